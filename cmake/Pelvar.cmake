@@ -1,0 +1,64 @@
+# Build helpers shared by every folder.
+#
+# Program code is written in UTF-8 and compiled so that narrow literals are GBK bytes
+# (GB18030 because the standard headers hold characters outside GBK; for every GBK character
+# the bytes agree). Sources that talk to Qt live in a "qt" sub-folder of a platform library
+# and keep UTF-8 literals: they convert at their edge.
+
+set(PELVAR_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=GB18030)
+
+# Applies the program charset to a target's sources, except those under a "qt" folder.
+function(pelvar_apply_charset target)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src IN LISTS srcs)
+    if(NOT src MATCHES "(^|/)qt/")
+      set_property(SOURCE ${src} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${PELVAR_CHARSET_FLAGS})
+    endif()
+  endforeach()
+endfunction()
+
+# pelvar_library(<target> [DEPS <targets...>] [QT])
+# One static library made of every .cpp below the current folder.
+function(pelvar_library target)
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+  if(ARG_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  endif()
+  pelvar_apply_charset(${target})
+endfunction()
+
+# pelvar_test(<name> DEPS <targets...>)
+# One GoogleTest program made of every .cpp in the current folder, registered with CTest.
+function(pelvar_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(test_${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock pelvar_test_main)
+  pelvar_apply_charset(test_${name})
+  add_test(NAME ${name} COMMAND test_${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;PELVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+    TIMEOUT 600)
+endfunction()
+
+# pelvar_bench(<name> DEPS <targets...>)
+function(pelvar_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  pelvar_apply_charset(bench_${name})
+endfunction()

@@ -1,0 +1,31 @@
+#pragma once
+// Small helpers shared by the test programs.
+#include <filesystem>
+#include <string>
+
+namespace testsupport
+{
+
+// A fresh folder below the system temp folder, removed with the object.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    // The folder as a native path string with a trailing separator.
+    std::string str() const { return m_path.string() + "/"; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Writes bytes to a file, creating parent folders.
+void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
+// Reads a whole file; empty when it is missing.
+std::string ReadFileBytes(const std::filesystem::path& file);
+
+} // namespace testsupport
