@@ -26,3 +26,10 @@ void CMD5Coder::EncodeMD5Hex(const void* pData, size_t nLen, char hex[33])
     }
     hex[32] = 0;
 }
+
+CString CMD5Coder::EncodeMD5(const void* pData, size_t nLen)
+{
+    char hex[33];
+    EncodeMD5Hex(pData, nLen, hex);
+    return CString(hex);
+}

@@ -108,6 +108,31 @@ void CBuffer::WriteXInt(XInt32 value)
     WriteLE(value.GetRawData());
 }
 
+void CBuffer::WriteString(const CString& str)
+{
+    const size_t n = static_cast<size_t>(str.GetLength());
+    if (n < 0xFFFF)
+    {
+        Reserve(2 + n);
+        WriteShort(static_cast<int>(n));
+    }
+    else
+    {
+        Reserve(6 + n);
+        WriteShort(0xFFFF);
+        WriteLE(static_cast<DWORD>(n));
+    }
+    Write(str.GetString(), static_cast<UINT>(n));
+}
+
+void CBuffer::WriteStringLong(const CString& str)
+{
+    const size_t n = static_cast<size_t>(str.GetLength());
+    Reserve(4 + n);
+    WriteLE(static_cast<DWORD>(n));
+    Write(str.GetString(), static_cast<UINT>(n));
+}
+
 const BYTE* CBuffer::Take(UINT nCount)
 {
     if (nCount > GetBufferLen())
@@ -181,6 +206,38 @@ XInt32 CBuffer::ReadXInt()
     XInt32 x;
     x.SetRawData(ReadLE<DWORD>());
     return x;
+}
+
+// Takes a text of nCount bytes that follows a length field of nRewind bytes already taken; a
+// count beyond the unread data puts the length field back and throws ErrBadLength.
+CString CBuffer::TakeText(size_t nCount, size_t nRewind)
+{
+    if (nCount > GetBufferLen())
+    {
+        m_read -= nRewind;
+        throw ErrBadLength;
+    }
+    const char* p = reinterpret_cast<const char*>(m_data.data() + m_read);
+    m_read += nCount;
+    return CString(p, static_cast<int>(nCount));
+}
+
+CString CBuffer::ReadString()
+{
+    const WORD n = ReadLE<WORD>();
+    if (n != 0xFFFF)
+        return TakeText(n, 2);
+    if (GetBufferLen() < 4)
+    {
+        m_read -= 2;
+        throw ErrPastEnd;
+    }
+    return TakeText(ReadLE<DWORD>(), 6);
+}
+
+CString CBuffer::ReadStringLong()
+{
+    return TakeText(ReadLE<DWORD>(), 4);
 }
 
 void CBuffer::SkipData(UINT nCount)

@@ -8,6 +8,7 @@
 //                               or a write that a buffer without growth cannot take;
 //   CBuffer::ErrBadLength (-2)  the data's own length field (a string) claims more bytes than
 //                               remain: the data is damaged or cut short.
+#include "platform/win/String.h"
 #include "platform/win/WinDef.h"
 #include "platform/wqc/XInt32.h"
 
@@ -37,6 +38,10 @@ public:
     void WriteFloat(float value);
     void WriteDouble(double value);
     void WriteXInt(XInt32 value); // the raw 32-bit word
+    // A text as its GBK bytes: u16 count (0xFFFF escapes to a u32 count) then the bytes.
+    void WriteString(const CString& str);
+    // A text as its GBK bytes after a u32 count.
+    void WriteStringLong(const CString& str);
 
     // Reads (take from the front). Signed forms; ReadByte/ReadWord/ReadDWord are the unsigned
     // ones (u8 counts and flags must not be read through the signed ReadChar).
@@ -51,6 +56,8 @@ public:
     float ReadFloat();
     double ReadDouble();
     XInt32 ReadXInt();
+    CString ReadString();
+    CString ReadStringLong();
 
     // Moves the read position forward by nCount bytes; throws ErrPastEnd when fewer remain.
     void SkipData(UINT nCount);
@@ -75,6 +82,7 @@ private:
     const BYTE* Take(UINT nCount);
     template <typename T> void WriteLE(T value);
     template <typename T> T ReadLE();
+    CString TakeText(size_t nCount, size_t nRewind);
 
     std::vector<BYTE> m_data;
     size_t m_read = 0;

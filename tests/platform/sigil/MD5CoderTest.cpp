@@ -54,3 +54,16 @@ TEST(MD5Coder, RawDigestMatchesHexAndHandlesBinaryBytes)
     CMD5Coder::EncodeMD5Raw(bytes, 1, first);
     EXPECT_NE(std::memcmp(raw, first, 16), 0);
 }
+
+TEST(MD5Coder, TextFormsHashTheGbkBytes)
+{
+    EXPECT_EQ(CMD5Coder::EncodeMD5(CString("abc")), CString("900150983cd24fb0d6963f7d28e17f72"));
+    const CString chinese("中文"); // GBK D6 D0 CE C4
+    ASSERT_EQ(chinese.GetLength(), 4);
+    const unsigned char gbk[] = {0xD6, 0xD0, 0xCE, 0xC4};
+    EXPECT_EQ(CMD5Coder::EncodeMD5(chinese), CMD5Coder::EncodeMD5(gbk, sizeof gbk));
+    BYTE a[16], b[16];
+    CMD5Coder::EncodeMD5Raw(chinese, a);
+    CMD5Coder::EncodeMD5Raw(gbk, sizeof gbk, b);
+    EXPECT_EQ(std::memcmp(a, b, 16), 0);
+}

@@ -205,3 +205,93 @@ TEST(Buffer, WholeFileWriteAndRead)
     ASSERT_TRUE(in.FileRead(path.c_str()));
     EXPECT_EQ(in.GetBufferLen(), 0u);
 }
+
+TEST(Buffer, StringFormsAreDocumented)
+{
+    CBuffer b;
+    b.WriteString(CString(""));
+    b.WriteString(CString("ab"));
+    b.WriteString(CString("中")); // GBK D6 D0
+    b.WriteStringLong(CString("ab"));
+    EXPECT_EQ(Bytes(b), std::string("\x00\x00"
+                                    "\x02\x00"
+                                    "ab"
+                                    "\x02\x00\xD6\xD0"
+                                    "\x02\x00\x00\x00"
+                                    "ab",
+                                    16));
+}
+
+TEST(Buffer, StringsRoundTripAcrossTheShortCountLimit)
+{
+    const int lengths[] = {0, 1, 65534, 65535, 65536, 200000};
+    for (int n : lengths)
+    {
+        SCOPED_TRACE(n);
+        CString text;
+        for (int i = 0; i < n; ++i)
+            text += static_cast<char>('a' + i % 26);
+        CBuffer b;
+        b.WriteString(text);
+        b.WriteStringLong(text);
+        b.WriteInt(7);
+        EXPECT_EQ(b.GetBufferLen(), static_cast<UINT>((n < 65535 ? 2 : 6) + n + 4 + n + 4));
+        EXPECT_EQ(b.ReadString(), text);
+        EXPECT_EQ(b.ReadStringLong(), text);
+        EXPECT_EQ(b.ReadInt(), 7) << "the field after the strings is intact";
+    }
+    // GBK text with embedded bytes that look like ASCII stays byte-exact.
+    const CString mixed("股票|代码~[600000]\\");
+    CBuffer b;
+    b.WriteString(mixed);
+    EXPECT_EQ(b.ReadString(), mixed);
+}
+
+TEST(Buffer, DamagedStringLengthThrowsBadLengthAndKeepsThePosition)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool isLong;
+        int code;
+    };
+    const Case cases[] = {
+        {"count beyond the data",
+         std::string("\x05\x00"
+                     "abc",
+                     5),
+         false, CBuffer::ErrBadLength},
+        {"escaped count beyond the data",
+         std::string("\xFF\xFF\x00\x00\x01\x00"
+                     "ab",
+                     8),
+         false, CBuffer::ErrBadLength},
+        {"escape cut short", std::string("\xFF\xFF\x00", 3), false, CBuffer::ErrPastEnd},
+        {"count cut short", std::string("\x01", 1), false, CBuffer::ErrPastEnd},
+        {"long count beyond the data",
+         std::string("\xFF\xFF\xFF\x7F"
+                     "abc",
+                     7),
+         true, CBuffer::ErrBadLength},
+        {"long count cut short", std::string("\x01\x00\x00", 3), true, CBuffer::ErrPastEnd},
+    };
+    for (const Case& c : cases)
+    {
+        CBuffer b;
+        b.Write(c.bytes.data(), static_cast<UINT>(c.bytes.size()));
+        EXPECT_EQ(ThrownCode([&] { c.isLong ? b.ReadStringLong() : b.ReadString(); }), c.code)
+            << c.what;
+        EXPECT_EQ(Bytes(b), c.bytes) << c.what << ": nothing taken";
+    }
+}
+
+TEST(Buffer, FixedSizeBufferTakesAStringWholeOrNotAtAll)
+{
+    CBuffer b(8, FALSE);
+    b.WriteShort(1);
+    EXPECT_EQ(ThrownCode([&] { b.WriteString(CString("abcde")); }), CBuffer::ErrPastEnd);
+    EXPECT_EQ(b.GetBufferLen(), 2u) << "no count without its text";
+    b.WriteString(CString("abcd"));
+    EXPECT_EQ(b.GetBufferLen(), 8u);
+}
