@@ -261,7 +261,8 @@ private:
         const size_t start = m_pos;
         if (Peek() == '-')
             ++m_pos;
-        auto digits = [this] {
+        auto digits = [this]
+        {
             const size_t from = m_pos;
             while (!AtEnd() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9')
                 ++m_pos;

@@ -36,8 +36,7 @@ public:
 class ParseException : public Exception
 {
 public:
-    ParseException(const std::string& message, size_t offset)
-        : Exception(message), m_offset(offset)
+    ParseException(const std::string& message, size_t offset) : Exception(message), m_offset(offset)
     {
     }
     size_t GetOffset() const { return m_offset; }
@@ -253,18 +252,10 @@ private:
 
 namespace detail
 {
-template <class T> Box<T>::Box() : m_ptr(std::make_unique<T>())
-{
-}
-template <class T> Box<T>::Box(const T& value) : m_ptr(std::make_unique<T>(value))
-{
-}
-template <class T> Box<T>::Box(T&& value) : m_ptr(std::make_unique<T>(std::move(value)))
-{
-}
-template <class T> Box<T>::Box(const Box& other) : m_ptr(std::make_unique<T>(*other.m_ptr))
-{
-}
+template <class T> Box<T>::Box() : m_ptr(std::make_unique<T>()) {}
+template <class T> Box<T>::Box(const T& value) : m_ptr(std::make_unique<T>(value)) {}
+template <class T> Box<T>::Box(T&& value) : m_ptr(std::make_unique<T>(std::move(value))) {}
+template <class T> Box<T>::Box(const Box& other) : m_ptr(std::make_unique<T>(*other.m_ptr)) {}
 template <class T> Box<T>& Box<T>::operator=(const Box& other)
 {
     if (this != &other)

@@ -121,8 +121,9 @@ TEST(JsonTest, JsonToStringKeepsGbkAndCompactsEverything)
 
 TEST(JsonTest, DocumentModelKeepsOrderAndBytes)
 {
-    const CString text = "{ \"z\" : 1, \"a\" : \"深发展\\\\A\", \"m\" : [1, 2.5, \"x\"], \"n\" : null,"
-                         " \"u\" : \"\\u6d66\\u53d1\", \"q\" : \"say \\\"hi\\\"\\n\", \"b\" : true }";
+    const CString text =
+        "{ \"z\" : 1, \"a\" : \"深发展\\\\A\", \"m\" : [1, 2.5, \"x\"], \"n\" : null,"
+        " \"u\" : \"\\u6d66\\u53d1\", \"q\" : \"say \\\"hi\\\"\\n\", \"b\" : true }";
     json::Object doc;
     ParseJsonDocument(text, doc);
     ASSERT_EQ(7u, doc.Size());
@@ -191,11 +192,11 @@ TEST(JsonTest, NotJsonIsRefused)
     };
     const Case cases[] = {
         {"", "input string not json !"},
-        {"{\"a\" 1}", "input string not json !"},       // no colon
-        {"}\"a\":1{", "input string not json !"},        // wrong order
-        {"{\"a\":}", "parse error"},                     // looks like JSON, is not
+        {"{\"a\" 1}", "input string not json !"}, // no colon
+        {"}\"a\":1{", "input string not json !"}, // wrong order
+        {"{\"a\":}", "parse error"},              // looks like JSON, is not
         {"{\"a\":1", "input string not json !"},
-        {"[{\"a\":1}]", "parse error"},                  // not an object
+        {"[{\"a\":1}]", "parse error"}, // not an object
         {"{\"a\":\"\\q\"}", "parse error"},
         {"{\"a\":01x}", "parse error"},
         {"{\"a\":1} trailing", "no exception"},
