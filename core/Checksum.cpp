@@ -1,5 +1,7 @@
 #include "core/Checksum.h"
 
+#include "platform/sigil/MD5Coder.h"
+
 WORD CRC16(const BYTE* pData, int nLength)
 {
     uint32_t crc = 0;
@@ -18,4 +20,9 @@ BYTE SumBytes(const BYTE* pData, int nLength)
     for (int i = 0; pData != nullptr && i < nLength; ++i)
         sum += pData[i];
     return static_cast<BYTE>(sum & 0xFF);
+}
+
+CString GetMD5Hex(const CString& strText)
+{
+    return CMD5Coder::EncodeMD5(strText);
 }

@@ -87,7 +87,8 @@ int GetDaysBetween(__int64 t1, __int64 t2)
 
 int AddSecondsToTime(int hhmmss, int nSeconds)
 {
-    const int seconds = (hhmmss / 10000) * 3600 + (hhmmss / 100 % 100) * 60 + hhmmss % 100 + nSeconds;
+    const int seconds =
+        (hhmmss / 10000) * 3600 + (hhmmss / 100 % 100) * 60 + hhmmss % 100 + nSeconds;
     return (seconds / 3600) * 10000 + (seconds % 3600 / 60) * 100 + seconds % 60;
 }
 

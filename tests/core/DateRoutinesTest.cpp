@@ -11,10 +11,10 @@ TEST(DateRoutinesTest, ValidDatesAreRealCalendarDatesWithoutAnUpperBound)
         bool valid;
     };
     const Case cases[] = {
-        {19800101, true},  {19791231, false}, {20201231, true},  {20210101, true},
-        {20250730, true},  {20991231, true},  {20200229, true},  {20210229, false},
-        {21000229, false}, {20000229, true},  {20200231, false}, {20200431, false},
-        {20201301, false}, {20200001, false}, {20200100, false}, {0, false},
+        {19800101, true},   {19791231, false},  {20201231, true},  {20210101, true},
+        {20250730, true},   {20991231, true},   {20200229, true},  {20210229, false},
+        {21000229, false},  {20000229, true},   {20200231, false}, {20200431, false},
+        {20201301, false},  {20200001, false},  {20200100, false}, {0, false},
         {-20200101, false}, {100000101, false},
     };
     for (const Case& c : cases)
@@ -70,25 +70,25 @@ TEST(DateRoutinesTest, SameBar)
         bool same;
     };
     const Case cases[] = {
-        {5, 20120215, 20130301, 4, 0, true},    // quarter of the year, years not compared
+        {5, 20120215, 20130301, 4, 0, true}, // quarter of the year, years not compared
         {5, 20120215, 20120401, 4, 0, false},
-        {2, 20250728, 20250803, 4, 0, true},    // Monday .. Sunday
-        {2, 20250727, 20250728, 4, 0, false},   // Sunday, then Monday
-        {2, 20241230, 20250105, 4, 0, true},    // a week across the new year
+        {2, 20250728, 20250803, 4, 0, true},  // Monday .. Sunday
+        {2, 20250727, 20250728, 4, 0, false}, // Sunday, then Monday
+        {2, 20241230, 20250105, 4, 0, true},  // a week across the new year
         {3, 20250701, 20250731, 4, 0, true},
         {3, 20250731, 20250801, 4, 0, false},
         {3, 20240731, 20250731, 4, 0, false},
         {4, 20250401, 20250630, 4, 0, true},
         {4, 20250331, 20250401, 4, 0, false},
         {6, 20250101, 20251231, 4, 0, true},
-        {1, 20250101, 20250102, 4, 0, false},   // days: only equal keys
+        {1, 20250101, 20250102, 4, 0, false}, // days: only equal keys
         {1, 20250101, 20250101, 4, 0, true},
-        {5, 2507300931u, 2507300935u, 3, 0, true},   // first five-minute bar
+        {5, 2507300931u, 2507300935u, 3, 0, true}, // first five-minute bar
         {5, 2507300935u, 2507300936u, 3, 0, false},
-        {30, 2507301130u, 2507301200u, 3, 0, true},  // the midday break joins the morning
-        {5, 2507300931u, 2507310931u, 3, 0, false},  // another day
+        {30, 2507301130u, 2507301200u, 3, 0, true}, // the midday break joins the morning
+        {5, 2507300931u, 2507310931u, 3, 0, false}, // another day
         {1, 2507300931u, 2507300932u, 3, 0, false},
-        {15, 2507300917u, 2507300930u, 3, 4, true},  // futures minutes start at 9:16
+        {15, 2507300917u, 2507300930u, 3, 4, true}, // futures minutes start at 9:16
         {15, 2507300930u, 2507300931u, 3, 4, false},
     };
     for (const Case& c : cases)
