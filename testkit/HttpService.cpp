@@ -65,6 +65,8 @@ HttpRequestInfo Describe(const httplib::Request& req)
     }
     for (const auto& [name, value] : req.params)
         info.params[name] = value;
+    for (const auto& [name, file] : req.files)
+        info.files[name] = HttpFile{file.filename, file.content_type, file.content};
     return info;
 }
 
@@ -73,6 +75,8 @@ HttpRequestInfo Describe(const httplib::Request& req)
 HttpService::HttpService() : m_impl(std::make_unique<Impl>())
 {
     auto& s = m_impl->m_server;
+    // One request per connection: a stop never waits for idle keep-alive links to time out.
+    s.set_keep_alive_max_count(1);
     s.set_logger(
         [this](const httplib::Request& req, const httplib::Response&)
         {

@@ -19,6 +19,13 @@
 namespace testkit
 {
 
+struct HttpFile
+{
+    std::string filename;
+    std::string contentType;
+    std::string content;
+};
+
 struct HttpRequestInfo
 {
     std::string method;
@@ -27,6 +34,7 @@ struct HttpRequestInfo
     std::string body;
     std::map<std::string, std::string> headers; // names in lower case
     std::map<std::string, std::string> params;  // query and form parameters
+    std::map<std::string, HttpFile> files;      // multipart form fields by name
 };
 
 struct HttpAnswer

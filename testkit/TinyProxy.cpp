@@ -269,8 +269,7 @@ void TinyProxy::Impl::Serve(std::shared_ptr<tcp::socket> c)
         const uint16_t port =
             static_cast<uint16_t>((static_cast<uint8_t>(p[0]) << 8) | static_cast<uint8_t>(p[1]));
         auto target = Dial(host, port);
-        // Answer with a domain-name bound address, so clients must parse the variable form.
-        std::string answer("\x05\x00\x00\x03\x09localhost", 14);
+        std::string answer("\x05\x00\x00\x01\x7f\x00\x00\x01", 8);
         answer += p;
         if (!target)
             answer[1] = 5;

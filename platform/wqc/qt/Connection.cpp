@@ -401,9 +401,9 @@ void Connection::OnSocketError()
     const std::string why =
         m_socket ? m_socket->errorString().toStdString() : std::string("link closed");
     if (m_state == WQC_STATE_CONNECTING)
-        Failed(why.c_str());
+        Failed(why);
     else if (m_state == WQC_STATE_CONNECTED)
-        Lost(why.c_str());
+        Lost(why);
 }
 
 void Connection::Opened()
@@ -418,31 +418,31 @@ void Connection::Opened()
         ScheduleFlush();
 }
 
-void Connection::Failed(const char* why)
+void Connection::Failed(std::string why)
 {
-    Log("connection to %s:%d failed: %s", m_host.c_str(), m_port, why);
+    Log("connection to %s:%d failed: %s", m_host.c_str(), m_port, why.c_str());
     TearDown(false);
     m_state = WQC_STATE_FAILED;
     const unsigned gen = m_generation;
-    Notice(WQC_EVENT_CONNECT, why);
+    Notice(WQC_EVENT_CONNECT, why.c_str());
     if (gen == m_generation)
         Emit(WQC_EVENT_CONNECT, WQC_STATE_FAILED);
 }
 
-void Connection::Lost(const char* why)
+void Connection::Lost(std::string why)
 {
     if (m_state != WQC_STATE_CONNECTED)
     {
-        Failed(why);
+        Failed(std::move(why));
         return;
     }
-    Log("connection to %s:%d lost: %s", m_host.c_str(), m_port, why);
+    Log("connection to %s:%d lost: %s", m_host.c_str(), m_port, why.c_str());
     m_lostLogined = m_logined;
     m_logined = false;
     TearDown(false);
     m_state = WQC_STATE_FAILED;
     const unsigned gen = m_generation;
-    Notice(WQC_EVENT_LOST, why);
+    Notice(WQC_EVENT_LOST, why.c_str());
     if (gen == m_generation)
         Emit(WQC_EVENT_LOST, WQC_STATE_FAILED);
 }

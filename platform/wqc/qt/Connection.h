@@ -76,8 +76,9 @@ private:
     void OnReadyRead();
     void OnTick();
     void Opened();
-    void Failed(const char* why);
-    void Lost(const char* why);
+    // Take the reason by value: it may live in what the tear-down frees.
+    void Failed(std::string why);
+    void Lost(std::string why);
     void Emit(int kind, int state);
     void Notice(int kind, const char* text);
 
