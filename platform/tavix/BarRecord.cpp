@@ -4,9 +4,11 @@
 #include <cstring>
 #include <limits>
 
-namespace tavix {
+namespace tavix
+{
 
-namespace {
+namespace
+{
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -38,11 +40,12 @@ Layout LayoutOf(int dataType)
     }
 }
 
-template <class T>
-T Load(const void* bars, int index, int size, int offset)
+template <class T> T Load(const void* bars, int index, int size, int offset)
 {
     T v;
-    std::memcpy(&v, static_cast<const unsigned char*>(bars) + static_cast<size_t>(index) * static_cast<size_t>(size) + offset,
+    std::memcpy(&v,
+                static_cast<const unsigned char*>(bars) +
+                    static_cast<size_t>(index) * static_cast<size_t>(size) + offset,
                 sizeof v);
     return v;
 }
@@ -169,7 +172,8 @@ double TimeKeyField(uint32_t key, DataField field)
         return hour;
     case DataField::Minute:
         return minute;
-    case DataField::Weekday: {
+    case DataField::Weekday:
+    {
         if (month < 1 || month > 12 || day < 1)
             return kNaN;
         // days from 1970-01-01 (civil calendar), which was a Thursday

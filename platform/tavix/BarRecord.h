@@ -13,7 +13,8 @@
 
 #include <cstdint>
 
-namespace tavix {
+namespace tavix
+{
 
 constexpr int kDayBarSize = 180;
 constexpr int kMinuteBarSize = 444;

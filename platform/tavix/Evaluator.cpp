@@ -8,9 +8,11 @@
 #include <deque>
 #include <limits>
 
-namespace tavix {
+namespace tavix
+{
 
-namespace {
+namespace
+{
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -51,8 +53,7 @@ void Fill(double* o, int s, int e, double v)
 
 // ---- pointwise ----
 
-template <class F>
-void Map1(Opd a, double* o, int s, int e, F f)
+template <class F> void Map1(Opd a, double* o, int s, int e, F f)
 {
     if (a.Series())
         for (int i = s; i < e; ++i)
@@ -61,8 +62,7 @@ void Map1(Opd a, double* o, int s, int e, F f)
         Fill(o, s, e, f(a.s));
 }
 
-template <class F>
-void Map2(Opd a, Opd b, double* o, int s, int e, F f)
+template <class F> void Map2(Opd a, Opd b, double* o, int s, int e, F f)
 {
     if (a.Series() && b.Series())
         for (int i = s; i < e; ++i)
@@ -111,9 +111,11 @@ void Pointwise(const Instr& ins, Opd a, Opd b, Opd c, double* o, int s, int e)
     case Op::Or:
         return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x != 0 || y != 0); });
     case Op::Max:
-        return Map2(a, b, o, s, e, [](double x, double y) { return Bad(x) || Bad(y) ? kNaN : (x > y ? x : y); });
+        return Map2(a, b, o, s, e,
+                    [](double x, double y) { return Bad(x) || Bad(y) ? kNaN : (x > y ? x : y); });
     case Op::Min:
-        return Map2(a, b, o, s, e, [](double x, double y) { return Bad(x) || Bad(y) ? kNaN : (x < y ? x : y); });
+        return Map2(a, b, o, s, e,
+                    [](double x, double y) { return Bad(x) || Bad(y) ? kNaN : (x < y ? x : y); });
     case Op::Neg:
         return Map1(a, o, s, e, [](double x) { return -x; });
     case Op::Abs:
@@ -214,8 +216,7 @@ void WindowSumVar(const double* x, Opd len, double* o, int s, int e, bool divide
 
 // HHV/LLV (want the value) or HHVBARS/LLVBARS (want the distance) over the valid values of
 // the window [i-n+1, i] (n = 0: all bars so far); NaN when the window has no value.
-template <bool High>
-void Extreme(const double* x, Opd len, double* o, int s, int e, bool bars)
+template <bool High> void Extreme(const double* x, Opd len, double* o, int s, int e, bool bars)
 {
     auto better = [](double a, double b) { return High ? a >= b : a <= b; };
     if (!len.Series())
@@ -269,7 +270,8 @@ void Extreme(const double* x, Opd len, double* o, int s, int e, bool bars)
 // window of values. A window of 0 reaches back to the first bar.
 void Counting(const double* x, Opd len, double* o, int s, int e, int mode)
 {
-    auto result = [mode](int valid, int yes, int want) {
+    auto result = [mode](int valid, int yes, int want)
+    {
         if (mode == 2)
             return want > 0 ? (valid == want ? (yes == want ? 1.0 : 0.0) : kNaN)
                             : (valid ? (yes == valid ? 1.0 : 0.0) : kNaN);
@@ -378,7 +380,8 @@ void Stats(const double* x, Opd len, double* o, int s, int e, int kind)
         case 1:
         case 2:
         case 3:
-        case 5: {
+        case 5:
+        {
             double sq = 0;
             for (int j = lo; j <= i; ++j)
                 sq += (x[j] - mean) * (x[j] - mean);
@@ -391,7 +394,8 @@ void Stats(const double* x, Opd len, double* o, int s, int e, int kind)
             }
             break;
         }
-        case 4: {
+        case 4:
+        {
             double dev = 0;
             for (int j = lo; j <= i; ++j)
                 dev += std::fabs(x[j] - mean);
@@ -399,7 +403,8 @@ void Stats(const double* x, Opd len, double* o, int s, int e, int kind)
             break;
         }
         case 6:
-        case 7: {
+        case 7:
+        {
             // least squares over t = 0 .. n-1 (t = n-1 is this bar)
             double tm = (n - 1) / 2.0, sxy = 0, sxx = 0;
             for (int j = lo; j <= i; ++j)
@@ -412,7 +417,8 @@ void Stats(const double* x, Opd len, double* o, int s, int e, int kind)
             r = kind == 6 ? slope : mean + slope * tm;
             break;
         }
-        case 8: {
+        case 8:
+        {
             double ws = 0, w = 0;
             for (int j = lo; j <= i; ++j)
             {
@@ -489,7 +495,9 @@ void CrossKernel(const double* a, const double* b, Opd len, double* o, int s, in
         }
         if (!longCross)
         {
-            o[i] = Bad(a[i - 1]) || Bad(b[i - 1]) ? kNaN : (a[i] > b[i] && a[i - 1] <= b[i - 1] ? 1.0 : 0.0);
+            o[i] = Bad(a[i - 1]) || Bad(b[i - 1])
+                       ? kNaN
+                       : (a[i] > b[i] && a[i - 1] <= b[i - 1] ? 1.0 : 0.0);
             continue;
         }
         bool bad = false, below = true;
@@ -611,7 +619,8 @@ void ZigKernel(const double* x, double pct, double* o, int begin, int e)
 }
 
 // PEAK/TROUGH (value) and PEAKBARS/TROUGHBARS (distance) of the m-th last turning point.
-void PeakKernel(const double* x, double pct, double m, double* o, int begin, int e, bool peak, bool bars)
+void PeakKernel(const double* x, double pct, double m, double* o, int begin, int e, bool peak,
+                bool bars)
 {
     Fill(o, begin, e, kNaN);
     int mm = Len(m, e);
@@ -636,7 +645,8 @@ void PeakKernel(const double* x, double pct, double m, double* o, int begin, int
 }
 
 // Parabolic stop and reverse: n bars to start, af step and maximum in percent.
-void SarKernel(const double* h, const double* l, double n, double step, double top, double* o, int begin, int e)
+void SarKernel(const double* h, const double* l, double n, double step, double top, double* o,
+               int begin, int e)
 {
     Fill(o, begin, e, kNaN);
     int nn = Len(n, e);
@@ -792,7 +802,9 @@ void Evaluator::RunData(const Instr& ins, const BarInput& bars, int done)
     for (int i = m_begin; i < m_to; ++i)
     {
         double v = price ? ReadBarPrice(bars.bars, i, bars.dataType, field)
-                         : (BarRecordSize(bars.dataType) ? TimeKeyField(ReadBarTime(bars.bars, i, bars.dataType), field) : kNaN);
+                         : (BarRecordSize(bars.dataType)
+                                ? TimeKeyField(ReadBarTime(bars.bars, i, bars.dataType), field)
+                                : kNaN);
         if (!Same(v, out[static_cast<size_t>(i)]))
         {
             out[static_cast<size_t>(i)] = v;
@@ -808,7 +820,8 @@ void Evaluator::RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host
     size_t index = static_cast<size_t>(ins.k);
     m_scratch.assign(static_cast<size_t>(m_size), kNaN);
     if (index < m_prog->externs.size())
-        host.ExternSeries(static_cast<int>(index), m_prog->externs[index], bars, m_to, m_scratch.data());
+        host.ExternSeries(static_cast<int>(index), m_prog->externs[index], bars, m_to,
+                          m_scratch.data());
     std::vector<double>& out = m_series[static_cast<size_t>(ins.out)];
     int first = m_to;
     for (int i = m_begin; i < m_to; ++i)
@@ -858,7 +871,8 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         return RunExtern(ins, bars, host, done);
 
     int inDirty = e;
-    auto note = [&](int r) {
+    auto note = [&](int r)
+    {
         if (r >= 0)
             inDirty = std::min(inDirty, m_dirty[static_cast<size_t>(r)]);
     };
@@ -876,7 +890,8 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
     if (s >= e)
         return;
 
-    auto opd = [&](int r) {
+    auto opd = [&](int r)
+    {
         Opd o;
         if (r < 0)
             return o;
@@ -960,9 +975,11 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         return;
     case Op::BarsLastCount:
         for (int i = s; i < e; ++i)
-            o[i] = Bad(x[i]) ? kNaN : (x[i] != 0 ? (i > 0 && !Bad(o[i - 1]) ? o[i - 1] : 0.0) + 1 : 0.0);
+            o[i] = Bad(x[i]) ? kNaN
+                             : (x[i] != 0 ? (i > 0 && !Bad(o[i - 1]) ? o[i - 1] : 0.0) + 1 : 0.0);
         return;
-    case Op::Filter: {
+    case Op::Filter:
+    {
         int lastOne = -1;
         for (int j = s - 1; j >= begin; --j)
             if (o[j] == 1)
@@ -985,7 +1002,8 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         }
         return;
     }
-    case Op::BackSet: {
+    case Op::BackSet:
+    {
         int cover = e;
         for (int i = e - 1; i >= begin; --i)
         {
@@ -998,7 +1016,8 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
     }
     case Op::ConstLast:
         return Fill(o, begin, e, e > begin ? x[e - 1] : kNaN);
-    case Op::Last: {
+    case Op::Last:
+    {
         // X held from A bars ago to B bars ago (A = 0: from the first bar)
         std::vector<int> lastFalse(static_cast<size_t>(e - begin));
         int lf = begin - 1;
@@ -1029,7 +1048,8 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         return PeakKernel(x, b[e - 1], c[e - 1], o, begin, e, true, true);
     case Op::TroughBars:
         return PeakKernel(x, b[e - 1], c[e - 1], o, begin, e, false, true);
-    case Op::Sar: {
+    case Op::Sar:
+    {
         Opd n = opd(ins.more.size() > 0 ? ins.more[0] : -1);
         Opd m = opd(ins.more.size() > 1 ? ins.more[1] : -1);
         // inputs: high, low, N, step, maximum

@@ -14,7 +14,8 @@
 #include <memory>
 #include <vector>
 
-namespace tavix {
+namespace tavix
+{
 
 struct BarInput
 {
@@ -33,7 +34,8 @@ public:
     virtual double HostNumber(HostValue kind, int arg) = 0;
     // Fills out[i] for begin <= i < to with the series aligned on the indicator's bars (NaN
     // where it has no value).
-    virtual void ExternSeries(int index, const ExternKey& key, const BarInput& bars, int to, double* out) = 0;
+    virtual void ExternSeries(int index, const ExternKey& key, const BarInput& bars, int to,
+                              double* out) = 0;
 };
 
 class Evaluator

@@ -3,13 +3,24 @@
 #include <cstring>
 #include <map>
 
-namespace tavix {
+namespace tavix
+{
 
-namespace {
+namespace
+{
 
-#define FN(name, op, lo, hi) {name, Op::op, lo, hi, 0, -1}
-#define FNF(name, op, lo, hi, flags) {name, Op::op, lo, hi, flags, -1}
-#define DRAW(name, kind, lo, hi, flags) {name, Op::Invalid, lo, hi, FnDraw | (flags), kind}
+#define FN(name, op, lo, hi)                                                                       \
+    {                                                                                              \
+        name, Op::op, lo, hi, 0, -1                                                                \
+    }
+#define FNF(name, op, lo, hi, flags)                                                               \
+    {                                                                                              \
+        name, Op::op, lo, hi, flags, -1                                                            \
+    }
+#define DRAW(name, kind, lo, hi, flags)                                                            \
+    {                                                                                              \
+        name, Op::Invalid, lo, hi, FnDraw | (flags), kind                                          \
+    }
 
 const FunctionInfo kFunctions[] = {
     // pointwise
@@ -102,7 +113,10 @@ const FunctionInfo kFunctions[] = {
     DRAW("PIXELBARS", 7, 2, 40, FnPairs),
 };
 
-#define WD(name, op, value) {name, Op::op, static_cast<double>(value)}
+#define WD(name, op, value)                                                                        \
+    {                                                                                              \
+        name, Op::op, static_cast<double>(value)                                                   \
+    }
 
 const WordInfo kWords[] = {
     WD("OPEN", Data, DataField::Open),
@@ -152,16 +166,15 @@ struct ColorWord
 };
 
 const ColorWord kColors[] = {
-    {"COLORRED", 0x0000FF},     {"COLORGREEN", 0x00FF00},   {"COLORBLUE", 0xFF0000},
-    {"COLORYELLOW", 0x00FFFF},  {"COLORWHITE", 0xFFFFFF},   {"COLORBLACK", 0x000000},
-    {"COLORMAGENTA", 0xFF00FF}, {"COLORCYAN", 0xFFFF00},    {"COLORGRAY", 0x808080},
-    {"COLORLIGRAY", 0xC0C0C0},  {"COLORLIRED", 0x8080FF},   {"COLORLIGREEN", 0x80FF80},
-    {"COLORLIBLUE", 0xFF8080},  {"COLORBROWN", 0x004080},   {"COLORLIMAGENTA", 0xFF80FF},
+    {"COLORRED", 0x0000FF},     {"COLORGREEN", 0x00FF00},    {"COLORBLUE", 0xFF0000},
+    {"COLORYELLOW", 0x00FFFF},  {"COLORWHITE", 0xFFFFFF},    {"COLORBLACK", 0x000000},
+    {"COLORMAGENTA", 0xFF00FF}, {"COLORCYAN", 0xFFFF00},     {"COLORGRAY", 0x808080},
+    {"COLORLIGRAY", 0xC0C0C0},  {"COLORLIRED", 0x8080FF},    {"COLORLIGREEN", 0x80FF80},
+    {"COLORLIBLUE", 0xFF8080},  {"COLORBROWN", 0x004080},    {"COLORLIMAGENTA", 0xFF80FF},
     {"COLORLICYAN", 0xFFFF80},  {"COLORLIYELLOW", 0x80FFFF},
 };
 
-template <class T, size_t N>
-std::map<std::string, const T*> Index(const T (&table)[N])
+template <class T, size_t N> std::map<std::string, const T*> Index(const T (&table)[N])
 {
     std::map<std::string, const T*> m;
     for (const T& e : table)
@@ -202,8 +215,8 @@ bool FindPeriodWord(const std::string& key, int& dataType, int& period)
         int period;
     };
     static const P periods[] = {
-        {"MIN5", 3, 5},  {"MIN15", 3, 15}, {"MIN30", 3, 30},  {"MIN60", 3, 60}, {"DAY", 4, 1},
-        {"WEEK", 4, 2},  {"MONTH", 4, 3},  {"SEASON", 4, 4}, {"HALFYEAR", 4, 5}, {"YEAR", 4, 6},
+        {"MIN5", 3, 5}, {"MIN15", 3, 15}, {"MIN30", 3, 30}, {"MIN60", 3, 60},   {"DAY", 4, 1},
+        {"WEEK", 4, 2}, {"MONTH", 4, 3},  {"SEASON", 4, 4}, {"HALFYEAR", 4, 5}, {"YEAR", 4, 6},
     };
     for (const P& p : periods)
     {

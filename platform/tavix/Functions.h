@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-namespace tavix {
+namespace tavix
+{
 
 enum class Op : uint16_t
 {

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <limits>
 
-namespace tavix {
+namespace tavix
+{
 
-namespace {
+namespace
+{
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -134,7 +136,8 @@ double ApplyScalar(Op op, double a, double b, double c)
         return Finite(std::pow(a, b));
     case Op::Mod:
         return b == 0 ? kNaN : std::fmod(a, b);
-    case Op::Round2: {
+    case Op::Round2:
+    {
         if (b < 0 || b > 15)
             return kNaN;
         double f = std::pow(10.0, std::trunc(b));
@@ -148,7 +151,8 @@ double ApplyScalar(Op op, double a, double b, double c)
         return (b <= a && a <= c) || (c <= a && a <= b) ? 1 : 0;
     case Op::Range:
         return b < a && a < c ? 1 : 0;
-    case Op::Rgb: {
+    case Op::Rgb:
+    {
         auto clamp = [](double v) { return v < 0 ? 0.0 : (v > 255 ? 255.0 : std::trunc(v)); };
         return clamp(a) + clamp(b) * 256 + clamp(c) * 65536;
     }
@@ -157,7 +161,9 @@ double ApplyScalar(Op op, double a, double b, double c)
     }
 }
 
-Compiler::Compiler(CompileContext ctx) : m_ctx(std::move(ctx)), m_prog(std::make_shared<Program>()) {}
+Compiler::Compiler(CompileContext ctx) : m_ctx(std::move(ctx)), m_prog(std::make_shared<Program>())
+{
+}
 
 void Compiler::Fail(const std::string& message, const Node& at)
 {
@@ -166,7 +172,7 @@ void Compiler::Fail(const std::string& message, const Node& at)
 
 bool Compiler::IsKnown(const std::string& key) const
 {
-    if (m_lineRegs.count(key) || IsLanguageName(key))
+    if (m_lineRegs.count(key))
         return true;
     return m_ctx.findParam && m_ctx.findParam(key) >= 0;
 }
@@ -257,7 +263,8 @@ int Compiler::Extern(const ExternKey& key)
 
 DataField Compiler::DataFieldOf(const Node& n)
 {
-    const WordInfo* w = n.kind == Node::Kind::Name || n.kind == Node::Kind::GoodsRef ? FindWord(n.key) : nullptr;
+    const WordInfo* w =
+        n.kind == Node::Kind::Name || n.kind == Node::Kind::GoodsRef ? FindWord(n.key) : nullptr;
     if (!w || w->op != Op::Data || w->value > static_cast<double>(DataField::Amount))
         Fail("此处只能用 OPEN、HIGH、LOW、CLOSE、VOL、AMOUNT: " + n.text, n);
     return static_cast<DataField>(static_cast<int>(w->value));
@@ -274,7 +281,7 @@ void Compiler::AddLine(const std::string& name, const std::string& exprText, con
     std::string key = UpperKey(name);
     if (!key.empty())
     {
-        if (m_lineRegs.count(key))
+        if (m_lineRegs.count(key) && !m_ctx.allowRedefine)
             Fail("名称重复定义: " + name, expr);
         if (m_ctx.findParam && m_ctx.findParam(key) >= 0)
             Fail("名称与参数重名: " + name, expr);
@@ -287,29 +294,45 @@ void Compiler::AddLine(const std::string& name, const std::string& exprText, con
     m_prog->lines.push_back({name, key, exprText, reg});
 }
 
-void Compiler::AddDrawArgs(const Node& call)
+const FunctionInfo& Compiler::CheckDrawCall(const Node& call)
 {
     const FunctionInfo* fn = FindFunction(call.key);
     if (!fn || !(fn->flags & FnDraw))
-        Fail("不是绘图函数: " + call.text, call);
+        throw FormulaError("不是绘图函数: " + call.text, call.pos, call.end);
     int count = static_cast<int>(call.args.size());
-    if (count < fn->minArgs || count > fn->maxArgs || ((fn->flags & FnPairs) && (count - fn->minArgs) % 2 != 0))
+    if (count < fn->minArgs || count > fn->maxArgs ||
+        ((fn->flags & FnPairs) && (count - fn->minArgs) % 2 != 0))
     {
         std::string need = std::to_string(fn->minArgs);
         if (fn->flags & FnPairs)
             need += " 个或再加成对的";
-        Fail("函数 " + call.text + " 需要 " + need + " 个参数", call);
+        throw FormulaError("函数 " + call.text + " 需要 " + need + " 个参数", call.pos, call.end);
     }
-    for (int i = 0; i < count; ++i)
+    if ((fn->flags & FnText) && call.args.back()->kind != Node::Kind::String)
     {
-        const Node& arg = *call.args[static_cast<size_t>(i)];
-        if ((fn->flags & FnText) && i == count - 1)
-        {
-            if (arg.kind != Node::Kind::String)
-                Fail("函数 " + call.text + " 的最后一个参数应是引号中的文字", arg);
-            continue;
-        }
-        m_prog->args.push_back(EnsureSeries(Compile(arg)));
+        const Node& last = *call.args.back();
+        throw FormulaError("函数 " + call.text + " 的最后一个参数应是引号中的文字", last.pos,
+                           last.end);
+    }
+    return *fn;
+}
+
+void Compiler::AddArg(const std::string& exprText, const Node& expr)
+{
+    m_prog->args.push_back(EnsureSeries(Compile(expr)));
+    m_prog->argTexts.push_back(exprText);
+}
+
+void Compiler::AddDrawArgs(const Node& call, std::string_view source)
+{
+    const FunctionInfo& fn = CheckDrawCall(call);
+    size_t count = call.args.size() - ((fn.flags & FnText) ? 1 : 0);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Node& arg = *call.args[i];
+        std::string text(source.substr(static_cast<size_t>(arg.pos.offset),
+                                       static_cast<size_t>(arg.end - arg.pos.offset)));
+        AddArg(text, arg);
     }
 }
 
@@ -332,7 +355,8 @@ int Compiler::Compile(const Node& n)
         return Call(n);
     case Node::Kind::Unary:
         return Emit(n.op == Tok::Minus ? Op::Neg : Op::Not, {Compile(*n.args[0])});
-    case Node::Kind::Binary: {
+    case Node::Kind::Binary:
+    {
         Op op = Op::Add;
         switch (n.op)
         {
@@ -379,7 +403,8 @@ int Compiler::Compile(const Node& n)
         int b = Compile(*n.args[1]);
         return Emit(op, {a, b});
     }
-    case Node::Kind::IndicatorRef: {
+    case Node::Kind::IndicatorRef:
+    {
         std::string message = "不能引用其他指标: " + n.text + "." + n.sub;
         if (!m_ctx.checkIndicatorLine || !m_ctx.checkIndicatorLine(n.text, n.sub, message))
             Fail(message, n);
@@ -389,14 +414,19 @@ int Compiler::Compile(const Node& n)
         key.line = n.sub;
         return Extern(key);
     }
-    case Node::Kind::GoodsRef: {
+    case Node::Kind::GoodsRef:
+    {
+        std::string message = "证券不存在";
+        if (m_ctx.checkGoods && !m_ctx.checkGoods(n.goods, message))
+            Fail(message, n);
         ExternKey key;
         key.kind = ExternKey::Kind::Goods;
         key.goods = n.goods;
         key.field = DataFieldOf(n);
         return Extern(key);
     }
-    case Node::Kind::PeriodRef: {
+    case Node::Kind::PeriodRef:
+    {
         ExternKey key;
         key.kind = ExternKey::Kind::Period;
         key.field = DataFieldOf(*n.args[0]);
@@ -438,7 +468,8 @@ int Compiler::Word(const Node& n, const WordInfo& w)
         return Emit(Op::Host, {}, w.value);
     case Op::Const:
         return Const(w.value);
-    case Op::Extern: {
+    case Op::Extern:
+    {
         ExternKey key;
         key.kind = ExternKey::Kind::Index;
         key.field = static_cast<DataField>(static_cast<int>(w.value));
@@ -464,7 +495,8 @@ int Compiler::Call(const Node& n)
     const FunctionInfo* fn = FindFunction(n.key);
     if (!fn)
     {
-        if (m_lineRegs.count(n.key) || FindWord(n.key) || (m_ctx.findParam && m_ctx.findParam(n.key) >= 0))
+        if (m_lineRegs.count(n.key) || FindWord(n.key) ||
+            (m_ctx.findParam && m_ctx.findParam(n.key) >= 0))
             Fail(n.text + " 不是函数", n);
         Fail("未知的函数: " + n.text, n);
     }
@@ -476,26 +508,29 @@ int Compiler::Call(const Node& n)
         std::string need = fn->minArgs == fn->maxArgs
                                ? std::to_string(fn->minArgs)
                                : std::to_string(fn->minArgs) + "-" + std::to_string(fn->maxArgs);
-        Fail("函数 " + n.text + " 需要 " + need + " 个参数，却有 " + std::to_string(count) + " 个", n);
+        Fail("函数 " + n.text + " 需要 " + need + " 个参数，却有 " + std::to_string(count) + " 个",
+             n);
     }
     if (fn->flags & FnConstArg1)
     {
         const Node& a = *n.args[0];
-        if (a.kind != Node::Kind::Number || a.number < 0 || a.number > 10000 || a.number != std::trunc(a.number))
+        if (a.kind != Node::Kind::Number || a.number < 0 || a.number > 10000 ||
+            a.number != std::trunc(a.number))
             Fail("函数 " + n.text + " 的参数应是整数常数", a);
         HostValue kind = n.key == "FINANCE" ? HostValue::Finance : HostValue::DynaInfo;
         return Emit(Op::Host, {}, static_cast<double>(kind), static_cast<int>(a.number));
     }
     std::vector<int> in;
     // ZIG, PEAK and the like take the price as a number 0-3 (open, high, low, close) or a series
-    bool priceArg = fn->op == Op::Zig || fn->op == Op::Peak || fn->op == Op::Trough || fn->op == Op::PeakBars ||
-                    fn->op == Op::TroughBars;
+    bool priceArg = fn->op == Op::Zig || fn->op == Op::Peak || fn->op == Op::Trough ||
+                    fn->op == Op::PeakBars || fn->op == Op::TroughBars;
     for (int i = 0; i < count; ++i)
     {
         const Node& arg = *n.args[static_cast<size_t>(i)];
         if (i == 0 && priceArg && arg.kind == Node::Kind::Number)
         {
-            static const DataField prices[] = {DataField::Open, DataField::High, DataField::Low, DataField::Close};
+            static const DataField prices[] = {DataField::Open, DataField::High, DataField::Low,
+                                               DataField::Close};
             int k = static_cast<int>(arg.number);
             if (arg.number != k || k < 0 || k > 3)
                 Fail("价格参数应是 0-3 (开、高、低、收) 或一个序列", arg);
@@ -512,7 +547,8 @@ int Compiler::Call(const Node& n)
     // series functions: the first argument is a series
     if (op == Op::Sar)
     {
-        std::vector<int> all = {DataReg(DataField::High), DataReg(DataField::Low), in[0], in[1], in[2]};
+        std::vector<int> all = {DataReg(DataField::High), DataReg(DataField::Low), in[0], in[1],
+                                in[2]};
         return Emit(op, all);
     }
     in[0] = EnsureSeries(in[0]);

@@ -12,7 +12,8 @@
 #include <tuple>
 #include <vector>
 
-namespace tavix {
+namespace tavix
+{
 
 // Series that the indicator itself cannot read from its bars.
 struct ExternKey
@@ -72,6 +73,7 @@ struct Program
     };
     std::vector<Line> lines; // in statement order
     std::vector<int> args;   // registers of the drawing functions' arguments
+    std::vector<std::string> argTexts;
 };
 
 struct CompileContext
@@ -80,7 +82,12 @@ struct CompileContext
     std::function<int(const std::string& key)> findParam;
     // Whether another indicator's line can be used; on false the message says why. Null when
     // the indicator cannot reach other indicators.
-    std::function<bool(const std::string& indicator, const std::string& line, std::string& message)> checkIndicatorLine;
+    std::function<bool(const std::string& indicator, const std::string& line, std::string& message)>
+        checkIndicatorLine;
+    // Whether another goods can be named; on false the message says why. Null: any goods.
+    std::function<bool(int goods, std::string& message)> checkGoods;
+    // A later line may take an earlier line's name (recompiling lines that a caller appended).
+    bool allowRedefine = false;
 };
 
 class Compiler
@@ -91,9 +98,15 @@ public:
     // Adds a line (a named or unnamed statement's expression); its name becomes usable by
     // later expressions. Throws FormulaError.
     void AddLine(const std::string& name, const std::string& exprText, const Node& expr);
-    // Adds the arguments of a drawing function (all but a DRAWTEXT's text). Throws FormulaError.
-    void AddDrawArgs(const Node& call);
-    // Whether an upper-cased name is already taken by a line, a parameter or the language.
+    // Checks a drawing function's call (argument count, the text of a DRAWTEXT) and returns its
+    // description. Throws FormulaError.
+    static const FunctionInfo& CheckDrawCall(const Node& call);
+    // Adds one argument of a drawing function (a DRAWTEXT's text is no argument).
+    void AddArg(const std::string& exprText, const Node& expr);
+    // Adds every argument of a drawing function.
+    void AddDrawArgs(const Node& call, std::string_view source);
+    // Whether "NAME = ..." at a statement's head compares rather than assigns: NAME is a
+    // parameter or an earlier line.
     bool IsKnown(const std::string& key) const;
 
     std::shared_ptr<const Program> Finish();

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <set>
 
-namespace tavix {
+namespace tavix
+{
 
 std::string FormulaError::Describe() const
 {
@@ -29,7 +30,8 @@ std::string UpperKey(std::string_view name)
     return key;
 }
 
-namespace {
+namespace
+{
 
 bool IsLead(unsigned char ch)
 {
@@ -220,12 +222,14 @@ private:
             next = m_pos.offset < Size() ? Peek(&w2) : 0;
             int after = w2;
             m_pos = save;
-            auto two = [&](Tok kind) {
+            auto two = [&](Tok kind)
+            {
                 t.kind = kind;
                 Advance(width);
                 Advance(after);
             };
-            auto one = [&](Tok kind) {
+            auto one = [&](Tok kind)
+            {
                 t.kind = kind;
                 Advance(width);
             };
@@ -279,7 +283,9 @@ private:
         }
         SourcePos at = m_pos;
         if (IsLead(raw) && width == 2)
-            Fail("无法识别的字符 '" + std::string(m_text.substr(static_cast<size_t>(at.offset), 2)) + "'", at);
+            Fail("无法识别的字符 '" +
+                     std::string(m_text.substr(static_cast<size_t>(at.offset), 2)) + "'",
+                 at);
         if (raw >= 0x20 && raw < 0x7F)
             Fail(std::string("无法识别的字符 '") + static_cast<char>(raw) + "'", at);
         char hex[32];
@@ -303,7 +309,8 @@ private:
             if (IsLead(ch) && m_pos.offset + 1 < Size())
             {
                 unsigned char trail = At(m_pos.offset + 1);
-                if (trail >= 0x40 && trail != 0x7F && trail != 0xFF && FullWidthPunct(ch, trail) == 0)
+                if (trail >= 0x40 && trail != 0x7F && trail != 0xFF &&
+                    FullWidthPunct(ch, trail) == 0)
                 {
                     Advance(2);
                     continue;
@@ -312,7 +319,8 @@ private:
             break;
         }
         t.kind = Tok::Ident;
-        t.text.assign(m_text.substr(static_cast<size_t>(start), static_cast<size_t>(m_pos.offset - start)));
+        t.text.assign(
+            m_text.substr(static_cast<size_t>(start), static_cast<size_t>(m_pos.offset - start)));
     }
 
     void Number(Token& t)
@@ -328,13 +336,15 @@ private:
         }
         if ((At(m_pos.offset) == 'e' || At(m_pos.offset) == 'E') &&
             (IsDigit(At(m_pos.offset + 1)) ||
-             ((At(m_pos.offset + 1) == '+' || At(m_pos.offset + 1) == '-') && IsDigit(At(m_pos.offset + 2)))))
+             ((At(m_pos.offset + 1) == '+' || At(m_pos.offset + 1) == '-') &&
+              IsDigit(At(m_pos.offset + 2)))))
         {
             Advance(2);
             while (IsDigit(At(m_pos.offset)))
                 Advance(1);
         }
-        std::string digits(m_text.substr(static_cast<size_t>(start), static_cast<size_t>(m_pos.offset - start)));
+        std::string digits(
+            m_text.substr(static_cast<size_t>(start), static_cast<size_t>(m_pos.offset - start)));
         t.kind = Tok::Number;
         t.number = std::strtod(digits.c_str(), nullptr);
         t.text = digits;
@@ -359,7 +369,8 @@ private:
             AdvanceChar();
         }
         t.kind = Tok::String;
-        t.text.assign(m_text.substr(static_cast<size_t>(from), static_cast<size_t>(m_pos.offset - from)));
+        t.text.assign(
+            m_text.substr(static_cast<size_t>(from), static_cast<size_t>(m_pos.offset - from)));
         Advance(1);
     }
 
@@ -430,7 +441,10 @@ const char* TokName(Tok kind)
 class Parser
 {
 public:
-    Parser(std::string_view text, std::vector<Token> tokens) : m_text(text), m_tok(std::move(tokens)) {}
+    Parser(std::string_view text, std::vector<Token> tokens)
+        : m_text(text), m_tok(std::move(tokens))
+    {
+    }
 
     std::vector<Statement> Formula(const KnownName& known)
     {
@@ -465,7 +479,8 @@ public:
             int exprStart = Cur().pos.offset;
             st.expr = Expr();
             int exprEnd = m_tok[m_i - 1].end;
-            st.exprText.assign(m_text.substr(static_cast<size_t>(exprStart), static_cast<size_t>(exprEnd - exprStart)));
+            st.exprText.assign(m_text.substr(static_cast<size_t>(exprStart),
+                                             static_cast<size_t>(exprEnd - exprStart)));
             if (st.expr->kind == Node::Kind::Call)
             {
                 const FunctionInfo* fn = FindFunction(st.expr->key);
@@ -487,7 +502,8 @@ public:
             int stmtEnd = Cur().kind == Tok::Semicolon ? Cur().end : m_tok[m_i - 1].end;
             if (Cur().kind == Tok::Semicolon)
                 ++m_i;
-            st.source.assign(m_text.substr(static_cast<size_t>(st.pos.offset), static_cast<size_t>(stmtEnd - st.pos.offset)));
+            st.source.assign(m_text.substr(static_cast<size_t>(st.pos.offset),
+                                           static_cast<size_t>(stmtEnd - st.pos.offset)));
             out.push_back(std::move(st));
         }
         return out;
@@ -512,8 +528,14 @@ private:
         size_t i = m_i + ahead;
         return i < m_tok.size() ? m_tok[i] : m_tok.back();
     }
-    static bool IsKeyword(const std::string& key) { return key == "AND" || key == "OR" || key == "NOT"; }
-    bool AtKeyword(const char* word) const { return Cur().kind == Tok::Ident && UpperKey(Cur().text) == word; }
+    static bool IsKeyword(const std::string& key)
+    {
+        return key == "AND" || key == "OR" || key == "NOT";
+    }
+    bool AtKeyword(const char* word) const
+    {
+        return Cur().kind == Tok::Ident && UpperKey(Cur().text) == word;
+    }
 
     [[noreturn]] void Fail(const std::string& message, const Token& at)
     {
@@ -581,7 +603,8 @@ private:
             Tok k = Cur().kind;
             if (k == Tok::Assign)
                 k = Tok::Eq;
-            if (k != Tok::Eq && k != Tok::Ne && k != Tok::Lt && k != Tok::Le && k != Tok::Gt && k != Tok::Ge)
+            if (k != Tok::Eq && k != Tok::Ne && k != Tok::Lt && k != Tok::Le && k != Tok::Gt &&
+                k != Tok::Ge)
                 return a;
             ++m_i;
             a = MakeBinary(k, std::move(a), Additive());
@@ -651,16 +674,21 @@ private:
             ++m_i;
             QuotedName(*n, t);
             return n;
-        case Tok::LParen: {
+        case Tok::LParen:
+        {
             ++m_i;
             NodePtr inner = Expr();
+            // the node spans its parentheses, so that its source text is whole
+            inner->pos = t.pos;
+            inner->end = Cur().end;
             Expect(Tok::RParen, "缺少 ')'");
             return inner;
         }
         case Tok::Ident:
             break;
         default:
-            if (t.kind == Tok::Semicolon || t.kind == Tok::End || t.kind == Tok::RParen || t.kind == Tok::Comma)
+            if (t.kind == Tok::Semicolon || t.kind == Tok::End || t.kind == Tok::RParen ||
+                t.kind == Tok::Comma)
                 Fail(std::string("缺少表达式，却是") + TokName(t.kind), t);
             Fail(std::string("此处应是表达式，却是") + TokName(t.kind), t);
         }
@@ -734,7 +762,8 @@ private:
         {
             std::string code = UpperKey(t.text.substr(0, dollar));
             int market = -1;
-            if (code.size() == 8 && (code.compare(0, 2, "SH") == 0 || code.compare(0, 2, "SZ") == 0))
+            if (code.size() == 8 &&
+                (code.compare(0, 2, "SH") == 0 || code.compare(0, 2, "SZ") == 0))
             {
                 market = code[1] == 'H' ? 0 : 1;
                 code = code.substr(2);
@@ -754,7 +783,8 @@ private:
             return;
         }
         size_t dot = t.text.find('.');
-        if (dot != std::string::npos && dot > 0 && dot + 1 < t.text.size() && t.text.find(' ') == std::string::npos)
+        if (dot != std::string::npos && dot > 0 && dot + 1 < t.text.size() &&
+            t.text.find(' ') == std::string::npos)
         {
             n.kind = Node::Kind::IndicatorRef;
             n.text = t.text.substr(0, dot);
@@ -801,9 +831,9 @@ bool ApplyStyleWord(const std::string& key, LineStyle& style)
         const char* word;
         short type;
     } types[] = {
-        {"VOLSTICK", 2},   {"COLORSTICK", 3}, {"STICK", 4},      {"CIRCLEDOT", 5},   {"POINTDOT", 6},
-        {"CROSSDOT", 7},   {"LINESTICK", 8},  {"COLOR3D", 9},    {"TRIGONLINE", 10}, {"DOTLINE", 1},
-        {"DASHLINE", 1},   {"NODRAW", 0},
+        {"VOLSTICK", 2},    {"COLORSTICK", 3}, {"STICK", 4},     {"CIRCLEDOT", 5},
+        {"POINTDOT", 6},    {"CROSSDOT", 7},   {"LINESTICK", 8}, {"COLOR3D", 9},
+        {"TRIGONLINE", 10}, {"DOTLINE", 1},    {"DASHLINE", 1},  {"NODRAW", 0},
     };
     for (const auto& t : types)
     {
@@ -814,7 +844,8 @@ bool ApplyStyleWord(const std::string& key, LineStyle& style)
             return true;
         }
     }
-    auto number = [&](const char* prefix, int lo, int hi, int& out) {
+    auto number = [&](const char* prefix, int lo, int hi, int& out)
+    {
         size_t n = std::char_traits<char>::length(prefix);
         if (key.size() <= n || key.compare(0, n, prefix) != 0 || key.size() > n + 3)
             return false;

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-namespace tavix {
+namespace tavix
+{
 
 struct SourcePos
 {
@@ -139,9 +140,10 @@ struct Statement
     SourcePos pos;
 };
 
-// Tells the parser whether an upper-cased name already means something (a function, data,
-// constant or parameter): "X = ..." at the head of a statement is an assignment only for a name
-// that means nothing yet.
+// Tells the parser whether an upper-cased name is a parameter: "X = ..." at the head of a
+// statement assigns a hidden line X unless X is a parameter or an earlier line, in which case it
+// is a comparison. (This is the form written back for hidden lines, so that names such as VOL
+// survive the round trip.)
 using KnownName = std::function<bool(const std::string& key)>;
 
 // Parses a whole formula. Throws FormulaError.

@@ -7,9 +7,11 @@
 
 using namespace tavixtest;
 
-namespace {
+namespace
+{
 
-void ExpectSeries(const std::vector<double>& want, const std::vector<double>& got, const std::string& what)
+void ExpectSeries(const std::vector<double>& want, const std::vector<double>& got,
+                  const std::string& what)
 {
     ASSERT_EQ(want.size(), got.size()) << what;
     for (size_t i = 0; i < want.size(); ++i)
@@ -17,7 +19,8 @@ void ExpectSeries(const std::vector<double>& want, const std::vector<double>& go
         if (std::isnan(want[i]))
             EXPECT_TRUE(std::isnan(got[i])) << what << " bar " << i << " got " << got[i];
         else
-            EXPECT_NEAR(want[i], got[i], 1e-9 * std::max(1.0, std::fabs(want[i]))) << what << " bar " << i;
+            EXPECT_NEAR(want[i], got[i], 1e-9 * std::max(1.0, std::fabs(want[i])))
+                << what << " bar " << i;
     }
 }
 
@@ -74,7 +77,8 @@ TEST(FormulaEngine, RecursionsFollowTheirDefinition)
     for (int i = 0; i < 60; ++i)
         closes.push_back(20 + 5 * std::sin(i * 0.3) + i * 0.1);
     auto records = DayRecords(BarsFromCloses(closes));
-    auto loop = [&](std::function<double(double, double)> step) {
+    auto loop = [&](std::function<double(double, double)> step)
+    {
         std::vector<double> out;
         double y = closes[0];
         for (size_t i = 0; i < closes.size(); ++i)
@@ -164,27 +168,33 @@ TEST(FormulaEngine, StatisticsOverFullWindows)
 {
     auto records = DayRecords(BarsFromCloses(kCloses));
     Runner r;
-    ASSERT_EQ("", r.Compile("S:STD(C,4);P:STDP(C,4);A:AVEDEV(C,4);L:SLOPE(C,4);F:FORCAST(C,4);W:WMA(C,3);"));
+    ASSERT_EQ(
+        "",
+        r.Compile("S:STD(C,4);P:STDP(C,4);A:AVEDEV(C,4);L:SLOPE(C,4);F:FORCAST(C,4);W:WMA(C,3);"));
     r.Run(records, 0, 10, 10);
-    auto want = [&](std::function<double(const double*, int)> f, int n) {
+    auto want = [&](std::function<double(const double*, int)> f, int n)
+    {
         std::vector<double> out;
         for (int i = 0; i < 10; ++i)
             out.push_back(i + 1 < n ? NaN : f(&kCloses[static_cast<size_t>(i - n + 1)], n));
         return out;
     };
-    auto mean = [](const double* x, int n) {
+    auto mean = [](const double* x, int n)
+    {
         double s = 0;
         for (int i = 0; i < n; ++i)
             s += x[i];
         return s / n;
     };
-    auto sq = [&](const double* x, int n) {
+    auto sq = [&](const double* x, int n)
+    {
         double m = mean(x, n), s = 0;
         for (int i = 0; i < n; ++i)
             s += (x[i] - m) * (x[i] - m);
         return s;
     };
-    auto slope = [&](const double* x, int n) {
+    auto slope = [&](const double* x, int n)
+    {
         double sx = 0, sy = 0, sxy = 0, sxx = 0;
         for (int i = 0; i < n; ++i)
         {
@@ -195,10 +205,13 @@ TEST(FormulaEngine, StatisticsOverFullWindows)
         }
         return (n * sxy - sx * sy) / (n * sxx - sx * sx);
     };
-    ExpectSeries(want([&](const double* x, int n) { return std::sqrt(sq(x, n) / (n - 1)); }, 4), r.Line("S"), "STD");
-    ExpectSeries(want([&](const double* x, int n) { return std::sqrt(sq(x, n) / n); }, 4), r.Line("P"), "STDP");
+    ExpectSeries(want([&](const double* x, int n) { return std::sqrt(sq(x, n) / (n - 1)); }, 4),
+                 r.Line("S"), "STD");
+    ExpectSeries(want([&](const double* x, int n) { return std::sqrt(sq(x, n) / n); }, 4),
+                 r.Line("P"), "STDP");
     ExpectSeries(want(
-                     [&](const double* x, int n) {
+                     [&](const double* x, int n)
+                     {
                          double m = mean(x, n), s = 0;
                          for (int i = 0; i < n; ++i)
                              s += std::fabs(x[i] - m);
@@ -207,9 +220,11 @@ TEST(FormulaEngine, StatisticsOverFullWindows)
                      4),
                  r.Line("A"), "AVEDEV");
     ExpectSeries(want(slope, 4), r.Line("L"), "SLOPE");
-    ExpectSeries(want([&](const double* x, int n) { return mean(x, n) + slope(x, n) * (n - 1) / 2.0; }, 4), r.Line("F"),
-                 "FORCAST");
-    ExpectSeries(want([](const double* x, int) { return (x[0] + 2 * x[1] + 3 * x[2]) / 6; }, 3), r.Line("W"), "WMA");
+    ExpectSeries(
+        want([&](const double* x, int n) { return mean(x, n) + slope(x, n) * (n - 1) / 2.0; }, 4),
+        r.Line("F"), "FORCAST");
+    ExpectSeries(want([](const double* x, int) { return (x[0] + 2 * x[1] + 3 * x[2]) / 6; }, 3),
+                 r.Line("W"), "WMA");
 }
 
 TEST(FormulaEngine, LongCrossNeedsTheLineBelowForNBars)
@@ -233,7 +248,8 @@ TEST(FormulaEngine, MissingValuesStayMissing)
     r.Run(records, 3, 8, 8);
     ExpectSeries({NaN, 10.5, 11.5, 11.5, 12}, r.Line("A"), "MA");
     ExpectSeries({NaN, NaN, NaN, NaN, NaN}, r.Line("B"), "C/0");
-    ExpectSeries({10, 10.5, 11.25, 11.125, 12.0625}, r.Line("E"), "EMA seed at the first bar with data");
+    ExpectSeries({10, 10.5, 11.25, 11.125, 12.0625}, r.Line("E"),
+                 "EMA seed at the first bar with data");
 }
 
 TEST(FormulaEngine, AppendedBarRecomputesOnlyTheTail)
@@ -243,7 +259,8 @@ TEST(FormulaEngine, AppendedBarRecomputesOnlyTheTail)
         closes.push_back(30 + std::sin(i * 0.2) * 4);
     auto bars = BarsFromCloses(closes);
     auto records = DayRecords(bars, 10);
-    const char* formula = "A:MA(C,20);B:EMA(C,10);H:HHV(H,15);K:SMA(C,5,1);X:CROSS(A,B);S:SUM(C,0);";
+    const char* formula =
+        "A:MA(C,20);B:EMA(C,10);H:HHV(H,15);K:SMA(C,5,1);X:CROSS(A,B);S:SUM(C,0);";
     Runner inc;
     ASSERT_EQ("", inc.Compile(formula));
     inc.Run(records, 0, 300, 310);

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace tavixtest {
+namespace tavixtest
+{
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -26,7 +27,8 @@ struct Bar
 // 180-byte day bar records, packed as the chart's buffer holds them.
 inline std::vector<unsigned char> DayRecords(const std::vector<Bar>& bars, int extra = 0)
 {
-    std::vector<unsigned char> buf((bars.size() + static_cast<size_t>(extra)) * tavix::kDayBarSize, 0);
+    std::vector<unsigned char> buf((bars.size() + static_cast<size_t>(extra)) * tavix::kDayBarSize,
+                                   0);
     for (size_t i = 0; i < bars.size(); ++i)
     {
         unsigned char* r = buf.data() + i * tavix::kDayBarSize;
@@ -73,7 +75,8 @@ public:
         for (auto& p : params)
             m_names.push_back(p.first);
         tavix::CompileContext ctx;
-        ctx.findParam = [this](const std::string& key) {
+        ctx.findParam = [this](const std::string& key)
+        {
             for (size_t i = 0; i < m_names.size(); ++i)
                 if (tavix::UpperKey(m_names[i]) == key)
                     return static_cast<int>(i);
@@ -82,11 +85,12 @@ public:
         try
         {
             tavix::Compiler compiler(ctx);
-            auto statements = tavix::ParseFormula(formula, [&](const std::string& key) { return compiler.IsKnown(key); });
+            auto statements = tavix::ParseFormula(formula, [&](const std::string& key)
+                                                  { return compiler.IsKnown(key); });
             for (auto& st : statements)
             {
                 if (st.drawKind >= 0)
-                    compiler.AddDrawArgs(*st.expr);
+                    compiler.AddDrawArgs(*st.expr, formula);
                 else
                     compiler.AddLine(st.name, st.exprText, *st.expr);
             }
@@ -135,7 +139,9 @@ public:
             return dyna[arg];
         return 0;
     }
-    void ExternSeries(int, const tavix::ExternKey&, const tavix::BarInput&, int, double*) override {}
+    void ExternSeries(int, const tavix::ExternKey&, const tavix::BarInput&, int, double*) override
+    {
+    }
 
 private:
     std::vector<std::string> m_names;
