@@ -455,12 +455,6 @@ LRESULT CALLBACK SubclassMasterProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 
 using namespace pelvar::win;
 
-DWORD GetCurrentThreadId()
-{
-    thread_local DWORD tid = static_cast<DWORD>(::syscall(SYS_gettid));
-    return tid;
-}
-
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
 {
     if (!IsLiveWindow(hWnd))

@@ -1,11 +1,9 @@
 // GBK <-> QString at the edge of the window layer.
 #include <QString>
 
-#include <cerrno>
 #include <cstring>
-#include <iconv.h>
-#include <mutex>
 
+#include "platform/win/TextCodec.h"
 #include "platform/win/qt/WinCore.h"
 
 namespace pelvar::win
@@ -13,73 +11,6 @@ namespace pelvar::win
 
 namespace
 {
-
-// Converts with iconv; undecodable input bytes are replaced (decoding) or dropped (encoding)
-// so that drawing never fails on damaged text.
-// One converter per direction and thread: opening one per call costs more than converting.
-iconv_t Converter(bool toUtf8)
-{
-    struct Holder
-    {
-        iconv_t cd[2] = {(iconv_t)-1, (iconv_t)-1};
-        ~Holder()
-        {
-            for (iconv_t c : cd)
-                if (c != (iconv_t)-1)
-                    iconv_close(c);
-        }
-    };
-    thread_local Holder h;
-    iconv_t& cd = h.cd[toUtf8 ? 1 : 0];
-    if (cd == (iconv_t)-1)
-        cd = toUtf8 ? iconv_open("UTF-8", "GB18030") : iconv_open("GB18030", "UTF-8");
-    else
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    return cd;
-}
-
-std::string Convert(bool toUtf8, const char* src, size_t len, const char* replacement,
-                    size_t replacementLen)
-{
-    iconv_t cd = Converter(toUtf8);
-    if (cd == (iconv_t)-1)
-        return std::string();
-    std::string out;
-    out.resize(len * 4 + 16);
-    char* in = const_cast<char*>(src);
-    size_t inLeft = len;
-    char* outp = out.data();
-    size_t outLeft = out.size();
-    while (inLeft > 0)
-    {
-        size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
-        if (r != (size_t)-1)
-            break;
-        if (errno == E2BIG)
-        {
-            size_t used = outp - out.data();
-            out.resize(out.size() * 2);
-            outp = out.data() + used;
-            outLeft = out.size() - used;
-            continue;
-        }
-        // EILSEQ or EINVAL: skip one input byte and put the replacement.
-        ++in;
-        --inLeft;
-        if (outLeft < replacementLen + 8)
-        {
-            size_t used = outp - out.data();
-            out.resize(out.size() * 2 + replacementLen);
-            outp = out.data() + used;
-            outLeft = out.size() - used;
-        }
-        std::memcpy(outp, replacement, replacementLen);
-        outp += replacementLen;
-        outLeft -= replacementLen;
-    }
-    out.resize(outp - out.data());
-    return out;
-}
 
 bool IsAscii(const char* s, size_t len)
 {
@@ -91,6 +22,7 @@ bool IsAscii(const char* s, size_t len)
 
 } // namespace
 
+// Lenient both ways: damaged text still draws, one '?' per bad byte.
 QString FromGbk(const char* s, int len)
 {
     if (!s)
@@ -98,16 +30,23 @@ QString FromGbk(const char* s, int len)
     size_t n = len < 0 ? std::strlen(s) : static_cast<size_t>(len);
     if (IsAscii(s, n))
         return QString::fromLatin1(s, static_cast<qsizetype>(n));
-    std::string utf8 = Convert(true, s, n, "\xEF\xBF\xBD", 3);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    std::u16string u = pelvar::GbkToUtf16(std::string_view(s, n));
+    return QString(reinterpret_cast<const QChar*>(u.data()), static_cast<qsizetype>(u.size()));
 }
 
 std::string ToGbk(const QString& s)
 {
-    QByteArray utf8 = s.toUtf8();
-    if (IsAscii(utf8.constData(), utf8.size()))
-        return std::string(utf8.constData(), utf8.size());
-    return Convert(false, utf8.constData(), utf8.size(), "?", 1);
+    bool ascii = true;
+    for (QChar c : s)
+        if (c.unicode() >= 0x80)
+        {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return s.toStdString();
+    return pelvar::Utf16ToGbk(
+        std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), s.size()));
 }
 
 std::vector<GbkChar> SplitGbk(const char* s, int len)

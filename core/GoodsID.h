@@ -1,0 +1,39 @@
+#pragma once
+// Goods ids: market * 1000000 + code. Classifiers that need only the id.
+#include "platform/win/WinDef.h"
+
+// Market numbers.
+#define MARKET_SH 0    // Shanghai
+#define MARKET_SZ 1    // Shenzhen
+#define MARKET_BLOCK 2 // blocks; the index goods of a block is 2000000 + block code
+#define MARKET_HK 3    // Hong Kong shares
+#define MARKET_IF 4    // stock-index futures (prices x 10)
+#define MARKET_HKIDX 5 // Hong Kong indexes
+
+inline DWORD MakeGoodsID(int nMarket, DWORD dwCode)
+{
+    return static_cast<DWORD>(static_cast<signed char>(nMarket) * 1000000 +
+                              static_cast<int>(dwCode));
+}
+inline int GetGoodsMarket(DWORD dwGoodsID)
+{
+    return static_cast<int>(dwGoodsID / 1000000);
+}
+inline DWORD GetGoodsCode(DWORD dwGoodsID)
+{
+    return dwGoodsID % 1000000;
+}
+
+// Shanghai A shares 600000-699998, Shenzhen 000001-009998 and 300000-309998.
+BOOL IsAShareCode(DWORD dwGoodsID);
+// Shanghai 9xxxxx and Shenzhen 20xxxx.
+BOOL IsBShareCode(DWORD dwGoodsID);
+// Shanghai codes below 001000, Shenzhen codes beginning 39, market 5 codes beginning 500.
+BOOL IsIndexCode(DWORD dwGoodsID);
+// Shenzhen codes beginning 10 to 13, Shanghai codes beginning 0, 1 or 2 that are not indexes.
+BOOL IsBondCode(DWORD dwGoodsID);
+// Goods quoted with three decimals: Shanghai 2xxxxx, 5xxxxx and 9xxxxx; Shenzhen 03xxxx,
+// 1xxxxx and 4xxxxx; all of market 5.
+BOOL IsThreeDecimalPrice(DWORD dwGoodsID);
+// Shares in a hand: 1 for futures, indexes and bonds, else 100.
+int GetVolumeUnit(DWORD dwGoodsID);

@@ -1,0 +1,94 @@
+#pragma once
+// The level-2 order-queue matrix: for each side of the book a price-sorted list of levels with
+// the volumes of their waiting orders. One sits in every goods record (which keeps its
+// order-flow statistics here too) and the order-queue series keeps one of its own.
+#include "core/DynamicQuote.h"
+#include "core/SortArray.h"
+#include "platform/win/WinDef.h"
+#include "platform/wqc/Buffer.h"
+#include "platform/wqc/XInt32.h"
+
+// One listed order of the best level's detail.
+struct COrderStatus
+{
+    DWORD m_dwVolume = 0;
+    int m_nStatus = 0; // 0-7 as sent; only the low byte is stored
+};
+
+// Room of the detail list; a sent or stored count may say up to 15.
+#define QUEUE_DETAIL_LIST_SIZE 10
+
+// One price level of one side.
+class CHisOrderQueue
+{
+public:
+    // Buy levels (direction 1) descend, sell levels (direction 0) ascend.
+    static constexpr bool kSortReversed = true;
+    DWORD GetSortKey() const { return m_dwPrice; }
+
+    CHisOrderQueue() = default;
+    CHisOrderQueue(const CHisOrderQueue& other) { *this = other; }
+    CHisOrderQueue& operator=(const CHisOrderQueue& other);
+
+    // Clears the best level's detail: values, list count and order statuses.
+    void ClearDetail();
+
+    // Stored form (little-endian): flag, time, price, side, order count, i16 n and n volumes,
+    // then with flag 1 the detail. Throws the CBuffer error codes on short or damaged input.
+    void Read(CBuffer& buf);
+    void Write(CBuffer& buf) const;
+
+    DWORD m_dwTime = 0; // queue time hhmmss * 100 + hundredths
+    DWORD m_dwPrice = 0;
+    BYTE m_cSide = 0; // 1 buy, 2 sell
+    int m_nOrderCount = 0;
+    CArray<DWORD, DWORD> m_arrVolume;
+    BYTE m_cDetailFlag = 0;
+    int m_pnDetail[3] = {};
+    int m_nDetailCount = 0; // never above QUEUE_DETAIL_LIST_SIZE
+    int m_pnDetailList[QUEUE_DETAIL_LIST_SIZE] = {};
+    CArray<COrderStatus, const COrderStatus&> m_arrStatus;
+};
+
+// A summary table kept with the matrix (412 bytes stored).
+struct CQueueSummary
+{
+    int m_nHead;
+    int m_pnA[25];
+    XInt32 m_pxB[25];
+    int m_pnC[25];
+    XInt32 m_pxD[25];
+    int m_pnTail[2];
+
+    void Clear() { *this = CQueueSummary{}; }
+};
+
+class CQueueMatrix
+{
+public:
+    CQueueMatrix();
+    virtual ~CQueueMatrix();
+    CQueueMatrix(const CQueueMatrix&) = delete;
+    CQueueMatrix& operator=(const CQueueMatrix&) = delete;
+
+    // Both times and the counter 0, both lists empty, order flow and summaries zeroed.
+    void Clear();
+    static void Copy(const CQueueMatrix& src, CQueueMatrix& dst);
+
+    // The stored form of the goods file. Reading empties both lists and inserts each level in
+    // order, dropping a repeated price. Throws the CBuffer error codes; what was read stays.
+    void Read(CBuffer& buf);
+    void Write(CBuffer& buf) const;
+
+    int m_nUpdateCount = 0;
+    CSortArray<CHisOrderQueue> m_arrBuy; // best (highest) bid first
+    DWORD m_dwBuyTime = 0;
+    CSortArray<CHisOrderQueue> m_arrSell; // best (lowest) ask first
+    DWORD m_dwSellTime = 0;
+    COrderFlowBlock m_pFlow[2] = {};
+    CQueueSummary m_pSummary[2] = {};
+};
+
+// Stored forms shared by the goods file's records.
+void WriteOrderFlowBlock(CBuffer& buf, const COrderFlowBlock& block);
+void ReadOrderFlowBlock(CBuffer& buf, COrderFlowBlock& block);
