@@ -247,6 +247,7 @@ TEST_F(HttpClient, ASynchronousRequestHasAnsweredWhenTheCallReturns)
 
 TEST_F(HttpClient, RequestsFromAWorkerThreadAnswerOnTheUiThread)
 {
+    IHttpClient::Destory(); // the worker's call must not wait for the UI thread to make one
     Recorder r;
     DWORD id = 0;
     std::thread worker([&] { IHttpClient::Get(Url("/echo?from=worker").c_str(), &r, &id); });
