@@ -1,4 +1,5 @@
 // quoteserver: the test kit's quote server as a program. Usage: quoteserver [--port N]
+#include "testkit/LoginService.h"
 #include "testkit/QuoteServer.h"
 
 #include <csignal>
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr); // the server thread inherits the mask
 
     testkit::QuoteServer server;
+    // Load balance and data server in one: the load-balance login names this very server.
+    testkit::LoginService logins(server);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
     std::printf("quoteserver listening on 127.0.0.1:%u\n", server.Port());
