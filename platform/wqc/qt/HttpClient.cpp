@@ -1,5 +1,7 @@
 #include "platform/wqc/HttpClient.h"
 
+#include "platform/win/Path.h"
+
 #include "platform/wqc/WqcLog.h"
 
 #include <QCoreApplication>
@@ -233,11 +235,7 @@ void Engine::Start(const RequestSpec& spec)
         reply = m_nam->get(request);
     else if (spec.flags & WQC_HTTP_POST_FILE)
     {
-        std::string path = spec.body;
-        for (char& c : path)
-            if (c == '\\')
-                c = '/';
-        auto* file = new QFile(QString::fromUtf8(path.c_str()));
+        auto* file = new QFile(QString::fromStdString(pelvar::NativePath(spec.body.c_str())));
         if (!file->open(QIODevice::ReadOnly))
         {
             delete file;

@@ -291,8 +291,10 @@ TEST_F(HttpClient, ProgressReportsTheTotalAndTheBytesReceived)
 TEST_F(HttpClient, PostUploadsAFile)
 {
     testsupport::TempDir dir;
-    const std::string path = dir.str() + "share.png";
-    testsupport::WriteFileBytes(path, std::string("\x89PNG picture bytes", 18));
+    // A program path: GBK folder name, backslash.
+    testsupport::WriteFileBytes(dir.path() / std::filesystem::path(u8"图片/share.png"),
+                                std::string("\x89PNG picture bytes", 18));
+    const std::string path = dir.str() + "图片\\share.png";
     Recorder r;
     ASSERT_TRUE(IHttpClient::Post(Url("/upload").c_str(), path.c_str(), &r, nullptr, nullptr,
                                   WQC_HTTP_POST_FILE));
