@@ -6,10 +6,7 @@
 
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
-#if __has_include("platform/win/Profile.h")
 #include "platform/win/Profile.h"
-#define PELVAR_HAVE_PROFILE 1
-#endif
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -91,37 +88,18 @@ BOOL CWinApp::PreTranslateMessage(MSG* pMsg)
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)
 {
-#ifdef PELVAR_HAVE_PROFILE
     return pelvar::ReadProfileText(m_pszProfileName, lpszSection, lpszEntry,
                                    lpszDefault ? lpszDefault : "");
-#else
-    (void)lpszSection;
-    (void)lpszEntry;
-    return CString(lpszDefault ? lpszDefault : "");
-#endif
 }
 
 UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault)
 {
-#ifdef PELVAR_HAVE_PROFILE
     return ::GetPrivateProfileInt(lpszSection, lpszEntry, nDefault, m_pszProfileName);
-#else
-    (void)lpszSection;
-    (void)lpszEntry;
-    return static_cast<UINT>(nDefault);
-#endif
 }
 
 BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
 {
-#ifdef PELVAR_HAVE_PROFILE
     return ::WritePrivateProfileString(lpszSection, lpszEntry, lpszValue, m_pszProfileName);
-#else
-    (void)lpszSection;
-    (void)lpszEntry;
-    (void)lpszValue;
-    return FALSE;
-#endif
 }
 
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)

@@ -3,6 +3,7 @@
 // views and splitters.
 #include "platform/win/AfxWin.h"
 #include "platform/win/Clock.h"
+#include "tests/support/TestSupport.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
 using namespace guitest;
@@ -431,6 +432,25 @@ TEST_F(MfcTest, ApplicationObjectAndMainWindowQuitTheLoop)
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     EXPECT_EQ(CTestFrame::alive, 0);
+}
+
+TEST_F(MfcTest, ApplicationProfileIsTheIniFileNamedByTheProgram)
+{
+    CTestApp app;
+    testsupport::TempDir dir;
+    std::string file = dir.str() + "pelvar.config";
+    free(const_cast<char*>(app.m_pszProfileName));
+    app.m_pszProfileName = strdup(file.c_str());
+    EXPECT_TRUE(app.WriteProfileString("Setting", "Skin", "蓝色"));
+    EXPECT_TRUE(app.WriteProfileInt("Setting", "Width", -12));
+    EXPECT_EQ(app.GetProfileString("setting", "SKIN"), CString("蓝色"));
+    EXPECT_EQ(static_cast<int>(app.GetProfileInt("Setting", "Width", 0)), -12);
+    EXPECT_EQ(app.GetProfileString("Setting", "Missing", "默认"), CString("默认"));
+    EXPECT_EQ(app.GetProfileInt("Setting", "Missing", 7), 7u);
+    // Another reader of the same file sees what was written.
+    char buf[32];
+    GetPrivateProfileString("Setting", "Skin", "", buf, sizeof buf, file.c_str());
+    EXPECT_STREQ(buf, "蓝色");
 }
 
 } // namespace
