@@ -81,58 +81,53 @@ uint32_t ReadBarTime(const void* bars, int index, int dataType)
     return Load<uint32_t>(bars, index, size, 0);
 }
 
-double ReadBarPrice(const void* bars, int index, int dataType, DataField field)
+int BarFieldOffset(int dataType, DataField field)
 {
-    Layout layout = LayoutOf(dataType);
-    int size = BarRecordSize(dataType);
-    if (!bars || index < 0 || size == 0)
-        return kNaN;
-    int offset = -1;
-    switch (layout)
+    switch (LayoutOf(dataType))
     {
     case Layout::Day:
         switch (field)
         {
         case DataField::Open:
-            offset = 8;
-            break;
+            return 8;
         case DataField::High:
-            offset = 16;
-            break;
+            return 16;
         case DataField::Low:
-            offset = 24;
-            break;
+            return 24;
         case DataField::Close:
-            offset = 32;
-            break;
+            return 32;
         case DataField::Amount:
-            offset = 40;
-            break;
+            return 40;
         case DataField::Volume:
-            offset = 48;
-            break;
+            return 48;
         default:
-            break;
+            return -1;
         }
-        break;
     case Layout::Minute:
         if (field <= DataField::Close)
-            offset = 8;
-        else if (field == DataField::Volume)
-            offset = 24;
-        else if (field == DataField::Amount)
-            offset = 32;
-        break;
+            return 8;
+        if (field == DataField::Volume)
+            return 24;
+        if (field == DataField::Amount)
+            return 32;
+        return -1;
     case Layout::HisMin:
         if (field <= DataField::Close)
-            offset = 4;
-        else if (field == DataField::Volume)
-            offset = 20;
-        break;
+            return 4;
+        if (field == DataField::Volume)
+            return 20;
+        return -1;
     case Layout::None:
         break;
     }
-    if (offset < 0)
+    return -1;
+}
+
+double ReadBarPrice(const void* bars, int index, int dataType, DataField field)
+{
+    int size = BarRecordSize(dataType);
+    int offset = BarFieldOffset(dataType, field);
+    if (!bars || index < 0 || size == 0 || offset < 0)
         return kNaN;
     double v = Load<double>(bars, index, size, offset);
     return std::isfinite(v) ? v : kNaN;

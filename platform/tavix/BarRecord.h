@@ -23,6 +23,9 @@ constexpr int kHisMinBarSize = 36;
 // Record size of a data type; 0 when the formulas cannot read that kind.
 int BarRecordSize(int dataType);
 uint32_t ReadBarTime(const void* bars, int index, int dataType);
+// Byte offset of a price or volume field (a double) in a record of the data type; -1 when the
+// record has no such field.
+int BarFieldOffset(int dataType, DataField field);
 // Open, high, low, close, volume or amount of one bar (NaN for a kind without the field).
 double ReadBarPrice(const void* bars, int index, int dataType, DataField field);
 // DATE, TIME, YEAR ... from a time key (yyyymmdd or YYMMDDHHMM).

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <limits>
 
 namespace tavix
@@ -226,26 +225,25 @@ template <bool High> void Extreme(const double* x, Opd len, double* o, int s, in
             return Fill(o, s, e, kNaN);
         if (n == 0)
             n = e + 1; // the whole history
-        std::deque<int> q;
-        for (int j = std::max(0, s - n + 1); j < s; ++j)
-        {
+        // a monotonic queue of bar indexes; each bar enters once, so a plain array holds it
+        int lo = std::max(0, s - n + 1);
+        std::vector<int> q(static_cast<size_t>(e - lo));
+        size_t head = 0, tail = 0;
+        auto push = [&](int j) {
             if (Bad(x[j]))
-                continue;
-            while (!q.empty() && better(x[j], x[q.back()]))
-                q.pop_back();
-            q.push_back(j);
-        }
+                return;
+            while (tail > head && better(x[j], x[q[tail - 1]]))
+                --tail;
+            q[tail++] = j;
+        };
+        for (int j = lo; j < s; ++j)
+            push(j);
         for (int i = s; i < e; ++i)
         {
-            if (!Bad(x[i]))
-            {
-                while (!q.empty() && better(x[i], x[q.back()]))
-                    q.pop_back();
-                q.push_back(i);
-            }
-            while (!q.empty() && q.front() < i - n + 1)
-                q.pop_front();
-            o[i] = q.empty() ? kNaN : (bars ? static_cast<double>(i - q.front()) : x[q.front()]);
+            push(i);
+            while (tail > head && q[head] < i - n + 1)
+                ++head;
+            o[i] = tail == head ? kNaN : (bars ? static_cast<double>(i - q[head]) : x[q[head]]);
         }
         return;
     }
@@ -438,28 +436,49 @@ void Stats(const double* x, Opd len, double* o, int s, int e, int kind)
 
 // EMA (kind 0), SMA (1), DMA (2): y = w * x + (1 - w) * y'; the first value (or the first
 // after a gap) is x itself.
-void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e, int kind)
+template <int Kind>
+inline double Weight(const Opd& p1, const Opd& p2, int i)
+{
+    if constexpr (Kind == 0)
+    {
+        double n = p1[i];
+        return Bad(n) || n < 1 ? kNaN : 2.0 / (n + 1);
+    }
+    else if constexpr (Kind == 1)
+    {
+        double n = p1[i], m = p2[i];
+        return Bad(n) || Bad(m) || n <= 0 ? kNaN : m / n;
+    }
+    else
+    {
+        double a = p1[i];
+        return Bad(a) ? kNaN : (a < 0 ? 0.0 : (a > 1 ? 1.0 : a));
+    }
+}
+
+template <int Kind>
+void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
 {
     double prev = s > 0 ? o[s - 1] : kNaN;
+    bool fixed = !p1.Series() && !p2.Series() && x.Series();
+    if (fixed)
+    {
+        double w = Weight<Kind>(p1, p2, 0);
+        if (Bad(w))
+            return Fill(o, s, e, kNaN);
+        const double* xs = x.p;
+        for (int i = s; i < e; ++i)
+        {
+            double v = xs[i];
+            prev = Bad(prev) ? v : w * v + (1 - w) * prev; // a missing v makes prev missing
+            o[i] = prev;
+        }
+        return;
+    }
     for (int i = s; i < e; ++i)
     {
         double v = x[i];
-        double w;
-        if (kind == 0)
-        {
-            double n = p1[i];
-            w = Bad(n) || n < 1 ? kNaN : 2.0 / (n + 1);
-        }
-        else if (kind == 1)
-        {
-            double n = p1[i], m = p2[i];
-            w = Bad(n) || Bad(m) || n <= 0 ? kNaN : m / n;
-        }
-        else
-        {
-            double a = p1[i];
-            w = Bad(a) ? kNaN : (a < 0 ? 0.0 : (a > 1 ? 1.0 : a));
-        }
+        double w = Weight<Kind>(p1, p2, i);
         if (Bad(v) || Bad(w))
             prev = kNaN;
         else
@@ -783,28 +802,100 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host)
     if (to < begin)
         to = begin;
     m_full = m_reset || size != m_size || begin != m_begin;
-    if (m_full)
+    if (size != m_size || begin != m_begin)
         Allocate(size, begin);
+    else if (m_full)
+        std::fill(m_done.begin(), m_done.end(), begin); // same arrays: every bar is recomputed
     m_reset = false;
     m_to = to;
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
         m_dirty[r] = m_prog->regs[r].constant && m_full ? begin : to;
+    ExtractPrices(bars);
     for (size_t i = 0; i < m_prog->code.size(); ++i)
         RunInstr(i, m_prog->code[i], bars, host);
+}
+
+// Reads every price and volume field the program uses in one pass over the records (they share
+// the records' cache lines) and notes, per field, the first bar that differs from last time.
+void Evaluator::ExtractPrices(const BarInput& bars)
+{
+    struct Field
+    {
+        size_t instr;
+        double* out;
+        int offset;
+        int first;
+    };
+    Field fields[6];
+    int count = 0;
+    int size = BarRecordSize(bars.dataType);
+    for (size_t i = 0; i < m_prog->code.size() && count < 6; ++i)
+    {
+        const Instr& ins = m_prog->code[i];
+        DataField field = static_cast<DataField>(static_cast<int>(ins.k));
+        if (ins.op != Op::Data || field > DataField::Amount)
+            continue;
+        int offset = bars.bars && size ? BarFieldOffset(bars.dataType, field) : -1;
+        fields[count++] = {i, m_series[static_cast<size_t>(ins.out)].data(), offset, m_to};
+    }
+    if (!count)
+        return;
+    // Compared as bit patterns (NaN equals NaN); anything not finite reads as the one NaN.
+    constexpr uint64_t kExpMask = 0x7FF0000000000000ull;
+    uint64_t nanBits;
+    std::memcpy(&nanBits, &kNaN, sizeof nanBits);
+    const unsigned char* base = static_cast<const unsigned char*>(bars.bars);
+    const size_t stride = static_cast<size_t>(size);
+    // One pass over the records: the fields of a record share its first cache line.
+    uint64_t* outs[6];
+    int offsets[6];
+    int firsts[6];
+    for (int f = 0; f < count; ++f)
+    {
+        outs[f] = reinterpret_cast<uint64_t*>(fields[f].out);
+        offsets[f] = fields[f].offset;
+        firsts[f] = m_to;
+    }
+    for (int i = m_begin; i < m_to; ++i)
+    {
+        const unsigned char* rec = base ? base + static_cast<size_t>(i) * stride : nullptr;
+        for (int f = 0; f < count; ++f)
+        {
+            uint64_t bits = nanBits;
+            if (offsets[f] >= 0)
+            {
+                std::memcpy(&bits, rec + offsets[f], sizeof bits);
+                if ((bits & kExpMask) == kExpMask)
+                    bits = nanBits;
+            }
+            if (bits != outs[f][i])
+            {
+                outs[f][i] = bits;
+                if (firsts[f] > i)
+                    firsts[f] = i;
+            }
+        }
+    }
+    for (int f = 0; f < count; ++f)
+        fields[f].first = firsts[f];
+    for (int f = 0; f < count; ++f)
+    {
+        const Field& fd = fields[f];
+        const Instr& ins = m_prog->code[fd.instr];
+        m_dirty[static_cast<size_t>(ins.out)] = std::min(fd.first, std::max(m_done[fd.instr], m_begin));
+        m_done[fd.instr] = m_to;
+    }
 }
 
 void Evaluator::RunData(const Instr& ins, const BarInput& bars, int done)
 {
     std::vector<double>& out = m_series[static_cast<size_t>(ins.out)];
     DataField field = static_cast<DataField>(static_cast<int>(ins.k));
+    bool readable = bars.bars && BarRecordSize(bars.dataType) > 0;
     int first = m_to;
-    bool price = field <= DataField::Amount;
     for (int i = m_begin; i < m_to; ++i)
     {
-        double v = price ? ReadBarPrice(bars.bars, i, bars.dataType, field)
-                         : (BarRecordSize(bars.dataType)
-                                ? TimeKeyField(ReadBarTime(bars.bars, i, bars.dataType), field)
-                                : kNaN);
+        double v = readable ? TimeKeyField(ReadBarTime(bars.bars, i, bars.dataType), field) : kNaN;
         if (!Same(v, out[static_cast<size_t>(i)]))
         {
             out[static_cast<size_t>(i)] = v;
@@ -844,6 +935,8 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
     const int begin = m_begin;
     const int e = m_to;
     size_t out = static_cast<size_t>(ins.out);
+    if (ins.op == Op::Data && static_cast<DataField>(static_cast<int>(ins.k)) <= DataField::Amount)
+        return; // read by ExtractPrices
     int done = m_done[index];
     m_done[index] = e;
 
@@ -916,11 +1009,11 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
             return WindowSumVar(x, b, o, s, e, ins.op == Op::Ma);
         return WindowSum(x, Len(b.s, e), o, s, e, ins.op == Op::Ma);
     case Op::Ema:
-        return Smooth(a, b, c, o, s, e, 0);
+        return Smooth<0>(a, b, c, o, s, e);
     case Op::Sma:
-        return Smooth(a, b, c, o, s, e, 1);
+        return Smooth<1>(a, b, c, o, s, e);
     case Op::Dma:
-        return Smooth(a, b, c, o, s, e, 2);
+        return Smooth<2>(a, b, c, o, s, e);
     case Op::Wma:
         return Stats(x, b, o, s, e, 8);
     case Op::Ref:

@@ -59,6 +59,7 @@ public:
 
 private:
     void Allocate(int size, int begin);
+    void ExtractPrices(const BarInput& bars);
     void RunInstr(size_t index, const Instr& ins, const BarInput& bars, EvalHost& host);
     void RunData(const Instr& ins, const BarInput& bars, int done);
     void RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host, int done);
