@@ -418,13 +418,38 @@ TEST(QNIndBase, CheckExpBuildsTheTemporaryLine)
         }
     }
 
-    // LONGCROSS as operator 6 builds it, and a statement that names a line the indicator lacks
+    // LONGCROSS as operators 6 (line, second value, first value) and 7 (second value, line,
+    // first value) build it
+    for (int op = 6; op <= 7; ++op)
+    {
+        Ind t("K:C;D:MA(C,3);");
+        ASSERT_EQ("", t.Prepare());
+        CNewExpReaderBase reader;
+        CQNExp temp;
+        temp.m_strName = "__Temp__";
+        temp.m_nDrawType = -1;
+        const char* statement = op == 6 ? "LONGCROSS(K, D, 2);" : "LONGCROSS(D, K, 2);";
+        ASSERT_EQ(0, reader.CheckExp(statement, &t.ind, &temp, 0.0, 1));
+        EXPECT_EQ(CString(statement).Left(CString(statement).GetLength() - 1), temp.m_strExp);
+        t.ind.m_aExp.Add(temp);
+        t.Run(bars, 0, 80);
+        const CQNExp& k = t.ind.m_aExp[0];
+        const CQNExp& d = t.ind.m_aExp[1];
+        const CQNExp& sig = t.ind.m_aExp[2];
+        for (int i = 4; i < 80; ++i)
+        {
+            const CQNExp& a = op == 6 ? k : d;
+            const CQNExp& b = op == 6 ? d : k;
+            bool want = a.m_pData[i] > b.m_pData[i] && a.m_pData[i - 1] < b.m_pData[i - 1] &&
+                        a.m_pData[i - 2] < b.m_pData[i - 2];
+            EXPECT_EQ(want ? 1.0 : 0.0, sig.m_pData[i]) << statement << " bar " << i;
+        }
+    }
+
+    // a statement that names a line the indicator lacks
     Ind t("K:C;D:MA(C,3);");
     ASSERT_EQ("", t.Prepare());
     CNewExpReaderBase reader;
-    CQNExp temp;
-    EXPECT_EQ(0, reader.CheckExp("LONGCROSS(K, D, 3);", &t.ind, &temp, 0.0, 1));
-    EXPECT_EQ(CString("LONGCROSS(K, D, 3)"), temp.m_strExp);
     CQNExp untouched;
     untouched.m_strExp = "KEEP";
     CString err;
