@@ -1,12 +1,14 @@
 #include "core/ShellServices.h"
 
 #include "platform/win/Profile.h"
+#include "platform/win/WinApp.h"
 #include "platform/win/WinUser.h"
 #include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -99,7 +101,15 @@ const char* GetProgramBuildString()
 
 void PointApplicationProfileAt(const CString& strIniFile)
 {
-    (void)strIniFile;
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr)
+        return;
+    // The application object owns both texts (malloc'd); the registry key goes, so every
+    // profile call of the process lands in the file.
+    free(const_cast<char*>(pApp->m_pszRegistryKey));
+    pApp->m_pszRegistryKey = nullptr;
+    free(const_cast<char*>(pApp->m_pszProfileName));
+    pApp->m_pszProfileName = strdup(strIniFile);
 }
 
 HWND GetMainFrameHwnd()

@@ -3,6 +3,7 @@
 #include "core/SystemInfo.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
+#include "platform/win/WinApp.h"
 #include "tests/core/CoreTestSupport.h"
 
 #include <cstdlib>
@@ -167,6 +168,19 @@ TEST_F(SystemInfoTest, FirstStartWritesTheDefaultsAndSecondStartReadsThemBack)
     EXPECT_EQ(info.m_nCloseType, 1);
     EXPECT_EQ(info.m_strDSAddress, "10.1.2.3");
     EXPECT_EQ(info.m_nDSPort, 7709);
+}
+
+TEST_F(SystemInfoTest, LoadPointsTheApplicationProfileAtTheSettingsFile)
+{
+    CWinApp app("UbPelvar");
+    app.SetRegistryKey("ubPelvar");
+    TestSystemInfo info;
+    info.Load();
+    EXPECT_EQ(app.m_pszRegistryKey, nullptr);
+    EXPECT_EQ(CString(app.m_pszProfileName), GetConfigFilePath());
+    ASSERT_TRUE(app.WriteProfileInt("Trade", "LastAccount", 42));
+    EXPECT_EQ(IniInt("Trade", "LastAccount"), 42);
+    EXPECT_EQ(app.GetProfileInt("multi", "col", 0), 3u);
 }
 
 TEST_F(SystemInfoTest, SaveWritesTheKeysInItsOrder)
