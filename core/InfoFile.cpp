@@ -13,7 +13,7 @@ int CInfoFile::Write(const CNewsIndex& key, const BYTE* pData)
     const UINT32 size = key.StoredSize();
     if (pData == nullptr && size != 0)
         return -1;
-    std::lock_guard<std::mutex> guard(m_lock);
+    CSingleLock guard(&m_lock, TRUE);
     Entry& entry = m_entries[{key.nGoodsID, key.nType}];
     entry.key = key;
     entry.bytes.assign(pData, pData + size);
@@ -23,7 +23,7 @@ int CInfoFile::Write(const CNewsIndex& key, const BYTE* pData)
 int CInfoFile::ReadCompanyText(INT32 nGoodsID, CString& strText)
 {
     strText.Empty();
-    std::lock_guard<std::mutex> guard(m_lock);
+    CSingleLock guard(&m_lock, TRUE);
     for (auto it = m_entries.lower_bound({nGoodsID, 10000});
          it != m_entries.end() && it->first.first == nGoodsID && it->first.second <= 19999; ++it)
     {

@@ -2,10 +2,10 @@
 // The diagnosis document store. For now it keeps the documents of this run in memory; the
 // chunk file "L2Data\DoctorInfo.dat" behind it comes with the diagnosis subsystem.
 #include "platform/win/String.h"
+#include "platform/win/Sync.h"
 #include "platform/win/WinDef.h"
 
 #include <map>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -43,6 +43,6 @@ private:
         CNewsIndex key;
         std::vector<BYTE> bytes;
     };
-    std::mutex m_lock;
+    CCriticalSection m_lock;
     std::map<std::pair<INT32, INT32>, Entry> m_entries;
 };

@@ -1,6 +1,6 @@
 #include "core/JsonModel.h"
 
-#include "platform/win/String.h"
+#include "platform/win/TextCodec.h"
 
 #include <charconv>
 #include <cmath>
@@ -194,8 +194,7 @@ private:
     {
         if (units.empty())
             return;
-        out += CString(reinterpret_cast<const WCHAR*>(units.data()), static_cast<int>(units.size()))
-                   .StdString();
+        out += pelvar::Utf16ToGbk(units);
         units.clear();
     }
 

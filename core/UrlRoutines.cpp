@@ -1,5 +1,7 @@
 #include "core/UrlRoutines.h"
 
+#include "platform/win/Time.h"
+
 #include <cstring>
 
 namespace
@@ -49,4 +51,15 @@ CString UrlEncodeForm(const CString& strText)
 CString EscapeUrl(const CString& strText)
 {
     return Encode(strText, nullptr, [](BYTE b) { return b >= '!' && b <= '~'; });
+}
+
+CString AddTimeStampParam(const CString& strUrl)
+{
+    if (strUrl.IsEmpty())
+        return CString();
+    const DWORD ticks = ::GetTickCount();
+    CString url = strUrl;
+    url += url.Find('?') < 0 ? '?' : '&';
+    url.AppendFormat("time%d=%d", static_cast<int>(ticks), static_cast<int>(ticks));
+    return url;
 }

@@ -1,4 +1,5 @@
 #include "platform/win/Printf.h"
+#include "platform/win/TextCodec.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,13 +7,9 @@
 namespace pelvar
 {
 
-// Until the text codec is linked in: ASCII passes, anything else becomes '?'.
 static std::string WideToGbkForPrintf(const char16_t* s)
 {
-    std::string out;
-    for (; *s; ++s)
-        out.push_back(*s < 0x80 ? static_cast<char>(*s) : '?');
-    return out;
+    return Utf16ToGbk(s);
 }
 
 namespace

@@ -91,17 +91,16 @@ LPSTR CharPrevA(LPCSTR lpszStart, LPCSTR lpszCurrent)
 CString::CString(const WCHAR* pwsz)
 {
     if (pwsz)
-        m_str = pelvar::StringPrintf("%S", pwsz);
+        m_str = pelvar::Utf16ToGbk(pwsz);
 }
 
 CString::CString(const WCHAR* pwch, int nLength)
 {
     if (pwch && nLength > 0)
-    {
-        std::u16string w(pwch, static_cast<size_t>(nLength));
-        m_str = pelvar::StringPrintf("%S", w.c_str());
-    }
+        m_str = pelvar::Utf16ToGbk(std::u16string_view(pwch, static_cast<size_t>(nLength)));
 }
+
+CString::CString(const CStringW& ws) : m_str(pelvar::Utf16ToGbk(ws.View())) {}
 
 namespace
 {

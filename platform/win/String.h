@@ -10,6 +10,7 @@
 // Format takes CString arguments for "%s" directly. A CString passed to a C "..." function of
 // our own (which would receive the object, not its text) is a compile error: pass GetString().
 #include "platform/win/Printf.h"
+#include "platform/win/TextCodec.h"
 #include "platform/win/WinDef.h"
 
 #include <compare>
@@ -18,12 +19,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-
-#define CP_ACP 0
-#define CP_OEMCP 1
-#define CP_THREAD_ACP 3
-#define CP_GBK 936
-#define CP_UTF8 65001
 
 // GBK lead byte (code page 936): 0x81-0xFE.
 inline BOOL IsDBCSLeadByte(BYTE b)
@@ -44,6 +39,8 @@ LPSTR CharPrevA(LPCSTR lpszStart, LPCSTR lpszCurrent);
 #define CharNext CharNextA
 #define CharPrev CharPrevA
 
+class CStringW;
+
 class CString
 {
 public:
@@ -63,6 +60,7 @@ public:
     // UTF-16 text converted to GBK (characters GBK lacks become '?').
     CString(const WCHAR* pwsz);
     CString(const WCHAR* pwch, int nLength);
+    CString(const CStringW& ws);
 
     CString& operator=(const CString&) = default;
     CString& operator=(CString&&) noexcept = default;
@@ -303,3 +301,100 @@ template <> struct std::hash<CString>
         return std::hash<std::string_view>()(s.View());
     }
 };
+
+// A UTF-16 string for the few wide Win32 calls; converts from and to GBK CString.
+class CStringW
+{
+public:
+    CStringW() = default;
+    CStringW(const WCHAR* pwsz) : m_str(pwsz ? pwsz : u"") {}
+    CStringW(const WCHAR* pwch, int nLength)
+        : m_str(pwch && nLength > 0 ? std::u16string(pwch, static_cast<size_t>(nLength))
+                                    : std::u16string())
+    {
+    }
+    CStringW(const std::u16string& s) : m_str(s) {}
+    CStringW(std::u16string&& s) noexcept : m_str(std::move(s)) {}
+    CStringW(const char* pszGbk) : m_str(pelvar::GbkToUtf16(pszGbk ? pszGbk : "")) {}
+    CStringW(const CString& s) : m_str(pelvar::GbkToUtf16(s.View())) {}
+
+    operator const WCHAR*() const noexcept { return m_str.c_str(); }
+    const WCHAR* GetString() const noexcept { return m_str.c_str(); }
+    std::u16string_view View() const noexcept { return m_str; }
+    int GetLength() const noexcept { return static_cast<int>(m_str.size()); }
+    BOOL IsEmpty() const noexcept { return m_str.empty(); }
+    void Empty() noexcept { m_str.clear(); }
+    WCHAR GetAt(int i) const { return m_str[static_cast<size_t>(i)]; }
+    WCHAR operator[](int i) const { return m_str[static_cast<size_t>(i)]; }
+
+    CStringW& operator+=(const CStringW& s)
+    {
+        m_str += s.m_str;
+        return *this;
+    }
+    CStringW& operator+=(WCHAR ch)
+    {
+        m_str.push_back(ch);
+        return *this;
+    }
+    friend CStringW operator+(const CStringW& a, const CStringW& b)
+    {
+        return CStringW(a.m_str + b.m_str);
+    }
+    friend bool operator==(const CStringW& a, const CStringW& b) { return a.m_str == b.m_str; }
+    friend bool operator==(const CStringW& a, const WCHAR* b) { return a.m_str == (b ? b : u""); }
+    friend std::strong_ordering operator<=>(const CStringW& a, const CStringW& b)
+    {
+        return a.m_str.compare(b.m_str) <=> 0;
+    }
+
+    // Same rules as CString's GetBuffer / ReleaseBuffer, in UTF-16 units.
+    WCHAR* GetBuffer(int nMinBufLength)
+    {
+        if (nMinBufLength > 0 && static_cast<size_t>(nMinBufLength) > m_str.size())
+            m_str.resize(static_cast<size_t>(nMinBufLength), u'\0');
+        return m_str.data();
+    }
+    void ReleaseBuffer(int nNewLength = -1)
+    {
+        if (nNewLength < 0)
+            m_str.resize(std::char_traits<char16_t>::length(m_str.c_str()));
+        else
+            m_str.resize(static_cast<size_t>(nNewLength), u'\0');
+    }
+
+private:
+    std::u16string m_str;
+};
+
+// The ATL conversion helpers: text in one code page as text in another, for one expression.
+class CA2W
+{
+public:
+    explicit CA2W(LPCSTR psz, UINT nCodePage = CP_ACP)
+    {
+        if (psz)
+            m_str = nCodePage == CP_UTF8 ? pelvar::Utf8ToUtf16(psz) : pelvar::GbkToUtf16(psz);
+    }
+    operator LPWSTR() const noexcept { return const_cast<LPWSTR>(m_str.c_str()); }
+
+private:
+    std::u16string m_str;
+};
+
+class CW2A
+{
+public:
+    explicit CW2A(LPCWSTR psz, UINT nCodePage = CP_ACP)
+    {
+        if (psz)
+            m_str = nCodePage == CP_UTF8 ? pelvar::Utf16ToUtf8(psz) : pelvar::Utf16ToGbk(psz);
+    }
+    operator LPSTR() const noexcept { return const_cast<LPSTR>(m_str.c_str()); }
+
+private:
+    std::string m_str;
+};
+
+typedef CA2W CT2W;
+typedef CW2A CW2T;

@@ -1,5 +1,6 @@
 #include "platform/win/Thread.h"
 
+#include "platform/win/Crash.h"
 #include "platform/win/KernelObject.h"
 #include "platform/win/Sync.h"
 

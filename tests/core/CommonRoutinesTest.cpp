@@ -2,6 +2,8 @@
 #include "core/TextRoutines.h"
 #include "core/UrlRoutines.h"
 
+#include "platform/win/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -165,4 +167,13 @@ TEST(CommonRoutinesTest, UrlEncodings)
     EXPECT_EQ(CString(), UrlEncode(""));
     EXPECT_EQ(CString(), UrlEncodeForm(""));
     EXPECT_EQ(CString(), EscapeUrl(""));
+}
+
+TEST(CommonRoutinesTest, TimeStampParameter)
+{
+    pelvar::ManualClock clock(123456);
+    pelvar::ScopedClock installed(clock);
+    EXPECT_EQ(CString("http://h/p?time123456=123456"), AddTimeStampParam("http://h/p"));
+    EXPECT_EQ(CString("http://h/p?a=1&time123456=123456"), AddTimeStampParam("http://h/p?a=1"));
+    EXPECT_EQ(CString(), AddTimeStampParam(""));
 }

@@ -228,3 +228,10 @@ TEST(JsonTest, DeepNestingIsRefusedNotACrash)
     fine += '}';
     EXPECT_EQ("no exception", ThrownText([&] { ParseJsonDocument(CString(fine), doc); }));
 }
+
+TEST(JsonTest, UnicodeEscapesBecomeGbk)
+{
+    json::Object doc;
+    ParseJsonDocument("{\"u\":\"\\u6d66\\u53d1 \\ud83d\\ude00\"}", doc);
+    EXPECT_EQ(CString("浦发 ?"), GetElementString(0, "u", doc));
+}

@@ -1,0 +1,81 @@
+#pragma once
+// CCalcMLX: the signature calculator. It keeps one 56-byte record per bar, as the K-line chart
+// hands them over: the bar's time (u32) and second field (u32), then open, high, low, close,
+// amount and volume (doubles), that is seven 8-byte slots of which the second is the open, the
+// fifth the close and the seventh the volume.
+//
+// The signal rule (docs/formula-language.md, "Signature signals"): on K-line periods (period
+// code above 0), from the 60th bar of the range on, a flat position is bought on a rising bar
+// (close > open) whose close lies above the 20- and 59-bar averages of the close, whose volume
+// exceeds the average volume of the four bars before it, and which did not close at the daily
+// limit (close below previous close x (1 + limit ratio) - 0.005). A held position is sold on the
+// first later bar whose close is at or below the buy bar's open.
+#include "platform/win/WinDef.h"
+
+#include <vector>
+
+class CCalcMLX
+{
+public:
+    static constexpr int kRecordSize = 56;
+    // Flag bits of m_pFlag.
+    static constexpr BYTE kBuy = 0x01;
+    static constexpr BYTE kSell = 0x02;
+    static constexpr BYTE kHeld = 0x80; // the position is held at the bar's close
+
+    CCalcMLX() = default;
+    CCalcMLX(const CCalcMLX&) = delete;
+    CCalcMLX& operator=(const CCalcMLX&) = delete;
+
+    // Room for nCapacity bars (records and results zeroed).
+    void Alloc(int nCapacity);
+    void SetGoods(int nGoodsID, double dLimitRatio);
+    // Period code: 6 N-minute bars, 1-4 day to quarter, 5 other day periods, 10 custom days, 0
+    // none.
+    void SetPeriod(int nPeriodCode) { m_nPeriodCode = nPeriodCode; }
+    void SetRange(int nBegin, int nEnd);
+    // Copies one 56-byte record.
+    void SetBar(int nIndex, const void* pRecord);
+    void SetBar(int nIndex, DWORD dwTime, DWORD dwField2, double dOpen, double dHigh, double dLow,
+                double dClose, double dAmount, double dVolume);
+    // Forget the signals: the next Calc computes them anew.
+    void Change();
+    // Computes the signals over the range's bars up to nEnd (exclusive).
+    void Calc(int nBegin, int nEnd);
+
+    double GetOpen(int i) const { return Slot(i, 1); }
+    double GetHigh(int i) const { return Slot(i, 2); }
+    double GetLow(int i) const { return Slot(i, 3); }
+    double GetClose(int i) const { return Slot(i, 4); }
+    double GetAmount(int i) const { return Slot(i, 5); }
+    double GetVolume(int i) const { return Slot(i, 6); }
+    DWORD GetTime(int i) const;
+    // The chart's signal byte: 1 buy, 255 sell, 2 held, 0 none.
+    BYTE GetSignal(int i) const;
+
+    // Bars: seven doubles per bar.
+    double* m_pBars = nullptr;
+    int m_nCount = 0; // capacity in bars
+    BYTE* m_pFlag = nullptr;
+    // Results, one per bar: 1.0 at buy bars, at sell bars, and while the position is held.
+    double* m_pBuy = nullptr;
+    double* m_pSell = nullptr;
+    double* m_pHold = nullptr;
+    int m_nResult = 0; // bars with results (the end of the last Calc)
+
+private:
+    double Slot(int i, int k) const
+    {
+        return i >= 0 && i < m_nCount ? m_pBars[static_cast<size_t>(i) * 7 + static_cast<size_t>(k)]
+                                      : 0.0;
+    }
+
+    std::vector<double> m_bars;
+    std::vector<BYTE> m_flags;
+    std::vector<double> m_buy, m_sell, m_hold;
+    int m_nGoodsID = 0;
+    double m_dLimitRatio = 0.1;
+    int m_nPeriodCode = 0;
+    int m_nBegin = 0;
+    int m_nEnd = 0;
+};

@@ -1,0 +1,1191 @@
+#include "platform/tavix/Evaluator.h"
+
+#include "platform/tavix/BarRecord.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace tavix
+{
+
+namespace
+{
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+inline bool Bad(double v)
+{
+    return v != v;
+}
+
+inline bool True(double v)
+{
+    return v == v && v != 0;
+}
+
+// An operand: a value array or one number for every bar.
+struct Opd
+{
+    const double* p = nullptr;
+    double s = kNaN;
+    double operator[](int i) const { return p ? p[i] : s; }
+    bool Series() const { return p != nullptr; }
+};
+
+// A window length from a value: -1 when unusable; large values are cut to the bar count.
+inline int Len(double v, int limit)
+{
+    if (Bad(v) || v < 0)
+        return -1;
+    if (v > limit)
+        return limit + 1;
+    return static_cast<int>(v);
+}
+
+void Fill(double* o, int s, int e, double v)
+{
+    for (int i = s; i < e; ++i)
+        o[i] = v;
+}
+
+// ---- pointwise ----
+
+template <class F> void Map1(Opd a, double* o, int s, int e, F f)
+{
+    if (a.Series())
+        for (int i = s; i < e; ++i)
+            o[i] = f(a.p[i]);
+    else
+        Fill(o, s, e, f(a.s));
+}
+
+template <class F> void Map2(Opd a, Opd b, double* o, int s, int e, F f)
+{
+    if (a.Series() && b.Series())
+        for (int i = s; i < e; ++i)
+            o[i] = f(a.p[i], b.p[i]);
+    else if (a.Series())
+        for (int i = s; i < e; ++i)
+            o[i] = f(a.p[i], b.s);
+    else if (b.Series())
+        for (int i = s; i < e; ++i)
+            o[i] = f(a.s, b.p[i]);
+    else
+        Fill(o, s, e, f(a.s, b.s));
+}
+
+inline double Cmp(double x, double y, bool r)
+{
+    return Bad(x) || Bad(y) ? kNaN : (r ? 1.0 : 0.0);
+}
+
+void Pointwise(const Instr& ins, Opd a, Opd b, Opd c, double* o, int s, int e)
+{
+    switch (ins.op)
+    {
+    case Op::Add:
+        return Map2(a, b, o, s, e, [](double x, double y) { return x + y; });
+    case Op::Sub:
+        return Map2(a, b, o, s, e, [](double x, double y) { return x - y; });
+    case Op::Mul:
+        return Map2(a, b, o, s, e, [](double x, double y) { return x * y; });
+    case Op::Div:
+        return Map2(a, b, o, s, e, [](double x, double y) { return y == 0 ? kNaN : x / y; });
+    case Op::Lt:
+        return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x < y); });
+    case Op::Le:
+        return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x <= y); });
+    case Op::Gt:
+        return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x > y); });
+    case Op::Ge:
+        return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x >= y); });
+    case Op::Eq:
+        return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x == y); });
+    case Op::Ne:
+        return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x != y); });
+    case Op::And:
+        return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x != 0 && y != 0); });
+    case Op::Or:
+        return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x != 0 || y != 0); });
+    case Op::Max:
+        return Map2(a, b, o, s, e,
+                    [](double x, double y) { return Bad(x) || Bad(y) ? kNaN : (x > y ? x : y); });
+    case Op::Min:
+        return Map2(a, b, o, s, e,
+                    [](double x, double y) { return Bad(x) || Bad(y) ? kNaN : (x < y ? x : y); });
+    case Op::Neg:
+        return Map1(a, o, s, e, [](double x) { return -x; });
+    case Op::Abs:
+        return Map1(a, o, s, e, [](double x) { return std::fabs(x); });
+    case Op::If:
+        if (a.Series() && b.Series() && c.Series())
+        {
+            for (int i = s; i < e; ++i)
+                o[i] = Bad(a.p[i]) ? kNaN : (a.p[i] != 0 ? b.p[i] : c.p[i]);
+            return;
+        }
+        for (int i = s; i < e; ++i)
+            o[i] = Bad(a[i]) ? kNaN : (a[i] != 0 ? b[i] : c[i]);
+        return;
+    default:
+        break;
+    }
+    int n = ins.c >= 0 ? 3 : (ins.b >= 0 ? 2 : 1);
+    for (int i = s; i < e; ++i)
+        o[i] = ApplyScalar(ins.op, a[i], n > 1 ? b[i] : 0.0, n > 2 ? c[i] : 0.0);
+}
+
+// ---- windows ----
+
+// MA (divide) and SUM over a fixed window; SUM(X,0) sums from the first value.
+void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
+{
+    if (n < 0 || (n == 0 && divide))
+        return Fill(o, s, e, kNaN);
+    if (n == 0)
+    {
+        double prev = s > 0 ? o[s - 1] : kNaN;
+        for (int i = s; i < e; ++i)
+        {
+            double v = x[i];
+            prev = Bad(v) ? prev : (Bad(prev) ? v : prev + v);
+            o[i] = prev;
+        }
+        return;
+    }
+    if (n > e)
+        return Fill(o, s, e, kNaN);
+    double sum = 0;
+    int bad = 0;
+    for (int j = s - n + 1; j < s; ++j)
+    {
+        if (j < 0 || Bad(x[j]))
+            ++bad;
+        else
+            sum += x[j];
+    }
+    for (int i = s; i < e; ++i)
+    {
+        double v = x[i];
+        if (Bad(v))
+            ++bad;
+        else
+            sum += v;
+        o[i] = bad ? kNaN : (divide ? sum / n : sum);
+        int j = i - n + 1;
+        if (j < 0 || Bad(x[j]))
+            --bad;
+        else
+            sum -= x[j];
+    }
+}
+
+// The same with a length per bar.
+void WindowSumVar(const double* x, Opd len, double* o, int s, int e, bool divide)
+{
+    for (int i = s; i < e; ++i)
+    {
+        int n = Len(len[i], e);
+        if (n < 0 || (n == 0 && divide) || n > i + 1)
+        {
+            o[i] = kNaN;
+            continue;
+        }
+        int lo = n == 0 ? 0 : i - n + 1;
+        double sum = 0;
+        bool bad = false, any = false;
+        for (int j = lo; j <= i; ++j)
+        {
+            if (Bad(x[j]))
+                bad = true;
+            else
+            {
+                sum += x[j];
+                any = true;
+            }
+        }
+        if (n == 0)
+            o[i] = any ? sum : kNaN;
+        else
+            o[i] = bad ? kNaN : (divide ? sum / n : sum);
+    }
+}
+
+// HHV/LLV (want the value) or HHVBARS/LLVBARS (want the distance) over the valid values of
+// the window [i-n+1, i] (n = 0: all bars so far); NaN when the window has no value.
+template <bool High> void Extreme(const double* x, Opd len, double* o, int s, int e, bool bars)
+{
+    auto better = [](double a, double b) { return High ? a >= b : a <= b; };
+    if (!len.Series())
+    {
+        int n = Len(len.s, e);
+        if (n < 0)
+            return Fill(o, s, e, kNaN);
+        if (n == 0)
+            n = e + 1; // the whole history
+        // a monotonic queue of bar indexes; each bar enters once, so a plain array holds it
+        int lo = std::max(0, s - n + 1);
+        std::vector<int> q(static_cast<size_t>(e - lo));
+        size_t head = 0, tail = 0;
+        auto push = [&](int j) {
+            if (Bad(x[j]))
+                return;
+            while (tail > head && better(x[j], x[q[tail - 1]]))
+                --tail;
+            q[tail++] = j;
+        };
+        for (int j = lo; j < s; ++j)
+            push(j);
+        for (int i = s; i < e; ++i)
+        {
+            push(i);
+            while (tail > head && q[head] < i - n + 1)
+                ++head;
+            o[i] = tail == head ? kNaN : (bars ? static_cast<double>(i - q[head]) : x[q[head]]);
+        }
+        return;
+    }
+    for (int i = s; i < e; ++i)
+    {
+        int n = Len(len[i], e);
+        if (n < 0)
+        {
+            o[i] = kNaN;
+            continue;
+        }
+        int lo = n == 0 ? 0 : std::max(0, i - n + 1);
+        int best = -1;
+        for (int j = i; j >= lo; --j)
+            if (!Bad(x[j]) && (best < 0 || (High ? x[j] > x[best] : x[j] < x[best])))
+                best = j;
+        o[i] = best < 0 ? kNaN : (bars ? static_cast<double>(i - best) : x[best]);
+    }
+}
+
+// COUNT (mode 0) and EXIST (1) over the valid values of the window; EVERY (2) needs a full
+// window of values. A window of 0 reaches back to the first bar.
+void Counting(const double* x, Opd len, double* o, int s, int e, int mode)
+{
+    auto result = [mode](int valid, int yes, int want)
+    {
+        if (mode == 2)
+            return want > 0 ? (valid == want ? (yes == want ? 1.0 : 0.0) : kNaN)
+                            : (valid ? (yes == valid ? 1.0 : 0.0) : kNaN);
+        if (!valid)
+            return kNaN;
+        return mode == 0 ? static_cast<double>(yes) : (yes > 0 ? 1.0 : 0.0);
+    };
+    int fixed = len.Series() ? -2 : Len(len.s, e);
+    if (fixed == 0)
+    {
+        // running totals from the previous bar
+        for (int i = s; i < e; ++i)
+        {
+            double prev = i > 0 ? o[i - 1] : kNaN;
+            double v = x[i];
+            if (Bad(v))
+                o[i] = prev;
+            else if (Bad(prev))
+                o[i] = v != 0 ? 1.0 : 0.0;
+            else if (mode == 0)
+                o[i] = prev + (v != 0);
+            else if (mode == 1)
+                o[i] = prev != 0 || v != 0 ? 1.0 : 0.0;
+            else
+                o[i] = prev != 0 && v != 0 ? 1.0 : 0.0;
+        }
+        return;
+    }
+    if (fixed > 0)
+    {
+        int valid = 0, yes = 0;
+        for (int j = s - fixed + 1; j < s; ++j)
+            if (j >= 0 && !Bad(x[j]))
+            {
+                ++valid;
+                yes += x[j] != 0;
+            }
+        for (int i = s; i < e; ++i)
+        {
+            if (!Bad(x[i]))
+            {
+                ++valid;
+                yes += x[i] != 0;
+            }
+            o[i] = mode == 2 && fixed > i + 1 ? kNaN : result(valid, yes, mode == 2 ? fixed : 0);
+            int j = i - fixed + 1;
+            if (j >= 0 && !Bad(x[j]))
+            {
+                --valid;
+                yes -= x[j] != 0;
+            }
+        }
+        return;
+    }
+    for (int i = s; i < e; ++i)
+    {
+        int n = Len(len[i], e);
+        if (n < 0 || (mode == 2 && n > i + 1))
+        {
+            o[i] = kNaN;
+            continue;
+        }
+        int lo = n == 0 ? 0 : i - n + 1;
+        int valid = 0, yes = 0;
+        for (int j = lo; j <= i; ++j)
+            if (!Bad(x[j]))
+            {
+                ++valid;
+                yes += x[j] != 0;
+            }
+        o[i] = result(valid, yes, mode == 2 ? n : 0);
+    }
+}
+
+// Statistics over a full window: STD (0), STDP (1), VAR (2), VARP (3), AVEDEV (4), DEVSQ (5),
+// SLOPE (6), FORCAST (7), WMA (8).
+void Stats(const double* x, Opd len, double* o, int s, int e, int kind)
+{
+    for (int i = s; i < e; ++i)
+    {
+        int n = Len(len[i], e);
+        int need = (kind == 0 || kind == 2 || kind == 6 || kind == 7) ? 2 : 1;
+        if (n < need || n > i + 1)
+        {
+            o[i] = kNaN;
+            continue;
+        }
+        int lo = i - n + 1;
+        double sum = 0;
+        bool bad = false;
+        for (int j = lo; j <= i && !bad; ++j)
+        {
+            bad = Bad(x[j]);
+            sum += x[j];
+        }
+        if (bad)
+        {
+            o[i] = kNaN;
+            continue;
+        }
+        double mean = sum / n;
+        double r = 0;
+        switch (kind)
+        {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 5:
+        {
+            double sq = 0;
+            for (int j = lo; j <= i; ++j)
+                sq += (x[j] - mean) * (x[j] - mean);
+            if (kind == 5)
+                r = sq;
+            else
+            {
+                double var = sq / ((kind == 0 || kind == 2) ? n - 1 : n);
+                r = kind <= 1 ? std::sqrt(var) : var;
+            }
+            break;
+        }
+        case 4:
+        {
+            double dev = 0;
+            for (int j = lo; j <= i; ++j)
+                dev += std::fabs(x[j] - mean);
+            r = dev / n;
+            break;
+        }
+        case 6:
+        case 7:
+        {
+            // least squares over t = 0 .. n-1 (t = n-1 is this bar)
+            double tm = (n - 1) / 2.0, sxy = 0, sxx = 0;
+            for (int j = lo; j <= i; ++j)
+            {
+                double t = j - lo - tm;
+                sxy += t * (x[j] - mean);
+                sxx += t * t;
+            }
+            double slope = sxx == 0 ? 0 : sxy / sxx;
+            r = kind == 6 ? slope : mean + slope * tm;
+            break;
+        }
+        case 8:
+        {
+            double ws = 0, w = 0;
+            for (int j = lo; j <= i; ++j)
+            {
+                double k = j - lo + 1;
+                ws += k * x[j];
+                w += k;
+            }
+            r = ws / w;
+            break;
+        }
+        default:
+            break;
+        }
+        o[i] = std::isfinite(r) ? r : kNaN;
+    }
+}
+
+// EMA (kind 0), SMA (1), DMA (2): y = w * x + (1 - w) * y'; the first value (or the first
+// after a gap) is x itself.
+template <int Kind>
+inline double Weight(const Opd& p1, const Opd& p2, int i)
+{
+    if constexpr (Kind == 0)
+    {
+        double n = p1[i];
+        return Bad(n) || n < 1 ? kNaN : 2.0 / (n + 1);
+    }
+    else if constexpr (Kind == 1)
+    {
+        double n = p1[i], m = p2[i];
+        return Bad(n) || Bad(m) || n <= 0 ? kNaN : m / n;
+    }
+    else
+    {
+        double a = p1[i];
+        return Bad(a) ? kNaN : (a < 0 ? 0.0 : (a > 1 ? 1.0 : a));
+    }
+}
+
+template <int Kind>
+void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
+{
+    double prev = s > 0 ? o[s - 1] : kNaN;
+    bool fixed = !p1.Series() && !p2.Series() && x.Series();
+    if (fixed)
+    {
+        double w = Weight<Kind>(p1, p2, 0);
+        if (Bad(w))
+            return Fill(o, s, e, kNaN);
+        const double* xs = x.p;
+        for (int i = s; i < e; ++i)
+        {
+            double v = xs[i];
+            prev = Bad(prev) ? v : w * v + (1 - w) * prev; // a missing v makes prev missing
+            o[i] = prev;
+        }
+        return;
+    }
+    for (int i = s; i < e; ++i)
+    {
+        double v = x[i];
+        double w = Weight<Kind>(p1, p2, i);
+        if (Bad(v) || Bad(w))
+            prev = kNaN;
+        else
+            prev = Bad(prev) ? v : w * v + (1 - w) * prev;
+        o[i] = prev;
+    }
+}
+
+void RefKernel(const double* x, Opd len, double* o, int s, int e, bool ahead)
+{
+    for (int i = s; i < e; ++i)
+    {
+        int n = Len(len[i], e);
+        int j = ahead ? i + n : i - n;
+        o[i] = n < 0 || j < 0 || j >= e ? kNaN : x[j];
+    }
+}
+
+void CrossKernel(const double* a, const double* b, Opd len, double* o, int s, int e, bool longCross)
+{
+    for (int i = s; i < e; ++i)
+    {
+        int n = longCross ? Len(len[i], e) : 1;
+        if (n < 1 || i - n < 0)
+        {
+            o[i] = kNaN;
+            continue;
+        }
+        if (Bad(a[i]) || Bad(b[i]))
+        {
+            o[i] = kNaN;
+            continue;
+        }
+        if (!longCross)
+        {
+            o[i] = Bad(a[i - 1]) || Bad(b[i - 1])
+                       ? kNaN
+                       : (a[i] > b[i] && a[i - 1] <= b[i - 1] ? 1.0 : 0.0);
+            continue;
+        }
+        bool bad = false, below = true;
+        for (int j = i - n; j < i; ++j)
+        {
+            if (Bad(a[j]) || Bad(b[j]))
+            {
+                bad = true;
+                break;
+            }
+            below = below && a[j] < b[j];
+        }
+        o[i] = bad ? kNaN : (below && a[i] > b[i] ? 1.0 : 0.0);
+    }
+}
+
+// Turning points of a zigzag over x with a reversal of pct percent: the confirmed peaks and
+// troughs, then the extreme reached since the last of them (not confirmed yet).
+struct Pivot
+{
+    int index;
+    bool peak;
+};
+
+struct ZigTurns
+{
+    int first = -1; // first bar with a value
+    int last = -1;  // last bar with a value
+    std::vector<Pivot> pivots;
+    int pending = -1; // extreme since the last pivot
+};
+
+ZigTurns ZigPivots(const double* x, int begin, int e, double pct)
+{
+    ZigTurns z;
+    int f = begin;
+    while (f < e && Bad(x[f]))
+        ++f;
+    if (f >= e || Bad(pct) || pct <= 0)
+        return z;
+    z.first = f;
+    double r = pct / 100;
+    int dir = 0, hi = f, lo = f;
+    for (int i = f; i < e; ++i)
+    {
+        double v = x[i];
+        if (Bad(v))
+            continue;
+        z.last = i;
+        if (dir == 0)
+        {
+            if (v > x[hi])
+                hi = i;
+            if (v < x[lo])
+                lo = i;
+            if (v >= x[lo] * (1 + r) && x[lo] > 0)
+            {
+                z.pivots.push_back({lo, false});
+                dir = 1;
+                hi = i;
+            }
+            else if (v <= x[hi] * (1 - r))
+            {
+                z.pivots.push_back({hi, true});
+                dir = -1;
+                lo = i;
+            }
+        }
+        else if (dir > 0)
+        {
+            if (v >= x[hi])
+                hi = i;
+            else if (v <= x[hi] * (1 - r))
+            {
+                z.pivots.push_back({hi, true});
+                dir = -1;
+                lo = i;
+            }
+        }
+        else
+        {
+            if (v <= x[lo])
+                lo = i;
+            else if (v >= x[lo] * (1 + r))
+            {
+                z.pivots.push_back({lo, false});
+                dir = 1;
+                hi = i;
+            }
+        }
+    }
+    z.pending = dir > 0 ? hi : (dir < 0 ? lo : -1);
+    return z;
+}
+
+void ZigKernel(const double* x, double pct, double* o, int begin, int e)
+{
+    Fill(o, begin, e, kNaN);
+    ZigTurns z = ZigPivots(x, begin, e, pct);
+    if (z.first < 0)
+        return;
+    // the line runs from the first bar through the turning points and the pending extreme to
+    // the last bar
+    std::vector<int> pts = {z.first};
+    for (const Pivot& p : z.pivots)
+        if (p.index > pts.back())
+            pts.push_back(p.index);
+    if (z.pending > pts.back())
+        pts.push_back(z.pending);
+    if (z.last > pts.back())
+        pts.push_back(z.last);
+    o[pts[0]] = x[pts[0]];
+    for (size_t k = 0; k + 1 < pts.size(); ++k)
+    {
+        int a = pts[k], b = pts[k + 1];
+        for (int i = a; i <= b; ++i)
+            o[i] = x[a] + (x[b] - x[a]) * (i - a) / (b - a);
+    }
+}
+
+// PEAK/TROUGH (value) and PEAKBARS/TROUGHBARS (distance) of the m-th last turning point.
+void PeakKernel(const double* x, double pct, double m, double* o, int begin, int e, bool peak,
+                bool bars)
+{
+    Fill(o, begin, e, kNaN);
+    int mm = Len(m, e);
+    if (mm < 1)
+        return;
+    ZigTurns z = ZigPivots(x, begin, e, pct);
+    std::vector<int> idx;
+    for (const Pivot& p : z.pivots)
+        if (p.peak == peak)
+            idx.push_back(p.index);
+    size_t seen = 0;
+    for (int i = begin; i < e; ++i)
+    {
+        while (seen < idx.size() && idx[seen] <= i)
+            ++seen;
+        if (static_cast<int>(seen) >= mm)
+        {
+            int j = idx[seen - static_cast<size_t>(mm)];
+            o[i] = bars ? static_cast<double>(i - j) : x[j];
+        }
+    }
+}
+
+// Parabolic stop and reverse: n bars to start, af step and maximum in percent.
+void SarKernel(const double* h, const double* l, double n, double step, double top, double* o,
+               int begin, int e)
+{
+    Fill(o, begin, e, kNaN);
+    int nn = Len(n, e);
+    if (nn < 1 || Bad(step) || Bad(top) || step <= 0 || top < step)
+        return;
+    int f = begin;
+    while (f < e && (Bad(h[f]) || Bad(l[f])))
+        ++f;
+    int i0 = f + nn - 1;
+    if (i0 >= e)
+        return;
+    double hh = h[f], ll = l[f];
+    for (int j = f; j <= i0; ++j)
+    {
+        if (Bad(h[j]) || Bad(l[j]))
+            continue;
+        hh = std::max(hh, h[j]);
+        ll = std::min(ll, l[j]);
+    }
+    bool up = h[i0] + l[i0] >= h[f] + l[f];
+    double sar = up ? ll : hh;
+    double ep = up ? hh : ll;
+    double af = step / 100, afMax = top / 100;
+    o[i0] = sar;
+    int prev1 = i0, prev2 = i0;
+    for (int i = i0 + 1; i < e; ++i)
+    {
+        if (Bad(h[i]) || Bad(l[i]))
+            continue;
+        sar += af * (ep - sar);
+        if (up)
+        {
+            sar = std::min({sar, l[prev1], l[prev2]});
+            if (l[i] < sar)
+            {
+                up = false;
+                sar = ep;
+                ep = l[i];
+                af = step / 100;
+            }
+            else if (h[i] > ep)
+            {
+                ep = h[i];
+                af = std::min(af + step / 100, afMax);
+            }
+        }
+        else
+        {
+            sar = std::max({sar, h[prev1], h[prev2]});
+            if (h[i] > sar)
+            {
+                up = true;
+                sar = ep;
+                ep = h[i];
+                af = step / 100;
+            }
+            else if (l[i] < ep)
+            {
+                ep = l[i];
+                af = std::min(af + step / 100, afMax);
+            }
+        }
+        o[i] = sar;
+        prev2 = prev1;
+        prev1 = i;
+    }
+}
+
+bool NeedsWholeRange(Op op)
+{
+    switch (op)
+    {
+    case Op::RefX:
+    case Op::BackSet:
+    case Op::ConstLast:
+    case Op::Zig:
+    case Op::Peak:
+    case Op::Trough:
+    case Op::PeakBars:
+    case Op::TroughBars:
+    case Op::Sar:
+    case Op::IsLastBar:
+    case Op::TotalBars:
+    case Op::Last:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Bitwise equality, so that NaN equals NaN.
+inline bool Same(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(program))
+{
+    size_t regs = m_prog->regs.size();
+    m_series.resize(regs);
+    m_scalar.assign(regs, kNaN);
+    m_dirty.assign(regs, 0);
+    m_done.assign(m_prog->code.size(), 0);
+}
+
+const double* Evaluator::Values(int reg) const
+{
+    const auto& v = m_series[static_cast<size_t>(reg)];
+    return v.empty() ? nullptr : v.data();
+}
+
+void Evaluator::Allocate(int size, int begin)
+{
+    for (size_t r = 0; r < m_prog->regs.size(); ++r)
+    {
+        if (m_prog->regs[r].series)
+            m_series[r].assign(static_cast<size_t>(size), kNaN);
+        else
+            m_series[r].clear();
+        m_scalar[r] = m_prog->regs[r].constant ? m_prog->regs[r].value : kNaN;
+    }
+    std::fill(m_done.begin(), m_done.end(), begin);
+    m_size = size;
+    m_begin = begin;
+}
+
+void Evaluator::Run(const BarInput& bars, int to, EvalHost& host)
+{
+    int size = std::max(bars.count, 0);
+    int begin = std::clamp(bars.begin, 0, size);
+    to = std::min({to, bars.end, size});
+    if (to < begin)
+        to = begin;
+    m_full = m_reset || size != m_size || begin != m_begin;
+    if (size != m_size || begin != m_begin)
+        Allocate(size, begin);
+    else if (m_full)
+        std::fill(m_done.begin(), m_done.end(), begin); // same arrays: every bar is recomputed
+    m_reset = false;
+    m_to = to;
+    for (size_t r = 0; r < m_prog->regs.size(); ++r)
+        m_dirty[r] = m_prog->regs[r].constant && m_full ? begin : to;
+    ExtractPrices(bars);
+    for (size_t i = 0; i < m_prog->code.size(); ++i)
+        RunInstr(i, m_prog->code[i], bars, host);
+}
+
+// Reads every price and volume field the program uses in one pass over the records (they share
+// the records' cache lines) and notes, per field, the first bar that differs from last time.
+void Evaluator::ExtractPrices(const BarInput& bars)
+{
+    struct Field
+    {
+        size_t instr;
+        double* out;
+        int offset;
+        int first;
+    };
+    Field fields[6];
+    int count = 0;
+    int size = BarRecordSize(bars.dataType);
+    for (size_t i = 0; i < m_prog->code.size() && count < 6; ++i)
+    {
+        const Instr& ins = m_prog->code[i];
+        DataField field = static_cast<DataField>(static_cast<int>(ins.k));
+        if (ins.op != Op::Data || field > DataField::Amount)
+            continue;
+        int offset = bars.bars && size ? BarFieldOffset(bars.dataType, field) : -1;
+        fields[count++] = {i, m_series[static_cast<size_t>(ins.out)].data(), offset, m_to};
+    }
+    if (!count)
+        return;
+    // Compared as bit patterns (NaN equals NaN); anything not finite reads as the one NaN.
+    constexpr uint64_t kExpMask = 0x7FF0000000000000ull;
+    uint64_t nanBits;
+    std::memcpy(&nanBits, &kNaN, sizeof nanBits);
+    const unsigned char* base = static_cast<const unsigned char*>(bars.bars);
+    const size_t stride = static_cast<size_t>(size);
+    // One pass over the records: the fields of a record share its first cache line.
+    uint64_t* outs[6];
+    int offsets[6];
+    int firsts[6];
+    for (int f = 0; f < count; ++f)
+    {
+        outs[f] = reinterpret_cast<uint64_t*>(fields[f].out);
+        offsets[f] = fields[f].offset;
+        firsts[f] = m_to;
+    }
+    for (int i = m_begin; i < m_to; ++i)
+    {
+        const unsigned char* rec = base ? base + static_cast<size_t>(i) * stride : nullptr;
+        for (int f = 0; f < count; ++f)
+        {
+            uint64_t bits = nanBits;
+            if (offsets[f] >= 0)
+            {
+                std::memcpy(&bits, rec + offsets[f], sizeof bits);
+                if ((bits & kExpMask) == kExpMask)
+                    bits = nanBits;
+            }
+            if (bits != outs[f][i])
+            {
+                outs[f][i] = bits;
+                if (firsts[f] > i)
+                    firsts[f] = i;
+            }
+        }
+    }
+    for (int f = 0; f < count; ++f)
+        fields[f].first = firsts[f];
+    for (int f = 0; f < count; ++f)
+    {
+        const Field& fd = fields[f];
+        const Instr& ins = m_prog->code[fd.instr];
+        m_dirty[static_cast<size_t>(ins.out)] = std::min(fd.first, std::max(m_done[fd.instr], m_begin));
+        m_done[fd.instr] = m_to;
+    }
+}
+
+void Evaluator::RunData(const Instr& ins, const BarInput& bars, int done)
+{
+    std::vector<double>& out = m_series[static_cast<size_t>(ins.out)];
+    DataField field = static_cast<DataField>(static_cast<int>(ins.k));
+    bool readable = bars.bars && BarRecordSize(bars.dataType) > 0;
+    int first = m_to;
+    for (int i = m_begin; i < m_to; ++i)
+    {
+        double v = readable ? TimeKeyField(ReadBarTime(bars.bars, i, bars.dataType), field) : kNaN;
+        if (!Same(v, out[static_cast<size_t>(i)]))
+        {
+            out[static_cast<size_t>(i)] = v;
+            if (first == m_to)
+                first = i;
+        }
+    }
+    m_dirty[static_cast<size_t>(ins.out)] = std::min(first, std::max(done, m_begin));
+}
+
+void Evaluator::RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host, int done)
+{
+    size_t index = static_cast<size_t>(ins.k);
+    m_scratch.assign(static_cast<size_t>(m_size), kNaN);
+    if (index < m_prog->externs.size())
+        host.ExternSeries(static_cast<int>(index), m_prog->externs[index], bars, m_to,
+                          m_scratch.data());
+    std::vector<double>& out = m_series[static_cast<size_t>(ins.out)];
+    int first = m_to;
+    for (int i = m_begin; i < m_to; ++i)
+    {
+        double v = m_scratch[static_cast<size_t>(i)];
+        if (!std::isfinite(v))
+            v = kNaN;
+        if (!Same(v, out[static_cast<size_t>(i)]))
+        {
+            out[static_cast<size_t>(i)] = v;
+            if (first == m_to)
+                first = i;
+        }
+    }
+    m_dirty[static_cast<size_t>(ins.out)] = std::min(first, std::max(done, m_begin));
+}
+
+void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, EvalHost& host)
+{
+    const int begin = m_begin;
+    const int e = m_to;
+    size_t out = static_cast<size_t>(ins.out);
+    if (ins.op == Op::Data && static_cast<DataField>(static_cast<int>(ins.k)) <= DataField::Amount)
+        return; // read by ExtractPrices
+    int done = m_done[index];
+    m_done[index] = e;
+
+    if (!m_prog->regs[out].series)
+    {
+        double v;
+        if (ins.op == Op::Param)
+            v = host.ParamValue(static_cast<int>(ins.k));
+        else if (ins.op == Op::Host)
+            v = host.HostNumber(static_cast<HostValue>(static_cast<int>(ins.k)), ins.n);
+        else
+            v = ApplyScalar(ins.op, ins.a >= 0 ? m_scalar[static_cast<size_t>(ins.a)] : kNaN,
+                            ins.b >= 0 ? m_scalar[static_cast<size_t>(ins.b)] : kNaN,
+                            ins.c >= 0 ? m_scalar[static_cast<size_t>(ins.c)] : kNaN);
+        if (!std::isfinite(v))
+            v = kNaN;
+        bool changed = m_full || !Same(v, m_scalar[out]);
+        m_scalar[out] = v;
+        m_dirty[out] = changed ? begin : e;
+        return;
+    }
+    if (ins.op == Op::Data)
+        return RunData(ins, bars, done);
+    if (ins.op == Op::Extern)
+        return RunExtern(ins, bars, host, done);
+
+    int inDirty = e;
+    auto note = [&](int r)
+    {
+        if (r >= 0)
+            inDirty = std::min(inDirty, m_dirty[static_cast<size_t>(r)]);
+    };
+    note(ins.a);
+    note(ins.b);
+    note(ins.c);
+    for (int r : ins.more)
+        note(r);
+    int s;
+    if (NeedsWholeRange(ins.op))
+        s = (inDirty < e || done != e || m_full) ? begin : e;
+    else
+        s = std::max(begin, std::min(inDirty, done));
+    m_dirty[out] = s;
+    if (s >= e)
+        return;
+
+    auto opd = [&](int r)
+    {
+        Opd o;
+        if (r < 0)
+            return o;
+        const auto& v = m_series[static_cast<size_t>(r)];
+        if (!v.empty())
+            o.p = v.data();
+        else
+            o.s = m_scalar[static_cast<size_t>(r)];
+        return o;
+    };
+    Opd a = opd(ins.a), b = opd(ins.b), c = opd(ins.c);
+    double* o = m_series[out].data();
+    const double* x = a.p;
+
+    switch (ins.op)
+    {
+    case Op::Broadcast:
+        return Fill(o, s, e, a.s);
+    case Op::Ma:
+    case Op::Sum:
+        if (b.Series())
+            return WindowSumVar(x, b, o, s, e, ins.op == Op::Ma);
+        return WindowSum(x, Len(b.s, e), o, s, e, ins.op == Op::Ma);
+    case Op::Ema:
+        return Smooth<0>(a, b, c, o, s, e);
+    case Op::Sma:
+        return Smooth<1>(a, b, c, o, s, e);
+    case Op::Dma:
+        return Smooth<2>(a, b, c, o, s, e);
+    case Op::Wma:
+        return Stats(x, b, o, s, e, 8);
+    case Op::Ref:
+        return RefKernel(x, b, o, s, e, false);
+    case Op::RefX:
+        return RefKernel(x, b, o, s, e, true);
+    case Op::Hhv:
+        return Extreme<true>(x, b, o, s, e, false);
+    case Op::Llv:
+        return Extreme<false>(x, b, o, s, e, false);
+    case Op::HhvBars:
+        return Extreme<true>(x, b, o, s, e, true);
+    case Op::LlvBars:
+        return Extreme<false>(x, b, o, s, e, true);
+    case Op::Count:
+        return Counting(x, b, o, s, e, 0);
+    case Op::Exist:
+        return Counting(x, b, o, s, e, 1);
+    case Op::Every:
+        return Counting(x, b, o, s, e, 2);
+    case Op::Std:
+        return Stats(x, b, o, s, e, 0);
+    case Op::StdP:
+        return Stats(x, b, o, s, e, 1);
+    case Op::Var:
+        return Stats(x, b, o, s, e, 2);
+    case Op::VarP:
+        return Stats(x, b, o, s, e, 3);
+    case Op::AveDev:
+        return Stats(x, b, o, s, e, 4);
+    case Op::DevSq:
+        return Stats(x, b, o, s, e, 5);
+    case Op::Slope:
+        return Stats(x, b, o, s, e, 6);
+    case Op::Forcast:
+        return Stats(x, b, o, s, e, 7);
+    case Op::Cross:
+        return CrossKernel(x, b.p, Opd{}, o, s, e, false);
+    case Op::LongCross:
+        return CrossKernel(x, b.p, c, o, s, e, true);
+    case Op::BarsLast:
+        for (int i = s; i < e; ++i)
+            o[i] = True(x[i]) ? 0.0 : (i > 0 && !Bad(o[i - 1]) ? o[i - 1] + 1 : kNaN);
+        return;
+    case Op::BarsSince:
+        for (int i = s; i < e; ++i)
+            o[i] = i > 0 && !Bad(o[i - 1]) ? o[i - 1] + 1 : (True(x[i]) ? 0.0 : kNaN);
+        return;
+    case Op::BarsCount:
+        for (int i = s; i < e; ++i)
+            o[i] = i > 0 && !Bad(o[i - 1]) ? o[i - 1] + 1 : (Bad(x[i]) ? kNaN : 1.0);
+        return;
+    case Op::BarsLastCount:
+        for (int i = s; i < e; ++i)
+            o[i] = Bad(x[i]) ? kNaN
+                             : (x[i] != 0 ? (i > 0 && !Bad(o[i - 1]) ? o[i - 1] : 0.0) + 1 : 0.0);
+        return;
+    case Op::Filter:
+    {
+        int lastOne = -1;
+        for (int j = s - 1; j >= begin; --j)
+            if (o[j] == 1)
+            {
+                lastOne = j;
+                break;
+            }
+        for (int i = s; i < e; ++i)
+        {
+            int n = Len(b[i], e);
+            if (Bad(x[i]) || n < 0)
+                o[i] = kNaN;
+            else if (x[i] != 0 && (lastOne < 0 || lastOne < i - n))
+            {
+                o[i] = 1;
+                lastOne = i;
+            }
+            else
+                o[i] = 0;
+        }
+        return;
+    }
+    case Op::BackSet:
+    {
+        int cover = e;
+        for (int i = e - 1; i >= begin; --i)
+        {
+            int n = Len(b[i], e);
+            if (True(x[i]) && n > 0)
+                cover = std::min(cover, i - n + 1);
+            o[i] = cover <= i ? 1.0 : (Bad(x[i]) ? kNaN : 0.0);
+        }
+        return;
+    }
+    case Op::ConstLast:
+        return Fill(o, begin, e, e > begin ? x[e - 1] : kNaN);
+    case Op::Last:
+    {
+        // X held from A bars ago to B bars ago (A = 0: from the first bar)
+        std::vector<int> lastFalse(static_cast<size_t>(e - begin));
+        int lf = begin - 1;
+        for (int i = begin; i < e; ++i)
+        {
+            if (!True(x[i]))
+                lf = i;
+            lastFalse[static_cast<size_t>(i - begin)] = lf;
+        }
+        for (int i = begin; i < e; ++i)
+        {
+            int na = Len(b[i], e), nb = Len(c[i], e);
+            int lo = na == 0 ? begin : i - na, hi = i - nb;
+            if (na < 0 || nb < 0 || lo < begin || hi < lo)
+                o[i] = kNaN;
+            else
+                o[i] = lastFalse[static_cast<size_t>(hi - begin)] < lo ? 1.0 : 0.0;
+        }
+        return;
+    }
+    case Op::Zig:
+        return ZigKernel(x, b[e - 1], o, begin, e);
+    case Op::Peak:
+        return PeakKernel(x, b[e - 1], c[e - 1], o, begin, e, true, false);
+    case Op::Trough:
+        return PeakKernel(x, b[e - 1], c[e - 1], o, begin, e, false, false);
+    case Op::PeakBars:
+        return PeakKernel(x, b[e - 1], c[e - 1], o, begin, e, true, true);
+    case Op::TroughBars:
+        return PeakKernel(x, b[e - 1], c[e - 1], o, begin, e, false, true);
+    case Op::Sar:
+    {
+        Opd n = opd(ins.more.size() > 0 ? ins.more[0] : -1);
+        Opd m = opd(ins.more.size() > 1 ? ins.more[1] : -1);
+        // inputs: high, low, N, step, maximum
+        return SarKernel(x, b.p, c[e - 1], n[e - 1], m[e - 1], o, begin, e);
+    }
+    case Op::SumBars:
+        for (int i = s; i < e; ++i)
+        {
+            double target = b[i];
+            o[i] = kNaN;
+            if (Bad(target))
+                continue;
+            double sum = 0;
+            for (int j = i; j >= begin; --j)
+            {
+                if (!Bad(x[j]))
+                    sum += x[j];
+                if (sum >= target)
+                {
+                    o[i] = i - j + 1;
+                    break;
+                }
+            }
+        }
+        return;
+    case Op::BarPos:
+        for (int i = s; i < e; ++i)
+            o[i] = i - begin + 1;
+        return;
+    case Op::IsLastBar:
+        for (int i = begin; i < e; ++i)
+            o[i] = i == e - 1 ? 1.0 : 0.0;
+        return;
+    case Op::TotalBars:
+        for (int i = begin; i < e; ++i)
+            o[i] = ins.k == 0 ? e - begin : e - i;
+        return;
+    default:
+        break;
+    }
+    if (IsPointwise(ins.op))
+        return Pointwise(ins, a, b, c, o, s, e);
+    Fill(o, s, e, kNaN);
+}
+
+} // namespace tavix

@@ -1,0 +1,80 @@
+#pragma once
+// Runs a compiled Program over the bars, one instruction at a time over whole value arrays.
+//
+// Missing values (a window not yet full, a division by zero, a bar without data) are NaN inside
+// the evaluator and spread through what is computed from them.
+//
+// Recomputing is incremental: the evaluator keeps every register between runs, finds the first
+// bar whose data changed (by comparing the fields it reads) and recomputes each instruction only
+// from the first bar one of its inputs changed at. Instructions that look ahead or carry hidden
+// state (ZIG, BACKSET, REFX, SAR ...) recompute their whole range when anything below them
+// changed.
+#include "platform/tavix/Program.h"
+
+#include <memory>
+#include <vector>
+
+namespace tavix
+{
+
+struct BarInput
+{
+    const void* bars = nullptr;
+    int dataType = 0;
+    int count = 0; // length of the bar array (and of every value array)
+    int begin = 0; // first bar that holds data
+    int end = 0;   // bar after the last that holds data
+};
+
+class EvalHost
+{
+public:
+    virtual ~EvalHost() = default;
+    virtual double ParamValue(int index) = 0;
+    virtual double HostNumber(HostValue kind, int arg) = 0;
+    // Fills out[i] for begin <= i < to with the series aligned on the indicator's bars (NaN
+    // where it has no value).
+    virtual void ExternSeries(int index, const ExternKey& key, const BarInput& bars, int to,
+                              double* out) = 0;
+};
+
+class Evaluator
+{
+public:
+    explicit Evaluator(std::shared_ptr<const Program> program);
+
+    const Program& GetProgram() const { return *m_prog; }
+    // The next Run computes everything anew.
+    void Reset() { m_reset = true; }
+    // Computes bars [bars.begin, to) (to is limited to bars.end and bars.count).
+    void Run(const BarInput& bars, int to, EvalHost& host);
+
+    int Begin() const { return m_begin; }
+    int End() const { return m_to; }
+    // Values of a register (series registers: one per bar; scalar registers: null).
+    const double* Values(int reg) const;
+    double Scalar(int reg) const { return m_scalar[static_cast<size_t>(reg)]; }
+    // First bar whose value changed in the last Run (End() when none did).
+    int ChangedFrom(int reg) const { return m_dirty[static_cast<size_t>(reg)]; }
+
+private:
+    void Allocate(int size, int begin);
+    void ExtractPrices(const BarInput& bars);
+    void RunInstr(size_t index, const Instr& ins, const BarInput& bars, EvalHost& host);
+    void RunData(const Instr& ins, const BarInput& bars, int done);
+    void RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host, int done);
+
+    std::shared_ptr<const Program> m_prog;
+    std::vector<std::vector<double>> m_series;
+    std::vector<double> m_scalar;
+    std::vector<int> m_dirty;
+    std::vector<int> m_done; // per instruction: computed up to
+    std::vector<double> m_scratch;
+    bool m_reset = true;
+    bool m_full = true; // this run recomputes everything
+    int m_begin = 0;
+    int m_to = 0;
+    int m_size = -1;
+};
+
+} // namespace tavix

@@ -1,0 +1,22 @@
+#include "platform/tavix/Ind_MRTJ.h"
+
+#include "platform/wqc/Buffer.h"
+
+BOOL CInd_MRTJ::Read(CBuffer& buffer)
+{
+    CInd_MRTJ c;
+    c.m_strLine = buffer.ReadString();
+    c.m_nOper = buffer.ReadByte();
+    c.m_strValue1 = buffer.ReadString();
+    c.m_strValue2 = buffer.ReadString();
+    *this = c;
+    return TRUE;
+}
+
+void CInd_MRTJ::Write(CBuffer& buffer) const
+{
+    buffer.WriteString(m_strLine);
+    buffer.WriteChar(m_nOper & 0xFF);
+    buffer.WriteString(m_strValue1);
+    buffer.WriteString(m_strValue2);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// CQNExp: one line of an indicator (or one argument of a drawing function) with its drawing
+// attributes and, after a calculation, one value per bar.
+//
+// Values: m_pData holds one double per bar of the indicator's bar array. Bars without a value
+// (before the line's first value, a division by zero, bars without data) hold m_dInvalid (0 by
+// default) and are marked in m_pValid; the values are always finite numbers. m_nFirst and
+// m_nLast are the first and last bar with a value (-1 when there is none); m_nCount is the bar
+// after the last one calculated.
+#include "platform/win/String.h"
+#include "platform/win/WinDef.h"
+
+class CQNExp
+{
+public:
+    CQNExp();
+    CQNExp(const CQNExp& other);
+    CQNExp(CQNExp&& other) noexcept;
+    CQNExp& operator=(const CQNExp& other);
+    CQNExp& operator=(CQNExp&& other) noexcept;
+    ~CQNExp();
+
+    // The default line colours (the skin's table of 20); null until the skin sets it.
+    static COLORREF* m_pColor;
+
+    // The colour to draw with: the pending colour when bUseNew and it was changed, else the
+    // formula's colour when it has one, else entry nIndex % 20 of the default table.
+    COLORREF GetColor(int nIndex, int bUseNew = 1) const;
+    // The width to draw with: the pending width when bUseNew and it was changed, else the
+    // formula's width.
+    int GetThick(int bUseNew = 1) const;
+    // Extends dMax/dMin by the values of bars [nBegin, nEnd); with nFlag set the first value
+    // starts the range and nFlag is cleared. Nonzero when at least one value was found.
+    int GetMaxMin(int nBegin, int nEnd, double& dMax, double& dMin, int& nFlag) const;
+
+    BOOL HasData() const { return m_pData != nullptr; }
+    BOOL IsValid(int nIndex) const
+    {
+        return m_pValid && nIndex >= 0 && nIndex < m_nSize && m_pValid[nIndex] != 0;
+    }
+    // The value of a bar, or m_dInvalid outside the array.
+    double GetValue(int nIndex) const
+    {
+        return m_pData && nIndex >= 0 && nIndex < m_nSize ? m_pData[nIndex] : m_dInvalid;
+    }
+    int GetSize() const { return m_nSize; }
+
+    // Sizes the value array for nSize bars (values are kept up to the smaller size) or frees
+    // it (0).
+    void Alloc(int nSize);
+    void Free() { Alloc(0); }
+    // Forgets the values (m_bCalc cleared, every bar without a value).
+    void ClearValues();
+
+    CString m_strName; // as written in the formula; may be empty
+    CString m_strExp;  // source text of the expression (no name, no attributes)
+    short m_nDrawType; // 1 line, 2 VOLSTICK, 3 COLORSTICK ... 10 TRIGONLINE; 0 and below not drawn
+    BOOL m_bColor;     // the formula gives a colour
+    COLORREF m_crColor;
+    short m_nThick;
+    short m_nLayer;
+    short m_nPrecis;
+    int m_nFirst;
+    int m_nLast;
+    int m_nCount;
+    double* m_pData;
+    BYTE* m_pValid;
+    BOOL m_bCalc;
+    double m_dInvalid;
+    // Pending width and colour chosen by the user, each with its change flag.
+    short m_nNewThick;
+    BOOL m_bNewThick;
+    COLORREF m_crNewColor;
+    BOOL m_bNewColor;
+
+private:
+    void CopyFrom(const CQNExp& other);
+    int m_nSize;
+};
+
+// One drawing-function statement: its kind (as the chart draws it, 0-7), its arguments
+// [m_nFirst, m_nEnd) in the indicator's argument list, the text of a DRAWTEXT, and the
+// statement's own source, kept so that a formula can be written back whole.
+class CQNDrawFunc
+{
+public:
+    short m_nKind = -1;
+    int m_nFirst = 0;
+    int m_nEnd = 0;
+    CString m_strText;
+    CString m_strSource;
+
+    // The number of arguments the kind draws from; 0 for a kind that draws nothing.
+    int ExpWant() const;
+};

@@ -1,0 +1,1160 @@
+#include "platform/tavix/QNIndBase.h"
+
+#include "platform/tavix/BarRecord.h"
+#include "platform/tavix/Evaluator.h"
+#include "platform/tavix/NewExpReaderBase.h"
+#include "platform/tavix/Program.h"
+#include "platform/tavix/Syntax.h"
+#include "platform/wqc/Buffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// How deep indicators may refer to indicators (MACD.DIF inside an indicator used by another).
+constexpr int kMaxNesting = 4;
+thread_local int t_nesting = 0;
+
+struct Nesting
+{
+    Nesting() { ++t_nesting; }
+    ~Nesting() { --t_nesting; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+};
+
+std::string Key(const CString& s)
+{
+    return tavix::UpperKey(s.View());
+}
+
+// A number as the texts write it: up to 10 significant digits, no trailing zeros.
+CString FormatNumber(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return CString(buf);
+}
+
+void Fail(CString& strError, int& nErrPos, int& nErrLen, const tavix::FormulaError& e)
+{
+    strError = CString(e.Describe());
+    nErrPos = e.Pos().offset;
+    nErrLen = std::max(0, e.End() - e.Pos().offset);
+}
+
+// The period code formulas see as PERIOD: 0 one minute, 1 5 minutes, 2 15, 3 30, 4 60,
+// 5 day, 6 week, 7 month, 8 other minutes, 9 other days, 10 quarter, 11 year, 12 half year.
+int PeriodCode(int dataType, int period)
+{
+    switch (dataType)
+    {
+    case 2:
+    case 5:
+    case 6:
+        return 0;
+    case 3:
+        switch (period)
+        {
+        case 1:
+            return 0;
+        case 5:
+            return 1;
+        case 15:
+            return 2;
+        case 30:
+            return 3;
+        case 60:
+            return 4;
+        default:
+            return 8;
+        }
+    case 4:
+        switch (period)
+        {
+        case 1:
+            return 5;
+        case 2:
+            return 6;
+        case 3:
+            return 7;
+        case 4:
+            return 10;
+        case 5:
+            return 12;
+        case 6:
+            return 11;
+        default:
+            return 9;
+        }
+    default:
+        return -1;
+    }
+}
+
+constexpr WORD kV3Tag = 0x3351; // "Q3"
+
+} // namespace
+
+namespace tavix
+{
+
+// The evaluator's host: answers parameter values, quote values and outside series from the
+// indicator's virtual operations.
+class IndState : public EvalHost
+{
+public:
+    IndState(CQNIndBase& ind, std::shared_ptr<const Program> program)
+        : m_ind(ind), m_eval(std::move(program))
+    {
+    }
+
+    double ParamValue(int index) override { return m_ind.GetParamValue(index); }
+
+    double HostNumber(HostValue kind, int arg) override
+    {
+        switch (kind)
+        {
+        case HostValue::DynaInfo:
+            return m_ind.GetDynaValue(m_ind.m_nGoodsID, arg);
+        case HostValue::Finance:
+            return m_ind.GetFinValue(m_ind.m_nGoodsID, arg);
+        case HostValue::Capital:
+            return m_ind.GetCapital(m_ind.m_nGoodsID);
+        case HostValue::Period:
+            return PeriodCode(m_ind.m_nDataType, m_ind.m_nPeriod);
+        case HostValue::Advance:
+            return m_ind.GetDynaValue(m_ind.m_nGoodsID, 66);
+        case HostValue::Decline:
+            return m_ind.GetDynaValue(m_ind.m_nGoodsID, 67);
+        }
+        return kNaN;
+    }
+
+    void ExternSeries(int index, const ExternKey& key, const BarInput& bars, int to,
+                      double* out) override
+    {
+        if (key.kind == ExternKey::Kind::Indicator)
+            return IndicatorLine(index, key, bars, to, out);
+        void* other = nullptr;
+        int count = 0;
+        int otherType = m_ind.m_nDataType;
+        if (key.kind == ExternKey::Kind::Period)
+        {
+            otherType = key.dataType;
+            m_ind.GetPeriodData(static_cast<short>(key.dataType), static_cast<short>(key.period),
+                                other, count);
+        }
+        else
+        {
+            int goods = key.goods;
+            if (key.kind == ExternKey::Kind::Index)
+                goods = m_ind.m_nGoodsID / 1000000 == 1 ? 1399001 : 1;
+            m_ind.GetStockData(goods, m_ind.m_nDataType, m_ind.m_nPeriod, other, count);
+        }
+        if (other && count > 0 && BarRecordSize(otherType) > 0)
+            Align(bars, to, other, count, otherType, key.field, key.kind == ExternKey::Kind::Period,
+                  out);
+        CQNIndBase::FreeBarArray(other);
+    }
+
+    Evaluator& Eval() { return m_eval; }
+
+private:
+    // Values of another series on the indicator's bars: for a series of the same period the bar
+    // of the same time (or the last one before it); for a longer period the bar whose period
+    // holds the time.
+    static void Align(const BarInput& bars, int to, const void* other, int count, int otherType,
+                      DataField field, bool longer, double* out)
+    {
+        int k = 0;
+        for (int i = bars.begin; i < to; ++i)
+        {
+            int64_t t = TimeKeyOrder(ReadBarTime(bars.bars, i, bars.dataType));
+            if (longer)
+            {
+                while (k < count && TimeKeyOrder(ReadBarTime(other, k, otherType)) < t)
+                    ++k;
+                out[i] = k < count ? ReadBarPrice(other, k, otherType, field) : kNaN;
+            }
+            else
+            {
+                while (k + 1 < count && TimeKeyOrder(ReadBarTime(other, k + 1, otherType)) <= t)
+                    ++k;
+                out[i] = TimeKeyOrder(ReadBarTime(other, k, otherType)) <= t
+                             ? ReadBarPrice(other, k, otherType, field)
+                             : kNaN;
+            }
+        }
+    }
+
+    void IndicatorLine(int index, const ExternKey& key, const BarInput& bars, int to, double* out)
+    {
+        if (t_nesting >= kMaxNesting)
+            return;
+        Nesting nest;
+        auto& sub = m_subs[index];
+        if (!sub.ind)
+        {
+            sub.reader.reset(m_ind.NewExpReader());
+            CQNIndBase* made =
+                sub.reader ? sub.reader->NewIndicator(key.indicator.c_str()) : nullptr;
+            sub.ind.reset(made);
+            if (!made)
+                return;
+            made->m_nDataType = m_ind.m_nDataType;
+            made->m_nPeriod = m_ind.m_nPeriod;
+            made->SetStockID(m_ind.m_nGoodsID);
+            CString err;
+            int pos = 0, len = 0;
+            made->Str2Param(made->m_strParam, err, pos, len);
+            if (!made->Str2Exp(made->m_strExp, err, pos, len))
+                return;
+            sub.line = made->FindExp(key.line.c_str());
+        }
+        CQNIndBase* ind = sub.ind.get();
+        if (sub.line < 0)
+            return;
+        if (ind->m_nGoodsID != m_ind.m_nGoodsID)
+            ind->SetStockID(m_ind.m_nGoodsID);
+        ind->SetBars(const_cast<void*>(bars.bars), bars.count, bars.begin, bars.end);
+        ind->Alloc(bars.count);
+        ind->Calc(bars.begin, to);
+        const CQNExp& line = ind->m_aExp[sub.line];
+        for (int i = bars.begin; i < to; ++i)
+            out[i] = line.IsValid(i) ? line.GetValue(i) : kNaN;
+    }
+
+    struct Sub
+    {
+        std::unique_ptr<CNewExpReaderBase> reader;
+        std::unique_ptr<CQNIndBase> ind;
+        int line = -1;
+    };
+
+    CQNIndBase& m_ind;
+    Evaluator m_eval;
+    std::map<int, Sub> m_subs;
+};
+
+} // namespace tavix
+
+// ---------------------------------------------------------------------------------------------
+
+CQNIndBase::CQNIndBase()
+    : m_nFileID(0), m_bMainChart(FALSE), m_bPrecis(FALSE), m_bUser(FALSE), m_nType(0),
+      m_nDataType(0), m_nPeriod(0), m_pBars(nullptr), m_nBarCount(0), m_nFirstIndex(0),
+      m_nEndIndex(0), m_nCapacity(0), m_nGoodsID(0), m_bFullCopy(true)
+{
+}
+
+CQNIndBase::CQNIndBase(const CQNIndBase& other) : CQNIndBase()
+{
+    CopyDefinition(other);
+}
+
+CQNIndBase& CQNIndBase::operator=(const CQNIndBase& other)
+{
+    if (this != &other)
+        CopyDefinition(other);
+    return *this;
+}
+
+CQNIndBase::~CQNIndBase() = default;
+
+void CQNIndBase::CopyDefinition(const CQNIndBase& other)
+{
+    m_Group = other.m_Group;
+    m_strName = other.m_strName;
+    m_strExp = other.m_strExp;
+    m_strParam = other.m_strParam;
+    m_strAxe = other.m_strAxe;
+    m_strFormula = other.m_strFormula;
+    m_strUsage = other.m_strUsage;
+    m_nFileID = other.m_nFileID;
+    m_strIDText = other.m_strIDText;
+    m_bMainChart = other.m_bMainChart;
+    m_bPrecis = other.m_bPrecis;
+    m_bUser = other.m_bUser;
+    m_nType = other.m_nType;
+    m_aAxe.Copy(other.m_aAxe);
+    m_aParam.Copy(other.m_aParam);
+    m_aExp.Copy(other.m_aExp);
+    m_aDrawFunc.Copy(other.m_aDrawFunc);
+    m_aArg.Copy(other.m_aArg);
+    m_nDataType = other.m_nDataType;
+    m_nPeriod = other.m_nPeriod;
+    m_pBars = other.m_pBars;
+    m_nBarCount = other.m_nBarCount;
+    m_nFirstIndex = other.m_nFirstIndex;
+    m_nEndIndex = other.m_nEndIndex;
+    m_nCapacity = other.m_nCapacity;
+    m_nGoodsID = other.m_nGoodsID;
+    m_expParams = other.m_expParams;
+    m_pProgram = other.m_pProgram;
+    m_pState.reset();
+    m_bFullCopy = true;
+}
+
+// ---- default answers ----
+
+void CQNIndBase::SetStockID(int nGoodsID)
+{
+    m_nGoodsID = nGoodsID;
+}
+double CQNIndBase::GetDynaValue(int, int)
+{
+    return 0;
+}
+double CQNIndBase::GetFinValue(int, int)
+{
+    return 0;
+}
+double CQNIndBase::GetLTG(int)
+{
+    return 0;
+}
+double CQNIndBase::GetMLXTJ(int, int)
+{
+    return 0;
+}
+BYTE CQNIndBase::GetStockKind(int)
+{
+    return 0;
+}
+int CQNIndBase::GetHYGroup(int)
+{
+    return 0;
+}
+CString CQNIndBase::GetHYName(int)
+{
+    return CString();
+}
+int CQNIndBase::GetMinuteIndex(int, DWORD)
+{
+    return 0;
+}
+double CQNIndBase::GetLimitRatio(int)
+{
+    return 0.1;
+}
+int CQNIndBase::IsStockExist(int)
+{
+    return 0;
+}
+void CQNIndBase::GetPeriodData(short, short, void*& pBars, int& nCount)
+{
+    pBars = nullptr;
+    nCount = 0;
+}
+void CQNIndBase::GetStockData(int, short, short, void*& pBars, int& nCount)
+{
+    pBars = nullptr;
+    nCount = 0;
+}
+CNewExpReaderBase* CQNIndBase::NewExpReader()
+{
+    return nullptr;
+}
+int CQNIndBase::GetCategory(int)
+{
+    return 0;
+}
+double CQNIndBase::GetMinDiff(int)
+{
+    return 0.01;
+}
+DWORD CQNIndBase::GetCurrentDate()
+{
+    return 0;
+}
+DWORD CQNIndBase::GetTickCount()
+{
+    return 0;
+}
+DWORD CQNIndBase::GetValueDate()
+{
+    return 0;
+}
+DWORD CQNIndBase::GetThisDay()
+{
+    return 0;
+}
+int CQNIndBase::GetPrecision(int)
+{
+    return 2;
+}
+CString CQNIndBase::GetBKName(int)
+{
+    return CString();
+}
+int CQNIndBase::InBlock(int, LPCSTR)
+{
+    return 0;
+}
+CString CQNIndBase::GetMarketName(int)
+{
+    return CString();
+}
+CString CQNIndBase::GetMarketLabel(int)
+{
+    return CString();
+}
+CString CQNIndBase::GetStockName(int)
+{
+    return CString();
+}
+CString CQNIndBase::GetStockLabel(int)
+{
+    return CString();
+}
+int CQNIndBase::GetType(int)
+{
+    return 0;
+}
+CString CQNIndBase::GetTypeStr(int)
+{
+    return CString();
+}
+int CQNIndBase::GetFHSP(int, void*& pRecords, int& nCount)
+{
+    pRecords = nullptr;
+    nCount = 0;
+    return 0;
+}
+double CQNIndBase::GetParamValue(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_aParam.GetSize())
+        return 0;
+    return m_aParam[nIndex].GetValue();
+}
+BOOL CQNIndBase::GetExpParam(LPCSTR szName, double& dValue)
+{
+    auto it = m_expParams.find(szName ? szName : "");
+    if (it == m_expParams.end())
+        return FALSE;
+    dValue = it->second;
+    return TRUE;
+}
+void CQNIndBase::SetExpParam(LPCSTR szName, double dValue)
+{
+    m_expParams[szName ? szName : ""] = dValue;
+}
+void CQNIndBase::ClearExpParam()
+{
+    m_expParams.clear();
+}
+CString CQNIndBase::GetPath()
+{
+    return CString();
+}
+double CQNIndBase::GetCapital(int)
+{
+    return 0;
+}
+
+// ---- texts ----
+
+BOOL CQNIndBase::Str2Param(LPCSTR szText, CString& strError, int& nErrPos, int& nErrLen)
+{
+    std::string text = szText ? szText : "";
+    CArray<CQNParam> params;
+    std::vector<std::string> keys;
+    size_t pos = 0;
+    int line = 1;
+    size_t lineStart = 0;
+    auto fail = [&](const std::string& message, size_t at, size_t len)
+    {
+        int column = 1;
+        for (size_t i = lineStart; i < at && i < text.size(); ++i)
+        {
+            unsigned char ch = static_cast<unsigned char>(text[i]);
+            if (ch >= 0x81 && ch <= 0xFE && i + 1 < text.size())
+                ++i;
+            ++column;
+        }
+        Fail(strError, nErrPos, nErrLen,
+             tavix::FormulaError(message, tavix::SourcePos{static_cast<int>(at), line, column},
+                                 static_cast<int>(at + len)));
+        return FALSE;
+    };
+    while (pos <= text.size())
+    {
+        size_t end = text.find_first_of(";\n", pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string item = text.substr(pos, end - pos);
+        size_t lead = item.find_first_not_of(" \t\r");
+        if (lead != std::string::npos)
+        {
+            size_t itemAt = pos + lead;
+            std::vector<std::pair<std::string, size_t>> fields;
+            size_t f = 0;
+            while (true)
+            {
+                size_t comma = item.find(',', f);
+                std::string field =
+                    item.substr(f, comma == std::string::npos ? std::string::npos : comma - f);
+                size_t a = field.find_first_not_of(" \t\r");
+                size_t b = field.find_last_not_of(" \t\r");
+                fields.push_back({a == std::string::npos ? "" : field.substr(a, b - a + 1),
+                                  pos + f + (a == std::string::npos ? 0 : a)});
+                if (comma == std::string::npos)
+                    break;
+                f = comma + 1;
+            }
+            if (fields.size() != 4)
+                return fail("参数应写成 名称,最小值,最大值,缺省值", itemAt, item.size() - lead);
+            CQNParam p;
+            const std::string& name = fields[0].first;
+            std::vector<tavix::Token> toks;
+            try
+            {
+                toks = tavix::Tokenize(name);
+            }
+            catch (const tavix::FormulaError&)
+            {
+            }
+            if (toks.size() != 2 || toks[0].kind != tavix::Tok::Ident)
+                return fail("参数名称不对: " + name, fields[0].second, name.size());
+            std::string key = tavix::UpperKey(name);
+            if (tavix::IsLanguageName(key) || key == "AND" || key == "OR" || key == "NOT")
+                return fail("参数名称与函数或数据重名: " + name, fields[0].second, name.size());
+            if (std::find(keys.begin(), keys.end(), key) != keys.end())
+                return fail("参数名称重复: " + name, fields[0].second, name.size());
+            double values[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                const std::string& s = fields[static_cast<size_t>(k + 1)].first;
+                char* stop = nullptr;
+                values[k] = std::strtod(s.c_str(), &stop);
+                if (s.empty() || *stop != '\0' || !std::isfinite(values[k]))
+                    return fail("参数的数值不对: " + s, fields[static_cast<size_t>(k + 1)].second,
+                                s.size());
+            }
+            if (values[0] > values[1])
+                return fail("参数的最小值大于最大值: " + name, itemAt, item.size() - lead);
+            p.m_strName = CString(name);
+            p.m_dMin = values[0];
+            p.m_dMax = values[1];
+            p.m_dDefault = values[2];
+            params.Add(p);
+            keys.push_back(key);
+        }
+        if (end >= text.size())
+            break;
+        if (text[end] == '\n')
+        {
+            ++line;
+            lineStart = end + 1;
+        }
+        pos = end + 1;
+    }
+    m_aParam.Copy(params);
+    m_strParam = CString(text);
+    m_bFullCopy = true;
+    if (m_pState)
+        m_pState->Eval().Reset();
+    return TRUE;
+}
+
+BOOL CQNIndBase::Str2Axe(LPCSTR szText, CString& strError, int& nErrPos, int& nErrLen)
+{
+    std::string text = szText ? szText : "";
+    std::vector<double> values;
+    size_t pos = 0;
+    while (pos < text.size())
+    {
+        size_t start = text.find_first_not_of(" \t\r\n,;", pos);
+        if (start == std::string::npos)
+            break;
+        size_t end = text.find_first_of(" \t\r\n,;", start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string item = text.substr(start, end - start);
+        char* stop = nullptr;
+        double v = std::strtod(item.c_str(), &stop);
+        if (*stop != '\0' || !std::isfinite(v))
+        {
+            int column = 1;
+            for (size_t i = 0; i < start; ++i)
+                ++column;
+            Fail(strError, nErrPos, nErrLen,
+                 tavix::FormulaError("坐标值不是数字: " + item,
+                                     tavix::SourcePos{static_cast<int>(start), 1, column},
+                                     static_cast<int>(end)));
+            return FALSE;
+        }
+        values.push_back(v);
+        pos = end;
+    }
+    std::sort(values.begin(), values.end());
+    m_aAxe.RemoveAll();
+    for (double v : values)
+        m_aAxe.Add(v);
+    m_strAxe = CString(text);
+    return TRUE;
+}
+
+BOOL CQNIndBase::Str2Exp(LPCSTR szText, CString& strError, int& nErrPos, int& nErrLen)
+{
+    CString source = m_strFormula.IsEmpty() ? CString(szText ? szText : "") : m_strFormula;
+    std::string src(source.View());
+    CArray<CQNExp> lines;
+    CArray<CQNDrawFunc> funcs;
+    CArray<CQNExp> args;
+    std::shared_ptr<const tavix::Program> program;
+    try
+    {
+        tavix::Compiler compiler(MakeCompileContext());
+        auto statements =
+            tavix::ParseFormula(src, [&](const std::string& key) { return compiler.IsKnown(key); });
+        for (tavix::Statement& st : statements)
+        {
+            auto styled = [&st](CQNExp& e)
+            {
+                e.m_bColor = st.style.hasColor;
+                e.m_crColor = st.style.color;
+                e.m_nThick = static_cast<short>(st.style.thick);
+                e.m_nLayer = static_cast<short>(st.style.layer);
+                e.m_nPrecis = static_cast<short>(st.style.precision);
+                e.m_nNewThick = e.m_nThick;
+            };
+            if (st.drawKind >= 0)
+            {
+                const tavix::FunctionInfo& fn = tavix::Compiler::CheckDrawCall(*st.expr);
+                CQNDrawFunc f;
+                f.m_nKind = static_cast<short>(st.drawKind);
+                f.m_nFirst = static_cast<int>(args.GetSize());
+                f.m_strSource = CString(st.source);
+                size_t count = st.expr->args.size();
+                if (fn.flags & tavix::FnText)
+                {
+                    f.m_strText = CString(st.expr->args.back()->text);
+                    --count;
+                }
+                for (size_t i = 0; i < count; ++i)
+                {
+                    const tavix::Node& arg = *st.expr->args[i];
+                    std::string text = src.substr(static_cast<size_t>(arg.pos.offset),
+                                                  static_cast<size_t>(arg.end - arg.pos.offset));
+                    compiler.AddArg(text, arg);
+                    CQNExp e;
+                    e.m_strExp = CString(text);
+                    if (i == 0)
+                        styled(e);
+                    args.Add(std::move(e));
+                }
+                f.m_nEnd = static_cast<int>(args.GetSize());
+                funcs.Add(f);
+                continue;
+            }
+            compiler.AddLine(st.name, st.exprText, *st.expr);
+            CQNExp e;
+            e.m_strName = CString(st.name);
+            e.m_strExp = CString(st.exprText);
+            e.m_nDrawType = st.style.drawType;
+            styled(e);
+            lines.Add(std::move(e));
+        }
+        program = compiler.Finish();
+    }
+    catch (const tavix::FormulaError& e)
+    {
+        Fail(strError, nErrPos, nErrLen, e);
+        m_aExp.RemoveAll();
+        m_aDrawFunc.RemoveAll();
+        m_aArg.RemoveAll();
+        m_pProgram.reset();
+        m_pState.reset();
+        return FALSE;
+    }
+    m_aExp.Copy(lines);
+    m_aDrawFunc.Copy(funcs);
+    m_aArg.Copy(args);
+    m_pProgram = program;
+    m_pState.reset();
+    m_bFullCopy = true;
+    if (m_strFormula.IsEmpty())
+        m_strFormula = source;
+    if (m_nCapacity > 0)
+    {
+        for (CQNExp& e : m_aExp)
+            e.Alloc(m_nCapacity);
+        for (CQNExp& e : m_aArg)
+            e.Alloc(m_nCapacity);
+    }
+    return TRUE;
+}
+
+tavix::CompileContext CQNIndBase::MakeCompileContext()
+{
+    tavix::CompileContext ctx;
+    std::vector<std::string> keys;
+    for (const CQNParam& p : m_aParam)
+        keys.push_back(Key(p.m_strName));
+    ctx.findParam = [keys](const std::string& key)
+    {
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key)
+                return static_cast<int>(i);
+        return -1;
+    };
+    ctx.checkIndicatorLine =
+        [this](const std::string& indicator, const std::string& line, std::string& message)
+    {
+        if (t_nesting >= kMaxNesting)
+        {
+            message = "指标引用的层次太深: " + indicator;
+            return false;
+        }
+        Nesting nest;
+        std::unique_ptr<CNewExpReaderBase> reader(NewExpReader());
+        if (!reader)
+            return false;
+        std::unique_ptr<CQNIndBase> other(reader->NewIndicator(indicator.c_str()));
+        if (!other)
+        {
+            message = "指标不存在: " + indicator;
+            return false;
+        }
+        CString err;
+        int pos = 0, len = 0;
+        if (!other->Str2Param(other->m_strParam, err, pos, len) ||
+            !other->Str2Exp(other->m_strExp, err, pos, len))
+        {
+            message = "指标 " + indicator + " 的公式有错 (" + err.StdString() + ")";
+            return false;
+        }
+        if (other->FindExp(line.c_str()) < 0)
+        {
+            message = "指标 " + indicator + " 没有指标线 " + line;
+            return false;
+        }
+        return true;
+    };
+    ctx.checkGoods = [this](int goods, std::string& message)
+    {
+        std::unique_ptr<CNewExpReaderBase> reader(NewExpReader());
+        if (reader && !reader->IsGoodsValid(goods))
+        {
+            message = "证券不存在: " + std::to_string(goods);
+            return false;
+        }
+        return true;
+    };
+    return ctx;
+}
+
+CString CQNIndBase::Param2Str()
+{
+    CString text;
+    for (INT_PTR i = 0; i < m_aParam.GetSize(); ++i)
+    {
+        const CQNParam& p = m_aParam[i];
+        if (i)
+            text += ";";
+        text += p.m_strName + "," + FormatNumber(p.m_dMin) + "," + FormatNumber(p.m_dMax) + "," +
+                FormatNumber(p.m_dDefault);
+    }
+    m_strParam = text;
+    return text;
+}
+
+CString CQNIndBase::GetParamDescribe() const
+{
+    CString text;
+    for (INT_PTR i = 0; i < m_aParam.GetSize(); ++i)
+    {
+        const CQNParam& p = m_aParam[i];
+        if (i)
+            text += "\r\n";
+        text += p.m_strName + "(" + FormatNumber(p.m_dMin) + "-" + FormatNumber(p.m_dMax) + ")";
+    }
+    return text;
+}
+
+double CQNIndBase::GetDefaultParam(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_aParam.GetSize())
+        return 0;
+    return m_aParam[nIndex].m_dDefault;
+}
+
+int CQNIndBase::FindExp(LPCSTR szName) const
+{
+    if (!szName)
+        return -1;
+    for (INT_PTR i = 0; i < m_aExp.GetSize(); ++i)
+        if (m_aExp[i].m_strName.CompareNoCase(szName) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---- computing ----
+
+void CQNIndBase::SetBars(void* pBars, int nBarCount, int nFirstIndex, int nEndIndex)
+{
+    m_pBars = pBars;
+    m_nBarCount = nBarCount;
+    m_nFirstIndex = nFirstIndex;
+    m_nEndIndex = nEndIndex;
+}
+
+void CQNIndBase::Alloc(int nCapacity)
+{
+    if (nCapacity < 0)
+        nCapacity = 0;
+    m_nCapacity = nCapacity;
+    for (CQNExp& e : m_aExp)
+        e.Alloc(nCapacity);
+    for (CQNExp& e : m_aArg)
+        e.Alloc(nCapacity);
+    m_bFullCopy = true;
+}
+
+void CQNIndBase::Change()
+{
+    if (m_pState)
+        m_pState->Eval().Reset();
+    m_bFullCopy = true;
+    for (CQNExp& e : m_aExp)
+        e.m_bCalc = FALSE;
+    for (CQNExp& e : m_aArg)
+        e.m_bCalc = FALSE;
+}
+
+void CQNIndBase::ClearCalc()
+{
+    for (CQNExp& e : m_aExp)
+        e.ClearValues();
+    for (CQNExp& e : m_aArg)
+        e.ClearValues();
+}
+
+// The program must match the lines: a caller may have appended a checked line (screening's
+// "__Temp__") or emptied the list. Recompiles from the lines' own texts when they differ.
+bool CQNIndBase::SyncProgram()
+{
+    const tavix::Program* p = m_pProgram.get();
+    bool same = p && static_cast<INT_PTR>(p->lines.size()) == m_aExp.GetSize() &&
+                static_cast<INT_PTR>(p->args.size()) == m_aArg.GetSize();
+    for (INT_PTR i = 0; same && i < m_aExp.GetSize(); ++i)
+        same = p->lines[static_cast<size_t>(i)].name == m_aExp[i].m_strName.StdString() &&
+               p->lines[static_cast<size_t>(i)].exprText == m_aExp[i].m_strExp.StdString();
+    for (INT_PTR i = 0; same && i < m_aArg.GetSize(); ++i)
+        same = p->argTexts[static_cast<size_t>(i)] == m_aArg[i].m_strExp.StdString();
+    if (same)
+        return true;
+    try
+    {
+        tavix::CompileContext ctx = MakeCompileContext();
+        ctx.allowRedefine = true;
+        tavix::Compiler compiler(ctx);
+        for (const CQNExp& e : m_aExp)
+        {
+            tavix::NodePtr node = tavix::ParseExpression(e.m_strExp.View());
+            compiler.AddLine(e.m_strName.StdString(), e.m_strExp.StdString(), *node);
+        }
+        for (const CQNExp& e : m_aArg)
+        {
+            tavix::NodePtr node = tavix::ParseExpression(e.m_strExp.View());
+            compiler.AddArg(e.m_strExp.StdString(), *node);
+        }
+        m_pProgram = compiler.Finish();
+    }
+    catch (const tavix::FormulaError&)
+    {
+        m_pProgram.reset();
+        m_pState.reset();
+        return false;
+    }
+    m_pState.reset();
+    m_bFullCopy = true;
+    return true;
+}
+
+void CQNIndBase::Calc(int nBegin, int nEnd)
+{
+    if (nEnd < nBegin || !SyncProgram())
+    {
+        if (!m_pProgram)
+            ClearCalc();
+        return;
+    }
+    int count = std::max(0, m_nBarCount);
+    int begin = std::clamp(m_nFirstIndex, 0, count);
+    int end = std::clamp(m_nEndIndex, begin, count);
+    int to = std::clamp(nEnd, begin, end);
+    if (!m_pBars || tavix::BarRecordSize(m_nDataType) == 0)
+        to = begin; // nothing this engine can read: every line stays without values
+    if (count > m_nCapacity)
+        Alloc(count);
+    for (CQNExp& e : m_aExp)
+        if (e.GetSize() < m_nCapacity)
+        {
+            e.Alloc(m_nCapacity); // a line added since the last Alloc
+            m_bFullCopy = true;
+        }
+    for (CQNExp& e : m_aArg)
+        if (e.GetSize() < m_nCapacity)
+        {
+            e.Alloc(m_nCapacity);
+            m_bFullCopy = true;
+        }
+    if (!m_pState)
+    {
+        m_pState = std::make_unique<tavix::IndState>(*this, m_pProgram);
+        m_bFullCopy = true;
+    }
+    tavix::Evaluator& eval = m_pState->Eval();
+    int oldBegin = eval.Begin();
+    tavix::BarInput in;
+    in.bars = m_pBars;
+    in.dataType = m_nDataType;
+    in.count = count;
+    in.begin = begin;
+    in.end = end;
+    eval.Run(in, to, *m_pState);
+    bool full = m_bFullCopy || oldBegin != eval.Begin();
+    const tavix::Program& prog = eval.GetProgram();
+    for (INT_PTR i = 0; i < m_aExp.GetSize(); ++i)
+        CopyOut(m_aExp[i], prog.lines[static_cast<size_t>(i)].reg, begin, to, full);
+    for (INT_PTR i = 0; i < m_aArg.GetSize(); ++i)
+        CopyOut(m_aArg[i], prog.args[static_cast<size_t>(i)], begin, to, full);
+    m_bFullCopy = false;
+}
+
+void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full)
+{
+    const tavix::Evaluator& eval = m_pState->Eval();
+    const double* v = eval.Values(reg);
+    int size = line.GetSize();
+    to = std::min(to, size);
+    int from = full ? 0 : std::min(eval.ChangedFrom(reg), line.m_nCount);
+    from = std::max(0, std::min(from, to));
+    if (full)
+        for (int i = 0; i < std::min(begin, size); ++i)
+        {
+            line.m_pData[i] = line.m_dInvalid;
+            line.m_pValid[i] = 0;
+        }
+    for (int i = std::max(from, begin); i < to; ++i)
+    {
+        double x = v ? v[i] : kNaN;
+        bool ok = std::isfinite(x);
+        line.m_pData[i] = ok ? x : line.m_dInvalid;
+        line.m_pValid[i] = ok ? 1 : 0;
+    }
+    for (int i = to; i < std::min(line.m_nCount, size); ++i)
+    {
+        line.m_pData[i] = line.m_dInvalid;
+        line.m_pValid[i] = 0;
+    }
+    line.m_nCount = to;
+    if (full || line.m_nFirst < 0 || line.m_nFirst >= from)
+    {
+        int first = -1;
+        for (int i = full ? 0 : from; i < to; ++i)
+            if (line.m_pValid[i])
+            {
+                first = i;
+                break;
+            }
+        line.m_nFirst = first;
+    }
+    line.m_nLast = -1;
+    if (line.m_nFirst >= 0)
+        for (int i = to - 1; i >= line.m_nFirst; --i)
+            if (line.m_pValid[i])
+            {
+                line.m_nLast = i;
+                break;
+            }
+    line.m_bCalc = TRUE;
+}
+
+// ---- records ----
+
+void CQNIndBase::SetIndID(int nID, LPCSTR szText)
+{
+    m_nFileID = nID;
+    m_strIDText = szText ? szText : "";
+}
+
+namespace
+{
+
+struct RecordFields
+{
+    short groupID = 0;
+    CString groupName, name, exp, param, axe, formula, usage;
+    BYTE flags = 0;
+    BYTE type = 0;
+};
+
+void ReadFields(CBuffer& b, RecordFields& f, bool usage)
+{
+    f.groupID = b.ReadShort();
+    f.groupName = b.ReadString();
+    f.name = b.ReadString();
+    f.exp = b.ReadString();
+    f.param = b.ReadString();
+    f.axe = b.ReadString();
+    f.formula = b.ReadString();
+    if (usage)
+        f.usage = b.ReadString();
+    f.flags = b.ReadByte();
+    f.type = b.ReadByte();
+}
+
+} // namespace
+
+void CQNIndBase::WriteFieldsTo(CBuffer& b, bool usage) const
+{
+    b.WriteShort(m_Group.m_nID);
+    b.WriteString(m_Group.m_strName);
+    b.WriteString(m_strName);
+    b.WriteString(m_strExp);
+    b.WriteString(m_strParam);
+    b.WriteString(m_strAxe);
+    b.WriteString(m_strFormula);
+    if (usage)
+        b.WriteString(m_strUsage);
+    b.WriteChar((m_bMainChart ? 1 : 0) | (m_bPrecis ? 2 : 0) | (m_bUser ? 4 : 0));
+    b.WriteChar(m_nType);
+}
+
+void CQNIndBase::TakeFields(const void* fields)
+{
+    const RecordFields& f = *static_cast<const RecordFields*>(fields);
+    m_Group.m_nID = f.groupID;
+    m_Group.m_strName = f.groupName;
+    m_strName = f.name;
+    m_strExp = f.exp;
+    m_strParam = f.param;
+    m_strAxe = f.axe;
+    m_strFormula = f.formula;
+    m_strUsage = f.usage;
+    m_bMainChart = (f.flags & 1) != 0;
+    m_bPrecis = (f.flags & 2) != 0;
+    m_bUser = (f.flags & 4) != 0;
+    m_nType = f.type;
+    // a new definition: what was compiled from the old one is gone
+    m_aParam.RemoveAll();
+    m_aAxe.RemoveAll();
+    m_aExp.RemoveAll();
+    m_aDrawFunc.RemoveAll();
+    m_aArg.RemoveAll();
+    m_pProgram.reset();
+    m_pState.reset();
+    m_bFullCopy = true;
+}
+
+BOOL CQNIndBase::Read(CBuffer& buffer, int nForm)
+{
+    RecordFields f;
+    ReadFields(buffer, f, nForm != 0);
+    TakeFields(&f);
+    return TRUE;
+}
+
+void CQNIndBase::Write(CBuffer& buffer, int nForm) const
+{
+    WriteFieldsTo(buffer, nForm != 0);
+}
+
+BOOL CQNIndBase::ReadV3(CBuffer& buffer)
+{
+    if (buffer.GetBufferLen() < 6)
+        throw CBuffer::ErrPastEnd;
+    const BYTE* head = buffer.GetBuffer();
+    WORD tag = static_cast<WORD>(head[0] | head[1] << 8);
+    DWORD length = static_cast<DWORD>(head[2]) | static_cast<DWORD>(head[3]) << 8 |
+                   static_cast<DWORD>(head[4]) << 16 | static_cast<DWORD>(head[5]) << 24;
+    if (tag != kV3Tag || length > buffer.GetBufferLen() - 6)
+        throw CBuffer::ErrBadLength;
+    CBuffer body;
+    body.Initialize(length, TRUE);
+    body.Write(head + 6, length);
+    RecordFields f;
+    try
+    {
+        ReadFields(body, f, true);
+    }
+    catch (int)
+    {
+        throw CBuffer::ErrBadLength; // the record's fields overrun its own length
+    }
+    buffer.SkipData(6 + length);
+    TakeFields(&f);
+    return TRUE;
+}
+
+void CQNIndBase::WriteV3(CBuffer& buffer) const
+{
+    CBuffer body;
+    body.Initialize(256, TRUE);
+    WriteFieldsTo(body, true);
+    buffer.WriteShort(kV3Tag);
+    buffer.WriteInt(static_cast<INT32>(body.GetBufferLen()));
+    buffer.Write(body.GetBuffer(), body.GetBufferLen());
+}
+
+// ---- bar readers ----
+
+DWORD CQNIndBase::GetTime(const void* pBars, int nIndex, short nDataType)
+{
+    return tavix::ReadBarTime(pBars, nIndex, nDataType);
+}
+
+static double PriceOrZero(const void* pBars, int nIndex, short nDataType, tavix::DataField f)
+{
+    double v = tavix::ReadBarPrice(pBars, nIndex, nDataType, f);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+double CQNIndBase::GetOpen(const void* pBars, int nIndex, short nDataType)
+{
+    return PriceOrZero(pBars, nIndex, nDataType, tavix::DataField::Open);
+}
+double CQNIndBase::GetHigh(const void* pBars, int nIndex, short nDataType)
+{
+    return PriceOrZero(pBars, nIndex, nDataType, tavix::DataField::High);
+}
+double CQNIndBase::GetLow(const void* pBars, int nIndex, short nDataType)
+{
+    return PriceOrZero(pBars, nIndex, nDataType, tavix::DataField::Low);
+}
+double CQNIndBase::GetClose(const void* pBars, int nIndex, short nDataType)
+{
+    return PriceOrZero(pBars, nIndex, nDataType, tavix::DataField::Close);
+}
+double CQNIndBase::GetVolume(const void* pBars, int nIndex, short nDataType)
+{
+    return PriceOrZero(pBars, nIndex, nDataType, tavix::DataField::Volume);
+}
+double CQNIndBase::GetAmount(const void* pBars, int nIndex, short nDataType)
+{
+    return PriceOrZero(pBars, nIndex, nDataType, tavix::DataField::Amount);
+}
+
+void* CQNIndBase::AllocBarArray(int nCount, short nDataType)
+{
+    int size = tavix::BarRecordSize(nDataType);
+    if (nCount <= 0 || size == 0)
+        return nullptr;
+    return std::calloc(static_cast<size_t>(nCount), static_cast<size_t>(size));
+}
+
+void CQNIndBase::FreeBarArray(void* pBars)
+{
+    std::free(pBars);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// What tests (and tools) use to drive the GUI without a person: answers for modal dialogs and
+// message boxes, synthesized input that travels Qt's own event delivery, and pixel access.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win/WinUser.h"
+
+namespace pelvar
+{
+
+enum class ModalKind
+{
+    Dialog,
+    MessageBox
+};
+
+struct ModalRequest
+{
+    ModalKind kind;
+    UINT id;             // dialog template id (0 for a message box or a template-less dialog)
+    HWND hwnd;           // the dialog window; null for a message box
+    std::string text;    // message box text (GBK)
+    std::string caption; // message box caption (GBK)
+    UINT type;           // MB_* flags of a message box
+};
+
+// Answers a modal dialog or message box instead of a person: return true with a result to
+// answer it. A dialog answered IDOK or IDCANCEL gets that button's WM_COMMAND first (so its
+// OnOK/OnCancel run), then is ended with the result if it did not end itself. Return false to
+// let the modal loop run (a test then ends it through timers or posted messages).
+using ModalAnswerer = std::function<bool(const ModalRequest& request, INT_PTR& result)>;
+void SetModalAnswerer(ModalAnswerer answerer);
+// Asks the installed answerer; used by the modal loops.
+bool TryAnswerModal(const ModalRequest& request, INT_PTR& result);
+
+class ScopedModalAnswerer
+{
+public:
+    explicit ScopedModalAnswerer(ModalAnswerer answerer) { SetModalAnswerer(std::move(answerer)); }
+    ~ScopedModalAnswerer() { SetModalAnswerer(nullptr); }
+    ScopedModalAnswerer(const ScopedModalAnswerer&) = delete;
+    ScopedModalAnswerer& operator=(const ScopedModalAnswerer&) = delete;
+};
+
+// The pixel of a window's own backing image at client coordinates (CLR_INVALID outside).
+COLORREF GetWindowPixel(HWND hwnd, int x, int y);
+// Saves a window with its visible children composed over it as a PNG (UTF-8 path).
+bool SaveWindowPng(HWND hwnd, const std::string& path);
+
+// Synthesized input, delivered to the top-level window's Qt window so that Qt picks the child
+// under the point as it would for a real mouse. The point is in hwnd's client coordinates.
+// msg is one of WM_MOUSEMOVE, WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP, WM_MBUTTONDOWN/UP;
+// mk gives the buttons and keys held (MK_*) besides the one the message implies.
+void SimulateMouse(HWND hwnd, UINT msg, POINT clientPt, UINT mk = 0);
+void SimulateWheel(HWND hwnd, POINT clientPt, int delta, UINT mk = 0);
+// A key press or release to the focus window. text is what the key types (GBK), if anything.
+// mods: MK_SHIFT, MK_CONTROL, and MK_ALT below.
+constexpr UINT MK_ALT = 0x1000;
+void SimulateKey(UINT vk, bool down, const char* text = nullptr, UINT mods = 0);
+// Text committed by an input method to the focus window (GBK).
+void SimulateTextInput(const char* text);
+
+} // namespace pelvar
+
+namespace pelvar
+{
+
+// One drawing call made on a window's DCs while recording: the operation ("FillRect",
+// "Rectangle", "Line", "Polyline", "Polygon", "Ellipse", "TextOut", "DrawText", "BitBlt",
+// "FrameRect", ...), its rectangle in the window's client coordinates, its points, its text
+// (GBK) and its colour (brush, pen or text colour).
+struct DrawCall
+{
+    std::string op;
+    RECT rect;
+    std::vector<POINT> points;
+    std::string text;
+    COLORREF color;
+};
+
+// Records the drawing calls of every DC opened on the window from now on, so that geometry
+// tests do not depend on font rasterisation.
+void StartDrawRecording(HWND hwnd);
+// Returns what was recorded so far and clears it; recording goes on.
+std::vector<DrawCall> TakeDrawRecording(HWND hwnd);
+void StopDrawRecording(HWND hwnd);
+
+} // namespace pelvar

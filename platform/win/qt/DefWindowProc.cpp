@@ -1,0 +1,271 @@
+// The default window procedure.
+#include <cstring>
+
+#include "platform/win/qt/GdiCore.h"
+#include "platform/win/qt/WinCore.h"
+#include "platform/win/qt/WinWidget.h"
+
+using namespace pelvar::win;
+
+namespace
+{
+
+LRESULT DefaultCtlColor(HDC hdc, UINT msg)
+{
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX)
+    {
+        SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    SetBkColor(hdc, GetSysColor(COLOR_3DFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DFACE));
+}
+
+HCURSOR SizeCursor(int ht)
+{
+    switch (ht)
+    {
+    case HTLEFT:
+    case HTRIGHT:
+        return LoadCursor(nullptr, IDC_SIZEWE);
+    case HTTOP:
+    case HTBOTTOM:
+        return LoadCursor(nullptr, IDC_SIZENS);
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+        return LoadCursor(nullptr, IDC_SIZENWSE);
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+        return LoadCursor(nullptr, IDC_SIZENESW);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    WindowRec* w = Win(hWnd);
+    if (!w)
+        return 0;
+    switch (Msg)
+    {
+    case WM_NCCREATE:
+    {
+        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+            w->text = cs->lpszName;
+        return TRUE;
+    }
+    case WM_SETTEXT:
+    {
+        const char* s = reinterpret_cast<const char*>(lParam);
+        w->text = s ? s : "";
+        if (w->widget && !(w->style & WS_CHILD))
+            w->widget->setWindowTitle(FromGbk(w->text.c_str()));
+        return TRUE;
+    }
+    case WM_GETTEXT:
+    {
+        char* buf = reinterpret_cast<char*>(lParam);
+        if (!buf || wParam == 0)
+            return 0;
+        size_t n = std::min<size_t>(w->text.size(), wParam - 1);
+        // Do not cut a double-byte character in half.
+        if (n < w->text.size() && n > 0)
+        {
+            size_t i = 0;
+            while (i < n)
+            {
+                unsigned char c = static_cast<unsigned char>(w->text[i]);
+                size_t len = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
+                if (i + len > n)
+                    break;
+                i += len;
+            }
+            n = i;
+        }
+        std::memcpy(buf, w->text.data(), n);
+        buf[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(w->text.size());
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        BeginPaint(hWnd, &ps);
+        EndPaint(hWnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+    {
+        HBRUSH br = w->cls->hbrBackground;
+        if (!br)
+            return 0;
+        RECT rc;
+        GetClipBox(reinterpret_cast<HDC>(wParam), &rc);
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, br);
+        return 1;
+    }
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0)
+        {
+        case SC_CLOSE:
+            SendMessage(hWnd, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MAXIMIZE:
+            ShowWindow(hWnd, SW_MAXIMIZE);
+            return 0;
+        case SC_MINIMIZE:
+            ShowWindow(hWnd, SW_MINIMIZE);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(hWnd, SW_RESTORE);
+            return 0;
+        case SC_MOVE:
+        case SC_SIZE:
+        {
+            int ht = HTCAPTION;
+            if ((wParam & 0xFFF0) == SC_SIZE)
+            {
+                int edge = static_cast<int>(wParam & 0x0F);
+                ht = edge ? edge + HTLEFT - 1 : HTBOTTOMRIGHT;
+            }
+            POINT pt;
+            GetCursorPos(&pt);
+            StartManualMoveSize(TopLevelOf(hWnd), ht, QPoint(pt.x, pt.y));
+            return 0;
+        }
+        }
+        return 0;
+    case WM_NCHITTEST:
+    {
+        QPoint o = ScreenOrigin(w);
+        QRect r(o, w->rect.size());
+        return r.contains(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) ? HTCLIENT
+                                                                              : HTNOWHERE;
+    }
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION)
+            SendMessage(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        else if (wParam >= HTLEFT && wParam <= HTBOTTOMRIGHT)
+            SendMessage(hWnd, WM_SYSCOMMAND, SC_SIZE | (wParam - HTLEFT + 1), lParam);
+        return 0;
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTCAPTION && !(w->style & WS_CHILD) && (w->style & WS_MAXIMIZEBOX))
+            SendMessage(hWnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE,
+                        lParam);
+        return 0;
+    case WM_SETCURSOR:
+    {
+        if ((w->style & WS_CHILD) && Win(w->parent))
+        {
+            if (SendMessage(w->parent, WM_SETCURSOR, wParam, lParam))
+                return TRUE;
+            if (!(w = Win(hWnd)))
+                return FALSE;
+        }
+        int ht = static_cast<short>(LOWORD(lParam));
+        if (ht == HTCLIENT)
+        {
+            HCURSOR c = w->cls->hCursor;
+            if (c)
+                SetCursor(c);
+            return c ? TRUE : FALSE;
+        }
+        if (HCURSOR c = SizeCursor(ht))
+        {
+            SetCursor(c);
+            return TRUE;
+        }
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        return FALSE;
+    }
+    case WM_MOUSEACTIVATE:
+        if ((w->style & WS_CHILD) && Win(w->parent))
+        {
+            LRESULT r = SendMessage(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
+            if (r)
+                return r;
+        }
+        return MA_ACTIVATE;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
+            SetFocus(hWnd);
+        return 0;
+    case WM_WINDOWPOSCHANGED:
+    {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!wp)
+            return 0;
+        if (!(wp->flags & SWP_NOMOVE))
+            SendMessage(hWnd, WM_MOVE, 0, MAKELPARAM(w->rect.x(), w->rect.y()));
+        if (!(wp->flags & SWP_NOSIZE) && (w = Win(hWnd)) != nullptr)
+        {
+            WPARAM type = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
+                          : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                                                     : SIZE_RESTORED;
+            SendMessage(hWnd, WM_SIZE, type, MAKELPARAM(w->rect.width(), w->rect.height()));
+        }
+        return 0;
+    }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        if ((w->style & WS_CHILD) && Win(w->parent))
+            return SendMessage(w->parent, Msg, wParam, lParam);
+        return 0;
+    case WM_CONTEXTMENU:
+        if ((w->style & WS_CHILD) && Win(w->parent))
+            SendMessage(w->parent, Msg, wParam, lParam);
+        return 0;
+    case WM_RBUTTONUP:
+    {
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hWnd, &pt);
+        SendMessage(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(pt.x, pt.y));
+        return 0;
+    }
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN))
+            SendMessage(TopLevelOf(hWnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        return DefaultCtlColor(reinterpret_cast<HDC>(wParam), Msg);
+    case WM_SETREDRAW:
+        w->redraw = wParam != 0;
+        return 0;
+    case WM_SETICON:
+    {
+        HICON old = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
+        (wParam == ICON_BIG ? w->iconBig : w->iconSmall) = reinterpret_cast<HICON>(lParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->iconBig : w->iconSmall);
+    case WM_CANCELMODE:
+        if (GetCapture() == hWnd)
+            ReleaseCapture();
+        return 0;
+    case WM_NCACTIVATE:
+    case WM_QUERYENDSESSION:
+    case WM_QUERYOPEN:
+        return TRUE;
+    case WM_NOTIFYFORMAT:
+        return 1; // NFR_ANSI
+    case WM_PRINTCLIENT:
+    case WM_PRINT:
+        return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,737 @@
+// GDI lines, shapes, fills and blits. One-pixel pens are rasterised here, so that lines leave
+// out their last point and styled pens follow GDI's patterns exactly.
+#include <QPainterPath>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/win/qt/GdiCore.h"
+#include "platform/win/qt/WinCore.h"
+
+namespace pelvar::win
+{
+
+namespace
+{
+
+struct PenSpec
+{
+    bool null = false;
+    bool thin = true; // one-pixel pen rasterised by us
+    COLORREF color = 0;
+    int width = 1;
+    std::vector<int> pattern; // on/off run lengths; empty = solid
+    bool insideFrame = false;
+    QPen qpen;
+};
+
+PenSpec PenOf(DcRec* dc)
+{
+    PenSpec s;
+    GdiObject* o = ObjOf(dc->st.pen, GdiType::Pen);
+    if (!o)
+    {
+        s.null = true;
+        return s;
+    }
+    UINT style = o->penStyle & PS_STYLE_MASK;
+    s.color = o->dcColor ? dc->st.dcPenColor : o->color;
+    s.width = std::max(1, o->penWidth);
+    s.insideFrame = style == PS_INSIDEFRAME;
+    if (style == PS_NULL)
+    {
+        s.null = true;
+        return s;
+    }
+    s.thin = s.width <= 1;
+    switch (style)
+    {
+    case PS_DASH:
+        s.pattern = {18, 6};
+        break;
+    case PS_DOT:
+        s.pattern = {3, 3};
+        break;
+    case PS_DASHDOT:
+        s.pattern = {9, 6, 3, 6};
+        break;
+    case PS_DASHDOTDOT:
+        s.pattern = {9, 3, 3, 3, 3, 3};
+        break;
+    case PS_ALTERNATE:
+        s.pattern = {1, 1};
+        break;
+    case PS_USERSTYLE:
+        for (DWORD v : o->userStyle)
+            s.pattern.push_back(std::max<int>(1, static_cast<int>(v)));
+        if (s.pattern.size() % 2)
+            s.pattern.push_back(s.pattern.back());
+        break;
+    }
+    Qt::PenCapStyle cap = Qt::RoundCap;
+    if ((o->penStyle & PS_ENDCAP_MASK) == PS_ENDCAP_SQUARE)
+        cap = Qt::SquareCap;
+    else if ((o->penStyle & PS_ENDCAP_MASK) == PS_ENDCAP_FLAT)
+        cap = Qt::FlatCap;
+    Qt::PenJoinStyle join = Qt::RoundJoin;
+    if ((o->penStyle & PS_JOIN_MASK) == PS_JOIN_BEVEL)
+        join = Qt::BevelJoin;
+    else if ((o->penStyle & PS_JOIN_MASK) == PS_JOIN_MITER)
+        join = Qt::MiterJoin;
+    s.qpen = QPen(ToQColor(s.color), s.width, Qt::SolidLine, cap, join);
+    if (!s.pattern.empty())
+    {
+        QVector<qreal> dashes;
+        for (int v : s.pattern)
+            dashes.push_back(static_cast<qreal>(v) / s.width);
+        s.qpen.setDashPattern(dashes);
+    }
+    return s;
+}
+
+// Pixels of a line from a to b without b (Bresenham).
+void LinePixels(QPoint a, QPoint b, std::vector<QPoint>& out)
+{
+    int dx = std::abs(b.x() - a.x()), sx = a.x() < b.x() ? 1 : -1;
+    int dy = -std::abs(b.y() - a.y()), sy = a.y() < b.y() ? 1 : -1;
+    int err = dx + dy;
+    int x = a.x(), y = a.y();
+    while (x != b.x() || y != b.y())
+    {
+        out.emplace_back(x, y);
+        int e2 = 2 * err;
+        if (e2 >= dy)
+        {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx)
+        {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+// Draws pixels in one colour through the DC's raster operation; straight runs become fills.
+void DrawPixels(QPainter& p, const std::vector<QPoint>& px, const QColor& color)
+{
+    if (px.empty())
+        return;
+    QBrush brush(color);
+    size_t i = 0;
+    std::vector<QPoint> singles;
+    while (i < px.size())
+    {
+        size_t j = i + 1;
+        if (j < px.size() && px[j].y() == px[i].y() && std::abs(px[j].x() - px[i].x()) == 1)
+        {
+            int dir = px[j].x() - px[i].x();
+            while (j < px.size() && px[j].y() == px[i].y() && px[j].x() - px[j - 1].x() == dir)
+                ++j;
+            int x0 = std::min(px[i].x(), px[j - 1].x());
+            p.fillRect(QRect(x0, px[i].y(), static_cast<int>(j - i), 1), brush);
+        }
+        else if (j < px.size() && px[j].x() == px[i].x() && std::abs(px[j].y() - px[i].y()) == 1)
+        {
+            int dir = px[j].y() - px[i].y();
+            while (j < px.size() && px[j].x() == px[i].x() && px[j].y() - px[j - 1].y() == dir)
+                ++j;
+            int y0 = std::min(px[i].y(), px[j - 1].y());
+            p.fillRect(QRect(px[i].x(), y0, 1, static_cast<int>(j - i)), brush);
+        }
+        else
+        {
+            singles.push_back(px[i]);
+            j = i + 1;
+        }
+        i = j;
+    }
+    if (!singles.empty())
+    {
+        p.setPen(QPen(color, 1));
+        p.drawPoints(singles.data(), static_cast<int>(singles.size()));
+    }
+}
+
+void SetupComposition(QPainter& p, DcRec* dc, bool* skip, COLORREF* color)
+{
+    COLORREF forced = CLR_INVALID;
+    QPainter::CompositionMode m = Rop2Mode(dc->st.rop2, skip, &forced);
+    if (forced != CLR_INVALID)
+        *color = forced;
+    if (m == QPainter::CompositionMode_SourceOver)
+        m = QPainter::CompositionMode_Source;
+    p.setCompositionMode(m);
+}
+
+// Strokes a polyline (points in logical coordinates) with the DC's pen.
+void StrokePolyline(DcRec* dc, DcPainter& dp, const std::vector<QPoint>& pts, bool closed)
+{
+    PenSpec pen = PenOf(dc);
+    if (pen.null || pts.size() < 2)
+        return;
+    QPainter& p = dp.p();
+    bool skip = false;
+    COLORREF color = pen.color;
+    SetupComposition(p, dc, &skip, &color);
+    if (skip)
+        return;
+    std::vector<QPoint> path = pts;
+    if (closed && path.front() != path.back())
+        path.push_back(path.front());
+    if (!pen.thin)
+    {
+        QPen qp = pen.qpen;
+        qp.setColor(ToQColor(color));
+        p.setPen(qp);
+        p.setBrush(Qt::NoBrush);
+        QPolygon poly(static_cast<int>(path.size()));
+        for (size_t i = 0; i < path.size(); ++i)
+            poly[static_cast<int>(i)] = path[i];
+        p.drawPolyline(poly);
+        return;
+    }
+    std::vector<QPoint> px;
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+        LinePixels(path[i], path[i + 1], px);
+    if (pen.pattern.empty())
+    {
+        DrawPixels(p, px, ToQColor(color));
+        return;
+    }
+    int period = 0;
+    for (int v : pen.pattern)
+        period += v;
+    std::vector<QPoint> on, off;
+    for (size_t i = 0; i < px.size(); ++i)
+    {
+        int pos = static_cast<int>(i % static_cast<size_t>(period));
+        size_t k = 0;
+        while (pos >= pen.pattern[k])
+        {
+            pos -= pen.pattern[k];
+            ++k;
+        }
+        (k % 2 == 0 ? on : off).push_back(px[i]);
+    }
+    DrawPixels(p, on, ToQColor(color));
+    if (dc->st.bkMode == OPAQUE)
+        DrawPixels(p, off, ToQColor(dc->st.bkColor));
+}
+
+void FillWithBrush(DcRec* dc, QPainter& p, const QRect& r, HGDIOBJ brush, bool useRop2)
+{
+    bool isNull = false;
+    QBrush b = MakeQBrush(dc, brush, &isNull);
+    if (isNull || r.isEmpty())
+        return;
+    if (useRop2)
+    {
+        bool skip = false;
+        COLORREF forced = CLR_INVALID;
+        QPainter::CompositionMode m = Rop2Mode(dc->st.rop2, &skip, &forced);
+        if (skip)
+            return;
+        if (forced != CLR_INVALID)
+            b = QBrush(ToQColor(forced));
+        p.setCompositionMode(
+            m == QPainter::CompositionMode_SourceOver ? QPainter::CompositionMode_Source : m);
+    }
+    else
+    {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+    }
+    if (b.style() >= Qt::HorPattern && b.style() <= Qt::DiagCrossPattern)
+    {
+        if (dc->st.bkMode == OPAQUE)
+            p.fillRect(r, ToQColor(dc->st.bkColor));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setBrushOrigin(dc->st.brushOrg);
+    }
+    p.fillRect(r, b);
+}
+
+COLORREF BrushColor(DcRec* dc, HGDIOBJ brush)
+{
+    bool isNull = false;
+    QBrush b = MakeQBrush(dc, brush, &isNull);
+    return isNull ? CLR_INVALID : FromQRgb(b.color().rgb());
+}
+
+QRect Norm(int l, int t, int r, int b)
+{
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    return QRect(l, t, r - l, b - t);
+}
+
+QRect ToDeviceRect(DcRec* dc, const QRect& logical)
+{
+    return logical.translated(dc->st.viewportOrg - dc->st.windowOrg);
+}
+
+std::vector<POINT> ToDevicePoints(DcRec* dc, const std::vector<QPoint>& pts)
+{
+    std::vector<POINT> out;
+    if (!dc->recording)
+        return out;
+    for (const QPoint& q : pts)
+    {
+        QPoint d = LogicalToDevice(dc, q);
+        out.push_back(POINT{d.x(), d.y()});
+    }
+    return out;
+}
+
+QPainter::CompositionMode RopMode(DWORD rop, bool* ok)
+{
+    *ok = true;
+    switch (rop)
+    {
+    case SRCCOPY:
+        return QPainter::CompositionMode_Source;
+    case SRCPAINT:
+        return QPainter::RasterOp_SourceOrDestination;
+    case SRCAND:
+        return QPainter::RasterOp_SourceAndDestination;
+    case SRCINVERT:
+        return QPainter::RasterOp_SourceXorDestination;
+    case SRCERASE:
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case NOTSRCCOPY:
+        return QPainter::RasterOp_NotSource;
+    case NOTSRCERASE:
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case MERGEPAINT:
+        return QPainter::RasterOp_NotSourceOrDestination;
+    }
+    *ok = false;
+    return QPainter::CompositionMode_Source;
+}
+
+} // namespace
+
+} // namespace pelvar::win
+
+using namespace pelvar::win;
+
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
+        return FALSE;
+    if (lppt)
+        *lppt = POINT{dc->st.current.x(), dc->st.current.y()};
+    dc->st.current = QPoint(x, y);
+    return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
+        return FALSE;
+    std::vector<QPoint> pts{dc->st.current, QPoint(x, y)};
+    dc->st.current = QPoint(x, y);
+    if (dc->recording)
+        Record(dc, "Line", QRect(), ToDevicePoints(dc, pts), {}, PenOf(dc).color);
+    DcPainter dp(dc);
+    if (dp.ok())
+        StrokePolyline(dc, dp, pts, false);
+    return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* apt, int cpt)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc || !apt || cpt < 2)
+        return FALSE;
+    std::vector<QPoint> pts;
+    for (int i = 0; i < cpt; ++i)
+        pts.emplace_back(apt[i].x, apt[i].y);
+    if (dc->recording)
+        Record(dc, "Polyline", QRect(), ToDevicePoints(dc, pts), {}, PenOf(dc).color);
+    DcPainter dp(dc);
+    if (dp.ok())
+        StrokePolyline(dc, dp, pts, false);
+    return TRUE;
+}
+
+BOOL PolylineTo(HDC hdc, const POINT* apt, DWORD cpt)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc || !apt || cpt == 0)
+        return FALSE;
+    std::vector<QPoint> pts{dc->st.current};
+    for (DWORD i = 0; i < cpt; ++i)
+        pts.emplace_back(apt[i].x, apt[i].y);
+    dc->st.current = pts.back();
+    if (dc->recording)
+        Record(dc, "Polyline", QRect(), ToDevicePoints(dc, pts), {}, PenOf(dc).color);
+    DcPainter dp(dc);
+    if (dp.ok())
+        StrokePolyline(dc, dp, pts, false);
+    return TRUE;
+}
+
+BOOL PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz)
+{
+    if (!apt || !asz)
+        return FALSE;
+    size_t off = 0;
+    for (DWORD i = 0; i < csz; ++i)
+    {
+        Polyline(hdc, apt + off, static_cast<int>(asz[i]));
+        off += asz[i];
+    }
+    return TRUE;
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
+        return FALSE;
+    QRect r = Norm(left, top, right, bottom);
+    if (dc->recording)
+        Record(dc, "Rectangle", ToDeviceRect(dc, r), {}, {}, PenOf(dc).color);
+    DcPainter dp(dc);
+    if (!dp.ok() || r.width() < 1 || r.height() < 1)
+        return TRUE;
+    PenSpec pen = PenOf(dc);
+    QPainter& p = dp.p();
+    if (pen.null)
+    {
+        FillWithBrush(dc, p, r.adjusted(0, 0, -1, -1), dc->st.brush, true);
+        return TRUE;
+    }
+    if (pen.thin)
+    {
+        FillWithBrush(dc, p, r.adjusted(1, 1, -1, -1), dc->st.brush, true);
+        int l = r.left(), t = r.top(), rr = r.left() + r.width() - 1, b = r.top() + r.height() - 1;
+        StrokePolyline(dc, dp, {{l, t}, {rr, t}, {rr, b}, {l, b}, {l, t}}, false);
+        return TRUE;
+    }
+    int w = pen.width;
+    QRect path = r.adjusted(0, 0, -1, -1);
+    if (pen.insideFrame)
+        path = r.adjusted(w / 2, w / 2, -(w + 1) / 2, -(w + 1) / 2);
+    FillWithBrush(dc, p, path.adjusted(w / 2, w / 2, -w / 2 + 1, -w / 2 + 1), dc->st.brush, true);
+    StrokePolyline(dc, dp,
+                   {path.topLeft(), QPoint(path.left() + path.width(), path.top()),
+                    QPoint(path.left() + path.width(), path.top() + path.height()),
+                    QPoint(path.left(), path.top() + path.height())},
+                   true);
+    return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
+        return FALSE;
+    QRect r = Norm(left, top, right, bottom);
+    if (dc->recording)
+        Record(dc, "Ellipse", ToDeviceRect(dc, r), {}, {}, PenOf(dc).color);
+    DcPainter dp(dc);
+    if (!dp.ok() || r.width() < 1 || r.height() < 1)
+        return TRUE;
+    QPainter& p = dp.p();
+    PenSpec pen = PenOf(dc);
+    bool skip = false;
+    COLORREF pc = pen.color;
+    SetupComposition(p, dc, &skip, &pc);
+    if (skip)
+        return TRUE;
+    bool brushNull = false;
+    QBrush brush = MakeQBrush(dc, dc->st.brush, &brushNull);
+    p.setBrush(brushNull ? QBrush() : brush);
+    if (pen.null)
+        p.setPen(Qt::NoPen);
+    else
+    {
+        QPen qp = pen.thin ? QPen(ToQColor(pc), 1) : pen.qpen;
+        qp.setColor(ToQColor(pc));
+        p.setPen(qp);
+    }
+    p.drawEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+    return TRUE;
+}
+
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
+        return FALSE;
+    QRect r = Norm(left, top, right, bottom);
+    if (dc->recording)
+        Record(dc, "RoundRect", ToDeviceRect(dc, r), {}, {}, PenOf(dc).color);
+    DcPainter dp(dc);
+    if (!dp.ok() || r.width() < 1 || r.height() < 1)
+        return TRUE;
+    QPainter& p = dp.p();
+    PenSpec pen = PenOf(dc);
+    bool skip = false;
+    COLORREF pc = pen.color;
+    SetupComposition(p, dc, &skip, &pc);
+    if (skip)
+        return TRUE;
+    bool brushNull = false;
+    QBrush brush = MakeQBrush(dc, dc->st.brush, &brushNull);
+    p.setBrush(brushNull ? QBrush() : brush);
+    if (pen.null)
+        p.setPen(Qt::NoPen);
+    else
+    {
+        QPen qp = pen.thin ? QPen(ToQColor(pc), 1) : pen.qpen;
+        qp.setColor(ToQColor(pc));
+        p.setPen(qp);
+    }
+    p.drawRoundedRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), width / 2.0,
+                      height / 2.0);
+    return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc || !apt || cpt < 2)
+        return FALSE;
+    std::vector<QPoint> pts;
+    QPolygon poly;
+    for (int i = 0; i < cpt; ++i)
+    {
+        pts.emplace_back(apt[i].x, apt[i].y);
+        poly << QPoint(apt[i].x, apt[i].y);
+    }
+    if (dc->recording)
+        Record(dc, "Polygon", ToDeviceRect(dc, poly.boundingRect()), ToDevicePoints(dc, pts), {},
+               BrushColor(dc, dc->st.brush));
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return TRUE;
+    QPainter& p = dp.p();
+    bool brushNull = false;
+    QBrush brush = MakeQBrush(dc, dc->st.brush, &brushNull);
+    if (!brushNull)
+    {
+        bool skip = false;
+        COLORREF c = brush.color().rgb() & 0xFFFFFF;
+        SetupComposition(p, dc, &skip, &c);
+        if (!skip)
+        {
+            p.setPen(Qt::NoPen);
+            p.setBrush(brush);
+            p.drawPolygon(poly, dc->st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        }
+    }
+    StrokePolyline(dc, dp, pts, true);
+    return TRUE;
+}
+
+int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
+{
+    DcRec* dc = Dc(hDC);
+    if (!dc || !lprc)
+        return 0;
+    QRect r = ToQRect(*lprc);
+    if (dc->recording)
+        Record(dc, "FillRect", ToDeviceRect(dc, r), {}, {}, BrushColor(dc, hbr));
+    DcPainter dp(dc);
+    if (dp.ok())
+        FillWithBrush(dc, dp.p(), r, hbr, false);
+    return 1;
+}
+
+int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
+{
+    DcRec* dc = Dc(hDC);
+    if (!dc || !lprc)
+        return 0;
+    QRect r = ToQRect(*lprc);
+    if (r.width() <= 0 || r.height() <= 0)
+        return 0;
+    if (dc->recording)
+        Record(dc, "FrameRect", ToDeviceRect(dc, r), {}, {}, BrushColor(dc, hbr));
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return 1;
+    QPainter& p = dp.p();
+    FillWithBrush(dc, p, QRect(r.left(), r.top(), r.width(), 1), hbr, false);
+    FillWithBrush(dc, p, QRect(r.left(), r.bottom(), r.width(), 1), hbr, false);
+    FillWithBrush(dc, p, QRect(r.left(), r.top(), 1, r.height()), hbr, false);
+    FillWithBrush(dc, p, QRect(r.right(), r.top(), 1, r.height()), hbr, false);
+    return 1;
+}
+
+BOOL InvertRect(HDC hDC, const RECT* lprc)
+{
+    DcRec* dc = Dc(hDC);
+    if (!dc || !lprc)
+        return FALSE;
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return TRUE;
+    dp.p().setCompositionMode(QPainter::RasterOp_NotDestination);
+    dp.p().fillRect(ToQRect(*lprc), Qt::black);
+    return TRUE;
+}
+
+BOOL FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr)
+{
+    DcRec* dc = Dc(hdc);
+    QRegion* rgn = RegionOf(hrgn);
+    if (!dc || !rgn)
+        return FALSE;
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return TRUE;
+    for (const QRect& r : *rgn)
+        FillWithBrush(dc, dp.p(), r, hbr, false);
+    return TRUE;
+}
+
+BOOL FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h)
+{
+    DcRec* dc = Dc(hdc);
+    QRegion* rgn = RegionOf(hrgn);
+    if (!dc || !rgn)
+        return FALSE;
+    QRegion inner = rgn->intersected(rgn->translated(w, 0))
+                        .intersected(rgn->translated(-w, 0))
+                        .intersected(rgn->translated(0, h))
+                        .intersected(rgn->translated(0, -h));
+    QRegion frame = rgn->subtracted(inner);
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return TRUE;
+    for (const QRect& r : frame)
+        FillWithBrush(dc, dp.p(), r, hbr, false);
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return CLR_INVALID;
+    dp.p().setCompositionMode(QPainter::CompositionMode_Source);
+    dp.p().fillRect(QRect(x, y, 1, 1), ToQColor(color));
+    return color & 0xFFFFFF;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    QImage* img = TargetImage(dc);
+    QPoint d = LogicalToDevice(dc, QPoint(x, y));
+    if (!img || !img->rect().contains(d))
+        return CLR_INVALID;
+    QRegion clip;
+    if (EffectiveClip(dc, clip) && !clip.contains(d))
+        return CLR_INVALID;
+    return FromQRgb(img->pixel(d));
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
+        return FALSE;
+    QRect r = Norm(x, y, x + w, y + h);
+    if (dc->recording)
+        Record(dc, "PatBlt", ToDeviceRect(dc, r), {}, {}, BrushColor(dc, dc->st.brush));
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return TRUE;
+    QPainter& p = dp.p();
+    switch (rop)
+    {
+    case PATCOPY:
+        FillWithBrush(dc, p, r, dc->st.brush, false);
+        break;
+    case PATINVERT:
+    {
+        bool isNull = false;
+        QBrush b = MakeQBrush(dc, dc->st.brush, &isNull);
+        if (!isNull)
+        {
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            p.fillRect(r, b);
+        }
+        break;
+    }
+    case DSTINVERT:
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.fillRect(r, Qt::black);
+        break;
+    case BLACKNESS:
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(r, Qt::black);
+        break;
+    case WHITENESS:
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(r, Qt::white);
+        break;
+    default:
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                int ySrc, int wSrc, int hSrc, DWORD rop)
+{
+    DcRec* dst = Dc(hdcDest);
+    if (!dst)
+        return FALSE;
+    bool ok = false;
+    QPainter::CompositionMode mode = RopMode(rop, &ok);
+    if (!ok)
+        return PatBlt(hdcDest, xDest, yDest, wDest, hDest, rop);
+    DcRec* src = Dc(hdcSrc);
+    QImage* srcImg = TargetImage(src);
+    if (!src || !srcImg || srcImg->isNull())
+        return FALSE;
+    if (wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0)
+        return TRUE;
+    QPoint sp = LogicalToDevice(src, QPoint(xSrc, ySrc));
+    QRect srcRect = Norm(sp.x(), sp.y(), sp.x() + wSrc, sp.y() + hSrc);
+    QRect dstRect = Norm(xDest, yDest, xDest + wDest, yDest + hDest);
+    bool mirrorX = (wDest < 0) != (wSrc < 0);
+    bool mirrorY = (hDest < 0) != (hSrc < 0);
+    if (dst->recording)
+        Record(dst, "BitBlt", ToDeviceRect(dst, dstRect));
+    DcPainter dp(dst);
+    if (!dp.ok())
+        return TRUE;
+    QImage part = srcImg->copy(srcRect);
+    if (mirrorX || mirrorY)
+        part = part.mirrored(mirrorX, mirrorY);
+    QPainter& p = dp.p();
+    p.setCompositionMode(mode);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, dst->st.stretchMode == HALFTONE);
+    if (dstRect.size() == part.size())
+        p.drawImage(dstRect.topLeft(), part);
+    else
+        p.drawImage(dstRect, part);
+    return TRUE;
+}
+
+BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
+{
+    bool ok = false;
+    RopMode(rop, &ok);
+    if (!ok)
+        return PatBlt(hdc, x, y, cx, cy, rop);
+    return StretchBlt(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);
+}

@@ -1,0 +1,504 @@
+// GDI text: TextOut, ExtTextOut, DrawText and text measurement. Text is GBK; it becomes
+// Unicode here. Metrics come from the DC's font as GDI reports it (FontMap.cpp).
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/win/qt/GdiCore.h"
+#include "platform/win/qt/WinCore.h"
+
+namespace pelvar::win
+{
+
+namespace
+{
+
+int Advance(const FontInfo& f, const QString& s)
+{
+    if (s.isEmpty())
+        return 0;
+    QFontMetrics fm(f.font);
+    return fm.horizontalAdvance(s);
+}
+
+struct Line
+{
+    QString text;
+    int width;
+};
+
+bool IsWide(QChar c)
+{
+    return c.unicode() >= 0x2E80;
+}
+
+// Breaks one paragraph into lines no wider than maxWidth: between words, and anywhere
+// between Chinese characters.
+void WrapParagraph(const FontInfo& f, const QString& para, int maxWidth, std::vector<Line>& out)
+{
+    // Tokens: a run of spaces, a run of narrow non-space characters, or one wide character.
+    std::vector<QString> tokens;
+    int i = 0;
+    while (i < para.size())
+    {
+        int j = i + 1;
+        if (para[i] == QLatin1Char(' '))
+            while (j < para.size() && para[j] == QLatin1Char(' '))
+                ++j;
+        else if (!IsWide(para[i]))
+            while (j < para.size() && para[j] != QLatin1Char(' ') && !IsWide(para[j]))
+                ++j;
+        else if (para[i].isHighSurrogate() && j < para.size())
+            ++j;
+        tokens.push_back(para.mid(i, j - i));
+        i = j;
+    }
+    QString cur;
+    for (const QString& t : tokens)
+    {
+        bool space = t[0] == QLatin1Char(' ');
+        if (cur.isEmpty() && space)
+            continue;
+        QString candidate = cur + t;
+        if (!cur.isEmpty() && !space && Advance(f, candidate) > maxWidth)
+        {
+            QString line = cur;
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+            out.push_back({line, Advance(f, line)});
+            cur = t;
+        }
+        else
+        {
+            cur = candidate;
+        }
+    }
+    while (cur.endsWith(QLatin1Char(' ')))
+        cur.chop(1);
+    out.push_back({cur, Advance(f, cur)});
+}
+
+QString EndEllipsis(const FontInfo& f, const QString& s, int maxWidth)
+{
+    if (Advance(f, s) <= maxWidth)
+        return s;
+    const QString dots = QStringLiteral("...");
+    int n = static_cast<int>(s.size());
+    while (n > 0)
+    {
+        --n;
+        if (n > 0 && s[n].isLowSurrogate())
+            --n;
+        QString t = s.left(n) + dots;
+        if (Advance(f, t) <= maxWidth)
+            return t;
+    }
+    return dots;
+}
+
+QString StripPrefix(const QString& s, UINT fmt)
+{
+    if (fmt & DT_NOPREFIX)
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i)
+    {
+        if (s[i] == QLatin1Char('&'))
+        {
+            if (i + 1 < s.size() && s[i + 1] == QLatin1Char('&'))
+            {
+                out += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+QString ExpandTabs(const FontInfo& f, const QString& s, int tabWidth)
+{
+    if (!s.contains(QLatin1Char('\t')))
+        return s;
+    QString out;
+    int space = std::max(1, Advance(f, QStringLiteral(" ")));
+    for (QChar c : s)
+    {
+        if (c != QLatin1Char('\t'))
+        {
+            out += c;
+            continue;
+        }
+        int w = Advance(f, out);
+        int next = (w / tabWidth + 1) * tabWidth;
+        int n = std::max(1, (next - w + space / 2) / space);
+        out += QString(n, QLatin1Char(' '));
+    }
+    return out;
+}
+
+void DrawLine(DcRec* dc, DcPainter& dp, const FontInfo& f, int x, int top, const QString& s,
+              int width)
+{
+    QPainter& p = dp.p();
+    if (dc->st.bkMode == OPAQUE && width > 0)
+    {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(x, top, width, f.height), ToQColor(dc->st.bkColor));
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setFont(f.font);
+    p.setPen(ToQColor(dc->st.textColor));
+    p.drawText(QPoint(x, top + f.ascent), s);
+}
+
+} // namespace
+
+} // namespace pelvar::win
+
+using namespace pelvar::win;
+
+BOOL GetTextExtentPoint32(HDC hdc, LPCTSTR lpString, int c, LPSIZE psizl)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc || !psizl || c < 0)
+        return FALSE;
+    const FontInfo& f = DcFont(dc);
+    QString s = FromGbk(lpString ? lpString : "", lpString ? c : 0);
+    psizl->cx = Advance(f, s) + dc->st.charExtra * static_cast<int>(s.size());
+    psizl->cy = f.height;
+    return TRUE;
+}
+
+BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR s, int cch, int nMaxExtent, LPINT lpnFit, LPINT lpnDx,
+                          LPSIZE lpSize)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc || cch < 0 || (!s && cch > 0))
+        return FALSE;
+    const FontInfo& f = DcFont(dc);
+    std::vector<GbkChar> chars = SplitGbk(s, cch);
+    QString text = FromGbk(s ? s : "", s ? cch : 0);
+    int unit = 0, byte = 0, fit = 0;
+    bool fitting = true;
+    int total = 0;
+    for (const GbkChar& ch : chars)
+    {
+        unit += ch.units;
+        byte += ch.bytes;
+        total = Advance(f, text.left(unit)) + dc->st.charExtra * unit;
+        if (lpnDx)
+            for (int k = byte - ch.bytes; k < byte; ++k)
+                lpnDx[k] = total;
+        if (fitting && total <= nMaxExtent)
+            fit = byte;
+        else
+            fitting = false;
+    }
+    if (lpnFit)
+        *lpnFit = fit;
+    if (lpSize)
+    {
+        lpSize->cx = total;
+        lpSize->cy = f.height;
+    }
+    return TRUE;
+}
+
+BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc || !tm)
+        return FALSE;
+    const FontInfo& f = DcFont(dc);
+    *tm = TEXTMETRIC{};
+    tm->tmHeight = f.height;
+    tm->tmAscent = f.ascent;
+    tm->tmDescent = f.descent;
+    tm->tmInternalLeading = f.internalLeading;
+    tm->tmExternalLeading = 0;
+    tm->tmAveCharWidth = f.aveCharWidth;
+    tm->tmMaxCharWidth = f.maxCharWidth;
+    tm->tmWeight = f.lf.lfWeight ? f.lf.lfWeight : FW_NORMAL;
+    tm->tmDigitizedAspectX = 96;
+    tm->tmDigitizedAspectY = 96;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFF;
+    tm->tmDefaultChar = 0x1F;
+    tm->tmBreakChar = 0x20;
+    tm->tmItalic = f.lf.lfItalic;
+    tm->tmUnderlined = f.lf.lfUnderline;
+    tm->tmStruckOut = f.lf.lfStrikeOut;
+    tm->tmPitchAndFamily = 0x06;
+    tm->tmCharSet = f.lf.lfCharSet;
+    return TRUE;
+}
+
+int GetTextFace(HDC hdc, int c, LPTSTR lpName)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
+        return 0;
+    const FontInfo& f = DcFont(dc);
+    int len = static_cast<int>(strnlen(f.lf.lfFaceName, LF_FACESIZE));
+    if (!lpName)
+        return len + 1;
+    if (c <= 0)
+        return 0;
+    int n = std::min(len, c - 1);
+    std::memcpy(lpName, f.lf.lfFaceName, n);
+    lpName[n] = 0;
+    return n;
+}
+
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCTSTR lpString, UINT c,
+                const INT* lpDx)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
+        return FALSE;
+    const FontInfo& f = DcFont(dc);
+    QString s = FromGbk(lpString ? lpString : "", lpString ? static_cast<int>(c) : 0);
+    int width = Advance(f, s);
+    if (lpDx && lpString)
+    {
+        width = 0;
+        for (UINT i = 0; i < c; ++i)
+            width += lpDx[i];
+    }
+    UINT align = dc->st.textAlign;
+    if (align & TA_UPDATECP)
+    {
+        x = dc->st.current.x();
+        y = dc->st.current.y();
+    }
+    int left = x;
+    if ((align & TA_CENTER) == TA_CENTER)
+        left = x - width / 2;
+    else if (align & TA_RIGHT)
+        left = x - width;
+    int top = y;
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        top = y - f.ascent;
+    else if (align & TA_BOTTOM)
+        top = y - f.height;
+    if (align & TA_UPDATECP)
+    {
+        if ((align & TA_CENTER) == TA_CENTER)
+            ;
+        else if (align & TA_RIGHT)
+            dc->st.current.setX(x - width);
+        else
+            dc->st.current.setX(x + width);
+    }
+    QRect extent(left, top, width, f.height);
+    if (dc->recording)
+    {
+        QRect dev = extent.translated(dc->st.viewportOrg - dc->st.windowOrg);
+        Record(dc, "TextOut", dev, {POINT{dev.left(), dev.top()}},
+               lpString ? std::string(lpString, c) : std::string(), dc->st.textColor);
+    }
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return TRUE;
+    QPainter& p = dp.p();
+    if (lprect && (options & ETO_OPAQUE))
+    {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(ToQRect(*lprect), ToQColor(dc->st.bkColor));
+    }
+    if (lprect && (options & ETO_CLIPPED))
+        p.setClipRect(ToQRect(*lprect), Qt::IntersectClip);
+    if (s.isEmpty())
+        return TRUE;
+    if (f.lf.lfEscapement != 0)
+    {
+        p.save();
+        p.translate(x, y);
+        p.rotate(-f.lf.lfEscapement / 10.0);
+        int ox = left - x, oy = top - y;
+        if (dc->st.bkMode == OPAQUE)
+            p.fillRect(QRect(ox, oy, width, f.height), ToQColor(dc->st.bkColor));
+        p.setFont(f.font);
+        p.setPen(ToQColor(dc->st.textColor));
+        p.drawText(QPoint(ox, oy + f.ascent), s);
+        p.restore();
+        return TRUE;
+    }
+    if (!lpDx)
+    {
+        bool opaque = dc->st.bkMode == OPAQUE && !(lprect && (options & ETO_OPAQUE));
+        if (opaque)
+        {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(extent, ToQColor(dc->st.bkColor));
+        }
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setFont(f.font);
+        p.setPen(ToQColor(dc->st.textColor));
+        p.drawText(QPoint(left, top + f.ascent), s);
+        return TRUE;
+    }
+    // Character positions given by the caller, one advance per byte.
+    if (dc->st.bkMode == OPAQUE && !(lprect && (options & ETO_OPAQUE)))
+    {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(extent, ToQColor(dc->st.bkColor));
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setFont(f.font);
+    p.setPen(ToQColor(dc->st.textColor));
+    std::vector<GbkChar> chars = SplitGbk(lpString, static_cast<int>(c));
+    int px = left, unit = 0, byte = 0;
+    for (const GbkChar& ch : chars)
+    {
+        p.drawText(QPoint(px, top + f.ascent), s.mid(unit, ch.units));
+        for (int k = 0; k < ch.bytes; ++k)
+            px += lpDx[byte + k];
+        unit += ch.units;
+        byte += ch.bytes;
+    }
+    return TRUE;
+}
+
+BOOL TextOut(HDC hdc, int x, int y, LPCTSTR lpString, int c)
+{
+    if (c < 0)
+        return FALSE;
+    return ExtTextOut(hdc, x, y, 0, nullptr, lpString, static_cast<UINT>(c), nullptr);
+}
+
+int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
+               LPDRAWTEXTPARAMS lpdtp)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc || !lprc || !lpchText)
+        return 0;
+    const FontInfo& f = DcFont(dc);
+    QString s = StripPrefix(FromGbk(lpchText, cchText), format);
+    int tabChars = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
+    if (lpdtp && lpdtp->iTabLength > 0)
+        tabChars = lpdtp->iTabLength;
+    if (format & DT_EXPANDTABS)
+        s = ExpandTabs(f, s, std::max(1, tabChars) * f.aveCharWidth);
+    RECT rc = *lprc;
+    if (lpdtp)
+    {
+        rc.left += lpdtp->iLeftMargin;
+        rc.right -= lpdtp->iRightMargin;
+    }
+    int rectWidth = rc.right - rc.left;
+    bool single = (format & DT_SINGLELINE) != 0;
+    bool ellipsis = (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
+
+    std::vector<Line> lines;
+    if (single)
+    {
+        s.remove(QLatin1Char('\r'));
+        s.remove(QLatin1Char('\n'));
+        lines.push_back({s, Advance(f, s)});
+    }
+    else
+    {
+        QString norm = s;
+        norm.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        norm.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QStringList paras = norm.split(QLatin1Char('\n'));
+        for (const QString& para : paras)
+        {
+            if (format & DT_WORDBREAK)
+                WrapParagraph(f, para, rectWidth, lines);
+            else
+                lines.push_back({para, Advance(f, para)});
+        }
+        if (!lines.empty() && lines.back().text.isEmpty() && norm.endsWith(QLatin1Char('\n')))
+            lines.pop_back();
+    }
+    if (ellipsis && !(format & DT_CALCRECT))
+        for (Line& l : lines)
+            if (l.width > rectWidth)
+            {
+                l.text = EndEllipsis(f, l.text, rectWidth);
+                l.width = Advance(f, l.text);
+            }
+
+    int lineHeight = f.height;
+    int total = lineHeight * static_cast<int>(lines.size());
+    int maxWidth = 0;
+    for (const Line& l : lines)
+        maxWidth = std::max(maxWidth, l.width);
+
+    if (format & DT_CALCRECT)
+    {
+        if (single || !(format & DT_WORDBREAK))
+            lprc->right =
+                lprc->left + maxWidth + (lpdtp ? lpdtp->iLeftMargin + lpdtp->iRightMargin : 0);
+        else
+            lprc->right =
+                lprc->left + maxWidth + (lpdtp ? lpdtp->iLeftMargin + lpdtp->iRightMargin : 0);
+        lprc->bottom = lprc->top + total;
+        if (lpdtp)
+            lpdtp->uiLengthDrawn = static_cast<UINT>(cchText < 0 ? std::strlen(lpchText) : cchText);
+        return total;
+    }
+
+    int y0 = rc.top;
+    if (single)
+    {
+        if (format & DT_VCENTER)
+            y0 = (rc.top + rc.bottom - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            y0 = rc.bottom - lineHeight;
+    }
+    if (dc->recording)
+    {
+        std::vector<POINT> origins;
+        int y = y0;
+        for (const Line& l : lines)
+        {
+            int x = rc.left;
+            if (format & DT_CENTER)
+                x = (rc.left + rc.right - l.width) / 2;
+            else if (format & DT_RIGHT)
+                x = rc.right - l.width;
+            QPoint d = LogicalToDevice(dc, QPoint(x, y));
+            origins.push_back(POINT{d.x(), d.y()});
+            y += lineHeight;
+        }
+        Record(dc, "DrawText", LogicalToDevice(dc, *lprc), origins,
+               cchText < 0 ? std::string(lpchText) : std::string(lpchText, cchText),
+               dc->st.textColor);
+    }
+    {
+        DcPainter dp(dc);
+        if (dp.ok())
+        {
+            if (!(format & DT_NOCLIP))
+                dp.p().setClipRect(ToQRect(rc), Qt::IntersectClip);
+            int y = y0;
+            for (const Line& l : lines)
+            {
+                int x = rc.left;
+                if (format & DT_CENTER)
+                    x = (rc.left + rc.right - l.width) / 2;
+                else if (format & DT_RIGHT)
+                    x = rc.right - l.width;
+                if (!l.text.isEmpty())
+                    DrawLine(dc, dp, f, x, y, l.text, l.width);
+                y += lineHeight;
+            }
+        }
+    }
+    if (lpdtp)
+        lpdtp->uiLengthDrawn = static_cast<UINT>(cchText < 0 ? std::strlen(lpchText) : cchText);
+    return (y0 - rc.top) + total;
+}
+
+int DrawText(HDC hdc, LPCTSTR lpchText, int cchText, LPRECT lprc, UINT format)
+{
+    return DrawTextEx(hdc, const_cast<LPTSTR>(lpchText), cchText, lprc, format, nullptr);
+}

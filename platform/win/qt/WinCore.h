@@ -1,0 +1,197 @@
+#pragma once
+// Internal state of the window layer: the window and class tables, the UI thread's message
+// queue, focus/capture/mouse state. Shared by the sources of platform/win/qt only.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/WinUser.h"
+#include "platform/win/Gdi.h"
+
+namespace pelvar::win
+{
+
+class WinWidget;
+
+QString FromGbk(const char* s, int len = -1);
+std::string ToGbk(const QString& s);
+// The characters of a GBK text: bytes each takes and UTF-16 units it becomes.
+struct GbkChar
+{
+    int bytes;
+    int units;
+};
+std::vector<GbkChar> SplitGbk(const char* s, int len);
+// Case-insensitive key of an ASCII/GBK name (ASCII letters folded).
+std::string FoldName(const char* s);
+
+inline QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+inline RECT ToRECT(const QRect& r)
+{
+    RECT o{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    return o;
+}
+
+struct ClassRec
+{
+    std::string name;
+    std::string key; // folded name
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int cbClsExtra = 0;
+    int cbWndExtra = 0;
+    HINSTANCE hInstance = nullptr;
+    HICON hIcon = nullptr;
+    HICON hIconSm = nullptr;
+    HCURSOR hCursor = nullptr;
+    HBRUSH hbrBackground = nullptr;
+    std::string menuName;
+    std::vector<BYTE> extra;
+};
+
+struct SubclassEntry
+{
+    SUBCLASSPROC proc;
+    UINT_PTR id;
+    DWORD_PTR refData;
+};
+
+enum class ShowState
+{
+    Normal,
+    Minimized,
+    Maximized
+};
+
+struct WindowRec
+{
+    HWND hwnd = nullptr;
+    std::shared_ptr<ClassRec> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;      // WS_CHILD windows only
+    HWND owner = nullptr;       // top-level windows only
+    std::vector<HWND> children; // z-order, topmost first
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HINSTANCE hInstance = nullptr;
+    std::vector<BYTE> extra;
+    std::string text;
+    std::vector<std::pair<std::string, HANDLE>> props;
+    QRect rect; // relative to the parent's client area, or the screen for top-levels
+    WinWidget* widget = nullptr;
+    QImage image; // the backing image, client-sized
+    QRegion update;
+    bool erase = false;
+    bool internalPaint = false;
+    ShowState state = ShowState::Normal;
+    QRect restoreRect;
+    bool redraw = true;
+    bool destroying = false;
+    bool created = false;
+    bool settingGeometry = false;
+    // comctl32-style subclass chain, newest last
+    std::vector<SubclassEntry> subclasses;
+    WNDPROC subclassNext = nullptr;
+    HICON iconSmall = nullptr;
+    HICON iconBig = nullptr;
+    HFONT font = nullptr;
+    // dialogs
+    bool isDialog = false;
+    bool dialogEnded = false;
+    INT_PTR dialogResult = 0;
+    LRESULT dlgMsgResult = 0;
+    DLGPROC dlgProc = nullptr;
+    LONG_PTR dlgUser = 0;
+};
+
+// ---- window table ----
+WindowRec* AddWindowRecord(std::unique_ptr<WindowRec> rec);
+void RemoveWindowRecord(HWND h);
+std::vector<HWND> AllWindows();
+ATOM RegisterClassRecord(std::shared_ptr<ClassRec> cls);
+bool UnregisterClassRecord(LPCTSTR name);
+HWND DesktopHandle();
+void SetDestroyedListener(void (*listener)(HWND));
+// Deletes the widgets of destroyed windows once no event handler of theirs is running.
+void FlushZombieWidgets();
+int WidgetEventDepth();
+// Applies a window's rectangle to its widget (guarded against the echo).
+void PushGeometry(WindowRec* w);
+// Moves/sizes a window with WM_WINDOWPOSCHANGING/CHANGED (the SetWindowPos path).
+BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags,
+                          bool fromQt);
+HWND SetActiveWindowInternal(HWND h);
+// The window the mouse messages are reported to while a manual move/resize runs.
+void StartManualMoveSize(HWND top, int hitTest, const QPoint& globalStart);
+WindowRec* Win(HWND h);    // UI thread; nullptr when not a live window
+bool IsLiveWindow(HWND h); // any thread
+bool IsUiThread();
+std::vector<HWND>& TopLevels(); // z-order, topmost first
+// The client area origin of a window in screen coordinates.
+QPoint ScreenOrigin(const WindowRec* w);
+bool IsVisibleChain(const WindowRec* w);
+HWND TopLevelOf(HWND h);
+std::shared_ptr<ClassRec> FindClass(LPCTSTR name);
+
+// ---- messages ----
+LRESULT CallProc(WindowRec* w, UINT msg, WPARAM wParam, LPARAM lParam);
+// Runs an input or queued message the way a message loop would: WH_GETMESSAGE hooks, the
+// message filters of open modal loops, the program's pre-translation, then dispatch.
+void PumpOne(MSG& msg);
+// Input messages produced from Qt events. While code runs its own GetMessage/PeekMessage loop
+// they are queued for it; otherwise they are pumped at once.
+void DeliverInput(MSG& msg);
+void WakeQueue();
+int ManualPumpDepth();
+void SchedulePaint();
+bool PaintPending();
+// Sends WM_PAINT to every visible window that has an update region (parents first).
+void PaintAll();
+void PaintWindowNow(HWND h);
+void FireDueTimers();
+void CancelTimersOf(HWND h);
+void InitTimerService();
+
+// ---- hooks ----
+bool HooksInstalled(int idHook);
+LRESULT CallHooks(int idHook, int code, WPARAM wParam, LPARAM lParam);
+
+// ---- painting ----
+void InvalidateRegion(WindowRec* w, const QRegion& rgn, bool erase);
+void ResizeBacking(WindowRec* w, const QSize& size);
+void ShowImageOnScreen(WindowRec* w, const QRegion& rgn);
+QRegion* RegionOf(HRGN h);
+
+// ---- input ----
+void OnWindowDestroyed(HWND h);
+void SetFocusInternal(HWND h, bool fromQt);
+void OnTopLevelActivated(HWND h, bool active);
+HWND ActiveWindowInternal();
+void UpdateMousePosition(const QPoint& global);
+QPoint CurrentCursorPos();
+void NoteMouseWindow(HWND h, const QPoint& global, UINT msg);
+void ApplyCursorToWidget(HWND h);
+bool ManualMoveActive();
+void SetKeyDown(int vk, bool down);
+
+// ---- dialogs ----
+void RunModalLoopFor(HWND dlg);
+int ModalDepth();
+void EndAllModalLoops();
+
+} // namespace pelvar::win

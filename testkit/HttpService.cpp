@@ -1,0 +1,168 @@
+#include "testkit/HttpService.h"
+
+#include <httplib.h>
+
+#include <cctype>
+#include <thread>
+
+namespace testkit
+{
+
+void KeyValueStore::Put(const std::string& key, const std::string& value)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_values[key] = value;
+}
+
+std::optional<std::string> KeyValueStore::Get(const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_values.find(key);
+    if (it == m_values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool KeyValueStore::Erase(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_values.erase(key) > 0;
+}
+
+std::map<std::string, std::string> KeyValueStore::All() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_values;
+}
+
+class HttpService::Impl
+{
+public:
+    httplib::Server m_server;
+    std::thread m_thread;
+    mutable std::mutex m_lock;
+    std::vector<HttpRequestInfo> m_requests;
+};
+
+namespace
+{
+
+HttpRequestInfo Describe(const httplib::Request& req)
+{
+    HttpRequestInfo info;
+    info.method = req.method;
+    info.path = req.path;
+    const size_t q = req.target.find('?');
+    if (q != std::string::npos)
+        info.query = req.target.substr(q + 1);
+    info.body = req.body;
+    for (const auto& [name, value] : req.headers)
+    {
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        info.headers[lower] = value;
+    }
+    for (const auto& [name, value] : req.params)
+        info.params[name] = value;
+    for (const auto& [name, file] : req.files)
+        info.files[name] = HttpFile{file.filename, file.content_type, file.content};
+    return info;
+}
+
+} // namespace
+
+HttpService::HttpService() : m_impl(std::make_unique<Impl>())
+{
+    auto& s = m_impl->m_server;
+    // One request per connection: a stop never waits for idle keep-alive links to time out.
+    s.set_keep_alive_max_count(1);
+    s.set_logger(
+        [this](const httplib::Request& req, const httplib::Response&)
+        {
+            std::lock_guard<std::mutex> lock(m_impl->m_lock);
+            m_impl->m_requests.push_back(Describe(req));
+        });
+    Route("GET", "/echo", [](const HttpRequestInfo& r) { return HttpAnswer{200, r.query}; });
+    Route("POST", "/echo", [](const HttpRequestInfo& r) { return HttpAnswer{200, r.body}; });
+    Route("GET", "/kv/(.+)",
+          [this](const HttpRequestInfo& r)
+          {
+              auto v = m_store.Get(r.path.substr(4));
+              return v ? HttpAnswer{200, *v} : HttpAnswer{404, "no such key"};
+          });
+    auto put = [this](const HttpRequestInfo& r)
+    {
+        m_store.Put(r.path.substr(4), r.body);
+        return HttpAnswer{200, "ok"};
+    };
+    Route("PUT", "/kv/(.+)", put);
+    Route("POST", "/kv/(.+)", put);
+}
+
+HttpService::~HttpService()
+{
+    Stop();
+}
+
+void HttpService::Route(const std::string& method, const std::string& pathPattern, HttpRoute route)
+{
+    auto handler = [route](const httplib::Request& req, httplib::Response& res)
+    {
+        const HttpAnswer a = route(Describe(req));
+        res.status = a.status;
+        res.set_content(a.body, a.contentType.c_str());
+    };
+    auto& s = m_impl->m_server;
+    if (method == "GET")
+        s.Get(pathPattern, handler);
+    else if (method == "POST")
+        s.Post(pathPattern, handler);
+    else if (method == "PUT")
+        s.Put(pathPattern, handler);
+    else if (method == "DELETE")
+        s.Delete(pathPattern, handler);
+}
+
+bool HttpService::Start(uint16_t port)
+{
+    if (m_impl->m_thread.joinable())
+        return true;
+    auto& s = m_impl->m_server;
+    if (port == 0)
+    {
+        const int bound = s.bind_to_any_port("127.0.0.1");
+        if (bound <= 0)
+            return false;
+        m_port = static_cast<uint16_t>(bound);
+    }
+    else
+    {
+        if (!s.bind_to_port("127.0.0.1", port))
+            return false;
+        m_port = port;
+    }
+    m_impl->m_thread = std::thread([this] { m_impl->m_server.listen_after_bind(); });
+    return true;
+}
+
+std::string HttpService::BaseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+void HttpService::Stop()
+{
+    if (!m_impl->m_thread.joinable())
+        return;
+    m_impl->m_server.stop();
+    m_impl->m_thread.join();
+}
+
+std::vector<HttpRequestInfo> HttpService::Requests() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    return m_impl->m_requests;
+}
+
+} // namespace testkit

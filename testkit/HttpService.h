@@ -1,0 +1,92 @@
+#pragma once
+// HttpService: the test kit's local HTTP service (cpp-httplib on 127.0.0.1). It carries a route
+// table that the services of the program fill, an in-memory key-value store, and a log of the
+// requests it received, for assertions. Built-in routes (for tests and tools):
+//   GET  /echo?...      answers the query string
+//   POST /echo          answers the body
+//   GET  /kv/<key>      the stored value, 404 when absent
+//   PUT or POST /kv/<key>  stores the body
+// Routes are served on the service's own threads; handlers must be thread-safe.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testkit
+{
+
+struct HttpFile
+{
+    std::string filename;
+    std::string contentType;
+    std::string content;
+};
+
+struct HttpRequestInfo
+{
+    std::string method;
+    std::string path;
+    std::string query; // without '?'
+    std::string body;
+    std::map<std::string, std::string> headers; // names in lower case
+    std::map<std::string, std::string> params;  // query and form parameters
+    std::map<std::string, HttpFile> files;      // multipart form fields by name
+};
+
+struct HttpAnswer
+{
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/plain; charset=utf-8";
+};
+
+using HttpRoute = std::function<HttpAnswer(const HttpRequestInfo& request)>;
+
+class KeyValueStore
+{
+public:
+    void Put(const std::string& key, const std::string& value);
+    std::optional<std::string> Get(const std::string& key) const;
+    bool Erase(const std::string& key);
+    std::map<std::string, std::string> All() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::map<std::string, std::string> m_values;
+};
+
+class HttpService
+{
+public:
+    HttpService();
+    ~HttpService();
+    HttpService(const HttpService&) = delete;
+    HttpService& operator=(const HttpService&) = delete;
+
+    // Routes by method ("GET", "POST", "PUT", "DELETE") and a regular-expression path.
+    // Register before Start.
+    void Route(const std::string& method, const std::string& pathPattern, HttpRoute route);
+
+    // Listens on 127.0.0.1:port (0: a free port); false when it cannot.
+    bool Start(uint16_t port = 0);
+    uint16_t Port() const { return m_port; }
+    // "http://127.0.0.1:<port>"
+    std::string BaseUrl() const;
+    void Stop();
+
+    KeyValueStore& Store() { return m_store; }
+    std::vector<HttpRequestInfo> Requests() const;
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+    KeyValueStore m_store;
+    uint16_t m_port = 0;
+};
+
+} // namespace testkit

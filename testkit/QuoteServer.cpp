@@ -1,0 +1,505 @@
+#include "testkit/QuoteServer.h"
+
+#include "platform/wqc/PacketHead.h"
+
+#include <asio.hpp>
+
+#include <array>
+#include <optional>
+
+#include <ctime>
+#include <deque>
+#include <future>
+#include <iostream>
+#include <set>
+
+namespace testkit
+{
+
+using asio::ip::tcp;
+
+class SessionImpl;
+
+class QuoteServer::Impl
+{
+public:
+    Impl() : m_acceptor(m_io) {}
+
+    asio::io_context m_io;
+    tcp::acceptor m_acceptor;
+    std::thread m_thread;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> m_work;
+
+    mutable std::mutex m_lock; // guards everything below
+    std::map<uint16_t, QuoteHandler> m_handlers;
+    std::set<std::shared_ptr<SessionImpl>> m_sessions;
+    std::vector<QuotePacket> m_received;
+    std::function<std::vector<int32_t>()> m_clock;
+    bool m_stalled = false;
+    int m_accepted = 0;
+    int m_pings = 0;
+
+    void Accept();
+    void Received(const std::shared_ptr<SessionImpl>& s, QuotePacket packet);
+    void Closed(const std::shared_ptr<SessionImpl>& s);
+};
+
+class SessionImpl : public QuoteSession, public std::enable_shared_from_this<SessionImpl>
+{
+public:
+    SessionImpl(QuoteServer::Impl& server, tcp::socket socket)
+        : m_server(server), m_socket(std::move(socket))
+    {
+    }
+
+    void Begin() { Read(); }
+
+    void Reply(const QuotePacket& request, const std::string& body) override
+    {
+        SendRaw(QuoteServer::Frame(request.packetId, request.tag, wqc::kHeadFlagReply, body));
+    }
+
+    void Subscribe(const QuotePacket& request) override
+    {
+        std::lock_guard<std::mutex> lock(m_subLock);
+        m_subs[request.tag] = request;
+    }
+
+    void SendRaw(const std::string& bytes) override
+    {
+        asio::post(m_server.m_io,
+                   [self = shared_from_this(), bytes]
+                   {
+                       if (!self->m_socket.is_open())
+                           return;
+                       self->m_out.push_back(bytes);
+                       if (self->m_out.size() == 1)
+                           self->WriteNext();
+                   });
+    }
+
+    void Close() override
+    {
+        asio::post(m_server.m_io, [self = shared_from_this()] { self->Shut(); });
+    }
+
+    void CloseAfterWrites() override
+    {
+        asio::post(m_server.m_io,
+                   [self = shared_from_this()]
+                   {
+                       self->m_closeWhenDrained = true;
+                       if (self->m_out.empty())
+                           self->Shut();
+                   });
+    }
+
+    void Shut()
+    {
+        if (!m_socket.is_open())
+            return;
+        asio::error_code ec;
+        m_socket.shutdown(tcp::socket::shutdown_both, ec);
+        m_socket.close(ec);
+        m_server.Closed(shared_from_this());
+    }
+
+    void Unsubscribe(uint32_t tag)
+    {
+        std::lock_guard<std::mutex> lock(m_subLock);
+        m_subs.erase(tag);
+    }
+
+    std::vector<QuotePacket> Subscriptions(uint16_t packetId)
+    {
+        std::lock_guard<std::mutex> lock(m_subLock);
+        std::vector<QuotePacket> out;
+        for (auto& [tag, p] : m_subs)
+            if (p.packetId == packetId)
+                out.push_back(p);
+        return out;
+    }
+
+private:
+    void Read()
+    {
+        auto self = shared_from_this();
+        m_socket.async_read_some(asio::buffer(m_chunk),
+                                 [self](asio::error_code ec, size_t n)
+                                 {
+                                     if (ec)
+                                     {
+                                         self->Shut();
+                                         return;
+                                     }
+                                     {
+                                         std::lock_guard<std::mutex> lock(self->m_server.m_lock);
+                                         if (self->m_server.m_stalled)
+                                         {
+                                             self->Read(); // swallowed unseen
+                                             return;
+                                         }
+                                     }
+                                     self->m_in.append(self->m_chunk.data(), n);
+                                     if (!self->Parse())
+                                     {
+                                         self->Shut();
+                                         return;
+                                     }
+                                     self->Read();
+                                 });
+    }
+
+    // Takes every whole packet; false when the stream is broken.
+    bool Parse()
+    {
+        while (m_in.size() >= wqc::kHeadSize)
+        {
+            wqc::PacketHead head;
+            const wqc::HeadError error =
+                wqc::DecodeHead(reinterpret_cast<const BYTE*>(m_in.data()), head);
+            if (error != wqc::HeadError::None)
+            {
+                std::cerr << "quoteserver: " << wqc::HeadErrorText(error) << ", closing\n";
+                return false;
+            }
+            if (m_in.size() - wqc::kHeadSize < head.bodyLength)
+                return true;
+            QuotePacket p;
+            p.packetId = head.packetId;
+            p.tag = head.tag;
+            p.flags = head.flags;
+            p.body = m_in.substr(wqc::kHeadSize, head.bodyLength);
+            m_in.erase(0, wqc::kHeadSize + head.bodyLength);
+            if (p.packetId == 0 && (p.flags & wqc::kHeadFlagPing))
+            {
+                {
+                    std::lock_guard<std::mutex> lock(m_server.m_lock);
+                    ++m_server.m_pings;
+                }
+                SendRaw(QuoteServer::Frame(0, 0, wqc::kHeadFlagReply | wqc::kHeadFlagPing, ""));
+                continue;
+            }
+            if (p.flags & wqc::kHeadFlagCancel)
+                Unsubscribe(p.tag);
+            m_server.Received(shared_from_this(), std::move(p));
+        }
+        return true;
+    }
+
+    void WriteNext()
+    {
+        auto self = shared_from_this();
+        asio::async_write(m_socket, asio::buffer(m_out.front()),
+                          [self](asio::error_code ec, size_t)
+                          {
+                              if (ec)
+                              {
+                                  self->Shut();
+                                  return;
+                              }
+                              self->m_out.pop_front();
+                              if (!self->m_out.empty())
+                                  self->WriteNext();
+                              else if (self->m_closeWhenDrained)
+                                  self->Shut();
+                          });
+    }
+
+    QuoteServer::Impl& m_server;
+    tcp::socket m_socket;
+    std::array<char, 65536> m_chunk;
+    std::string m_in;
+    std::deque<std::string> m_out;
+    bool m_closeWhenDrained = false;
+    std::mutex m_subLock;
+    std::map<uint32_t, QuotePacket> m_subs;
+};
+
+void QuoteServer::Impl::Accept()
+{
+    m_acceptor.async_accept(
+        [this](asio::error_code ec, tcp::socket socket)
+        {
+            if (ec)
+                return; // closed
+            auto s = std::make_shared<SessionImpl>(*this, std::move(socket));
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_sessions.insert(s);
+                ++m_accepted;
+            }
+            s->Begin();
+            Accept();
+        });
+}
+
+void QuoteServer::Impl::Received(const std::shared_ptr<SessionImpl>& s, QuotePacket packet)
+{
+    QuoteHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_received.push_back(packet);
+        if (packet.flags & wqc::kHeadFlagCancel)
+            return;
+        auto it = m_handlers.find(packet.packetId);
+        if (it != m_handlers.end())
+            handler = it->second;
+    }
+    if (handler)
+        handler(*s, packet);
+}
+
+void QuoteServer::Impl::Closed(const std::shared_ptr<SessionImpl>& s)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_sessions.erase(s);
+}
+
+QuoteServer::QuoteServer() : m_impl(std::make_unique<Impl>())
+{
+    Handle(kEchoPacket, [](QuoteSession& s, const QuotePacket& p) { s.Reply(p, p.body); });
+    Handle(kSubscribePacket,
+           [](QuoteSession& s, const QuotePacket& p)
+           {
+               s.Subscribe(p);
+               s.Reply(p, p.body);
+           });
+    Handle(kClockPacket,
+           [this](QuoteSession& s, const QuotePacket& p)
+           {
+               std::function<std::vector<int32_t>()> clock;
+               {
+                   std::lock_guard<std::mutex> lock(m_impl->m_lock);
+                   clock = m_impl->m_clock;
+               }
+               std::vector<int32_t> v;
+               if (clock)
+                   v = clock();
+               else
+               {
+                   const std::time_t t = std::time(nullptr);
+                   std::tm tm{};
+                   localtime_r(&t, &tm);
+                   const int32_t date =
+                       (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+                   const int32_t time = tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
+                   v = {date, time, date, time};
+               }
+               v.resize(4);
+               BodyWriter w;
+               for (int32_t x : v)
+                   w.I32(x);
+               s.Reply(p, w.Data());
+           });
+}
+
+QuoteServer::~QuoteServer()
+{
+    Stop();
+}
+
+void QuoteServer::Handle(uint16_t packetId, QuoteHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    m_impl->m_handlers[packetId] = std::move(handler);
+}
+
+bool QuoteServer::Start(uint16_t port)
+{
+    if (m_impl->m_thread.joinable())
+        return true;
+    asio::error_code ec;
+    const tcp::endpoint ep(asio::ip::make_address_v4("127.0.0.1"), port);
+    m_impl->m_acceptor.open(ep.protocol(), ec);
+    if (!ec)
+        m_impl->m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec)
+        m_impl->m_acceptor.bind(ep, ec);
+    if (!ec)
+        m_impl->m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+    {
+        std::cerr << "quoteserver: cannot listen on port " << port << ": " << ec.message() << "\n";
+        asio::error_code ignored;
+        m_impl->m_acceptor.close(ignored);
+        return false;
+    }
+    m_port = m_impl->m_acceptor.local_endpoint().port();
+    m_impl->m_io.restart();
+    m_impl->m_work.emplace(m_impl->m_io.get_executor());
+    m_impl->Accept();
+    m_impl->m_thread = std::thread([this] { m_impl->m_io.run(); });
+    return true;
+}
+
+void QuoteServer::Stop()
+{
+    if (!m_impl->m_thread.joinable())
+        return;
+    asio::post(m_impl->m_io,
+               [this]
+               {
+                   asio::error_code ec;
+                   m_impl->m_acceptor.close(ec);
+                   std::set<std::shared_ptr<SessionImpl>> sessions;
+                   {
+                       std::lock_guard<std::mutex> lock(m_impl->m_lock);
+                       sessions = m_impl->m_sessions;
+                   }
+                   for (auto& s : sessions)
+                       s->Shut();
+               });
+    m_impl->m_work.reset();
+    m_impl->m_thread.join();
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    m_impl->m_sessions.clear();
+}
+
+int QuoteServer::Push(uint16_t packetId, const std::function<std::string(const QuotePacket&)>& body)
+{
+    std::set<std::shared_ptr<SessionImpl>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->m_lock);
+        sessions = m_impl->m_sessions;
+    }
+    int n = 0;
+    for (auto& s : sessions)
+        for (const QuotePacket& p : s->Subscriptions(packetId))
+        {
+            s->Reply(p, body(p));
+            ++n;
+        }
+    return n;
+}
+
+void QuoteServer::SetClock(std::function<std::vector<int32_t>()> clock)
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    m_impl->m_clock = std::move(clock);
+}
+
+void QuoteServer::SetStalled(bool stalled)
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    m_impl->m_stalled = stalled;
+}
+
+void QuoteServer::DropConnections()
+{
+    std::set<std::shared_ptr<SessionImpl>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->m_lock);
+        sessions = m_impl->m_sessions;
+    }
+    for (auto& s : sessions)
+        s->Close();
+}
+
+void QuoteServer::SendRawToAll(const std::string& bytes, bool thenClose)
+{
+    std::set<std::shared_ptr<SessionImpl>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->m_lock);
+        sessions = m_impl->m_sessions;
+    }
+    for (auto& s : sessions)
+    {
+        s->SendRaw(bytes);
+        if (thenClose)
+            s->CloseAfterWrites();
+    }
+}
+
+int QuoteServer::ConnectionCount() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    return static_cast<int>(m_impl->m_sessions.size());
+}
+
+int QuoteServer::AcceptedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    return m_impl->m_accepted;
+}
+
+int QuoteServer::PingCount() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    return m_impl->m_pings;
+}
+
+int QuoteServer::SubscriptionCount(uint16_t packetId) const
+{
+    std::set<std::shared_ptr<SessionImpl>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->m_lock);
+        sessions = m_impl->m_sessions;
+    }
+    int n = 0;
+    for (auto& s : sessions)
+        n += static_cast<int>(s->Subscriptions(packetId).size());
+    return n;
+}
+
+std::vector<QuotePacket> QuoteServer::Received() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    return m_impl->m_received;
+}
+
+std::string QuoteServer::Frame(uint16_t packetId, uint32_t tag, uint16_t flags,
+                               const std::string& body)
+{
+    wqc::PacketHead head;
+    head.packetId = packetId;
+    head.tag = tag;
+    head.flags = flags;
+    head.bodyLength = static_cast<DWORD>(body.size());
+    BYTE bytes[wqc::kHeadSize];
+    wqc::EncodeHead(bytes, head);
+    return std::string(reinterpret_cast<const char*>(bytes), wqc::kHeadSize) + body;
+}
+
+BodyWriter& BodyWriter::U8(uint8_t v)
+{
+    m_data += static_cast<char>(v);
+    return *this;
+}
+
+BodyWriter& BodyWriter::I16(int16_t v)
+{
+    const uint16_t u = static_cast<uint16_t>(v);
+    m_data += static_cast<char>(u & 0xFF);
+    m_data += static_cast<char>(u >> 8);
+    return *this;
+}
+
+BodyWriter& BodyWriter::I32(int32_t v)
+{
+    const uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        m_data += static_cast<char>((u >> (8 * i)) & 0xFF);
+    return *this;
+}
+
+BodyWriter& BodyWriter::Bytes(const std::string& v)
+{
+    m_data += v;
+    return *this;
+}
+
+BodyWriter& BodyWriter::String(const std::string& gbk)
+{
+    if (gbk.size() < 0xFFFF)
+        I16(static_cast<int16_t>(gbk.size()));
+    else
+    {
+        I16(-1);
+        I32(static_cast<int32_t>(gbk.size()));
+    }
+    m_data += gbk;
+    return *this;
+}
+
+} // namespace testkit

@@ -1,0 +1,122 @@
+#pragma once
+// QuoteServer: a local server of the binary quote protocol (docs/protocol.md) for tests and
+// for running the terminal without the real servers. It listens on 127.0.0.1, parses the
+// packet head, hands each request to the handler registered for its packet id, and echoes the
+// request's tag in every reply. A handler may keep a request as a subscription and the server
+// can push further replies to it until the client cancels it.
+//
+// The server runs on its own thread; handlers are called there. The public operations may be
+// called from any thread.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testkit
+{
+
+struct QuotePacket
+{
+    uint16_t packetId = 0;
+    uint32_t tag = 0;
+    uint16_t flags = 0;
+    std::string body;
+};
+
+class QuoteSession
+{
+public:
+    virtual ~QuoteSession() = default;
+    // A reply to the request: its packet id and tag, the REPLY flag, this body.
+    virtual void Reply(const QuotePacket& request, const std::string& body) = 0;
+    // Keeps the request: QuoteServer::Push reaches it until the client cancels its tag.
+    virtual void Subscribe(const QuotePacket& request) = 0;
+    // Bytes as they are, for tests of broken servers.
+    virtual void SendRaw(const std::string& bytes) = 0;
+    virtual void Close() = 0;
+    // Closes once everything queued so far has been written.
+    virtual void CloseAfterWrites() = 0;
+};
+
+using QuoteHandler = std::function<void(QuoteSession& session, const QuotePacket& request)>;
+
+class QuoteServer
+{
+public:
+    // Packet ids of the built-in handlers.
+    static constexpr uint16_t kClockPacket = 21103;
+    // Echo (for tests): one reply with the request's body.
+    static constexpr uint16_t kEchoPacket = 1;
+    // Echo and keep (for tests): one reply with the body, and the request stays subscribed.
+    static constexpr uint16_t kSubscribePacket = 2;
+
+    QuoteServer();
+    ~QuoteServer();
+    QuoteServer(const QuoteServer&) = delete;
+    QuoteServer& operator=(const QuoteServer&) = delete;
+
+    // Registers (or replaces) the handler of a packet id. Requests without a handler get no
+    // answer.
+    void Handle(uint16_t packetId, QuoteHandler handler);
+
+    // Listens on 127.0.0.1:port (0: a free port); false when the port cannot be bound.
+    bool Start(uint16_t port = 0);
+    uint16_t Port() const { return m_port; }
+    void Stop();
+
+    // Sends body(request) as a reply to every live subscription of the packet id on every
+    // connection; returns how many were reached.
+    int Push(uint16_t packetId, const std::function<std::string(const QuotePacket&)>& body);
+
+    // The clock reply: server date (yyyymmdd), time (hhmmss), trading date, data time. By
+    // default the local time of the machine.
+    void SetClock(std::function<std::vector<int32_t>()> clock);
+
+    // Test controls. A stalled server keeps its connections but reads nothing and answers
+    // nothing (not even keep-alives).
+    void SetStalled(bool stalled);
+    void DropConnections();
+    // Raw bytes to every connection; with thenClose each connection is closed once they are out.
+    void SendRawToAll(const std::string& bytes, bool thenClose = false);
+
+    // What happened, for assertions.
+    int ConnectionCount() const;
+    int AcceptedCount() const;
+    // Keep-alive packets answered.
+    int PingCount() const;
+    int SubscriptionCount(uint16_t packetId) const;
+    // Every packet received (requests and cancels; keep-alives are not listed).
+    std::vector<QuotePacket> Received() const;
+
+    // A packet as the protocol frames it.
+    static std::string Frame(uint16_t packetId, uint32_t tag, uint16_t flags,
+                             const std::string& body);
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+    uint16_t m_port = 0;
+};
+
+// Little-endian body builders for handlers.
+class BodyWriter
+{
+public:
+    BodyWriter& U8(uint8_t v);
+    BodyWriter& I16(int16_t v);
+    BodyWriter& I32(int32_t v);
+    BodyWriter& Bytes(const std::string& v);
+    // The string form of docs/protocol.md (u16 count, 0xFFFF escape, bytes).
+    BodyWriter& String(const std::string& gbk);
+    const std::string& Data() const { return m_data; }
+
+private:
+    std::string m_data;
+};
+
+} // namespace testkit

@@ -1,0 +1,835 @@
+// The indicator classes: compiling the texts, computing over chart records, the line records
+// the chart reads, screening's statement check, outside series, and the stored forms.
+#include "platform/tavix/Ind_MRTJ.h"
+#include "platform/tavix/NewExpReaderBase.h"
+#include "platform/tavix/QNIndBase.h"
+#include "platform/wqc/Buffer.h"
+#include "tests/platform/tavix/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavixtest;
+
+namespace
+{
+
+const std::vector<double> kCloses = {10, 11, 12, 11, 13, 14, 12, 15, 16, 14};
+
+// An indicator compiled from its texts, as a chart pane prepares one.
+struct Ind
+{
+    CQNIndBase ind;
+    std::vector<unsigned char> records;
+
+    Ind(const char* formula, const char* params = "", const char* name = "TEST")
+    {
+        ind.m_strName = name;
+        ind.m_strParam = params;
+        ind.m_strFormula = formula;
+        ind.m_strExp = name;
+    }
+    std::string Prepare()
+    {
+        CString err;
+        int pos = -1, len = -1;
+        if (!ind.Str2Param(ind.m_strParam, err, pos, len))
+            return err.StdString();
+        if (!ind.Str2Exp(ind.m_strExp, err, pos, len))
+            return err.StdString();
+        return "";
+    }
+    void Run(const std::vector<Bar>& bars, int begin, int capacity)
+    {
+        records = DayRecords(bars, capacity - static_cast<int>(bars.size()));
+        ind.m_nDataType = 4;
+        ind.m_nPeriod = 1;
+        ind.Alloc(capacity);
+        ind.SetBars(records.data(), capacity, begin, static_cast<int>(bars.size()));
+        ind.Calc(begin, static_cast<int>(bars.size()));
+    }
+    std::vector<double> Values(int line, int from, int to) const
+    {
+        std::vector<double> v;
+        const CQNExp& e = ind.m_aExp[line];
+        for (int i = from; i < to; ++i)
+            v.push_back(e.IsValid(i) ? e.GetValue(i) : NaN);
+        return v;
+    }
+};
+
+void ExpectSeries(const std::vector<double>& want, const std::vector<double>& got,
+                  const std::string& what)
+{
+    ASSERT_EQ(want.size(), got.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i)
+    {
+        if (std::isnan(want[i]))
+            EXPECT_TRUE(std::isnan(got[i])) << what << " bar " << i;
+        else
+            EXPECT_NEAR(want[i], got[i], 1e-9 * std::max(1.0, std::fabs(want[i])))
+                << what << " bar " << i;
+    }
+}
+
+TEST(QNIndBase, LinesCarryTheirAttributes)
+{
+    Ind t("DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\n"
+          "DEA:EMA(DIF,MID),COLOR00FFFF,LINETHICK2;\r\n"
+          "MACD:(DIF-DEA)*2,COLORSTICK,LAYER2;\r\n"
+          "T:=DIF*0,PRECIS1;\r\n"
+          "V = VOL,PERCIS4;\r\n"
+          "50;",
+          "SHORT,2,200,12;LONG,2,200,26;MID,2,200,9");
+    ASSERT_EQ("", t.Prepare());
+    ASSERT_EQ(6, t.ind.m_aExp.GetSize());
+    const CQNExp& dif = t.ind.m_aExp[0];
+    const CQNExp& dea = t.ind.m_aExp[1];
+    const CQNExp& macd = t.ind.m_aExp[2];
+    EXPECT_EQ(CString("DIF"), dif.m_strName);
+    EXPECT_EQ(CString("EMA(CLOSE,SHORT)-EMA(CLOSE,LONG)"), dif.m_strExp);
+    EXPECT_EQ(1, dif.m_nDrawType);
+    EXPECT_FALSE(dif.m_bColor);
+    EXPECT_EQ(4, dif.m_nLayer);
+    EXPECT_EQ(3, dif.m_nPrecis);
+    EXPECT_TRUE(dea.m_bColor);
+    EXPECT_EQ(RGB(255, 255, 0), dea.m_crColor); // BBGGRR 00FFFF: red and green
+    EXPECT_EQ(2, dea.GetThick());
+    EXPECT_EQ(3, macd.m_nDrawType);
+    EXPECT_EQ(2, macd.m_nLayer);
+    EXPECT_EQ(CString("(DIF-DEA)*2"), macd.m_strExp);
+    EXPECT_EQ(0, t.ind.m_aExp[3].m_nDrawType);
+    EXPECT_EQ(1, t.ind.m_aExp[3].m_nPrecis);
+    // "NAME = EXPR" is a hidden line even for a data word as name
+    EXPECT_EQ(CString("V"), t.ind.m_aExp[4].m_strName);
+    EXPECT_EQ(0, t.ind.m_aExp[4].m_nDrawType);
+    EXPECT_EQ(4, t.ind.m_aExp[4].m_nPrecis);
+    EXPECT_EQ(CString(""), t.ind.m_aExp[5].m_strName);
+    EXPECT_EQ(1, t.ind.m_aExp[5].m_nDrawType);
+    EXPECT_EQ(1, t.ind.FindExp("dea"));
+    EXPECT_EQ(-1, t.ind.FindExp("NONE"));
+
+    // colours: pending before formula before the default table
+    COLORREF table[20];
+    for (int i = 0; i < 20; ++i)
+        table[i] = static_cast<COLORREF>(1000 + i);
+    CQNExp::m_pColor = table;
+    EXPECT_EQ(1003u, dif.GetColor(23, 1));
+    EXPECT_EQ(RGB(255, 255, 0), dea.GetColor(1, 1));
+    CQNExp changed = dea;
+    changed.m_bNewColor = TRUE;
+    changed.m_crNewColor = 77;
+    changed.m_bNewThick = TRUE;
+    changed.m_nNewThick = 5;
+    EXPECT_EQ(77u, changed.GetColor(1, 1));
+    EXPECT_EQ(RGB(255, 255, 0), changed.GetColor(1, 0));
+    EXPECT_EQ(5, changed.GetThick(1));
+    EXPECT_EQ(2, changed.GetThick(0));
+    CQNExp::m_pColor = nullptr;
+}
+
+TEST(QNIndBase, ComputesOverDayRecordsWithFirstIndexAndRange)
+{
+    // bars 0-2 are blank, data from bar 3
+    std::vector<Bar> bars = BarsFromCloses({0, 0, 0, 10, 11, 12, 11, 13, 14});
+    Ind t("A:MA(C,N);B:C/(C-11);", "N,1,100,3");
+    ASSERT_EQ("", t.Prepare());
+    t.Run(bars, 3, 20);
+    const CQNExp& a = t.ind.m_aExp[0];
+    EXPECT_TRUE(a.m_bCalc);
+    EXPECT_EQ(5, a.m_nFirst);
+    EXPECT_EQ(8, a.m_nLast);
+    EXPECT_EQ(9, a.m_nCount);
+    ExpectSeries({NaN, NaN, NaN, NaN, NaN, 11, 34 / 3.0, 12, 38 / 3.0}, t.Values(0, 0, 9), "MA");
+    // division by zero: no value, and the array holds the line's invalid value (0), no NaN
+    const CQNExp& b = t.ind.m_aExp[1];
+    EXPECT_FALSE(b.IsValid(4));
+    EXPECT_EQ(0.0, b.m_pData[4]);
+    EXPECT_FALSE(b.IsValid(6));
+    EXPECT_TRUE(b.IsValid(5));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(std::isfinite(b.m_pData[i]));
+
+    double hi = 0, lo = 0;
+    int flag = 1;
+    EXPECT_EQ(1, b.GetMaxMin(0, 9, hi, lo, flag));
+    EXPECT_EQ(0, flag);
+    EXPECT_DOUBLE_EQ(12.0, hi);  // 12 / 1 at bar 5
+    EXPECT_DOUBLE_EQ(-10.0, lo); // 10 / -1 at bar 3
+    flag = 1;
+    EXPECT_EQ(0, a.GetMaxMin(0, 5, hi, lo, flag)); // before the first value
+    EXPECT_EQ(1, flag);
+
+    // a parameter change through Change
+    t.ind.m_aParam[0].SetValue(2);
+    t.ind.Change();
+    EXPECT_FALSE(t.ind.m_aExp[0].m_bCalc);
+    t.ind.Calc(3, 9);
+    EXPECT_EQ(4, t.ind.m_aExp[0].m_nFirst);
+    EXPECT_DOUBLE_EQ(10.5, t.ind.m_aExp[0].m_pData[4]);
+}
+
+TEST(QNIndBase, NewBarKeepsResultsEqualToAFullComputation)
+{
+    std::vector<double> closes;
+    for (int i = 0; i < 500; ++i)
+        closes.push_back(40 + 6 * std::sin(i * 0.05) + std::cos(i * 0.9));
+    std::vector<Bar> bars = BarsFromCloses(closes);
+    const char* formula =
+        "DIF:EMA(C,12)-EMA(C,26);DEA:EMA(DIF,9);M:(DIF-DEA)*2,COLORSTICK;"
+        "RSV:=(C-LLV(L,9))/(HHV(H,9)-LLV(L,9))*100;K:SMA(RSV,3,1);X:CROSS(DIF,DEA);";
+    Ind inc(formula);
+    ASSERT_EQ("", inc.Prepare());
+    std::vector<Bar> head(bars.begin(), bars.end() - 1);
+    inc.Run(head, 0, 600);
+    // the live bar changes, then a new one arrives; the chart keeps its buffer
+    bars[498].close += 0.5;
+    auto records = DayRecords(bars, 100);
+    std::memcpy(inc.records.data(), records.data(), records.size());
+    inc.ind.m_nEndIndex = 500;
+    inc.ind.Calc(0, 500);
+
+    Ind fresh(formula);
+    ASSERT_EQ("", fresh.Prepare());
+    fresh.Run(bars, 0, 600);
+    for (int k = 0; k < inc.ind.m_aExp.GetSize(); ++k)
+    {
+        ExpectSeries(fresh.Values(k, 0, 500), inc.Values(k, 0, 500), "line " + std::to_string(k));
+        EXPECT_EQ(fresh.ind.m_aExp[k].m_nFirst, inc.ind.m_aExp[k].m_nFirst);
+        EXPECT_EQ(499, inc.ind.m_aExp[k].m_nLast);
+    }
+}
+
+TEST(QNIndBase, FormulaErrorsLeaveNoLines)
+{
+    Ind t("A:MA(C,5);B:MA(C,XYZ);");
+    CString err;
+    int pos = -1, len = -1;
+    ASSERT_TRUE(t.ind.Str2Param("", err, pos, len));
+    EXPECT_FALSE(t.ind.Str2Exp("", err, pos, len));
+    EXPECT_NE(-1, err.Find("第1行第18列"));
+    EXPECT_NE(-1, err.Find("XYZ"));
+    EXPECT_EQ(17, pos);
+    EXPECT_EQ(3, len);
+    EXPECT_EQ(0, t.ind.m_aExp.GetSize());
+    t.Run(BarsFromCloses(kCloses), 0, 10); // computing nothing is safe
+    EXPECT_EQ(0, t.ind.m_aExp.GetSize());
+}
+
+TEST(QNIndBase, ExpressionTextIsCompiledOnlyWithoutFormula)
+{
+    CQNIndBase ind;
+    CString err;
+    int pos = 0, len = 0;
+    ind.m_strExp = "VOL";
+    ind.m_strFormula = "VOLUME:VOL,VOLSTICK;";
+    ASSERT_TRUE(ind.Str2Exp(ind.m_strExp, err, pos, len));
+    ASSERT_EQ(1, ind.m_aExp.GetSize());
+    EXPECT_EQ(2, ind.m_aExp[0].m_nDrawType);
+
+    CQNIndBase bare;
+    ASSERT_TRUE(bare.Str2Exp("C-O;", err, pos, len));
+    EXPECT_EQ(CString("C-O;"), bare.m_strFormula);
+    EXPECT_EQ(1, bare.m_aExp.GetSize());
+}
+
+TEST(QNIndBase, ParameterTextRoundTrip)
+{
+    CQNIndBase ind;
+    CString err;
+    int pos = 0, len = 0;
+    ASSERT_TRUE(
+        ind.Str2Param(" SHORT, 2, 200, 12 ;LONG,2,200,26;\r\n中值,0.5,99.5,9.25", err, pos, len));
+    ASSERT_EQ(3, ind.GetParamCount());
+    EXPECT_EQ(CString("中值"), ind.m_aParam[2].m_strName);
+    EXPECT_DOUBLE_EQ(0.5, ind.m_aParam[2].m_dMin);
+    EXPECT_DOUBLE_EQ(99.5, ind.m_aParam[2].m_dMax);
+    EXPECT_DOUBLE_EQ(9.25, ind.GetDefaultParam(2));
+    EXPECT_DOUBLE_EQ(26, ind.GetParamValue(1));
+    ind.m_aParam[1].SetValue(30);
+    EXPECT_DOUBLE_EQ(30, ind.GetParamValue(1));
+    EXPECT_DOUBLE_EQ(0, ind.GetParamValue(3));
+    EXPECT_EQ(CString("SHORT(2-200)\r\nLONG(2-200)\r\n中值(0.5-99.5)"), ind.GetParamDescribe());
+
+    ind.m_aParam[0].m_dDefault = 10;
+    CString text = ind.Param2Str();
+    EXPECT_EQ(CString("SHORT,2,200,10;LONG,2,200,26;中值,0.5,99.5,9.25"), text);
+    EXPECT_EQ(text, ind.m_strParam);
+    CQNIndBase again;
+    ASSERT_TRUE(again.Str2Param(text, err, pos, len));
+    ASSERT_EQ(3, again.GetParamCount());
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(ind.m_aParam[i].m_strName, again.m_aParam[i].m_strName);
+        EXPECT_EQ(ind.m_aParam[i].m_dMin, again.m_aParam[i].m_dMin);
+        EXPECT_EQ(ind.m_aParam[i].m_dMax, again.m_aParam[i].m_dMax);
+        EXPECT_EQ(ind.m_aParam[i].m_dDefault, again.m_aParam[i].m_dDefault);
+    }
+
+    struct Bad
+    {
+        const char* text;
+        const char* what;
+        int pos;
+    } bad[] = {
+        {"N,1,100", "名称,最小值,最大值,缺省值", 0},
+        {"N,1,x,3", "数值不对", 4},
+        {"N,1,2,3;N,1,2,3", "重复", 8},
+        {"MA,1,2,3", "重名", 0},
+        {"N,5,2,3", "最小值大于最大值", 0},
+        {"A B,1,2,3", "名称不对", 0},
+    };
+    for (const Bad& b : bad)
+    {
+        CQNIndBase p;
+        ASSERT_TRUE(p.Str2Param("KEEP,1,2,1", err, pos, len));
+        EXPECT_FALSE(p.Str2Param(b.text, err, pos, len)) << b.text;
+        EXPECT_NE(-1, err.Find(b.what)) << b.text << " -> " << err.GetString();
+        EXPECT_EQ(b.pos, pos) << b.text;
+        EXPECT_EQ(1, p.GetParamCount()) << "a refused text keeps the old parameters";
+    }
+}
+
+TEST(QNIndBase, AxisTextSortedNumbers)
+{
+    CQNIndBase ind;
+    CString err;
+    int pos = 0, len = 0;
+    ASSERT_TRUE(ind.Str2Axe("80, 20;50", err, pos, len));
+    ASSERT_EQ(3, ind.m_aAxe.GetSize());
+    EXPECT_EQ(20, ind.m_aAxe[0]);
+    EXPECT_EQ(80, ind.m_aAxe[2]);
+    EXPECT_FALSE(ind.Str2Axe("10,abc", err, pos, len));
+    EXPECT_EQ(3, pos);
+    EXPECT_NE(-1, err.Find("abc"));
+    ASSERT_TRUE(ind.Str2Axe("", err, pos, len));
+    EXPECT_EQ(0, ind.m_aAxe.GetSize());
+}
+
+TEST(QNIndBase, DrawingFunctionsAndTheirArguments)
+{
+    Ind t("MA5:MA(C,5);\r\n"
+          "DRAWTEXT(CROSS(C,MA5),L*0.98,'金叉'),COLORRED,LAYER3;\r\n"
+          "STICKLINE(C>O,C,O,8,0);\r\n"
+          "PIXELBARS(C,5,C>O,RGB(255,0,0),C<O,COLORGREEN);\r\n"
+          "DRAWKLINE(H,O,L,C);");
+    ASSERT_EQ("", t.Prepare());
+    ASSERT_EQ(1, t.ind.m_aExp.GetSize());
+    ASSERT_EQ(4, t.ind.m_aDrawFunc.GetSize());
+    const CQNDrawFunc& text = t.ind.m_aDrawFunc[0];
+    EXPECT_EQ(2, text.m_nKind);
+    EXPECT_EQ(0, text.m_nFirst);
+    EXPECT_EQ(2, text.m_nEnd);
+    EXPECT_EQ(2, text.ExpWant());
+    EXPECT_EQ(CString("金叉"), text.m_strText);
+    EXPECT_EQ(CString("DRAWTEXT(CROSS(C,MA5),L*0.98,'金叉'),COLORRED,LAYER3;"), text.m_strSource);
+    EXPECT_EQ(CString("CROSS(C,MA5)"), t.ind.m_aArg[0].m_strExp);
+    EXPECT_EQ(CString("L*0.98"), t.ind.m_aArg[1].m_strExp);
+    EXPECT_TRUE(t.ind.m_aArg[0].m_bColor);
+    EXPECT_EQ(RGB(255, 0, 0), t.ind.m_aArg[0].m_crColor);
+    EXPECT_EQ(3, t.ind.m_aArg[0].m_nLayer);
+    const CQNDrawFunc& stick = t.ind.m_aDrawFunc[1];
+    EXPECT_EQ(4, stick.m_nKind);
+    EXPECT_EQ(2, stick.m_nFirst);
+    EXPECT_EQ(7, stick.m_nEnd);
+    const CQNDrawFunc& pixels = t.ind.m_aDrawFunc[2];
+    EXPECT_EQ(7, pixels.m_nKind);
+    EXPECT_EQ(6, pixels.m_nEnd - pixels.m_nFirst);
+    EXPECT_EQ(2, pixels.ExpWant());
+    EXPECT_EQ(6, t.ind.m_aDrawFunc[3].m_nKind);
+    EXPECT_EQ(0, t.ind.m_aDrawFunc[3].ExpWant());
+    ASSERT_EQ(17, t.ind.m_aArg.GetSize());
+
+    t.Run(BarsFromCloses(kCloses), 0, 12);
+    // the cross of C over its 5-bar average, and the colour argument as a number
+    ExpectSeries({NaN, NaN, NaN, NaN, NaN, 0, 0, 1, 0, 0},
+                 std::vector<double>(
+                     [&]
+                     {
+                         std::vector<double> v;
+                         for (int i = 0; i < 10; ++i)
+                             v.push_back(t.ind.m_aArg[0].IsValid(i) ? t.ind.m_aArg[0].m_pData[i]
+                                                                    : NaN);
+                         return v;
+                     }()),
+                 "DRAWTEXT condition");
+    EXPECT_TRUE(t.ind.m_aArg[10].m_bCalc);
+    EXPECT_DOUBLE_EQ(255.0, t.ind.m_aArg[10].m_pData[9]);
+
+    // drawing functions with the wrong arguments
+    Ind bad1("DRAWTEXT(C>O,L,C);");
+    EXPECT_NE(std::string::npos, bad1.Prepare().find("引号中的文字"));
+    Ind bad2("PIXELBARS(C,5,C>O);");
+    EXPECT_NE(std::string::npos, bad2.Prepare().find("成对"));
+}
+
+// Screening turns conditions into statements; each is checked and appended as "__Temp__".
+TEST(QNIndBase, CheckExpBuildsTheTemporaryLine)
+{
+    struct Cond
+    {
+        const char* statement;
+        std::function<double(double k, double d, double kPrev, double dPrev)> want;
+        bool needsPrev;
+    } conds[] = {
+        {"K > 50;", [](double k, double, double, double) { return k > 50; }, false},
+        {"K < 50;", [](double k, double, double, double) { return k < 50; }, false},
+        {"K == D;", [](double k, double d, double, double) { return k == d; }, false},
+        {"K >= 20 && K <= 80;", [](double k, double, double, double) { return k >= 20 && k <= 80; },
+         false},
+        {"CROSS(K, D);", [](double k, double d, double kp, double dp) { return k > d && kp <= dp; },
+         true},
+        {"CROSS(D, K);", [](double k, double d, double kp, double dp) { return d > k && dp <= kp; },
+         true},
+    };
+    std::vector<double> closes;
+    for (int i = 0; i < 80; ++i)
+        closes.push_back(20 + 4 * std::sin(i * 0.4));
+    std::vector<Bar> bars = BarsFromCloses(closes);
+    for (const Cond& c : conds)
+    {
+        Ind t("RSV:=(C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);", "N,2,100,9",
+              "KDJ");
+        ASSERT_EQ("", t.Prepare());
+        CNewExpReaderBase reader;
+        CQNExp temp;
+        temp.m_strName = "__Temp__";
+        temp.m_nDrawType = -1;
+        CString err;
+        ASSERT_EQ(0, reader.CheckExp(c.statement, &t.ind, &temp, 0.0, 1, &err))
+            << c.statement << err.GetString();
+        EXPECT_EQ(-1, temp.m_nDrawType);
+        t.ind.m_aExp.Add(temp);
+        int signal = static_cast<int>(t.ind.m_aExp.GetSize()) - 1;
+        t.Run(bars, 0, 80);
+        const CQNExp& k = t.ind.m_aExp[1];
+        const CQNExp& d = t.ind.m_aExp[2];
+        const CQNExp& s = t.ind.m_aExp[signal];
+        ASSERT_TRUE(s.m_bCalc) << c.statement;
+        for (int i = 0; i < 80; ++i)
+        {
+            if (c.needsPrev && i == 0)
+            {
+                EXPECT_EQ(0.0, s.m_pData[i]) << "no value reads as 0: no signal";
+                continue;
+            }
+            double want = c.want(k.m_pData[i], d.m_pData[i], i ? k.m_pData[i - 1] : 0,
+                                 i ? d.m_pData[i - 1] : 0);
+            EXPECT_EQ(want, s.m_pData[i]) << c.statement << " bar " << i;
+        }
+    }
+
+    // LONGCROSS as operator 6 builds it, and a statement that names a line the indicator lacks
+    Ind t("K:C;D:MA(C,3);");
+    ASSERT_EQ("", t.Prepare());
+    CNewExpReaderBase reader;
+    CQNExp temp;
+    EXPECT_EQ(0, reader.CheckExp("LONGCROSS(K, D, 3);", &t.ind, &temp, 0.0, 1));
+    EXPECT_EQ(CString("LONGCROSS(K, D, 3)"), temp.m_strExp);
+    CQNExp untouched;
+    untouched.m_strExp = "KEEP";
+    CString err;
+    EXPECT_EQ(1, reader.CheckExp("J > 10;", &t.ind, &untouched, 0.0, 1, &err));
+    EXPECT_NE(-1, err.Find("J"));
+    EXPECT_EQ(CString("KEEP"), untouched.m_strExp);
+    EXPECT_EQ(1, reader.CheckExp("K > ;", &t.ind, &untouched, 0.0, 1, &err));
+    EXPECT_EQ(1, reader.CheckExp("K > 1; D > 1;", &t.ind, &untouched, 0.0, 1, &err));
+    EXPECT_EQ(1, reader.CheckExp("K > 1;", nullptr, &untouched, 0.0, 1, &err));
+}
+
+TEST(QNIndBase, TradingSystemLinesAreFoundByName)
+{
+    Ind t("ENTERLONG:CROSS(MA(C,2),MA(C,4));EXITLONG:CROSS(MA(C,4),MA(C,2));"
+          "ENTERSHORT:EXITLONG;EXITSHORT:ENTERLONG;");
+    ASSERT_EQ("", t.Prepare());
+    EXPECT_EQ(0, t.ind.FindExp("ENTERLONG"));
+    EXPECT_EQ(1, t.ind.FindExp("EXITLONG"));
+    EXPECT_EQ(3, t.ind.FindExp("EXITSHORT"));
+    CNewExpReaderBase reader;
+    CQNExp temp;
+    temp.m_strName = "__Temp__";
+    temp.m_nDrawType = -1;
+    ASSERT_EQ(0, reader.CheckExp("ENTERLONG<>0 || EXITLONG<>0;", &t.ind, &temp, 0.0, 1));
+    t.ind.m_aExp.Add(temp);
+    t.Run(BarsFromCloses(kCloses), 0, 10);
+    const CQNExp& s = t.ind.m_aExp[4];
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(t.ind.m_aExp[0].m_pData[i] != 0 || t.ind.m_aExp[1].m_pData[i] != 0 ? 1.0 : 0.0,
+                  s.m_pData[i]);
+    // emptying the lines (after a back-test) leaves a harmless indicator until it is prepared
+    t.ind.m_aExp.RemoveAll();
+    t.ind.Calc(0, 10);
+    ASSERT_EQ("", t.Prepare());
+    EXPECT_EQ(4, t.ind.m_aExp.GetSize());
+}
+
+// An indicator whose owner answers the questions about other goods, periods and indicators.
+class Host : public CQNIndBase
+{
+public:
+    std::vector<Bar> index, weeks;
+    std::map<int, double> dyna;
+
+    double GetDynaValue(int, int nIndex) override { return dyna[nIndex]; }
+    double GetCapital(int) override { return 1234; }
+    void GetStockData(int nGoodsID, short nDataType, short, void*& pBars, int& nCount) override
+    {
+        lastGoods = nGoodsID;
+        Give(index, nDataType, pBars, nCount);
+    }
+    void GetPeriodData(short nDataType, short nPeriod, void*& pBars, int& nCount) override
+    {
+        lastPeriod = nPeriod;
+        Give(weeks, nDataType, pBars, nCount);
+    }
+    CNewExpReaderBase* NewExpReader() override;
+
+    int lastGoods = -1;
+    int lastPeriod = -1;
+
+private:
+    static void Give(const std::vector<Bar>& bars, short type, void*& pBars, int& nCount)
+    {
+        auto rec = DayRecords(bars);
+        pBars = AllocBarArray(static_cast<int>(bars.size()), type);
+        std::memcpy(pBars, rec.data(), rec.size());
+        nCount = static_cast<int>(bars.size());
+    }
+};
+
+class Reader : public CNewExpReaderBase
+{
+public:
+    int IsGoodsValid(int nGoodsID) override { return nGoodsID == 600000 || nGoodsID == 1000001; }
+    CQNIndBase* NewIndicator(LPCSTR szName) override
+    {
+        CString name(szName);
+        if (name == "MACD")
+        {
+            auto* ind = new Host;
+            ind->m_strName = "MACD";
+            ind->m_strParam = "S,1,50,2;LG,1,50,4";
+            ind->m_strFormula = "DIF:MA(C,S)-MA(C,LG);";
+            return ind;
+        }
+        if (name == "LOOP")
+        {
+            auto* ind = new Host;
+            ind->m_strName = "LOOP";
+            ind->m_strFormula = "X:LOOP.X+1;";
+            return ind;
+        }
+        return nullptr;
+    }
+};
+
+CNewExpReaderBase* Host::NewExpReader()
+{
+    return new Reader;
+}
+
+TEST(QNIndBase, OutsideSeriesAndQuoteValues)
+{
+    std::vector<Bar> own = BarsFromCloses(kCloses);
+    Host h;
+    h.m_nGoodsID = 1000002; // Shenzhen: its index is 1399001
+    h.dyna[7] = 12.5;
+    // the index lacks the bar of day 5: the day before carries on
+    for (size_t i = 0; i < own.size(); ++i)
+        if (i != 5)
+        {
+            Bar b = own[i];
+            b.close = 100 + static_cast<double>(i);
+            h.index.push_back(b);
+        }
+    // weeks: keys are the last day of each week; days 0-4 in the first, 5-9 in the second
+    Bar w1 = own[4], w2 = own[9];
+    w1.close = 500;
+    w2.close = 600;
+    h.weeks = {w1, w2};
+    h.m_strFormula = "A:INDEXC;B:C#WEEK;D:DYNAINFO(7)+CAPITAL;E:\"SH600000$CLOSE\";M:MACD.DIF;";
+    CString err;
+    int pos = 0, len = 0;
+    ASSERT_TRUE(h.Str2Param("", err, pos, len));
+    ASSERT_TRUE(h.Str2Exp("", err, pos, len)) << err.GetString();
+    auto records = DayRecords(own, 2);
+    h.m_nDataType = 4;
+    h.m_nPeriod = 1;
+    h.Alloc(12);
+    h.SetBars(records.data(), 12, 0, 10);
+    h.Calc(0, 10);
+    auto values = [&](int line)
+    {
+        std::vector<double> v;
+        for (int i = 0; i < 10; ++i)
+            v.push_back(h.m_aExp[line].IsValid(i) ? h.m_aExp[line].m_pData[i] : NaN);
+        return v;
+    };
+    ExpectSeries({100, 101, 102, 103, 104, 104, 106, 107, 108, 109}, values(0), "INDEXC");
+    ExpectSeries({500, 500, 500, 500, 500, 600, 600, 600, 600, 600}, values(1), "C#WEEK");
+    EXPECT_EQ(2, h.lastPeriod);
+    ExpectSeries(std::vector<double>(10, 1246.5), values(2), "DYNAINFO+CAPITAL");
+    EXPECT_EQ(600000, h.lastGoods); // the last outside goods asked for
+    std::vector<double> dif;
+    for (int i = 0; i < 10; ++i)
+        dif.push_back(i < 3 ? NaN
+                            : (kCloses[i] + kCloses[i - 1]) / 2 -
+                                  (kCloses[i] + kCloses[i - 1] + kCloses[i - 2] + kCloses[i - 3]) /
+                                      4);
+    ExpectSeries(dif, values(4), "MACD.DIF");
+
+    // names that cannot be reached are compile errors
+    struct Bad
+    {
+        const char* formula;
+        const char* what;
+    } bad[] = {
+        {"A:NONE.X;", "指标不存在"}, {"A:MACD.NOPE;", "没有指标线"},
+        {"A:LOOP.X;", "层次太深"},   {"A:\"SZ000009$C\";", "证券不存在"},
+        {"A:\"XX1$C\";", "代码"},    {"A:\"SH600000$DATE\";", "OPEN"},
+        {"A:C#DECADE;", "周期"},
+    };
+    for (const Bad& b : bad)
+    {
+        Host other;
+        other.m_strFormula = b.formula;
+        EXPECT_FALSE(other.Str2Exp("", err, pos, len)) << b.formula;
+        EXPECT_NE(-1, err.Find(b.what)) << b.formula << " -> " << err.GetString();
+    }
+    // without an owner that answers, another indicator cannot be named
+    CQNIndBase plain;
+    plain.m_strFormula = "A:MACD.DIF;";
+    EXPECT_FALSE(plain.Str2Exp("", err, pos, len));
+    EXPECT_NE(-1, err.Find("不能引用"));
+}
+
+TEST(QNIndBase, BarReadersByDataType)
+{
+    // a MinuteBar (444 bytes) and a HisMinBar (36 bytes) written at their offsets
+    std::vector<unsigned char> minute(2 * 444, 0), his(2 * 36, 0);
+    auto put = [](std::vector<unsigned char>& buf, size_t at, auto v)
+    { std::memcpy(buf.data() + at, &v, sizeof v); };
+    put(minute, 444 + 0, uint32_t(2401051030u));
+    put(minute, 444 + 8, 12.5);
+    put(minute, 444 + 16, 12.25);
+    put(minute, 444 + 24, 300.0);
+    put(minute, 444 + 32, 3750.0);
+    put(his, 36 + 0, uint32_t(2401041500u));
+    put(his, 36 + 4, 8.5);
+    put(his, 36 + 20, 42.0);
+    EXPECT_EQ(2401051030u, CQNIndBase::GetTime(minute.data(), 1, 2));
+    EXPECT_EQ(12.5, CQNIndBase::GetOpen(minute.data(), 1, 2));
+    EXPECT_EQ(12.5, CQNIndBase::GetLow(minute.data(), 1, 2));
+    EXPECT_EQ(300.0, CQNIndBase::GetVolume(minute.data(), 1, 2));
+    EXPECT_EQ(3750.0, CQNIndBase::GetAmount(minute.data(), 1, 2));
+    EXPECT_EQ(2401041500u, CQNIndBase::GetTime(his.data(), 1, 5));
+    EXPECT_EQ(8.5, CQNIndBase::GetClose(his.data(), 1, 5));
+    EXPECT_EQ(42.0, CQNIndBase::GetVolume(his.data(), 1, 5));
+    EXPECT_EQ(0.0, CQNIndBase::GetClose(nullptr, 0, 4));
+    EXPECT_EQ(0.0, CQNIndBase::GetClose(his.data(), 0, 13)); // ticks carry nothing for formulas
+
+    // DATE and TIME of minute bars
+    Ind t("D:DATE;T:TIME;W:WEEKDAY;");
+    ASSERT_EQ("", t.Prepare());
+    t.ind.m_nDataType = 2;
+    t.ind.Alloc(2);
+    t.ind.SetBars(minute.data(), 2, 1, 2);
+    t.ind.Calc(1, 2);
+    EXPECT_EQ(1240105.0, t.ind.m_aExp[0].m_pData[1]);
+    EXPECT_EQ(1030.0, t.ind.m_aExp[1].m_pData[1]);
+    EXPECT_EQ(5.0, t.ind.m_aExp[2].m_pData[1]); // 2024-01-05 was a Friday
+}
+
+// ---- stored forms ----
+
+CQNIndBase SampleIndicator()
+{
+    CQNIndBase ind;
+    ind.m_Group = CQNIndGroup(3, "趋向");
+    ind.m_strName = "MACD";
+    ind.m_strExp = "MACD";
+    ind.m_strParam = "SHORT,2,200,12;LONG,2,200,26;MID,2,200,9";
+    ind.m_strAxe = "0";
+    ind.m_strFormula = "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);DEA:EMA(DIF,MID);";
+    ind.m_strUsage = "用法: 金叉买入";
+    ind.m_bMainChart = FALSE;
+    ind.m_bPrecis = TRUE;
+    ind.m_bUser = TRUE;
+    ind.m_nType = 2;
+    return ind;
+}
+
+void ExpectSameDefinition(const CQNIndBase& a, const CQNIndBase& b)
+{
+    EXPECT_EQ(a.m_Group.m_nID, b.m_Group.m_nID);
+    EXPECT_EQ(a.m_Group.m_strName, b.m_Group.m_strName);
+    EXPECT_EQ(a.m_strName, b.m_strName);
+    EXPECT_EQ(a.m_strExp, b.m_strExp);
+    EXPECT_EQ(a.m_strParam, b.m_strParam);
+    EXPECT_EQ(a.m_strAxe, b.m_strAxe);
+    EXPECT_EQ(a.m_strFormula, b.m_strFormula);
+    EXPECT_EQ(a.m_bMainChart, b.m_bMainChart);
+    EXPECT_EQ(a.m_bPrecis, b.m_bPrecis);
+    EXPECT_EQ(a.m_bUser, b.m_bUser);
+    EXPECT_EQ(a.m_nType, b.m_nType);
+}
+
+TEST(QNIndBase, RecordsRoundTrip)
+{
+    CQNIndBase in = SampleIndicator();
+    CBuffer buf(4096, TRUE);
+    in.WriteV3(buf);
+    in.Write(buf, 1);
+    in.WriteV3(buf);
+    CQNIndBase a, b, c;
+    ASSERT_TRUE(a.ReadV3(buf));
+    ASSERT_TRUE(b.Read(buf, 1));
+    ASSERT_TRUE(c.ReadV3(buf));
+    EXPECT_EQ(0u, buf.GetBufferLen());
+    ExpectSameDefinition(in, a);
+    EXPECT_EQ(in.m_strUsage, a.m_strUsage);
+    ExpectSameDefinition(in, b);
+    EXPECT_EQ(in.m_strUsage, b.m_strUsage);
+    ExpectSameDefinition(in, c);
+    // what was read compiles
+    CString err;
+    int pos = 0, len = 0;
+    ASSERT_TRUE(a.Str2Param(a.m_strParam, err, pos, len));
+    ASSERT_TRUE(a.Str2Exp(a.m_strExp, err, pos, len));
+    EXPECT_EQ(2, a.m_aExp.GetSize());
+}
+
+TEST(QNIndBase, DamagedRecordsAreRefused)
+{
+    CBuffer good(4096, TRUE);
+    SampleIndicator().WriteV3(good);
+    std::vector<BYTE> bytes(good.GetBuffer(), good.GetBuffer() + good.GetBufferLen());
+
+    struct Damage
+    {
+        const char* what;
+        std::function<void(std::vector<BYTE>&)> apply;
+        int code;
+    } damages[] = {
+        {"wrong tag", [](std::vector<BYTE>& b) { b[0] ^= 0xFF; }, CBuffer::ErrBadLength},
+        {"length past the data", [](std::vector<BYTE>& b) { b[5] = 0x7F; }, CBuffer::ErrBadLength},
+        {"cut short", [](std::vector<BYTE>& b) { b.resize(b.size() - 3); }, CBuffer::ErrBadLength},
+        {"head only", [](std::vector<BYTE>& b) { b.resize(4); }, CBuffer::ErrPastEnd},
+        {"fields overrun the length",
+         [](std::vector<BYTE>& b)
+         {
+             // claim a body of 4 bytes and keep the rest as trailing data
+             b[2] = 4;
+             b[3] = b[4] = b[5] = 0;
+         },
+         CBuffer::ErrBadLength},
+    };
+    for (const Damage& d : damages)
+    {
+        std::vector<BYTE> copy = bytes;
+        d.apply(copy);
+        CBuffer buf(4096, TRUE);
+        buf.Write(copy.data(), static_cast<UINT>(copy.size()));
+        CQNIndBase ind;
+        ind.m_strName = "KEEP";
+        int code = 0;
+        try
+        {
+            ind.ReadV3(buf);
+        }
+        catch (int e)
+        {
+            code = e;
+        }
+        EXPECT_EQ(d.code, code) << d.what;
+        EXPECT_EQ(CString("KEEP"), ind.m_strName) << d.what;
+    }
+
+    // a version 2 record cut short throws and leaves the indicator alone
+    CBuffer v2(4096, TRUE);
+    SampleIndicator().Write(v2, 1);
+    CBuffer cut(4096, TRUE);
+    cut.Write(v2.GetBuffer(), v2.GetBufferLen() - 1);
+    CQNIndBase ind;
+    ind.m_strName = "KEEP";
+    EXPECT_THROW(ind.Read(cut, 1), int);
+    EXPECT_EQ(CString("KEEP"), ind.m_strName);
+}
+
+TEST(QNIndBase, CopiesAndOrder)
+{
+    Ind t("A:MA(C,3);");
+    ASSERT_EQ("", t.Prepare());
+    t.Run(BarsFromCloses(kCloses), 0, 10);
+    CQNIndBase copy;
+    copy = t.ind;
+    EXPECT_EQ(1, copy.m_aExp.GetSize());
+    EXPECT_DOUBLE_EQ(11, copy.m_aExp[0].m_pData[2]);
+    copy.Calc(0, 10); // computes on its own state
+    EXPECT_DOUBLE_EQ(15, copy.m_aExp[0].m_pData[9]);
+
+    CQNIndBase key;
+    key.m_strName = "TEST";
+    EXPECT_TRUE(key == t.ind); // a name alone finds the entry, whatever its group
+    key.m_strName = "ABC";
+    EXPECT_TRUE(key < t.ind);
+    EXPECT_TRUE(t.ind > key);
+    EXPECT_TRUE(CQNIndGroup(1, "a") == CQNIndGroup(1, "b"));
+    EXPECT_TRUE(CQNIndGroup(0, "其他") < CQNIndGroup(2, "其他"));
+}
+
+TEST(ParamValue, RoundTripAndKeyOrder)
+{
+    CParamValue v;
+    v.m_nID = -3;
+    v.m_strIndName = "MACD";
+    v.m_strParamName = "SHORT";
+    v.m_nDataType = 4;
+    v.m_nPeriod = 1;
+    v.m_dValue = 10.5;
+    CBuffer buf(256, TRUE);
+    v.Write(buf, 0);
+    CParamValue r;
+    ASSERT_TRUE(r.Read(buf));
+    EXPECT_EQ(0u, buf.GetBufferLen());
+    EXPECT_TRUE(r == v);
+    EXPECT_EQ(10.5, r.m_dValue);
+
+    CParamValue other = v;
+    other.m_dValue = 99; // the value is no part of the key
+    EXPECT_TRUE(other == v);
+    other.m_nID = 3; // the user indicator's negated id never meets the system one
+    EXPECT_FALSE(other == v);
+    EXPECT_TRUE(v < other);
+    other = v;
+    other.m_nPeriod = 2;
+    EXPECT_TRUE(v < other);
+    EXPECT_TRUE(other > v);
+
+    CBuffer cut(256, TRUE);
+    v.Write(cut, 0);
+    CBuffer shorter(256, TRUE);
+    shorter.Write(cut.GetBuffer(), cut.GetBufferLen() - 2);
+    CParamValue keep;
+    keep.m_strIndName = "KEEP";
+    EXPECT_THROW(keep.Read(shorter), int);
+    EXPECT_EQ(CString("KEEP"), keep.m_strIndName);
+}
+
+TEST(Ind_MRTJ, RoundTrip)
+{
+    CInd_MRTJ c;
+    c.m_strLine = "K";
+    c.m_nOper = 0x107; // only the low byte is stored
+    c.m_strValue1 = "MA(C,5)";
+    c.m_strValue2 = "20";
+    CBuffer buf(256, TRUE);
+    c.Write(buf);
+    CInd_MRTJ r;
+    ASSERT_TRUE(r.Read(buf));
+    EXPECT_EQ(CString("K"), r.m_strLine);
+    EXPECT_EQ(7, r.m_nOper);
+    EXPECT_EQ(CString("MA(C,5)"), r.m_strValue1);
+    EXPECT_EQ(CString("20"), r.m_strValue2);
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// Painting: update regions, WM_ERASEBKGND/WM_PAINT, drawing outside WM_PAINT, scrolling.
+#include "tests/platform/wingui/GuiTestSupport.h"
+
+using namespace guitest;
+
+namespace
+{
+
+class PaintTest : public GuiTest
+{
+};
+
+const COLORREF kColors[] = {RGB(200, 0, 0), RGB(0, 150, 0), RGB(0, 0, 220), RGB(90, 90, 0)};
+
+// A window that fills what it is asked to repaint with a new colour on every WM_PAINT.
+struct Painter
+{
+    int paints = 0;
+    int erases = 0;
+    RECT lastPaint{};
+    Handler handler()
+    {
+        return [this](HWND h, UINT m, WPARAM w, LPARAM, LRESULT& r)
+        {
+            if (m == WM_ERASEBKGND)
+            {
+                ++erases;
+                RECT rc;
+                GetClipBox(reinterpret_cast<HDC>(w), &rc);
+                HBRUSH b = CreateSolidBrush(RGB(255, 255, 255));
+                FillRect(reinterpret_cast<HDC>(w), &rc, b);
+                DeleteObject(b);
+                r = 1;
+                return true;
+            }
+            if (m != WM_PAINT)
+                return false;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            lastPaint = ps.rcPaint;
+            HBRUSH b = CreateSolidBrush(kColors[paints % 4]);
+            RECT all;
+            GetClientRect(h, &all);
+            FillRect(dc, &all, b); // clipped to the update region
+            DeleteObject(b);
+            EndPaint(h, &ps);
+            ++paints;
+            return true;
+        };
+    }
+};
+
+TEST_F(PaintTest, OnlyTheInvalidatedRectangleIsRepainted)
+{
+    Painter p;
+    HWND h =
+        Track(CreateTestWindow(WS_OVERLAPPED | WS_VISIBLE, 10, 10, 120, 80, nullptr, p.handler()));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 1; }));
+    EXPECT_EQ(p.erases, 1);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 0, 0), kColors[0]);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 119, 79), kColors[0]);
+
+    RECT r{20, 10, 60, 30};
+    InvalidateRect(h, &r, FALSE);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 2; }));
+    EXPECT_EQ(p.erases, 1); // no erase was asked for
+    EXPECT_EQ(p.lastPaint.left, 20);
+    EXPECT_EQ(p.lastPaint.bottom, 30);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 20, 10), kColors[1]);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 59, 29), kColors[1]);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 60, 29), kColors[0]);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 59, 30), kColors[0]);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 19, 10), kColors[0]);
+
+    // Two invalidations before a paint are painted together, once.
+    RECT a{0, 0, 5, 5}, b{100, 60, 110, 70};
+    InvalidateRect(h, &a, TRUE);
+    InvalidateRect(h, &b, FALSE);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 3; }));
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(p.paints, 3);
+    EXPECT_EQ(p.erases, 2);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 4, 4), kColors[2]);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 105, 65), kColors[2]);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 50, 50), kColors[0]);
+}
+
+TEST_F(PaintTest, UpdateWindowPaintsAtOnceAndValidateRectCancels)
+{
+    Painter p;
+    HWND h =
+        Track(CreateTestWindow(WS_OVERLAPPED | WS_VISIBLE, 10, 10, 60, 40, nullptr, p.handler()));
+    UpdateWindow(h);
+    EXPECT_EQ(p.paints, 1);
+    RECT r{0, 0, 10, 10};
+    InvalidateRect(h, &r, FALSE);
+    ValidateRect(h, &r);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(p.paints, 1);
+    RECT u;
+    EXPECT_FALSE(GetUpdateRect(h, &u, FALSE));
+}
+
+TEST_F(PaintTest, HiddenWindowsAreNotPaintedUntilShown)
+{
+    Painter p;
+    HWND h = Track(CreateTestWindow(WS_OVERLAPPED, 10, 10, 60, 40, nullptr, p.handler()));
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(p.paints, 0);
+    ShowWindow(h, SW_SHOW);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 1; }));
+}
+
+TEST_F(PaintTest, DrawingFromGetDcOutsideWmPaintLandsInTheImage)
+{
+    Painter p;
+    HWND h =
+        Track(CreateTestWindow(WS_OVERLAPPED | WS_VISIBLE, 10, 10, 60, 40, nullptr, p.handler()));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 1; }));
+    HDC dc = GetDC(h);
+    ASSERT_TRUE(dc);
+    HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+    RECT r{5, 6, 7, 8};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    ReleaseDC(h, dc);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 5, 6), RGB(1, 2, 3));
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 6, 7), RGB(1, 2, 3));
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 7, 7), kColors[0]);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(p.paints, 1); // drawing does not invalidate
+}
+
+TEST_F(PaintTest, ChildrenKeepTheirOwnImagesAndParentsPaintFirst)
+{
+    std::vector<std::string> order;
+    auto recorder = [&](const char* name, COLORREF c)
+    {
+        return [&order, name, c](HWND h, UINT m, WPARAM, LPARAM, LRESULT&)
+        {
+            if (m != WM_PAINT)
+                return false;
+            order.push_back(name);
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            HBRUSH b = CreateSolidBrush(c);
+            FillRect(dc, &ps.rcPaint, b);
+            DeleteObject(b);
+            EndPaint(h, &ps);
+            return true;
+        };
+    };
+    HWND top = Track(
+        CreateTestWindow(WS_OVERLAPPED, 0, 0, 100, 100, nullptr, recorder("top", RGB(10, 10, 10))));
+    HWND child = CreateTestWindow(WS_CHILD | WS_VISIBLE, 20, 20, 30, 30, top,
+                                  recorder("child", RGB(200, 200, 0)));
+    ShowWindow(top, SW_SHOW);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"top", "child"}));
+    // Repainting the parent leaves the child alone.
+    InvalidateRect(top, nullptr, TRUE);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return order.size() == 3; }));
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(order.size(), 3u);
+    EXPECT_EQ(pelvar::GetWindowPixel(child, 0, 0), RGB(200, 200, 0));
+    std::string png = ::testing::TempDir() + "pelvar_children.png";
+    ASSERT_TRUE(pelvar::SaveWindowPng(top, png));
+}
+
+TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip)
+{
+    Painter p;
+    HWND h =
+        Track(CreateTestWindow(WS_OVERLAPPED | WS_VISIBLE, 10, 10, 50, 50, nullptr, p.handler()));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 1; }));
+    HDC dc = GetDC(h);
+    SetPixel(dc, 10, 20, RGB(9, 9, 9));
+    ReleaseDC(h, dc);
+    ScrollWindow(h, 0, -5, nullptr, nullptr);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 10, 15), RGB(9, 9, 9));
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(h, &u, FALSE));
+    EXPECT_EQ(u.top, 45);
+    EXPECT_EQ(u.bottom, 50);
+    EXPECT_EQ(u.left, 0);
+    EXPECT_EQ(u.right, 50);
+}
+
+TEST_F(PaintTest, ResizingInvalidatesOnlyTheNewAreaUnlessTheClassRedrawsWhole)
+{
+    Painter p;
+    HWND h =
+        Track(CreateTestWindow(WS_OVERLAPPED | WS_VISIBLE, 10, 10, 40, 30, nullptr, p.handler()));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 1; }));
+    std::vector<UINT> sizes;
+    SetWindowPos(h, nullptr, 0, 0, 60, 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(h, &u, FALSE));
+    EXPECT_EQ(u.left, 40);
+    EXPECT_EQ(u.right, 60);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 2; }));
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 39, 0), kColors[0]);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 40, 0), kColors[1]);
+}
+
+} // namespace
