@@ -11,7 +11,7 @@
 #include "core/DynamicQuote.h"
 #include "core/GoodsID.h"
 #include "core/GoodsJBM.h"
-#include "core/ParamValue.h"
+#include "core/ParamFile.h"
 #include "core/QueueMatrix.h"
 #include "core/SortArray.h"
 #include "platform/win/Collections.h"

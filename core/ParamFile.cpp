@@ -1,39 +1,7 @@
-#include "core/ParamValue.h"
+#include "core/ParamFile.h"
 
-#include <cstring>
-
-std::strong_ordering operator<=>(const CParamValue& a, const CParamValue& b)
-{
-    if (auto c = a.m_nID <=> b.m_nID; c != 0)
-        return c;
-    if (auto c = a.m_strIndName <=> b.m_strIndName; c != 0)
-        return c;
-    if (auto c = a.m_strParamName <=> b.m_strParamName; c != 0)
-        return c;
-    if (auto c = a.m_nDataType <=> b.m_nDataType; c != 0)
-        return c;
-    return a.m_nPeriod <=> b.m_nPeriod;
-}
-
-void CParamValue::Write(CBuffer& buf, int /*nFlag*/) const
-{
-    buf.WriteShort(m_nID);
-    buf.WriteString(m_strIndName);
-    buf.WriteString(m_strParamName);
-    buf.WriteShort(m_nDataType);
-    buf.WriteShort(m_nPeriod);
-    buf.WriteDouble(m_dValue);
-}
-
-void CParamValue::Read(CBuffer& buf, int /*nFlag*/)
-{
-    m_nID = buf.ReadShort();
-    m_strIndName = buf.ReadString();
-    m_strParamName = buf.ReadString();
-    m_nDataType = buf.ReadShort();
-    m_nPeriod = buf.ReadShort();
-    m_dValue = buf.ReadDouble();
-}
+#include "platform/win/FileSystem.h"
+#include "platform/wqc/Buffer.h"
 
 int ReadParamFile(LPCSTR lpszPath, CSortArray<CParamValue>& list)
 {
@@ -49,7 +17,7 @@ int ReadParamFile(LPCSTR lpszPath, CSortArray<CParamValue>& list)
         for (int i = 0; i < nCount; ++i)
         {
             CParamValue value;
-            value.Read(buf, 0);
+            value.Read(buf);
             list.Add(value); // an equal record already held stays
         }
     }
