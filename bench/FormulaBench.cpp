@@ -1,6 +1,6 @@
 // Speed of the formula engine: common indicators over 10,000 day bars and over 20 days of
 // minute bars, computed whole and computed again after the last bar changed or a bar was
-// appended; beside them the same MACD and KDJ as plain loops, the floor to approach.
+// appended; beside them MA, MACD, KDJ, RSI and BOLL as plain loops, the floor to approach.
 // Items per second are bars per second.
 #include "platform/tavix/QNIndBase.h"
 
@@ -10,7 +10,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kDayBars = 10000;
 constexpr int kMinuteBars = 240 * 20;
@@ -26,7 +27,8 @@ const char* const kFormulas[] = {
     "BOLL:MA(CLOSE,20);UB:BOLL+2*STD(CLOSE,20);LB:BOLL-2*STD(CLOSE,20);",
 };
 const char* const kNames[] = {"MA", "EMA", "MACD", "KDJ", "RSI", "BOLL"};
-const char* const kParams = "SHORT,2,200,12;LONG,2,200,26;MID,2,200,9;N,2,100,9;M1,2,100,3;M2,2,100,3";
+const char* const kParams =
+    "SHORT,2,200,12;LONG,2,200,26;MID,2,200,9;N,2,100,9;M1,2,100,3;M2,2,100,3";
 
 struct Series
 {
@@ -58,8 +60,9 @@ std::vector<unsigned char> Records(const Series& s, int dataType)
     for (size_t i = 0; i < s.close.size(); ++i)
     {
         unsigned char* r = buf.data() + i * size;
-        uint32_t time = dataType == 4 ? static_cast<uint32_t>(19900101 + i)
-                                      : static_cast<uint32_t>(2401010930u + (i / 240) * 10000 + i % 240);
+        uint32_t time = dataType == 4
+                            ? static_cast<uint32_t>(19900101 + i)
+                            : static_cast<uint32_t>(2401010930u + (i / 240) * 10000 + i % 240);
         std::memcpy(r, &time, 4);
         if (dataType == 4)
         {
@@ -119,7 +122,8 @@ void LastBarChanged(benchmark::State& state, int dataType, int n)
     Fixture f(static_cast<int>(state.range(0)), dataType, n);
     f.ind.Calc(0, n);
     size_t size = dataType == 4 ? 180 : 444;
-    unsigned char* close = f.records.data() + static_cast<size_t>(n - 1) * size + (dataType == 4 ? 32 : 8);
+    unsigned char* close =
+        f.records.data() + static_cast<size_t>(n - 1) * size + (dataType == 4 ? 32 : 8);
     double price;
     std::memcpy(&price, close, 8);
     int k = 0;
@@ -241,6 +245,78 @@ void BM_LoopKdj(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kDayBars);
 }
 
+void BM_LoopMa(benchmark::State& state)
+{
+    Series s = MakeSeries(kDayBars);
+    const int lengths[] = {5, 10, 20, 60};
+    std::vector<std::vector<double>> out(4, std::vector<double>(kDayBars));
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            int n = lengths[k];
+            double sum = 0;
+            for (int i = 0; i < kDayBars; ++i)
+            {
+                sum += s.close[static_cast<size_t>(i)];
+                if (i >= n)
+                    sum -= s.close[static_cast<size_t>(i - n)];
+                out[static_cast<size_t>(k)][static_cast<size_t>(i)] = i + 1 >= n ? sum / n : NAN;
+            }
+        }
+        benchmark::DoNotOptimize(out[3].data());
+    }
+    state.SetItemsProcessed(state.iterations() * kDayBars);
+}
+
+void BM_LoopRsi(benchmark::State& state)
+{
+    Series s = MakeSeries(kDayBars);
+    const int lengths[] = {6, 12, 24};
+    std::vector<std::vector<double>> out(3, std::vector<double>(kDayBars));
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            double n = lengths[k], up = 0, all = 0;
+            for (int i = 1; i < kDayBars; ++i)
+            {
+                double d = s.close[static_cast<size_t>(i)] - s.close[static_cast<size_t>(i - 1)];
+                double u = d > 0 ? d : 0, a = std::fabs(d);
+                up = i == 1 ? u : (u + (n - 1) * up) / n;
+                all = i == 1 ? a : (a + (n - 1) * all) / n;
+                out[static_cast<size_t>(k)][static_cast<size_t>(i)] = all ? up / all * 100 : NAN;
+            }
+        }
+        benchmark::DoNotOptimize(out[2].data());
+    }
+    state.SetItemsProcessed(state.iterations() * kDayBars);
+}
+
+void BM_LoopBoll(benchmark::State& state)
+{
+    Series s = MakeSeries(kDayBars);
+    std::vector<double> mid(kDayBars), ub(kDayBars), lb(kDayBars);
+    for (auto _ : state)
+    {
+        for (int i = 19; i < kDayBars; ++i)
+        {
+            double sum = 0, sq = 0;
+            for (int j = i - 19; j <= i; ++j)
+                sum += s.close[static_cast<size_t>(j)];
+            double m = sum / 20;
+            for (int j = i - 19; j <= i; ++j)
+                sq += (s.close[static_cast<size_t>(j)] - m) * (s.close[static_cast<size_t>(j)] - m);
+            double sd = std::sqrt(sq / 19);
+            mid[static_cast<size_t>(i)] = m;
+            ub[static_cast<size_t>(i)] = m + 2 * sd;
+            lb[static_cast<size_t>(i)] = m - 2 * sd;
+        }
+        benchmark::DoNotOptimize(lb.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kDayBars);
+}
+
 } // namespace
 
 BENCHMARK(BM_DayWhole)->DenseRange(0, 5);
@@ -249,5 +325,8 @@ BENCHMARK(BM_DayLastBarChanged)->DenseRange(0, 5);
 BENCHMARK(BM_MinuteLastBarChanged)->DenseRange(0, 5);
 BENCHMARK(BM_DayBarAppended)->DenseRange(0, 5);
 BENCHMARK(BM_Compile)->DenseRange(0, 5);
+BENCHMARK(BM_LoopMa);
 BENCHMARK(BM_LoopMacd);
 BENCHMARK(BM_LoopKdj);
+BENCHMARK(BM_LoopRsi);
+BENCHMARK(BM_LoopBoll);

@@ -62,3 +62,22 @@ function(pelvar_bench name)
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   pelvar_apply_charset(bench_${name})
 endfunction()
+
+# pelvar_sign_xml(<target> <destination folder> <xml files...>)
+# Signs each XML file into "<destination folder>/<name>.xdat" at build time with xdatsign,
+# for the module UbPelvar (docs/xdat.md), in a target <target> built by default.
+function(pelvar_sign_xml target destination)
+  set(outputs)
+  foreach(xml IN LISTS ARGN)
+    get_filename_component(name ${xml} NAME_WE)
+    set(output ${destination}/${name}.xdat)
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${destination}
+      COMMAND xdatsign --module UbPelvar ${xml} ${output}
+      DEPENDS xdatsign ${xml}
+      COMMENT "Signing ${name}.xdat"
+      VERBATIM)
+    list(APPEND outputs ${output})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()

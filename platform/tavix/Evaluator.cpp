@@ -229,7 +229,8 @@ template <bool High> void Extreme(const double* x, Opd len, double* o, int s, in
         int lo = std::max(0, s - n + 1);
         std::vector<int> q(static_cast<size_t>(e - lo));
         size_t head = 0, tail = 0;
-        auto push = [&](int j) {
+        auto push = [&](int j)
+        {
             if (Bad(x[j]))
                 return;
             while (tail > head && better(x[j], x[q[tail - 1]]))
@@ -436,8 +437,7 @@ void Stats(const double* x, Opd len, double* o, int s, int e, int kind)
 
 // EMA (kind 0), SMA (1), DMA (2): y = w * x + (1 - w) * y'; the first value (or the first
 // after a gap) is x itself.
-template <int Kind>
-inline double Weight(const Opd& p1, const Opd& p2, int i)
+template <int Kind> inline double Weight(const Opd& p1, const Opd& p2, int i)
 {
     if constexpr (Kind == 0)
     {
@@ -456,8 +456,7 @@ inline double Weight(const Opd& p1, const Opd& p2, int i)
     }
 }
 
-template <int Kind>
-void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
+template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
 {
     double prev = s > 0 ? o[s - 1] : kNaN;
     bool fixed = !p1.Series() && !p2.Series() && x.Series();
@@ -882,7 +881,8 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     {
         const Field& fd = fields[f];
         const Instr& ins = m_prog->code[fd.instr];
-        m_dirty[static_cast<size_t>(ins.out)] = std::min(fd.first, std::max(m_done[fd.instr], m_begin));
+        m_dirty[static_cast<size_t>(ins.out)] =
+            std::min(fd.first, std::max(m_done[fd.instr], m_begin));
         m_done[fd.instr] = m_to;
     }
 }

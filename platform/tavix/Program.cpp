@@ -221,6 +221,8 @@ int Compiler::Emit(Op op, std::vector<int> in, double k, int hostArg)
     auto it = m_shared.find(shareKey);
     if (it != m_shared.end())
         return it->second;
+    if (m_prog->regs.size() >= kMaxRegisters)
+        throw FormulaError("公式太长", m_at ? m_at->pos : SourcePos{}, m_at ? m_at->end : 0);
     Program::Reg r;
     r.series = series;
     m_prog->regs.push_back(r);
@@ -343,6 +345,7 @@ std::shared_ptr<const Program> Compiler::Finish()
 
 int Compiler::Compile(const Node& n)
 {
+    m_at = &n;
     switch (n.kind)
     {
     case Node::Kind::Number:

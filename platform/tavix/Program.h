@@ -124,7 +124,11 @@ private:
     DataField DataFieldOf(const Node& n);
     [[noreturn]] void Fail(const std::string& message, const Node& at);
 
+    // Every series register costs one value per bar: a formula is limited to this many.
+    static constexpr size_t kMaxRegisters = 1000;
+
     CompileContext m_ctx;
+    const Node* m_at = nullptr; // the node being compiled, for errors
     std::shared_ptr<Program> m_prog;
     std::map<std::string, int> m_lineRegs; // by upper-cased name
     std::map<std::tuple<int, int, int, int, double, int, std::vector<int>>, int> m_shared;

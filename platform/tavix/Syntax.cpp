@@ -554,7 +554,27 @@ private:
         return n;
     }
 
-    NodePtr Expr() { return Or(); }
+    // Formulas come from files and users: nesting is bounded, so that a malicious text cannot
+    // exhaust the stack.
+    static constexpr int kMaxDepth = 256;
+    struct Depth
+    {
+        Parser& p;
+        explicit Depth(Parser& parser) : p(parser)
+        {
+            if (++p.m_depth > kMaxDepth)
+                p.Fail("表达式嵌套太深", p.Cur());
+        }
+        ~Depth() { --p.m_depth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    };
+
+    NodePtr Expr()
+    {
+        Depth d(*this);
+        return Or();
+    }
 
     NodePtr Or()
     {
@@ -582,6 +602,7 @@ private:
     {
         if (AtKeyword("NOT") || Cur().kind == Tok::Bang)
         {
+            Depth d(*this);
             const Token& t = Cur();
             ++m_i;
             auto n = std::make_unique<Node>();
@@ -639,6 +660,7 @@ private:
     {
         if (Cur().kind == Tok::Minus || Cur().kind == Tok::Plus)
         {
+            Depth d(*this);
             const Token& t = Cur();
             ++m_i;
             NodePtr operand = Unary();
@@ -803,6 +825,7 @@ private:
     std::string_view m_text;
     std::vector<Token> m_tok;
     size_t m_i = 0;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -26,8 +26,9 @@ int RunMessageLoop();
 
 // Hooks of the MFC layer.
 // Called for every message a loop retrieves (posted or input), before it is translated and
-// dispatched; TRUE swallows the message (PreTranslateMessage).
-void SetMessageFilter(BOOL (*filter)(MSG* msg));
+// dispatched; TRUE swallows the message (PreTranslateMessage). Returns the filter it replaces.
+using MessageFilter = BOOL (*)(MSG* msg);
+MessageFilter SetMessageFilter(MessageFilter filter);
 // Called after a window's record is gone (after WM_NCDESTROY).
 void SetWindowDestroyedListener(void (*listener)(HWND hwnd));
 // Called when a message loop has nothing left to do (OnIdle); count starts at 0 per idle period.

@@ -1,5 +1,7 @@
 #include "platform/wqc/Buffer.h"
 
+#include "platform/win/Path.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -13,14 +15,9 @@
 namespace
 {
 
-// Turns the program's backslash path into a native one.
 std::filesystem::path NativePath(LPCSTR lpszPath)
 {
-    std::string s(lpszPath ? lpszPath : "");
-    for (char& c : s)
-        if (c == '\\')
-            c = '/';
-    return std::filesystem::path(s);
+    return std::filesystem::path(pelvar::NativePath(lpszPath ? lpszPath : ""));
 }
 
 } // namespace

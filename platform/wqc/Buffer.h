@@ -71,7 +71,8 @@ public:
     UINT GetBufferLen() const { return static_cast<UINT>(m_data.size() - m_read); }
 
     // The whole file as the buffer's content (replacing it). FALSE when the file cannot be
-    // read; the buffer is then empty. The path is the program's (backslashes, GBK).
+    // read; the buffer is then empty. The path is a program path (GBK, backslashes), resolved by
+    // pelvar::NativePath.
     BOOL FileRead(LPCSTR lpszPath);
     // Stores the unread bytes as the whole file, replacing it atomically (a failed write
     // leaves the old file). FALSE when the file cannot be written.

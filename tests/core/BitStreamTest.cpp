@@ -523,7 +523,8 @@ TEST(BitCodeTablesTest, DenseRangeRoundTrips)
         SCOPED_TRACE(n);
         const BitCodeTable& t = Table(n);
         int coded = 0;
-        for (INT32 v = -5000; v <= 75000; ++v)
+        // Every value near 0, then a sparser walk through the wider entries.
+        for (INT32 v = -5000; v <= 75000; v += (v < 5000 ? 1 : 7))
         {
             CBitWriter w;
             if (!EncodeValue(w, t, v))

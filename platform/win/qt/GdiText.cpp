@@ -296,7 +296,21 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCTSTR
             dc->st.current.setX(x + width);
     }
     QRect extent(left, top, width, f.height);
-    if (dc->recording)
+    QRect opaque;
+    if (lprect)
+    {
+        // The rectangle is taken in either order, as GDI does (CDC::Draw3dRect relies on it).
+        RECT r = *lprect;
+        if (r.left > r.right)
+            std::swap(r.left, r.right);
+        if (r.top > r.bottom)
+            std::swap(r.top, r.bottom);
+        opaque = ToQRect(r);
+    }
+    if (dc->recording && lprect && (options & ETO_OPAQUE))
+        Record(dc, "FillRect", opaque.translated(dc->st.viewportOrg - dc->st.windowOrg), {}, {},
+               dc->st.bkColor);
+    if (dc->recording && !s.isEmpty())
     {
         QRect dev = extent.translated(dc->st.viewportOrg - dc->st.windowOrg);
         Record(dc, "TextOut", dev, {POINT{dev.left(), dev.top()}},
@@ -309,10 +323,10 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCTSTR
     if (lprect && (options & ETO_OPAQUE))
     {
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(ToQRect(*lprect), ToQColor(dc->st.bkColor));
+        p.fillRect(opaque, ToQColor(dc->st.bkColor));
     }
     if (lprect && (options & ETO_CLIPPED))
-        p.setClipRect(ToQRect(*lprect), Qt::IntersectClip);
+        p.setClipRect(opaque, Qt::IntersectClip);
     if (s.isEmpty())
         return TRUE;
     if (f.lf.lfEscapement != 0)

@@ -287,9 +287,11 @@ bool PaintPending()
     return g_paintScheduled;
 }
 
-void SetMessageFilterInternal(BOOL (*filter)(MSG*))
+BOOL (*SetMessageFilterInternal(BOOL (*filter)(MSG*)))(MSG*)
 {
+    BOOL (*old)(MSG*) = g_messageFilter;
     g_messageFilter = filter;
+    return old;
 }
 
 void SetIdleHandlerInternal(BOOL (*h)(long))
@@ -932,9 +934,9 @@ LRESULT DefSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 namespace pelvar
 {
 
-void SetMessageFilter(BOOL (*filter)(MSG* msg))
+MessageFilter SetMessageFilter(MessageFilter filter)
 {
-    SetMessageFilterInternal(filter);
+    return SetMessageFilterInternal(filter);
 }
 
 void SetIdleHandler(BOOL (*onIdle)(long count))

@@ -130,6 +130,7 @@ BOOL Connection::Connect(LPCSTR lpszHost, int nPort, int nProtocol)
 {
     if (!lpszHost || !*lpszHost || nPort <= 0 || nPort > 65535)
         return FALSE;
+    Guard guard(this); // the listener told below may release the connection
     TearDown(false);
     m_host = lpszHost;
     m_port = nPort;

@@ -1,5 +1,7 @@
 #include "platform/wqc/HttpClient.h"
 
+#include "platform/win/Path.h"
+
 #include "platform/wqc/WqcLog.h"
 
 #include <QCoreApplication>
@@ -59,14 +61,6 @@ public:
     void CancelAll();
     void ApplyProxy();
 
-    std::atomic<DWORD> m_nextId{1};
-    // Settings, written from any thread and applied on the UI thread.
-    std::mutex m_settingsLock;
-    bool m_useProxy = false;
-    WQC_PROXYINFO m_proxy{};
-    DWORD m_timeout = 30000;
-    HWND m_transWnd = nullptr;
-
 private:
     Engine();
     void Finished(DWORD id);
@@ -81,6 +75,33 @@ private:
 
 std::mutex g_engineLock;
 Engine* g_engine = nullptr;
+
+// Ids and settings live apart from the engine: any thread may set them or take an id without
+// waiting for the UI thread.
+std::atomic<DWORD> g_nextId{1};
+
+struct Settings
+{
+    std::mutex lock;
+    bool useProxy = false;
+    WQC_PROXYINFO proxy{};
+    DWORD timeout = 30000;
+    HWND transWnd = nullptr;
+};
+
+Settings& TheSettings()
+{
+    static Settings s;
+    return s;
+}
+
+DWORD NewId()
+{
+    DWORD id = g_nextId++;
+    if (id == 0)
+        id = g_nextId++;
+    return id;
+}
 
 bool OnUiThread()
 {
@@ -129,9 +150,11 @@ void Engine::Reset()
 
 void Engine::ApplyProxy()
 {
-    std::lock_guard<std::mutex> lock(m_settingsLock);
+    Settings& st = TheSettings();
+    std::lock_guard<std::mutex> lock(st.lock);
+    const WQC_PROXYINFO& m_proxy = st.proxy;
     m_proxyUsable = true;
-    if (!m_useProxy)
+    if (!st.useProxy)
     {
         m_nam->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         return;
@@ -203,19 +226,16 @@ void Engine::Start(const RequestSpec& spec)
 
     QNetworkRequest request(url);
     {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
-        request.setTransferTimeout(static_cast<int>(m_timeout));
+        Settings& st = TheSettings();
+        std::lock_guard<std::mutex> lock(st.lock);
+        request.setTransferTimeout(static_cast<int>(st.timeout));
     }
     QNetworkReply* reply = nullptr;
     if (!spec.post)
         reply = m_nam->get(request);
     else if (spec.flags & WQC_HTTP_POST_FILE)
     {
-        std::string path = spec.body;
-        for (char& c : path)
-            if (c == '\\')
-                c = '/';
-        auto* file = new QFile(QString::fromUtf8(path.c_str()));
+        auto* file = new QFile(QString::fromStdString(pelvar::NativePath(spec.body.c_str())));
         if (!file->open(QIODevice::ReadOnly))
         {
             delete file;
@@ -384,16 +404,7 @@ BOOL Begin(bool post, LPCSTR url, LPCSTR body, IHttpClientCallback* cb, DWORD* p
     spec.callback = cb;
     spec.user = user;
     spec.flags = flags;
-    bool onUi = OnUiThread();
-    Engine* engine = Engine::Get(onUi);
-    if (!engine)
-    {
-        OnUi([] { Engine::Get(true); }, true);
-        engine = Engine::Get(false);
-    }
-    spec.id = engine->m_nextId++;
-    if (spec.id == 0)
-        spec.id = engine->m_nextId++;
+    spec.id = NewId();
     if (pId)
         *pId = spec.id;
     OnUi(
@@ -459,20 +470,16 @@ BOOL IHttpClient::RelayMessage(UINT, WPARAM, LPARAM)
 
 HWND IHttpClient::GetTransWnd()
 {
-    Engine* e = Engine::Get(false);
-    if (!e)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(e->m_settingsLock);
-    return e->m_transWnd;
+    wqc::Settings& st = wqc::TheSettings();
+    std::lock_guard<std::mutex> lock(st.lock);
+    return st.transWnd;
 }
 
 void IHttpClient::SetTransWnd(HWND hWnd)
 {
-    if (Engine* e = Engine::Get(QCoreApplication::instance() && wqc::OnUiThread()))
-    {
-        std::lock_guard<std::mutex> lock(e->m_settingsLock);
-        e->m_transWnd = hWnd;
-    }
+    wqc::Settings& st = wqc::TheSettings();
+    std::lock_guard<std::mutex> lock(st.lock);
+    st.transWnd = hWnd;
 }
 
 void IHttpClient::ReleaseTransWnd()
@@ -482,22 +489,18 @@ void IHttpClient::ReleaseTransWnd()
 
 void IHttpClient::SetProxy(BOOL bUse, const WQC_PROXYINFO* pInfo)
 {
-    if (Engine* e = Engine::Get(QCoreApplication::instance() && wqc::OnUiThread()))
-    {
-        std::lock_guard<std::mutex> lock(e->m_settingsLock);
-        e->m_useProxy = bUse && pInfo;
-        e->m_proxy = pInfo ? *pInfo : WQC_PROXYINFO{};
-        e->m_proxy.szHost[sizeof e->m_proxy.szHost - 1] = 0;
-        e->m_proxy.szUser[sizeof e->m_proxy.szUser - 1] = 0;
-        e->m_proxy.szPassword[sizeof e->m_proxy.szPassword - 1] = 0;
-    }
+    wqc::Settings& st = wqc::TheSettings();
+    std::lock_guard<std::mutex> lock(st.lock);
+    st.useProxy = bUse && pInfo;
+    st.proxy = pInfo ? *pInfo : WQC_PROXYINFO{};
+    st.proxy.szHost[sizeof st.proxy.szHost - 1] = 0;
+    st.proxy.szUser[sizeof st.proxy.szUser - 1] = 0;
+    st.proxy.szPassword[sizeof st.proxy.szPassword - 1] = 0;
 }
 
 void IHttpClient::SetTimeout(DWORD dwMilliseconds)
 {
-    if (Engine* e = Engine::Get(QCoreApplication::instance() && wqc::OnUiThread()))
-    {
-        std::lock_guard<std::mutex> lock(e->m_settingsLock);
-        e->m_timeout = dwMilliseconds ? dwMilliseconds : 30000;
-    }
+    wqc::Settings& st = wqc::TheSettings();
+    std::lock_guard<std::mutex> lock(st.lock);
+    st.timeout = dwMilliseconds ? dwMilliseconds : 30000;
 }

@@ -127,6 +127,91 @@ TEST(QNIndBase, LinesCarryTheirAttributes)
     CQNExp::m_pColor = nullptr;
 }
 
+// The indicator library writes a formula back from its lines (name " : " or " = ", the
+// expression, the draw type's word, ",COLOR%02X%02X%02X" blue-green-red, ",LINETHICK%d",
+// ",LAYER%d", ",PERCIS%d", "; \r\n") and appends the drawing functions' statements; the
+// engine must read that text back to the same lines.
+CString WriteBack(const CQNIndBase& ind)
+{
+    static const char* const words[] = {"",           "",           ",VOLSTICK",  ",COLORSTICK",
+                                        ",STICK",     ",CIRCLEDOT", ",POINTDOT",  ",CROSSDOT",
+                                        ",LINESTICK", ",COLOR3D",   ",TRIGONLINE"};
+    CString text;
+    for (const CQNExp& e : ind.m_aExp)
+    {
+        if (!e.m_strName.IsEmpty())
+            text += e.m_strName + (e.m_nDrawType > 0 ? " : " : " = ");
+        text += e.m_strExp;
+        if (e.m_nDrawType >= 2 && e.m_nDrawType <= 10)
+            text += words[e.m_nDrawType];
+        CString part;
+        if (e.m_bColor)
+        {
+            part.Format(",COLOR%02X%02X%02X", GetBValue(e.m_crColor), GetGValue(e.m_crColor),
+                        GetRValue(e.m_crColor));
+            text += part;
+        }
+        if (e.m_nThick > 1)
+        {
+            part.Format(",LINETHICK%d", e.m_nThick);
+            text += part;
+        }
+        if (e.m_nLayer != 4)
+        {
+            part.Format(",LAYER%d", e.m_nLayer);
+            text += part;
+        }
+        if (e.m_nPrecis != 3)
+        {
+            part.Format(",PERCIS%d", e.m_nPrecis);
+            text += part;
+        }
+        text += "; \r\n";
+    }
+    for (const CQNDrawFunc& f : ind.m_aDrawFunc)
+        text += f.m_strSource + "\r\n";
+    return text;
+}
+
+TEST(QNIndBase, WrittenBackFormulaReadsBackTheSame)
+{
+    Ind t("VOL:VOL,VOLSTICK;M5:MA(VOL,5),COLORFF8000,LINETHICK3,LAYER6,PRECIS0;"
+          "H:=HHV(H,5);L = LLV(L,5);X:(H-L)/2,COLORSTICK;Y:=X*2,NODRAW;"
+          "DRAWTEXT(CROSS(VOL,M5),H,'放量'),COLORRED;C>O,CIRCLEDOT;");
+    ASSERT_EQ("", t.Prepare());
+    // the user changed a colour and a width, made the defaults
+    t.ind.m_aExp[4].m_bColor = TRUE;
+    t.ind.m_aExp[4].m_crColor = RGB(1, 2, 3);
+    t.ind.m_aExp[0].m_nThick = 2;
+    CString text = WriteBack(t.ind);
+    EXPECT_NE(-1, text.Find("L = LLV(L,5); \r\n"));
+    EXPECT_NE(-1, text.Find("M5 : MA(VOL,5),COLORFF8000,LINETHICK3,LAYER6,PERCIS0; \r\n"));
+
+    CQNIndBase again;
+    again.m_strFormula = text;
+    CString err;
+    int pos = 0, len = 0;
+    ASSERT_TRUE(again.Str2Exp("", err, pos, len)) << err.GetString() << "\n" << text.GetString();
+    ASSERT_EQ(t.ind.m_aExp.GetSize(), again.m_aExp.GetSize());
+    for (INT_PTR i = 0; i < again.m_aExp.GetSize(); ++i)
+    {
+        const CQNExp& a = t.ind.m_aExp[i];
+        const CQNExp& b = again.m_aExp[i];
+        EXPECT_EQ(a.m_strName, b.m_strName) << i;
+        EXPECT_EQ(a.m_strExp, b.m_strExp) << i;
+        EXPECT_EQ(a.m_nDrawType <= 0 ? 0 : a.m_nDrawType, b.m_nDrawType) << i;
+        EXPECT_EQ(a.m_bColor, b.m_bColor) << i;
+        EXPECT_EQ(a.m_crColor, b.m_crColor) << i;
+        EXPECT_EQ(a.m_nThick, b.m_nThick) << i;
+        EXPECT_EQ(a.m_nLayer, b.m_nLayer) << i;
+        EXPECT_EQ(a.m_nPrecis, b.m_nPrecis) << i;
+    }
+    ASSERT_EQ(1, again.m_aDrawFunc.GetSize());
+    EXPECT_EQ(t.ind.m_aDrawFunc[0].m_strSource, again.m_aDrawFunc[0].m_strSource);
+    EXPECT_EQ(CString("放量"), again.m_aDrawFunc[0].m_strText);
+    EXPECT_EQ(WriteBack(again), text);
+}
+
 TEST(QNIndBase, ComputesOverDayRecordsWithFirstIndexAndRange)
 {
     // bars 0-2 are blank, data from bar 3
@@ -418,13 +503,38 @@ TEST(QNIndBase, CheckExpBuildsTheTemporaryLine)
         }
     }
 
-    // LONGCROSS as operator 6 builds it, and a statement that names a line the indicator lacks
+    // LONGCROSS as operators 6 (line, second value, first value) and 7 (second value, line,
+    // first value) build it
+    for (int op = 6; op <= 7; ++op)
+    {
+        Ind t("K:C;D:MA(C,3);");
+        ASSERT_EQ("", t.Prepare());
+        CNewExpReaderBase reader;
+        CQNExp temp;
+        temp.m_strName = "__Temp__";
+        temp.m_nDrawType = -1;
+        const char* statement = op == 6 ? "LONGCROSS(K, D, 2);" : "LONGCROSS(D, K, 2);";
+        ASSERT_EQ(0, reader.CheckExp(statement, &t.ind, &temp, 0.0, 1));
+        EXPECT_EQ(CString(statement).Left(CString(statement).GetLength() - 1), temp.m_strExp);
+        t.ind.m_aExp.Add(temp);
+        t.Run(bars, 0, 80);
+        const CQNExp& k = t.ind.m_aExp[0];
+        const CQNExp& d = t.ind.m_aExp[1];
+        const CQNExp& sig = t.ind.m_aExp[2];
+        for (int i = 4; i < 80; ++i)
+        {
+            const CQNExp& a = op == 6 ? k : d;
+            const CQNExp& b = op == 6 ? d : k;
+            bool want = a.m_pData[i] > b.m_pData[i] && a.m_pData[i - 1] < b.m_pData[i - 1] &&
+                        a.m_pData[i - 2] < b.m_pData[i - 2];
+            EXPECT_EQ(want ? 1.0 : 0.0, sig.m_pData[i]) << statement << " bar " << i;
+        }
+    }
+
+    // a statement that names a line the indicator lacks
     Ind t("K:C;D:MA(C,3);");
     ASSERT_EQ("", t.Prepare());
     CNewExpReaderBase reader;
-    CQNExp temp;
-    EXPECT_EQ(0, reader.CheckExp("LONGCROSS(K, D, 3);", &t.ind, &temp, 0.0, 1));
-    EXPECT_EQ(CString("LONGCROSS(K, D, 3)"), temp.m_strExp);
     CQNExp untouched;
     untouched.m_strExp = "KEEP";
     CString err;

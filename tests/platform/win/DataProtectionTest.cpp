@@ -45,7 +45,7 @@ protected:
 TEST_F(DataProtectionTest, RoundTripWithAPrivateKey)
 {
     for (const std::string& plain : {std::string(), std::string("a"),
-                                     std::string("密码 and \0 bytes", 18), std::string(5000, 'x')})
+                                     std::string("密码 and \0 bytes", sizeof("密码 and \0 bytes") - 1), std::string(5000, 'x')})
     {
         std::string sealed, back;
         ASSERT_TRUE(Protect(plain, sealed));

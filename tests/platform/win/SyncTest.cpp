@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -18,6 +19,20 @@ std::string UniqueName(const char* base)
     static int counter = 0;
     return std::string("Global\\") + base + "-" + std::to_string(::getpid()) + "-" +
            std::to_string(++counter);
+}
+
+// Lock files of this process's named mutexes stay behind by design (removing one could race
+// with another process opening it); the tests' unique names are cleared away here.
+void RemoveOurLockFiles()
+{
+    const std::string mark = "-" + std::to_string(::getpid()) + "-";
+    const std::string folder = pelvar::RuntimeFolder();
+    if (folder.empty())
+        return;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().find(mark) != std::string::npos)
+            std::filesystem::remove(entry.path(), ec);
 }
 
 // Spins (without sleeping) until n threads block on the event.
@@ -304,6 +319,7 @@ TEST(Sync, NamedMutexReportsAlreadyExistsInsideTheProcess)
     HANDLE again = CreateMutex(nullptr, FALSE, name.c_str());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "gone with its last handle";
     CloseHandle(again);
+    RemoveOurLockFiles();
 }
 
 TEST(Sync, NamedMutexIsSeenByAnotherProcess)
@@ -346,6 +362,7 @@ TEST(Sync, NamedMutexIsSeenByAnotherProcess)
     CloseHandle(mine);
     for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
         close(fd);
+    RemoveOurLockFiles();
 }
 
 TEST(Sync, InterlockedOperations)

@@ -281,7 +281,7 @@ TEST_F(InputTest, MessageFilterCanSwallowAKey)
 {
     static bool swallowF5;
     swallowF5 = true;
-    pelvar::SetMessageFilter(+[](MSG* m) -> BOOL {
+    pelvar::MessageFilter previous = pelvar::SetMessageFilter(+[](MSG* m) -> BOOL {
         return swallowF5 && m->message == WM_KEYDOWN && m->wParam == VK_F5;
     });
     HWND top = Track(
@@ -291,7 +291,7 @@ TEST_F(InputTest, MessageFilterCanSwallowAKey)
     pelvar::SimulateKey(VK_F5, false);
     pelvar::SimulateKey(VK_F6, true);
     pelvar::SimulateKey(VK_F6, false);
-    pelvar::SetMessageFilter(nullptr);
+    pelvar::SetMessageFilter(previous);
     auto downs = Of(WM_KEYDOWN);
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].w, static_cast<WPARAM>(VK_F6));

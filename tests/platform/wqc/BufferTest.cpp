@@ -295,3 +295,19 @@ TEST(Buffer, FixedSizeBufferTakesAStringWholeOrNotAtAll)
     b.WriteString(CString("abcd"));
     EXPECT_EQ(b.GetBufferLen(), 8u);
 }
+
+TEST(Buffer, FilesTakeProgramPathsWithBackslashesChineseNamesAndAnyCase)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "Self");
+    CBuffer out;
+    out.WriteString(CString("指标"));
+    // The program writes "self\参数.dat" (GBK, backslash) into the folder "Self".
+    const std::string path = dir.str() + "self\\参数.dat";
+    ASSERT_TRUE(out.FileWrite(path.c_str()));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / std::filesystem::path(u8"Self/参数.dat")))
+        << "stored under the UTF-8 name in the existing folder";
+    CBuffer in;
+    ASSERT_TRUE(in.FileRead((dir.str() + "SELF\\参数.dat").c_str()));
+    EXPECT_EQ(in.ReadString(), CString("指标"));
+}

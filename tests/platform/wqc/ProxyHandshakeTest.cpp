@@ -107,7 +107,8 @@ TEST(ProxyHandshake, HttpConnect)
     wqc::ProxyHandshake endless(Proxy(WQC_PROXY_HTTP), "quote.example", 80);
     endless.Start();
     std::string flood(20000, 'x');
-    EXPECT_EQ(endless.Feed(flood, out), wqc::ProxyHandshake::Failed) << "an answer head without end";
+    EXPECT_EQ(endless.Feed(flood, out), wqc::ProxyHandshake::Failed)
+        << "an answer head without end";
 
     wqc::ProxyHandshake injected(Proxy(WQC_PROXY_HTTP), "evil\r\nX: y", 80);
     EXPECT_EQ(injected.Start(), "");

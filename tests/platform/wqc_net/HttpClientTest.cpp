@@ -78,20 +78,26 @@ protected:
 
     void SetUp() override
     {
-        service.Route("GET", "/big", [](const testkit::HttpRequestInfo&) {
-            return testkit::HttpAnswer{200, std::string(1 << 20, 'z')};
-        });
-        service.Route("GET", "/slow", [this](const testkit::HttpRequestInfo&) {
-            std::unique_lock<std::mutex> lock(m_slowLock);
-            m_slowCv.wait(lock, [this] { return m_slowRelease; });
-            return testkit::HttpAnswer{200, "slow"};
-        });
-        service.Route("POST", "/upload", [](const testkit::HttpRequestInfo& r) {
-            auto it = r.files.find("file");
-            if (it == r.files.end())
-                return testkit::HttpAnswer{400, "no file"};
-            return testkit::HttpAnswer{200, it->second.filename + "\n" + it->second.content};
-        });
+        service.Route("GET", "/big",
+                      [](const testkit::HttpRequestInfo&) {
+                          return testkit::HttpAnswer{200, std::string(1 << 20, 'z')};
+                      });
+        service.Route("GET", "/slow",
+                      [this](const testkit::HttpRequestInfo&)
+                      {
+                          std::unique_lock<std::mutex> lock(m_slowLock);
+                          m_slowCv.wait(lock, [this] { return m_slowRelease; });
+                          return testkit::HttpAnswer{200, "slow"};
+                      });
+        service.Route(
+            "POST", "/upload",
+            [](const testkit::HttpRequestInfo& r)
+            {
+                auto it = r.files.find("file");
+                if (it == r.files.end())
+                    return testkit::HttpAnswer{400, "no file"};
+                return testkit::HttpAnswer{200, it->second.filename + "\n" + it->second.content};
+            });
         ASSERT_TRUE(service.Start());
         IHttpClient::SetProxy(FALSE, nullptr);
     }
@@ -183,9 +189,12 @@ TEST_F(HttpClient, FailuresReachTheErrorCallback)
         int code;
     } cases[] = {
         {"not found", Url("/no/such/route"), 404},
-        {"nobody listening", "http://127.0.0.1:" + std::to_string(deadPort) + "/", WQC_HTTP_ERR_CONNECT},
-        {"garbage answer", "http://127.0.0.1:" + std::to_string(garbage.Port()) + "/", WQC_HTTP_ERR_PROTOCOL},
-        {"answer cut short", "http://127.0.0.1:" + std::to_string(cut.Port()) + "/", WQC_HTTP_ERR_PROTOCOL},
+        {"nobody listening", "http://127.0.0.1:" + std::to_string(deadPort) + "/",
+         WQC_HTTP_ERR_CONNECT},
+        {"garbage answer", "http://127.0.0.1:" + std::to_string(garbage.Port()) + "/",
+         WQC_HTTP_ERR_PROTOCOL},
+        {"answer cut short", "http://127.0.0.1:" + std::to_string(cut.Port()) + "/",
+         WQC_HTTP_ERR_PROTOCOL},
         {"not an address", "no address", WQC_HTTP_ERR_URL},
         {"not http", "ftp://127.0.0.1/file", WQC_HTTP_ERR_URL},
     };
@@ -238,6 +247,7 @@ TEST_F(HttpClient, ASynchronousRequestHasAnsweredWhenTheCallReturns)
 
 TEST_F(HttpClient, RequestsFromAWorkerThreadAnswerOnTheUiThread)
 {
+    IHttpClient::Destory(); // the worker's call must not wait for the UI thread to make one
     Recorder r;
     DWORD id = 0;
     std::thread worker([&] { IHttpClient::Get(Url("/echo?from=worker").c_str(), &r, &id); });
@@ -281,17 +291,20 @@ TEST_F(HttpClient, ProgressReportsTheTotalAndTheBytesReceived)
 TEST_F(HttpClient, PostUploadsAFile)
 {
     testsupport::TempDir dir;
-    const std::string path = dir.str() + "share.png";
-    testsupport::WriteFileBytes(path, std::string("\x89PNG picture bytes", 18));
+    // A program path: GBK folder name, backslash.
+    testsupport::WriteFileBytes(dir.path() / std::filesystem::path(u8"图片/share.png"),
+                                std::string("\x89PNG picture bytes", 18));
+    const std::string path = dir.str() + "图片\\share.png";
     Recorder r;
-    ASSERT_TRUE(IHttpClient::Post(Url("/upload").c_str(), path.c_str(), &r, nullptr, nullptr, WQC_HTTP_POST_FILE));
+    ASSERT_TRUE(IHttpClient::Post(Url("/upload").c_str(), path.c_str(), &r, nullptr, nullptr,
+                                  WQC_HTTP_POST_FILE));
     ASSERT_TRUE(WaitAnswers(r, 1));
     ASSERT_TRUE(r.answers[0].data) << r.answers[0].message;
     EXPECT_EQ(r.answers[0].body, "share.png\n" + std::string("\x89PNG picture bytes", 18));
 
     Recorder missing;
-    ASSERT_TRUE(IHttpClient::Post(Url("/upload").c_str(), (dir.str() + "gone.png").c_str(), &missing, nullptr,
-                                  nullptr, WQC_HTTP_POST_FILE));
+    ASSERT_TRUE(IHttpClient::Post(Url("/upload").c_str(), (dir.str() + "gone.png").c_str(),
+                                  &missing, nullptr, nullptr, WQC_HTTP_POST_FILE));
     ASSERT_TRUE(WaitAnswers(missing, 1));
     EXPECT_EQ(missing.answers[0].code, WQC_HTTP_ERR_FILE);
 }

@@ -505,6 +505,20 @@ TEST_F(Connection, ReleasingTheConnectionFromItsOwnCallbacksIsSafe)
     wqc::PumpEvents();
     EXPECT_EQ(net->GetState(), WQC_STATE_IDLE);
     EXPECT_EQ(TestRequest::Live(), 0) << "Close drops the queue";
+
+    // A status listener that gives the connection back while Connect is telling it.
+    StatusListener releaser;
+    releaser.onEvent = [&](int kind, int)
+    {
+        if (kind == WQC_EVENT_STARTING)
+            INetwork::ReleaseNetwork(&net);
+    };
+    net->SetStatusListener(&releaser);
+    INetwork* same = net;
+    EXPECT_TRUE(same->Connect("127.0.0.1", server.Port(), 0));
+    EXPECT_EQ(net, nullptr);
+    wqc::PumpEvents();
+    EXPECT_EQ(releaser.events.size(), 1u);
 }
 
 TEST_F(Connection, TheSharedConnectionIsOneObjectUntilItsLastRelease)
@@ -522,4 +536,24 @@ TEST_F(Connection, TheSharedConnectionIsOneObjectUntilItsLastRelease)
     INetwork* c = INetwork::CreateNetwork(1);
     EXPECT_EQ(c->GetState(), WQC_STATE_IDLE) << "a new shared connection after the last release";
     INetwork::ReleaseNetwork(&c);
+}
+
+TEST_F(Connection, TheTestServerAnswersTheClock)
+{
+    server.SetClock([] { return std::vector<int32_t>{20240607, 93001, 20240606, 150000}; });
+    ConnectNow();
+    auto* req = new TestRequest(QuoteServer::kClockPacket, "");
+    std::vector<int32_t> values;
+    req->onRead = [&](CBuffer& b)
+    {
+        while (b.GetBufferLen() >= 4)
+            values.push_back(b.ReadInt());
+    };
+    auto log = req->log;
+    net->Send(req);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return !log->replies.empty(); }));
+    EXPECT_EQ(values, (std::vector<int32_t>{20240607, 93001, 20240606, 150000}));
+    EXPECT_EQ(log->replies[0].size(), 16u);
+    req->SetStatus(4); // the clock stays registered (status 2) until its owner ends it
+    net->Close();
 }
