@@ -38,7 +38,11 @@ std::vector<DWORD> Dates(const CSortArray<CFHSP>& arr)
 class FHSPTest : public GoodsFixture
 {
 protected:
+    FHSPTest() : m_nSavedDate(CSystemInfo::GetInstance().m_nValueDate) {}
+    ~FHSPTest() override { CSystemInfo::GetInstance().m_nValueDate = m_nSavedDate; }
     void SetTradeDate(int nDate) { CSystemInfo::GetInstance().m_nValueDate = nDate; }
+
+    int m_nSavedDate;
 };
 
 TEST_F(FHSPTest, MapOfOneEvent)
