@@ -104,7 +104,7 @@ HDC CDC::Detach()
 
 BOOL CDC::CreateCompatibleDC(CDC* pDC)
 {
-    return Attach(::CreateCompatibleDC(pDC->GetSafeHdc()));
+    return Attach(::CreateCompatibleDC(CDC::SafeHdc(pDC)));
 }
 
 BOOL CDC::DeleteDC()
@@ -121,35 +121,36 @@ CWnd* CDC::GetWindow() const
 
 CPen* CDC::SelectObject(CPen* pPen)
 {
-    return static_cast<CPen*>(CGdiObject::FromHandle(::SelectObject(m_hDC, pPen->GetSafeHandle())));
+    return static_cast<CPen*>(
+        CGdiObject::FromHandle(::SelectObject(m_hDC, CGdiObject::SafeHandle(pPen))));
 }
 
 CBrush* CDC::SelectObject(CBrush* pBrush)
 {
     return static_cast<CBrush*>(
-        CGdiObject::FromHandle(::SelectObject(m_hDC, pBrush->GetSafeHandle())));
+        CGdiObject::FromHandle(::SelectObject(m_hDC, CGdiObject::SafeHandle(pBrush))));
 }
 
 CFont* CDC::SelectObject(CFont* pFont)
 {
     return static_cast<CFont*>(
-        CGdiObject::FromHandle(::SelectObject(m_hDC, pFont->GetSafeHandle())));
+        CGdiObject::FromHandle(::SelectObject(m_hDC, CGdiObject::SafeHandle(pFont))));
 }
 
 CBitmap* CDC::SelectObject(CBitmap* pBitmap)
 {
     return static_cast<CBitmap*>(
-        CGdiObject::FromHandle(::SelectObject(m_hDC, pBitmap->GetSafeHandle())));
+        CGdiObject::FromHandle(::SelectObject(m_hDC, CGdiObject::SafeHandle(pBitmap))));
 }
 
 int CDC::SelectObject(CRgn* pRgn)
 {
-    return ::SelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()));
+    return ::SelectClipRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandle(pRgn)));
 }
 
 CGdiObject* CDC::SelectObject(CGdiObject* pObject)
 {
-    return CGdiObject::FromHandle(::SelectObject(m_hDC, pObject->GetSafeHandle()));
+    return CGdiObject::FromHandle(::SelectObject(m_hDC, CGdiObject::SafeHandle(pObject)));
 }
 
 CGdiObject* CDC::SelectStockObject(int nIndex)
@@ -265,7 +266,7 @@ CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const
     return sz;
 }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd()), m_ps{}
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(CWnd::SafeHwnd(pWnd)), m_ps{}
 {
     Attach(::BeginPaint(m_hWnd, &m_ps));
 }
@@ -276,7 +277,7 @@ CPaintDC::~CPaintDC()
     Detach();
 }
 
-CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(CWnd::SafeHwnd(pWnd))
 {
     Attach(::GetDC(m_hWnd));
 }
@@ -286,7 +287,7 @@ CClientDC::~CClientDC()
     ::ReleaseDC(m_hWnd, Detach());
 }
 
-CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
+CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(CWnd::SafeHwnd(pWnd))
 {
     Attach(::GetWindowDC(m_hWnd));
 }

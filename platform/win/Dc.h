@@ -92,11 +92,11 @@ public:
     }
     int SelectClipRgn(CRgn* pRgn)
     {
-        return ::SelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()));
+        return ::SelectClipRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandle(pRgn)));
     }
     int SelectClipRgn(CRgn* pRgn, int nMode)
     {
-        return ::ExtSelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()), nMode);
+        return ::ExtSelectClipRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandle(pRgn)), nMode);
     }
     int GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
 
@@ -125,11 +125,11 @@ public:
     }
     void FillRect(LPCRECT lpRect, CBrush* pBrush)
     {
-        ::FillRect(m_hDC, lpRect, static_cast<HBRUSH>(pBrush->GetSafeHandle()));
+        ::FillRect(m_hDC, lpRect, static_cast<HBRUSH>(CGdiObject::SafeHandle(pBrush)));
     }
     void FrameRect(LPCRECT lpRect, CBrush* pBrush)
     {
-        ::FrameRect(m_hDC, lpRect, static_cast<HBRUSH>(pBrush->GetSafeHandle()));
+        ::FrameRect(m_hDC, lpRect, static_cast<HBRUSH>(CGdiObject::SafeHandle(pBrush)));
     }
     void InvertRect(LPCRECT lpRect) { ::InvertRect(m_hDC, lpRect); }
     // As MFC does it: through the background colour, which stays set afterwards.
@@ -139,13 +139,13 @@ public:
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight);
     BOOL FillRgn(CRgn* pRgn, CBrush* pBrush)
     {
-        return ::FillRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()),
-                         static_cast<HBRUSH>(pBrush->GetSafeHandle()));
+        return ::FillRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandle(pRgn)),
+                         static_cast<HBRUSH>(CGdiObject::SafeHandle(pBrush)));
     }
     BOOL FrameRgn(CRgn* pRgn, CBrush* pBrush, int nWidth, int nHeight)
     {
-        return ::FrameRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()),
-                          static_cast<HBRUSH>(pBrush->GetSafeHandle()), nWidth, nHeight);
+        return ::FrameRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandle(pRgn)),
+                          static_cast<HBRUSH>(CGdiObject::SafeHandle(pBrush)), nWidth, nHeight);
     }
     COLORREF SetPixel(int x, int y, COLORREF crColor) { return ::SetPixel(m_hDC, x, y, crColor); }
     COLORREF SetPixel(POINT point, COLORREF crColor)
@@ -160,12 +160,12 @@ public:
     }
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop)
     {
-        return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc, dwRop);
+        return ::BitBlt(m_hDC, x, y, nWidth, nHeight, CDC::SafeHdc(pSrcDC), xSrc, ySrc, dwRop);
     }
     BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
                     int nSrcWidth, int nSrcHeight, DWORD dwRop)
     {
-        return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc,
+        return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, CDC::SafeHdc(pSrcDC), xSrc, ySrc,
                             nSrcWidth, nSrcHeight, dwRop);
     }
 

@@ -73,10 +73,10 @@ BOOL CDialog::LoadTemplate(pelvar::DialogTemplate& out) const
 
 HWND CDialog::PreModal()
 {
-    HWND parent = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    HWND parent = m_pParentWnd ? CWnd::SafeHwnd(m_pParentWnd) : nullptr;
     if (!parent)
         if (CWnd* main = AfxGetMainWnd())
-            parent = main->GetSafeHwnd();
+            parent = CWnd::SafeHwnd(main);
     if (parent)
         parent = ::GetAncestor(parent, GA_ROOT);
     return parent;
@@ -158,10 +158,10 @@ BOOL CDialog::CreateIndirect(const pelvar::DialogTemplate& dialogTemplate, CWnd*
     pelvar::afx::InitWindowLayer();
     if (pParentWnd)
         m_pParentWnd = pParentWnd;
-    HWND parent = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
+    HWND parent = pParentWnd ? CWnd::SafeHwnd(pParentWnd) : nullptr;
     if (!parent && !(dialogTemplate.style & WS_CHILD))
         if (CWnd* main = AfxGetMainWnd())
-            parent = main->GetSafeHwnd();
+            parent = CWnd::SafeHwnd(main);
     pelvar::afx::HookWindowCreateFor(this);
     HWND h = pelvar::CreateDialogFromTemplate(
         dialogTemplate, parent, AfxDlgProc, reinterpret_cast<LPARAM>(this), AfxGetInstanceHandle());

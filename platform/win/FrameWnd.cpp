@@ -32,7 +32,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     if (rect.left == CW_USEDEFAULT)
         w = h = CW_USEDEFAULT;
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, w, h,
-                    pParentWnd->GetSafeHwnd(), nullptr, pContext);
+                    CWnd::SafeHwnd(pParentWnd), nullptr, pContext);
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,

@@ -124,7 +124,7 @@ BOOL CGdiObject::DeleteObject()
 
 BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap)
 {
-    return Attach(::CreatePatternBrush(static_cast<HBITMAP>(pBitmap->GetSafeHandle())));
+    return Attach(::CreatePatternBrush(static_cast<HBITMAP>(CGdiObject::SafeHandle(pBitmap))));
 }
 
 BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC* pDC)
@@ -147,5 +147,5 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC*)
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
 {
-    return Attach(::CreateCompatibleBitmap(pDC->GetSafeHdc(), nWidth, nHeight));
+    return Attach(::CreateCompatibleBitmap(CDC::SafeHdc(pDC), nWidth, nHeight));
 }

@@ -142,12 +142,13 @@ public:
     }
     int CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode)
     {
-        return ::CombineRgn(*this, static_cast<HRGN>(pRgn1->GetSafeHandle()),
-                            static_cast<HRGN>(pRgn2->GetSafeHandle()), nCombineMode);
+        return ::CombineRgn(*this, static_cast<HRGN>(CGdiObject::SafeHandle(pRgn1)),
+                            static_cast<HRGN>(CGdiObject::SafeHandle(pRgn2)), nCombineMode);
     }
     int CopyRgn(const CRgn* pRgnSrc)
     {
-        return ::CombineRgn(*this, static_cast<HRGN>(pRgnSrc->GetSafeHandle()), nullptr, RGN_COPY);
+        return ::CombineRgn(*this, static_cast<HRGN>(CGdiObject::SafeHandle(pRgnSrc)), nullptr,
+                            RGN_COPY);
     }
     int OffsetRgn(int x, int y) { return ::OffsetRgn(*this, x, y); }
     int OffsetRgn(POINT point) { return ::OffsetRgn(*this, point.x, point.y); }
@@ -157,6 +158,6 @@ public:
     BOOL RectInRegion(LPCRECT lpRect) const { return ::RectInRegion(*this, lpRect); }
     BOOL EqualRgn(const CRgn* pRgn) const
     {
-        return ::EqualRgn(*this, static_cast<HRGN>(pRgn->GetSafeHandle()));
+        return ::EqualRgn(*this, static_cast<HRGN>(CGdiObject::SafeHandle(pRgn)));
     }
 };

@@ -18,8 +18,8 @@ BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dw
     m_nMaxCols = m_nCols = nCols;
     m_pRowInfo.assign(nRows, CRowColInfo{});
     m_pColInfo.assign(nCols, CRowColInfo{});
-    CRect rc;
-    pParentWnd->GetClientRect(&rc);
+    // Created empty: the parent's layout gives it its size, and the panes follow.
+    CRect rc(0, 0, 0, 0);
     LPCTSTR cls =
         AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW),
                             reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_3DFACE + 1)));
@@ -78,7 +78,7 @@ CWnd* CSplitterWnd::GetPane(int row, int col) const
 
 BOOL CSplitterWnd::IsChildPane(CWnd* pWnd, int* pRow, int* pCol)
 {
-    if (!pWnd || ::GetParent(pWnd->GetSafeHwnd()) != m_hWnd)
+    if (!pWnd || ::GetParent(CWnd::SafeHwnd(pWnd)) != m_hWnd)
         return FALSE;
     int id = pWnd->GetDlgCtrlID() - AFX_IDW_PANE_FIRST;
     if (id < 0 || id / 16 >= m_nRows || id % 16 >= m_nCols)

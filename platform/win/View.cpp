@@ -64,7 +64,7 @@ void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*)
     if (bActivate && pActivateView == this)
     {
         CFrameWnd* frame = GetParentFrame();
-        if (frame && ::GetActiveWindow() == frame->GetTopLevelParent()->GetSafeHwnd())
+        if (frame && ::GetActiveWindow() == CWnd::SafeHwnd(frame->GetTopLevelParent()))
             SetFocus();
     }
 }

@@ -147,13 +147,13 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
     if (pelvar::TryAnswerModal(req, answer))
         return static_cast<int>(answer);
     CWnd* main = AfxGetMainWnd();
-    return ::MessageBox(main ? main->GetSafeHwnd() : nullptr, lpszText, AfxGetAppName(), nType);
+    return ::MessageBox(main ? CWnd::SafeHwnd(main) : nullptr, lpszText, AfxGetAppName(), nType);
 }
 
 BOOL AfxInternalPreTranslateMessage(MSG* pMsg)
 {
     CWnd* pMainWnd = AfxGetMainWnd();
-    if (CWnd::WalkPreTranslateTree(pMainWnd ? pMainWnd->GetSafeHwnd() : nullptr, pMsg))
+    if (CWnd::WalkPreTranslateTree(pMainWnd ? CWnd::SafeHwnd(pMainWnd) : nullptr, pMsg))
         return TRUE;
     if (pMainWnd && pMsg->hwnd)
     {

@@ -103,7 +103,7 @@ public:
     BOOL EnableWindow(BOOL bEnable = TRUE) { return ::EnableWindow(m_hWnd, bEnable); }
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
     BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
-    BOOL IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, pWnd->GetSafeHwnd()); }
+    BOOL IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, CWnd::SafeHwnd(pWnd)); }
     BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
     void SetRedraw(BOOL bRedraw = TRUE) { ::SendMessage(m_hWnd, WM_SETREDRAW, bRedraw, 0); }
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
@@ -135,11 +135,11 @@ public:
     void ScreenToClient(LPRECT lpRect) const;
     void MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const
     {
-        ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), lpPoint, nCount);
+        ::MapWindowPoints(m_hWnd, CWnd::SafeHwnd(pwndTo), lpPoint, nCount);
     }
     void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const
     {
-        ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), reinterpret_cast<LPPOINT>(lpRect), 2);
+        ::MapWindowPoints(m_hWnd, CWnd::SafeHwnd(pwndTo), reinterpret_cast<LPPOINT>(lpRect), 2);
     }
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
     BOOL BringWindowToTop() { return ::BringWindowToTop(m_hWnd); }
@@ -187,13 +187,13 @@ public:
     CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
     CWnd* SetParent(CWnd* pWndNewParent)
     {
-        return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd()));
+        return FromHandle(::SetParent(m_hWnd, CWnd::SafeHwnd(pWndNewParent)));
     }
     CWnd* GetOwner() const;
     void SetOwner(CWnd* pOwnerWnd)
     {
         ::SetWindowLongPtr(m_hWnd, GWLP_HWNDPARENT,
-                           reinterpret_cast<LONG_PTR>(pOwnerWnd->GetSafeHwnd()));
+                           reinterpret_cast<LONG_PTR>(CWnd::SafeHwnd(pOwnerWnd)));
     }
     CWnd* GetTopLevelParent() const;
     CWnd* GetTopLevelOwner() const;
@@ -227,7 +227,7 @@ public:
     }
     CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const
     {
-        return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+        return FromHandle(::GetNextDlgTabItem(m_hWnd, CWnd::SafeHwnd(pWndCtl), bPrevious));
     }
 
     // ---- focus, activation, capture ----

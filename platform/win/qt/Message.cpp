@@ -221,22 +221,24 @@ bool Dispatcher::event(QEvent* e)
     if (e->type() == WakeEventType())
     {
         ProcessCrossSends();
-        if (g_manualPumpDepth > 0)
-            return true;
+        // Runs what is queued now (not what these messages post: that gets its own wake-up),
+        // so that Qt's input and painting interleave with a busy queue.
         auto q = UiQueue();
-        MSG msg{};
-        bool got = false;
+        size_t n;
         {
             std::lock_guard<std::mutex> lock(q->m);
-            if (!q->posted.empty())
+            n = q->posted.size();
+        }
+        for (size_t i = 0; i < n && g_manualPumpDepth == 0; ++i)
+        {
+            MSG msg{};
             {
+                std::lock_guard<std::mutex> lock(q->m);
+                if (q->posted.empty())
+                    break;
                 msg = q->posted.front();
                 q->posted.pop_front();
-                got = true;
             }
-        }
-        if (got)
-        {
             NoteRetrieved(msg);
             PumpOne(msg);
         }
@@ -272,6 +274,23 @@ void WakeQueue()
 int ManualPumpDepth()
 {
     return g_manualPumpDepth;
+}
+
+// Leaving a GetMessage/PeekMessage loop: the wake-ups and paint requests spent while it pumped
+// are renewed for what it left behind.
+void EndManualPump()
+{
+    if (--g_manualPumpDepth > 0)
+        return;
+    bool left;
+    {
+        auto q = UiQueue();
+        std::lock_guard<std::mutex> lock(q->m);
+        left = !q->posted.empty();
+    }
+    if (left)
+        WakeQueue();
+    SchedulePaint();
 }
 
 void SchedulePaint()
@@ -674,7 +693,7 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         RunIdle();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    --g_manualPumpDepth;
+    EndManualPump();
     g_lastMessageTime = lpMsg->time;
     return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }
@@ -715,7 +734,7 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
     FireDueTimers();
     *lpMsg = MSG{};
     bool got = Retrieve(*q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove, true);
-    --g_manualPumpDepth;
+    EndManualPump();
     return got ? TRUE : FALSE;
 }
 
@@ -730,7 +749,7 @@ BOOL WaitMessage()
     }
     ++g_manualPumpDepth;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    --g_manualPumpDepth;
+    EndManualPump();
     return TRUE;
 }
 

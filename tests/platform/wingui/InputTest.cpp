@@ -144,6 +144,33 @@ TEST_F(InputTest, CaptureRedirectsMovesAndReportsItsLoss)
     EXPECT_EQ(moves[0].hwnd, top);
 }
 
+TEST_F(InputTest, WindowDestroyingItselfOnAClickLeavesNothingBehind)
+{
+    HWND top =
+        Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, Logger(kMouse)));
+    HWND child = CreateTestWindow(WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top,
+                                  [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&)
+                                  {
+                                      if (m == WM_LBUTTONDOWN)
+                                          DestroyWindow(h);
+                                      return false;
+                                  });
+    HWND grand = CreateTestWindow(WS_CHILD | WS_VISIBLE, 30, 30, 10, 10, child, nullptr);
+    ASSERT_TRUE(grand);
+    pelvar::SimulateMouse(top, WM_LBUTTONDOWN, POINT{20, 20});
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(IsWindow(grand));
+    // The release that follows lands on the top-level window, which is all that is left.
+    pelvar::SimulateMouse(top, WM_MOUSEMOVE, POINT{25, 20}, MK_LBUTTON);
+    pelvar::SimulateMouse(top, WM_LBUTTONUP, POINT{25, 20});
+    pelvar::ProcessPendingEvents();
+    pelvar::SimulateMouse(top, WM_LBUTTONDOWN, POINT{20, 20});
+    pelvar::SimulateMouse(top, WM_LBUTTONUP, POINT{20, 20});
+    auto downs = Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].hwnd, top);
+}
+
 TEST_F(InputTest, TrackMouseEventGivesOneMouseLeave)
 {
     HWND top =

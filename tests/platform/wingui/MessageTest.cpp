@@ -115,6 +115,28 @@ TEST_F(MessageTest, PostedMessagesRunThroughOwnGetMessageLoop)
     EXPECT_EQ(got, (std::vector<UINT>{WM_APP + 1, WM_APP + 2}));
 }
 
+TEST_F(MessageTest, MessagesAPeekLoopLeavesBehindAreStillDelivered)
+{
+    std::vector<UINT> got;
+    HWND a = Track(CreateTestWindow(WS_OVERLAPPED, 0, 0, 50, 50, nullptr,
+                                    [&](HWND, UINT m, WPARAM, LPARAM, LRESULT&)
+                                    {
+                                        if (m >= WM_APP)
+                                            got.push_back(m);
+                                        return false;
+                                    }));
+    HWND b = Track(CreateTestWindow(WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr));
+    PostMessage(a, WM_APP + 1, 0, 0);
+    PostMessage(b, WM_APP + 2, 0, 0);
+    PostMessage(a, WM_APP + 3, 0, 0);
+    // A loop that only takes b's messages, as progress loops do for one window.
+    MSG msg;
+    while (PeekMessage(&msg, b, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return got.size() == 2; }));
+    EXPECT_EQ(got, (std::vector<UINT>{WM_APP + 1, WM_APP + 3}));
+}
+
 TEST_F(MessageTest, WorkerThreadQueueWithPostThreadMessage)
 {
     std::atomic<DWORD> tid{0};

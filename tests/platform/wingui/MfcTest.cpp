@@ -311,6 +311,37 @@ TEST_F(MfcTest, AnsweredModalDialogRunsItsOkHandling)
     EXPECT_EQ(missing.DoModal(), -1);
 }
 
+class CEnterDialog : public CDialog
+{
+public:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        PostMessage(WM_APP + 6);
+        return TRUE;
+    }
+
+protected:
+    afx_msg LRESULT OnPress(WPARAM, LPARAM)
+    {
+        // A person presses Enter while the dialog has the keyboard.
+        pelvar::SimulateKey(VK_RETURN, true, "\r");
+        pelvar::SimulateKey(VK_RETURN, false);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEnterDialog, CDialog)
+ON_MESSAGE(WM_APP + 6, OnPress)
+END_MESSAGE_MAP()
+
+TEST_F(MfcTest, EnterInAModalDialogIsItsOkButton)
+{
+    CEnterDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
 class CColourView : public CView
 {
     DECLARE_DYNCREATE(CColourView)
@@ -328,13 +359,24 @@ public:
 int CColourView::alive = 0;
 IMPLEMENT_DYNCREATE(CColourView, CView)
 
+// The main window's splitter sets bars and borders to nothing, so the panes touch.
+class CFlatSplitter : public CSplitterWnd
+{
+public:
+    CFlatSplitter()
+    {
+        m_cxSplitter = m_cySplitter = m_cxSplitterGap = m_cySplitterGap = 0;
+        m_cxBorder = m_cyBorder = 0;
+    }
+};
+
 class CTestFrame : public CFrameWnd
 {
 public:
     static int alive;
     CTestFrame() { ++alive; }
     ~CTestFrame() override { --alive; }
-    CSplitterWnd m_split;
+    CFlatSplitter m_split;
     bool useSplitter = false;
 
 protected:
@@ -382,17 +424,6 @@ TEST_F(MfcTest, StaticSplitterLaysOutRowsWithoutGaps)
     frame->useSplitter = true;
     ASSERT_TRUE(frame->Create(nullptr, "frame", WS_POPUP, CRect(0, 0, 300, 400)));
     CSplitterWnd& split = frame->m_split;
-    // The main window's splitter sets bars and borders to nothing, so the panes touch.
-    struct Flat : CSplitterWnd
-    {
-        void Zero()
-        {
-            m_cxSplitter = m_cySplitter = m_cxSplitterGap = m_cySplitterGap = 0;
-            m_cxBorder = m_cyBorder = 0;
-        }
-    };
-    static_cast<Flat&>(split).Zero();
-    split.RecalcLayout();
     CRect r0, r1, r2;
     split.GetPane(0, 0)->GetWindowRect(&r0);
     split.GetPane(1, 0)->GetWindowRect(&r1);

@@ -1,0 +1,165 @@
+#include "core/ShellServices.h"
+
+#include "platform/win/Profile.h"
+#include "platform/wqc/Network.h"
+#include "platform/wqframe/ResourceManager.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace
+{
+
+std::atomic<HWND> g_hMainFrame{nullptr};
+
+std::mutex g_skinLock;
+std::map<CString, COLORREF> g_mapSkinColors;
+
+// The colour keys the painting code reads from the cache, in the order they are read.
+const char* const kSkinColorKeys[] = {"qkt_red",
+                                      "qkt_blue",
+                                      "grid_title_bk",
+                                      "not_main_theme_text",
+                                      "cur_volume",
+                                      "frame_border",
+                                      "border_line_dark",
+                                      "border_line_light",
+                                      "amount",
+                                      "valueexplain",
+                                      "title",
+                                      "x_title",
+                                      "stockname",
+                                      "stockcode",
+                                      "rise",
+                                      "fall",
+                                      "equal",
+                                      "volume",
+                                      "text",
+                                      "plaintext",
+                                      "line",
+                                      "frame",
+                                      "background",
+                                      "high_background",
+                                      "bk_ground_level1_begin",
+                                      "bk_ground_level1_end",
+                                      "bk_ground_level2_begin",
+                                      "bk_ground_level2_end",
+                                      "chart_background",
+                                      "pic_bar",
+                                      "pic_text",
+                                      "pic_ind",
+                                      "chart_rise",
+                                      "chart_fall",
+                                      "chart_equal",
+                                      "chart_dynamic",
+                                      "chart_average",
+                                      "chart_close",
+                                      "line_shade_begin",
+                                      "line_shade_end",
+                                      "chart_head_background",
+                                      "price",
+                                      "average",
+                                      "little_border",
+                                      "datetime",
+                                      "pic_axe",
+                                      "pic_tool",
+                                      "tips_background",
+                                      "chart_dynamic_vol_red",
+                                      "chart_dynamic_vol_blue",
+                                      "chart_dynamic_ex_line",
+                                      "no_main_them_border_line_1",
+                                      "no_main_them_border_line_2",
+                                      "date_time"};
+
+struct DSNetworkSlot
+{
+    INetwork* pNetwork = nullptr;
+    ~DSNetworkSlot()
+    {
+        if (pNetwork != nullptr)
+            INetwork::ReleaseNetwork(&pNetwork);
+    }
+};
+
+} // namespace
+
+INetwork** GetDSNetworkSlot()
+{
+    static DSNetworkSlot s_slot;
+    return &s_slot.pNetwork;
+}
+
+const char* GetProgramBuildString()
+{
+    return "2026121401";
+}
+
+void PointApplicationProfileAt(const CString& strIniFile)
+{
+    (void)strIniFile;
+}
+
+HWND GetMainFrameHwnd()
+{
+    return g_hMainFrame.load();
+}
+
+void SetMainFrameHwnd(HWND hWnd)
+{
+    g_hMainFrame.store(hWnd);
+}
+
+CString ExtractFolderPath(const CString& strPath)
+{
+    int nPos = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
+    if (nPos < 0)
+        return CString();
+    return strPath.Left(nPos + 1);
+}
+
+CString ExtractFileName(const CString& strPath)
+{
+    int nPos = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
+    return strPath.Mid(nPos + 1);
+}
+
+COLORREF ReadThemeColor(const char* pszSection, const char* pszKey, const CString& strFile,
+                        COLORREF clrDefault)
+{
+    char szValue[1001] = {0};
+    GetPrivateProfileString(pszSection, pszKey, "", szValue, 1000, strFile);
+    CString strValue(szValue);
+    if (strValue.IsEmpty())
+        return clrDefault;
+    int rgb[3] = {0, 0, 0};
+    int nStart = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        CString strToken = strValue.Tokenize(" \t\n", nStart);
+        if (nStart < 0)
+            break;
+        strToken.Trim();
+        rgb[i] = atoi(strToken);
+    }
+    return static_cast<COLORREF>((rgb[0] & 0xFF) | ((rgb[1] & 0xFF) << 8) |
+                                 ((rgb[2] & 0xFF) << 16));
+}
+
+void LoadSkinColors()
+{
+    CResourceManager* pManager = CResourceManager::getInstance();
+    std::map<CString, COLORREF> colors;
+    for (const char* pszKey : kSkinColorKeys)
+        colors[pszKey] = pManager->GetAppColor(pszKey);
+    std::lock_guard<std::mutex> lock(g_skinLock);
+    g_mapSkinColors.swap(colors);
+}
+
+COLORREF GetSkinColor(const char* pszKey)
+{
+    std::lock_guard<std::mutex> lock(g_skinLock);
+    auto it = g_mapSkinColors.find(pszKey);
+    return it == g_mapSkinColors.end() ? SKIN_COLOR_UNSET : it->second;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// ShellServices: what the core needs of the application shell, kept here in its least form
+// until the shell library exists and takes these over: the program's build string, pointing the
+// application profile at the settings file, the main window's message numbers, the skin colour
+// cache and the small theme-file helpers.
+#include "platform/win/String.h"
+#include "platform/win/WinDef.h"
+
+// The build string of the program; its numeric value is the build number.
+const char* GetProgramBuildString();
+
+// Points the application profile (GetProfileInt/String, WriteProfileInt/String of the
+// application object) at an INI file. Without an application object (tests, tools) the
+// settings object's own reads and writes go to the file anyway.
+void PointApplicationProfileAt(const CString& strIniFile);
+
+class INetwork;
+
+// The address of the process-wide pointer to the data-server connection: null until the first
+// user fills it with INetwork::CreateNetwork(1); given back at process exit.
+INetwork** GetDSNetworkSlot();
+
+// The main window, null until the shell has made it; request readers post to it.
+HWND GetMainFrameHwnd();
+void SetMainFrameHwnd(HWND hWnd);
+
+// Messages that the request readers post or send to the main window.
+enum : UINT
+{
+    WM_DSLOGIN_FAILED = 2026,        // data-server login failed
+    WM_DSLOGIN_SUCCESS = 2027,       // data-server login succeeded: start the static downloads
+    WM_TRADE_DATE_CHANGED = 2031,    // new trading date
+    WM_STATIC_DOWNLOAD_DONE = 3035,  // a static download of packet 21420 completed
+    WM_GOODS_TABLE_READY = 3036,     // goods table current or downloaded
+    WM_TRADE_DATE_RESET_DONE = 3180, // the intraday state of the old day has been cleared
+    WM_UPDATE_CHECK = 32875,         // wParam 0: newest version in lParam; 1: package ready
+    WM_BLOCK_DOWNLOAD = 34079,       // wParam 2: block names downloaded
+};
+
+// The path up to and including its last backslash or slash; empty when it has neither.
+CString ExtractFolderPath(const CString& strPath);
+// The part after the last backslash or slash; the whole path when it has neither.
+CString ExtractFileName(const CString& strPath);
+
+// A colour "red green blue" (decimal numbers separated by blanks, tabs or line feeds) from an
+// INI file; the default when the value is empty or missing. A missing number counts 0.
+COLORREF ReadThemeColor(const char* pszSection, const char* pszKey, const CString& strFile,
+                        COLORREF clrDefault);
+
+// The skin colour cache: the colours of a fixed set of keys, copied from the resource manager
+// at start-up and after each skin change, read by painting code at the time of use.
+void LoadSkinColors();
+// The cached colour of a key; magenta for a key that is not cached (or before LoadSkinColors).
+COLORREF GetSkinColor(const char* pszKey);

@@ -1,0 +1,138 @@
+#include "platform/wqframe/ResourceManager.h"
+
+#include "platform/win/Profile.h"
+
+#include <cstdlib>
+
+namespace
+{
+
+const char kStoreFile[] = "skin.ini";
+
+// "r g b" as three decimal numbers separated by blanks or tabs; a missing number counts 0.
+COLORREF ParseColor(const CString& strValue)
+{
+    int rgb[3] = {0, 0, 0};
+    int nStart = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        CString strToken = strValue.Tokenize(" \t", nStart);
+        if (strToken.IsEmpty())
+            break;
+        rgb[i] = atoi(strToken);
+    }
+    return RGB(rgb[0] & 0xFF, rgb[1] & 0xFF, rgb[2] & 0xFF);
+}
+
+bool IsPlainName(const CString& strName)
+{
+    if (strName.IsEmpty() || strName == "." || strName == "..")
+        return false;
+    return strName.FindOneOf("\\/:*?\"<>|") < 0;
+}
+
+} // namespace
+
+CResourceManager* CResourceManager::getInstance()
+{
+    static CResourceManager s_instance;
+    return &s_instance;
+}
+
+void CResourceManager::SetResourcePath(const CString& strPath)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_strResourcePath = strPath;
+    if (!m_strResourcePath.IsEmpty())
+    {
+        char chLast = m_strResourcePath[m_strResourcePath.GetLength() - 1];
+        if (chLast != '\\' && chLast != '/')
+            m_strResourcePath += "\\";
+    }
+    m_mapColors.clear();
+}
+
+CString CResourceManager::GetResourcePath()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_strResourcePath;
+}
+
+BOOL CResourceManager::ChangeTemplate(const CString& strTemplate)
+{
+    if (!IsPlainName(strTemplate))
+        return FALSE;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_strTemplate = strTemplate;
+    m_mapColors.clear();
+    return TRUE;
+}
+
+CString CResourceManager::GetTemplateName()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_strTemplate;
+}
+
+CString CResourceManager::GetSkinStorePath()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_strResourcePath + m_strTemplate + "\\" + kStoreFile;
+}
+
+CString CResourceManager::ReadValue(const char* pszSection, const CString& strKey)
+{
+    if (strKey.IsEmpty())
+        return CString();
+    char szValue[1024] = {0};
+    GetPrivateProfileString(pszSection, strKey, "", szValue, sizeof(szValue), GetSkinStorePath());
+    CString strValue(szValue);
+    strValue.Trim();
+    return strValue;
+}
+
+COLORREF CResourceManager::GetAppColor(const CString& strKey)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_mapColors.find(strKey);
+        if (it != m_mapColors.end())
+            return it->second;
+    }
+    CString strValue = ReadValue("Color", strKey);
+    COLORREF clr = strValue.IsEmpty() ? SKIN_COLOR_UNSET : ParseColor(strValue);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_mapColors[strKey] = clr;
+    return clr;
+}
+
+void CResourceManager::GetAppColor(_tagColorItem& item)
+{
+    item.clrValue = GetAppColor(item.strKey);
+}
+
+BOOL CResourceManager::GetAppFontSpec(const CString& strKey, SkinFontSpec& spec)
+{
+    CString strValue = ReadValue("Font", strKey);
+    if (strValue.IsEmpty())
+        return FALSE;
+    int nStart = 0;
+    CString strFace = strValue.Tokenize(",", nStart);
+    CString strHeight = strValue.Tokenize(",", nStart);
+    CString strWeight = strValue.Tokenize(",", nStart);
+    CString strItalic = strValue.Tokenize(",", nStart);
+    spec.strFace = strFace.Trim();
+    spec.nHeight = atoi(strHeight.Trim());
+    spec.nWeight = strWeight.Trim().IsEmpty() ? 400 : atoi(strWeight);
+    spec.bItalic = atoi(strItalic.Trim()) != 0;
+    return !spec.strFace.IsEmpty() && spec.nHeight != 0;
+}
+
+CString CResourceManager::GetAppImagePath(const CString& strKey)
+{
+    CString strFile = ReadValue("Image", strKey);
+    if (strFile.IsEmpty())
+        return CString();
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_strResourcePath + m_strTemplate + "\\" + strFile;
+}

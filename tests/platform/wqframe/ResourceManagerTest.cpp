@@ -1,0 +1,89 @@
+#include "platform/wqframe/ResourceManager.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class ResourceManagerTest : public ::testing::Test
+{
+protected:
+    ResourceManagerTest()
+    {
+        testsupport::WriteFileBytes(m_skin.path() / "blue" / "skin.ini",
+                                    "[Color]\r\n"
+                                    "rise=255 50 50\r\n"
+                                    "text = 220 220 220 \r\n"
+                                    "partial=7\r\n"
+                                    "[Font]\r\n"
+                                    "normaltext=宋体,12,400\r\n"
+                                    "normaltextb=宋体,12,700,1\r\n"
+                                    "broken=,0\r\n"
+                                    "[Image]\r\n"
+                                    "f10_tabitem=image\\f10_tabitem.png\r\n");
+        testsupport::WriteFileBytes(m_skin.path() / "white" / "skin.ini",
+                                    "[Color]\r\nrise=200 0 0\r\n");
+        m_manager->SetResourcePath(m_skin.str().c_str());
+        m_manager->ChangeTemplate("blue");
+    }
+    ~ResourceManagerTest() override
+    {
+        m_manager->SetResourcePath("");
+        m_manager->ChangeTemplate("blue");
+    }
+
+    testsupport::TempDir m_skin;
+    CResourceManager* m_manager = CResourceManager::getInstance();
+};
+
+TEST_F(ResourceManagerTest, ColoursResolveByKeyAndUnknownOnesAreMagenta)
+{
+    EXPECT_EQ(m_manager, CResourceManager::getInstance());
+    EXPECT_EQ(m_manager->GetTemplateName(), "blue");
+    EXPECT_EQ(m_manager->GetAppColor("rise"), RGB(255, 50, 50));
+    EXPECT_EQ(m_manager->GetAppColor("RISE"), RGB(255, 50, 50));
+    EXPECT_EQ(m_manager->GetAppColor("text"), RGB(220, 220, 220));
+    EXPECT_EQ(m_manager->GetAppColor("partial"), RGB(7, 0, 0));
+    EXPECT_EQ(m_manager->GetAppColor("nokey"), RGB(255, 0, 255));
+    EXPECT_EQ(m_manager->GetAppColor(""), RGB(255, 0, 255));
+
+    _tagColorItem item;
+    EXPECT_EQ(item.clrValue, RGB(255, 0, 255));
+    item.strKey = "rise";
+    m_manager->GetAppColor(item);
+    EXPECT_EQ(item.clrValue, RGB(255, 50, 50));
+}
+
+TEST_F(ResourceManagerTest, ChangingTheTemplateChangesTheValues)
+{
+    EXPECT_EQ(m_manager->GetAppColor("rise"), RGB(255, 50, 50));
+    ASSERT_TRUE(m_manager->ChangeTemplate("white"));
+    EXPECT_EQ(m_manager->GetTemplateName(), "white");
+    EXPECT_EQ(m_manager->GetAppColor("rise"), RGB(200, 0, 0));
+    EXPECT_EQ(m_manager->GetAppColor("text"), RGB(255, 0, 255));
+    for (const char* bad : {"", "..", "a\\b", "../blue", "x/y"})
+        EXPECT_FALSE(m_manager->ChangeTemplate(bad)) << bad;
+    EXPECT_EQ(m_manager->GetTemplateName(), "white");
+}
+
+TEST_F(ResourceManagerTest, FontsAndImagesResolveToTheirDescriptions)
+{
+    SkinFontSpec spec;
+    ASSERT_TRUE(m_manager->GetAppFontSpec("normaltext", spec));
+    EXPECT_EQ(spec.strFace, "宋体");
+    EXPECT_EQ(spec.nHeight, 12);
+    EXPECT_EQ(spec.nWeight, 400);
+    EXPECT_FALSE(spec.bItalic);
+    ASSERT_TRUE(m_manager->GetAppFontSpec("normaltextb", spec));
+    EXPECT_EQ(spec.nWeight, 700);
+    EXPECT_TRUE(spec.bItalic);
+    EXPECT_FALSE(m_manager->GetAppFontSpec("broken", spec));
+    EXPECT_FALSE(m_manager->GetAppFontSpec("missing", spec));
+
+    EXPECT_EQ(m_manager->GetAppImagePath("f10_tabitem"),
+              CString(m_skin.str().c_str()) + "blue\\image\\f10_tabitem.png");
+    EXPECT_EQ(m_manager->GetAppImagePath("missing"), "");
+}
+
+} // namespace
