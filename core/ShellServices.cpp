@@ -1,6 +1,7 @@
 #include "core/ShellServices.h"
 
 #include "platform/win/Profile.h"
+#include "platform/win/WinUser.h"
 #include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
 
@@ -109,6 +110,18 @@ HWND GetMainFrameHwnd()
 void SetMainFrameHwnd(HWND hWnd)
 {
     g_hMainFrame.store(hWnd);
+}
+
+BOOL PostToMainFrame(UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    const HWND hWnd = GetMainFrameHwnd();
+    return hWnd ? ::PostMessage(hWnd, nMsg, wParam, lParam) : FALSE;
+}
+
+LRESULT SendToMainFrame(UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    const HWND hWnd = GetMainFrameHwnd();
+    return hWnd ? ::SendMessage(hWnd, nMsg, wParam, lParam) : 0;
 }
 
 CString ExtractFolderPath(const CString& strPath)

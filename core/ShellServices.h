@@ -23,6 +23,9 @@ INetwork** GetDSNetworkSlot();
 // The main window, null until the shell has made it; request readers post to it.
 HWND GetMainFrameHwnd();
 void SetMainFrameHwnd(HWND hWnd);
+// Posts or sends a message to the main window; nothing happens (FALSE, 0) while there is none.
+BOOL PostToMainFrame(UINT nMsg, WPARAM wParam, LPARAM lParam);
+LRESULT SendToMainFrame(UINT nMsg, WPARAM wParam, LPARAM lParam);
 
 // Messages that the request readers post or send to the main window.
 enum : UINT

@@ -3,6 +3,7 @@
 #include "core/AppPath.h"
 #include "core/Debugger.h"
 #include "core/ShellServices.h"
+#include "core/SignedXml.h"
 #include "platform/win/Clock.h"
 #include "platform/win/DataProtection.h"
 #include "platform/win/Profile.h"
@@ -371,6 +372,10 @@ void CSystemInfo::Load()
     m_nMultiCol = ReadInt("multi", "col", 3);
     m_nMultiRow = ReadInt("multi", "row", 2);
     m_bShowJX = ReadInt("chicang", "showjx", 1);
+
+    // The signing word of the ".xdat" files is a setting (read only, never written back), the
+    // built-in word by default.
+    SetXdatSigningWord(ReadString("Config", "XdatSigningWord", XDAT_DEFAULT_SIGNING_WORD));
 
     // 16. The migrated and default values go into the settings file; the registry values stay.
     if (nUseIni == 0)

@@ -37,10 +37,11 @@ DateTime Resolve(const LoginServerConfig& c)
     const int32_t today = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
     const int32_t now = tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
     DateTime d;
-    d.serverDate = c.serverDate ? c.serverDate : today;
-    d.serverTime = c.serverTime ? c.serverTime : now;
-    d.tradeDate = c.tradeDate ? c.tradeDate : d.serverDate;
-    d.dataTime = c.dataTime ? c.dataTime : d.serverTime;
+    const int32_t kNow = LoginServerConfig::kNow;
+    d.serverDate = c.serverDate != kNow ? c.serverDate : today;
+    d.serverTime = c.serverTime != kNow ? c.serverTime : now;
+    d.tradeDate = c.tradeDate != kNow ? c.tradeDate : d.serverDate;
+    d.dataTime = c.dataTime != kNow ? c.dataTime : d.serverTime;
     return d;
 }
 

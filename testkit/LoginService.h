@@ -40,12 +40,15 @@ struct LoginServerConfig
     // Static data versions in the order dividends, fundamentals, block groups, spare.
     int32_t versions[8] = {20240101, 150000, 20240101, 150000, 20240101, 150000, 0, 0};
 
-    // Dates and times (yyyymmdd, hhmmss); 0 takes the machine's local date or time. The login
-    // reply carries the trading date and data time; the clock all four.
-    int32_t serverDate = 0;
-    int32_t serverTime = 0;
-    int32_t tradeDate = 0;
-    int32_t dataTime = 0;
+    // Dates and times (yyyymmdd, hhmmss). kNow takes the machine's local date or time for the
+    // server's, and the server's for the trading date and data time; any other value (0
+    // included) is sent as it is. The login reply carries the trading date and data time, the
+    // clock all four.
+    static constexpr int32_t kNow = -1;
+    int32_t serverDate = kNow;
+    int32_t serverTime = kNow;
+    int32_t tradeDate = kNow;
+    int32_t dataTime = kNow;
 
     // 25803: the newest build and two numbers the client does not use.
     int32_t newestBuild = 0;

@@ -411,6 +411,11 @@ void QuoteServer::SendRawToAll(const std::string& bytes, bool thenClose)
     }
 }
 
+void QuoteServer::KickOut(uint8_t reason)
+{
+    SendRawToAll(Frame(0, 0, wqc::kHeadFlagKick, std::string(1, static_cast<char>(reason))));
+}
+
 int QuoteServer::ConnectionCount() const
 {
     std::lock_guard<std::mutex> lock(m_impl->m_lock);

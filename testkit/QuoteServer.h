@@ -82,6 +82,9 @@ public:
     void DropConnections();
     // Raw bytes to every connection; with thenClose each connection is closed once they are out.
     void SendRawToAll(const std::string& bytes, bool thenClose = false);
+    // Ends every session the way the data server does when the account logs in elsewhere:
+    // a kick packet with the reason byte (2: another computer). The links stay open.
+    void KickOut(uint8_t reason);
 
     // What happened, for assertions.
     int ConnectionCount() const;

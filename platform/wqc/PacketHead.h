@@ -9,6 +9,10 @@ namespace wqc
 constexpr UINT kHeadSize = 16;
 constexpr WORD kHeadMagic = 0x5055;
 constexpr WORD kHeadCheckSeed = 0xA55A;
+// Message the connection posts to the main window when the server ends the session (wParam:
+// the reason byte; 2 = the account logged in on another computer).
+constexpr UINT kKickOutMessage = 42767;
+
 // Largest body a receiver accepts; a head announcing more closes the connection.
 constexpr DWORD kMaxBodyLength = 64u * 1024u * 1024u;
 
@@ -17,6 +21,7 @@ enum : WORD
     kHeadFlagReply = 0x0001,  // sent by the server for the request with this tag
     kHeadFlagCancel = 0x0002, // sent by the client: the request with this tag is over
     kHeadFlagPing = 0x0004,   // keep-alive on packet id 0, answered with REPLY | PING
+    kHeadFlagKick = 0x0008,   // sent by the server on packet id 0: the session is ended
 };
 
 struct PacketHead

@@ -235,3 +235,19 @@ TEST(JsonTest, UnicodeEscapesBecomeGbk)
     ParseJsonDocument("{\"u\":\"\\u6d66\\u53d1 \\ud83d\\ude00\"}", doc);
     EXPECT_EQ(CString("浦发 ?"), GetElementString(0, "u", doc));
 }
+
+TEST(JsonTest, GbkTrailBytesThatLookLikeEscapesRoundTrip)
+{
+    // 0x95 0x5C is one GBK character whose second byte is a backslash.
+    json::Object doc;
+    doc["name"] = std::string("\x95\x5C\xB9\xC9");
+    doc["quote"] = std::string("\x81\x7B\"");
+    for (const bool styled : {true, false})
+    {
+        std::string text;
+        json::Writer::Write(doc, text, styled);
+        json::Object back;
+        json::Reader::Read(back, text);
+        EXPECT_TRUE(back == doc) << text;
+    }
+}

@@ -1,5 +1,8 @@
 #include "core/FileRoutines.h"
 #include "core/SignedXml.h"
+#include "core/SystemInfo.h"
+#include "platform/win/Profile.h"
+#include "tests/core/CoreTestSupport.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "tests/support/TestSupport.h"
@@ -253,4 +256,31 @@ TEST_F(SignedXmlTest, ToolSignsForTheProgram)
                      (tool + " --verify '" + (m_dir.path() / "bad.xdat").string() + "' 2>/dev/null")
                          .c_str()));
     EXPECT_NE(0, std::system((tool + " 2>/dev/null").c_str()));
+}
+
+namespace
+{
+class WordTestSystemInfo : public CSystemInfo
+{
+};
+
+class SigningWordSettingTest : public coretest::ProgramFolderTest
+{
+protected:
+    ~SigningWordSettingTest() override { SetXdatSigningWord(XDAT_DEFAULT_SIGNING_WORD); }
+};
+} // namespace
+
+TEST_F(SigningWordSettingTest, TheSettingsGiveTheSigningWord)
+{
+    {
+        WordTestSystemInfo info;
+        info.Load();
+        EXPECT_EQ(CString(XDAT_DEFAULT_SIGNING_WORD), GetXdatSigningWord());
+    }
+    ASSERT_TRUE(
+        WritePrivateProfileString("Config", "XdatSigningWord", "Qwerty", GetConfigFilePath()));
+    WordTestSystemInfo info;
+    info.Load();
+    EXPECT_EQ(CString("Qwerty"), GetXdatSigningWord());
 }

@@ -121,7 +121,8 @@ void DrawPixels(QPainter& p, const std::vector<QPoint>& px, const QColor& color)
         return;
     QBrush brush(color);
     size_t i = 0;
-    std::vector<QPoint> singles;
+    thread_local std::vector<QPoint> singles;
+    singles.clear();
     while (i < px.size())
     {
         size_t j = i + 1;
@@ -150,7 +151,10 @@ void DrawPixels(QPainter& p, const std::vector<QPoint>& px, const QColor& color)
     }
     if (!singles.empty())
     {
-        p.setPen(QPen(color, 1));
+        // A cosmetic pen: Qt's fast path for single pixels.
+        QPen pen(color, 0);
+        pen.setCosmetic(true);
+        p.setPen(pen);
         p.drawPoints(singles.data(), static_cast<int>(singles.size()));
     }
 }
@@ -193,7 +197,60 @@ void StrokePolyline(DcRec* dc, DcPainter& dp, const std::vector<QPoint>& pts, bo
         p.drawPolyline(poly);
         return;
     }
-    std::vector<QPoint> px;
+    int rop = dc->st.rop2;
+    bool idempotent = rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE ||
+                      rop == R2_NOTCOPYPEN || rop == R2_MASKPEN || rop == R2_MERGEPEN;
+    if (pen.pattern.empty() && idempotent)
+    {
+        bool axisAligned = true;
+        for (size_t i = 0; i + 1 < path.size() && axisAligned; ++i)
+            axisAligned = path[i].x() == path[i + 1].x() || path[i].y() == path[i + 1].y();
+        if (axisAligned)
+        {
+            // Grids, frames and candles: each segment from its start up to, not including,
+            // its end.
+            QBrush brush{ToQColor(color)};
+            for (size_t i = 0; i + 1 < path.size(); ++i)
+            {
+                QPoint a = path[i], b = path[i + 1];
+                if (a == b)
+                    continue;
+                QRect r;
+                if (a.y() == b.y())
+                    r = b.x() > a.x() ? QRect(a.x(), a.y(), b.x() - a.x(), 1)
+                                      : QRect(b.x() + 1, a.y(), a.x() - b.x(), 1);
+                else
+                    r = b.y() > a.y() ? QRect(a.x(), a.y(), 1, b.y() - a.y())
+                                      : QRect(a.x(), b.y() + 1, 1, a.y() - b.y());
+                p.fillRect(r, brush);
+            }
+            return;
+        }
+        // Other solid lines: Qt's cosmetic lines, which draw both ends, with the final point
+        // moved one step back along the last segment (GDI leaves it out). Joints drawn twice
+        // do not matter to these operations.
+        QPoint b = path.back();
+        QPoint a = path[path.size() - 2];
+        std::vector<QPoint> lead;
+        LinePixels(b, a, lead); // the first step from b towards a
+        QPoint before = lead.size() > 1 ? lead[1] : a;
+        QPen qp(ToQColor(color), 0);
+        qp.setCosmetic(true);
+        p.setPen(qp);
+        p.setBrush(Qt::NoBrush);
+        if (a == b)
+            return;
+        std::vector<QPoint> draw(path.begin(), path.end() - 1);
+        if (before != a)
+            draw.push_back(before);
+        if (draw.size() == 1)
+            p.drawPoint(draw[0]);
+        else
+            p.drawPolyline(draw.data(), static_cast<int>(draw.size()));
+        return;
+    }
+    thread_local std::vector<QPoint> px;
+    px.clear();
     for (size_t i = 0; i + 1 < path.size(); ++i)
         LinePixels(path[i], path[i + 1], px);
     if (pen.pattern.empty())
@@ -204,7 +261,9 @@ void StrokePolyline(DcRec* dc, DcPainter& dp, const std::vector<QPoint>& pts, bo
     int period = 0;
     for (int v : pen.pattern)
         period += v;
-    std::vector<QPoint> on, off;
+    thread_local std::vector<QPoint> on, off;
+    on.clear();
+    off.clear();
     for (size_t i = 0; i < px.size(); ++i)
     {
         int pos = static_cast<int>(i % static_cast<size_t>(period));

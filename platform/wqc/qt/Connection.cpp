@@ -1,6 +1,8 @@
 #include "platform/wqc/qt/Connection.h"
 
 #include "platform/win/Clock.h"
+#include "platform/win/WinApp.h"
+#include "platform/win/Wnd.h"
 #include "platform/wqc/WqcLog.h"
 
 #include <QCoreApplication>
@@ -541,7 +543,11 @@ void Connection::OnReadyRead()
 void Connection::Dispatch(const PacketHead& head, const BYTE* headBytes, CBuffer& body)
 {
     if (head.packetId == 0)
+    {
+        if ((head.flags & kHeadFlagKick) && body.GetBufferLen() >= 1)
+            KickedOut(body.GetBuffer()[0]);
         return; // keep-alive answers: receiving them was the point
+    }
     if (!(head.flags & kHeadFlagReply))
     {
         Log("packet %u from the server without the reply flag dropped", head.packetId);
@@ -593,6 +599,17 @@ void Connection::Dispatch(const PacketHead& head, const BYTE* headBytes, CBuffer
     if (p->GetStatus() >= 3 && m_held.count(p))
         Drop(p, true);
     p->Release();
+}
+
+void Connection::KickedOut(BYTE reason)
+{
+    // The program's main window handles it (it closes the link and logs the user out).
+    CWnd* main = AfxGetMainWnd();
+    HWND hwnd = main ? main->GetSafeHwnd() : nullptr;
+    Log("server ended the session of %s:%d (reason %u)%s", m_host.c_str(), m_port, reason,
+        hwnd ? "" : "; no main window to tell");
+    if (hwnd)
+        ::PostMessage(hwnd, kKickOutMessage, reason, 0);
 }
 
 void Connection::ScheduleFlush()

@@ -87,6 +87,7 @@ private:
     void WriteOne(CNetworkData* p);
     void Dispatch(const PacketHead& head, const BYTE* headBytes, CBuffer& body);
     void SendControl(WORD packetId, DWORD tag, WORD flags);
+    void KickedOut(BYTE reason);
     void WriteBytes(const void* p, size_t n);
 
     const int m_kind;

@@ -1,6 +1,8 @@
 #include "NetTestSupport.h"
 
 #include "platform/win/Clock.h"
+#include "platform/win/WinApp.h"
+#include "platform/win/Wnd.h"
 #include "platform/wqc/PacketHead.h"
 #include "testkit/QuoteServer.h"
 #include "testkit/TinyProxy.h"
@@ -556,4 +558,43 @@ TEST_F(Connection, TheTestServerAnswersTheClock)
     EXPECT_EQ(log->replies[0].size(), 16u);
     req->SetStatus(4); // the clock stays registered (status 2) until its owner ends it
     net->Close();
+}
+
+namespace
+{
+
+class KickApp : public CWinApp
+{
+};
+
+class KickWatcher : public CWnd
+{
+public:
+    std::vector<std::pair<WPARAM, LPARAM>> kicks;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == wqc::kKickOutMessage)
+            kicks.emplace_back(wParam, lParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+TEST_F(Connection, AKickFromTheServerReachesTheMainWindow)
+{
+    KickApp app;
+    KickWatcher main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    ConnectNow();
+    ASSERT_TRUE(wqc::PumpUntil([&] { return server.ConnectionCount() == 1; })); // server side up
+    server.KickOut(2);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return !main.kicks.empty(); }));
+    EXPECT_EQ(main.kicks[0], (std::pair<WPARAM, LPARAM>(2, 0)));
+    EXPECT_EQ(net->GetState(), WQC_STATE_CONNECTED) << "the main window decides what follows";
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }

@@ -1,0 +1,17 @@
+#pragma once
+// CDS_ClockData (21103): the server clock. The main window keeps one, sends it after the
+// data-server login and again every 5 seconds while connected; each reply sets the server date
+// and time in the settings and tells the main window of a new trading date (message 2031).
+#include "platform/wqc/NetworkData.h"
+
+class CDS_ClockData : public CNetworkData
+{
+public:
+    CDS_ClockData() = default;
+
+    int ReadReply(const BYTE* pHead, CBuffer& buffer) override;
+    BOOL WriteRequest(CBuffer& buffer) override;
+
+    // The tick count of the last send.
+    DWORD m_dwSendTick = 0;
+};

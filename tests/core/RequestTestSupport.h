@@ -1,0 +1,163 @@
+#pragma once
+// Helpers for the tests of request objects: feeding a reply to a reader as the connection
+// does, and a stand-in main window that records the messages the readers post or send.
+#include "core/ShellServices.h"
+#include "platform/win/GuiApplication.h"
+#include "platform/win/WinUser.h"
+#include "platform/wqc/Buffer.h"
+#include "platform/wqc/NetworkData.h"
+#include "platform/wqc/EventLoop.h"
+#include "platform/wqc/Network.h"
+#include "testkit/LoginService.h"
+#include "testkit/QuoteServer.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace requesttest
+{
+
+// Hands one reply body to a request's reader; returns the status it left.
+inline int Feed(CNetworkData& request, const std::string& body)
+{
+    const BYTE head[16] = {};
+    CBuffer buffer;
+    buffer.Write(body.data(), static_cast<UINT>(body.size()));
+    request.ReadReply(head, buffer);
+    return request.GetStatus();
+}
+
+struct FrameMessage
+{
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const FrameMessage&) const = default;
+};
+
+// A window registered as the main window while the object lives; it keeps the program's own
+// messages (1000 and above) in the order they arrived.
+class MainFrameRecorder
+{
+public:
+    MainFrameRecorder()
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = Proc;
+            wc.lpszClassName = "RequestTestFrame";
+            registered = RegisterClass(&wc) != 0;
+        }
+        Current() = this;
+        m_hWnd = CreateWindowEx(0, "RequestTestFrame", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                nullptr, nullptr, nullptr);
+        SetMainFrameHwnd(m_hWnd);
+    }
+    ~MainFrameRecorder()
+    {
+        SetMainFrameHwnd(nullptr);
+        DestroyWindow(m_hWnd);
+        Current() = nullptr;
+    }
+    MainFrameRecorder(const MainFrameRecorder&) = delete;
+    MainFrameRecorder& operator=(const MainFrameRecorder&) = delete;
+
+    // What arrived so far, after delivering what is posted.
+    const std::vector<FrameMessage>& Messages()
+    {
+        pelvar::ProcessPendingEvents();
+        return m_messages;
+    }
+    // What arrived without delivering the posted messages: what was sent synchronously.
+    const std::vector<FrameMessage>& Delivered() const { return m_messages; }
+    void Clear()
+    {
+        pelvar::ProcessPendingEvents();
+        m_messages.clear();
+    }
+
+private:
+    static MainFrameRecorder*& Current()
+    {
+        static MainFrameRecorder* p = nullptr;
+        return p;
+    }
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (m >= 1000 && m < 0xC000 && Current() && Current()->m_hWnd == h)
+            Current()->m_messages.push_back({m, w, l});
+        return DefWindowProc(h, m, w, l);
+    }
+
+    HWND m_hWnd = nullptr;
+    std::vector<FrameMessage> m_messages;
+};
+
+// A quote server answering the connection sequence and one connection to it.
+class ServerLink
+{
+public:
+    ServerLink()
+    {
+        wqc::EnsureEventLoop();
+        m_bStarted = server.Start();
+        net = INetwork::CreateNetwork(0);
+        if (m_bStarted && net && net->Connect("127.0.0.1", server.Port(), 0))
+            wqc::PumpUntil([&] { return net->GetState() != WQC_STATE_CONNECTING; });
+    }
+    ~ServerLink()
+    {
+        if (net)
+            INetwork::ReleaseNetwork(&net);
+        wqc::PumpEvents();
+        server.Stop();
+    }
+    ServerLink(const ServerLink&) = delete;
+    ServerLink& operator=(const ServerLink&) = delete;
+
+    bool Connected() const { return m_bStarted && net && net->GetState() == WQC_STATE_CONNECTED; }
+
+    // Sends the request (the caller keeps its own reference) and waits for its next reply.
+    bool Exchange(CNetworkData* request)
+    {
+        struct Listener : ISockDataListener
+        {
+            void OnSockDataRefreshed(CNetworkData*) override { ++calls; }
+            int calls = 0;
+        } listener;
+        request->AddListener(&listener);
+        net->Send(request);
+        const bool answered = wqc::PumpUntil([&] { return listener.calls > 0; });
+        request->RemoveListener(&listener);
+        return answered;
+    }
+
+    // The bodies of the requests with this packet id that the server received.
+    std::vector<std::string> Bodies(WORD packetId) const
+    {
+        std::vector<std::string> out;
+        for (const testkit::QuotePacket& p : server.Received())
+            if (p.packetId == packetId && !(p.flags & wqc::kHeadFlagCancel))
+                out.push_back(p.body);
+        return out;
+    }
+
+    void Configure(const std::function<void(testkit::LoginServerConfig&)>& change)
+    {
+        testkit::LoginServerConfig c = service.Config();
+        change(c);
+        service.SetConfig(c);
+    }
+
+    testkit::QuoteServer server;
+    testkit::LoginService service{server};
+    INetwork* net = nullptr;
+
+private:
+    bool m_bStarted = false;
+};
+
+} // namespace requesttest
