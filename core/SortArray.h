@@ -44,7 +44,10 @@ public:
 
     CSortArray() = default;
     explicit CSortArray(int nDirection) : m_nDirection(nDirection) {}
-    CSortArray(const CSortArray& other) : m_nDirection(other.m_nDirection) { this->Copy(other); }
+    CSortArray(const CSortArray& other)
+        : CArray<T, const T&>(other), m_nDirection(other.m_nDirection)
+    {
+    }
     CSortArray& operator=(const CSortArray& other)
     {
         if (this != &other)

@@ -315,7 +315,8 @@ DWORD CopyList(const std::vector<std::string>& items, LPSTR out, DWORD nSize)
     {
         if (pos + item.size() + 2 > nSize)
         {
-            const DWORD room = nSize - 2 - pos;
+            // The names before may already fill the buffer up to its last byte.
+            const DWORD room = pos < nSize - 2 ? nSize - 2 - pos : 0;
             std::memcpy(out + pos, item.data(), room);
             out[nSize - 2] = '\0';
             out[nSize - 1] = '\0';

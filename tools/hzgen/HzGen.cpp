@@ -11,9 +11,11 @@
 // HZ.dat lists the characters whose initial the fixed table of the goods record does not give
 // (everything outside the first level of GB2312, whose pinyin order that table covers); their
 // initial is that of the character's most common Mandarin reading. DYZ.dat lists polyphonic
-// characters under one further initial: the first letter of another modern reading (Xiandai
-// Hanyu Cidian and the 2013 general table), preferring the most frequent one, never the initial
-// that the character already gets.
+// characters under one further initial, never the one the character already gets: the most
+// frequent other reading of the corpus frequencies (kHanyuPinlu) when the character has them,
+// else another modern reading (Xiandai Hanyu Cidian, the 2013 general table). A character whose
+// frequencies know no other reading stays out, so that rare readings do not double the
+// initials of common names.
 #include <iconv.h>
 
 #include <cstdio>
@@ -276,7 +278,8 @@ int main(int argc, char** argv)
                 bestFreq = freq[i];
             }
         }
-        if (best == 0)
+        // Without corpus frequencies, any other modern reading counts.
+        if (best == 0 && pinlu.empty())
         {
             for (const std::string& s : modern)
             {

@@ -696,6 +696,23 @@ bool HandleMouseEvent(WinWidget* widget, QEvent* e)
     }
     else
     {
+        // Disabled windows take no mouse input: a disabled child passes it to its parent, a
+        // window inside a disabled one gets nothing.
+        for (WindowRec* a = Win(target); a;)
+        {
+            if (!(a->style & WS_CHILD))
+            {
+                if (a->style & WS_DISABLED)
+                    return true;
+                break;
+            }
+            WindowRec* parent = Win(a->parent);
+            if (parent && (parent->style & WS_DISABLED))
+                target = parent->hwnd;
+            else if (a->style & WS_DISABLED)
+                target = a->parent;
+            a = parent;
+        }
         for (;;)
         {
             ht = static_cast<int>(static_cast<short>(

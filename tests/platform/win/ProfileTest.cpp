@@ -117,6 +117,11 @@ TEST_F(ProfileTest, ValuesAndListsAreCutToTheBuffer)
     n = GetPrivateProfileString(nullptr, nullptr, "", buf, 8, Ini());
     EXPECT_EQ(n, 6u);
     EXPECT_EQ(std::string(buf, 8), std::string("A\0BB\0C\0\0", 8));
+    // The names before the cut fill the buffer to its last byte: nothing more is written.
+    memset(buf, 'x', sizeof buf);
+    n = GetPrivateProfileString(nullptr, nullptr, "", buf, 6, Ini());
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(std::string(buf, 7), std::string("A\0BB\0\0x", 7));
 
     n = GetPrivateProfileString("BB", nullptr, "", buf, sizeof buf, Ini());
     EXPECT_EQ(n, 0u);

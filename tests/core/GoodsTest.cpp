@@ -1,0 +1,639 @@
+#include "tests/core/GoodsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using goodstest::GoodsFixture;
+using goodstest::SetName;
+
+namespace
+{
+
+std::vector<std::string> Initials(const CGoods& goods)
+{
+    std::vector<std::string> out;
+    for (INT_PTR i = 0; i < goods.m_arrInitials.GetSize(); ++i)
+        out.push_back(goods.m_arrInitials[i].GetString());
+    return out;
+}
+
+std::string DataDatFolder()
+{
+    // The test data folder is <source>/tests/data; the shipped lists are in <source>/data/Dat.
+    const char* pszTestData = std::getenv("PELVAR_TEST_DATA");
+    const std::filesystem::path source =
+        std::filesystem::path(pszTestData ? pszTestData : "tests/data").parent_path().parent_path();
+    return (source / "data" / "Dat").string() + "/";
+}
+
+} // namespace
+
+class GoodsRecordTest : public GoodsFixture
+{
+};
+
+TEST_F(GoodsRecordTest, ClassifyGivesKindMaskAndLimitRatio)
+{
+    struct Case
+    {
+        int nMarket;
+        DWORD dwCode;
+        const char* pszName;
+        int nKind; // -1: the kind it had stays
+        DWORD dwMask;
+        double dRatio;
+    };
+    const Case cases[] = {
+        {0, 1, "上证指数", 0, 0x1, 0.1},
+        {0, 300, "沪深300", 0, 0x1 | 0x40000000, 0.1},
+        {0, 600000, "浦发银行", 1, 0x2, 0.1},
+        {0, 600001, "ST东北高", 1, 0x2 | 0x80, 0.05},
+        {0, 600002, "*ST银河", 1, 0x2 | 0x80, 0.05},
+        {0, 601000, "N招商", 1, 0x2 | 0x200, 0.1},
+        {0, 900901, "云赛Ｂ股", 2, 0x4, 0.1},
+        {0, 580001, "某某权证", 12, 0x4000000, 0.1},
+        {0, 510050, "50ETF", 5, 0x8, 0.1},
+        {0, 10107, "国债", 7, 0x10, 0.1},
+        {0, 122001, "公司债", 7, 0x10, 0.1},
+        {0, 110001, "转债", 7, 0x20, 0.1},
+        {0, 201001, "回购", 7, 0x40, 0.1},
+        {0, 204001, "逆回购", 7, 0x400, 0.1},
+        {0, 360001, "优先股", 1, 0x400, 0.1},
+        {1, 1, "平安银行", 3, 0x2000, 0.1},
+        {1, 2500, "中小板", 9, 0x2000000, 0.1},
+        {1, 2000, "深圳", 3, 0x2000, 0.1},
+        {1, 2, "*ST万科", 3, 0x2000 | 0x40000, 0.05},
+        {1, 3, "N1", 3, 0x2000, 0.1},
+        {1, 4, "N新股", 3, 0x2000 | 0x100000, 0.1},
+        {1, 399001, "深证成指", 0, 0x1000, 0.1},
+        {1, 200002, "万科Ｂ", 4, 0x4000, 0.1},
+        {1, 300001, "特锐德", 14, 0x10000000, 0.1},
+        {1, 150001, "分级", 6, 0x8000, 0.1},
+        {1, 30001, "权证", 12, 0x4000000, 0.1},
+        {1, 100001, "国债", 8, 0x10000, 0.1},
+        {1, 120001, "可转债", 8, 0x20000, 0.1},
+        {1, 400001, "三板", 20, 0x800, 0.1},
+        {1, 500001, "其他", 8, 0x20000000, 0.1},
+        {2, 1001, "概念", 41, 0x200000, 0.1},
+        {2, 2005, "行业", 42, 0x400000, 0.1},
+        {2, 3005, "地区", 43, 0x800000, 0.1},
+        {2, 4001, "其他", 44, 0x1000000, 0.1},
+        {2, 5001, "未知", -1, 0, 0.1},
+        {3, 700, "腾讯控股", 13, 0x8000000, 0.1},
+        {4, 1, "", 15, 0x40000000, 0.1},
+        {5, 500001, "恒生指数", 0, 0, 0.1},
+        {5, 501000, "港股", -1, 0, 0.1},
+        {0, 600003, "ABS", 1, 0x2, 0.05},
+    };
+    for (const Case& c : cases)
+    {
+        CGoods goods;
+        goods.m_cMarket = static_cast<signed char>(c.nMarket);
+        goods.m_dwCode = c.dwCode;
+        SetName(goods, c.pszName);
+        goods.m_cKind = 99;
+        goods.Classify();
+        const std::string what = std::to_string(c.nMarket) + "/" + std::to_string(c.dwCode);
+        EXPECT_EQ(goods.m_cKind, c.nKind < 0 ? 99 : c.nKind) << what;
+        EXPECT_EQ(goods.m_dwCategory, c.dwMask) << what;
+        EXPECT_DOUBLE_EQ(goods.m_dLimitRatio, c.dRatio) << what;
+    }
+}
+
+TEST_F(GoodsRecordTest, ATrailByteThatLooksLikeSDoesNotHalveTheLimit)
+{
+    // 0x8153 is a GBK character whose trail byte is the letter S.
+    CGoods goods;
+    goods.m_cMarket = 0;
+    goods.m_dwCode = 600004;
+    SetName(goods, "\x81\x53\xB9\xFA");
+    goods.Classify();
+    EXPECT_DOUBLE_EQ(goods.m_dLimitRatio, 0.1);
+}
+
+TEST_F(GoodsRecordTest, IdClassifiers)
+{
+    struct Case
+    {
+        DWORD dwID;
+        BOOL bA;
+        BOOL bB;
+        BOOL bIndex;
+    };
+    const Case cases[] = {
+        {600000, TRUE, FALSE, FALSE},   {699998, TRUE, FALSE, FALSE},
+        {699999, FALSE, FALSE, FALSE},  {599999, FALSE, FALSE, FALSE},
+        {1000000, FALSE, FALSE, FALSE}, {1000001, TRUE, FALSE, FALSE},
+        {1300001, TRUE, FALSE, FALSE},  {1200002, FALSE, TRUE, FALSE},
+        {900901, FALSE, TRUE, FALSE},   {1, FALSE, FALSE, TRUE},
+        {999, FALSE, FALSE, TRUE},      {1399001, FALSE, FALSE, TRUE},
+        {5500001, FALSE, FALSE, TRUE},  {5501000, FALSE, FALSE, FALSE},
+        {3900901, FALSE, FALSE, FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(IsAShareCode(c.dwID), c.bA) << c.dwID;
+        EXPECT_EQ(IsBShareCode(c.dwID), c.bB) << c.dwID;
+        EXPECT_EQ(CGoods::IsIndex(c.dwID), c.bIndex) << c.dwID;
+    }
+}
+
+TEST_F(GoodsRecordTest, TextsFromMarketAndCode)
+{
+    struct Case
+    {
+        int nMarket;
+        DWORD dwCode;
+        const char* pszCode;
+        const char* pszFolder;
+    };
+    const Case cases[] = {
+        {0, 600000, "600000", "shase"}, {1, 1, "000001", "sznse"}, {2, 1001, "BK1001", "pk"},
+        {3, 700, "HK0700", "hk"},       {4, 1, "IF0001", "gzqh"},  {5, 500001, "HK500001", ""},
+    };
+    for (const Case& c : cases)
+    {
+        CGoods goods;
+        goods.m_cMarket = static_cast<signed char>(c.nMarket);
+        goods.m_dwCode = c.dwCode;
+        EXPECT_STREQ(goods.GetCode(), c.pszCode);
+        EXPECT_STREQ(goods.GetMarketFolder(), c.pszFolder);
+    }
+
+    CGoods future;
+    future.m_cMarket = 4;
+    future.m_dwCode = 12;
+    SetName(future, "ignored");
+    EXPECT_STREQ(future.GetName(), "股指0012");
+    EXPECT_STREQ(future.GetCodeText(), "000012");
+
+    CGoods stock;
+    stock.m_cMarket = 0;
+    stock.m_dwCode = 600000;
+    SetName(stock, "浦发银行"); // eight bytes: no terminator in the field
+    EXPECT_STREQ(stock.GetName(), "浦发银行");
+    std::memcpy(stock.m_szPrefix, "ABCD", 4);
+    EXPECT_STREQ(stock.GetPrefix(), "ABCD");
+
+    EXPECT_STREQ(GetTradeStateText(0), "开市前");
+    EXPECT_STREQ(GetTradeStateText(7), "闭市");
+    EXPECT_STREQ(GetTradeStateText(8), "");
+    EXPECT_STREQ(GetTradeStateText(-1), "");
+}
+
+TEST_F(GoodsRecordTest, IndustryNameComesFromTheIndustryBlockGoods)
+{
+    CGoods* pStock = GetGoodsTable()->GetGoods(600000, TRUE);
+    EXPECT_STREQ(pStock->GetIndustryName(), "");
+    pStock->m_nIndustry = 17;
+    // The block goods is looked up, never created.
+    EXPECT_STREQ(pStock->GetIndustryName(), "");
+    EXPECT_EQ(GetGoodsTable()->GetGoods(2002017, FALSE), nullptr);
+    SetName(*GetGoodsTable()->GetGoods(2002017, TRUE), "银行");
+    EXPECT_STREQ(pStock->GetIndustryName(), "银行");
+}
+
+TEST_F(GoodsRecordTest, BlockMembership)
+{
+    CGoods goods;
+    goods.m_pdwSysBlock[0] = 0x1;        // 1001
+    goods.m_pdwSysBlock[1] = 0x80000000; // 1064
+    goods.m_pdwSysBlock[3] = 0x4;        // 1099, and every higher id whose bit is 2
+    goods.m_nIndustry = 5;
+    goods.m_nRegion = 12;
+    struct Case
+    {
+        int nBlock;
+        BOOL bIn;
+    };
+    const Case cases[] = {
+        {1001, TRUE},  {1002, FALSE}, {1064, TRUE},  {1099, TRUE},  {1131, TRUE},
+        {1130, FALSE}, {1000, FALSE}, {2005, TRUE},  {2006, FALSE}, {3012, TRUE},
+        {3005, FALSE}, {4005, FALSE}, {2000, FALSE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(goods.IsInBlock(c.nBlock), c.bIn) << c.nBlock;
+}
+
+TEST_F(GoodsRecordTest, PriceFactorAndReferencePrice)
+{
+    struct Case
+    {
+        int nMarket;
+        DWORD dwCode;
+        int nOverride;
+        int nFactor;
+    };
+    const Case cases[] = {
+        {0, 600000, 0, 10}, {0, 510050, 0, 1},     {0, 1, 0, 1}, {1, 1, 0, 10},
+        {1, 150001, 0, 1},  {2, 1001, 0, 1},       {4, 1, 0, 1}, {3, 700, 0, 10},
+        {5, 501000, 0, 1},  {0, 600000, 100, 100},
+    };
+    for (const Case& c : cases)
+    {
+        CGoods goods;
+        goods.m_cMarket = static_cast<signed char>(c.nMarket);
+        goods.m_dwCode = c.dwCode;
+        goods.m_nPriceFactor = c.nOverride;
+        EXPECT_EQ(goods.GetPriceFactor(), c.nFactor) << c.nMarket << "/" << c.dwCode;
+    }
+
+    CGoods future;
+    future.m_cMarket = 4;
+    future.m_dwCode = 1;
+    future.m_nPreClose = 30000;
+    EXPECT_EQ(future.GetRefPrice(), 30000);
+    future.m_nPreSettle = 30100;
+    EXPECT_EQ(future.GetRefPrice(), 30100);
+}
+
+TEST_F(GoodsRecordTest, NewRecordAndQuoteReset)
+{
+    CGoods goods;
+    EXPECT_EQ(goods.m_cMarket, -1);
+    EXPECT_EQ(goods.m_dwCode, static_cast<DWORD>(-1));
+    EXPECT_EQ(goods.m_cQuoteLevel, 2);
+    EXPECT_EQ(goods.m_nRank, -1);
+    EXPECT_EQ(goods.m_dwSave, 1u);
+    EXPECT_EQ(goods.m_cTradeState, -1);
+    EXPECT_DOUBLE_EQ(goods.m_dLimitRatio, 0.1);
+
+    goods.m_cMarket = 0;
+    goods.m_dwCode = 1;
+    goods.m_nPreClose = 3000000;
+    goods.m_nLast = 3100000;
+    goods.m_pnPrice[3] = 5;
+    goods.m_xOpenInterest = 9;
+    goods.m_pnUpdateCount[2] = 4;
+    goods.m_cTradeState = 2;
+    goods.m_queue.m_nUpdateCount = 3;
+    goods.m_nIndustry = 8;
+    goods.GetIndexData()->m_pwCounts[0] = 300;
+    goods.ResetQuote();
+    EXPECT_EQ(goods.m_nPreClose, 0);
+    EXPECT_EQ(goods.m_nLast, 0);
+    EXPECT_EQ(goods.m_pnPrice[3], 0);
+    EXPECT_EQ(goods.m_xOpenInterest.GetValue(), 0);
+    EXPECT_EQ(goods.m_pnUpdateCount[2], 0);
+    EXPECT_EQ(goods.m_cTradeState, -1);
+    EXPECT_EQ(goods.m_queue.m_nUpdateCount, 0);
+    EXPECT_EQ(goods.m_pIndex->m_pwCounts[0], 0);
+    EXPECT_EQ(goods.m_nIndustry, 8); // not day state
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dynamic quotes
+
+namespace
+{
+
+CDynamicQuote MakeRecord()
+{
+    CDynamicQuote r = {};
+    r.m_dwTime = 93015;
+    r.m_nOpen = 1020;
+    r.m_nHigh = 1030;
+    r.m_nLow = 1010;
+    r.m_nLast = 1023;
+    r.m_xVolume = 123400;
+    r.m_xAmount = 126000000;
+    r.m_dwTradeCount = 321;
+    for (int i = 1; i <= 10; ++i)
+    {
+        r.m_pnBidPrice[10 - i] = 1023 - i;
+        r.m_pxBidVolume[10 - i] = 100 * i;
+        r.m_pnAskPrice[i - 1] = 1023 + i;
+        r.m_pxAskVolume[i - 1] = 200 * i;
+    }
+    r.m_nAvgBidPrice = 10100;
+    r.m_xTotalBidVolume = 5000;
+    r.m_nAvgAskPrice = 10400;
+    r.m_xTotalAskVolume = 6000;
+    r.m_xInnerVolume = 7000;
+    r.m_xCurVolume = 300;
+    r.m_cDirection = 1;
+    r.m_nStrength = 55;
+    r.m_pFlow[0].m_pdwCount1[1] = 17;
+    r.m_pFlow[1].m_pxBuyVolume[3] = 900;
+    return r;
+}
+
+} // namespace
+
+TEST_F(GoodsRecordTest, DynamicQuoteFillsTheBookUntilAnEmptyLevel)
+{
+    CGoods goods;
+    goods.m_cMarket = 0;
+    goods.m_dwCode = 600000; // price factor 10
+    goods.m_nPreClose = 10150;
+    goods.m_pnPrice[0] = 99999; // left from an earlier quote
+    CDynamicQuote r = MakeRecord();
+    r.m_pnAskPrice[2] = 0;       // ask level 3 empty
+    r.m_pxBidVolume[10 - 7] = 0; // bid level 7 without volume
+
+    goods.SetDynamicQuote(r, TRUE);
+    EXPECT_EQ(goods.m_dwTime, 93015u);
+    EXPECT_EQ(goods.m_nOpen, 10200);
+    EXPECT_EQ(goods.m_nLast, 10230);
+    EXPECT_EQ(goods.m_xVolume.GetValue(), 123400);
+    EXPECT_EQ(goods.m_nTradeCount, 321);
+    // Ask level 1 in slot 9, level 2 in slot 8, nothing beyond.
+    EXPECT_EQ(goods.m_pnPrice[9], 10240);
+    EXPECT_EQ(goods.m_pxVolume[9].GetValue(), 200);
+    EXPECT_EQ(goods.m_pnPrice[8], 10250);
+    for (int slot = 0; slot <= 7; ++slot)
+    {
+        EXPECT_EQ(goods.m_pnPrice[slot], 0) << slot;
+        EXPECT_EQ(goods.m_pxVolume[slot].GetValue(), 0) << slot;
+    }
+    // Bid levels 1-6 in slots 10-15.
+    EXPECT_EQ(goods.m_pnPrice[10], 10220);
+    EXPECT_EQ(goods.m_pnPrice[15], 10170);
+    EXPECT_EQ(goods.m_pxVolume[15].GetValue(), 600);
+    EXPECT_EQ(goods.m_pnPrice[16], 0);
+    // The earlier price falls back on the previous close; averages stay in stored units.
+    EXPECT_EQ(goods.m_nEarlierPrice, 10150);
+    EXPECT_EQ(goods.m_nAvgBidPrice, 10100);
+    EXPECT_EQ(goods.m_xTotalAskVolume.GetValue(), 6000);
+    EXPECT_EQ(goods.m_cStatus, 1);
+    EXPECT_EQ(goods.m_nStrength, 55);
+    EXPECT_EQ(goods.m_queue.m_pFlow[0].m_pdwCount1[1], 17u);
+    EXPECT_EQ(goods.m_queue.m_pFlow[1].m_pxBuyVolume[3].GetValue(), 900);
+    EXPECT_EQ(goods.m_dynamic.m_nLast, 1023);
+}
+
+TEST_F(GoodsRecordTest, DynamicQuoteLevelsByQuoteLevelAndMarket)
+{
+    CDynamicQuote r = MakeRecord();
+    r.m_nEarlierPrice = 1000;
+
+    CGoods fiveLevels;
+    fiveLevels.m_cMarket = 0;
+    fiveLevels.m_dwCode = 600000;
+    fiveLevels.m_cQuoteLevel = 1;
+    fiveLevels.SetDynamicQuote(r, TRUE);
+    EXPECT_EQ(fiveLevels.m_pnPrice[5], 10280); // ask level 5
+    EXPECT_EQ(fiveLevels.m_pnPrice[4], 0);
+    EXPECT_EQ(fiveLevels.m_pnPrice[14], 10180); // bid level 5
+    EXPECT_EQ(fiveLevels.m_pnPrice[15], 0);
+    EXPECT_EQ(fiveLevels.m_nAvgBidPrice, 0); // averages need level-2 quotes
+    EXPECT_EQ(fiveLevels.m_nEarlierPrice, 10000);
+
+    CGoods withoutDepth;
+    withoutDepth.m_cMarket = 0;
+    withoutDepth.m_dwCode = 600000;
+    withoutDepth.m_pnPrice[9] = 777;
+    withoutDepth.SetDynamicQuote(r, FALSE);
+    EXPECT_EQ(withoutDepth.m_pnPrice[9], 777); // the book stays as it was
+    EXPECT_EQ(withoutDepth.m_nLast, 10230);
+
+    CGoods future;
+    future.m_cMarket = 4;
+    future.m_dwCode = 1;
+    future.m_nStrength = 3;
+    r.m_xOpenInterest = 4000;
+    future.SetDynamicQuote(r, TRUE);
+    EXPECT_EQ(future.m_nLast, 1023); // factor 1
+    EXPECT_EQ(future.m_pnPrice[5], 1028);
+    EXPECT_EQ(future.m_pnPrice[4], 0); // five levels for futures
+    EXPECT_EQ(future.m_xOpenInterest.GetValue(), 4000);
+    EXPECT_EQ(future.m_nStrength, 0); // futures stop before strength and order flow
+    EXPECT_EQ(future.m_queue.m_pFlow[0].m_pdwCount1[1], 0u);
+
+    CGoods index;
+    index.m_cMarket = 0;
+    index.m_dwCode = 1;
+    index.m_cQuoteLevel = 1;
+    index.SetDynamicQuote(r, TRUE);
+    EXPECT_EQ(index.m_pnPrice[9], 0); // no book for indexes
+    EXPECT_EQ(index.m_nAvgBidPrice, 10100);
+}
+
+TEST_F(GoodsRecordTest, DynamicQuoteCallAuctionAndHongKong)
+{
+    CDynamicQuote r = MakeRecord();
+    r.m_cAuction = 1;
+    r.m_pnAskPrice[0] = 1030;
+    r.m_pxAskVolume[0] = 5000;
+    r.m_pxAskVolume[1] = 0;
+    r.m_pxBidVolume[8] = 700; // bid level 2
+
+    CGoods goods;
+    goods.m_cMarket = 1;
+    goods.m_dwCode = 1;
+    goods.SetDynamicQuote(r, TRUE);
+    EXPECT_EQ(goods.m_pnPrice[9], 10300);
+    EXPECT_EQ(goods.m_pnPrice[10], 10300);
+    EXPECT_EQ(goods.m_pxVolume[9].GetValue(), 5000);
+    EXPECT_EQ(goods.m_pxVolume[10].GetValue(), 5000);
+    EXPECT_EQ(goods.m_pxVolume[11].GetValue(), 700); // unmatched on the bid side
+    EXPECT_EQ(goods.m_pxVolume[8].GetValue(), 0);
+    EXPECT_EQ(goods.m_pnPrice[11], 0);
+
+    r.m_pxAskVolume[1] = 800;
+    goods.SetDynamicQuote(r, TRUE);
+    EXPECT_EQ(goods.m_pxVolume[8].GetValue(), 800); // unmatched on the ask side
+    EXPECT_EQ(goods.m_pxVolume[11].GetValue(), 0);
+
+    CDynamicQuote hk = MakeRecord();
+    hk.m_nNominalPrice = 3500;
+    CGoods hkGoods;
+    hkGoods.m_cMarket = 3;
+    hkGoods.m_dwCode = 700;
+    hkGoods.SetDynamicQuote(hk, TRUE);
+    EXPECT_EQ(hkGoods.m_nNominalPrice, 35000);
+    EXPECT_EQ(hkGoods.m_pnPrice[10], 10220);
+    EXPECT_EQ(hkGoods.m_pnPrice[9], 10240);
+    EXPECT_EQ(hkGoods.m_pnPrice[11], 0);
+    EXPECT_EQ(hkGoods.m_nAvgBidPrice, 0);
+    EXPECT_EQ(hkGoods.m_nStrength, 0);
+}
+
+TEST_F(GoodsRecordTest, SetQuoteFieldByFieldId)
+{
+    CGoods goods;
+    for (int id = 0; id <= 16; ++id)
+        goods.SetQuoteField(id, 1000 + id);
+    EXPECT_EQ(goods.m_nPreClose, 1000);
+    EXPECT_EQ(goods.m_nLast, 1004);
+    EXPECT_EQ(goods.m_nTradeCount, 1005);
+    EXPECT_EQ(goods.m_nLimitUp, 1008);
+    EXPECT_EQ(goods.m_nClose2, 1010);
+    EXPECT_EQ(goods.m_nClose5, 1012);
+    EXPECT_EQ(goods.m_nStrength, 1013);
+    EXPECT_EQ(goods.m_nEarlierPrice, 1014);
+    EXPECT_EQ(goods.m_nNominalPrice, 1015);
+    EXPECT_EQ(goods.m_nSettle, 0); // 16 is not a quote field here
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pinyin initials
+
+TEST_F(GoodsRecordTest, InitialsFromTableListsAndPolyphonicCharacters)
+{
+    // HZ gives characters beyond the table (鑫 is outside the first GB2312 level); DYZ adds a
+    // second initial to polyphonic characters.
+    testsupport::WriteFileBytes(m_app.path() / "HZ.dat", "Q\nX鑫\r\nX鑫\nL珑\n");
+    testsupport::WriteFileBytes(m_app.path() / "DYZ.dat", "H行\nZ长\nC长\n");
+    GetGoodsTable()->LoadHZ((m_app.path() / "HZ.dat").string().c_str());
+    GetGoodsTable()->LoadDYZ((m_app.path() / "DYZ.dat").string().c_str());
+    EXPECT_EQ(GetGoodsTable()->GetHZList().GetSize(), 4);
+
+    struct Case
+    {
+        const char* pszName;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"鑫科材料", {"XKCL"}},
+        {"万科Ａ", {"WKA"}},
+        {"长江电力", {"CJDL", "ZJDL"}},
+        {"行长", {"XC", "HC", "XZ", "HZ"}},
+        {"*ST长a1", {"STCA1", "STZA1"}},
+        {"ABCDEFG\xB0", {"ABCDEFG"}}, // a lead byte in the last position
+        {"\x81\x40Z", {"Z"}},         // a character nobody lists
+        {"", {""}},
+    };
+    for (const Case& c : cases)
+    {
+        CGoods goods;
+        SetName(goods, c.pszName);
+        goods.BuildInitials();
+        EXPECT_EQ(Initials(goods), c.expected) << c.pszName;
+    }
+}
+
+TEST_F(GoodsRecordTest, InitialsFromTheShippedLists)
+{
+    GetGoodsTable()->LoadHZ((DataDatFolder() + "HZ.dat").c_str());
+    GetGoodsTable()->LoadDYZ((DataDatFolder() + "DYZ.dat").c_str());
+    ASSERT_GT(GetGoodsTable()->GetHZList().GetSize(), 20);
+    ASSERT_GT(GetGoodsTable()->GetDYZList().GetSize(), 20);
+    struct Case
+    {
+        const char* pszName;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"平安银行", {"PAYX", "PAYH"}},
+        {"重庆啤酒", {"ZQPJ", "CQPJ"}},
+        {"鑫科材料", {"XKCL"}},
+        {"贵州茅台", {"GZMT"}},
+        {"万科Ａ", {"WKA"}},
+    };
+    for (const Case& c : cases)
+    {
+        CGoods goods;
+        SetName(goods, c.pszName);
+        goods.BuildInitials();
+        EXPECT_EQ(Initials(goods), c.expected) << c.pszName;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order
+
+TEST_F(GoodsRecordTest, CompareByFieldThenDefaultOrder)
+{
+    CGoods a, b;
+    a.m_cMarket = 0;
+    a.m_dwCode = 600000;
+    b.m_cMarket = 1;
+    b.m_dwCode = 1;
+    // Default order: rank unsigned (so -1 last), then market, then code.
+    EXPECT_EQ(a.Compare(b, -1, 1), -1);
+    EXPECT_EQ(a.Compare(b, -1, -1), 1);
+    EXPECT_EQ(a.Compare(b, 0, 0), -1);
+    a.m_nRank = 5;
+    EXPECT_EQ(a.Compare(b, -1, 1), -1);
+    b.m_nRank = 3;
+    EXPECT_EQ(a.Compare(b, -1, 1), 1);
+    b.m_nRank = 5;
+    EXPECT_EQ(a.Compare(a, -1, 1), 0);
+
+    // A field value first, ties fall through to the default order.
+    a.m_nLast = 1000;
+    b.m_nLast = 2000;
+    EXPECT_EQ(a.Compare(b, 4, 1), -1);
+    EXPECT_EQ(a.Compare(b, 4, -1), 1);
+    b.m_nLast = 1000;
+    EXPECT_EQ(a.Compare(b, 4, -1), 1); // market 0 before 1, reversed
+
+    a.m_nGrade = -2;
+    b.m_nGrade = 1;
+    EXPECT_EQ(a.Compare(b, -8008, 1), -1);
+    a.m_strEnglishName = "ZZ";
+    b.m_strEnglishName = "AB";
+    EXPECT_EQ(a.Compare(b, -701, 1), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Per-goods parameter file
+
+TEST_F(GoodsRecordTest, ParameterFileLivesUnderTheNumericMarketAndCode)
+{
+    CGoods* pGoods = GetGoodsTable()->GetGoods(600036, TRUE);
+    // A name from the server never reaches the path.
+    SetName(*pGoods, "..\\..\\x");
+    EXPECT_EQ(std::string(pGoods->GetToolParamPath()),
+              std::string(GetAppPath()) + "Self\\shase\\Tool\\600036.par");
+
+    pGoods->AddRefToolParam();
+    EXPECT_EQ(pGoods->m_arrParam.GetSize(), 0);
+    CParamValue value;
+    value.m_nID = 3;
+    value.m_strIndName = "MACD";
+    value.m_strParamName = "SHORT";
+    value.m_nDataType = 4;
+    value.m_nPeriod = 1;
+    value.m_dValue = 12.5;
+    pGoods->m_arrParam.Add(value);
+    pGoods->AddRefToolParam(); // a second user: nothing is read again
+    EXPECT_EQ(pGoods->m_arrParam.GetSize(), 1);
+    pGoods->ReleaseToolParam();
+    EXPECT_FALSE(std::filesystem::exists(m_app.path() / "Self" / "shase" / "Tool" / "600036.par"));
+    pGoods->ReleaseToolParam();
+    EXPECT_EQ(pGoods->m_nParamUse, 0);
+    ASSERT_TRUE(std::filesystem::exists(m_app.path() / "Self" / "shase" / "Tool" / "600036.par"));
+
+    pGoods->m_arrParam.RemoveAll();
+    pGoods->AddRefToolParam();
+    ASSERT_EQ(pGoods->m_arrParam.GetSize(), 1);
+    EXPECT_EQ(pGoods->m_arrParam[0], value);
+    EXPECT_DOUBLE_EQ(pGoods->m_arrParam[0].m_dValue, 12.5);
+    pGoods->ReleaseToolParam();
+}
+
+TEST_F(GoodsRecordTest, ParameterFileReadingKeepsWhatWasReadAndRejectsOtherHeaders)
+{
+    const std::string path = (m_app.path() / "p.par").string();
+    CSortArray<CParamValue> list;
+    for (int i = 0; i < 3; ++i)
+    {
+        CParamValue v;
+        v.m_nID = static_cast<short>(i);
+        v.m_strIndName = "KDJ";
+        v.m_dValue = i;
+        list.Add(v);
+    }
+    ASSERT_TRUE(WriteParamFile(path.c_str(), list));
+    std::string bytes = testsupport::ReadFileBytes(path);
+
+    CSortArray<CParamValue> back;
+    EXPECT_EQ(ReadParamFile(path.c_str(), back), 3);
+
+    // Cut inside the third record: two stay.
+    testsupport::WriteFileBytes(path, bytes.substr(0, bytes.size() - 3));
+    EXPECT_EQ(ReadParamFile(path.c_str(), back), 2);
+
+    // Another header: nothing.
+    std::string other = bytes;
+    other[other.find("v3.00")] = 'x';
+    testsupport::WriteFileBytes(path, other);
+    EXPECT_EQ(ReadParamFile(path.c_str(), back), 0);
+    EXPECT_EQ(ReadParamFile((m_app.path() / "missing.par").string().c_str(), back), 0);
+}
