@@ -77,11 +77,14 @@ HttpService::HttpService() : m_impl(std::make_unique<Impl>())
     auto& s = m_impl->m_server;
     // One request per connection: a stop never waits for idle keep-alive links to time out.
     s.set_keep_alive_max_count(1);
-    s.set_logger(
-        [this](const httplib::Request& req, const httplib::Response&)
+    // Recorded before the answer is written: a client that has its answer must find its
+    // request in the list (the logger runs only after the answer went out).
+    s.set_pre_routing_handler(
+        [this](const httplib::Request& req, httplib::Response&)
         {
             std::lock_guard<std::mutex> lock(m_impl->m_lock);
             m_impl->m_requests.push_back(Describe(req));
+            return httplib::Server::HandlerResponse::Unhandled;
         });
     Route("GET", "/echo", [](const HttpRequestInfo& r) { return HttpAnswer{200, r.query}; });
     Route("POST", "/echo", [](const HttpRequestInfo& r) { return HttpAnswer{200, r.body}; });
