@@ -76,6 +76,14 @@ const char* const kSkinColorKeys[] = {"qkt_red",
                                       "no_main_them_border_line_2",
                                       "date_time"};
 
+std::map<CString, CFont*> g_mapSkinFonts;
+
+const char* const kSkinFontKeys[] = {"largetext",  "normaltext",  "smalltext",  "vsmalltext",
+                                     "largetextb", "normaltextb", "smalltextb", "vsmalltextb",
+                                     "largeint",   "normalint",   "smallint",   "vsmallint",
+                                     "largeintb",  "normalintb",  "smallintb",  "vsmallintb",
+                                     "largedot",   "normaldot",   "largedotb",  "normaldotb"};
+
 struct DSNetworkSlot
 {
     INetwork* pNetwork = nullptr;
@@ -185,4 +193,21 @@ COLORREF GetSkinColor(const char* pszKey)
     std::lock_guard<std::mutex> lock(g_skinLock);
     auto it = g_mapSkinColors.find(pszKey);
     return it == g_mapSkinColors.end() ? SKIN_COLOR_UNSET : it->second;
+}
+
+void LoadSkinFonts()
+{
+    CResourceManager* pManager = CResourceManager::getInstance();
+    std::map<CString, CFont*> fonts;
+    for (const char* pszKey : kSkinFontKeys)
+        fonts[pszKey] = pManager->GetAppFont(pszKey);
+    std::lock_guard<std::mutex> lock(g_skinLock);
+    g_mapSkinFonts.swap(fonts);
+}
+
+CFont* GetSkinFont(const char* pszKey)
+{
+    std::lock_guard<std::mutex> lock(g_skinLock);
+    auto it = g_mapSkinFonts.find(pszKey);
+    return it == g_mapSkinFonts.end() ? nullptr : it->second;
 }

@@ -55,3 +55,11 @@ COLORREF ReadThemeColor(const char* pszSection, const char* pszKey, const CStrin
 void LoadSkinColors();
 // The cached colour of a key; magenta for a key that is not cached (or before LoadSkinColors).
 COLORREF GetSkinColor(const char* pszKey);
+
+class CFont;
+// The skin font cache: the fonts of the twenty text, digit and decimal font keys ("largetext",
+// "normaltext", "smalltext", "vsmalltext", their bold forms ending in "b", the "int" and "dot"
+// forms), owned by the resource manager. An entry is null until LoadSkinFonts has run, and for a
+// key the skin does not define.
+void LoadSkinFonts();
+CFont* GetSkinFont(const char* pszKey);

@@ -3,6 +3,7 @@
 #include "platform/win/Profile.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -50,6 +51,7 @@ void CResourceManager::SetResourcePath(const CString& strPath)
             m_strResourcePath += "\\";
     }
     m_mapColors.clear();
+    ++m_nGeneration;
 }
 
 CString CResourceManager::GetResourcePath()
@@ -65,6 +67,7 @@ BOOL CResourceManager::ChangeTemplate(const CString& strTemplate)
     std::lock_guard<std::mutex> lock(m_lock);
     m_strTemplate = strTemplate;
     m_mapColors.clear();
+    ++m_nGeneration;
     return TRUE;
 }
 
@@ -126,6 +129,43 @@ BOOL CResourceManager::GetAppFontSpec(const CString& strKey, SkinFontSpec& spec)
     spec.nWeight = strWeight.Trim().IsEmpty() ? 400 : atoi(strWeight);
     spec.bItalic = atoi(strItalic.Trim()) != 0;
     return !spec.strFace.IsEmpty() && spec.nHeight != 0;
+}
+
+CFont* CResourceManager::GetAppFont(const CString& strKey)
+{
+    unsigned nGeneration;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_mapFonts.find(strKey);
+        if (it != m_mapFonts.end() && it->second.nGeneration == m_nGeneration)
+            return it->second.pFont->GetSafeHandle() != nullptr ? it->second.pFont.get() : nullptr;
+        nGeneration = m_nGeneration;
+    }
+    SkinFontSpec spec;
+    const BOOL bDefined = GetAppFontSpec(strKey, spec);
+
+    std::lock_guard<std::mutex> lock(m_lock);
+    FontEntry& entry = m_mapFonts[strKey];
+    if (!entry.pFont)
+        entry.pFont = std::make_unique<CFont>();
+    entry.pFont->DeleteObject();
+    entry.nGeneration = nGeneration;
+    if (!bDefined)
+        return nullptr;
+    LOGFONT lf = {};
+    lf.lfHeight = -spec.nHeight;
+    lf.lfWeight = spec.nWeight;
+    lf.lfItalic = spec.bItalic ? 1 : 0;
+    lf.lfCharSet = GB2312_CHARSET;
+    strncpy(lf.lfFaceName, spec.strFace, LF_FACESIZE - 1);
+    if (!entry.pFont->CreateFontIndirect(&lf))
+        return nullptr;
+    return entry.pFont.get();
+}
+
+void CResourceManager::GetAppFont(_tagFontItem& item)
+{
+    item.pFont = GetAppFont(item.strKey);
 }
 
 CString CResourceManager::GetAppImagePath(const CString& strKey)

@@ -2,10 +2,12 @@
 // CResourceManager: resolves the skin keys of the current skin template. Every colour, font
 // and image the program paints with is a key string; the values live in the template's skin
 // store (docs/skin-store.md), read on first use of a key and kept until the template changes.
+#include "platform/win/GdiObject.h"
 #include "platform/win/String.h"
 #include "platform/win/WinDef.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 // Colour of a key the skin does not define: magenta (red and blue 255, green 0).
@@ -16,6 +18,14 @@ struct _tagColorItem
 {
     CString strKey;
     COLORREF clrValue = SKIN_COLOR_UNSET;
+};
+
+// A font item: once resolved, the font of its key (owned by the resource manager; null when
+// the skin does not define the key).
+struct _tagFontItem
+{
+    CFont* pFont = nullptr;
+    CString strKey;
 };
 
 // The description of a skin font: face name, height in pixels, weight (400 normal, 700 bold),
@@ -44,6 +54,11 @@ public:
     // The colour of a key; magenta for a key the template does not define, or an empty key.
     COLORREF GetAppColor(const CString& strKey);
     void GetAppColor(_tagColorItem& item);
+    // The font of a key, owned by the resource manager; null when the template does not define
+    // it. A key keeps its CFont object across template changes (the font inside is made anew),
+    // so a pointer kept by a reader stays valid.
+    CFont* GetAppFont(const CString& strKey);
+    void GetAppFont(_tagFontItem& item);
     // The font description of a key; FALSE when the template does not define it.
     BOOL GetAppFontSpec(const CString& strKey, SkinFontSpec& spec);
     // The full path of a key's image file; empty when the template does not define it.
@@ -60,4 +75,11 @@ private:
     CString m_strResourcePath;
     CString m_strTemplate = "blue";
     std::map<CString, COLORREF> m_mapColors;
+    struct FontEntry
+    {
+        std::unique_ptr<CFont> pFont;
+        unsigned nGeneration = 0;
+    };
+    std::map<CString, FontEntry> m_mapFonts;
+    unsigned m_nGeneration = 1; // moves on with every template or path change
 };

@@ -45,7 +45,8 @@ TEST(ShellServicesTest, SkinColorCacheFollowsTheTemplate)
 {
     testsupport::TempDir skin;
     testsupport::WriteFileBytes(skin.path() / "blue" / "skin.ini",
-                                "[Color]\r\nrise=255 0 0\r\nfall=0 160 0\r\n");
+                                "[Color]\r\nrise=255 0 0\r\nfall=0 160 0\r\n"
+                                "[Font]\r\nnormaltext=Arial,13\r\n");
     testsupport::WriteFileBytes(skin.path() / "black" / "skin.ini",
                                 "[Color]\r\nrise=200 10 10\r\n");
     CResourceManager* manager = CResourceManager::getInstance();
@@ -56,6 +57,13 @@ TEST(ShellServicesTest, SkinColorCacheFollowsTheTemplate)
     EXPECT_EQ(GetSkinColor("fall"), RGB(0, 160, 0));
     EXPECT_EQ(GetSkinColor("text"), SKIN_COLOR_UNSET);
     EXPECT_EQ(GetSkinColor("not_a_cached_key"), SKIN_COLOR_UNSET);
+
+    LoadSkinFonts();
+    CFont* pNormal = GetSkinFont("normaltext");
+    ASSERT_NE(pNormal, nullptr);
+    EXPECT_EQ(pNormal, manager->GetAppFont("normaltext"));
+    EXPECT_EQ(GetSkinFont("smallint"), nullptr); // not in this skin
+    EXPECT_EQ(GetSkinFont("unknown"), nullptr);
 
     ASSERT_TRUE(manager->ChangeTemplate("black"));
     EXPECT_EQ(GetSkinColor("rise"), RGB(255, 0, 0)); // the cache changes only when reloaded

@@ -67,6 +67,34 @@ TEST_F(ResourceManagerTest, ChangingTheTemplateChangesTheValues)
     EXPECT_EQ(m_manager->GetTemplateName(), "white");
 }
 
+TEST_F(ResourceManagerTest, FontsAreOwnedAndKeepTheirObjectAcrossTemplates)
+{
+    CFont* pFont = m_manager->GetAppFont("normaltextb");
+    ASSERT_NE(pFont, nullptr);
+    EXPECT_EQ(m_manager->GetAppFont("normaltextb"), pFont);
+    LOGFONT lf = {};
+    ASSERT_GT(pFont->GetLogFont(&lf), 0);
+    EXPECT_EQ(lf.lfHeight, -12);
+    EXPECT_EQ(lf.lfWeight, 700);
+    EXPECT_STREQ(lf.lfFaceName, "宋体");
+    EXPECT_EQ(m_manager->GetAppFont("missing"), nullptr);
+
+    _tagFontItem item;
+    item.strKey = "normaltext";
+    m_manager->GetAppFont(item);
+    ASSERT_NE(item.pFont, nullptr);
+    EXPECT_NE(item.pFont, pFont);
+
+    // The white template has no fonts: the key resolves to none, the old object stays alive
+    // for whoever still holds it, and comes back filled when a template defines it again.
+    ASSERT_TRUE(m_manager->ChangeTemplate("white"));
+    EXPECT_EQ(m_manager->GetAppFont("normaltextb"), nullptr);
+    ASSERT_TRUE(m_manager->ChangeTemplate("blue"));
+    EXPECT_EQ(m_manager->GetAppFont("normaltextb"), pFont);
+    ASSERT_GT(pFont->GetLogFont(&lf), 0);
+    EXPECT_EQ(lf.lfWeight, 700);
+}
+
 TEST_F(ResourceManagerTest, FontsAndImagesResolveToTheirDescriptions)
 {
     SkinFontSpec spec;
