@@ -587,6 +587,15 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
+        // Waiting for all of a list that names one object twice would take a mutex twice.
+        for (DWORD j = 0; bWaitAll && j < i; ++j)
+        {
+            if (objects[j] == objects[i])
+            {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return WAIT_FAILED;
+            }
+        }
     }
     const DWORD tid = GetCurrentThreadId();
     const auto deadline =

@@ -244,6 +244,31 @@ TEST(Sync, WaitForMultipleObjectsAnyAndAll)
         CloseHandle(h);
 }
 
+TEST(Sync, WaitAllRefusesAListThatNamesOneObjectTwice)
+{
+    HANDLE m = CreateMutex(nullptr, FALSE, nullptr);
+    HANDLE twice[2] = {m, m};
+    EXPECT_EQ(WaitForMultipleObjects(2, twice, TRUE, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    // Nothing was taken: another thread can own the mutex at once.
+    DWORD other = WAIT_FAILED;
+    std::thread t(
+        [&]
+        {
+            other = WaitForSingleObject(m, 0);
+            if (other == WAIT_OBJECT_0)
+                ReleaseMutex(m);
+        });
+    t.join();
+    EXPECT_EQ(other, WAIT_OBJECT_0);
+
+    // Waiting for any of them is harmless and still allowed.
+    EXPECT_EQ(WaitForMultipleObjects(2, twice, FALSE, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(m));
+    CloseHandle(m);
+}
+
 TEST(Sync, MutexOwnershipIsPerThreadAndRecursive)
 {
     HANDLE m = CreateMutex(nullptr, TRUE, nullptr);
