@@ -171,6 +171,30 @@ void SetupComposition(QPainter& p, DcRec* dc, bool* skip, COLORREF* color)
 }
 
 // Strokes a polyline (points in logical coordinates) with the DC's pen.
+// Pen and brush of a filled shape outlined with the current pen; false when the raster
+// operation leaves the destination unchanged.
+bool SetupShapePainter(QPainter& p, DcRec* dc)
+{
+    PenSpec pen = PenOf(dc);
+    bool skip = false;
+    COLORREF pc = pen.color;
+    SetupComposition(p, dc, &skip, &pc);
+    if (skip)
+        return false;
+    bool brushNull = false;
+    QBrush brush = MakeQBrush(dc, dc->st.brush, &brushNull);
+    p.setBrush(brushNull ? QBrush() : brush);
+    if (pen.null)
+        p.setPen(Qt::NoPen);
+    else
+    {
+        QPen qp = pen.thin ? QPen(ToQColor(pc), 1) : pen.qpen;
+        qp.setColor(ToQColor(pc));
+        p.setPen(qp);
+    }
+    return true;
+}
+
 void StrokePolyline(DcRec* dc, DcPainter& dp, const std::vector<QPoint>& pts, bool closed)
 {
     PenSpec pen = PenOf(dc);
@@ -500,23 +524,8 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
     if (!dp.ok() || r.width() < 1 || r.height() < 1)
         return TRUE;
     QPainter& p = dp.p();
-    PenSpec pen = PenOf(dc);
-    bool skip = false;
-    COLORREF pc = pen.color;
-    SetupComposition(p, dc, &skip, &pc);
-    if (skip)
+    if (!SetupShapePainter(p, dc))
         return TRUE;
-    bool brushNull = false;
-    QBrush brush = MakeQBrush(dc, dc->st.brush, &brushNull);
-    p.setBrush(brushNull ? QBrush() : brush);
-    if (pen.null)
-        p.setPen(Qt::NoPen);
-    else
-    {
-        QPen qp = pen.thin ? QPen(ToQColor(pc), 1) : pen.qpen;
-        qp.setColor(ToQColor(pc));
-        p.setPen(qp);
-    }
     p.drawEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
     return TRUE;
 }
@@ -533,23 +542,8 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
     if (!dp.ok() || r.width() < 1 || r.height() < 1)
         return TRUE;
     QPainter& p = dp.p();
-    PenSpec pen = PenOf(dc);
-    bool skip = false;
-    COLORREF pc = pen.color;
-    SetupComposition(p, dc, &skip, &pc);
-    if (skip)
+    if (!SetupShapePainter(p, dc))
         return TRUE;
-    bool brushNull = false;
-    QBrush brush = MakeQBrush(dc, dc->st.brush, &brushNull);
-    p.setBrush(brushNull ? QBrush() : brush);
-    if (pen.null)
-        p.setPen(Qt::NoPen);
-    else
-    {
-        QPen qp = pen.thin ? QPen(ToQColor(pc), 1) : pen.qpen;
-        qp.setColor(ToQColor(pc));
-        p.setPen(qp);
-    }
     p.drawRoundedRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), width / 2.0,
                       height / 2.0);
     return TRUE;

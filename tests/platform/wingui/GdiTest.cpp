@@ -286,3 +286,47 @@ TEST_F(GdiTest, EndEllipsisShortensTextThatDoesNotFit)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(GdiTest, EllipseAndRoundRectFillWithTheBrushInsideTheirBoxAndOutlineWithThePen)
+{
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HBRUSH br = CreateSolidBrush(RGB(0, 0, 255));
+    HGDIOBJ op = SelectObject(dc, pen);
+    HGDIOBJ ob = SelectObject(dc, br);
+
+    Ellipse(dc, 2, 2, 18, 14);
+    EXPECT_EQ(Px(10, 8), RGB(0, 0, 255)) << "the centre takes the brush";
+    EXPECT_EQ(Px(10, 2), RGB(0, 0, 0)) << "the top of the box takes the pen";
+    EXPECT_EQ(Px(2, 2), W) << "corners of the box stay outside the ellipse";
+    EXPECT_EQ(Px(18, 8), W) << "the right edge is outside";
+    EXPECT_EQ(Px(10, 14), W) << "the bottom edge is outside";
+
+    RoundRect(dc, 20, 2, 36, 14, 6, 6);
+    EXPECT_EQ(Px(28, 8), RGB(0, 0, 255));
+    EXPECT_EQ(Px(28, 2), RGB(0, 0, 0));
+    EXPECT_EQ(Px(20, 2), W) << "rounded corner";
+    EXPECT_EQ(Px(36, 8), W);
+
+    // A null brush leaves the inside alone; a null pen leaves the outline out.
+    Clear(W);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Ellipse(dc, 2, 2, 18, 14);
+    EXPECT_EQ(Px(10, 8), W);
+    EXPECT_EQ(Px(10, 2), RGB(0, 0, 0));
+    Clear(W);
+    SelectObject(dc, br);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    RoundRect(dc, 20, 2, 36, 14, 6, 6);
+    EXPECT_EQ(Px(28, 8), RGB(0, 0, 255));
+    EXPECT_NE(Px(28, 2), RGB(0, 0, 0));
+
+    SelectObject(dc, op);
+    SelectObject(dc, ob);
+    DeleteObject(pen);
+    DeleteObject(br);
+}
+
+} // namespace
