@@ -875,8 +875,8 @@ HWND GetLastActivePopup(HWND hWnd)
         return nullptr;
     // The topmost visible, enabled window it owns; itself when there is none.
     for (HWND t : TopLevels())
-        if (WindowRec* p = Win(t); p && p->owner == hWnd && (p->style & WS_VISIBLE) &&
-                                   !(p->style & WS_DISABLED))
+        if (WindowRec* p = Win(t);
+            p && p->owner == hWnd && (p->style & WS_VISIBLE) && !(p->style & WS_DISABLED))
             return t;
     return hWnd;
 }

@@ -16,6 +16,7 @@
 
 #include "platform/win/GuiApplication.h"
 #include "platform/win/Sync.h"
+#include "platform/win/TextCodec.h"
 #include "platform/win/WinUser.h"
 
 namespace
@@ -35,7 +36,8 @@ LRESULT CALLBACK PeerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         HWND sender = reinterpret_cast<HWND>(wp);
         DWORD pid = 0;
         GetWindowThreadProcessId(sender, &pid);
-        std::string bytes(static_cast<const char*>(cds->lpData), cds->cbData);
+        const std::string bytes =
+            cds->lpData ? std::string(static_cast<const char*>(cds->lpData), cds->cbData) : "";
         std::string reversed(bytes.rbegin(), bytes.rend());
         COPYDATASTRUCT back{cds->dwData + 100, static_cast<DWORD>(reversed.size()),
                             reversed.data()};
@@ -88,7 +90,8 @@ int main(int argc, char** argv)
     if (mode == "serve" && argc == 3)
     {
         pelvar::EnsureGuiApplication();
-        if (!MakeWindow(argv[2]))
+        // Arguments come as UTF-8; window texts are GBK.
+        if (!MakeWindow(pelvar::Utf8ToGbk(argv[2]).c_str()))
             return 3;
         return Loop();
     }
@@ -98,7 +101,7 @@ int main(int argc, char** argv)
         HANDLE m = CreateMutex(nullptr, FALSE, argv[2]);
         if (!m || GetLastError() == ERROR_ALREADY_EXISTS)
             return 4;
-        if (!MakeWindow(argv[3]))
+        if (!MakeWindow(pelvar::Utf8ToGbk(argv[3]).c_str()))
             return 3;
         return Loop();
     }
