@@ -271,8 +271,8 @@ LRESULT ButtonControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
     case WM_SIZE:
     {
-        LRESULT r = msg == WM_CREATE ? Default(msg, wParam, lParam)
-                                     : Control::WndProc(msg, wParam, lParam);
+        LRESULT r =
+            msg == WM_CREATE ? Default(msg, wParam, lParam) : Control::WndProc(msg, wParam, lParam);
         UpdateGroupMask();
         return r;
     }
@@ -449,8 +449,7 @@ LRESULT ButtonControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void RegisterButtonClass()
 {
-    RegisterControlClass("Button", ControlProc<ButtonControl>, CS_DBLCLKS | CS_PARENTDC,
-                         IDC_ARROW);
+    RegisterControlClass("Button", ControlProc<ButtonControl>, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
 }
 
 } // namespace pelvar::win

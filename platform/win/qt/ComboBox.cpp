@@ -199,8 +199,8 @@ LRESULT ComboBoxControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         m_dropHeight = std::max(ItemHeight(), cs->cy - FaceHeight());
         if (OwnerDraw())
         {
-            MEASUREITEMSTRUCT mi{ODT_COMBOBOX, static_cast<UINT>(Id()), 0, 0,
-                                 static_cast<UINT>(ItemHeight()), 0};
+            MEASUREITEMSTRUCT mi{
+                ODT_COMBOBOX, static_cast<UINT>(Id()), 0, 0, static_cast<UINT>(ItemHeight()), 0};
             if (HWND p = NotifyTarget())
                 SendMessage(p, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
             if (mi.itemHeight > 0)

@@ -79,8 +79,7 @@ using ControlFactory = Control* (*)(HWND);
 // Runs one message for a control window (creation, dispatch, clean-up).
 LRESULT RunControl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ControlFactory make);
 
-template <class T>
-LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+template <class T> LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     return RunControl(hwnd, msg, wParam, lParam, [](HWND h) -> Control* { return new T(h); });
 }

@@ -267,8 +267,8 @@ LRESULT ListBoxControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         if (Style() & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
         {
-            MEASUREITEMSTRUCT mi{ODT_LISTBOX, static_cast<UINT>(Id()), 0, 0,
-                                 static_cast<UINT>(ItemHeight()), 0};
+            MEASUREITEMSTRUCT mi{ODT_LISTBOX, static_cast<UINT>(Id()),         0,
+                                 0,           static_cast<UINT>(ItemHeight()), 0};
             if (HWND p = NotifyTarget())
                 SendMessage(p, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
             if (mi.itemHeight > 0)
@@ -635,8 +635,8 @@ LRESULT ListBoxControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
             return LB_ERR;
         RECT in = Inner();
         int h = ItemHeight();
-        *reinterpret_cast<RECT*>(lParam) = RECT{in.left, in.top + (i - m_top) * h, in.right,
-                                                in.top + (i - m_top + 1) * h};
+        *reinterpret_cast<RECT*>(lParam) =
+            RECT{in.left, in.top + (i - m_top) * h, in.right, in.top + (i - m_top + 1) * h};
         return 0;
     }
     case LB_ITEMFROMPOINT:

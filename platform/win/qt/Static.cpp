@@ -235,8 +235,7 @@ LRESULT StaticControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void RegisterStaticClass()
 {
-    RegisterControlClass("Static", ControlProc<StaticControl>, CS_DBLCLKS | CS_PARENTDC,
-                         IDC_ARROW);
+    RegisterControlClass("Static", ControlProc<StaticControl>, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
 }
 
 } // namespace pelvar::win

@@ -37,8 +37,7 @@ protected:
                HWND parent, int id)
     {
         return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                              reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr,
-                              nullptr);
+                              reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
     }
     int Count(int id, int code) const
     {
@@ -166,8 +165,8 @@ TEST_F(ControlTest, EditSelectionCountsBytesAndReplaceSelRespectsTheLimit)
 TEST_F(ControlTest, MultilineEditKeepsLinesAsCrLf)
 {
     HWND parent = MakeParent();
-    HWND edit = Child("Edit", "", ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL, 10, 10, 200, 80,
-                      parent, 11);
+    HWND edit =
+        Child("Edit", "", ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL, 10, 10, 200, 80, parent, 11);
     Type(edit, "ab\rcd");
     EXPECT_EQ(Text(edit), "ab\r\ncd");
     EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 2);
@@ -256,8 +255,7 @@ TEST_F(ControlTest, CheckBoxesCycleTheirStates)
         for (UINT expected : c.states)
         {
             SendMessage(b, BM_CLICK, 0, 0);
-            EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), static_cast<LRESULT>(expected))
-                << c.style;
+            EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), static_cast<LRESULT>(expected)) << c.style;
         }
         EXPECT_EQ(Count(31, BN_CLICKED), static_cast<int>(c.states.size()));
         DestroyWindow(b);
@@ -295,22 +293,21 @@ std::vector<DRAWITEMSTRUCT> g_drawn;
 TEST_F(ControlTest, OwnerDrawButtonAsksItsParentToDraw)
 {
     g_drawn.clear();
-    HWND parent =
-        Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 20, 20, 300, 200, nullptr,
-                               [](HWND, UINT m, WPARAM, LPARAM l, LRESULT& r)
-                               {
-                                   if (m != WM_DRAWITEM)
-                                       return false;
-                                   auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
-                                   g_drawn.push_back(*d);
-                                   HBRUSH br = CreateSolidBrush((d->itemState & ODS_SELECTED)
-                                                                    ? RGB(255, 0, 0)
-                                                                    : RGB(0, 0, 255));
-                                   FillRect(d->hDC, &d->rcItem, br);
-                                   DeleteObject(br);
-                                   r = TRUE;
-                                   return true;
-                               }));
+    HWND parent = Track(CreateTestWindow(
+        WS_POPUP | WS_VISIBLE, 20, 20, 300, 200, nullptr,
+        [](HWND, UINT m, WPARAM, LPARAM l, LRESULT& r)
+        {
+            if (m != WM_DRAWITEM)
+                return false;
+            auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+            g_drawn.push_back(*d);
+            HBRUSH br =
+                CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(255, 0, 0) : RGB(0, 0, 255));
+            FillRect(d->hDC, &d->rcItem, br);
+            DeleteObject(br);
+            r = TRUE;
+            return true;
+        }));
     HWND b = Child("Button", "", BS_OWNERDRAW, 10, 10, 60, 30, parent, 51);
     pelvar::ProcessPendingEvents();
     ASSERT_FALSE(g_drawn.empty());
@@ -338,9 +335,12 @@ TEST_F(ControlTest, DialogWithEveryControlKindLooksRight)
     t.pointSize = 9;
     t.cx = 220;
     t.cy = 150;
-    auto add = [&](const char* cls, const char* text, DWORD style, int x, int y, int cx, int cy,
-                   int id)
-    { t.items.push_back({cls, text, WS_CHILD | WS_VISIBLE | style, 0, x, y, cx, cy, id}); };
+    auto add =
+        [&](const char* cls, const char* text, DWORD style, int x, int y, int cx, int cy, int id)
+    {
+        t.items.push_back(
+            {cls, text, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), 0, x, y, cx, cy, id});
+    };
     add("Static", "股票代码:", SS_RIGHT, 5, 8, 45, 10, 1000);
     add("Edit", "600000", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 55, 6, 80, 13, 1001);
     add("Edit", "secret", WS_BORDER | ES_PASSWORD | WS_TABSTOP, 140, 6, 70, 13, 1002);
@@ -355,8 +355,7 @@ TEST_F(ControlTest, DialogWithEveryControlKindLooksRight)
     add("Button", "确定", BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 128, 48, 15, IDOK);
     add("Button", "取消", BS_PUSHBUTTON | WS_TABSTOP, 162, 128, 48, 15, IDCANCEL);
     HWND dlg = pelvar::CreateDialogFromTemplate(
-        t, nullptr, [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; },
-        0);
+        t, nullptr, [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0);
     ASSERT_NE(dlg, nullptr);
     Track(dlg);
     CheckRadioButton(dlg, 1004, 1005, 1004);
@@ -373,7 +372,6 @@ TEST_F(ControlTest, DialogWithEveryControlKindLooksRight)
     SendMessage(list, LB_SETCURSEL, 2, 0);
     pelvar::ProcessPendingEvents();
     ASSERT_TRUE(pelvar::SaveWindowPng(dlg, "/tmp/pelvar-controls.png"));
-
 }
 
 } // namespace
