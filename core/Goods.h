@@ -118,6 +118,15 @@ public:
     // The index data, created on first use for index goods.
     CIndex* GetIndexData();
 
+    // The shared series of this goods with these keys, its count raised (a new one is made,
+    // loaded and listed when none matches); null for type 5 and unknown types. Give it back
+    // with CData::CancelAndRelease or CData::Release.
+    CData* GetData(int nType, int nPeriod, int nAdjust, DWORD dwOnline);
+    // An unlisted, local-only series (types 2, 3, 4, 13, 50, 101, 103), loaded, count 1.
+    static CData* CreateData(int nType, CGoods* pGoods, int nPeriod, int nAdjust);
+    // Takes one reference back; the last one cancels the request, saves and destroys the series.
+    void ReleaseData(CData* pData);
+
     CCriticalSection m_lock;
 
     signed char m_cMarket = -1;
