@@ -79,6 +79,8 @@ public:
     // Prices.
     int GetPriceFactor() const;
     int GetRefPrice() const;
+    int GetPriceDivisor() const { return ::GetPriceDivisor(GetID()); }
+    int GetValueUnit() const { return ::GetValueUnit(GetID()); }
 
     // Quote updates.
     void SetQuoteField(int nFieldID, int nValue);
@@ -97,8 +99,11 @@ public:
 
     // Order: direction, -direction or 0.
     int Compare(const CGoods& other, int nFieldID, int nDirection) const;
-    // The value of one field by its id; 0 for ids it does not know.
+    // The value of one field by its id (core/Fields.h); 0 for ids it does not know. Reads
+    // without the lock: callers that need a consistent snapshot hold it.
     INT64 GetValue(int nFieldID) const;
+    // The same as a real number: prices in yuan, percentages in percent, finance items scaled.
+    double GetDoubleValue(int nFieldID) const;
 
     // One record of the goods file in the form of version nVersion (1-28). Read throws the
     // CBuffer error codes; what was read before stays.
@@ -160,6 +165,7 @@ public:
     BYTE m_cBuyStreak = 0;         // main-force buying streak
     int m_nClose10 = 0;
     int m_nClose20 = 0;
+    int m_nTradeLine = 0;         // -153: above 0 a buy signal, below 0 a sell signal
     DWORD m_pdwBlockStat[8] = {}; // block index goods: 520, -, 521, -, 522, 523, 524, 525
     int m_nRank = -1;             // 526; first key of the default order
     int m_nNominalPrice = 0;      // 15 (Hong Kong)
