@@ -1111,8 +1111,9 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWOR
 BOOL UpdateLayeredWindow(HWND hWnd, HDC hdcDst, POINT* pptDst, SIZE* psize, HDC hdcSrc,
                          POINT* pptSrc, COLORREF crKey, const struct _BLENDFUNCTION* pblend,
                          DWORD dwFlags);
-// Shows or hides a window; AW_BLEND fades a top-level window over dwTime (on the clock of
-// platform/win/Clock.h), other effects just show or hide it. Returns when the effect is done.
+// Shows (AW_ACTIVATE: and activates) or hides (AW_HIDE) a window; FALSE when it already is so.
+// On a display AW_BLEND fades a top-level window in or out over dwTime (at most a second) and
+// returns when done; other effects, and the offscreen platform, show or hide at once.
 BOOL AnimateWindow(HWND hWnd, DWORD dwTime, DWORD dwFlags);
 
 // ---- activation and focus ----
