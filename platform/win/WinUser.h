@@ -1227,6 +1227,22 @@ BOOL MapDialogRect(HWND hDlg, LPRECT lpRect);
 LONG GetDialogBaseUnits();
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
 
+// ---- clipboard ----
+// Text goes to and comes from the desktop's clipboard: CF_TEXT as GBK with CR LF line ends,
+// CF_UNICODETEXT as UTF-16; other formats are not kept. The data of SetClipboardData is a
+// GlobalAlloc block, which the clipboard takes over; GetClipboardData's block stays the
+// clipboard's and is valid until the clipboard is closed.
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_OEMTEXT 7
+#define CF_UNICODETEXT 13
+BOOL OpenClipboard(HWND hWndNewOwner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT uFormat, HANDLE hMem);
+HANDLE GetClipboardData(UINT uFormat);
+BOOL IsClipboardFormatAvailable(UINT format);
+
 // ---- system ----
 int GetSystemMetrics(int nIndex);
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);

@@ -56,11 +56,11 @@ QImage ComposedImage(const WindowRec* w)
     QImage out = w->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const bool attributes = w->layered == WindowRec::Layered::Attributes;
     const bool keyed = w->layeredFlags & (attributes ? LWA_COLORKEY : ULW_COLORKEY);
-    const bool faded = attributes ? (w->layeredFlags & LWA_ALPHA) != 0
-                                  : (w->layeredFlags & ULW_ALPHA) != 0;
+    const bool faded =
+        attributes ? (w->layeredFlags & LWA_ALPHA) != 0 : (w->layeredFlags & ULW_ALPHA) != 0;
     const bool opaque = attributes || (w->layeredFlags & ULW_OPAQUE);
-    const QRgb key = qRgb(GetRValue(w->layeredKey), GetGValue(w->layeredKey),
-                          GetBValue(w->layeredKey));
+    const QRgb key =
+        qRgb(GetRValue(w->layeredKey), GetGValue(w->layeredKey), GetBValue(w->layeredKey));
     const int alpha = faded ? w->layeredAlpha : 255;
     for (int y = 0; y < out.height(); ++y)
     {
@@ -222,8 +222,8 @@ DWORD GetComposedWindowPixel(HWND hwnd, int x, int y)
     if (!w || !w->image.valid(x, y))
         return 0;
     const QImage shown = ComposedImage(w);
-    const QRgb p = qUnpremultiply(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                      .pixel(x, y));
+    const QRgb p =
+        qUnpremultiply(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(x, y));
     return (static_cast<DWORD>(qAlpha(p)) << 24) | (static_cast<DWORD>(qRed(p)) << 16) |
            (static_cast<DWORD>(qGreen(p)) << 8) | static_cast<DWORD>(qBlue(p));
 }

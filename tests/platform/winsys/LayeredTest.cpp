@@ -117,8 +117,8 @@ TEST_F(LayeredTest, OnlyLayeredWindowsTakeLayeredCalls)
 {
     HWND plain = Make(0);
     EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 10, LWA_ALPHA));
-    EXPECT_FALSE(UpdateLayeredWindow(plain, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
-                                     nullptr, ULW_OPAQUE));
+    EXPECT_FALSE(UpdateLayeredWindow(plain, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                     ULW_OPAQUE));
     EXPECT_FALSE(GetLayeredWindowAttributes(plain, nullptr, nullptr, nullptr));
     // A plain window shows its image as it is.
     ShowWindow(plain, SW_SHOWNA);
