@@ -1016,6 +1016,8 @@ HWND GetForegroundWindow()
 
 BOOL SetForegroundWindow(HWND hWnd)
 {
+    if (IsForeignWindow(hWnd))
+        return ForeignCall(kCallSetForeground, hWnd, 0, nullptr) ? TRUE : FALSE;
     HWND top = TopLevelOf(hWnd);
     if (!top)
         return FALSE;
