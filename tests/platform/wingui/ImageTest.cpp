@@ -62,11 +62,11 @@ bool Near(COLORREF a, COLORREF b, int tol)
            std::abs(GetBValue(a) - GetBValue(b)) <= tol;
 }
 
-// A 4x3 picture: colour bands, one half-transparent pixel when alpha is on.
+// Colour bands, the last pixel half-transparent.
 void Paint(CImage& img)
 {
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
         {
             auto* px = static_cast<BYTE*>(img.GetPixelAddress(x, y));
             px[0] = static_cast<BYTE>(40 * x);       // blue
@@ -74,7 +74,7 @@ void Paint(CImage& img)
             px[2] = static_cast<BYTE>(200 - 30 * x); // red
             px[3] = 255;
         }
-    static_cast<BYTE*>(img.GetPixelAddress(3, 2))[3] = 128;
+    static_cast<BYTE*>(img.GetPixelAddress(img.GetWidth() - 1, img.GetHeight() - 1))[3] = 128;
 }
 
 TEST_F(ImageTest, SaveAndLoadRoundTripPerFormat)
