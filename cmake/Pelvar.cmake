@@ -40,6 +40,8 @@ endfunction()
 
 # pelvar_test(<name> DEPS <targets...>)
 # One GoogleTest program made of every .cpp in the current folder, registered with CTest.
+# Each program has a runtime folder of its own, so that test programs running side by side do
+# not see each other's named mutexes and windows.
 function(pelvar_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -51,7 +53,7 @@ function(pelvar_test name)
   pelvar_apply_charset(test_${name})
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;PELVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;PELVAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/rt-${name};PELVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
     TIMEOUT 600)
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "core/CodePage.h"
 
+#include "platform/win/Ole.h"
 #include "platform/win/TextCodec.h"
 
 #include <string>
@@ -123,4 +124,23 @@ CString UnescapeUnicode(const CString& strText)
     }
     flush();
     return CString(std::move(out));
+}
+
+CString VariantToString(const VARIANT& var)
+{
+    VARIANT copy;
+    VariantInit(&copy);
+    HRESULT hr = VariantCopy(&copy, &var);
+    if (FAILED(hr))
+        throw _com_error(hr);
+    hr = VariantChangeType(&copy, &copy, 0, VT_BSTR);
+    if (FAILED(hr))
+    {
+        VariantClear(&copy);
+        throw _com_error(hr);
+    }
+    const CString text(pelvar::Utf16ToGbk(
+        std::u16string_view(copy.bstrVal ? copy.bstrVal : u"", SysStringLen(copy.bstrVal))));
+    VariantClear(&copy);
+    return text;
 }

@@ -20,3 +20,9 @@ CString GetNameAttribute(const TiXmlElement* pElement);
 // "\r", "\t" into ANSI text; a backslash before any other byte stays a backslash. Bytes that
 // are already ANSI text (ASCII and GBK) pass through unchanged.
 CString UnescapeUnicode(const CString& strText);
+
+struct VARIANT;
+
+// The automation value as ANSI text: a copy of it changed to a string. A value that cannot be
+// copied or has no text form raises the _com_error of that step.
+CString VariantToString(const VARIANT& var);

@@ -169,8 +169,8 @@ UINT CDebugger::Run()
         }
         WriteQueued(file, timeFile, strLogFile, nPosition);
     }
-    // Stopping drains the queue.
-    WriteQueued(file, timeFile, strLogFile, nPosition);
+    if (m_bDrainOnStop)
+        WriteQueued(file, timeFile, strLogFile, nPosition);
     if (file.m_hFile != CFile::hFileNull)
         file.Abort();
     return 0;

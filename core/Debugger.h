@@ -14,6 +14,7 @@
 
 class CFile;
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -80,6 +81,9 @@ public:
     CString GetLogFile();
     // Lines queued and not yet taken by the writer.
     int GetQueuedCount();
+    // The uploader's writer ends at once when stopped and drops what is still queued; the
+    // terminal's (the default) writes it first.
+    void SetDrainOnStop(BOOL bDrain) { m_bDrainOnStop = bDrain ? 1 : 0; }
 
 protected:
     CDebugger();
@@ -108,4 +112,5 @@ private:
     int m_nSrcLine;
     SYSTEMTIME m_timeFile;
     std::vector<std::unique_ptr<Record>> m_arrQueue;
+    std::atomic<int> m_bDrainOnStop{1};
 };

@@ -78,6 +78,8 @@ public:
     // Prices.
     int GetPriceFactor() const;
     int GetRefPrice() const;
+    int GetPriceDivisor() const { return ::GetPriceDivisor(GetID()); }
+    int GetValueUnit() const { return ::GetValueUnit(GetID()); }
 
     // Quote updates.
     void SetQuoteField(int nFieldID, int nValue);
@@ -92,8 +94,11 @@ public:
 
     // Order: direction, -direction or 0.
     int Compare(const CGoods& other, int nFieldID, int nDirection) const;
-    // The value of one field by its id; 0 for ids it does not know.
+    // The value of one field by its id (core/Fields.h); 0 for ids it does not know. Reads
+    // without the lock: callers that need a consistent snapshot hold it.
     INT64 GetValue(int nFieldID) const;
+    // The same as a real number: prices in yuan, percentages in percent, finance items scaled.
+    double GetDoubleValue(int nFieldID) const;
 
     // One record of the goods file in the form of version nVersion (1-28). Read throws the
     // CBuffer error codes; what was read before stays.
@@ -112,6 +117,15 @@ public:
 
     // The index data, created on first use for index goods.
     CIndex* GetIndexData();
+
+    // The shared series of this goods with these keys, its count raised (a new one is made,
+    // loaded and listed when none matches); null for type 5 and unknown types. Give it back
+    // with CData::CancelAndRelease or CData::Release.
+    CData* GetData(int nType, int nPeriod, int nAdjust, DWORD dwOnline);
+    // An unlisted, local-only series (types 2, 3, 4, 13, 50, 101, 103), loaded, count 1.
+    static CData* CreateData(int nType, CGoods* pGoods, int nPeriod, int nAdjust);
+    // Takes one reference back; the last one cancels the request, saves and destroys the series.
+    void ReleaseData(CData* pData);
 
     CCriticalSection m_lock;
 
@@ -146,6 +160,7 @@ public:
     BYTE m_cBuyStreak = 0;         // main-force buying streak
     int m_nClose10 = 0;
     int m_nClose20 = 0;
+    int m_nTradeLine = 0;         // -153: above 0 a buy signal, below 0 a sell signal
     DWORD m_pdwBlockStat[8] = {}; // block index goods: 520, -, 521, -, 522, 523, 524, 525
     int m_nRank = -1;             // 526; first key of the default order
     int m_nNominalPrice = 0;      // 15 (Hong Kong)

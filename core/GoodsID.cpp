@@ -49,3 +49,45 @@ int GetVolumeUnit(DWORD dwGoodsID)
         return 1;
     return 100;
 }
+
+int GetPriceDivisor(DWORD dwGoodsID)
+{
+    return GetGoodsMarket(dwGoodsID) == MARKET_IF ? 10 : 1000;
+}
+
+int GetValueUnit(DWORD dwGoodsID)
+{
+    return GetGoodsMarket(dwGoodsID) == MARKET_IF ? 1 : 1000;
+}
+
+INT64 VolumeToHands(DWORD dwGoodsID, INT64 nVolume)
+{
+    if (GetVolumeUnit(dwGoodsID) == 1)
+        return nVolume;
+    return (nVolume + 50) / 100;
+}
+
+int GetPriceFormatMode(DWORD dwGoodsID)
+{
+    if (GetGoodsMarket(dwGoodsID) == MARKET_IF)
+        return 2;
+    return IsThreeDecimalPrice(dwGoodsID) ? 1 : 0;
+}
+
+BOOL IsBlockIndexCode(DWORD dwGoodsID)
+{
+    return dwGoodsID / 1000 >= 2001 && dwGoodsID / 1000 <= 2003;
+}
+
+int GetMarketCloseTime(DWORD dwGoodsID)
+{
+    switch (GetGoodsMarket(dwGoodsID))
+    {
+    case MARKET_HK:
+        return 1600;
+    case MARKET_IF:
+        return 1515;
+    default:
+        return 1500;
+    }
+}

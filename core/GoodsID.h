@@ -37,3 +37,16 @@ BOOL IsBondCode(DWORD dwGoodsID);
 BOOL IsThreeDecimalPrice(DWORD dwGoodsID);
 // Shares in a hand: 1 for futures, indexes and bonds, else 100.
 int GetVolumeUnit(DWORD dwGoodsID);
+
+// Price divisor: stored prices are x 10 for index futures (market 4), x 1000 otherwise.
+int GetPriceDivisor(DWORD dwGoodsID);
+// Divisor of stored amounts: 1 for index futures, 1000 otherwise.
+int GetValueUnit(DWORD dwGoodsID);
+// A volume in shares as hands of the goods' volume unit, rounded half up.
+INT64 VolumeToHands(DWORD dwGoodsID, INT64 nVolume);
+// How a price is shown: 2 one decimal of a x 10 price (futures), 1 three decimals, 0 two.
+int GetPriceFormatMode(DWORD dwGoodsID);
+// The index goods of concept, industry and region blocks (2001xxx-2003xxx).
+BOOL IsBlockIndexCode(DWORD dwGoodsID);
+// Closing time HHMM of the goods' market.
+int GetMarketCloseTime(DWORD dwGoodsID);

@@ -275,6 +275,15 @@ void CSystemInfo::ReadIniNetworkValues()
         m_strProxyPassword = strStored;
 }
 
+void CSystemInfo::ResetIntradayFiles()
+{
+    m_fileOrder.Reset();
+    m_fileTrade.Reset();
+    m_fileBargain.Reset();
+    m_filePartOrder.Reset();
+    m_fileMinute3.Reset();
+}
+
 void CSystemInfo::Load()
 {
     const CString strConfig = GetConfigFilePath();

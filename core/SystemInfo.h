@@ -37,6 +37,10 @@ public:
     // second as six integers.
     CString FormatDateTime(const char* pszFormat) const;
 
+    // A new trading date: empties the five intraday files (orders, trades, ticks, partial
+    // orders, today's minutes); the four bar files keep their contents.
+    void ResetIntradayFiles();
+
     // The diagnosis-industry table "DoctorHY.dat" in the program folder.
     void LoadDoctorHY();
     BOOL SaveDoctorHY() const;

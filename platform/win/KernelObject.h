@@ -31,6 +31,9 @@ public:
     virtual void Acquire(DWORD tid, uint64_t pulseMark) { (void)tid, (void)pulseMark; }
     // Events count their pulses; a wait that saw a pulse after it began is satisfied by it.
     virtual uint64_t PulseMark() const { return 0; }
+    // Called with KernelLock() held right after Acquire: true once when the wait took an
+    // object whose owner ended without releasing it (a mutex: WAIT_ABANDONED).
+    virtual bool TakeAbandoned() { return false; }
     // Called with KernelLock() held when a thread starts or stops waiting on the object.
     virtual void WaiterCount(int delta) { (void)delta; }
 

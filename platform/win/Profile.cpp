@@ -481,6 +481,13 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
     const std::string app = Trim(OneLine(lpAppName));
     const std::string key = Trim(OneLine(lpKeyName));
     const std::string text = OneLine(lpString);
+    // Such a key would read back as another key, a section or a comment.
+    if (lpKeyName &&
+        (key.empty() || key.find('=') != std::string::npos || key[0] == '[' || key[0] == ';'))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     return Modify(lpFileName,
                   [&](IniFile& ini)
                   {

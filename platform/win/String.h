@@ -162,9 +162,10 @@ public:
     {
         return a.m_str.size() == 1 && a.m_str[0] == b;
     }
+    // Whole bytes as unsigned, so it agrees with == also on texts holding NULs.
     friend std::strong_ordering operator<=>(const CString& a, const CString& b)
     {
-        return a.Compare(b.m_str.c_str()) <=> 0;
+        return a.m_str.compare(b.m_str) <=> 0;
     }
     friend std::strong_ordering operator<=>(const CString& a, const char* b)
     {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace pelvar
@@ -96,7 +97,19 @@ private:
     int m_waiters = 0;
 };
 
-class MutexObject : public KernelObject
+class MutexObject;
+
+// The mutexes a thread owns, so that its end can abandon them as Windows does: the next waiter
+// gets the mutex with WAIT_ABANDONED instead of waiting for ever. Touched only by its own
+// thread (Acquire and Release run on the owning thread).
+struct OwnedMutexes
+{
+    std::vector<std::weak_ptr<MutexObject>> list;
+    ~OwnedMutexes();
+};
+thread_local OwnedMutexes t_ownedMutexes;
+
+class MutexObject : public KernelObject, public std::enable_shared_from_this<MutexObject>
 {
 public:
     explicit MutexObject(int lockFd) : m_lockFd(lockFd) {}
@@ -110,23 +123,61 @@ public:
     bool CanAcquire(DWORD tid, uint64_t) const override { return m_owner == 0 || m_owner == tid; }
     void Acquire(DWORD tid, uint64_t) override
     {
+        if (m_count++ == 0)
+            t_ownedMutexes.list.push_back(weak_from_this());
         m_owner = tid;
-        ++m_count;
     }
+    bool TakeAbandoned() override { return std::exchange(m_abandoned, false); }
     bool Release(DWORD tid)
     {
         if (m_owner != tid || m_count <= 0)
             return false;
         if (--m_count == 0)
+        {
             m_owner = 0;
+            Forget();
+        }
         return true;
+    }
+    // The owning thread ends.
+    void Abandon()
+    {
+        m_owner = 0;
+        m_count = 0;
+        m_abandoned = true;
     }
 
 private:
+    void Forget()
+    {
+        auto& list = t_ownedMutexes.list;
+        for (auto it = list.begin(); it != list.end(); ++it)
+        {
+            if (it->lock().get() == this)
+            {
+                list.erase(it);
+                return;
+            }
+        }
+    }
+
     int m_lockFd;
     DWORD m_owner = 0;
     LONG m_count = 0;
+    bool m_abandoned = false;
 };
+
+OwnedMutexes::~OwnedMutexes()
+{
+    if (list.empty())
+        return;
+    std::lock_guard<std::mutex> lock(KernelLock());
+    for (auto& weak : list)
+        if (auto m = weak.lock())
+            m->Abandon();
+    list.clear();
+    KernelNotify();
+}
 
 // Windows puts "Global\" and "Local\" in front of names to pick a session name space.
 std::string StripNamespace(const std::string& name)
@@ -617,9 +668,13 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
                 all = objects[i]->CanAcquire(tid, marks[i]);
             if (all)
             {
+                bool abandoned = false;
                 for (DWORD i = 0; i < nCount; ++i)
+                {
                     objects[i]->Acquire(tid, marks[i]);
-                result = WAIT_OBJECT_0;
+                    abandoned = objects[i]->TakeAbandoned() || abandoned;
+                }
+                result = abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
                 break;
             }
         }
@@ -632,7 +687,8 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
             if (found < nCount)
             {
                 objects[found]->Acquire(tid, marks[found]);
-                result = WAIT_OBJECT_0 + found;
+                result =
+                    (objects[found]->TakeAbandoned() ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + found;
                 break;
             }
         }

@@ -1081,6 +1081,39 @@ BOOL CloseWindow(HWND hWnd);
 BOOL OpenIcon(HWND hWnd);
 BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
 BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
+// The topmost visible, enabled window the window owns, or the window itself.
+HWND GetLastActivePopup(HWND hWnd);
+
+// ---- layered windows and animation ----
+#define LWA_COLORKEY 0x00000001
+#define LWA_ALPHA 0x00000002
+#define ULW_COLORKEY 0x00000001
+#define ULW_ALPHA 0x00000002
+#define ULW_OPAQUE 0x00000004
+#define AW_HOR_POSITIVE 0x00000001
+#define AW_HOR_NEGATIVE 0x00000002
+#define AW_VER_POSITIVE 0x00000004
+#define AW_VER_NEGATIVE 0x00000008
+#define AW_CENTER 0x00000010
+#define AW_HIDE 0x00010000
+#define AW_ACTIVATE 0x00020000
+#define AW_SLIDE 0x00040000
+#define AW_BLEND 0x00080000
+struct _BLENDFUNCTION; // Gdi.h
+// A layered window (WS_EX_LAYERED) is shown through one of these two. With attributes, what it
+// paints is opaque except the colour-key pixels (LWA_COLORKEY), all of it faded by bAlpha
+// (LWA_ALPHA). UpdateLayeredWindow instead takes the 32-bit bitmap selected into hdcSrc as the
+// window's whole image with its per-pixel alpha (premultiplied, ULW_ALPHA with AC_SRC_ALPHA),
+// faded by the blend's constant alpha, or keyed by crKey (ULW_COLORKEY); pptDst and psize move
+// and size the window. Both fail for a window without WS_EX_LAYERED.
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags);
+BOOL UpdateLayeredWindow(HWND hWnd, HDC hdcDst, POINT* pptDst, SIZE* psize, HDC hdcSrc,
+                         POINT* pptSrc, COLORREF crKey, const struct _BLENDFUNCTION* pblend,
+                         DWORD dwFlags);
+// Shows or hides a window; AW_BLEND fades a top-level window over dwTime (on the clock of
+// platform/win/Clock.h), other effects just show or hide it. Returns when the effect is done.
+BOOL AnimateWindow(HWND hWnd, DWORD dwTime, DWORD dwFlags);
 
 // ---- activation and focus ----
 HWND SetActiveWindow(HWND hWnd);

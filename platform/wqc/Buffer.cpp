@@ -3,6 +3,7 @@
 #include "platform/win/Path.h"
 
 #include <algorithm>
+#include <functional>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -56,8 +57,17 @@ void CBuffer::Write(const void* pData, UINT nCount)
 {
     if (nCount == 0)
         return;
-    Reserve(nCount);
     const BYTE* p = static_cast<const BYTE*>(pData);
+    const std::less<const BYTE*> before;
+    if (!m_data.empty() && !before(p, m_data.data()) && before(p, m_data.data() + m_data.size()))
+    {
+        // Bytes of this buffer: making room or growing would move them under our feet.
+        const std::vector<BYTE> copy(p, p + nCount);
+        Reserve(nCount);
+        m_data.insert(m_data.end(), copy.begin(), copy.end());
+        return;
+    }
+    Reserve(nCount);
     m_data.insert(m_data.end(), p, p + nCount);
 }
 

@@ -1,4 +1,6 @@
 #include "core/CodePage.h"
+#include "core/DisabledDropTarget.h"
+#include "platform/win/Ole.h"
 #include "platform/win/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -56,4 +58,59 @@ TEST(CodePageTest, UnescapeUnicode)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CString(c.out), UnescapeUnicode(c.in)) << c.in;
+}
+
+TEST(CodePageTest, VariantToStringGivesAnsiTextOrRaisesTheComError)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(u"浦发银行");
+    EXPECT_EQ(VariantToString(v), "浦发银行");
+    EXPECT_EQ(v.vt, VT_BSTR) << "the value itself is not changed";
+    VariantClear(&v);
+
+    v.vt = VT_I4;
+    v.lVal = 600000;
+    EXPECT_EQ(VariantToString(v), "600000");
+    v.vt = VT_EMPTY;
+    EXPECT_EQ(VariantToString(v), "");
+
+    for (const VARTYPE bad :
+         {static_cast<VARTYPE>(VT_ARRAY | VT_I4), static_cast<VARTYPE>(VT_NULL)})
+    {
+        v.vt = bad;
+        try
+        {
+            VariantToString(v);
+            ADD_FAILURE() << "no error for type " << bad;
+        }
+        catch (const _com_error& e)
+        {
+            EXPECT_EQ(e.Error(), bad == VT_NULL ? DISP_E_TYPEMISMATCH : DISP_E_BADVARTYPE);
+        }
+    }
+}
+
+TEST(CodePageTest, DisabledDropTargetRefusesEveryDrop)
+{
+    CDisabledDropTarget target;
+    void* p = nullptr;
+    EXPECT_EQ(target.QueryInterface(IID_IDropTarget, &p), S_OK);
+    EXPECT_EQ(p, static_cast<IDropTarget*>(&target));
+    EXPECT_EQ(target.QueryInterface(IID_IUnknown, &p), S_OK);
+    EXPECT_EQ(target.QueryInterface(IID_IDispatch, &p), E_NOINTERFACE);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(target.AddRef(), 1u);
+    EXPECT_EQ(target.Release(), 1u);
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(target.DragEnter(nullptr, 0, POINTL{1, 2}, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    effect = DROPEFFECT_LINK;
+    EXPECT_EQ(target.DragOver(0, POINTL{3, 4}, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(target.Drop(nullptr, 0, POINTL{3, 4}, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(target.DragLeave(), S_OK);
 }

@@ -3,6 +3,7 @@
 #include "platform/win/Path.h"
 #include "tests/core/CoreTestSupport.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -167,6 +168,45 @@ TEST_F(DebuggerTest, StopAndWaitWritesEverythingQueued)
     EXPECT_EQ(logger.Log(1, "late\r\n"), 1);
     EXPECT_EQ(Lines(testsupport::ReadFileBytes(LogFile("20261216"))).size(),
               static_cast<size_t>(count));
+}
+
+// The writer is held inside its first line while more lines queue and the stop arrives: the
+// terminal's writer still writes them, the uploader's drops them.
+TEST_F(DebuggerTest, StopWritesOrDropsTheQueueAsConfigured)
+{
+    for (const bool drain : {true, false})
+    {
+        std::mutex lock;
+        std::condition_variable wake;
+        int written = 0;
+        bool release = false;
+        pelvar::SetDebugOutputSink(
+            [&](const char*)
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                ++written;
+                wake.notify_all();
+                wake.wait(guard, [&] { return release; });
+            });
+        CDebugger logger(WriteIni(1, 1));
+        logger.SetDrainOnStop(drain);
+        ASSERT_EQ(logger.Log(1, "first\r\n"), 1);
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            wake.wait(guard, [&] { return written == 1; });
+        }
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(logger.Log(1, "queued %d\r\n", i), 1);
+        logger.SignalStop();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            release = true;
+        }
+        wake.notify_all();
+        logger.StopAndWait();
+        pelvar::SetDebugOutputSink(nullptr);
+        EXPECT_EQ(written, drain ? 21 : 1) << "drain " << drain;
+    }
 }
 
 TEST_F(DebuggerTest, WriterTakesTheWholeQueueAtEachWakeUp)

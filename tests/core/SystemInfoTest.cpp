@@ -517,4 +517,43 @@ TEST_F(SystemInfoTest, FailedSaveIsLogged)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(SystemInfoTest, NewTradingDateEmptiesTheIntradayFilesOnly)
+{
+    TestSystemInfo info;
+    info.Load();
+    struct File
+    {
+        const char* name;
+        CDataFileBase& file;
+        bool emptied;
+    };
+    const File files[] = {
+        {"Day.dat", info.m_fileDay, false},         {"Min1.dat", info.m_fileMin1, false},
+        {"Min5.dat", info.m_fileMin5, false},       {"Min30.dat", info.m_fileMin30, false},
+        {"Order.dat", info.m_fileOrder, true},      {"Trade.dat", info.m_fileTrade, true},
+        {"Bargain.dat", info.m_fileBargain, true},  {"PartOrder.dat", info.m_filePartOrder, true},
+        {"Minute3.dat", info.m_fileMinute3, true},
+    };
+    for (const File& f : files)
+    {
+        const std::vector<BYTE> records(static_cast<size_t>(f.file.GetRecordSize()) * 3, 0x5A);
+        ASSERT_EQ(0, f.file.WriteRecords(1600000, records.data(), 3, 0)) << f.name;
+    }
+    info.ResetIntradayFiles();
+    for (const File& f : files)
+    {
+        SCOPED_TRACE(f.name);
+        std::vector<BYTE> records;
+        int n = 0;
+        DWORD start = 0;
+        EXPECT_EQ(f.emptied ? -1 : 0, f.file.ReadRecords(1600000, records, n, start));
+        EXPECT_EQ(f.emptied ? 0 : 3, n);
+        const auto size = std::filesystem::file_size(AppFile(std::string("L2Data/") + f.name));
+        if (f.emptied)
+            EXPECT_EQ(1024u * 1024u, size);
+        else
+            EXPECT_GT(size, 1024u * 1024u);
+    }
+}
+
 } // namespace

@@ -1011,6 +1011,8 @@ HWND GetForegroundWindow()
 
 BOOL SetForegroundWindow(HWND hWnd)
 {
+    if (IsForeignWindow(hWnd))
+        return ForeignCall(kCallSetForeground, hWnd, 0, nullptr) ? TRUE : FALSE;
     HWND top = TopLevelOf(hWnd);
     if (!top)
         return FALSE;

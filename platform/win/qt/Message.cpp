@@ -478,6 +478,13 @@ using namespace pelvar::win;
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
 {
+    if (IsForeignWindow(hWnd))
+    {
+        const DWORD tid = static_cast<DWORD>(ForeignCall(kCallThreadId, hWnd, 0, nullptr));
+        if (tid && lpdwProcessId)
+            *lpdwProcessId = ForeignProcessId(hWnd);
+        return tid;
+    }
     if (!IsLiveWindow(hWnd))
         return 0;
     if (lpdwProcessId)
@@ -495,6 +502,8 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
                 SendMessage(t, Msg, wParam, lParam);
         return 0;
     }
+    if (IsForeignWindow(hWnd))
+        return ForeignSend(hWnd, Msg, wParam, lParam, false, nullptr);
     if (!IsUiThread())
     {
         if (!IsLiveWindow(hWnd) || !g_dispatcher)
@@ -553,9 +562,18 @@ BOOL SendNotifyMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT, UINT,
                            PDWORD_PTR lpdwResult)
 {
-    if (!IsLiveWindow(hWnd))
+    LRESULT r = 0;
+    if (IsForeignWindow(hWnd))
+    {
+        bool delivered = false;
+        r = ForeignSend(hWnd, Msg, wParam, lParam, false, &delivered);
+        if (!delivered)
+            return 0;
+    }
+    else if (!IsLiveWindow(hWnd))
         return 0;
-    LRESULT r = SendMessage(hWnd, Msg, wParam, lParam);
+    else
+        r = SendMessage(hWnd, Msg, wParam, lParam);
     if (lpdwResult)
         *lpdwResult = static_cast<DWORD_PTR>(r);
     return 1;
@@ -573,6 +591,12 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         for (HWND t : tops)
             PostMessage(t, Msg, wParam, lParam);
         return TRUE;
+    }
+    if (IsForeignWindow(hWnd))
+    {
+        bool delivered = false;
+        ForeignSend(hWnd, Msg, wParam, lParam, true, &delivered);
+        return delivered ? TRUE : FALSE;
     }
     if (!IsLiveWindow(hWnd) || !g_dispatcher)
     {
@@ -596,6 +620,22 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 
 BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
+    // A thread that is not ours is the main thread of another of our processes.
+    const std::string task = "/proc/self/task/" + std::to_string(idThread);
+    if (idThread && ::access(task.c_str(), F_OK) != 0)
+    {
+        if (ForeignPostThread(idThread, Msg, wParam, lParam))
+            return TRUE;
+        SetLastError(1444); // ERROR_INVALID_THREAD_ID
+        return FALSE;
+    }
+    return PostLocalThreadMessage(idThread, Msg, wParam, lParam);
+}
+
+namespace pelvar::win
+{
+BOOL PostLocalThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
     std::shared_ptr<ThreadQueue> q = QueueOf(idThread, idThread == g_uiThreadId.load());
     if (!q)
     {
@@ -616,6 +656,8 @@ BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
         WakeQueue();
     return TRUE;
 }
+
+} // namespace pelvar::win
 
 void PostQuitMessage(int nExitCode)
 {
@@ -811,11 +853,14 @@ LRESULT DispatchMessage(const MSG* lpMsg)
     return r;
 }
 
+// The number comes from the name alone (case folded), so every process of ours gets the same
+// one without asking the others. Two names of one process that meet on a number are told apart
+// by taking the next free one (an order-dependent rarity the program's names do not hit).
 UINT RegisterWindowMessage(LPCTSTR lpString)
 {
     static std::mutex lock;
     static std::map<std::string, UINT> names;
-    static UINT next = 0xC000;
+    static std::map<UINT, std::string> numbers;
     if (!lpString || !*lpString)
         return 0;
     std::lock_guard<std::mutex> g(lock);
@@ -823,8 +868,15 @@ UINT RegisterWindowMessage(LPCTSTR lpString)
     auto it = names.find(k);
     if (it != names.end())
         return it->second;
-    names[k] = next;
-    return next++;
+    uint32_t h = 2166136261u; // FNV-1a
+    for (unsigned char c : k)
+        h = (h ^ c) * 16777619u;
+    UINT n = 0xC000 + (h ^ (h >> 14)) % 0x4000;
+    while (numbers.count(n))
+        n = n == 0xFFFF ? 0xC000 : n + 1;
+    names[k] = n;
+    numbers[n] = k;
+    return n;
 }
 
 HHOOK SetWindowsHookEx(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD)

@@ -194,4 +194,40 @@ void RunModalLoopFor(HWND dlg);
 int ModalDepth();
 void EndAllModalLoops();
 
+// ---- windows of our other processes (WindowChannel.cpp) ----
+// A foreign handle names a window of another of our processes: a tag bit, the process id and
+// the window's number in that process.
+bool IsForeignWindow(HWND h);
+DWORD ForeignProcessId(HWND h);
+// Starts listening for the other processes (once; on the UI thread).
+void StartWindowChannel();
+// The first top-level window of another process matching class and title (either may be null).
+HWND ForeignFindWindow(LPCTSTR cls, LPCTSTR title);
+// Sends (waiting for the result) or posts a message to a foreign window; WM_COPYDATA's record
+// is carried. delivered tells whether the other process took it.
+LRESULT ForeignSend(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool post, bool* delivered);
+bool ForeignPostThread(DWORD tid, UINT msg, WPARAM wp, LPARAM lp);
+enum ForeignCallOp
+{
+    kCallIsWindow = 1,
+    kCallIsVisible,
+    kCallIsIconic,
+    kCallIsZoomed,
+    kCallThreadId,
+    kCallGetText,
+    kCallClassName,
+    kCallShowWindow,
+    kCallSetForeground,
+    kCallBringToTop,
+    kCallLastActivePopup,
+};
+// Runs one of the window functions above on a window of the other process (ForeignCall) or of
+// this one (LocalCall); text receives a window text or class name.
+LONG_PTR ForeignCall(int op, HWND h, LONG_PTR arg, std::string* text);
+LONG_PTR LocalCall(int op, HWND h, LONG_PTR arg, std::string* text);
+// FindWindow among this process's top-level windows only.
+HWND FindLocalTopLevel(LPCTSTR cls, LPCTSTR title);
+// PostThreadMessage to a thread of this process only.
+BOOL PostLocalThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
+
 } // namespace pelvar::win

@@ -460,6 +460,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
     if (!w)
         return nullptr;
     w->created = true;
+    StartWindowChannel();
     SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->rect.width(), w->rect.height()));
     if ((w = Win(h)) == nullptr)
         return nullptr;
@@ -555,11 +556,15 @@ BOOL IsWindow(HWND hWnd)
 {
     if (hWnd == DesktopHandle())
         return TRUE;
+    if (IsForeignWindow(hWnd))
+        return ForeignCall(kCallIsWindow, hWnd, 0, nullptr) ? TRUE : FALSE;
     return IsLiveWindow(hWnd) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hWnd)
 {
+    if (IsForeignWindow(hWnd))
+        return ForeignCall(kCallIsVisible, hWnd, 0, nullptr) ? TRUE : FALSE;
     WindowRec* w = Win(hWnd);
     return (w && IsVisibleChain(w)) ? TRUE : FALSE;
 }
@@ -615,12 +620,16 @@ BOOL IsChild(HWND hWndParent, HWND hWnd)
 
 BOOL IsIconic(HWND hWnd)
 {
+    if (IsForeignWindow(hWnd))
+        return ForeignCall(kCallIsIconic, hWnd, 0, nullptr) ? TRUE : FALSE;
     WindowRec* w = Win(hWnd);
     return (w && (w->style & WS_MINIMIZE)) ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND hWnd)
 {
+    if (IsForeignWindow(hWnd))
+        return ForeignCall(kCallIsZoomed, hWnd, 0, nullptr) ? TRUE : FALSE;
     WindowRec* w = Win(hWnd);
     return (w && (w->style & WS_MAXIMIZE)) ? TRUE : FALSE;
 }
@@ -838,12 +847,38 @@ bool MatchesWindow(WindowRec* w, LPCTSTR cls, LPCTSTR title)
 
 } // namespace
 
-HWND FindWindow(LPCTSTR lpClassName, LPCTSTR lpWindowName)
+namespace pelvar::win
+{
+HWND FindLocalTopLevel(LPCTSTR lpClassName, LPCTSTR lpWindowName)
 {
     for (HWND h : TopLevels())
         if (WindowRec* w = Win(h); w && MatchesWindow(w, lpClassName, lpWindowName))
             return h;
     return nullptr;
+}
+} // namespace pelvar::win
+
+// Our own windows first, then those of our other processes (in the order of their ids).
+HWND FindWindow(LPCTSTR lpClassName, LPCTSTR lpWindowName)
+{
+    if (HWND h = FindLocalTopLevel(lpClassName, lpWindowName))
+        return h;
+    return ForeignFindWindow(lpClassName, lpWindowName);
+}
+
+HWND GetLastActivePopup(HWND hWnd)
+{
+    if (IsForeignWindow(hWnd))
+        return reinterpret_cast<HWND>(ForeignCall(kCallLastActivePopup, hWnd, 0, nullptr));
+    WindowRec* w = Win(hWnd);
+    if (!w)
+        return nullptr;
+    // The topmost visible, enabled window it owns; itself when there is none.
+    for (HWND t : TopLevels())
+        if (WindowRec* p = Win(t);
+            p && p->owner == hWnd && (p->style & WS_VISIBLE) && !(p->style & WS_DISABLED))
+            return t;
+    return hWnd;
 }
 
 HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCTSTR lpszClass, LPCTSTR lpszWindow)
@@ -856,7 +891,11 @@ HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCTSTR lpszClass, LPCTS
                 list.push_back(h);
     }
     else if (!hWndParent || hWndParent == DesktopHandle())
+    {
+        if (!hWndChildAfter)
+            return FindWindow(lpszClass, lpszWindow);
         list = TopLevels();
+    }
     else if (WindowRec* p = Win(hWndParent))
         list = p->children;
     else
@@ -963,6 +1002,8 @@ void Minimize(HWND h)
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow)
 {
+    if (IsForeignWindow(hWnd))
+        return ForeignCall(kCallShowWindow, hWnd, nCmdShow, nullptr) ? TRUE : FALSE;
     WindowRec* w = Win(hWnd);
     if (!w)
         return FALSE;
@@ -1087,6 +1128,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
 
 BOOL BringWindowToTop(HWND hWnd)
 {
+    if (IsForeignWindow(hWnd))
+        return ForeignCall(kCallBringToTop, hWnd, 0, nullptr) ? TRUE : FALSE;
     return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
@@ -1296,6 +1339,15 @@ BOOL SetWindowText(HWND hWnd, LPCTSTR lpString)
 
 int GetWindowText(HWND hWnd, LPTSTR lpString, int nMaxCount)
 {
+    if (IsForeignWindow(hWnd) && lpString && nMaxCount > 0)
+    {
+        std::string text;
+        ForeignCall(kCallGetText, hWnd, 0, &text);
+        const int n = std::min<int>(static_cast<int>(text.size()), nMaxCount - 1);
+        std::memcpy(lpString, text.data(), static_cast<size_t>(n));
+        lpString[n] = 0;
+        return n;
+    }
     if (!Win(hWnd) || !lpString || nMaxCount <= 0)
         return 0;
     lpString[0] = 0;
@@ -1305,6 +1357,8 @@ int GetWindowText(HWND hWnd, LPTSTR lpString, int nMaxCount)
 
 int GetWindowTextLength(HWND hWnd)
 {
+    if (IsForeignWindow(hWnd))
+        return static_cast<int>(ForeignCall(kCallGetText, hWnd, 0, nullptr));
     if (!Win(hWnd))
         return 0;
     return static_cast<int>(SendMessage(hWnd, WM_GETTEXTLENGTH, 0, 0));

@@ -266,6 +266,15 @@ BOOL GetClassInfoEx(HINSTANCE hInstance, LPCTSTR lpszClass, LPWNDCLASSEX wcx)
 
 int GetClassName(HWND hWnd, LPTSTR buf, int nMaxCount)
 {
+    if (IsForeignWindow(hWnd) && buf && nMaxCount > 0)
+    {
+        std::string name;
+        ForeignCall(kCallClassName, hWnd, 0, &name);
+        const int n = std::min<int>(static_cast<int>(name.size()), nMaxCount - 1);
+        std::memcpy(buf, name.data(), static_cast<size_t>(n));
+        buf[n] = 0;
+        return n;
+    }
     WindowRec* w = Win(hWnd);
     if (!w || !buf || nMaxCount <= 0)
         return 0;

@@ -234,6 +234,22 @@ TEST_F(ProfileTest, LineBreaksInWrittenTextCannotAddKeysOrSections)
     EXPECT_EQ(GetPrivateProfileSectionNames(buf, sizeof buf, Ini()), 5u);
 }
 
+TEST_F(ProfileTest, KeysThatWouldReadBackAsSomethingElseAreRefused)
+{
+    fs::create_directories(File().parent_path());
+    ASSERT_TRUE(WritePrivateProfileString("User", "Nick", "bob", Ini()));
+    const std::string before = Bytes();
+    for (const char* key : {"a=b", "[System]", ";note", "", "  "})
+    {
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileString("User", key, "x", Ini())) << key;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << key;
+    }
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_TRUE(WritePrivateProfileString("User", "a;b[c]", "x", Ini()));
+    EXPECT_STREQ(Get("User", "a;b[c]"), "x");
+}
+
 TEST_F(ProfileTest, SectionsReadAndReplacedWhole)
 {
     Put("[A]\r\nx = 1\r\ny=2\r\n[B]\r\nz=3\r\n");

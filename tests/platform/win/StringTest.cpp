@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <set>
 #include <unordered_set>
 
 // GBK characters whose trail byte is an ASCII character the program searches for.
@@ -339,6 +340,20 @@ TEST(CString, ConstructionAssignmentAndOperators)
 
     std::unordered_set<CString> set{CString("a"), CString("b")};
     EXPECT_EQ(set.count(CString("a")), 1u);
+}
+
+// Sorted containers rely on < and == agreeing: texts that differ only after a NUL are
+// different and ordered; GBK lead bytes sort after ASCII.
+TEST(CString, OrderingAgreesWithEquality)
+{
+    const CString a("ab\0x", 4), b("ab\0y", 4), c("ab");
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a < b);
+    EXPECT_TRUE(c < a);
+    EXPECT_FALSE(a < a);
+    EXPECT_TRUE(CString("z") < CString("中"));
+    std::set<CString> set{a, b, c};
+    EXPECT_EQ(set.size(), 3u);
 }
 
 TEST(CString, FormatUsesWindowsConventions)

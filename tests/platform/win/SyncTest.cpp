@@ -317,6 +317,59 @@ TEST(Sync, MutexOwnershipIsPerThreadAndRecursive)
     EXPECT_EQ(got, WAIT_OBJECT_0);
 }
 
+// A thread that ends owning a mutex abandons it: the next wait gets it with WAIT_ABANDONED
+// (once), including a waiter that was already blocked and a wait for any of several objects.
+TEST(Sync, MutexOwnedByAnEndedThreadIsAbandoned)
+{
+    HANDLE m = CreateMutex(nullptr, FALSE, nullptr);
+    std::thread([&] { EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0); }).join();
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED);
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0) << "reported once only";
+    EXPECT_TRUE(ReleaseMutex(m));
+
+    // Taken twice (recursively) and never released; a blocked waiter for "any" wakes.
+    CEvent never(FALSE, TRUE);
+    CEvent owned(FALSE, TRUE);
+    CEvent leave(FALSE, TRUE);
+    std::thread owner(
+        [&]
+        {
+            WaitForSingleObject(m, INFINITE);
+            WaitForSingleObject(m, INFINITE);
+            owned.SetEvent();
+            WaitForSingleObject(leave, INFINITE);
+        });
+    WaitForSingleObject(owned, INFINITE);
+    DWORD got = WAIT_FAILED;
+    std::thread waiter(
+        [&]
+        {
+            HANDLE list[] = {never, m};
+            got = WaitForMultipleObjects(2, list, FALSE, INFINITE);
+            if (got == WAIT_ABANDONED_0 + 1)
+                ReleaseMutex(m);
+        });
+    leave.SetEvent();
+    owner.join();
+    waiter.join();
+    EXPECT_EQ(got, WAIT_ABANDONED_0 + 1);
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(m));
+
+    // A mutex released in time is not abandoned by its thread's end.
+    std::thread(
+        [&]
+        {
+            WaitForSingleObject(m, 0);
+            ReleaseMutex(m);
+        })
+        .join();
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(m));
+    CloseHandle(m);
+}
+
 TEST(Sync, NamedMutexReportsAlreadyExistsInsideTheProcess)
 {
     const std::string name = UniqueName("PelvarSingle");

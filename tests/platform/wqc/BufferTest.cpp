@@ -170,6 +170,29 @@ TEST(Buffer, FixedSizeBufferRefusesWritesBeyondItsSize)
     EXPECT_EQ(b.GetBufferLen(), 4000u);
 }
 
+// Appending the buffer's own unread bytes: both the growing and the compacting write must copy
+// them before the storage moves.
+TEST(Buffer, WritingItsOwnBytesAppendsACopy)
+{
+    CBuffer grow(4, TRUE);
+    for (int i = 0; i < 4; ++i)
+        grow.WriteInt(0x01020304 + i);
+    grow.Write(grow.GetBuffer(), grow.GetBufferLen());
+    ASSERT_EQ(grow.GetBufferLen(), 32u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(grow.ReadInt(), 0x01020304 + i % 4);
+
+    CBuffer fixed(12, FALSE);
+    fixed.WriteInt(7);
+    fixed.WriteInt(8);
+    fixed.WriteInt(9);
+    EXPECT_EQ(fixed.ReadInt(), 7); // one dead int at the front: room for one more
+    fixed.Write(fixed.GetBuffer() + 4, 4);
+    EXPECT_EQ(fixed.ReadInt(), 8);
+    EXPECT_EQ(fixed.ReadInt(), 9);
+    EXPECT_EQ(fixed.ReadInt(), 9);
+}
+
 TEST(Buffer, WholeFileWriteAndRead)
 {
     testsupport::TempDir dir;

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/win/GuiApplication.h"
+#include "platform/win/Process.h"
+#include "platform/win/Sync.h"
+#include "platform/win/WinUser.h"
+
+namespace
+{
+
+struct Received
+{
+    std::vector<std::string> records;
+    std::vector<ULONG_PTR> dwData;
+    std::vector<HWND> senders;
+    std::vector<std::pair<WPARAM, LPARAM>> pongs;
+};
+
+Received* g_received = nullptr;
+const UINT kPing = RegisterWindowMessage("PelvarPeerPing");
+const UINT kPong = RegisterWindowMessage("PelvarPeerPong");
+const UINT kExit = RegisterWindowMessage("PelvarPeerExit");
+
+LRESULT CALLBACK TestProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_COPYDATA && g_received)
+    {
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+        g_received->records.push_back(
+            cds->lpData ? std::string(static_cast<const char*>(cds->lpData), cds->cbData) : "");
+        g_received->dwData.push_back(cds->dwData);
+        g_received->senders.push_back(reinterpret_cast<HWND>(wp));
+        return TRUE;
+    }
+    if (m == kPong && g_received)
+    {
+        g_received->pongs.emplace_back(wp, lp);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+class IpcTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pelvar::EnsureGuiApplication();
+        static bool registered = false;
+        if (!registered)
+        {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = TestProc;
+            wc.lpszClassName = "PelvarIpcTest";
+            RegisterClass(&wc);
+            registered = true;
+        }
+        g_received = &m_received;
+        m_window = CreateWindowEx(0, "PelvarIpcTest", "ipc test", WS_POPUP, 0, 0, 40, 30, nullptr,
+                                  nullptr, nullptr, nullptr);
+        ASSERT_NE(m_window, nullptr);
+    }
+    void TearDown() override
+    {
+        for (PROCESS_INFORMATION& pi : m_children)
+        {
+            TerminateProcess(pi.hProcess, 1);
+            WaitForSingleObject(pi.hProcess, 5000);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+        DestroyWindow(m_window);
+        g_received = nullptr;
+    }
+
+    // Starts the peer and waits until its window can be found by title.
+    HWND StartPeer(std::vector<std::string> args, const char* title, PROCESS_INFORMATION* out)
+    {
+        args.insert(args.begin(), PELVAR_PEER);
+        PROCESS_INFORMATION pi{};
+        if (!pelvar::StartProcess(args, nullptr, &pi))
+            return nullptr;
+        m_children.push_back(pi);
+        if (out)
+            *out = pi;
+        EXPECT_EQ(WaitForInputIdle(pi.hProcess, 10000), 0u);
+        HWND found = nullptr;
+        pelvar::PumpUntil([&] { return (found = FindWindow(nullptr, title)) != nullptr; });
+        return found;
+    }
+
+    Received m_received;
+    HWND m_window = nullptr;
+    std::vector<PROCESS_INFORMATION> m_children;
+};
+
+TEST_F(IpcTest, CopyDataIsDeliveredSynchronouslyWithTheSenderHandle)
+{
+    PROCESS_INFORMATION pi{};
+    HWND peer = StartPeer({"serve", "peer copydata"}, "peer copydata", &pi);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(IsWindow(peer));
+    DWORD pid = 0;
+    EXPECT_EQ(GetWindowThreadProcessId(peer, &pid), pi.dwThreadId);
+    EXPECT_EQ(pid, pi.dwProcessId);
+
+    // Bytes with a NUL and GBK text; no terminator.
+    const std::string bytes("涨停\0板|\\x", 10);
+    COPYDATASTRUCT cds{7, static_cast<DWORD>(bytes.size()), const_cast<char*>(bytes.data())};
+    const LRESULT r = SendMessage(peer, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window),
+                                  reinterpret_cast<LPARAM>(&cds));
+    // The peer answers with the length and whether the sender handle led back to us...
+    EXPECT_EQ(r, static_cast<LRESULT>(bytes.size()) * 10 + 1);
+    // ...and has sent the record back reversed to that handle before SendMessage returned.
+    ASSERT_EQ(m_received.records.size(), 1u);
+    EXPECT_EQ(m_received.records[0], std::string(bytes.rbegin(), bytes.rend()));
+    EXPECT_EQ(m_received.dwData[0], 107u);
+    EXPECT_EQ(m_received.senders[0], peer);
+
+    // An empty record arrives as one.
+    COPYDATASTRUCT empty{1, 0, nullptr};
+    EXPECT_EQ(SendMessage(peer, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window),
+                          reinterpret_cast<LPARAM>(&empty)),
+              1);
+    // Copy data cannot be posted; pointer-carrying system messages do not cross.
+    EXPECT_FALSE(PostMessage(peer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)));
+    EXPECT_EQ(SendMessage(peer, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")), 0);
+    char title[64];
+    EXPECT_EQ(GetWindowText(peer, title, sizeof title), 13);
+    EXPECT_STREQ(title, "peer copydata");
+}
+
+TEST_F(IpcTest, FindWindowByClassOrTitleReachesOtherProcesses)
+{
+    HWND peer = StartPeer({"serve", "行情 peer"}, "行情 peer", nullptr);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(FindWindow("pelvarpeerwnd", nullptr), peer); // classes ignore case
+    EXPECT_EQ(FindWindow("PelvarPeerWnd", "行情 peer"), peer);
+    EXPECT_EQ(FindWindowEx(nullptr, nullptr, nullptr, "行情 peer"), peer);
+    EXPECT_EQ(FindWindow("PelvarPeerWnd", "another title"), nullptr);
+    // Our own windows come first.
+    EXPECT_EQ(FindWindow("PelvarIpcTest", nullptr), m_window);
+    char cls[64];
+    EXPECT_EQ(GetClassName(peer, cls, sizeof cls), 13);
+    EXPECT_STREQ(cls, "PelvarPeerWnd");
+}
+
+TEST_F(IpcTest, RegisteredAndThreadMessagesArePostedAcross)
+{
+    PROCESS_INFORMATION pi{};
+    HWND peer = StartPeer({"serve", "peer post"}, "peer post", &pi);
+    ASSERT_NE(peer, nullptr);
+    // The peer finds our window by class and posts the answer under its own registration of
+    // another name: both processes must number the names alike.
+    EXPECT_TRUE(PostMessage(peer, kPing, 10, 20));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return !m_received.pongs.empty(); }));
+    EXPECT_EQ(m_received.pongs[0], (std::pair<WPARAM, LPARAM>(11, 21)));
+
+    EXPECT_TRUE(PostThreadMessage(pi.dwThreadId, kExit, 33, 0));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 33u);
+    // The window is gone with its process.
+    EXPECT_FALSE(IsWindow(peer));
+    EXPECT_EQ(FindWindow(nullptr, "peer post"), nullptr);
+    EXPECT_FALSE(PostMessage(peer, kPing, 0, 0));
+    EXPECT_FALSE(PostThreadMessage(pi.dwThreadId, kExit, 0, 0));
+}
+
+TEST_F(IpcTest, RegisteredNumbersComeFromTheNameAlone)
+{
+    const char* names[] = {"WM_UA_EXIT",
+                           "SUB_OBJECT_MSG_SCROLLBAR",
+                           "SUB_OBJECT_MSG_MOVEWINDOW",
+                           "SUB_OBJECT_MSG_SHOWWINDOW",
+                           "SUB_OBJECT_MSG_INITED",
+                           "SUB_OBJECT_MSG_EXIT",
+                           "Tray.{47BCDAC1-2E6F-4f9a-9A3F-68A3B97CE33F}",
+                           "TaskbarCreated"};
+    std::vector<UINT> seen;
+    for (const char* n : names)
+    {
+        const UINT m = RegisterWindowMessage(n);
+        EXPECT_GE(m, 0xC000u);
+        EXPECT_LE(m, 0xFFFFu);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), m), 0) << n;
+        seen.push_back(m);
+    }
+    EXPECT_EQ(RegisterWindowMessage("wm_ua_exit"), seen[0]);
+    EXPECT_EQ(RegisterWindowMessage(""), 0u);
+}
+
+TEST_F(IpcTest, SingleInstanceMutexHeldByAChildUntilItDies)
+{
+    const std::string name = "PelvarTestInstance" + std::to_string(::getpid());
+    PROCESS_INFORMATION pi{};
+    HWND main = StartPeer({"mutex", name, "instance main"}, "instance main", &pi);
+    ASSERT_NE(main, nullptr);
+
+    HANDLE m = CreateMutex(nullptr, FALSE, name.c_str());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(m);
+    // The second start reaches the running instance's main window and brings it up.
+    EXPECT_FALSE(IsWindowVisible(main));
+    EXPECT_EQ(GetLastActivePopup(main), main);
+    ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(main));
+    EXPECT_TRUE(SetForegroundWindow(GetLastActivePopup(main)));
+
+    ::kill(static_cast<pid_t>(pi.dwProcessId), SIGKILL);
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    m = CreateMutex(nullptr, FALSE, name.c_str());
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(m);
+    // Its socket was left behind; looking for windows steps over it.
+    EXPECT_EQ(FindWindow(nullptr, "instance main"), nullptr);
+    EXPECT_FALSE(IsWindow(main));
+}
+
+TEST_F(IpcTest, GarbageOnTheChannelIsRefusedAndTheProcessLivesOn)
+{
+    PROCESS_INFORMATION pi{};
+    HWND peer = StartPeer({"serve", "peer garbage"}, "peer garbage", &pi);
+    ASSERT_NE(peer, nullptr);
+    const std::string path = pelvar::WindowChannelPath(pi.dwProcessId);
+    const std::vector<std::string> junk = {
+        std::string("garbage that is not a frame"),
+        std::string("PWM1\xff\xff\xff\x7f", 8),                  // absurd length
+        std::string("PWM1\x10\x00\x00\x00\x02\x00\x00\x00", 12), // truncated body
+        std::string("PWM1\x08\x00\x00\x00\x05\x00\x00\x00\x63\x00\x00\x00", 16),
+    };
+    for (const std::string& j : junk)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        (void)!::write(fd, j.data(), j.size());
+        ::shutdown(fd, SHUT_WR);
+        char buf[64];
+        while (::read(fd, buf, sizeof buf) > 0)
+        {
+        }
+        ::close(fd);
+    }
+    EXPECT_TRUE(IsWindow(peer));
+    COPYDATASTRUCT cds{0, 2, const_cast<char*>("ok")};
+    EXPECT_EQ(SendMessage(peer, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window),
+                          reinterpret_cast<LPARAM>(&cds)),
+              21);
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The other process of the window-system tests. Modes (first argument):
+//   serve TITLE        a hidden window "PelvarPeerWnd" titled TITLE that answers WM_COPYDATA
+//                      (echoing the record back to the sender's window while the sender waits)
+//                      and the registered "PelvarPeerPing" (posting "PelvarPeerPong" to the
+//                      test's window); the thread message "PelvarPeerExit" ends it with wParam.
+//   mutex NAME TITLE   holds the named mutex NAME and has a hidden window titled TITLE, until
+//                      it is killed.
+//   args FILE ARGS...  writes its arguments after FILE to FILE, each ended by a NUL; exit 7.
+//   exit CODE          exits with CODE.
+//   sleep              waits until it is killed.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "platform/win/GuiApplication.h"
+#include "platform/win/Sync.h"
+#include "platform/win/TextCodec.h"
+#include "platform/win/WinUser.h"
+
+namespace
+{
+
+UINT g_ping = RegisterWindowMessage("PelvarPeerPing");
+UINT g_pong = RegisterWindowMessage("PelvarPeerPong");
+UINT g_exit = RegisterWindowMessage("PelvarPeerExit");
+
+LRESULT CALLBACK PeerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_COPYDATA)
+    {
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+        if (!cds)
+            return 0;
+        HWND sender = reinterpret_cast<HWND>(wp);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(sender, &pid);
+        const std::string bytes =
+            cds->lpData ? std::string(static_cast<const char*>(cds->lpData), cds->cbData) : "";
+        std::string reversed(bytes.rbegin(), bytes.rend());
+        COPYDATASTRUCT back{cds->dwData + 100, static_cast<DWORD>(reversed.size()),
+                            reversed.data()};
+        SendMessage(sender, WM_COPYDATA, reinterpret_cast<WPARAM>(h),
+                    reinterpret_cast<LPARAM>(&back));
+        return static_cast<LRESULT>(cds->cbData) * 10 + (pid == static_cast<DWORD>(getppid()));
+    }
+    if (m == g_ping)
+    {
+        if (HWND test = FindWindow("PelvarIpcTest", nullptr))
+            PostMessage(test, g_pong, wp + 1, lp + 1);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+HWND MakeWindow(const char* title)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PeerProc;
+    wc.lpszClassName = "PelvarPeerWnd";
+    RegisterClass(&wc);
+    return CreateWindowEx(0, "PelvarPeerWnd", title, WS_POPUP, 0, 0, 50, 40, nullptr, nullptr,
+                          nullptr, nullptr);
+}
+
+int Loop()
+{
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0))
+    {
+        if (!m.hwnd && m.message == g_exit)
+        {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            continue;
+        }
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    return static_cast<int>(m.wParam);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 2;
+    const std::string mode = argv[1];
+    if (mode == "serve" && argc == 3)
+    {
+        pelvar::EnsureGuiApplication();
+        // Arguments come as UTF-8; window texts are GBK.
+        if (!MakeWindow(pelvar::Utf8ToGbk(argv[2]).c_str()))
+            return 3;
+        return Loop();
+    }
+    if (mode == "mutex" && argc == 4)
+    {
+        pelvar::EnsureGuiApplication();
+        HANDLE m = CreateMutex(nullptr, FALSE, argv[2]);
+        if (!m || GetLastError() == ERROR_ALREADY_EXISTS)
+            return 4;
+        if (!MakeWindow(pelvar::Utf8ToGbk(argv[3]).c_str()))
+            return 3;
+        return Loop();
+    }
+    if (mode == "args" && argc >= 3)
+    {
+        FILE* f = std::fopen(argv[2], "wb");
+        if (!f)
+            return 5;
+        for (int i = 3; i < argc; ++i)
+            std::fwrite(argv[i], 1, std::strlen(argv[i]) + 1, f);
+        std::fclose(f);
+        return 7;
+    }
+    if (mode == "exit" && argc == 3)
+        return std::atoi(argv[2]);
+    if (mode == "sleep")
+    {
+        for (;;)
+            pause();
+    }
+    return 2;
+}
