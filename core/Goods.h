@@ -21,6 +21,7 @@
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/XInt32.h"
 
+class CBitStream;
 class CData;
 
 // Version of the goods file's records that this program writes.
@@ -84,6 +85,10 @@ public:
     // Quote updates.
     void SetQuoteField(int nFieldID, int nValue);
     void SetDynamicQuote(const CDynamicQuote& record, BOOL bWithDepth);
+    // Decodes one dynamic quote record of this goods' market from a reply (whole, or as a
+    // difference from the record applied last) and applies it when it decoded; the record is
+    // copied to pOut. The decoder's result: 0 with depth, 1 without, negative on failure.
+    int ApplyDynamicRecord(CBitStream& stream, CDynamicQuote* pOut);
     void ClearTrade(BOOL bWithDepth);
     void ResetQuote();
 
@@ -188,6 +193,9 @@ public:
     char m_szRating[12] = {};
     int m_nGrade = 0;             // -8008
     CDynamicQuote m_dynamic = {}; // the last dynamic quote part applied
+    BOOL m_bDynamicHeld = FALSE;  // m_dynamic holds a decoded record: base of a difference
+    DWORD m_dwSlowDate = 0;       // yyyymmdd sent with the slow fields
+    int m_nTradingLine = 0;       // -153: above 0 a buy signal, below 0 a sell signal
     CQueueMatrix m_queue;         // also holds the two order-flow blocks
     CStringArray m_arrInitials;   // pinyin initials of the name
     BYTE m_cKind = 0;

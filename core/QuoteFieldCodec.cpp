@@ -1,0 +1,1195 @@
+// The decoders of dynamic quote records and slow fields (QuoteFieldCodec.h).
+#include "core/QuoteFieldCodec.h"
+
+#include "core/BitCodeTables.h"
+#include "core/Goods.h"
+#include "core/QuoteFieldRules.h"
+
+#include <algorithm>
+
+using namespace quotecodec;
+namespace bc = bitcode;
+
+namespace
+{
+
+// A count or position that does not fit the record is a damaged stream.
+constexpr int kBadStream = CBitStream::ErrNoData;
+
+DWORD Bit(CBitStream& s)
+{
+    return ReadBits(1, s, TRUE);
+}
+
+DWORD Bits(CBitStream& s, int n)
+{
+    return n > 0 ? ReadBits(n, s, TRUE) : 0;
+}
+
+CodedValue Coded(CBitStream& s, const BitCodeTable& t)
+{
+    CodedValue c;
+    c.nValue = DecodeValue(s, t, &c.bEscape);
+    return c;
+}
+
+// A value plus a base; an escape stands for itself.
+INT32 Plus(CBitStream& s, const BitCodeTable& t, INT64 base)
+{
+    const CodedValue c = Coded(s, t);
+    return c.bEscape ? c.nValue : Wrap(base + c.nValue);
+}
+
+// A base minus a value; an escape stands for itself.
+INT32 Minus(CBitStream& s, const BitCodeTable& t, INT64 base)
+{
+    const CodedValue c = Coded(s, t);
+    return c.bEscape ? c.nValue : Wrap(base - c.nValue);
+}
+
+XInt32 XInt(CBitStream& s, const BitCodeTable& t, const XInt32* pPrev = nullptr)
+{
+    XInt32 x;
+    DecodeXInt(x, s, t, pPrev);
+    return x;
+}
+
+signed char Direction(CBitStream& s)
+{
+    return static_cast<signed char>(static_cast<int>(Bits(s, 2)) - 1);
+}
+
+int PriceFactor(CBitStream& s)
+{
+    return Bit(s) ? 10 : 1;
+}
+
+// The goods' previous close in record units.
+INT32 RefClose(const CGoods& goods, int f)
+{
+    return static_cast<INT32>(static_cast<DWORD>(goods.m_nPreClose) / static_cast<DWORD>(f));
+}
+
+int HHMMSSToSeconds(DWORD t)
+{
+    return static_cast<int>(t / 10000 * 3600 + t / 100 % 100 * 60 + t % 100);
+}
+
+// A T37 step of seconds from the previous time; an escape is the time itself.
+DWORD StepTime(CBitStream& s, DWORD prev)
+{
+    const CodedValue c = Coded(s, bc::T37);
+    if (c.bEscape)
+        return static_cast<DWORD>(c.nValue);
+    const int sec = HHMMSSToSeconds(prev) + c.nValue;
+    return static_cast<DWORD>(sec / 3600 * 10000 + sec % 3600 / 60 * 100 + sec % 60);
+}
+
+// Open, high, low and last of a difference: e says which of them moved.
+void StepPrices(CBitStream& s, const CDynamicQuote& prev, CDynamicQuote& out)
+{
+    out.m_nOpen = prev.m_nOpen;
+    out.m_nHigh = prev.m_nHigh;
+    out.m_nLow = prev.m_nLow;
+    out.m_nLast = prev.m_nLast;
+    const DWORD e = Bits(s, 3);
+    if (e >= 1)
+        out.m_nLast = Plus(s, bc::T24, prev.m_nLast);
+    if (e == 2 || e == 4)
+        out.m_nLow = Plus(s, bc::T24, prev.m_nLow);
+    if (e >= 3)
+        out.m_nHigh = Plus(s, bc::T24, prev.m_nHigh);
+    if (e == 4)
+        out.m_nOpen = Plus(s, bc::T24, prev.m_nOpen);
+}
+
+// High, low and last of a whole record, from the open.
+void WholePrices(CBitStream& s, CDynamicQuote& out)
+{
+    out.m_nHigh = Plus(s, bc::T25, out.m_nOpen);
+    out.m_nLow = Minus(s, bc::T25, out.m_nOpen);
+    out.m_nLast = Plus(s, bc::T25, out.m_nLow);
+}
+
+bool SumMatches(CBitStream& s, BYTE sum)
+{
+    return static_cast<BYTE>(Bits(s, 8)) == sum;
+}
+
+} // namespace
+
+namespace quotecodec
+{
+
+void GetLadder(const CDynamicQuote& r, int nLevels, int* pPrices, XInt32* pVolumes)
+{
+    for (int i = 0; i < 2 * nLevels; ++i)
+    {
+        const int g = GlobalSlot(nLevels, i);
+        if (pPrices)
+            pPrices[i] = PriceAt(r, g);
+        if (pVolumes)
+            pVolumes[i] = VolumeAt(r, g);
+    }
+}
+
+void SetLadder(CDynamicQuote& r, int nLevels, const int* pPrices, const XInt32* pVolumes)
+{
+    for (int i = 0; i < 2 * nLevels; ++i)
+    {
+        const int g = GlobalSlot(nLevels, i);
+        if (pPrices)
+            PriceAt(r, g) = pPrices[i];
+        if (pVolumes)
+            VolumeAt(r, g) = pVolumes[i];
+    }
+}
+
+XInt32 PredictAmount(XInt32 prevAmount, XInt32 prevVolume, XInt32 volume, int nLast, int f)
+{
+    const UINT64 traded = static_cast<UINT64>(volume.GetValue() - prevVolume.GetValue());
+    const UINT64 add = traded * static_cast<UINT64>(static_cast<INT64>(nLast)) *
+                       static_cast<UINT64>(static_cast<INT64>(f));
+    return XInt32(static_cast<INT64>(static_cast<UINT64>(prevAmount.GetValue()) + add));
+}
+
+XInt32 PredictWholeAmount(int nHigh, int nLow, int f, XInt32 volume)
+{
+    const UINT64 mid = (static_cast<UINT32>(nHigh) + static_cast<UINT32>(nLow)) / 2u;
+    return XInt32(static_cast<INT64>(mid * static_cast<UINT64>(static_cast<INT64>(f)) *
+                                     static_cast<UINT64>(volume.GetValue())));
+}
+
+int LadderValue(const CodedValue& t, int nBase, bool bBelow)
+{
+    if (t.bEscape)
+        return t.nValue;
+    if (t.nValue == bc::kLadderMarker)
+        return 0;
+    return Wrap(bBelow ? INT64(nBase) - t.nValue : INT64(nBase) + t.nValue);
+}
+
+bool ShiftLadder(int* p, int nLevels, int h, const CodedValue& t, int nAskLevels)
+{
+    const int L = nLevels;
+    const int N = 2 * L;
+    if (h < 0 || h > 5)
+        return false;
+    // The dropped and the opened slot of each operation.
+    int nDrop = 0;
+    int nOpen = 0;
+    switch (h)
+    {
+    case 0:
+        nDrop = N - 1, nOpen = 0;
+        break;
+    case 1:
+        nDrop = N - 1, nOpen = L;
+        break;
+    case 2:
+        nDrop = L - 1, nOpen = 0;
+        break;
+    case 3:
+        nDrop = 0, nOpen = L - 1;
+        break;
+    case 4:
+        nDrop = L, nOpen = N - 1;
+        break;
+    default:
+        nDrop = 0, nOpen = N - 1;
+        break;
+    }
+    if (nDrop > nOpen)
+        for (int i = nDrop; i > nOpen; --i)
+            p[i] = p[i - 1];
+    else
+        for (int i = nDrop; i < nOpen; ++i)
+            p[i] = p[i + 1];
+    p[nOpen] = nOpen == 0 ? LadderValue(t, p[1], true) : LadderValue(t, p[nOpen - 1], false);
+    for (int i = L + nAskLevels; i < N; ++i)
+        p[i] = 0;
+    return true;
+}
+
+void CarryVolumes(int nLevels, const int* pNew, int nBid, int nAsk, const int* pOld,
+                  const XInt32* pOldVol, int nOldBid, int nOldAsk, int nLast, INT64 nTraded,
+                  XInt32* pOut)
+{
+    const int L = nLevels;
+    for (int i = 0; i < 2 * L; ++i)
+        pOut[i] = XInt32();
+    int i = L - nBid;
+    int j = L - nOldBid;
+    const int iEnd = L + nAsk;
+    const int jEnd = L + nOldAsk;
+    while (i < iEnd && j < jEnd)
+    {
+        const bool bNewBid = i < L;
+        const bool bOldBid = j < L;
+        if (pNew[i] == pOld[j] && bNewBid == bOldBid)
+        {
+            pOut[i] = pOldVol[j];
+            ++i, ++j;
+        }
+        else if (pNew[i] < pOld[j] || (pNew[i] == pOld[j] && bNewBid))
+            ++i;
+        else
+            ++j;
+    }
+    if (nLast == pNew[L - 1])
+        pOut[L - 1] = XInt32(pOut[L - 1].GetValue() - nTraded);
+    else if (nLast == pNew[L])
+        pOut[L] = XInt32(pOut[L].GetValue() - nTraded);
+}
+
+} // namespace quotecodec
+
+CDepthShape GetDepthShape(int nMarket, BOOL bLevel2)
+{
+    if (nMarket == MARKET_IF)
+        return bLevel2 ? CDepthShape{5, 4} : CDepthShape{1, 2};
+    return bLevel2 ? CDepthShape{10, 5} : CDepthShape{5, 4};
+}
+
+// ---- Order book -----------------------------------------------------------------------------
+
+int DecodePriceLadder(int nLevels, CBitStream& stream, int nBidLevels, int nAskLevels, int* pLadder,
+                      int nLast)
+{
+    const int L = nLevels;
+    if ((L != 1 && L != 5 && L != 10) || nBidLevels < 0 || nAskLevels < 0 || nBidLevels > L ||
+        nAskLevels > L)
+        return -1;
+    const int W = L == 10 ? 5 : (L == 5 ? 4 : 2);
+    int* p = pLadder;
+    const DWORD g = Bits(stream, 2);
+    const CodedValue v = Coded(stream, bc::T45);
+    int h = 0;
+    if (!v.bEscape && v.nValue == bc::kLadderMarker)
+    {
+        h = L;
+        p[L] = nLast;
+    }
+    else
+    {
+        h = nBidLevels > 0 ? L - 1 : L;
+        p[h] = v.bEscape ? v.nValue : Wrap(INT64(nLast) + v.nValue);
+    }
+    UINT64 m = 0;
+    if (g == 1)
+        m = UINT64(1) << Bits(stream, W);
+    else if (g == 2)
+        m = UINT64(Bits(stream, nBidLevels + nAskLevels - 1)) << (L - nBidLevels);
+    for (int i = h - 1; i >= L - nBidLevels; --i)
+    {
+        if ((m >> i) & 1)
+        {
+            const CodedValue s = Coded(stream, bc::T46);
+            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i + 1]) - s.nValue);
+        }
+        else
+            p[i] = Wrap(INT64(p[i + 1]) - 1);
+    }
+    for (int i = h + 1; i <= L + nAskLevels - 1; ++i)
+    {
+        if ((m >> (i - 1)) & 1)
+        {
+            const CodedValue s = Coded(stream, bc::T46);
+            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i - 1]) + s.nValue);
+        }
+        else
+            p[i] = Wrap(INT64(p[i - 1]) + 1);
+    }
+    return 0;
+}
+
+namespace
+{
+
+// Bid and ask counts sent with W - 1 bits each, or both L; a count above L is a damaged record.
+void ReadCounts(CBitStream& s, const CDepthShape& shape, int& nBid, int& nAsk)
+{
+    nBid = nAsk = shape.nLevels;
+    if (Bit(s))
+    {
+        nBid = static_cast<int>(Bits(s, shape.nIndexBits - 1));
+        nAsk = static_cast<int>(Bits(s, shape.nIndexBits - 1));
+    }
+    if (nBid > shape.nLevels || nAsk > shape.nLevels)
+        throw kBadStream;
+}
+
+} // namespace
+
+void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out, CBitStream& stream, int nMarket)
+{
+    const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
+    const int L = shape.nLevels;
+    int nBid = 0;
+    int nAsk = 0;
+    ReadCounts(stream, shape, nBid, nAsk);
+    int p[20] = {};
+    if (DecodePriceLadder(L, stream, nBid, nAsk, p, out.m_nLast) < 0)
+        throw kBadStream;
+    SetLadder(out, L, p, nullptr);
+    out.m_cBidLevels = static_cast<BYTE>(nBid);
+    out.m_cAskLevels = static_cast<BYTE>(nAsk);
+    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T38 : bc::T39;
+    for (int i = L - nBid; i < L + nAsk; ++i)
+        DecodeXInt(VolumeAt(out, GlobalSlot(L, i)), stream, t, nullptr);
+}
+
+void DecodeDepth(BOOL bLevel2, CBitStream& stream, CDynamicQuote& out, const CDynamicQuote& prev,
+                 int nMarket)
+{
+    const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
+    const int L = shape.nLevels;
+    const int W = shape.nIndexBits;
+    const int nOldBid = std::min<int>(prev.m_cBidLevels, L);
+    const int nOldAsk = std::min<int>(prev.m_cAskLevels, L);
+    int op[20] = {};
+    XInt32 ov[20];
+    GetLadder(prev, L, op, ov);
+
+    const DWORD k = Bits(stream, 2);
+    if (k == 0)
+    {
+        SetLadder(out, L, op, ov);
+        out.m_cBidLevels = static_cast<BYTE>(nOldBid);
+        out.m_cAskLevels = static_cast<BYTE>(nOldAsk);
+        return;
+    }
+
+    int np[20] = {};
+    int nBid = nOldBid;
+    int nAsk = nOldAsk;
+    if (k == 1)
+        std::copy(op, op + 2 * L, np);
+    else
+    {
+        ReadCounts(stream, shape, nBid, nAsk);
+        if (k == 3)
+        {
+            if (DecodePriceLadder(L, stream, nBid, nAsk, np, out.m_nLast) < 0)
+                throw kBadStream;
+        }
+        else
+        {
+            const int h = static_cast<int>(Bits(stream, 4));
+            if (h < 8)
+            {
+                std::copy(op, op + 2 * L, np);
+                if (h > 5)
+                    throw kBadStream; // no slot is defined for these operations
+                const CodedValue t = Coded(stream, bc::T44);
+                ShiftLadder(np, L, h, t, nAsk);
+            }
+            else if (h == 8)
+                std::copy(op, op + L + nAsk, np);
+            else
+            {
+                int nLeft = h - 8;
+                RebuildLadder(np, op, L + nOldAsk, L, nAsk, out.m_nLast,
+                              [&](LadderChange& c)
+                              {
+                                  if (nLeft <= 0)
+                                      return false;
+                                  --nLeft;
+                                  c.nPos = static_cast<int>(Bits(stream, W));
+                                  if (c.nPos >= 2 * L)
+                                      throw kBadStream;
+                                  c.nKind = static_cast<int>(Bit(stream));
+                                  c.t = c.nKind == 0 ? Coded(stream, bc::T44) : CodedValue{};
+                                  return true;
+                              });
+            }
+        }
+    }
+
+    XInt32 nv[20];
+    CarryVolumes(L, np, nBid, nAsk, op, ov, nOldBid, nOldAsk, out.m_nLast,
+                 out.m_xVolume.GetValue() - prev.m_xVolume.GetValue(), nv);
+    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T7 : bc::T40;
+    if (Bit(stream))
+    {
+        const UINT64 m = UINT64(Bits(stream, nBid + nAsk)) << (L - nBid);
+        for (int i = 0; i < 2 * L; ++i)
+            if ((m >> i) & 1)
+                DecodeXInt(nv[i], stream, t, &nv[i]);
+    }
+    else
+    {
+        const int n = static_cast<int>(Bits(stream, 2));
+        for (int c = 0; c < n; ++c)
+        {
+            const int slot = static_cast<int>(Bits(stream, W));
+            if (slot >= 2 * L)
+                throw kBadStream;
+            DecodeXInt(nv[slot], stream, t, &nv[slot]);
+        }
+    }
+    SetLadder(out, L, np, nv);
+    out.m_cBidLevels = static_cast<BYTE>(nBid);
+    out.m_cAskLevels = static_cast<BYTE>(nAsk);
+}
+
+// ---- Call auction ---------------------------------------------------------------------------
+
+void DecodeAuctionFull(CDynamicQuote& out, CBitStream& stream)
+{
+    const INT32 price = Plus(stream, bc::T24, out.m_nLast);
+    out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
+    out.m_pxBidVolume[9] = XInt(stream, bc::T38);
+    out.m_pxAskVolume[0] = out.m_pxBidVolume[9];
+    if (Bit(stream))
+        out.m_pxBidVolume[8] = XInt(stream, bc::T38);
+    else
+        out.m_pxAskVolume[1] = XInt(stream, bc::T38);
+    out.m_cAuction = 1;
+}
+
+void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out, CBitStream& stream)
+{
+    const INT32 price = Plus(stream, bc::T24, prev.m_pnBidPrice[9]);
+    out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
+    out.m_pxBidVolume[9] = XInt(stream, bc::T39, &prev.m_pxBidVolume[9]);
+    out.m_pxAskVolume[0] = out.m_pxBidVolume[9];
+    const XInt32 unmatched =
+        prev.m_pxBidVolume[8].GetValue() > 0 ? prev.m_pxBidVolume[8] : prev.m_pxAskVolume[1];
+    if (Bit(stream))
+        out.m_pxBidVolume[8] = XInt(stream, bc::T39, &unmatched);
+    else
+        out.m_pxAskVolume[1] = XInt(stream, bc::T39, &unmatched);
+    out.m_cAuction = 1;
+}
+
+// ---- Order flow -----------------------------------------------------------------------------
+
+void CompleteOrderFlow(COrderFlowBlock& b, const CDynamicQuote& r, BOOL bFirst)
+{
+    const INT64 vol = r.m_xVolume.GetValue();
+    const INT64 amt = r.m_xAmount.GetValue();
+    INT64 buyVol = 0, sellVol = 0, buyAmt = 0, sellAmt = 0;
+    for (int i = 1; i < 4; ++i)
+    {
+        buyVol += b.m_pxBuyVolume[i].GetValue();
+        sellVol += b.m_pxSellVolume[i].GetValue();
+        buyAmt += b.m_pxBuyAmount[i].GetValue();
+        sellAmt += b.m_pxSellAmount[i].GetValue();
+    }
+    if (bFirst)
+    {
+        b.m_pxBuyVolume[0] = XInt32(vol - buyVol);
+        b.m_pxSellVolume[0] = XInt32(vol - sellVol);
+        b.m_pxBuyAmount[0] = XInt32(amt - buyAmt);
+        b.m_pxSellAmount[0] = XInt32(amt - sellAmt);
+        return;
+    }
+    UINT64 counts = 0;
+    for (int i = 0; i < 4; ++i)
+        counts += b.m_pdwCount1[i];
+    for (int i = 1; i < 4; ++i)
+        counts += b.m_pdwCount2[i];
+    b.m_pdwCount2[0] =
+        counts < r.m_dwTradeCount ? static_cast<DWORD>(r.m_dwTradeCount - counts) : 0;
+    buyVol += b.m_pxBuyVolume[0].GetValue();
+    buyAmt += b.m_pxBuyAmount[0].GetValue();
+    b.m_pxSellVolume[0] = XInt32(vol - buyVol - sellVol);
+    b.m_pxSellAmount[0] = XInt32(amt - buyAmt - sellAmt);
+}
+
+void DecodeOrderFlowFull(CBitStream& stream, COrderFlowBlock& out, const CDynamicQuote& record,
+                         BOOL bFirst)
+{
+    out.Clear();
+    for (int i = 0; i < 4; ++i)
+    {
+        out.m_pdwCount1[i] = static_cast<DWORD>(DecodeValue(stream, bc::T42));
+        if (i > 0 || bFirst)
+            out.m_pdwCount2[i] = static_cast<DWORD>(DecodeValue(stream, bc::T42));
+        if (i > 0 || !bFirst)
+        {
+            out.m_pxBuyVolume[i] = XInt(stream, bc::T38);
+            out.m_pxBuyAmount[i] = XInt(stream, bc::T26);
+        }
+        if (i > 0)
+        {
+            out.m_pxSellVolume[i] = XInt(stream, bc::T38);
+            out.m_pxSellAmount[i] = XInt(stream, bc::T26);
+        }
+    }
+    CompleteOrderFlow(out, record, bFirst);
+}
+
+void DecodeOrderFlow(const COrderFlowBlock& prev, CBitStream& stream, COrderFlowBlock& out,
+                     const CDynamicQuote& record, BOOL bFirst)
+{
+    out.Clear();
+    for (int i = 0; i < 4; ++i)
+    {
+        out.m_pdwCount1[i] = static_cast<DWORD>(Plus(stream, bc::T43, prev.m_pdwCount1[i]));
+        if (i > 0 || bFirst)
+            out.m_pdwCount2[i] = static_cast<DWORD>(Plus(stream, bc::T43, prev.m_pdwCount2[i]));
+        if (i > 0 || !bFirst)
+        {
+            out.m_pxBuyVolume[i] = XInt(stream, bc::T39, &prev.m_pxBuyVolume[i]);
+            out.m_pxBuyAmount[i] = XInt(stream, bc::T41, &prev.m_pxBuyAmount[i]);
+        }
+        if (i > 0)
+        {
+            out.m_pxSellVolume[i] = XInt(stream, bc::T39, &prev.m_pxSellVolume[i]);
+            out.m_pxSellAmount[i] = XInt(stream, bc::T41, &prev.m_pxSellAmount[i]);
+        }
+    }
+    CompleteOrderFlow(out, record, bFirst);
+}
+
+// ---- Byte sums ------------------------------------------------------------------------------
+
+namespace
+{
+
+DWORD Sum(DWORD v)
+{
+    return ByteSum(v);
+}
+DWORD Sum(int v)
+{
+    return ByteSum(static_cast<DWORD>(v));
+}
+DWORD Sum(const XInt32& x)
+{
+    return ByteSum(x.GetRawData());
+}
+
+DWORD TradeSum(const CDynamicQuote& r)
+{
+    return Sum(r.m_dwTime) + Sum(r.m_nOpen) + Sum(r.m_nHigh) + Sum(r.m_nLow) + Sum(r.m_nLast) +
+           Sum(r.m_xVolume) + Sum(r.m_xAmount) + Sum(r.m_dwTradeCount);
+}
+
+DWORD DepthSum(const CDynamicQuote& r)
+{
+    DWORD s = 0;
+    for (int i = 0; i < 10; ++i)
+        s += Sum(r.m_pnBidPrice[i]) + Sum(r.m_pnAskPrice[i]) + Sum(r.m_pxBidVolume[i]) +
+             Sum(r.m_pxAskVolume[i]);
+    return s;
+}
+
+DWORD BookTotalsSum(const CDynamicQuote& r)
+{
+    return Sum(r.m_nAvgBidPrice) + Sum(r.m_nAvgAskPrice) + Sum(r.m_xTotalBidVolume) +
+           Sum(r.m_xTotalAskVolume) + Sum(r.m_xInnerVolume) + Sum(r.m_xCurVolume) +
+           static_cast<BYTE>(r.m_cDirection);
+}
+
+} // namespace
+
+BYTE CheckOrderFlowSum(const COrderFlowBlock& b, BOOL bFirst)
+{
+    DWORD s = Sum(b.m_pdwCount1[0]);
+    if (bFirst)
+        s += Sum(b.m_pdwCount2[0]);
+    else
+        s += Sum(b.m_pxBuyVolume[0]) + Sum(b.m_pxBuyAmount[0]);
+    for (int i = 1; i < 4; ++i)
+        s += Sum(b.m_pdwCount1[i]) + Sum(b.m_pdwCount2[i]) + Sum(b.m_pxBuyVolume[i]) +
+             Sum(b.m_pxBuyAmount[i]) + Sum(b.m_pxSellVolume[i]) + Sum(b.m_pxSellAmount[i]);
+    return static_cast<BYTE>(s);
+}
+
+BYTE CheckStockRecordSum(const CDynamicQuote& r, BOOL bWithDepth)
+{
+    DWORD s = TradeSum(r);
+    if (bWithDepth)
+        s += DepthSum(r);
+    s += BookTotalsSum(r) + Sum(r.m_nEarlierPrice) + Sum(r.m_nStrength);
+    s += CheckOrderFlowSum(r.m_pFlow[1], FALSE) + CheckOrderFlowSum(r.m_pFlow[0], TRUE);
+    return static_cast<BYTE>(s);
+}
+
+BYTE CheckHKRecordSum(const CDynamicQuote& r)
+{
+    const DWORD s = TradeSum(r) + Sum(r.m_pnAskPrice[0]) + Sum(r.m_pnBidPrice[9]) +
+                    Sum(r.m_xInnerVolume) + Sum(r.m_xCurVolume) +
+                    static_cast<BYTE>(r.m_cDirection) + Sum(r.m_nEarlierPrice) +
+                    Sum(r.m_nNominalPrice);
+    return static_cast<BYTE>(s);
+}
+
+BYTE CheckFuturesRecordSum(const CDynamicQuote& r)
+{
+    const DWORD s = TradeSum(r) + Sum(r.m_xOpenInterest) + DepthSum(r) + BookTotalsSum(r) +
+                    Sum(r.m_xCurOIChange) + Sum(r.m_nEarlierPrice) + Sum(r.m_nStrength);
+    return static_cast<BYTE>(s);
+}
+
+// ---- Stock records --------------------------------------------------------------------------
+
+int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& stream)
+{
+    out.Clear();
+    if (!pGoods)
+        return -1;
+    try
+    {
+        const int f = PriceFactor(stream);
+        out.m_dwTime = Bits(stream, 18);
+        out.m_nOpen = Plus(stream, bc::T24, RefClose(*pGoods, f));
+        WholePrices(stream, out);
+        const BOOL bPlain = Bit(stream);
+        out.m_xVolume = XInt(stream, bc::T38);
+        BOOL bDepth = FALSE;
+        if (bPlain)
+        {
+            out.m_xAmount = XInt(stream, bc::T26);
+            out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, bc::T42));
+        }
+        else
+        {
+            const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
+            out.m_xAmount = XInt(stream, bc::T26, &pred);
+            out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, bc::T42));
+            bDepth = Bit(stream);
+            if (bDepth)
+            {
+                if (Bit(stream))
+                    DecodeAuctionFull(out, stream);
+                else
+                    DecodeDepthFull(bLevel2, out, stream, pGoods->m_cMarket);
+            }
+        }
+        if (Bit(stream))
+        {
+            out.m_nAvgBidPrice = Minus(stream, bc::T24, INT64(out.m_nLow) * f);
+            out.m_xTotalBidVolume = XInt(stream, bc::T38);
+            out.m_nAvgAskPrice = Plus(stream, bc::T24, INT64(out.m_nHigh) * f);
+            out.m_xTotalAskVolume = XInt(stream, bc::T38);
+        }
+        out.m_xInnerVolume = XInt(stream, bc::T38);
+        out.m_xCurVolume = XInt(stream, bc::T39);
+        out.m_cDirection = Direction(stream);
+        out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
+        out.m_nStrength = DecodeValue(stream, bc::T28);
+        if (bLevel2)
+        {
+            DecodeOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);
+            DecodeOrderFlowFull(stream, out.m_pFlow[1], out, FALSE);
+        }
+        if (!SumMatches(stream, CheckStockRecordSum(out, bDepth)))
+            return -5;
+        return bDepth ? 0 : 1;
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
+                      CBitStream& stream)
+{
+    out.Clear();
+    if (!pGoods)
+        return -1;
+    try
+    {
+        const BOOL bLevel2 = Bit(stream);
+        if (!Bit(stream))
+            return DecodeStockRecordFull(pGoods, bLevel2, out, stream);
+        if (!pPrev)
+            return -1;
+        const CDynamicQuote& p = *pPrev;
+        const int f = PriceFactor(stream);
+        out.m_dwTime = StepTime(stream, p.m_dwTime);
+        StepPrices(stream, p, out);
+        BOOL bDepth = FALSE;
+        if (Bit(stream))
+        {
+            if (Bit(stream))
+            {
+                out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
+                out.m_xAmount = XInt(stream, bc::T26, &p.m_xAmount);
+                out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, p.m_dwTradeCount));
+            }
+            else
+            {
+                out.m_xVolume = p.m_xVolume;
+                out.m_xAmount = p.m_xAmount;
+                out.m_dwTradeCount = p.m_dwTradeCount;
+            }
+        }
+        else
+        {
+            if (Bit(stream))
+            {
+                out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
+                const XInt32 pred =
+                    PredictAmount(p.m_xAmount, p.m_xVolume, out.m_xVolume, out.m_nLast, f);
+                out.m_xAmount = XInt(stream, bc::T41, &pred);
+                out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, p.m_dwTradeCount));
+            }
+            else
+            {
+                out.m_xVolume = p.m_xVolume;
+                out.m_xAmount = p.m_xAmount;
+                out.m_dwTradeCount = p.m_dwTradeCount;
+            }
+            bDepth = Bit(stream);
+            if (bDepth)
+            {
+                if (Bit(stream))
+                    DecodeAuction(p, out, stream);
+                else
+                    DecodeDepth(bLevel2, stream, out, p, pGoods->m_cMarket);
+            }
+        }
+        if (Bit(stream))
+        {
+            out.m_nAvgBidPrice = Plus(stream, bc::T24, p.m_nAvgBidPrice);
+            out.m_xTotalBidVolume = XInt(stream, bc::T38);
+            out.m_nAvgAskPrice = Plus(stream, bc::T24, p.m_nAvgAskPrice);
+            out.m_xTotalAskVolume = XInt(stream, bc::T38);
+        }
+        else
+        {
+            out.m_nAvgBidPrice = p.m_nAvgBidPrice;
+            out.m_xTotalBidVolume = p.m_xTotalBidVolume;
+            out.m_nAvgAskPrice = p.m_nAvgAskPrice;
+            out.m_xTotalAskVolume = p.m_xTotalAskVolume;
+        }
+        if (Bit(stream))
+        {
+            out.m_xInnerVolume = XInt(stream, bc::T39, &p.m_xInnerVolume);
+            out.m_xCurVolume = XInt(stream, bc::T39);
+            out.m_cDirection = Direction(stream);
+        }
+        else
+        {
+            out.m_xInnerVolume = p.m_xInnerVolume;
+            out.m_xCurVolume = p.m_xCurVolume;
+            out.m_cDirection = p.m_cDirection;
+        }
+        out.m_nEarlierPrice =
+            Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
+        out.m_nStrength = Plus(stream, bc::T29, p.m_nStrength);
+        if (bLevel2)
+        {
+            DecodeOrderFlow(p.m_pFlow[0], stream, out.m_pFlow[0], out, TRUE);
+            DecodeOrderFlow(p.m_pFlow[1], stream, out.m_pFlow[1], out, FALSE);
+        }
+        if (!SumMatches(stream, CheckStockRecordSum(out, bDepth)))
+            return -5;
+        return bDepth ? 0 : 1;
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+// ---- Hong Kong records ----------------------------------------------------------------------
+
+int DecodeHKRecordFull(CGoods* pGoods, CDynamicQuote& out, CBitStream& stream)
+{
+    out.Clear();
+    if (!pGoods)
+        return -1;
+    try
+    {
+        const int f = PriceFactor(stream);
+        out.m_dwTime = Bits(stream, 18);
+        const INT32 ref = RefClose(*pGoods, f);
+        out.m_nOpen = Plus(stream, bc::T24, ref);
+        WholePrices(stream, out);
+        out.m_xVolume = XInt(stream, bc::T38);
+        const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
+        out.m_xAmount = XInt(stream, bc::T26, &pred);
+        out.m_nNominalPrice = Plus(stream, bc::T24, ref);
+        if (Bit(stream))
+            DecodeAuctionFull(out, stream);
+        else
+        {
+            out.m_pnBidPrice[9] = Plus(stream, bc::T24, ref);
+            out.m_pnAskPrice[0] = Plus(stream, bc::T24, ref);
+        }
+        out.m_xInnerVolume = XInt(stream, bc::T38);
+        out.m_xCurVolume = XInt(stream, bc::T39);
+        out.m_cDirection = Direction(stream);
+        out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
+        return SumMatches(stream, CheckHKRecordSum(out)) ? 0 : -5;
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& stream,
+                   const CDynamicQuote* pPrev)
+{
+    out.Clear();
+    if (!pGoods)
+        return -1;
+    try
+    {
+        if (!Bit(stream))
+            return DecodeHKRecordFull(pGoods, out, stream);
+        if (!pPrev)
+            return -1;
+        const CDynamicQuote& p = *pPrev;
+        const int f = PriceFactor(stream);
+        out.m_dwTime = StepTime(stream, p.m_dwTime);
+        StepPrices(stream, p, out);
+        if (Bit(stream))
+        {
+            out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
+            const XInt32 pred =
+                PredictAmount(p.m_xAmount, p.m_xVolume, out.m_xVolume, out.m_nLast, f);
+            out.m_xAmount = XInt(stream, bc::T41, &pred);
+        }
+        else
+        {
+            out.m_xVolume = p.m_xVolume;
+            out.m_xAmount = p.m_xAmount;
+        }
+        out.m_nNominalPrice = Plus(stream, bc::T24, p.m_nNominalPrice);
+        if (Bit(stream))
+            DecodeAuction(p, out, stream);
+        else
+        {
+            out.m_pnBidPrice[9] = Plus(stream, bc::T24, p.m_pnBidPrice[9]);
+            out.m_pnAskPrice[0] = Plus(stream, bc::T24, p.m_pnAskPrice[0]);
+        }
+        if (Bit(stream))
+        {
+            out.m_xInnerVolume = XInt(stream, bc::T39, &p.m_xInnerVolume);
+            out.m_xCurVolume = XInt(stream, bc::T39);
+            out.m_cDirection = Direction(stream);
+        }
+        else
+        {
+            out.m_xInnerVolume = p.m_xInnerVolume;
+            out.m_xCurVolume = p.m_xCurVolume;
+            out.m_cDirection = p.m_cDirection;
+        }
+        out.m_nEarlierPrice =
+            Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
+        return SumMatches(stream, CheckHKRecordSum(out)) ? 0 : -5;
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+// ---- Futures records ------------------------------------------------------------------------
+
+int DecodeFuturesRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& stream)
+{
+    out.Clear();
+    if (!pGoods)
+        return -1;
+    try
+    {
+        const int f = PriceFactor(stream);
+        out.m_dwTime = Bits(stream, 18);
+        out.m_nOpen = Plus(stream, bc::T24, RefClose(*pGoods, f));
+        WholePrices(stream, out);
+        out.m_xVolume = XInt(stream, bc::T38);
+        out.m_xAmount = XInt(stream, bc::T26);
+        out.m_xOpenInterest = XInt(stream, bc::T7);
+        if (Bit(stream))
+            DecodeDepthFull(bLevel2, out, stream, pGoods->m_cMarket);
+        out.m_xInnerVolume = XInt(stream, bc::T38);
+        out.m_xCurVolume = XInt(stream, bc::T38);
+        out.m_cDirection = Direction(stream);
+        out.m_xCurOIChange = XInt(stream, bc::T7);
+        out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
+        return SumMatches(stream, CheckFuturesRecordSum(out)) ? 0 : -5;
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+int DecodeFuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
+                        CBitStream& stream)
+{
+    out.Clear();
+    if (!pGoods)
+        return -1;
+    try
+    {
+        const BOOL bLevel2 = Bit(stream);
+        pGoods->m_cQuoteLevel = bLevel2 ? 2 : 1;
+        if (!Bit(stream))
+            return DecodeFuturesRecordFull(pGoods, bLevel2, out, stream);
+        if (!pPrev)
+            return -1;
+        const CDynamicQuote& p = *pPrev;
+        Bit(stream); // carried by the form, not used
+        out.m_dwTime = StepTime(stream, p.m_dwTime);
+        StepPrices(stream, p, out);
+        if (Bit(stream))
+        {
+            out.m_xVolume = XInt(stream, bc::T38, &p.m_xVolume);
+            out.m_xAmount = XInt(stream, bc::T26, &p.m_xAmount);
+            out.m_xOpenInterest = XInt(stream, bc::T7, &p.m_xOpenInterest);
+        }
+        else
+        {
+            out.m_xVolume = p.m_xVolume;
+            out.m_xAmount = p.m_xAmount;
+            out.m_xOpenInterest = p.m_xOpenInterest;
+        }
+        if (Bit(stream))
+            DecodeDepth(bLevel2, stream, out, p, pGoods->m_cMarket);
+        if (Bit(stream))
+        {
+            out.m_xInnerVolume = XInt(stream, bc::T38, &p.m_xInnerVolume);
+            out.m_xCurVolume = XInt(stream, bc::T38);
+            out.m_cDirection = Direction(stream);
+            out.m_xCurOIChange = XInt(stream, bc::T7);
+        }
+        else
+        {
+            out.m_xInnerVolume = p.m_xInnerVolume;
+            out.m_xCurVolume = p.m_xCurVolume;
+            out.m_cDirection = p.m_cDirection;
+            out.m_xCurOIChange = p.m_xCurOIChange;
+        }
+        out.m_nEarlierPrice =
+            Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
+        return SumMatches(stream, CheckFuturesRecordSum(out)) ? 0 : -5;
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+// ---- Applying a record to its goods ---------------------------------------------------------
+
+int CGoods::ApplyDynamicRecord(CBitStream& stream, CDynamicQuote* pOut)
+{
+    CSingleLock lock(&m_lock, TRUE);
+    const CDynamicQuote* pPrev = m_bDynamicHeld ? &m_dynamic : nullptr;
+    CDynamicQuote record{};
+    int nResult = 0;
+    if (IsHongKong())
+        nResult = DecodeHKRecord(record, this, stream, pPrev);
+    else if (m_cMarket == MARKET_IF)
+        nResult = DecodeFuturesRecord(this, pPrev, record, stream);
+    else
+        nResult = DecodeStockRecord(this, pPrev, record, stream);
+    if (nResult < 0)
+        return nResult;
+    SetDynamicQuote(record, nResult == 0);
+    m_bDynamicHeld = TRUE;
+    if (pOut)
+        *pOut = record;
+    return nResult;
+}
+
+// ---- Slow fields ----------------------------------------------------------------------------
+
+namespace
+{
+
+// The slow fields of one record before they are applied.
+struct CSlowFields
+{
+    BYTE cQuoteLevel = 0;
+    XInt32 xFloatShares, xTotalShares;
+    DWORD dwDate = 0;
+    int pnPrice[9] = {}; // record units: 10, 11, 12, limit up, limit down, 10 and 20 days back,
+                         // previous settlement, settlement
+    XInt32 xAvgVolume5, xVolume4, xMainNet4, xPreOpenInterest;
+    WORD wIndustry = 0;
+    BYTE pcDayCount[4] = {};
+    int nTradingLine = 0;
+};
+
+enum class SlowKind
+{
+    Stock,
+    Futures,
+    Value
+};
+
+int PriceCount(SlowKind kind)
+{
+    return kind == SlowKind::Stock ? 7 : (kind == SlowKind::Futures ? 9 : 5);
+}
+
+int DecodeSlowFields(CGoods* pGoods, CBitStream& stream, SlowKind kind)
+{
+    if (!pGoods)
+        return -1;
+    try
+    {
+        CSlowFields v;
+        DWORD sum = 0;
+        const int f = PriceFactor(stream);
+        if (kind != SlowKind::Futures)
+        {
+            v.cQuoteLevel = Bit(stream) ? 2 : 1;
+            sum += v.cQuoteLevel;
+            v.xFloatShares = XInt(stream, bc::T26);
+            v.xTotalShares = XInt(stream, bc::T26, &v.xFloatShares);
+            sum += Sum(v.xFloatShares) + Sum(v.xTotalShares);
+        }
+        v.dwDate = ReadDayDate(stream);
+        sum += Sum(v.dwDate);
+        const INT32 ref = RefClose(*pGoods, f);
+        for (int i = 0; i < PriceCount(kind); ++i)
+        {
+            v.pnPrice[i] = Plus(stream, bc::T24, ref);
+            sum += Sum(v.pnPrice[i]);
+        }
+        v.xAvgVolume5 = XInt(stream, bc::T38);
+        v.xVolume4 = XInt(stream, bc::T26);
+        sum += Sum(v.xAvgVolume5) + Sum(v.xVolume4);
+        if (kind == SlowKind::Futures)
+        {
+            v.xPreOpenInterest = XInt(stream, bc::T7);
+            sum += Sum(v.xPreOpenInterest);
+        }
+        else
+        {
+            v.xMainNet4 = XInt(stream, bc::T26);
+            sum += Sum(v.xMainNet4);
+        }
+        if (kind == SlowKind::Stock)
+        {
+            v.wIndustry = static_cast<WORD>(DecodeValue(stream, bc::T47));
+            sum += (v.wIndustry & 0xFF) + (v.wIndustry >> 8);
+            for (BYTE& c : v.pcDayCount)
+            {
+                c = static_cast<BYTE>(DecodeValue(stream, bc::T48));
+                sum += c;
+            }
+            const BOOL bPositive = Bit(stream);
+            const DWORD n = ReadCount(stream);
+            v.nTradingLine = bPositive ? Wrap(INT64(n)) : Wrap(-INT64(n));
+            sum += Sum(v.nTradingLine);
+        }
+        if (!SumMatches(stream, static_cast<BYTE>(sum)))
+            return -5;
+
+        CGoods& g = *pGoods;
+        CSingleLock lock(&g.m_lock, TRUE);
+        auto price = [&](int i) { return Wrap(INT64(v.pnPrice[i]) * f); };
+        if (kind != SlowKind::Futures)
+        {
+            g.m_cQuoteLevel = v.cQuoteLevel;
+            g.m_xFloatShares = v.xFloatShares;
+            g.m_xTotalShares = v.xTotalShares;
+        }
+        g.m_dwSlowDate = v.dwDate;
+        g.m_nClose2 = price(0);
+        g.m_nCloseWeek = price(1);
+        g.m_nClose5 = price(2);
+        g.m_nLimitUp = price(3);
+        g.m_nLimitDown = price(4);
+        if (kind != SlowKind::Value)
+        {
+            g.m_nClose10 = price(5);
+            g.m_nClose20 = price(6);
+        }
+        g.m_xAvgVolume5 = v.xAvgVolume5;
+        g.m_xVolume4 = v.xVolume4;
+        if (kind == SlowKind::Futures)
+        {
+            g.m_nPreSettle = price(7);
+            g.m_nSettle = price(8);
+            g.m_xPreOpenInterest = v.xPreOpenInterest;
+        }
+        else
+            g.m_xMainNet4 = v.xMainNet4;
+        if (kind == SlowKind::Stock)
+        {
+            g.m_nIndustry = static_cast<short>(v.wIndustry);
+            std::copy(v.pcDayCount, v.pcDayCount + 3, g.m_pcDayCount);
+            g.m_cBuyStreak = v.pcDayCount[3];
+            g.m_nTradingLine = v.nTradingLine;
+        }
+        return 0;
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+} // namespace
+
+int DecodeGoodsStaticFields(CGoods* pGoods, CBitStream& stream)
+{
+    return DecodeSlowFields(pGoods, stream, SlowKind::Stock);
+}
+
+int DecodeFuturesStaticFields(CGoods* pGoods, CBitStream& stream)
+{
+    return DecodeSlowFields(pGoods, stream, SlowKind::Futures);
+}
+
+int DecodeValueStaticFields(CGoods* pGoods, CBitStream& stream)
+{
+    return DecodeSlowFields(pGoods, stream, SlowKind::Value);
+}
+
+// ---- Counts and dates -----------------------------------------------------------------------
+
+DWORD ReadCount(CBitStream& stream)
+{
+    return static_cast<DWORD>(DecodeValue(stream, bc::T1));
+}
+
+namespace
+{
+
+// Days from 1970-01-01 of a civil date (proleptic Gregorian).
+INT64 DaysFromCivil(INT64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const INT64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<INT64>(doe) - 719468;
+}
+
+DWORD CivilFromDays(INT64 z)
+{
+    z += 719468;
+    const INT64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    INT64 y = static_cast<INT64>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+    return static_cast<DWORD>(y * 10000 + m * 100 + d);
+}
+
+const INT64 kDay1980 = DaysFromCivil(1980, 1, 1);
+
+} // namespace
+
+DWORD ReadDayDate(CBitStream& stream)
+{
+    const DWORD n = static_cast<DWORD>(DecodeValue(stream, bc::T31));
+    return CivilFromDays(kDay1980 + n);
+}
+
+int DayNumberOfDate(DWORD dwDate)
+{
+    return static_cast<int>(DaysFromCivil(dwDate / 10000, dwDate / 100 % 100, dwDate % 100) -
+                            kDay1980);
+}
