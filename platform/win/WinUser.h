@@ -1273,3 +1273,6 @@ HBRUSH GetSysColorBrush(int nIndex);
 #define COLOR_GRADIENTINACTIVECAPTION 28
 #define COLOR_MENUHILIGHT 29
 #define COLOR_MENUBAR 30
+
+// The standard controls' styles and messages belong to the window manager's surface too.
+#include "platform/win/Controls.h"

@@ -565,7 +565,13 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG msg)
                     HWND next = GetNextDlgGroupItem(hDlg, f,
                                                     msg->wParam == VK_LEFT || msg->wParam == VK_UP);
                     if (next && next != f)
+                    {
                         SetFocus(next);
+                        // Arrowing onto a radio button checks it, as a click would.
+                        if (Win(next) && (SendMessage(next, WM_GETDLGCODE, 0, 0) &
+                                          DLGC_RADIOBUTTON))
+                            SendMessage(next, BM_CLICK, 0, 0);
+                    }
                 }
                 return TRUE;
             }

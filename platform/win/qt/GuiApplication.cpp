@@ -16,6 +16,7 @@
 
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
+#include "platform/win/qt/Control.h"
 #include "platform/win/qt/WinCore.h"
 #include "platform/win/qt/WinWidget.h"
 
@@ -66,6 +67,7 @@ void EnsureGuiApplication()
     app->setQuitOnLastWindowClosed(false);
     InitDispatcher();
     InitTimerService();
+    RegisterStandardControls();
 }
 
 bool GuiApplicationExists()
@@ -162,7 +164,18 @@ void Compose(HWND h, QPainter& p, QPoint at)
     WindowRec* w = Win(h);
     if (!w || !(w->style & WS_VISIBLE))
         return;
-    p.drawImage(at, w->image);
+    if (w->widget && !w->widget->mask().isEmpty())
+    {
+        // A shaped window shows only its mask.
+        p.save();
+        p.setClipRegion(w->widget->mask().translated(at), Qt::IntersectClip);
+        p.drawImage(at, w->image);
+        p.restore();
+    }
+    else
+    {
+        p.drawImage(at, w->image);
+    }
     std::vector<HWND> kids = w->children;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
         if (WindowRec* c = Win(*it))

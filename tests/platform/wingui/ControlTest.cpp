@@ -1,0 +1,377 @@
+// Standard controls driven as a user and as the program would: typed input, clicks, their
+// messages and the notifications their parent gets.
+#include "platform/win/DialogTemplate.h"
+#include "tests/platform/wingui/GuiTestSupport.h"
+
+using namespace guitest;
+
+namespace
+{
+
+struct Note
+{
+    UINT msg;
+    int id;
+    int code;
+};
+
+class ControlTest : public GuiTest
+{
+protected:
+    // A visible top-level window that records the WM_COMMAND notifications of its children.
+    HWND MakeParent(int w = 400, int h = 300)
+    {
+        return Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 20, 20, w, h, nullptr,
+                                      [this](HWND, UINT m, WPARAM wp, LPARAM, LRESULT& r)
+                                      {
+                                          if (m == WM_COMMAND)
+                                          {
+                                              notes.push_back({m, LOWORD(wp), HIWORD(wp)});
+                                              r = 0;
+                                              return true;
+                                          }
+                                          return false;
+                                      }));
+    }
+    HWND Child(const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
+               HWND parent, int id)
+    {
+        return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                              reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    }
+    int Count(int id, int code) const
+    {
+        int n = 0;
+        for (const Note& x : notes)
+            n += x.id == id && x.code == code;
+        return n;
+    }
+    static std::string Text(HWND h)
+    {
+        char buf[512] = {};
+        GetWindowText(h, buf, sizeof buf);
+        return buf;
+    }
+    static void Type(HWND h, const char* gbk)
+    {
+        for (const char* p = gbk; *p; ++p)
+            SendMessage(h, WM_CHAR, static_cast<unsigned char>(*p), 1);
+    }
+    std::vector<Note> notes;
+};
+
+TEST_F(ControlTest, EditTakesTypedTextAndTellsItsParent)
+{
+    HWND parent = MakeParent();
+    HWND edit = Child("Edit", "", WS_BORDER | ES_AUTOHSCROLL, 10, 10, 200, 24, parent, 101);
+    ASSERT_NE(edit, nullptr);
+    SetFocus(edit);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(Count(101, EN_SETFOCUS), 1);
+    pelvar::SimulateKey('A', true, "a");
+    pelvar::SimulateKey('A', false);
+    pelvar::ProcessPendingEvents();
+    pelvar::SimulateTextInput("涨停");
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(Text(edit), "a涨停");
+    EXPECT_EQ(Count(101, EN_CHANGE), 3); // one per character, the Chinese ones whole
+    // Backspace removes a whole double-byte character.
+    pelvar::SimulateKey(VK_BACK, true, "\b");
+    pelvar::SimulateKey(VK_BACK, false);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(Text(edit), "a涨");
+    EXPECT_EQ(GetWindowTextLength(edit), 3);
+}
+
+TEST_F(ControlTest, EditStylesFilterWhatIsTyped)
+{
+    struct Case
+    {
+        DWORD style;
+        int limit;
+        const char* typed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {ES_NUMBER, 0, "12a3-4", "1234"},
+        {ES_UPPERCASE, 0, "abc1x", "ABC1X"},
+        {ES_LOWERCASE, 0, "AbC", "abc"},
+        {0, 4, "abcdef", "abcd"},
+        // The limit counts bytes: the second Chinese character would need bytes 4 and 5.
+        {0, 4, "a股票", "a股"},
+        {ES_READONLY, 0, "abc", ""},
+    };
+    HWND parent = MakeParent();
+    for (const Case& c : cases)
+    {
+        HWND edit = Child("Edit", "", c.style, 10, 10, 200, 24, parent, 7);
+        if (c.limit)
+            SendMessage(edit, EM_LIMITTEXT, c.limit, 0);
+        Type(edit, c.typed);
+        EXPECT_EQ(Text(edit), c.expected) << c.typed;
+        DestroyWindow(edit);
+    }
+    // Text set by the program is upper-cased too; the limit does not apply to it.
+    HWND edit = Child("Edit", "", ES_UPPERCASE, 10, 10, 200, 24, parent, 8);
+    SendMessage(edit, EM_LIMITTEXT, 2, 0);
+    SetWindowText(edit, "sh600000");
+    EXPECT_EQ(Text(edit), "SH600000");
+    EXPECT_EQ(SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 2);
+}
+
+TEST_F(ControlTest, EditLimitTellsTheParentWhenTextIsRefused)
+{
+    HWND parent = MakeParent();
+    HWND edit = Child("Edit", "", 0, 10, 10, 200, 24, parent, 9);
+    SendMessage(edit, EM_LIMITTEXT, 3, 0);
+    Type(edit, "abcd");
+    EXPECT_EQ(Text(edit), "abc");
+    EXPECT_EQ(Count(9, EN_MAXTEXT), 1);
+    EXPECT_EQ(Count(9, EN_CHANGE), 3);
+}
+
+TEST_F(ControlTest, EditSelectionCountsBytesAndReplaceSelRespectsTheLimit)
+{
+    HWND parent = MakeParent();
+    HWND edit = Child("Edit", "浦发银行600000", 0, 10, 10, 200, 24, parent, 10);
+    DWORD s = 0, e = 0;
+    SendMessage(edit, EM_SETSEL, 4, 8);
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    EXPECT_EQ(s, 4u);
+    EXPECT_EQ(e, 8u);
+    SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("XY"));
+    EXPECT_EQ(Text(edit), "浦发XY600000");
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    EXPECT_EQ(s, 6u); // the caret after the inserted text
+    EXPECT_EQ(e, 6u);
+    // A position inside a double-byte character does not split it.
+    SendMessage(edit, EM_SETSEL, 0, 3);
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    EXPECT_EQ(e, 2u);
+    // All, then none (-1 keeps the caret and drops the selection).
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    LRESULT all = SendMessage(edit, EM_GETSEL, 0, 0);
+    EXPECT_EQ(LOWORD(all), 0);
+    EXPECT_EQ(HIWORD(all), 12);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    all = SendMessage(edit, EM_GETSEL, 0, 0);
+    EXPECT_EQ(LOWORD(all), HIWORD(all));
+    SendMessage(edit, EM_LIMITTEXT, 13, 0);
+    SendMessage(edit, EM_SETSEL, 0, 0);
+    SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("ABC"));
+    EXPECT_EQ(Text(edit), "A浦发XY600000"); // only one byte fitted
+}
+
+TEST_F(ControlTest, MultilineEditKeepsLinesAsCrLf)
+{
+    HWND parent = MakeParent();
+    HWND edit =
+        Child("Edit", "", ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL, 10, 10, 200, 80, parent, 11);
+    Type(edit, "ab\rcd");
+    EXPECT_EQ(Text(edit), "ab\r\ncd");
+    EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 2);
+    SetWindowText(edit, "x\r\ny");
+    EXPECT_EQ(Text(edit), "x\r\ny");
+    SendMessage(edit, EM_SETSEL, 3, 4);
+    SendMessage(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("Z"));
+    EXPECT_EQ(Text(edit), "x\r\nZ");
+}
+
+TEST_F(ControlTest, EditLosingFocusTellsItsParent)
+{
+    HWND parent = MakeParent();
+    HWND a = Child("Edit", "", WS_TABSTOP, 10, 10, 100, 24, parent, 21);
+    HWND b = Child("Edit", "", WS_TABSTOP, 10, 40, 100, 24, parent, 22);
+    SetFocus(a);
+    SetFocus(b);
+    EXPECT_EQ(Count(21, EN_SETFOCUS), 1);
+    EXPECT_EQ(Count(21, EN_KILLFOCUS), 1);
+    EXPECT_EQ(Count(22, EN_SETFOCUS), 1);
+}
+
+// ---- buttons ----
+
+std::vector<std::string>* g_order;
+WNDPROC g_buttonProc;
+
+LRESULT CALLBACK SpyButtonProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_LBUTTONDOWN)
+    {
+        // The button has not seen the press yet: it is not pushed.
+        bool pushed = SendMessage(h, BM_GETSTATE, 0, 0) & BST_PUSHED;
+        g_order->push_back(pushed ? "subclass:pushed" : "subclass:up");
+        LRESULT r = CallWindowProc(g_buttonProc, h, m, w, l);
+        pushed = SendMessage(h, BM_GETSTATE, 0, 0) & BST_PUSHED;
+        g_order->push_back(pushed ? "after:pushed" : "after:up");
+        return r;
+    }
+    return CallWindowProc(g_buttonProc, h, m, w, l);
+}
+
+TEST_F(ControlTest, SubclassedButtonSeesTheClickBeforeTheButton)
+{
+    HWND parent = MakeParent();
+    HWND b = Child("Button", "确定", BS_PUSHBUTTON, 50, 50, 80, 26, parent, IDOK);
+    std::vector<std::string> order;
+    g_order = &order;
+    g_buttonProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(b, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SpyButtonProc)));
+    pelvar::ProcessPendingEvents();
+    pelvar::SimulateMouse(parent, WM_LBUTTONDOWN, POINT{60, 60});
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(order, (std::vector<std::string>{"subclass:up", "after:pushed"}));
+    EXPECT_EQ(Count(IDOK, BN_CLICKED), 0); // not before the release
+    pelvar::SimulateMouse(parent, WM_LBUTTONUP, POINT{60, 60});
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(Count(IDOK, BN_CLICKED), 1);
+    EXPECT_FALSE(SendMessage(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    // Released outside: no click.
+    pelvar::SimulateMouse(parent, WM_LBUTTONDOWN, POINT{60, 60});
+    pelvar::SimulateMouse(parent, WM_MOUSEMOVE, POINT{300, 200}, MK_LBUTTON);
+    pelvar::SimulateMouse(parent, WM_LBUTTONUP, POINT{300, 200});
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(Count(IDOK, BN_CLICKED), 1);
+    SetWindowLongPtr(b, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_buttonProc));
+}
+
+TEST_F(ControlTest, CheckBoxesCycleTheirStates)
+{
+    struct Case
+    {
+        DWORD style;
+        std::vector<UINT> states; // after each click
+    };
+    const Case cases[] = {
+        {BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
+        {BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}},
+        {BS_CHECKBOX, {BST_UNCHECKED, BST_UNCHECKED}}, // the program checks it itself
+    };
+    HWND parent = MakeParent();
+    for (const Case& c : cases)
+    {
+        notes.clear();
+        HWND b = Child("Button", "自选股", c.style, 10, 10, 120, 20, parent, 31);
+        for (UINT expected : c.states)
+        {
+            SendMessage(b, BM_CLICK, 0, 0);
+            EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), static_cast<LRESULT>(expected)) << c.style;
+        }
+        EXPECT_EQ(Count(31, BN_CLICKED), static_cast<int>(c.states.size()));
+        DestroyWindow(b);
+    }
+}
+
+TEST_F(ControlTest, AutoRadioButtonsCheckOnePerGroup)
+{
+    HWND parent = MakeParent();
+    HWND r1 = Child("Button", "日线", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 10, 80, 20,
+                    parent, 41);
+    HWND r2 = Child("Button", "周线", BS_AUTORADIOBUTTON, 10, 30, 80, 20, parent, 42);
+    HWND r3 = Child("Button", "月线", BS_AUTORADIOBUTTON, 10, 50, 80, 20, parent, 43);
+    HWND other = Child("Button", "复权", BS_AUTORADIOBUTTON | WS_GROUP, 10, 80, 80, 20, parent, 44);
+    SendMessage(other, BM_SETCHECK, BST_CHECKED, 0);
+    pelvar::ProcessPendingEvents();
+    pelvar::SimulateMouse(parent, WM_LBUTTONDOWN, POINT{20, 35});
+    pelvar::SimulateMouse(parent, WM_LBUTTONUP, POINT{20, 35});
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(SendMessage(r2, BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessage(r3, BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessage(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessage(r2, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessage(r3, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), BST_CHECKED); // another group
+    EXPECT_EQ(Count(42, BN_CLICKED), 1);
+    EXPECT_EQ(Count(43, BN_CLICKED), 1);
+    CheckRadioButton(parent, 41, 43, 41);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 41), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 43), BST_UNCHECKED);
+}
+
+std::vector<DRAWITEMSTRUCT> g_drawn;
+
+TEST_F(ControlTest, OwnerDrawButtonAsksItsParentToDraw)
+{
+    g_drawn.clear();
+    HWND parent = Track(CreateTestWindow(
+        WS_POPUP | WS_VISIBLE, 20, 20, 300, 200, nullptr,
+        [](HWND, UINT m, WPARAM, LPARAM l, LRESULT& r)
+        {
+            if (m != WM_DRAWITEM)
+                return false;
+            auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+            g_drawn.push_back(*d);
+            HBRUSH br =
+                CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(255, 0, 0) : RGB(0, 0, 255));
+            FillRect(d->hDC, &d->rcItem, br);
+            DeleteObject(br);
+            r = TRUE;
+            return true;
+        }));
+    HWND b = Child("Button", "", BS_OWNERDRAW, 10, 10, 60, 30, parent, 51);
+    pelvar::ProcessPendingEvents();
+    ASSERT_FALSE(g_drawn.empty());
+    EXPECT_EQ(g_drawn.back().CtlType, static_cast<UINT>(ODT_BUTTON));
+    EXPECT_EQ(g_drawn.back().CtlID, 51u);
+    EXPECT_EQ(g_drawn.back().rcItem.right, 60);
+    EXPECT_EQ(pelvar::GetWindowPixel(b, 30, 15), RGB(0, 0, 255));
+    SendMessage(b, BM_SETSTATE, TRUE, 0);
+    pelvar::ProcessPendingEvents();
+    EXPECT_TRUE(g_drawn.back().itemState & ODS_SELECTED);
+    EXPECT_EQ(pelvar::GetWindowPixel(b, 30, 15), RGB(255, 0, 0));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ControlTest, DialogWithEveryControlKindLooksRight)
+{
+    pelvar::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT | WS_VISIBLE;
+    t.caption = "条件设置";
+    t.fontFace = "宋体";
+    t.pointSize = 9;
+    t.cx = 220;
+    t.cy = 150;
+    auto add =
+        [&](const char* cls, const char* text, DWORD style, int x, int y, int cx, int cy, int id)
+    {
+        t.items.push_back(
+            {cls, text, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), 0, x, y, cx, cy, id});
+    };
+    add("Static", "股票代码:", SS_RIGHT, 5, 8, 45, 10, 1000);
+    add("Edit", "600000", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 55, 6, 80, 13, 1001);
+    add("Edit", "secret", WS_BORDER | ES_PASSWORD | WS_TABSTOP, 140, 6, 70, 13, 1002);
+    add("Button", "周期", BS_GROUPBOX, 5, 24, 100, 50, 1003);
+    add("Button", "日线", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 12, 35, 40, 12, 1004);
+    add("Button", "周线", BS_AUTORADIOBUTTON, 12, 50, 40, 12, 1005);
+    add("Button", "除权", BS_AUTOCHECKBOX | WS_TABSTOP, 115, 35, 50, 12, 1006);
+    add("Button", "三态", BS_AUTO3STATE | WS_TABSTOP, 115, 50, 50, 12, 1007);
+    add("ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 115, 80, 95, 60, 1008);
+    add("ListBox", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 5, 80, 100, 40, 1009);
+    add("Edit", "第一行\r\n第二行", ES_MULTILINE | WS_BORDER | WS_VSCROLL, 115, 96, 95, 24, 1010);
+    add("Button", "确定", BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 128, 48, 15, IDOK);
+    add("Button", "取消", BS_PUSHBUTTON | WS_TABSTOP, 162, 128, 48, 15, IDCANCEL);
+    HWND dlg = pelvar::CreateDialogFromTemplate(
+        t, nullptr, [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0);
+    ASSERT_NE(dlg, nullptr);
+    Track(dlg);
+    CheckRadioButton(dlg, 1004, 1005, 1004);
+    CheckDlgButton(dlg, 1006, BST_CHECKED);
+    CheckDlgButton(dlg, 1007, BST_INDETERMINATE);
+    HWND combo = GetDlgItem(dlg, 1008);
+    HWND list = GetDlgItem(dlg, 1009);
+    for (const char* s : {"日K线", "周K线", "月K线"})
+    {
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    }
+    SendMessage(combo, CB_SETCURSEL, 1, 0);
+    SendMessage(list, LB_SETCURSEL, 2, 0);
+    pelvar::ProcessPendingEvents();
+    ASSERT_TRUE(pelvar::SaveWindowPng(dlg, "/tmp/pelvar-controls.png"));
+}
+
+} // namespace
