@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -15,6 +16,7 @@
 
 #include "platform/win/Clock.h"
 #include "platform/win/GuiApplication.h"
+#include "platform/win/qt/GdiCore.h"
 #include "platform/win/qt/WinCore.h"
 #include "platform/win/qt/WinWidget.h"
 
@@ -290,6 +292,9 @@ QCursor CursorFor(HCURSOR h)
 {
     if (!h)
         return QCursor(Qt::BlankCursor);
+    QPoint hotspot;
+    if (const QImage* img = IconImage(h, &hotspot))
+        return QCursor(QPixmap::fromImage(*img), hotspot.x(), hotspot.y());
     uintptr_t id = reinterpret_cast<uintptr_t>(h) - 0x60000;
     switch (id)
     {
@@ -1254,13 +1259,15 @@ int ShowCursor(BOOL bShow)
     return g_showCursorCount;
 }
 
-BOOL DestroyCursor(HCURSOR)
+BOOL DestroyCursor(HCURSOR hCursor)
 {
+    FreeIcon(hCursor);
     return TRUE;
 }
 
-BOOL DestroyIcon(HICON)
+BOOL DestroyIcon(HICON hIcon)
 {
+    FreeIcon(hIcon);
     return TRUE;
 }
 
