@@ -105,7 +105,8 @@ void CBitWriter::WriteBits(DWORD value, int nBits)
     {
         if (m_nBits % 8 == 0)
             m_bytes.push_back(0);
-        if ((value >> i) & 1u)
+        // Widths above 32 pad with zeros in front of the value.
+        if (i < 32 && ((value >> i) & 1u))
             m_bytes.back() |= static_cast<BYTE>(0x80u >> (m_nBits % 8));
         ++m_nBits;
     }

@@ -183,6 +183,19 @@ TEST(BitStreamTest, TheBitOrderIsHighBitFirst)
     EXPECT_EQ(32, s.GetPosition());
 }
 
+// A width above 32 writes zeros in front of the value instead of shifting past the word.
+TEST(BitStreamTest, WriterPadsWideFieldsWithZeros)
+{
+    CBitWriter w;
+    w.WriteBits(0xFFFFFFFFu, 40);
+    w.WriteBits(0, 24);
+    const std::vector<BYTE> bytes = w.GetBytes();
+    ASSERT_GE(bytes.size(), 8u);
+    const BYTE want[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(bytes[i], want[i]) << i;
+}
+
 // An escape of 32 data bits after a 4-bit code is 36 bits: two words leave the buffer, and the
 // plain field after the stream is read from the third.
 TEST(BitStreamTest, StreamTakesWholeWordsFromTheBuffer)
