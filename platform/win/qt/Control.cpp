@@ -10,6 +10,7 @@
 
 #include "platform/win/qt/Control.h"
 #include "platform/win/qt/GdiCore.h"
+#include "platform/win/qt/ResourceCore.h"
 
 namespace pelvar::win
 {
@@ -358,7 +359,7 @@ bool ImageOfHandle(HANDLE h, QImage& out)
         out = b->image;
         return true;
     }
-    return false;
+    return IconImageOf(static_cast<HICON>(h), out);
 }
 
 int GbkOffsetOf(const QString& s, int units)

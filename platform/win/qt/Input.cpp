@@ -16,6 +16,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/qt/WinCore.h"
+#include "platform/win/qt/ResourceCore.h"
 #include "platform/win/qt/WinWidget.h"
 
 namespace pelvar::win
@@ -290,6 +291,10 @@ QCursor CursorFor(HCURSOR h)
 {
     if (!h)
         return QCursor(Qt::BlankCursor);
+    QImage picture;
+    QPoint hot;
+    if (IconImageOf(h, picture, &hot))
+        return QCursor(QPixmap::fromImage(picture), hot.x(), hot.y());
     uintptr_t id = reinterpret_cast<uintptr_t>(h) - 0x60000;
     switch (id)
     {
@@ -1222,8 +1227,12 @@ HCURSOR GetCursor()
     return g_cursor;
 }
 
-HCURSOR LoadCursor(HINSTANCE, LPCTSTR lpCursorName)
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName)
 {
+    // With a module: the program's own cursor resources first.
+    if (hInstance)
+        if (HCURSOR c = LoadResourceIcon(lpCursorName, true))
+            return c;
     if (!IS_INTRESOURCE(lpCursorName))
         return nullptr;
     uintptr_t id = reinterpret_cast<uintptr_t>(lpCursorName);
@@ -1232,8 +1241,11 @@ HCURSOR LoadCursor(HINSTANCE, LPCTSTR lpCursorName)
     return reinterpret_cast<HCURSOR>(0x60000 + id);
 }
 
-HICON LoadIcon(HINSTANCE, LPCTSTR lpIconName)
+HICON LoadIcon(HINSTANCE hInstance, LPCTSTR lpIconName)
 {
+    if (hInstance)
+        if (HICON i = LoadResourceIcon(lpIconName, false))
+            return i;
     if (!IS_INTRESOURCE(lpIconName))
         return nullptr;
     uintptr_t id = reinterpret_cast<uintptr_t>(lpIconName);
