@@ -129,6 +129,8 @@ public:
     CData* GetData(int nType, int nPeriod, int nAdjust, DWORD dwOnline);
     // An unlisted, local-only series (types 2, 3, 4, 13, 50, 101, 103), loaded, count 1.
     static CData* CreateData(int nType, CGoods* pGoods, int nPeriod, int nAdjust);
+    // An unlisted series of one past day's minutes (yyyymmdd), online, loaded, count 1.
+    static CData* CreateHisMinData(CGoods* pGoods, DWORD dwDate);
     // Takes one reference back; the last one cancels the request, saves and destroys the series.
     void ReleaseData(CData* pData);
 

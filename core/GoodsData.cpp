@@ -1,6 +1,7 @@
 // CGoods: handing out and taking back the data series of a goods.
 #include "core/Data.h"
 #include "core/Goods.h"
+#include "core/MinuteData.h"
 
 #include <new>
 
@@ -14,6 +15,10 @@ CData* NewData(int nType)
     {
         switch (nType)
         {
+        case DATA_TYPE_MINUTE:
+            return new CMinuteData;
+        case DATA_TYPE_MULTI_HIS_MINUTE:
+            return new CMultiHisMinData;
         case DATA_TYPE_REVIEW:
             return new CReviewData;
         default:
@@ -81,6 +86,24 @@ CData* CGoods::CreateData(int nType, CGoods* pGoods, int nPeriod, int nAdjust)
     if (!p)
         return nullptr;
     SetKeys(p, pGoods, nType, nPeriod, nAdjust, 0);
+    p->Load();
+    p->m_nRef = 1;
+    return p;
+}
+
+CData* CGoods::CreateHisMinData(CGoods* pGoods, DWORD dwDate)
+{
+    CHisMinData* p = nullptr;
+    try
+    {
+        p = new CHisMinData;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+    SetKeys(p, pGoods, DATA_TYPE_HIS_MINUTE, 0, 0, 1);
+    p->m_dwDate = dwDate;
     p->Load();
     p->m_nRef = 1;
     return p;

@@ -104,3 +104,115 @@ BYTE* AllocZeroed(int nSize)
         return nullptr;
     return new (std::nothrow) BYTE[static_cast<size_t>(nSize)]();
 }
+
+namespace
+{
+
+// The magnitude as unsigned: the most negative value has no positive twin.
+uint64_t Magnitude(__int64 nValue)
+{
+    return nValue < 0 ? 0 - static_cast<uint64_t>(nValue) : static_cast<uint64_t>(nValue);
+}
+
+} // namespace
+
+void FormatVolume(__int64 nValue, CString& strNumber, CString& strUnit)
+{
+    strNumber = nValue < 0 ? "-" : "";
+    strUnit.Empty();
+    const uint64_t m = Magnitude(nValue);
+    CString text;
+    uint64_t r;
+    if (m < 100000)
+        text.Format("%I64u", m);
+    else if (m < 1000000)
+    {
+        r = (m + 50) / 100;
+        text.Format("%I64u.%02I64u", r / 100, r % 100);
+        strUnit = "万";
+    }
+    else if (m < 10000000)
+    {
+        r = (m + 500) / 1000;
+        text.Format("%I64u.%I64u", r / 10, r % 10);
+        strUnit = "万";
+    }
+    else if (m < 100000000)
+    {
+        text.Format("%I64u", (m + 5000) / 10000);
+        strUnit = "万";
+    }
+    else if (m < 1000000000)
+    {
+        r = (m + 50000) / 100000;
+        text.Format("%I64u.%03I64u", r / 1000, r % 1000);
+        strUnit = "亿";
+    }
+    else if (m < 10000000000ULL)
+    {
+        r = (m + 500000) / 1000000;
+        text.Format("%I64u.%02I64u", r / 100, r % 100);
+        strUnit = "亿";
+    }
+    else if (m < 100000000000ULL)
+    {
+        r = (m + 5000000) / 10000000;
+        text.Format("%I64u.%I64u", r / 10, r % 10);
+        strUnit = "亿";
+    }
+    else
+    {
+        text.Format("%I64u", (m + 50000000) / 100000000);
+        strUnit = "亿";
+    }
+    strNumber += text;
+}
+
+CString FormatPercent(__int64 nHundredths, BOOL bUnsigned)
+{
+    CString text;
+    const double x = nHundredths / 100.0;
+    if (nHundredths == 0)
+        text = "0.00%";
+    else if (bUnsigned)
+        text.Format(std::fabs(x) > 99.99 ? "%.01f%%" : "%.02f%%", x);
+    else
+        text.Format(std::fabs(x) > 99.99 ? "%+.01f%%" : "%+.02f%%", x);
+    return text;
+}
+
+void SplitFixedPoint(__int64 nValue, int nMode, CString& strFraction, CString& strInteger)
+{
+    uint64_t m = Magnitude(nValue);
+    uint64_t nScale;
+    if (nMode == 2)
+    {
+        nScale = 10;
+        strFraction.Format("%I64u", m % 10);
+    }
+    else if (nMode == 1)
+    {
+        nScale = 1000;
+        strFraction.Format("%03I64u", m % 1000);
+    }
+    else
+    {
+        nScale = 1000;
+        m = (m + 5) / 10 * 10;
+        strFraction.Format("%02I64u", m % 1000 / 10);
+    }
+    const uint64_t nInteger = m / nScale;
+    strInteger.Format("%s%I64u", (nValue < 0 && nInteger != 0) ? "-" : "", nInteger);
+}
+
+CString FormatSignedPrice(__int64 nValue, int nMode)
+{
+    CString strFraction, strInteger;
+    SplitFixedPoint(nValue, nMode, strFraction, strInteger);
+    if (strInteger.GetLength() > 0 && strInteger[0] == '-')
+        strInteger = strInteger.Mid(1);
+    CString text;
+    text.Format("%s%s.%s", nValue > 0 ? "+" : (nValue < 0 ? "-" : ""), strInteger.GetString(),
+                strFraction.GetString());
+    return text;
+}
