@@ -105,3 +105,35 @@ void BM_TextExtent(benchmark::State& state)
 BENCHMARK(BM_TextExtent);
 
 } // namespace
+
+// Double buffering: the whole off-screen picture of a block copied to the window.
+void BM_BitBltCopy800x600(benchmark::State& state)
+{
+    HDC mem = CreateCompatibleDC(W().dc);
+    HBITMAP bmp = CreateCompatibleBitmap(W().dc, 800, 600);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    for (auto _ : state)
+        BitBlt(W().dc, 0, 0, 800, 600, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}
+BENCHMARK(BM_BitBltCopy800x600);
+
+// Chart marks: a 17x17 glyph stamped in the brush colour.
+void BM_StampGlyph(benchmark::State& state)
+{
+    HDC mem = CreateCompatibleDC(W().dc);
+    HBITMAP bmp = CreateCompatibleBitmap(W().dc, 17, 17);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ oldBrush = SelectObject(W().dc, brush);
+    for (auto _ : state)
+        BitBlt(W().dc, 100, 100, 17, 17, mem, 0, 0, 0x00E20746);
+    SelectObject(W().dc, oldBrush);
+    DeleteObject(brush);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}
+BENCHMARK(BM_StampGlyph);

@@ -123,6 +123,43 @@ public:
     {
         return ::RoundRect(m_hDC, r->left, r->top, r->right, r->bottom, point.x, point.y);
     }
+    BOOL PolyPolygon(const POINT* lpPoints, const INT* lpPolyCounts, int nCount)
+    {
+        return ::PolyPolygon(m_hDC, lpPoints, lpPolyCounts, nCount);
+    }
+    BOOL Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+    {
+        return ::Arc(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+    BOOL Arc(LPCRECT r, POINT ptStart, POINT ptEnd)
+    {
+        return ::Arc(m_hDC, r->left, r->top, r->right, r->bottom, ptStart.x, ptStart.y, ptEnd.x,
+                     ptEnd.y);
+    }
+    BOOL Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+    {
+        return ::Pie(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+    BOOL Pie(LPCRECT r, POINT ptStart, POINT ptEnd)
+    {
+        return ::Pie(m_hDC, r->left, r->top, r->right, r->bottom, ptStart.x, ptStart.y, ptEnd.x,
+                     ptEnd.y);
+    }
+    BOOL Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+    {
+        return ::Chord(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+    void DrawFocusRect(LPCRECT lpRect) { ::DrawFocusRect(m_hDC, lpRect); }
+    BOOL DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
+    BOOL DrawIcon(POINT point, HICON hIcon) { return ::DrawIcon(m_hDC, point.x, point.y, hIcon); }
+    BOOL InvertRgn(CRgn* pRgn)
+    {
+        return ::InvertRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandle(pRgn)));
+    }
+    BOOL PaintRgn(CRgn* pRgn)
+    {
+        return ::PaintRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandle(pRgn)));
+    }
     void FillRect(LPCRECT lpRect, CBrush* pBrush)
     {
         ::FillRect(m_hDC, lpRect, static_cast<HBRUSH>(CGdiObject::SafeHandle(pBrush)));
@@ -167,6 +204,24 @@ public:
     {
         return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, CDC::SafeHdc(pSrcDC), xSrc, ySrc,
                             nSrcWidth, nSrcHeight, dwRop);
+    }
+
+    BOOL TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC,
+                        int xSrc, int ySrc, int nSrcWidth, int nSrcHeight, UINT clrTransparent)
+    {
+        return ::TransparentBlt(m_hDC, xDest, yDest, nDestWidth, nDestHeight, CDC::SafeHdc(pSrcDC),
+                                xSrc, ySrc, nSrcWidth, nSrcHeight, clrTransparent);
+    }
+    BOOL AlphaBlend(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc,
+                    int ySrc, int nSrcWidth, int nSrcHeight, BLENDFUNCTION blend)
+    {
+        return ::AlphaBlend(m_hDC, xDest, yDest, nDestWidth, nDestHeight, CDC::SafeHdc(pSrcDC),
+                            xSrc, ySrc, nSrcWidth, nSrcHeight, blend);
+    }
+    BOOL GradientFill(TRIVERTEX* pVertices, ULONG nVertices, void* pMesh, ULONG nMeshElements,
+                      DWORD dwMode)
+    {
+        return ::GradientFill(m_hDC, pVertices, nVertices, pMesh, nMeshElements, dwMode);
     }
 
     // ---- text ----

@@ -216,6 +216,120 @@
 #define RGN_XOR 3
 #define RGN_DIFF 4
 #define RGN_COPY 5
+#define RDH_RECTANGLES 1
+
+typedef struct _RGNDATAHEADER
+{
+    DWORD dwSize;
+    DWORD iType;
+    DWORD nCount;
+    DWORD nRgnSize;
+    RECT rcBound;
+} RGNDATAHEADER, *PRGNDATAHEADER;
+
+// The header followed by nCount RECTs.
+typedef struct _RGNDATA
+{
+    RGNDATAHEADER rdh;
+    char Buffer[1];
+} RGNDATA, *PRGNDATA, *LPRGNDATA;
+
+// ---- bitmaps, DIBs, blending, gradients ----
+#define BI_RGB 0L
+#define BI_BITFIELDS 3L
+#define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
+#define AC_SRC_OVER 0x00
+#define AC_SRC_ALPHA 0x01
+#define GRADIENT_FILL_RECT_H 0x00000000
+#define GRADIENT_FILL_RECT_V 0x00000001
+#define GRADIENT_FILL_TRIANGLE 0x00000002
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_LOADFROMFILE 0x00000010
+#define LR_LOADTRANSPARENT 0x00000020
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_CREATEDIBSECTION 0x00002000
+#define LR_SHARED 0x00008000
+
+typedef struct tagRGBQUAD
+{
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+} RGBQUAD;
+
+typedef struct tagBITMAPINFOHEADER
+{
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight; // positive: bottom-up rows; negative: top-down
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER, *PBITMAPINFOHEADER, *LPBITMAPINFOHEADER;
+
+typedef struct tagBITMAPINFO
+{
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO, *PBITMAPINFO, *LPBITMAPINFO;
+
+typedef struct _BLENDFUNCTION
+{
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+} BLENDFUNCTION, *PBLENDFUNCTION;
+
+typedef USHORT COLOR16;
+
+typedef struct _TRIVERTEX
+{
+    LONG x;
+    LONG y;
+    COLOR16 Red;
+    COLOR16 Green;
+    COLOR16 Blue;
+    COLOR16 Alpha;
+} TRIVERTEX, *PTRIVERTEX;
+
+typedef struct _GRADIENT_RECT
+{
+    ULONG UpperLeft;
+    ULONG LowerRight;
+} GRADIENT_RECT, *PGRADIENT_RECT;
+
+typedef struct _GRADIENT_TRIANGLE
+{
+    ULONG Vertex1;
+    ULONG Vertex2;
+    ULONG Vertex3;
+} GRADIENT_TRIANGLE, *PGRADIENT_TRIANGLE;
+
+typedef struct _ICONINFO
+{
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+} ICONINFO, *PICONINFO;
 
 // ---- device capabilities ----
 #define HORZSIZE 4
@@ -324,6 +438,18 @@ HFONT CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int
                  LPCTSTR pszFaceName);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits);
+// Only BI_RGB DIBs of 32 bits (alpha kept) and 24 bits. *ppvBits points at the rows in the
+// order biHeight asks for; they stay valid while the bitmap lives.
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
+                         HANDLE hSection, DWORD offset);
+// 32- and 24-bit BI_RGB only. With lpvBits null, fills in the header (size, bit count 32).
+int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi,
+              UINT usage);
+int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits,
+              const BITMAPINFO* lpbmi, UINT ColorUse);
+LONG GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits);
+LONG SetBitmapBits(HBITMAP hbm, DWORD cb, const void* pvBits);
+BOOL GetBitmapDimensionEx(HBITMAP hbit, LPSIZE lpsize);
 BOOL DeleteObject(HGDIOBJ ho);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
@@ -370,6 +496,23 @@ int GetRgnBox(HRGN hrgn, LPRECT lprc);
 BOOL PtInRegion(HRGN hrgn, int x, int y);
 BOOL RectInRegion(HRGN hrgn, const RECT* lprect);
 BOOL EqualRgn(HRGN hrgn1, HRGN hrgn2);
+HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2);
+HRGN CreateEllipticRgnIndirect(const RECT* lprect);
+HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h);
+// iMode ALTERNATE or WINDING.
+HRGN CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode);
+HRGN CreatePolyPolygonRgn(const POINT* pptl, const INT* pc, int cPoly, int iMode);
+// From RDH_RECTANGLES data; the transform must be null.
+HRGN ExtCreateRegion(const void* lpx, DWORD nCount, const RGNDATA* lpData);
+// Size needed with lpRgnData null; else fills in the header and the rectangles.
+DWORD GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnData);
+BOOL InvertRgn(HDC hdc, HRGN hrgn);
+BOOL PaintRgn(HDC hdc, HRGN hrgn);
+// Shapes a window: outside the region (window coordinates) it shows nothing and takes no
+// mouse input. The system owns the region afterwards; null removes the shape.
+int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw);
+// Copies the window's region into hRgn: ERROR when the window has none.
+int GetWindowRgn(HWND hWnd, HRGN hRgn);
 int SelectClipRgn(HDC hdc, HRGN hrgn);
 int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode);
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
@@ -389,6 +532,13 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
 BOOL Polygon(HDC hdc, const POINT* apt, int cpt);
+BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz);
+// Arcs run counter-clockwise from the radial through (xr1, yr1) to the one through (xr2, yr2).
+BOOL Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2);
+BOOL Chord(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+// Dotted and drawn by XOR: drawing it twice restores the pixels.
+BOOL DrawFocusRect(HDC hDC, const RECT* lprc);
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 BOOL InvertRect(HDC hDC, const RECT* lprc);
@@ -398,6 +548,26 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
                 int ySrc, int wSrc, int hSrc, DWORD rop);
+// Source pixels of colour crTransparent are left out.
+BOOL TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
+                    int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, UINT crTransparent);
+// With AC_SRC_ALPHA the source holds premultiplied colours.
+BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
+                int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, BLENDFUNCTION ftn);
+BOOL GradientFill(HDC hdc, PTRIVERTEX pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh,
+                  ULONG ulMode);
+
+// ---- icons and images ----
+HICON CreateIconIndirect(PICONINFO piconinfo);
+// The caller deletes the two bitmaps.
+BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo);
+HICON CopyIcon(HICON hIcon);
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth,
+                UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
+HBITMAP LoadBitmap(HINSTANCE hInstance, LPCTSTR lpBitmapName);
+// IMAGE_BITMAP, IMAGE_ICON or IMAGE_CURSOR, by resource id or (LR_LOADFROMFILE) from a file.
+HANDLE LoadImage(HINSTANCE hInst, LPCTSTR name, UINT type, int cx, int cy, UINT fuLoad);
 
 // ---- text ----
 BOOL TextOut(HDC hdc, int x, int y, LPCTSTR lpString, int c);

@@ -121,6 +121,23 @@ public:
         return Attach(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits));
     }
     int GetBitmap(BITMAP* pBitMap) { return GetObject(sizeof(BITMAP), pBitMap); }
+    // From the image resources (platform/win/ImageResource.h).
+    BOOL LoadBitmap(UINT nIDResource)
+    {
+        return Attach(::LoadBitmap(nullptr, MAKEINTRESOURCE(nIDResource)));
+    }
+    BOOL LoadBitmap(LPCTSTR lpszResourceName)
+    {
+        return Attach(::LoadBitmap(nullptr, lpszResourceName));
+    }
+    DWORD GetBitmapBits(DWORD dwCount, LPVOID lpBits) const
+    {
+        return static_cast<DWORD>(::GetBitmapBits(*this, static_cast<LONG>(dwCount), lpBits));
+    }
+    DWORD SetBitmapBits(DWORD dwCount, const void* lpBits)
+    {
+        return static_cast<DWORD>(::SetBitmapBits(*this, dwCount, lpBits));
+    }
 };
 
 class CRgn : public CGdiObject
@@ -135,6 +152,35 @@ public:
         return Attach(::CreateRectRgn(x1, y1, x2, y2));
     }
     BOOL CreateRectRgnIndirect(LPCRECT lpRect) { return Attach(::CreateRectRgnIndirect(lpRect)); }
+    BOOL CreateEllipticRgn(int x1, int y1, int x2, int y2)
+    {
+        return Attach(::CreateEllipticRgn(x1, y1, x2, y2));
+    }
+    BOOL CreateEllipticRgnIndirect(LPCRECT lpRect)
+    {
+        return Attach(::CreateEllipticRgnIndirect(lpRect));
+    }
+    BOOL CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3)
+    {
+        return Attach(::CreateRoundRectRgn(x1, y1, x2, y2, x3, y3));
+    }
+    BOOL CreatePolygonRgn(const POINT* lpPoints, int nCount, int nMode)
+    {
+        return Attach(::CreatePolygonRgn(lpPoints, nCount, nMode));
+    }
+    BOOL CreatePolyPolygonRgn(const POINT* lpPoints, const INT* lpPolyCounts, int nCount,
+                              int nPolyFillMode)
+    {
+        return Attach(::CreatePolyPolygonRgn(lpPoints, lpPolyCounts, nCount, nPolyFillMode));
+    }
+    BOOL CreateFromData(const void* lpXForm, int nCount, const RGNDATA* pRgnData)
+    {
+        return Attach(::ExtCreateRegion(lpXForm, static_cast<DWORD>(nCount), pRgnData));
+    }
+    int GetRegionData(LPRGNDATA lpRgnData, int nDataSize) const
+    {
+        return static_cast<int>(::GetRegionData(*this, static_cast<DWORD>(nDataSize), lpRgnData));
+    }
     void SetRectRgn(int x1, int y1, int x2, int y2) { ::SetRectRgn(*this, x1, y1, x2, y2); }
     void SetRectRgn(LPCRECT lpRect)
     {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win/DialogTemplate.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/WinUser.h"
 
 #define RT_CURSOR MAKEINTRESOURCE(1)
@@ -20,14 +21,6 @@
 #define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
 #define RT_GROUP_ICON MAKEINTRESOURCE(14)
 #define RT_HTML MAKEINTRESOURCE(23)
-
-#define LR_DEFAULTCOLOR 0x00000000
-#define LR_MONOCHROME 0x00000001
-#define LR_LOADFROMFILE 0x00000010
-#define LR_LOADTRANSPARENT 0x00000020
-#define LR_DEFAULTSIZE 0x00000040
-#define LR_CREATEDIBSECTION 0x00002000
-#define LR_SHARED 0x00008000
 
 struct HRSRC__PELVAR;
 typedef HRSRC__PELVAR* HRSRC;
@@ -43,12 +36,8 @@ BOOL FreeResource(HGLOBAL hResData);
 // With cchBufferMax 0, *lpBuffer receives a read-only pointer to the string.
 int LoadString(HINSTANCE hInstance, UINT uID, LPTSTR lpBuffer, int cchBufferMax);
 HMENU LoadMenu(HINSTANCE hInstance, LPCTSTR lpMenuName);
-// A new bitmap (DeleteObject it) from a bitmap or PNG resource.
-HBITMAP LoadBitmap(HINSTANCE hInstance, LPCTSTR lpBitmapName);
-// IMAGE_BITMAP, IMAGE_ICON or IMAGE_CURSOR from a resource, or from a file with
-// LR_LOADFROMFILE (a GBK path). cx/cy scale icons and cursors (0: their own size).
-HANDLE LoadImage(HINSTANCE hInst, LPCTSTR name, UINT type, int cx, int cy, UINT fuLoad);
-HICON CopyIcon(HICON hIcon);
+// LoadBitmap, LoadImage, LoadIcon and LoadCursor (Gdi.h, WinUser.h) find their pictures here
+// (bitmap, icon and cursor entries by id) through the image resource loader (ImageResource.h).
 
 namespace pelvar
 {

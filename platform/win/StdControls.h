@@ -2,6 +2,7 @@
 // The MFC wrappers of the standard controls (CEdit, CButton, CStatic, CComboBox, CListBox) and
 // dialog data exchange (DDX_*, DDV_*). Each wrapper only sends the control's messages.
 #include "platform/win/Controls.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/String.h"
 #include "platform/win/Wnd.h"
 

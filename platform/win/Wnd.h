@@ -2,6 +2,7 @@
 // CWnd: the C++ object of a window. Its window procedure (AfxWndProc) dispatches every message
 // through the message map of the most derived class, then to the window's original procedure.
 #include "platform/win/CmdTarget.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/String.h"
 
 class CDC;
@@ -276,6 +277,8 @@ public:
         return reinterpret_cast<HICON>(
             SendMessage(WM_SETICON, bBigIcon, reinterpret_cast<LPARAM>(hIcon)));
     }
+    int SetWindowRgn(HRGN hRgn, BOOL bRedraw) { return ::SetWindowRgn(m_hWnd, hRgn, bRedraw); }
+    int GetWindowRgn(HRGN hRgn) const { return ::GetWindowRgn(m_hWnd, hRgn); }
 
     BOOL SendChildNotifyLastMsg(LRESULT* pResult = nullptr);
 

@@ -350,6 +350,7 @@ void RegisterStandardControls()
     RegisterStaticClass();
     RegisterListBoxClass();
     RegisterComboBoxClass();
+    InstallResourceLoader();
 }
 
 bool ImageOfHandle(HANDLE h, QImage& out)
@@ -359,7 +360,12 @@ bool ImageOfHandle(HANDLE h, QImage& out)
         out = b->image;
         return true;
     }
-    return IconImageOf(static_cast<HICON>(h), out);
+    if (const QImage* icon = IconImage(static_cast<HICON>(h), nullptr))
+    {
+        out = *icon;
+        return true;
+    }
+    return false;
 }
 
 int GbkOffsetOf(const QString& s, int units)

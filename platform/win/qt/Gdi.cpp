@@ -1,5 +1,6 @@
 // GDI objects, device contexts and their state, regions and clipping.
 #include <QGuiApplication>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +27,7 @@ uintptr_t g_nextObject = 0x300000;
 uintptr_t g_nextDc = 0x500000;
 HGDIOBJ g_stock[20] = {};
 std::map<HWND, std::vector<pelvar::DrawCall>> g_recordings;
+std::map<HWND, QRegion> g_windowRegions; // SetWindowRgn
 
 HGDIOBJ MakeStockBrush(COLORREF c, UINT style = BS_SOLID)
 {
@@ -197,6 +199,7 @@ void ReleaseWindowDcs(HWND hwnd)
             kv.second->recording = nullptr;
         }
     g_recordings.erase(hwnd);
+    g_windowRegions.erase(hwnd);
 }
 
 QColor ToQColor(COLORREF c)
@@ -1346,4 +1349,159 @@ int GetClipRgn(HDC hdc, HRGN hrgn)
         return 0;
     *r = dc->st.clip;
     return 1;
+}
+
+namespace
+{
+QRegion PolygonRegion(const QPolygon& poly, int mode)
+{
+    return QRegion(poly, mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+}
+} // namespace
+
+HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2)
+{
+    return NewRegion(QRegion(NormRect(x1, y1, x2, y2), QRegion::Ellipse));
+}
+
+HRGN CreateEllipticRgnIndirect(const RECT* r)
+{
+    if (!r)
+        return nullptr;
+    return CreateEllipticRgn(r->left, r->top, r->right, r->bottom);
+}
+
+HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h)
+{
+    QRect r = NormRect(x1, y1, x2, y2);
+    if (w <= 0 || h <= 0)
+        return NewRegion(QRegion(r));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r), std::min(w, r.width()) / 2.0, std::min(h, r.height()) / 2.0);
+    return NewRegion(PolygonRegion(path.toFillPolygon().toPolygon(), WINDING));
+}
+
+HRGN CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode)
+{
+    if (!pptl || cPoint < 2 || (iMode != ALTERNATE && iMode != WINDING))
+        return nullptr;
+    QPolygon poly;
+    for (int i = 0; i < cPoint; ++i)
+        poly << QPoint(pptl[i].x, pptl[i].y);
+    return NewRegion(PolygonRegion(poly, iMode));
+}
+
+HRGN CreatePolyPolygonRgn(const POINT* pptl, const INT* pc, int cPoly, int iMode)
+{
+    if (!pptl || !pc || cPoly <= 0 || (iMode != ALTERNATE && iMode != WINDING))
+        return nullptr;
+    QPainterPath path;
+    path.setFillRule(iMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    size_t off = 0;
+    for (int i = 0; i < cPoly; ++i)
+    {
+        if (pc[i] < 2)
+            return nullptr;
+        QPolygon poly;
+        for (int k = 0; k < pc[i]; ++k)
+            poly << QPoint(pptl[off + k].x, pptl[off + k].y);
+        off += static_cast<size_t>(pc[i]);
+        path.addPolygon(poly);
+        path.closeSubpath();
+    }
+    QRegion r;
+    // The path's fill rule decides which areas the polygons make up together.
+    for (const QPolygonF& part : path.toFillPolygons())
+        r = r.united(QRegion(part.toPolygon(), Qt::OddEvenFill));
+    return NewRegion(r);
+}
+
+HRGN ExtCreateRegion(const void* lpx, DWORD nCount, const RGNDATA* lpData)
+{
+    if (lpx || !lpData || nCount < sizeof(RGNDATAHEADER) ||
+        lpData->rdh.dwSize < sizeof(RGNDATAHEADER) || lpData->rdh.iType != RDH_RECTANGLES)
+        return nullptr;
+    // The rectangles must lie inside the buffer the caller gave.
+    size_t need = lpData->rdh.dwSize + static_cast<size_t>(lpData->rdh.nCount) * sizeof(RECT);
+    if (need > nCount)
+        return nullptr;
+    const auto* base = reinterpret_cast<const BYTE*>(lpData) + lpData->rdh.dwSize;
+    QRegion r;
+    for (DWORD i = 0; i < lpData->rdh.nCount; ++i)
+    {
+        RECT rc;
+        std::memcpy(&rc, base + i * sizeof(RECT), sizeof rc);
+        r = r.united(NormRect(rc.left, rc.top, rc.right, rc.bottom));
+    }
+    return NewRegion(r);
+}
+
+DWORD GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnData)
+{
+    QRegion* r = RegionOf(hrgn);
+    if (!r)
+        return 0;
+    DWORD size = static_cast<DWORD>(sizeof(RGNDATAHEADER) + r->rectCount() * sizeof(RECT));
+    if (!lpRgnData)
+        return size;
+    if (nCount < size)
+        return 0;
+    RGNDATAHEADER h{};
+    h.dwSize = sizeof(RGNDATAHEADER);
+    h.iType = RDH_RECTANGLES;
+    h.nCount = static_cast<DWORD>(r->rectCount());
+    h.nRgnSize = static_cast<DWORD>(r->rectCount() * sizeof(RECT));
+    h.rcBound = r->isEmpty() ? RECT{0, 0, 0, 0} : ToRECT(r->boundingRect());
+    std::memcpy(&lpRgnData->rdh, &h, sizeof h);
+    auto* out = reinterpret_cast<BYTE*>(lpRgnData) + sizeof(RGNDATAHEADER);
+    for (const QRect& q : *r)
+    {
+        RECT rc = ToRECT(q);
+        std::memcpy(out, &rc, sizeof rc);
+        out += sizeof rc;
+    }
+    return size;
+}
+
+int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw)
+{
+    WindowRec* w = Win(hWnd);
+    if (!w)
+        return 0;
+    if (hRgn)
+    {
+        QRegion* r = RegionOf(hRgn);
+        if (!r)
+            return 0;
+        g_windowRegions[hWnd] = *r;
+        // The window owns the region from now on.
+        DeleteObject(hRgn);
+    }
+    else
+    {
+        g_windowRegions.erase(hWnd);
+    }
+    // The offscreen platform has no window masks (tests read the region back).
+    if (w->widget && !pelvar::IsOffscreenPlatform())
+    {
+        auto it = g_windowRegions.find(hWnd);
+        if (it == g_windowRegions.end())
+            w->widget->clearMask();
+        else
+            // An empty mask would mean none: an empty region hides the whole window.
+            w->widget->setMask(it->second.isEmpty() ? QRegion(-1, -1, 1, 1) : it->second);
+    }
+    if (bRedraw && w->widget)
+        w->widget->update();
+    return 1;
+}
+
+int GetWindowRgn(HWND hWnd, HRGN hRgn)
+{
+    QRegion* out = RegionOf(hRgn);
+    auto it = g_windowRegions.find(hWnd);
+    if (!out || !Win(hWnd) || it == g_windowRegions.end())
+        return ERROR;
+    *out = it->second;
+    return RegionKind(*out);
 }

@@ -57,7 +57,9 @@ struct GdiObject
     bool dcColor = false;   // DC_BRUSH and DC_PEN
     // font
     std::shared_ptr<FontInfo> fontInfo;
-    // bitmap
+    // bitmap: Format_RGB32, or Format_ARGB32 holding the raw words of a 32-bit DIB (alpha kept;
+    // premultiplied or not as the program put it). DIB sections draw into pixelStore.
+    std::vector<uint32_t> pixelStore;
     QImage image;
     HDC selectedInto = nullptr;
     int bitsPixel = 32;
@@ -152,6 +154,16 @@ private:
     bool m_ok = false;
     DcRec* m_dc;
 };
+
+// Icons and cursors (GdiIcon.cpp): the image (straight alpha) and hotspot of a created or
+// loaded one; nullptr for the standard ones.
+const QImage* IconImage(HICON h, QPoint* hotspot);
+void FreeIcon(HICON h);
+HBITMAP BitmapFromEncoded(const std::vector<BYTE>& data, bool keepAlpha);
+
+// Raster helpers (GdiBlit.cpp)
+bool ImageHasAlpha(const QImage& img);
+QRgb ToQRgb(COLORREF c);
 
 // Window DCs (Paint.cpp)
 void ReleaseWindowDcs(HWND h);

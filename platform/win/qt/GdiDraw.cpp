@@ -370,32 +370,6 @@ std::vector<POINT> ToDevicePoints(DcRec* dc, const std::vector<QPoint>& pts)
     return out;
 }
 
-QPainter::CompositionMode RopMode(DWORD rop, bool* ok)
-{
-    *ok = true;
-    switch (rop)
-    {
-    case SRCCOPY:
-        return QPainter::CompositionMode_Source;
-    case SRCPAINT:
-        return QPainter::RasterOp_SourceOrDestination;
-    case SRCAND:
-        return QPainter::RasterOp_SourceAndDestination;
-    case SRCINVERT:
-        return QPainter::RasterOp_SourceXorDestination;
-    case SRCERASE:
-        return QPainter::RasterOp_SourceAndNotDestination;
-    case NOTSRCCOPY:
-        return QPainter::RasterOp_NotSource;
-    case NOTSRCERASE:
-        return QPainter::RasterOp_NotSourceAndNotDestination;
-    case MERGEPAINT:
-        return QPainter::RasterOp_NotSourceOrDestination;
-    }
-    *ok = false;
-    return QPainter::CompositionMode_Source;
-}
-
 } // namespace
 
 } // namespace pelvar::win
@@ -695,96 +669,150 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     return FromQRgb(img->pixel(d));
 }
 
-BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
+BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz)
 {
     DcRec* dc = Dc(hdc);
-    if (!dc)
+    if (!dc || !apt || !asz || csz <= 0)
         return FALSE;
-    QRect r = Norm(x, y, x + w, y + h);
+    QPainterPath path;
+    path.setFillRule(dc->st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    std::vector<std::vector<QPoint>> outlines;
+    size_t off = 0;
+    for (int i = 0; i < csz; ++i)
+    {
+        if (asz[i] < 2)
+            return FALSE;
+        QPolygon poly;
+        std::vector<QPoint> pts;
+        for (int k = 0; k < asz[i]; ++k)
+        {
+            poly << QPoint(apt[off + k].x, apt[off + k].y);
+            pts.emplace_back(apt[off + k].x, apt[off + k].y);
+        }
+        off += static_cast<size_t>(asz[i]);
+        path.addPolygon(poly);
+        path.closeSubpath();
+        outlines.push_back(std::move(pts));
+    }
     if (dc->recording)
-        Record(dc, "PatBlt", ToDeviceRect(dc, r), {}, {}, BrushColor(dc, dc->st.brush));
+        Record(dc, "Polygon", ToDeviceRect(dc, path.boundingRect().toAlignedRect()), {}, {},
+               BrushColor(dc, dc->st.brush));
     DcPainter dp(dc);
     if (!dp.ok())
         return TRUE;
     QPainter& p = dp.p();
-    switch (rop)
+    bool brushNull = false;
+    QBrush brush = MakeQBrush(dc, dc->st.brush, &brushNull);
+    if (!brushNull)
     {
-    case PATCOPY:
-        FillWithBrush(dc, p, r, dc->st.brush, false);
-        break;
-    case PATINVERT:
-    {
-        bool isNull = false;
-        QBrush b = MakeQBrush(dc, dc->st.brush, &isNull);
-        if (!isNull)
+        bool skip = false;
+        COLORREF c = brush.color().rgb() & 0xFFFFFF;
+        SetupComposition(p, dc, &skip, &c);
+        if (!skip)
         {
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            p.fillRect(r, b);
+            p.setPen(Qt::NoPen);
+            p.setBrush(brush);
+            p.drawPath(path);
         }
-        break;
     }
-    case DSTINVERT:
-        p.setCompositionMode(QPainter::RasterOp_NotDestination);
-        p.fillRect(r, Qt::black);
-        break;
-    case BLACKNESS:
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(r, Qt::black);
-        break;
-    case WHITENESS:
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(r, Qt::white);
-        break;
-    default:
+    for (const auto& pts : outlines)
+        StrokePolyline(dc, dp, pts, true);
+    return TRUE;
+}
+
+namespace
+{
+
+enum class ArcKind
+{
+    Arc,
+    Pie,
+    Chord
+};
+
+// The angle (degrees, counter-clockwise from 3 o'clock, as Qt takes it) on the ellipse of box
+// where the radial from its centre through (x, y) meets it.
+double ArcAngle(const QRectF& box, int x, int y)
+{
+    double a = box.width() / 2, b = box.height() / 2;
+    double dx = x - box.center().x(), dy = box.center().y() - y;
+    if (dx == 0 && dy == 0)
+        return 0;
+    return std::atan2(a * dy, b * dx) * 180.0 / M_PI;
+}
+
+BOOL DrawArcShape(ArcKind kind, const char* op, HDC hdc, int l, int t, int r, int b, int x1, int y1,
+                  int x2, int y2)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
         return FALSE;
+    QRect box = Norm(l, t, r, b);
+    if (dc->recording)
+        Record(dc, op, ToDeviceRect(dc, box), {}, {}, PenOf(dc).color);
+    DcPainter dp(dc);
+    if (!dp.ok() || box.width() < 2 || box.height() < 2)
+        return TRUE;
+    QPainter& p = dp.p();
+    if (!SetupShapePainter(p, dc))
+        return TRUE;
+    QRectF shape(box.left(), box.top(), box.width() - 1, box.height() - 1);
+    double start = ArcAngle(shape, x1, y1);
+    double span = ArcAngle(shape, x2, y2) - start;
+    if (span <= 0)
+        span += 360; // the same point twice: the whole ellipse
+    int qs = static_cast<int>(std::lround(start * 16)),
+        qspan = static_cast<int>(std::lround(span * 16));
+    switch (kind)
+    {
+    case ArcKind::Arc:
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(shape, qs, qspan);
+        break;
+    case ArcKind::Pie:
+        p.drawPie(shape, qs, qspan);
+        break;
+    case ArcKind::Chord:
+        p.drawChord(shape, qs, qspan);
+        break;
     }
     return TRUE;
 }
 
-BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
-                int ySrc, int wSrc, int hSrc, DWORD rop)
+} // namespace
+
+BOOL Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
-    DcRec* dst = Dc(hdcDest);
-    if (!dst)
+    return DrawArcShape(ArcKind::Arc, "Arc", hdc, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2)
+{
+    return DrawArcShape(ArcKind::Pie, "Pie", hdc, left, top, right, bottom, xr1, yr1, xr2, yr2);
+}
+
+BOOL Chord(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    return DrawArcShape(ArcKind::Chord, "Chord", hdc, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+BOOL InvertRgn(HDC hdc, HRGN hrgn)
+{
+    DcRec* dc = Dc(hdc);
+    QRegion* rgn = RegionOf(hrgn);
+    if (!dc || !rgn)
         return FALSE;
-    bool ok = false;
-    QPainter::CompositionMode mode = RopMode(rop, &ok);
-    if (!ok)
-        return PatBlt(hdcDest, xDest, yDest, wDest, hDest, rop);
-    DcRec* src = Dc(hdcSrc);
-    QImage* srcImg = TargetImage(src);
-    if (!src || !srcImg || srcImg->isNull())
-        return FALSE;
-    if (wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0)
-        return TRUE;
-    QPoint sp = LogicalToDevice(src, QPoint(xSrc, ySrc));
-    QRect srcRect = Norm(sp.x(), sp.y(), sp.x() + wSrc, sp.y() + hSrc);
-    QRect dstRect = Norm(xDest, yDest, xDest + wDest, yDest + hDest);
-    bool mirrorX = (wDest < 0) != (wSrc < 0);
-    bool mirrorY = (hDest < 0) != (hSrc < 0);
-    if (dst->recording)
-        Record(dst, "BitBlt", ToDeviceRect(dst, dstRect));
-    DcPainter dp(dst);
+    DcPainter dp(dc);
     if (!dp.ok())
         return TRUE;
-    QImage part = srcImg->copy(srcRect);
-    if (mirrorX || mirrorY)
-        part = part.mirrored(mirrorX, mirrorY);
-    QPainter& p = dp.p();
-    p.setCompositionMode(mode);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, dst->st.stretchMode == HALFTONE);
-    if (dstRect.size() == part.size())
-        p.drawImage(dstRect.topLeft(), part);
-    else
-        p.drawImage(dstRect, part);
+    dp.p().setCompositionMode(QPainter::RasterOp_NotDestination);
+    for (const QRect& r : *rgn)
+        dp.p().fillRect(r, Qt::black);
     return TRUE;
 }
 
-BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
+BOOL PaintRgn(HDC hdc, HRGN hrgn)
 {
-    bool ok = false;
-    RopMode(rop, &ok);
-    if (!ok)
-        return PatBlt(hdc, x, y, cx, cy, rop);
-    return StretchBlt(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);
+    DcRec* dc = Dc(hdc);
+    return dc ? FillRgn(hdc, hrgn, static_cast<HBRUSH>(dc->st.brush)) : FALSE;
 }

@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -15,8 +16,9 @@
 
 #include "platform/win/Clock.h"
 #include "platform/win/GuiApplication.h"
+#include "platform/win/ImageResource.h"
+#include "platform/win/qt/GdiCore.h"
 #include "platform/win/qt/WinCore.h"
-#include "platform/win/qt/ResourceCore.h"
 #include "platform/win/qt/WinWidget.h"
 
 namespace pelvar::win
@@ -291,10 +293,9 @@ QCursor CursorFor(HCURSOR h)
 {
     if (!h)
         return QCursor(Qt::BlankCursor);
-    QImage picture;
-    QPoint hot;
-    if (IconImageOf(h, picture, &hot))
-        return QCursor(QPixmap::fromImage(picture), hot.x(), hot.y());
+    QPoint hotspot;
+    if (const QImage* img = IconImage(h, &hotspot))
+        return QCursor(QPixmap::fromImage(*img), hotspot.x(), hotspot.y());
     uintptr_t id = reinterpret_cast<uintptr_t>(h) - 0x60000;
     switch (id)
     {
@@ -1229,23 +1230,21 @@ HCURSOR GetCursor()
 
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName)
 {
-    // With a module: the program's own cursor resources first.
-    if (hInstance)
-        if (HCURSOR c = LoadResourceIcon(lpCursorName, true))
-            return c;
     if (!IS_INTRESOURCE(lpCursorName))
         return nullptr;
     uintptr_t id = reinterpret_cast<uintptr_t>(lpCursorName);
+    // The program's own cursors by id; the handle carries the id, as for the system's.
+    std::vector<BYTE> data;
+    if (hInstance && id < 0x8000 &&
+        pelvar::FindImageResource(IMAGE_CURSOR, static_cast<UINT>(id), data))
+        return reinterpret_cast<HCURSOR>(0x60000 + id);
     if (id < 32512 || id > 32651)
         return nullptr;
     return reinterpret_cast<HCURSOR>(0x60000 + id);
 }
 
-HICON LoadIcon(HINSTANCE hInstance, LPCTSTR lpIconName)
+HICON LoadIcon(HINSTANCE, LPCTSTR lpIconName)
 {
-    if (hInstance)
-        if (HICON i = LoadResourceIcon(lpIconName, false))
-            return i;
     if (!IS_INTRESOURCE(lpIconName))
         return nullptr;
     uintptr_t id = reinterpret_cast<uintptr_t>(lpIconName);
@@ -1266,13 +1265,15 @@ int ShowCursor(BOOL bShow)
     return g_showCursorCount;
 }
 
-BOOL DestroyCursor(HCURSOR)
+BOOL DestroyCursor(HCURSOR hCursor)
 {
+    FreeIcon(hCursor);
     return TRUE;
 }
 
-BOOL DestroyIcon(HICON)
+BOOL DestroyIcon(HICON hIcon)
 {
+    FreeIcon(hIcon);
     return TRUE;
 }
 

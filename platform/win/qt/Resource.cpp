@@ -4,7 +4,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QXmlStreamReader>
 
 #include <cstdio>
@@ -13,10 +12,10 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/win/ImageResource.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Resource.h"
 #include "platform/win/qt/Control.h"
-#include "platform/win/qt/GdiCore.h"
 #include "platform/win/qt/ResourceCore.h"
 
 struct HRSRC__PELVAR
@@ -31,7 +30,6 @@ struct HRSRC__PELVAR
         std::vector<MenuNode> items;
     };
     std::vector<MenuNode> menu; // RT_MENU
-    QPoint hotSpot;             // cursors
 };
 
 namespace pelvar::win
@@ -507,13 +505,7 @@ bool ScriptReader::Read(
             else if (tag == QLatin1String("icon"))
                 type = KeyOf(RT_GROUP_ICON);
             else if (tag == QLatin1String("cursor"))
-            {
                 type = KeyOf(RT_GROUP_CURSOR);
-                int hx = 0, hy = 0;
-                if (!Int("hotx", hx, false) || !Int("hoty", hy, false))
-                    return false;
-                e->hotSpot = QPoint(hx, hy);
-            }
             else if (tag == QLatin1String("png"))
                 type = "PNG";
             else if (tag == QLatin1String("xml"))
@@ -605,39 +597,6 @@ Entry* Lookup(LPCTSTR type, LPCTSTR name)
     return nullptr;
 }
 
-// ---- icons and cursors made from resources ----
-struct IconRec
-{
-    QImage image;
-    QPoint hotSpot;
-};
-std::map<HICON, IconRec> g_icons;
-uintptr_t g_nextIcon = 0x7A00000;
-
-HICON NewIcon(const QImage& image, QPoint hot)
-{
-    auto h = reinterpret_cast<HICON>(g_nextIcon += 4);
-    g_icons[h] = IconRec{image, hot};
-    return h;
-}
-
-HBITMAP NewBitmap(const QImage& image)
-{
-    auto o = std::make_unique<GdiObject>();
-    o->type = GdiType::Bitmap;
-    o->image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                             : QImage::Format_RGB32);
-    o->bitsPixel = 32;
-    return static_cast<HBITMAP>(NewObj(std::move(o)));
-}
-
-bool DecodeImage(const std::string& bytes, QImage& out)
-{
-    out = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
-                           static_cast<int>(bytes.size()));
-    return !out.isNull();
-}
-
 void BuildMenu(HMENU h, const std::vector<MenuNode>& nodes)
 {
     for (const MenuNode& n : nodes)
@@ -657,32 +616,22 @@ void BuildMenu(HMENU h, const std::vector<MenuNode>& nodes)
 
 } // namespace
 
-bool IconImageOf(HICON h, QImage& out, QPoint* hotSpot)
+void InstallResourceLoader()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
-    auto it = g_icons.find(h);
-    if (it == g_icons.end())
-        return false;
-    out = it->second.image;
-    if (hotSpot)
-        *hotSpot = it->second.hotSpot;
-    return true;
-}
-
-HICON LoadResourceIcon(LPCTSTR name, bool cursor, int cx, int cy)
-{
-    Entry* e = Lookup(cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, name);
-    QImage img;
-    if (!e || !DecodeImage(e->bytes, img))
-        return nullptr;
-    QPoint hot = e->hotSpot;
-    if (cx > 0 && cy > 0 && img.size() != QSize(cx, cy))
-    {
-        hot = QPoint(hot.x() * cx / img.width(), hot.y() * cy / img.height());
-        img = img.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
-    return NewIcon(img.convertToFormat(QImage::Format_ARGB32), hot);
+    // Bitmaps, icons and cursors are decoded by the GDI layer; it asks the store for the bytes.
+    SetImageResourceLoader(
+        [](UINT type, UINT id, std::vector<BYTE>& data)
+        {
+            LPCTSTR rt = type == IMAGE_BITMAP  ? RT_BITMAP
+                         : type == IMAGE_ICON  ? RT_GROUP_ICON
+                         : type == IMAGE_CURSOR ? RT_GROUP_CURSOR
+                                                : nullptr;
+            Entry* e = rt ? Lookup(rt, MAKEINTRESOURCE(id)) : nullptr;
+            if (!e)
+                return false;
+            data.assign(e->bytes.begin(), e->bytes.end());
+            return true;
+        });
 }
 
 } // namespace pelvar::win
@@ -800,54 +749,4 @@ HMENU LoadMenu(HINSTANCE, LPCTSTR lpMenuName)
     HMENU h = CreateMenu();
     BuildMenu(h, e->menu);
     return h;
-}
-
-HBITMAP LoadBitmap(HINSTANCE, LPCTSTR lpBitmapName)
-{
-    Entry* e = Lookup(RT_BITMAP, lpBitmapName);
-    QImage img;
-    if (!e || !DecodeImage(e->bytes, img))
-    {
-        SetLastError(1814);
-        return nullptr;
-    }
-    return NewBitmap(img);
-}
-
-HANDLE LoadImage(HINSTANCE, LPCTSTR name, UINT type, int cx, int cy, UINT fuLoad)
-{
-    QImage img;
-    QPoint hot;
-    if (fuLoad & LR_LOADFROMFILE)
-    {
-        if (!name || IS_INTRESOURCE(name))
-            return nullptr;
-        if (!img.load(FromGbk(name)))
-            return nullptr;
-    }
-    else if (type == IMAGE_BITMAP)
-    {
-        return LoadBitmap(nullptr, name);
-    }
-    else
-    {
-        return LoadResourceIcon(name, type == IMAGE_CURSOR, (fuLoad & LR_DEFAULTSIZE) ? 0 : cx,
-                                (fuLoad & LR_DEFAULTSIZE) ? 0 : cy);
-    }
-    if (type == IMAGE_BITMAP)
-        return NewBitmap(img);
-    if (cx > 0 && cy > 0 && !(fuLoad & LR_DEFAULTSIZE))
-        img = img.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
-    return NewIcon(img.convertToFormat(QImage::Format_ARGB32), hot);
-}
-
-HICON CopyIcon(HICON hIcon)
-{
-    QImage img;
-    QPoint hot;
-    if (!IconImageOf(hIcon, img, &hot))
-        return hIcon; // a system icon: the same handle serves
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
-    return NewIcon(img, hot);
 }

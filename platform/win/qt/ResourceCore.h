@@ -1,16 +1,11 @@
 #pragma once
-// Internal: icons and cursors made from resources or files.
-#include <QImage>
-#include <QPoint>
-
-#include "platform/win/WinUser.h"
+// Internal: the resource store's part in the window layer's start.
 
 namespace pelvar::win
 {
 
-// The picture (and hot spot) of an icon or cursor made from a resource; false for system ones.
-bool IconImageOf(HICON h, QImage& out, QPoint* hotSpot = nullptr);
-// A new icon or cursor from an icon/cursor resource; cx/cy 0 keep its size.
-HICON LoadResourceIcon(LPCTSTR name, bool cursor, int cx = 0, int cy = 0);
+// Makes the GDI layer's image resource look-ups (LoadBitmap, LoadImage, LoadIcon, LoadCursor)
+// read the store's bitmap, icon and cursor entries.
+void InstallResourceLoader();
 
 } // namespace pelvar::win

@@ -5,7 +5,6 @@
 #include "platform/win/qt/Control.h"
 #include "platform/win/Resource.h"
 #include "platform/win/qt/GdiCore.h"
-#include "platform/win/qt/ResourceCore.h"
 
 namespace pelvar::win
 {
@@ -207,7 +206,7 @@ LRESULT StaticControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
             if (text.size() > 1 && text[0] == '#' &&
                 text.find_first_not_of("0123456789", 1) == std::string::npos)
                 name = MAKEINTRESOURCE(std::stoi(text.substr(1)));
-            HANDLE image = type == SS_ICON ? static_cast<HANDLE>(LoadResourceIcon(name, false))
+            HANDLE image = type == SS_ICON ? static_cast<HANDLE>(LoadIcon(cs->hInstance, name))
                                            : static_cast<HANDLE>(LoadBitmap(cs->hInstance, name));
             if (image)
                 SetImage(image);
