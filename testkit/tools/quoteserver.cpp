@@ -1,6 +1,12 @@
-// quoteserver: the test kit's quote server as a program. Usage: quoteserver [--port N]
+// quoteserver: the test kit's quote server as a program.
+// Usage: quoteserver [--port N] [--seed N] [--date YYYYMMDD]
+// The seed and the trading date make its synthetic market (testkit/Market.h); without a date
+// the trading date is today's (China time).
 #include "testkit/LoginService.h"
+#include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
+
+#include "core/DateRoutines.h"
 
 #include <csignal>
 #include <cstdio>
@@ -10,13 +16,34 @@
 int main(int argc, char** argv)
 {
     int port = 0;
+    unsigned long long seed = 1;
+    long date = 0;
     for (int i = 1; i < argc; ++i)
     {
+        char* end = nullptr;
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc)
             port = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+        {
+            seed = std::strtoull(argv[++i], &end, 10);
+            if (*end != 0)
+            {
+                std::fprintf(stderr, "bad seed %s\n", argv[i]);
+                return 2;
+            }
+        }
+        else if (std::strcmp(argv[i], "--date") == 0 && i + 1 < argc)
+        {
+            date = std::strtol(argv[++i], &end, 10);
+            if (*end != 0 || !IsValidDate(static_cast<int>(date)))
+            {
+                std::fprintf(stderr, "bad date %s\n", argv[i]);
+                return 2;
+            }
+        }
         else
         {
-            std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--seed N] [--date YYYYMMDD]\n", argv[0]);
             return 2;
         }
     }
@@ -25,6 +52,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bad port %d\n", port);
         return 2;
     }
+    if (date == 0)
+    {
+        DWORD today = 0;
+        DWORD now = 0;
+        testkit::Market::ClockNow(today, now);
+        date = static_cast<long>(today);
+    }
+    const testkit::Market market(seed, static_cast<DWORD>(date));
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -33,10 +68,14 @@ int main(int argc, char** argv)
 
     testkit::QuoteServer server;
     // Load balance and data server in one: the load-balance login names this very server.
-    testkit::LoginService logins(server);
+    testkit::LoginServerConfig config;
+    config.tradeDate = static_cast<int32_t>(market.TradingDate());
+    testkit::LoginService logins(server, config);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
     std::printf("quoteserver listening on 127.0.0.1:%u\n", server.Port());
+    std::printf("market: seed %llu, trading date %u, %zu goods\n", seed,
+                static_cast<unsigned>(market.TradingDate()), market.Goods().size());
     std::fflush(stdout);
     int sig = 0;
     sigwait(&signals, &sig);
