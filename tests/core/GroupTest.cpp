@@ -304,6 +304,20 @@ TEST_F(SortedGroupTest, NextAndPreviousWrapRound)
     EXPECT_EQ(IdsOf(group), (std::vector<DWORD>{600001, 600003}));
 }
 
+TEST_F(SortedGroupTest, HoleInTheListOrdersLast)
+{
+    CGroup group;
+    group.m_nSortField = 4;
+    group.m_cDirection = 1;
+    group.m_arrGoods.Add(Stock(600001, 10));
+    group.m_arrGoods.Add(nullptr);
+    EXPECT_EQ(group.AddGoods(Stock(600002, 20)), 1);
+    EXPECT_EQ(group.AddGoods(Stock(600003, 5)), 0);
+    EXPECT_EQ(group.GetGoodsCount(), 4);
+    EXPECT_EQ(group.GetGoodsAt(3), nullptr);
+    EXPECT_EQ(group.FindGoods(600002), 2);
+}
+
 TEST_F(SortedGroupTest, GoodsListStopsAtSixteenBitCount)
 {
     CGroup group;
