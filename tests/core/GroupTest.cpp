@@ -3,6 +3,7 @@
 #include "core/GroupFile.h"
 #include "core/RecentlyViewed.h"
 #include "platform/win/Path.h"
+#include "testkit/Market.h"
 #include "tests/core/GoodsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,42 @@ TEST_F(SystemBlockTest, MembershipAndNames)
     EXPECT_FALSE(IsGroupFileEmpty(kSystem, "沪A股"));
     EXPECT_TRUE(GroupCategoryExists(kSystem));
     EXPECT_TRUE(FilesUnderGroup().empty());
+}
+
+// The goods of the test kit's market, classified by the program.
+TEST_F(GroupTest, SystemBlocksOfTheSyntheticMarket)
+{
+    const testkit::Market market(20260314, 20261216);
+    std::vector<DWORD> aShares;
+    for (const testkit::MarketGoods& g : market.Goods())
+    {
+        CGoods* pGoods = GetGoodsTable()->GetGoods(g.id, TRUE);
+        SetName(*pGoods, g.name.c_str());
+        pGoods->Classify();
+        if (g.cls == testkit::GoodsClass::AShare)
+            aShares.push_back(g.id);
+    }
+    ASSERT_FALSE(aShares.empty());
+
+    CGroup all;
+    all.InitAllAShares();
+    all.LoadGoods();
+    std::vector<DWORD> listed = IdsOf(all);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, aShares);
+
+    // Every block lists exactly the goods whose mask the market gave shares a bit with it.
+    for (int i = 0; i < GetSystemBlockCount(); i++)
+    {
+        SCOPED_TRACE(GetSystemBlockName(i));
+        std::vector<DWORD> expected;
+        for (const testkit::MarketGoods& g : market.Goods())
+            if (g.category & GetSystemBlockMaskAt(i))
+                expected.push_back(g.id);
+        CArray<DWORD, DWORD> ids;
+        GetGroupGoodsIds(kSystem, GetSystemBlockName(i), ids);
+        EXPECT_EQ(ToVector(ids), expected);
+    }
 }
 
 // A group of stocks sorted by last price.
