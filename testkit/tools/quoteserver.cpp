@@ -4,6 +4,7 @@
 // the trading date is today's (China time).
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
+#include "testkit/SeriesService.h"
 #include "testkit/QuoteServer.h"
 
 #include "core/DateRoutines.h"
@@ -71,14 +72,21 @@ int main(int argc, char** argv)
     testkit::LoginServerConfig config;
     config.tradeDate = static_cast<int32_t>(market.TradingDate());
     testkit::LoginService logins(server, config);
+    testkit::SeriesService series(server, market);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
     std::printf("quoteserver listening on 127.0.0.1:%u\n", server.Port());
     std::printf("market: seed %llu, trading date %u, %zu goods\n", seed,
                 static_cast<unsigned>(market.TradingDate()), market.Goods().size());
     std::fflush(stdout);
-    int sig = 0;
-    sigwait(&signals, &sig);
+    // Today's minutes go on forming: push them to the clients every few seconds.
+    for (;;)
+    {
+        const struct timespec wait = {5, 0};
+        if (sigtimedwait(&signals, nullptr, &wait) > 0)
+            break;
+        series.PushMinutes();
+    }
     server.Stop();
     return 0;
 }
