@@ -5,6 +5,7 @@
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
+#include "testkit/StaticDataService.h"
 
 #include "core/DateRoutines.h"
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     testkit::LoginServerConfig config;
     config.tradeDate = static_cast<int32_t>(market.TradingDate());
     testkit::LoginService logins(server, config);
+    testkit::StaticDataService downloads(server, market);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
     std::printf("quoteserver listening on 127.0.0.1:%u\n", server.Port());
