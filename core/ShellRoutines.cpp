@@ -5,7 +5,10 @@
 #include "core/TextRoutines.h"
 #include "platform/win/FileFind.h"
 #include "platform/win/Path.h"
+#include "platform/win/Process.h"
 #include "platform/win/ShellFolder.h"
+#include "platform/win/Sync.h"
+#include "platform/win/WinUser.h"
 
 #include <cstring>
 
@@ -231,6 +234,51 @@ bool SplitCommandLine(CString& strFileName, const CString& strCommandLine, CStri
     strFileName = path.Mid(slash + 1);
     strFolder = path.Left(slash + 1);
     strArguments = strCommandLine.Mid(close + 1);
+    return true;
+}
+
+bool RunCommandLine(const CString& strCommandLine)
+{
+    CString strFileName, strFolder, strArguments;
+    if (!SplitCommandLine(strFileName, strCommandLine, strFolder, strArguments))
+        return false;
+    return ShellExecuteWait(strFileName, strArguments,
+                            strFolder.IsEmpty() ? nullptr : strFolder.GetString(), FALSE);
+}
+
+bool ShellExecuteWait(LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR lpDirectory, BOOL bWait)
+{
+    SHELLEXECUTEINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = bWait ? SEE_MASK_NOCLOSEPROCESS : SEE_MASK_DEFAULT;
+    info.lpFile = lpFile;
+    info.lpParameters = lpParameters;
+    info.lpDirectory = lpDirectory;
+    info.nShow = SW_SHOWNORMAL;
+    if (!::ShellExecuteEx(&info))
+        return false;
+    if (!info.hProcess)
+        return true;
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (!quit && ::WaitForSingleObject(info.hProcess, 20) == WAIT_TIMEOUT)
+    {
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            if (msg.message == WM_QUIT)
+            {
+                quit = true;
+                quitCode = msg.wParam;
+                break;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+    }
+    ::CloseHandle(info.hProcess);
+    if (quit)
+        ::PostQuitMessage(static_cast<int>(quitCode));
     return true;
 }
 

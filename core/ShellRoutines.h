@@ -46,5 +46,17 @@ void FilterExeShortcuts(CStringArray& arrPaths);
 bool SplitCommandLine(CString& strFileName, const CString& strCommandLine, CString& strFolder,
                       CString& strArguments);
 
+// Splits the command line (SplitCommandLine) and starts its file name with its arguments,
+// looked up in and run in its folder, through ShellExecute (no shell ever sees the text), without
+// waiting. False when the line has no quoted program path or the start fails.
+bool RunCommandLine(const CString& strCommandLine);
+
+// Starts the file through ShellExecute (default verb, shown normally) with the parameters, in the
+// folder when one is given; false when that fails. With bWait, waits until a started program
+// ends while dispatching the calling thread's window messages, so the windows stay alive (a
+// WM_QUIT met meanwhile ends the wait and is posted again for the main loop). A document or URL
+// handed to the desktop's opener cannot be waited for: the call returns once it is handed over.
+bool ShellExecuteWait(LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR lpDirectory, BOOL bWait);
+
 // There is no Flash player on this system: always false.
 bool IsFlashInstalled();

@@ -46,7 +46,11 @@ public:
 
 // The pixel of a window's own backing image at client coordinates (CLR_INVALID outside).
 COLORREF GetWindowPixel(HWND hwnd, int x, int y);
-// Saves a window with its visible children composed over it as a PNG (UTF-8 path).
+// The pixel as the screen shows it, as 0xAARRGGBB (not premultiplied): for a layered window
+// with its colour key, constant alpha or per-pixel alpha applied. 0 outside the window.
+DWORD GetComposedWindowPixel(HWND hwnd, int x, int y);
+// Saves a window with its visible children composed over it as a PNG (UTF-8 path); a layered
+// window keeps its transparency.
 bool SaveWindowPng(HWND hwnd, const std::string& path);
 
 // Synthesized input, delivered to the top-level window's Qt window so that Qt picks the child

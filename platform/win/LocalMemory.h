@@ -10,3 +10,19 @@
 HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
 // Returns null on success, as on Windows.
 HLOCAL LocalFree(HLOCAL hMem);
+
+// GlobalAlloc and friends, for the blocks the clipboard takes and gives. Every block is fixed:
+// the handle is the address and GlobalLock returns it.
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_DDESHARE 0x2000
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
+LPVOID GlobalLock(HGLOBAL hMem);
+BOOL GlobalUnlock(HGLOBAL hMem);
+// The size asked for when the block was made.
+SIZE_T GlobalSize(HGLOBAL hMem);
+// Returns null on success.
+HGLOBAL GlobalFree(HGLOBAL hMem);

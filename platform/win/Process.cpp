@@ -498,7 +498,12 @@ std::string ResolveTarget(const char* file, const char* folder)
     const std::string name = file;
     const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
     if (!absolute && folder && *folder)
-        candidates.push_back(std::string(folder) + "/" + name);
+    {
+        std::string dir = folder;
+        if (dir.back() != '/') // ('\\' may be the second byte of a GBK character)
+            dir += '/';
+        candidates.push_back(dir + name);
+    }
     candidates.push_back(name);
     for (const std::string& c : candidates)
     {

@@ -1111,8 +1111,9 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWOR
 BOOL UpdateLayeredWindow(HWND hWnd, HDC hdcDst, POINT* pptDst, SIZE* psize, HDC hdcSrc,
                          POINT* pptSrc, COLORREF crKey, const struct _BLENDFUNCTION* pblend,
                          DWORD dwFlags);
-// Shows or hides a window; AW_BLEND fades a top-level window over dwTime (on the clock of
-// platform/win/Clock.h), other effects just show or hide it. Returns when the effect is done.
+// Shows (AW_ACTIVATE: and activates) or hides (AW_HIDE) a window; FALSE when it already is so.
+// On a display AW_BLEND fades a top-level window in or out over dwTime (at most a second) and
+// returns when done; other effects, and the offscreen platform, show or hide at once.
 BOOL AnimateWindow(HWND hWnd, DWORD dwTime, DWORD dwFlags);
 
 // ---- activation and focus ----
@@ -1225,6 +1226,22 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 BOOL MapDialogRect(HWND hDlg, LPRECT lpRect);
 LONG GetDialogBaseUnits();
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
+
+// ---- clipboard ----
+// Text goes to and comes from the desktop's clipboard: CF_TEXT as GBK with CR LF line ends,
+// CF_UNICODETEXT as UTF-16; other formats are not kept. The data of SetClipboardData is a
+// GlobalAlloc block, which the clipboard takes over; GetClipboardData's block stays the
+// clipboard's and is valid until the clipboard is closed.
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_OEMTEXT 7
+#define CF_UNICODETEXT 13
+BOOL OpenClipboard(HWND hWndNewOwner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT uFormat, HANDLE hMem);
+HANDLE GetClipboardData(UINT uFormat);
+BOOL IsClipboardFormatAvailable(UINT format);
 
 // ---- system ----
 int GetSystemMetrics(int nIndex);

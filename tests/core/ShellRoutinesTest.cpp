@@ -1,11 +1,14 @@
 #include "core/FileRoutines.h"
 #include "core/ShellRoutines.h"
 #include "core/TextRoutines.h"
+#include "platform/win/Process.h"
 #include "platform/win/ShellFolder.h"
+#include "platform/win/WinUser.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -193,4 +196,81 @@ TEST(ShellRoutines, SplitCommandLine)
         EXPECT_TRUE(name.IsEmpty() && folder.IsEmpty() && args.IsEmpty());
     }
     EXPECT_FALSE(IsFlashInstalled());
+}
+
+namespace
+{
+
+struct StartLog
+{
+    std::vector<std::string> argv;
+    std::string folder;
+    int calls = 0;
+};
+
+class ScopedRunner
+{
+public:
+    explicit ScopedRunner(StartLog& log)
+    {
+        pelvar::SetShellRunner(
+            [&log](const std::vector<std::string>& argv, const char* folder)
+            {
+                log.argv = argv;
+                log.folder = folder ? folder : "";
+                ++log.calls;
+                return true;
+            });
+    }
+    ~ScopedRunner() { pelvar::SetShellRunner(nullptr); }
+};
+
+} // namespace
+
+TEST(ShellRoutines, RunCommandLineStartsTheQuotedProgramInItsFolder)
+{
+    TempDir dir;
+    const fs::path prog = dir.path() / "My Broker" / "run trade";
+    fs::create_directories(prog.parent_path());
+    WriteFileBytes(prog, "#!/bin/true\n");
+    fs::permissions(prog, fs::perms::owner_all);
+    StartLog log;
+    ScopedRunner runner(log);
+    const CString line = CString("\"") + prog.c_str() + "\" -u \"张 三\" ;rm -rf ~";
+    ASSERT_TRUE(RunCommandLine(line));
+    ASSERT_EQ(1, log.calls);
+    EXPECT_EQ((std::vector<std::string>{prog.string(), "-u", "张 三", ";rm", "-rf", "~"}),
+              log.argv);
+    EXPECT_EQ(prog.parent_path().string() + "/", log.folder);
+
+    EXPECT_FALSE(RunCommandLine("no quoted program"));
+    EXPECT_FALSE(RunCommandLine(CString("\"") + (dir.path() / "missing").c_str() + "\""));
+    EXPECT_EQ(1, log.calls);
+}
+
+TEST(ShellRoutines, ShellExecuteWaitWaitsWhileDispatchingMessages)
+{
+    // A message posted before the wait is handled during it.
+    int handled = 0;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT
+    {
+        if (m == WM_APP)
+            ++*reinterpret_cast<int*>(GetWindowLongPtr(h, GWLP_USERDATA));
+        return DefWindowProc(h, m, wp, lp);
+    };
+    wc.lpszClassName = "PelvarShellWaitTest";
+    RegisterClass(&wc);
+    HWND h = CreateWindowEx(0, "PelvarShellWaitTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                            nullptr, nullptr);
+    SetWindowLongPtr(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&handled));
+    PostMessage(h, WM_APP, 0, 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ShellExecuteWait("sleep", "0.3", nullptr, TRUE));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_EQ(1, handled);
+    DestroyWindow(h);
+
+    EXPECT_FALSE(ShellExecuteWait("/nonexistent/program", nullptr, nullptr, TRUE));
+    EXPECT_TRUE(ShellExecuteWait("sleep", "0", nullptr, FALSE));
 }

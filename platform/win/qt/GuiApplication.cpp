@@ -193,7 +193,9 @@ bool SaveWindowPng(HWND hwnd, const std::string& path)
     out.fill(Qt::transparent);
     {
         QPainter p(&out);
-        p.drawImage(QPoint(0, 0), w->image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), ComposedImage(w));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         std::vector<HWND> kids = w->children;
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             if (WindowRec* c = Win(*it))

@@ -27,7 +27,8 @@ QRect ClientRect(const WindowRec* w)
 void InvalidateRegion(WindowRec* w, const QRegion& rgn, bool erase)
 {
     QRegion r = rgn.intersected(ClientRect(w));
-    if (r.isEmpty() || !w->redraw)
+    // The image of an UpdateLayeredWindow window is the program's to give, never painted.
+    if (r.isEmpty() || !w->redraw || w->layered == WindowRec::Layered::Update)
         return;
     w->update += r;
     if (erase)

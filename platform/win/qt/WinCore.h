@@ -117,6 +117,16 @@ struct WindowRec
     LRESULT dlgMsgResult = 0;
     DLGPROC dlgProc = nullptr;
     LONG_PTR dlgUser = 0;
+    // layered windows: how the backing image is shown (Layered.cpp)
+    enum class Layered
+    {
+        None,       // not yet set up: the image as it is
+        Attributes, // SetLayeredWindowAttributes: opaque, colour key, constant alpha
+        Update      // UpdateLayeredWindow: the image holds per-pixel alpha; no WM_PAINT
+    } layered = Layered::None;
+    DWORD layeredFlags = 0; // LWA_* or ULW_*
+    COLORREF layeredKey = 0;
+    BYTE layeredAlpha = 255;
 };
 
 // ---- window table ----
@@ -193,6 +203,11 @@ void SetKeyDown(int vk, bool down);
 void RunModalLoopFor(HWND dlg);
 int ModalDepth();
 void EndAllModalLoops();
+
+// ---- layered windows (Layered.cpp) ----
+// The window's image as the screen shows it (premultiplied ARGB): for a layered window with its
+// colour key and alpha applied, else the backing image.
+QImage ComposedImage(const WindowRec* w);
 
 // ---- windows of our other processes (WindowChannel.cpp) ----
 // A foreign handle names a window of another of our processes: a tag bit, the process id and

@@ -41,7 +41,13 @@ void WinWidget::paintEvent(QPaintEvent* e)
         return;
     QPainter p(this);
     if (w->exStyle & WS_EX_LAYERED)
+    {
         p.setCompositionMode(QPainter::CompositionMode_Source);
+        const QImage shown = ComposedImage(w);
+        for (const QRect& r : e->region())
+            p.drawImage(r.topLeft(), shown, r);
+        return;
+    }
     for (const QRect& r : e->region())
         p.drawImage(r.topLeft(), w->image, r);
 }

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/win/Gdi.h"
+#include "platform/win/GuiApplication.h"
+#include "platform/win/GuiTesting.h"
+#include "platform/win/WinUser.h"
+
+namespace
+{
+
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+int g_paints = 0;
+
+// Left half magenta (the colour key of the tests), right half blue.
+LRESULT CALLBACK LayeredProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_PAINT)
+    {
+        ++g_paints;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT rc;
+        GetClientRect(h, &rc);
+        RECT left = rc, right = rc;
+        left.right = right.left = rc.right / 2;
+        HBRUSH magenta = CreateSolidBrush(kMagenta);
+        HBRUSH blue = CreateSolidBrush(kBlue);
+        FillRect(dc, &left, magenta);
+        FillRect(dc, &right, blue);
+        DeleteObject(magenta);
+        DeleteObject(blue);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+class LayeredTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pelvar::EnsureGuiApplication();
+        static bool registered = false;
+        if (!registered)
+        {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = LayeredProc;
+            wc.lpszClassName = "PelvarLayeredTest";
+            RegisterClass(&wc);
+            registered = true;
+        }
+        g_paints = 0;
+    }
+    void TearDown() override
+    {
+        if (m_window)
+            DestroyWindow(m_window);
+    }
+    HWND Make(DWORD exStyle, DWORD style = WS_POPUP)
+    {
+        m_window = CreateWindowEx(exStyle, "PelvarLayeredTest", "layered", style, 10, 10, 60, 40,
+                                  nullptr, nullptr, nullptr, nullptr);
+        return m_window;
+    }
+
+    HWND m_window = nullptr;
+};
+
+DWORD Alpha(DWORD argb)
+{
+    return argb >> 24;
+}
+
+TEST_F(LayeredTest, ColourKeyPixelsAreTransparent)
+{
+    HWND h = Make(WS_EX_LAYERED);
+    ASSERT_TRUE(SetLayeredWindowAttributes(h, kMagenta, 0, LWA_COLORKEY));
+    ShowWindow(h, SW_SHOWNA);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 5, 5), 0u);
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 29, 39), 0u);
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 30, 5), 0xFF0000FFu);
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 59, 39), 0xFF0000FFu);
+    // The program's own image keeps the key colour.
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 5, 5), kMagenta);
+
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(h, &key, &alpha, &flags));
+    EXPECT_EQ(key, kMagenta);
+    EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
+    ASSERT_TRUE(pelvar::SaveWindowPng(h, "/tmp/pelvar-layered-key.png"));
+}
+
+TEST_F(LayeredTest, ConstantAlphaFadesEverythingButTheKey)
+{
+    HWND h = Make(WS_EX_LAYERED);
+    ASSERT_TRUE(SetLayeredWindowAttributes(h, 0, 102, LWA_ALPHA));
+    ShowWindow(h, SW_SHOWNA);
+    pelvar::ProcessPendingEvents();
+    for (POINT p : {POINT{5, 5}, POINT{40, 20}})
+        EXPECT_EQ(Alpha(pelvar::GetComposedWindowPixel(h, p.x, p.y)), 102u);
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 40, 20) & 0xFFFFFF, 0x0000FFu);
+
+    ASSERT_TRUE(SetLayeredWindowAttributes(h, kMagenta, 102, LWA_ALPHA | LWA_COLORKEY));
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 5, 5), 0u);
+    EXPECT_EQ(Alpha(pelvar::GetComposedWindowPixel(h, 40, 20)), 102u);
+}
+
+TEST_F(LayeredTest, OnlyLayeredWindowsTakeLayeredCalls)
+{
+    HWND plain = Make(0);
+    EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 10, LWA_ALPHA));
+    EXPECT_FALSE(UpdateLayeredWindow(plain, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                     ULW_OPAQUE));
+    EXPECT_FALSE(GetLayeredWindowAttributes(plain, nullptr, nullptr, nullptr));
+    // A plain window shows its image as it is.
+    ShowWindow(plain, SW_SHOWNA);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(plain, 5, 5), 0xFFFF00FFu);
+    DestroyWindow(plain);
+    m_window = nullptr;
+
+    HWND attributed = Make(WS_EX_LAYERED);
+    ASSERT_TRUE(SetLayeredWindowAttributes(attributed, 0, 200, LWA_ALPHA));
+    EXPECT_FALSE(UpdateLayeredWindow(attributed, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                     nullptr, ULW_OPAQUE));
+}
+
+TEST_F(LayeredTest, UpdateLayeredWindowTakesTheBitmapMovesAndSizesAndIsNeverPainted)
+{
+    HWND h = Make(WS_EX_LAYERED);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 100, 50);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all{0, 0, 100, 50};
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    FillRect(mem, &all, green);
+    DeleteObject(green);
+    RECT spot{10, 10, 20, 20};
+    HBRUSH key = CreateSolidBrush(kMagenta);
+    FillRect(mem, &spot, key);
+    DeleteObject(key);
+
+    POINT to{200, 150};
+    SIZE size{80, 30};
+    POINT from{0, 0};
+    // AC_SRC_OVER, no flags, constant alpha 128, no per-pixel alpha: the bitmap is opaque.
+    const BYTE blend[4] = {0, 0, 128, 0};
+    ASSERT_TRUE(UpdateLayeredWindow(h, screen, &to, &size, mem, &from, 0,
+                                    reinterpret_cast<const struct _BLENDFUNCTION*>(blend),
+                                    ULW_ALPHA));
+    ShowWindow(h, SW_SHOWNA);
+    pelvar::ProcessPendingEvents();
+    RECT wr;
+    GetWindowRect(h, &wr);
+    EXPECT_EQ(wr.left, 200);
+    EXPECT_EQ(wr.top, 150);
+    EXPECT_EQ(wr.right - wr.left, 80);
+    EXPECT_EQ(wr.bottom - wr.top, 30);
+    EXPECT_EQ(g_paints, 0);
+    const DWORD p = pelvar::GetComposedWindowPixel(h, 50, 25);
+    EXPECT_EQ(Alpha(p), 128u);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 200, 2);
+
+    // Keyed by colour instead: the magenta spot is a hole, the rest opaque.
+    ASSERT_TRUE(UpdateLayeredWindow(h, screen, nullptr, nullptr, mem, &from, kMagenta, nullptr,
+                                    ULW_COLORKEY));
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 15, 15), 0u);
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 50, 25), 0xFF00C800u);
+    InvalidateRect(h, nullptr, TRUE);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(g_paints, 0);
+
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(LayeredTest, AnimateWindowShowsAndHides)
+{
+    HWND h = Make(WS_EX_LAYERED);
+    SetLayeredWindowAttributes(h, 0, 255, LWA_ALPHA);
+    EXPECT_FALSE(AnimateWindow(h, 100, AW_HIDE | AW_BLEND)); // not shown yet
+    EXPECT_TRUE(AnimateWindow(h, 100, AW_BLEND));
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_FALSE(AnimateWindow(h, 100, AW_BLEND)); // already shown
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 40, 20), 0xFF0000FFu);
+    EXPECT_TRUE(AnimateWindow(h, 100, AW_HIDE | AW_BLEND));
+    EXPECT_FALSE(IsWindowVisible(h));
+}
+
+} // namespace
