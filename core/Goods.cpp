@@ -634,7 +634,7 @@ void CGoods::ResetQuote()
     std::fill(std::begin(m_pcDayCount), std::end(m_pcDayCount), 0);
     m_cBuyStreak = 0;
     m_nClose10 = m_nClose20 = 0;
-    m_nTradeLine = 0;
+    m_nTradingLine = 0;
     m_nNominalPrice = 0;
     m_nOpen = m_nHigh = m_nLow = m_nLast = 0;
     m_xVolume = 0;

@@ -167,7 +167,6 @@ public:
     BYTE m_cBuyStreak = 0;         // main-force buying streak
     int m_nClose10 = 0;
     int m_nClose20 = 0;
-    int m_nTradeLine = 0;         // -153: above 0 a buy signal, below 0 a sell signal
     DWORD m_pdwBlockStat[8] = {}; // block index goods: 520, -, 521, -, 522, 523, 524, 525
     int m_nRank = -1;             // 526; first key of the default order
     int m_nNominalPrice = 0;      // 15 (Hong Kong)

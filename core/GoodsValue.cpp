@@ -224,7 +224,7 @@ INT64 CGoods::GetValue(int nFieldID) const
     case FIELD_MAINSTREAK:
         return nMainNet > 0 ? m_cBuyStreak + 1 : 0;
     case FIELD_TRADELINE:
-        return m_nTradeLine;
+        return m_nTradingLine;
     case FIELD_VOLUMERATIO:
     {
         const INT64 nAverage = m_xAvgVolume5.GetValue();

@@ -28,23 +28,17 @@ DWORD Bits(CBitStream& s, int n)
 
 CodedValue Coded(CBitStream& s, const BitCodeTable& t)
 {
-    CodedValue c;
-    c.nValue = DecodeValue(s, t, &c.bEscape);
-    return c;
+    return ReadCoded(s, t);
 }
 
-// A value plus a base; an escape stands for itself.
 INT32 Plus(CBitStream& s, const BitCodeTable& t, INT64 base)
 {
-    const CodedValue c = Coded(s, t);
-    return c.bEscape ? c.nValue : Wrap(base + c.nValue);
+    return ReadPlus(s, t, base);
 }
 
-// A base minus a value; an escape stands for itself.
 INT32 Minus(CBitStream& s, const BitCodeTable& t, INT64 base)
 {
-    const CodedValue c = Coded(s, t);
-    return c.bEscape ? c.nValue : Wrap(base - c.nValue);
+    return ReadMinus(s, t, base);
 }
 
 XInt32 XInt(CBitStream& s, const BitCodeTable& t, const XInt32* pPrev = nullptr)
@@ -120,6 +114,25 @@ bool SumMatches(CBitStream& s, BYTE sum)
 
 namespace quotecodec
 {
+
+CodedValue ReadCoded(CBitStream& s, const BitCodeTable& t)
+{
+    CodedValue c;
+    c.nValue = DecodeValue(s, t, &c.bEscape);
+    return c;
+}
+
+INT32 ReadPlus(CBitStream& s, const BitCodeTable& t, INT64 base)
+{
+    const CodedValue c = ReadCoded(s, t);
+    return c.bEscape ? c.nValue : Wrap(base + c.nValue);
+}
+
+INT32 ReadMinus(CBitStream& s, const BitCodeTable& t, INT64 base)
+{
+    const CodedValue c = ReadCoded(s, t);
+    return c.bEscape ? c.nValue : Wrap(base - c.nValue);
+}
 
 void GetLadder(const CDynamicQuote& r, int nLevels, int* pPrices, XInt32* pVolumes)
 {

@@ -12,7 +12,7 @@
 using namespace quotecodec;
 namespace bc = bitcode;
 
-namespace
+namespace quotecodec
 {
 
 constexpr INT64 kInt32Min = -(INT64(1) << 31);
@@ -75,6 +75,11 @@ bool PutMinus(CBitWriter& w, const BitCodeTable& t, INT64 target, INT64 base)
 {
     return PutCoded(w, t, base - target) || PutEscape(w, t, target);
 }
+
+} // namespace quotecodec
+
+namespace
+{
 
 bool PutXInt(CBitWriter& w, const BitCodeTable& t, XInt32 v, const XInt32* pPrev = nullptr)
 {

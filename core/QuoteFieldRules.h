@@ -1,9 +1,12 @@
 #pragma once
 // Rules shared by the quote-field decoders and encoders (QuoteFieldCodec.h): predictions the
 // two sides must compute alike, and the order-book operations of the difference form.
+#include "core/BitStream.h"
 #include "core/DynamicQuote.h"
 
 #include <vector>
+
+class CBitWriter;
 
 namespace quotecodec
 {
@@ -14,6 +17,20 @@ struct CodedValue
     INT32 nValue = 0;
     bool bEscape = false;
 };
+
+// Reading: a value and whether it was an escape; a value plus (or from which is taken) a base,
+// where an escape stands for itself.
+CodedValue ReadCoded(CBitStream& s, const BitCodeTable& t);
+INT32 ReadPlus(CBitStream& s, const BitCodeTable& t, INT64 base);
+INT32 ReadMinus(CBitStream& s, const BitCodeTable& t, INT64 base);
+
+// Writing, the mirror of the above: FALSE when the table can code neither the value nor, by its
+// escape, the target itself.
+bool PutEscape(CBitWriter& w, const BitCodeTable& t, INT64 v);
+bool PutCoded(CBitWriter& w, const BitCodeTable& t, INT64 v);
+bool PutValue(CBitWriter& w, const BitCodeTable& t, INT64 v);
+bool PutPlus(CBitWriter& w, const BitCodeTable& t, INT64 target, INT64 base);
+bool PutMinus(CBitWriter& w, const BitCodeTable& t, INT64 target, INT64 base);
 
 // 32-bit two's-complement arithmetic, as a record field wraps.
 inline INT32 Wrap(INT64 v)

@@ -94,7 +94,7 @@ TEST(GoodsValueTest, PlainFieldsAndSentinels)
         {"trading state signed", 0, 600000, [](CGoods& g) { g.m_cTradeState = -1; },
          FIELD_TRADESTATE, -1},
         {"direction byte signed", 4, 1, [](CGoods& g) { g.m_cStatus = -1; }, FIELD_DIRECTION, -1},
-        {"trading line", 0, 600000, [](CGoods& g) { g.m_nTradeLine = -3; }, FIELD_TRADELINE, -3},
+        {"trading line", 0, 600000, [](CGoods& g) { g.m_nTradingLine = -3; }, FIELD_TRADELINE, -3},
         {"grade signed", 0, 600000, [](CGoods& g) { g.m_nGrade = -2; }, FIELD_GRADE, -2},
     });
 }

@@ -498,7 +498,7 @@ TEST_F(QuoteFieldDecoderTest, AWholeBookWithTooManyLevelsIsRejected)
     b.Bit(1).Bit(0);                // book, not an auction
     b.Bit(1).Bits(7, 3).Bits(2, 3); // 7 bids
     b.Bits(0, 2).Val(bc::T45, 0);
-    b.Bits(0, 64);
+    b.Bits(0, 32).Bits(0, 32);
     Reply reply(b.Writer());
     CDynamicQuote r{};
     EXPECT_EQ(-2, DecodeStockRecord(&m_goods, nullptr, r, reply.stream));

@@ -127,16 +127,14 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // The blend function is four bytes: operation, flags, constant alpha, alpha format.
-    const auto* blend = reinterpret_cast<const BYTE*>(pblend);
-    const bool useBlend = (dwFlags & ULW_ALPHA) && blend;
-    const bool perPixel = useBlend && (blend[3] & 0x01); // AC_SRC_ALPHA
+    const bool useBlend = (dwFlags & ULW_ALPHA) && pblend;
+    const bool perPixel = useBlend && (pblend->AlphaFormat & AC_SRC_ALPHA);
     w->layered = WindowRec::Layered::Update;
     w->layeredFlags = dwFlags & (ULW_COLORKEY | ULW_ALPHA | ULW_OPAQUE);
     if (!perPixel)
         w->layeredFlags |= ULW_OPAQUE;
     w->layeredKey = crKey & 0xFFFFFF;
-    w->layeredAlpha = useBlend ? blend[2] : 255;
+    w->layeredAlpha = useBlend ? pblend->SourceConstantAlpha : 255;
     if (pptDst || psize)
     {
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;

@@ -152,11 +152,9 @@ TEST_F(LayeredTest, UpdateLayeredWindowTakesTheBitmapMovesAndSizesAndIsNeverPain
     POINT to{200, 150};
     SIZE size{80, 30};
     POINT from{0, 0};
-    // AC_SRC_OVER, no flags, constant alpha 128, no per-pixel alpha: the bitmap is opaque.
-    const BYTE blend[4] = {0, 0, 128, 0};
-    ASSERT_TRUE(UpdateLayeredWindow(h, screen, &to, &size, mem, &from, 0,
-                                    reinterpret_cast<const struct _BLENDFUNCTION*>(blend),
-                                    ULW_ALPHA));
+    // Constant alpha 128 without per-pixel alpha: the bitmap is opaque, then faded.
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 128, 0};
+    ASSERT_TRUE(UpdateLayeredWindow(h, screen, &to, &size, mem, &from, 0, &blend, ULW_ALPHA));
     ShowWindow(h, SW_SHOWNA);
     pelvar::ProcessPendingEvents();
     RECT wr;
@@ -183,6 +181,53 @@ TEST_F(LayeredTest, UpdateLayeredWindowTakesTheBitmapMovesAndSizesAndIsNeverPain
     DeleteObject(bmp);
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
+}
+
+TEST_F(LayeredTest, PerPixelAlphaOfA32BitBitmap)
+{
+    HWND h = Make(WS_EX_LAYERED);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 40;
+    bi.bmiHeader.biHeight = -20; // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    HGDIOBJ old = SelectObject(mem, dib);
+    // Premultiplied words: left half red at half alpha, right half clear, one opaque green
+    // pixel in the corner.
+    auto* px = static_cast<DWORD*>(bits);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            px[y * 40 + x] = x < 20 ? 0x80800000u : 0u;
+    px[0] = 0xFF00FF00u;
+
+    POINT from{0, 0};
+    SIZE size{40, 20};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(UpdateLayeredWindow(h, nullptr, nullptr, &size, mem, &from, 0, &blend, ULW_ALPHA));
+    ShowWindow(h, SW_SHOWNA);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 10, 10), 0x80FF0000u);
+    EXPECT_EQ(Alpha(pelvar::GetComposedWindowPixel(h, 30, 10)), 0u);
+    ASSERT_TRUE(pelvar::SaveWindowPng(h, "/tmp/pelvar-layered-alpha.png"));
+
+    // The constant alpha multiplies the pixels' own.
+    blend.SourceConstantAlpha = 128;
+    ASSERT_TRUE(
+        UpdateLayeredWindow(h, nullptr, nullptr, nullptr, mem, &from, 0, &blend, ULW_ALPHA));
+    EXPECT_EQ(Alpha(pelvar::GetComposedWindowPixel(h, 0, 0)), 128u);
+    EXPECT_EQ(Alpha(pelvar::GetComposedWindowPixel(h, 10, 10)), 64u);
+    EXPECT_EQ(g_paints, 0);
+
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
 }
 
 TEST_F(LayeredTest, AnimateWindowShowsAndHides)
