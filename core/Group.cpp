@@ -250,6 +250,9 @@ const CCalcExpValue* CGroup::FindValue(DWORD dwGoodsID) const
 
 int CGroup::OrderTest(const CGoods* pNew, const CGoods* pListed) const
 {
+    // A hole left in a copied list orders after every goods.
+    if (pListed == nullptr)
+        return -1;
     if (m_cDirection == 0)
         return pNew->Compare(*pListed, -1, 1);
 

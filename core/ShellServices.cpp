@@ -1,5 +1,6 @@
 #include "core/ShellServices.h"
 
+#include "platform/win/Image.h"
 #include "platform/win/Profile.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/WinUser.h"
@@ -210,4 +211,17 @@ CFont* GetSkinFont(const char* pszKey)
     std::lock_guard<std::mutex> lock(g_skinLock);
     auto it = g_mapSkinFonts.find(pszKey);
     return it == g_mapSkinFonts.end() ? nullptr : it->second;
+}
+
+void PremultiplyImageAlpha(CImage& image)
+{
+    if (image.IsNull() || image.GetBPP() != 32)
+        return;
+    for (int y = 0; y < image.GetHeight(); ++y)
+    {
+        auto* row = static_cast<BYTE*>(image.GetPixelAddress(0, y));
+        for (int x = 0; x < image.GetWidth(); ++x, row += 4)
+            for (int c = 0; c < 3; ++c)
+                row[c] = static_cast<BYTE>(row[c] * row[3] / 255);
+    }
 }

@@ -63,3 +63,8 @@ class CFont;
 // key the skin does not define.
 void LoadSkinFonts();
 CFont* GetSkinFont(const char* pszKey);
+
+class CImage;
+// Multiplies each colour channel of a 32-bit image by its alpha (c * a / 255), so that it can be
+// drawn with per-pixel alpha blending. Images of other depths are left as they are.
+void PremultiplyImageAlpha(CImage& image);

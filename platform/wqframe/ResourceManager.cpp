@@ -176,3 +176,55 @@ CString CResourceManager::GetAppImagePath(const CString& strKey)
     std::lock_guard<std::mutex> lock(m_lock);
     return m_strResourcePath + m_strTemplate + "\\" + strFile;
 }
+
+namespace
+{
+// Colour channels times alpha, so that per-pixel blending draws the picture as its file means.
+void Premultiply(CImage& image)
+{
+    if (image.IsNull() || image.GetBPP() != 32 || !image.HasAlphaChannel())
+        return;
+    for (int y = 0; y < image.GetHeight(); ++y)
+    {
+        auto* row = static_cast<BYTE*>(image.GetPixelAddress(0, y));
+        for (int x = 0; x < image.GetWidth(); ++x, row += 4)
+            for (int c = 0; c < 3; ++c)
+                row[c] = static_cast<BYTE>(row[c] * row[3] / 255);
+    }
+}
+} // namespace
+
+CImage* CResourceManager::GetAppImage(const CString& strKey)
+{
+    unsigned nGeneration;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_mapImages.find(strKey);
+        if (it != m_mapImages.end() && it->second.nGeneration == m_nGeneration)
+            return it->second.pImage->IsNull() ? nullptr : it->second.pImage.get();
+        nGeneration = m_nGeneration;
+    }
+    CString strPath = GetAppImagePath(strKey);
+    // Loaded outside the lock: a picture file may be large.
+    auto pLoaded = std::make_unique<CImage>();
+    if (!strPath.IsEmpty() && SUCCEEDED(pLoaded->Load(strPath)))
+        Premultiply(*pLoaded);
+
+    std::lock_guard<std::mutex> lock(m_lock);
+    ImageEntry& entry = m_mapImages[strKey];
+    if (!entry.pImage)
+        entry.pImage = std::make_unique<CImage>();
+    entry.pImage->Destroy();
+    entry.nGeneration = nGeneration;
+    if (pLoaded->IsNull())
+        return nullptr;
+    const bool bAlpha = pLoaded->HasAlphaChannel();
+    entry.pImage->Attach(pLoaded->Detach());
+    entry.pImage->SetHasAlphaChannel(bAlpha);
+    return entry.pImage.get();
+}
+
+void CResourceManager::GetAppImage(_tagImageItem& item)
+{
+    item.pImage = GetAppImage(item.strKey);
+}

@@ -3,6 +3,7 @@
 // and image the program paints with is a key string; the values live in the template's skin
 // store (docs/skin-store.md), read on first use of a key and kept until the template changes.
 #include "platform/win/GdiObject.h"
+#include "platform/win/Image.h"
 #include "platform/win/String.h"
 #include "platform/win/WinDef.h"
 
@@ -25,6 +26,14 @@ struct _tagColorItem
 struct _tagFontItem
 {
     CFont* pFont = nullptr;
+    CString strKey;
+};
+
+// An image item: once resolved, the image of its key (owned by the resource manager; null when
+// the skin does not define the key or its file does not load).
+struct _tagImageItem
+{
+    CImage* pImage = nullptr;
     CString strKey;
 };
 
@@ -63,6 +72,11 @@ public:
     BOOL GetAppFontSpec(const CString& strKey, SkinFontSpec& spec);
     // The full path of a key's image file; empty when the template does not define it.
     CString GetAppImagePath(const CString& strKey);
+    // The image of a key, owned by the resource manager; null when the template does not define
+    // it or its file does not load. Images with alpha come premultiplied, ready for Draw. A key
+    // keeps its CImage object across template changes (the picture inside is loaded anew).
+    CImage* GetAppImage(const CString& strKey);
+    void GetAppImage(_tagImageItem& item);
 
     // The path of the current template's skin store file.
     CString GetSkinStorePath();
@@ -81,5 +95,11 @@ private:
         unsigned nGeneration = 0;
     };
     std::map<CString, FontEntry> m_mapFonts;
+    struct ImageEntry
+    {
+        std::unique_ptr<CImage> pImage;
+        unsigned nGeneration = 0;
+    };
+    std::map<CString, ImageEntry> m_mapImages;
     unsigned m_nGeneration = 1; // moves on with every template or path change
 };

@@ -3,6 +3,7 @@
 #include "core/GroupFile.h"
 #include "core/RecentlyViewed.h"
 #include "platform/win/Path.h"
+#include "testkit/Market.h"
 #include "tests/core/GoodsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,42 @@ TEST_F(SystemBlockTest, MembershipAndNames)
     EXPECT_TRUE(FilesUnderGroup().empty());
 }
 
+// The goods of the test kit's market, classified by the program.
+TEST_F(GroupTest, SystemBlocksOfTheSyntheticMarket)
+{
+    const testkit::Market market(20260314, 20261216);
+    std::vector<DWORD> aShares;
+    for (const testkit::MarketGoods& g : market.Goods())
+    {
+        CGoods* pGoods = GetGoodsTable()->GetGoods(g.id, TRUE);
+        SetName(*pGoods, g.name.c_str());
+        pGoods->Classify();
+        if (g.cls == testkit::GoodsClass::AShare)
+            aShares.push_back(g.id);
+    }
+    ASSERT_FALSE(aShares.empty());
+
+    CGroup all;
+    all.InitAllAShares();
+    all.LoadGoods();
+    std::vector<DWORD> listed = IdsOf(all);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, aShares);
+
+    // Every block lists exactly the goods whose mask the market gave shares a bit with it.
+    for (int i = 0; i < GetSystemBlockCount(); i++)
+    {
+        SCOPED_TRACE(GetSystemBlockName(i));
+        std::vector<DWORD> expected;
+        for (const testkit::MarketGoods& g : market.Goods())
+            if (g.category & GetSystemBlockMaskAt(i))
+                expected.push_back(g.id);
+        CArray<DWORD, DWORD> ids;
+        GetGroupGoodsIds(kSystem, GetSystemBlockName(i), ids);
+        EXPECT_EQ(ToVector(ids), expected);
+    }
+}
+
 // A group of stocks sorted by last price.
 class SortedGroupTest : public GroupTest
 {
@@ -302,6 +339,20 @@ TEST_F(SortedGroupTest, NextAndPreviousWrapRound)
     EXPECT_EQ(group.RemoveGoods(group.GetGoodsAt(1)), 1);
     EXPECT_EQ(group.RemoveGoods(GetGoodsTable()->GetGoods(600002, FALSE)), -1);
     EXPECT_EQ(IdsOf(group), (std::vector<DWORD>{600001, 600003}));
+}
+
+TEST_F(SortedGroupTest, HoleInTheListOrdersLast)
+{
+    CGroup group;
+    group.m_nSortField = 4;
+    group.m_cDirection = 1;
+    group.m_arrGoods.Add(Stock(600001, 10));
+    group.m_arrGoods.Add(nullptr);
+    EXPECT_EQ(group.AddGoods(Stock(600002, 20)), 1);
+    EXPECT_EQ(group.AddGoods(Stock(600003, 5)), 0);
+    EXPECT_EQ(group.GetGoodsCount(), 4);
+    EXPECT_EQ(group.GetGoodsAt(3), nullptr);
+    EXPECT_EQ(group.FindGoods(600002), 2);
 }
 
 TEST_F(SortedGroupTest, GoodsListStopsAtSixteenBitCount)

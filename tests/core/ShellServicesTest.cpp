@@ -74,3 +74,19 @@ TEST(ShellServicesTest, SkinColorCacheFollowsTheTemplate)
 }
 
 } // namespace
+
+TEST(ShellServicesTest, PremultiplyImageAlphaScalesColoursByAlpha)
+{
+    CImage img;
+    ASSERT_TRUE(img.Create(3, 1, 32, CImage::createAlphaChannel));
+    auto* bits = static_cast<DWORD*>(img.GetBits());
+    bits[0] = 0xFF804020u; // opaque: unchanged
+    bits[1] = 0x80FF8000u; // alpha 128
+    bits[2] = 0x00FFFFFFu; // transparent: black
+    PremultiplyImageAlpha(img);
+    EXPECT_EQ(bits[0], 0xFF804020u);
+    EXPECT_EQ(bits[1], 0x80804000u);
+    EXPECT_EQ(bits[2], 0x00000000u);
+    CImage empty;
+    PremultiplyImageAlpha(empty); // nothing to do, no crash
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win/ImageList.h"
 #include "platform/win/ImageResource.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
@@ -503,6 +504,47 @@ TEST_F(RasterTest, WindowRegionShapesTheWindow)
     SetWindowRgn(h, nullptr, TRUE);
     EXPECT_EQ(GetWindowRgn(h, probe), ERROR);
     DeleteObject(probe);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(RasterTest, ImageListsCutStripsAndDrawWithTheirMask)
+{
+    // A strip of two 3x2 images; the key colour is transparent.
+    MemDc strip(6, 2);
+    strip.Fill(RGB(255, 0, 255), {0, 0, 6, 2});
+    strip.Fill(RGB(10, 200, 10), {0, 0, 2, 2});
+    strip.Fill(RGB(200, 10, 10), {4, 0, 6, 1});
+    SelectObject(strip.dc, strip.old);
+    CImageList list;
+    ASSERT_TRUE(list.Create(3, 2, ILC_COLOR32 | ILC_MASK, 0, 1));
+    EXPECT_EQ(list.Add(CBitmap::FromHandle(strip.bmp), RGB(255, 0, 255)), 0);
+    SelectObject(strip.dc, strip.bmp);
+    EXPECT_EQ(list.GetImageCount(), 2);
+    MemDc dst(8, 4);
+    dst.Fill(RGB(1, 2, 3), {0, 0, 8, 4});
+    ASSERT_TRUE(ImageList_Draw(list, 1, dst.dc, 2, 1, ILD_TRANSPARENT));
+    EXPECT_EQ(dst.Px(3, 1), RGB(200, 10, 10));
+    EXPECT_EQ(dst.Px(2, 1), RGB(1, 2, 3)); // key-coloured: left
+    EXPECT_EQ(dst.Px(3, 2), RGB(1, 2, 3));
+    // The icon of an image, its mask black where the glyph is.
+    HICON icon = list.ExtractIcon(0);
+    ICONINFO ii{};
+    ASSERT_TRUE(GetIconInfo(icon, &ii));
+    HDC mdc = CreateCompatibleDC(nullptr);
+    HGDIOBJ om = SelectObject(mdc, ii.hbmMask);
+    EXPECT_EQ(GetPixel(mdc, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(mdc, 2, 0), RGB(255, 255, 255));
+    SelectObject(mdc, om);
+    DeleteDC(mdc);
+    DeleteObject(ii.hbmMask);
+    DeleteObject(ii.hbmColor);
+    DestroyIcon(icon);
+    EXPECT_FALSE(ImageList_Draw(list, 2, dst.dc, 0, 0, ILD_NORMAL));
+    CGdiObject::DeleteTempMap();
 }
 
 } // namespace

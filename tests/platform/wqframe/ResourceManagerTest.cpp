@@ -1,7 +1,10 @@
+#include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -112,6 +115,62 @@ TEST_F(ResourceManagerTest, FontsAndImagesResolveToTheirDescriptions)
     EXPECT_EQ(m_manager->GetAppImagePath("f10_tabitem"),
               CString(m_skin.str().c_str()) + "blue\\image\\f10_tabitem.png");
     EXPECT_EQ(m_manager->GetAppImagePath("missing"), "");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ResourceManagerTest, ImagesLoadPremultipliedAndKeepTheirObject)
+{
+    // image\f10_tabitem.png: an opaque and a half-transparent pixel.
+    std::filesystem::create_directories(m_skin.path() / "blue" / "image");
+    {
+        CImage png;
+        ASSERT_TRUE(png.Create(2, 1, 32, CImage::createAlphaChannel));
+        auto* bits = static_cast<DWORD*>(png.GetBits());
+        bits[0] = 0xFF102030u;
+        bits[1] = 0x80FF0000u; // red 255 at alpha 128, not premultiplied in the file
+        ASSERT_EQ(png.Save((m_skin.str() + "/blue/image/f10_tabitem.png").c_str()), S_OK);
+    }
+    CImage* pImage = m_manager->GetAppImage("f10_tabitem");
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->GetWidth(), 2);
+    const auto* bits = static_cast<const DWORD*>(pImage->GetBits());
+    EXPECT_EQ(bits[0], 0xFF102030u);
+    EXPECT_EQ(bits[1], 0x80800000u);
+    _tagImageItem item;
+    item.strKey = "f10_tabitem";
+    m_manager->GetAppImage(item);
+    EXPECT_EQ(item.pImage, pImage);
+    EXPECT_EQ(m_manager->GetAppImage("missing"), nullptr);
+    // The white template has no such image: null now, the object kept for later.
+    ASSERT_TRUE(m_manager->ChangeTemplate("white"));
+    EXPECT_EQ(m_manager->GetAppImage("f10_tabitem"), nullptr);
+    ASSERT_TRUE(m_manager->ChangeTemplate("blue"));
+    EXPECT_EQ(m_manager->GetAppImage("f10_tabitem"), pImage);
+}
+
+TEST(DibMgrTest, DrawsItsPictureToTheTarget)
+{
+    CDibMgr dib;
+    EXPECT_FALSE(dib.Create(static_cast<HDC>(nullptr), 0, 5));
+    EXPECT_FALSE(dib.DrawTo(static_cast<HDC>(nullptr)));
+    ASSERT_TRUE(dib.Create(static_cast<HDC>(nullptr), 4, 3));
+    RECT r{1, 1, 3, 2};
+    HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+    FillRect(dib.GetSafeHdc(), &r, b);
+    DeleteObject(b);
+    HDC target = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(nullptr, 6, 6);
+    HGDIOBJ old = SelectObject(target, bmp);
+    ASSERT_TRUE(dib.DrawTo(target));
+    EXPECT_EQ(GetPixel(target, 2, 1), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(target, 0, 0), 0u);
+    SelectObject(target, old);
+    DeleteObject(bmp);
+    DeleteDC(target);
 }
 
 } // namespace
