@@ -5,6 +5,7 @@
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
+#include "testkit/SeriesService.h"
 #include "testkit/StaticDataService.h"
 
 #include "core/DateRoutines.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     testkit::LoginServerConfig config;
     config.tradeDate = static_cast<int32_t>(market.TradingDate());
     testkit::LoginService logins(server, config);
+    testkit::SeriesService series(server, market);
     testkit::StaticDataService downloads(server, market);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
@@ -79,8 +81,14 @@ int main(int argc, char** argv)
     std::printf("market: seed %llu, trading date %u, %zu goods\n", seed,
                 static_cast<unsigned>(market.TradingDate()), market.Goods().size());
     std::fflush(stdout);
-    int sig = 0;
-    sigwait(&signals, &sig);
+    // Today's minutes go on forming: push them to the clients every few seconds.
+    for (;;)
+    {
+        const struct timespec wait = {5, 0};
+        if (sigtimedwait(&signals, nullptr, &wait) > 0)
+            break;
+        series.PushMinutes();
+    }
     server.Stop();
     return 0;
 }

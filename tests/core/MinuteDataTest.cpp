@@ -10,7 +10,9 @@
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqc/Network.h"
+#include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
+#include "testkit/SeriesService.h"
 #include "tests/core/GoodsTestSupport.h"
 #include "tests/core/RequestTestSupport.h"
 
@@ -551,4 +553,78 @@ TEST_F(MinuteDataTest, SeveralDaysAskOnlyForMore)
     p->RequestFrom(300, FALSE);
     EXPECT_EQ(255, p->m_nRequestStart);
     p->CancelAndRelease();
+}
+
+// End to end: the synthetic market's minutes through the test server, pushed as the market
+// advances, and kept over a restart.
+TEST_F(MinuteDataTest, TodaysMinutesFromTheServerAsTheMarketAdvances)
+{
+    testkit::Market market(7, 20261216);
+    DWORD id = 0;
+    for (const testkit::MarketGoods& g : market.Goods())
+        if (g.cls == testkit::GoodsClass::AShare && !g.suspended && g.id / 1000000 == 1)
+        {
+            id = g.id;
+            break;
+        }
+    ASSERT_NE(0u, id);
+    m_clock.SetUnixMs(testkit::Market::UnixMsAt(20261216, 100000));
+
+    testkit::QuoteServer server;
+    testkit::SeriesService service(server, market);
+    ASSERT_TRUE(server.Start());
+    INetwork** slot = GetDSNetworkSlot();
+    *slot = INetwork::CreateNetwork(1);
+    (*slot)->Connect("127.0.0.1", server.Port(), 0);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return (*slot)->GetState() == WQC_STATE_CONNECTED; }));
+
+    const std::vector<testkit::MinuteBar> expected10 = market.Minutes(id, 20261216);
+    ASSERT_FALSE(expected10.empty());
+    CGoods stock;
+    stock.m_cMarket = static_cast<signed char>(id / 1000000);
+    stock.m_dwCode = id % 1000000;
+    {
+        auto* p = static_cast<CMinuteData*>(stock.GetData(DATA_TYPE_MINUTE, 0, 0, 1));
+        p->RequestFrom(0, TRUE);
+        ASSERT_TRUE(wqc::PumpUntil([&] { return p->m_nUpdateCount >= 1; }));
+        ASSERT_EQ(static_cast<INT_PTR>(expected10.size()), p->m_arrMinute.GetSize());
+        EXPECT_EQ(expected10.back().time, p->m_arrMinute[p->m_arrMinute.GetSize() - 1].m_wTime);
+        EXPECT_EQ(expected10.front().close, p->m_arrMinute[0].m_nPrice);
+
+        // Five minutes later the server pushes what formed since.
+        m_clock.SetUnixMs(testkit::Market::UnixMsAt(20261216, 100500));
+        const std::vector<testkit::MinuteBar> expected15 = market.Minutes(id, 20261216);
+        ASSERT_GT(expected15.size(), expected10.size());
+        ASSERT_EQ(1, service.PushMinutes());
+        ASSERT_TRUE(wqc::PumpUntil([&] { return p->m_nUpdateCount >= 2; }));
+        ASSERT_EQ(static_cast<INT_PTR>(expected15.size()), p->m_arrMinute.GetSize());
+        for (size_t i = 0; i < expected15.size(); ++i)
+        {
+            EXPECT_EQ(expected15[i].time, p->m_arrMinute[i].m_wTime);
+            EXPECT_EQ(expected15[i].close, p->m_arrMinute[i].m_nPrice);
+            EXPECT_EQ(expected15[i].volume, p->m_arrMinute[i].m_xVolume.GetValue());
+        }
+        p->CancelAndRelease();
+    }
+
+    // Restart: the minutes are there before anything is asked.
+    info.m_fileMinute3.SetPath(GetL2DataPath() + "Minute3.dat");
+    CGoods again;
+    again.m_cMarket = stock.m_cMarket;
+    again.m_dwCode = stock.m_dwCode;
+    auto* p = static_cast<CMinuteData*>(again.GetData(DATA_TYPE_MINUTE, 0, 0, 1));
+    EXPECT_EQ(static_cast<INT_PTR>(market.Minutes(id, 20261216).size()), p->m_arrMinute.GetSize());
+    p->Release();
+
+    // Several past days: each one whole.
+    auto* multi =
+        static_cast<CMultiHisMinData*>(again.GetData(DATA_TYPE_MULTI_HIS_MINUTE, 0, 0, 1));
+    multi->RequestFrom(2, TRUE);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return multi->m_arrDay.GetSize() == 2; }));
+    EXPECT_EQ(static_cast<int>(service.PastDays().size()), multi->GetTotalCount());
+    for (INT_PTR i = 0; i < multi->m_arrDay.GetSize(); ++i)
+        EXPECT_EQ(240, multi->m_arrDay[i].m_arrMinute.GetSize());
+    EXPECT_EQ(service.PastDays()[0] % 1000000, multi->m_arrDay[1].m_dwDate);
+    multi->CancelAndRelease();
+    server.Stop();
 }

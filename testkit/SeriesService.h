@@ -1,0 +1,54 @@
+#pragma once
+// SeriesService: the quote server's answers to the intraday series requests, made from a
+// synthetic Market with the program's own minute encoders:
+//
+//   22829 today's minutes: goods id (u32), date (u32), the minutes so far as a minute stream;
+//         the request is kept, and PushMinutes sends each kept request what formed since
+//   26129 one past day: goods id, date, head prices and minutes of that day
+//   26229 several past days: the number of past days there are, then one reply per day, the
+//         newest first, as many as asked for
+//
+// Unknown goods get today's minutes and past days without minutes.
+#include "testkit/Market.h"
+#include "testkit/QuoteServer.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+namespace testkit
+{
+
+class SeriesService
+{
+public:
+    static constexpr uint16_t kMinutePacket = 22829;
+    static constexpr uint16_t kHisMinutePacket = 26129;
+    static constexpr uint16_t kMultiHisMinutePacket = 26229;
+
+    // Registers the handlers; the market must outlive the server's use of them.
+    SeriesService(QuoteServer& server, const Market& market);
+    SeriesService(const SeriesService&) = delete;
+    SeriesService& operator=(const SeriesService&) = delete;
+
+    // Sends every kept minute request the minutes from its last one on (the minute that was
+    // still forming is sent again); returns how many requests were reached.
+    int PushMinutes();
+
+    // The body of a minute reply of a goods with its minutes from index nFrom on, for tests
+    // that feed replies of their own.
+    std::string MinuteReply(uint32_t goodsId, size_t nFrom, bool bReplace, size_t* pnCount) const;
+    std::string HisMinuteReply(uint32_t goodsId, uint32_t date) const;
+    // One day of several; withTotal puts the number of past days in front.
+    std::string MultiHisDayReply(uint32_t goodsId, uint32_t date, bool withTotal) const;
+    // The past minute days, newest first.
+    std::vector<DWORD> PastDays() const;
+
+private:
+    QuoteServer& m_server;
+    const Market& m_market;
+    std::mutex m_lock;
+    std::map<uint32_t, size_t> m_sent; // tag of a kept minute request -> minutes it has
+};
+
+} // namespace testkit
