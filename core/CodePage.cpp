@@ -1,8 +1,10 @@
 #include "core/CodePage.h"
 
 #include "platform/win/Ole.h"
+#include "platform/win/Resource.h"
 #include "platform/win/TextCodec.h"
 
+#include <cstring>
 #include <string>
 #include <tinyxml.h>
 
@@ -143,4 +145,24 @@ CString VariantToString(const VARIANT& var)
         std::u16string_view(copy.bstrVal ? copy.bstrVal : u"", SysStringLen(copy.bstrVal))));
     VariantClear(&copy);
     return text;
+}
+
+int LoadXmlResource(HMODULE hModule, UINT nResourceId, char** ppBuffer)
+{
+    if (!ppBuffer)
+        return -1;
+    *ppBuffer = nullptr;
+    HRSRC hRes = ::FindResource(hModule, MAKEINTRESOURCE(nResourceId), "XML");
+    if (!hRes)
+        return -1;
+    HGLOBAL hData = ::LoadResource(hModule, hRes);
+    const void* pData = hData ? ::LockResource(hData) : nullptr;
+    if (!pData)
+        return -1;
+    DWORD nSize = ::SizeofResource(hModule, hRes);
+    char* pBuffer = new char[nSize + 1];
+    std::memcpy(pBuffer, pData, nSize);
+    pBuffer[nSize] = 0;
+    *ppBuffer = pBuffer;
+    return static_cast<int>(nSize);
 }

@@ -26,3 +26,8 @@ struct VARIANT;
 // The automation value as ANSI text: a copy of it changed to a string. A value that cannot be
 // copied or has no text form raises the _com_error of that step.
 CString VariantToString(const VARIANT& var);
+
+// The resource of type "XML" with that id as a new zero-terminated buffer (*ppBuffer, free it
+// with delete[]); the result is its length without the terminator, or -1 (and *ppBuffer null)
+// when the resource is missing or cannot be loaded.
+int LoadXmlResource(HMODULE hModule, UINT nResourceId, char** ppBuffer);

@@ -153,10 +153,7 @@
 #define STM_SETIMAGE 0x0172
 #define STM_GETIMAGE 0x0173
 
-#define IMAGE_BITMAP 0
-#define IMAGE_ICON 1
-#define IMAGE_CURSOR 2
-#define IMAGE_ENHMETAFILE 3
+#define IMAGE_ENHMETAFILE 3 // IMAGE_BITMAP, IMAGE_ICON, IMAGE_CURSOR are in Gdi.h
 
 // ---- list box ----
 #define LBS_NOTIFY 0x0001L

@@ -169,6 +169,45 @@ BOOL CDialog::CreateIndirect(const pelvar::DialogTemplate& dialogTemplate, CWnd*
     return h != nullptr && m_hWnd == h;
 }
 
+BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, void*)
+{
+    pelvar::DialogTemplate t;
+    if (!pelvar::ParseDialogTemplate(lpDialogTemplate, t))
+        return FALSE;
+    return CreateIndirect(t, pParentWnd);
+}
+
+BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, void*)
+{
+    pelvar::DialogTemplate t;
+    if (!pelvar::ParseDialogTemplate(lpDialogTemplate, t))
+        return FALSE;
+    return InitModalIndirect(t, pParentWnd);
+}
+
+namespace
+{
+INT_PTR CALLBACK PlainDlgProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+} // namespace
+
+BOOL CWnd::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst)
+{
+    if (auto* dlg = dynamic_cast<CDialog*>(this))
+        return dlg->CreateIndirect(lpDialogTemplate, pParentWnd);
+    pelvar::DialogTemplate t;
+    if (!pelvar::ParseDialogTemplate(lpDialogTemplate, t))
+        return FALSE;
+    pelvar::afx::InitWindowLayer();
+    pelvar::afx::HookWindowCreateFor(this);
+    HWND h = pelvar::CreateDialogFromTemplate(t, CWnd::SafeHwnd(pParentWnd), PlainDlgProc, 0,
+                                              hInst ? hInst : AfxGetInstanceHandle());
+    pelvar::afx::UnhookWindowCreateFor();
+    return h != nullptr && m_hWnd == h;
+}
+
 BOOL CDialog::OnInitDialog()
 {
     UpdateData(FALSE);

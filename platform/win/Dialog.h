@@ -21,6 +21,11 @@ public:
                                 CWnd* pParentWnd = nullptr);
     BOOL InitModalIndirect(const pelvar::DialogTemplate& dialogTemplate,
                            CWnd* pParentWnd = nullptr);
+    // From DLGTEMPLATE bytes (read at once; the caller may free them afterwards).
+    virtual BOOL CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = nullptr,
+                                void* lpDialogInit = nullptr);
+    BOOL InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = nullptr,
+                           void* lpDialogInit = nullptr);
 
     virtual BOOL OnInitDialog();
     virtual void OnOK();

@@ -8,6 +8,37 @@
 
 #include "platform/win/WinUser.h"
 
+// In-memory templates as Windows lays them out (2-byte packing; variable parts follow).
+#pragma pack(push, 2)
+typedef struct tagDLGTEMPLATE
+{
+    DWORD style;
+    DWORD dwExtendedStyle;
+    WORD cdit;
+    short x;
+    short y;
+    short cx;
+    short cy;
+} DLGTEMPLATE;
+typedef struct tagDLGITEMTEMPLATE
+{
+    DWORD style;
+    DWORD dwExtendedStyle;
+    short x;
+    short y;
+    short cx;
+    short cy;
+    WORD id;
+} DLGITEMTEMPLATE;
+#pragma pack(pop)
+typedef const DLGTEMPLATE* LPCDLGTEMPLATE;
+typedef DLGTEMPLATE* LPDLGTEMPLATE;
+
+HWND CreateDialogIndirectParam(HINSTANCE hInstance, LPCDLGTEMPLATE lpTemplate, HWND hWndParent,
+                               DLGPROC lpDialogFunc, LPARAM dwInitParam);
+INT_PTR DialogBoxIndirectParam(HINSTANCE hInstance, LPCDLGTEMPLATE hDialogTemplate, HWND hWndParent,
+                               DLGPROC lpDialogFunc, LPARAM dwInitParam);
+
 namespace pelvar
 {
 
@@ -48,5 +79,11 @@ INT_PTR RunModalDialogLoop(HWND dlg, int msgFilterCode);
 // Asks the test answerer about a modal dialog that is about to run; if it answers, ends the
 // dialog (through its OK/Cancel command when the answer is IDOK/IDCANCEL) and returns true.
 bool AnswerModalDialog(HWND dlg, UINT templateId);
+
+// Dialog templates as Windows lays them out in memory (DLGTEMPLATE and DLGTEMPLATEEX with their
+// items): read into our form, and written from it (UTF-16 texts, DWORD-aligned items). The
+// bytes are the program's own, so they are trusted to be well formed.
+bool ParseDialogTemplate(const void* bytes, DialogTemplate& out);
+std::vector<BYTE> BuildDialogTemplate(const DialogTemplate& t);
 
 } // namespace pelvar

@@ -13,7 +13,8 @@ namespace pelvar
 enum class ModalKind
 {
     Dialog,
-    MessageBox
+    MessageBox,
+    Menu
 };
 
 struct ModalRequest
@@ -24,6 +25,10 @@ struct ModalRequest
     std::string text;    // message box text (GBK)
     std::string caption; // message box caption (GBK)
     UINT type;           // MB_* flags of a message box
+    // A menu (TrackPopupMenu; the result is the command chosen, 0 for none): the pop-up, its
+    // item texts one a line in text, its TPM_* flags in type, and where it pops up (screen).
+    HMENU menu = nullptr;
+    POINT pt{};
 };
 
 // Answers a modal dialog or message box instead of a person: return true with a result to

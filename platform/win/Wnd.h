@@ -9,6 +9,7 @@ class CDC;
 class CFont;
 class CFrameWnd;
 class CDataExchange;
+struct tagDLGTEMPLATE;
 struct CCreateContext;
 
 // Window procedure of every window that has a CWnd.
@@ -66,6 +67,9 @@ public:
                           DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
                           LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
+    // A modeless dialog window for this object from DLGTEMPLATE bytes.
+    BOOL CreateDlgIndirect(const tagDLGTEMPLATE* lpDialogTemplate, CWnd* pParentWnd,
+                           HINSTANCE hInst = nullptr);
 
     // ---- the overridables of the message path ----
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
@@ -209,6 +213,12 @@ public:
     }
     CWnd* GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
     CWnd* GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
+    UINT IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
+    void CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
+    {
+        ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
+    }
     void GetDlgItem(int nID, HWND* phWnd) const { *phWnd = ::GetDlgItem(m_hWnd, nID); }
     void SetDlgItemText(int nID, LPCTSTR lpszString) { ::SetDlgItemText(m_hWnd, nID, lpszString); }
     int GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const

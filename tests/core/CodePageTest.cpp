@@ -2,8 +2,11 @@
 #include "core/DisabledDropTarget.h"
 #include "platform/win/Ole.h"
 #include "platform/win/TextCodec.h"
+#include "platform/win/WinUser.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <tinyxml.h>
 
 TEST(CodePageTest, ConvertCodePageRoundTripsAndRefusesBadBytes)
@@ -113,4 +116,30 @@ TEST(CodePageTest, DisabledDropTargetRefusesEveryDrop)
     EXPECT_EQ(target.Drop(nullptr, 0, POINTL{3, 4}, &effect), S_OK);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
     EXPECT_EQ(target.DragLeave(), S_OK);
+}
+
+TEST(CodePageTest, LoadXmlResourceGivesAZeroTerminatedCopy)
+{
+    HMODULE module = GetModuleHandle(nullptr);
+    char* buffer = nullptr;
+    int length = LoadXmlResource(module, 9700, &buffer);
+    ASSERT_GT(length, 0);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(static_cast<size_t>(length), std::strlen(buffer));
+    TiXmlDocument doc;
+    doc.Parse(buffer);
+    ASSERT_FALSE(doc.Error());
+    EXPECT_STREQ(doc.RootElement()->Value(), "dialog");
+    delete[] buffer;
+    // An empty resource is an empty text, not a failure.
+    EXPECT_EQ(LoadXmlResource(module, 9701, &buffer), 0);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer[0], 0);
+    delete[] buffer;
+    // Missing, or present under another type only.
+    buffer = reinterpret_cast<char*>(1);
+    EXPECT_EQ(LoadXmlResource(module, 9799, &buffer), -1);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(LoadXmlResource(module, 9702, &buffer), -1);
+    EXPECT_EQ(LoadXmlResource(module, 9700, nullptr), -1);
 }

@@ -108,14 +108,15 @@ void ComboBoxControl::Drop(bool show)
             return;
         SendMessage(m_drop, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), 0);
         SendMessage(m_drop, LB_SETITEMHEIGHT, 0, MAKELPARAM(ItemHeight(), 0));
-        SetDropDownItems(m_drop, m_items, m_cur);
         POINT at{0, ClientSize().height()};
         ClientToScreen(m_hwnd, &at);
         int rows = std::max(1, std::min(m_items.Count(), m_dropHeight / ItemHeight()));
         int width = std::max(m_dropWidth, ClientSize().width());
         m_dropped = true;
         SetWindowPos(m_drop, HWND_TOPMOST, at.x, at.y, width, rows * ItemHeight() + 2,
-                     SWP_SHOWWINDOW | SWP_NOACTIVATE);
+                     SWP_NOACTIVATE);
+        SetDropDownItems(m_drop, m_items, m_cur);
+        ShowWindow(m_drop, SW_SHOWNA);
         SetCapture(m_drop);
         Invalidate();
     }

@@ -10,6 +10,7 @@
 
 #include "platform/win/qt/Control.h"
 #include "platform/win/qt/GdiCore.h"
+#include "platform/win/qt/ResourceCore.h"
 
 namespace pelvar::win
 {
@@ -349,6 +350,7 @@ void RegisterStandardControls()
     RegisterStaticClass();
     RegisterListBoxClass();
     RegisterComboBoxClass();
+    InstallResourceLoader();
 }
 
 bool ImageOfHandle(HANDLE h, QImage& out)
@@ -356,6 +358,11 @@ bool ImageOfHandle(HANDLE h, QImage& out)
     if (GdiObject* b = ObjOf(h, GdiType::Bitmap); b && !b->image.isNull())
     {
         out = b->image;
+        return true;
+    }
+    if (const QImage* icon = IconImage(static_cast<HICON>(h), nullptr))
+    {
+        out = *icon;
         return true;
     }
     return false;

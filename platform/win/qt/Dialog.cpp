@@ -12,6 +12,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
+#include "platform/win/Resource.h"
 #include "platform/win/qt/GdiCore.h"
 #include "platform/win/qt/WinCore.h"
 #include "platform/win/qt/WinWidget.h"
@@ -130,7 +131,9 @@ bool FindDialogTemplate(UINT id, DialogTemplate& out)
         }
         loader = g_templateLoader;
     }
-    return loader && loader(id, out);
+    if (loader && loader(id, out))
+        return true;
+    return LoadDialogResource(MAKEINTRESOURCE(id), out);
 }
 
 HWND CreateDialogFromTemplate(const DialogTemplate& t, HWND hWndParent, DLGPROC proc, LPARAM param,
@@ -290,6 +293,12 @@ HWND CreateDialogParam(HINSTANCE hInstance, LPCTSTR lpTemplateName, HWND hWndPar
     return pelvar::CreateDialogFromTemplate(t, hWndParent, lpDialogFunc, dwInitParam, hInstance);
 }
 
+namespace
+{
+INT_PTR RunDialogBox(pelvar::DialogTemplate t, UINT id, HINSTANCE hInstance, HWND hWndParent,
+                     DLGPROC lpDialogFunc, LPARAM dwInitParam);
+}
+
 INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCTSTR lpTemplateName, HWND hWndParent,
                        DLGPROC lpDialogFunc, LPARAM dwInitParam)
 {
@@ -302,6 +311,23 @@ INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCTSTR lpTemplateName, HWND hWndPar
         SetLastError(1814);
         return -1;
     }
+    return RunDialogBox(std::move(t), id, hInstance, hWndParent, lpDialogFunc, dwInitParam);
+}
+
+INT_PTR DialogBoxIndirectParam(HINSTANCE hInstance, LPCDLGTEMPLATE hDialogTemplate,
+                               HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam)
+{
+    pelvar::DialogTemplate t;
+    if (!pelvar::ParseDialogTemplate(hDialogTemplate, t))
+        return -1;
+    return RunDialogBox(std::move(t), 0, hInstance, hWndParent, lpDialogFunc, dwInitParam);
+}
+
+namespace
+{
+INT_PTR RunDialogBox(pelvar::DialogTemplate t, UINT id, HINSTANCE hInstance, HWND hWndParent,
+                     DLGPROC lpDialogFunc, LPARAM dwInitParam)
+{
     bool visible = t.style & WS_VISIBLE;
     t.style &= ~WS_VISIBLE;
     HWND owner = hWndParent ? TopLevelOf(hWndParent) : nullptr;
@@ -342,6 +368,7 @@ INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCTSTR lpTemplateName, HWND hWndPar
     }
     return result;
 }
+} // namespace
 
 BOOL EndDialog(HWND hDlg, INT_PTR nResult)
 {

@@ -16,6 +16,7 @@
 
 #include "platform/win/Clock.h"
 #include "platform/win/GuiApplication.h"
+#include "platform/win/ImageResource.h"
 #include "platform/win/qt/GdiCore.h"
 #include "platform/win/qt/WinCore.h"
 #include "platform/win/qt/WinWidget.h"
@@ -1227,11 +1228,16 @@ HCURSOR GetCursor()
     return g_cursor;
 }
 
-HCURSOR LoadCursor(HINSTANCE, LPCTSTR lpCursorName)
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName)
 {
     if (!IS_INTRESOURCE(lpCursorName))
         return nullptr;
     uintptr_t id = reinterpret_cast<uintptr_t>(lpCursorName);
+    // The program's own cursors by id; the handle carries the id, as for the system's.
+    std::vector<BYTE> data;
+    if (hInstance && id < 0x8000 &&
+        pelvar::FindImageResource(IMAGE_CURSOR, static_cast<UINT>(id), data))
+        return reinterpret_cast<HCURSOR>(0x60000 + id);
     if (id < 32512 || id > 32651)
         return nullptr;
     return reinterpret_cast<HCURSOR>(0x60000 + id);

@@ -278,6 +278,13 @@ LRESULT ListBoxControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         Paint();
         return 0;
+    case WM_SIZE:
+    {
+        LRESULT r = Control::WndProc(msg, wParam, lParam);
+        SetTop(m_top); // more rows may show now
+        EnsureVisible(m_caret);
+        return r;
+    }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "platform/win/qt/Control.h"
+#include "platform/win/Resource.h"
 #include "platform/win/qt/GdiCore.h"
 
 namespace pelvar::win
@@ -193,6 +194,25 @@ LRESULT StaticControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg)
     {
+    case WM_CREATE:
+    {
+        // A picture static names its image resource in its text ("#130" or a name).
+        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        DWORD type = static_cast<DWORD>(cs->style) & SS_TYPEMASK;
+        if ((type == SS_ICON || type == SS_BITMAP) && cs->lpszName)
+        {
+            LPCTSTR name = cs->lpszName;
+            std::string text = IS_INTRESOURCE(name) ? std::string() : std::string(name);
+            if (text.size() > 1 && text[0] == '#' &&
+                text.find_first_not_of("0123456789", 1) == std::string::npos)
+                name = MAKEINTRESOURCE(std::stoi(text.substr(1)));
+            HANDLE image = type == SS_ICON ? static_cast<HANDLE>(LoadIcon(cs->hInstance, name))
+                                           : static_cast<HANDLE>(LoadBitmap(cs->hInstance, name));
+            if (image)
+                SetImage(image);
+        }
+        return Default(msg, wParam, lParam);
+    }
     case WM_PAINT:
         Paint();
         return 0;

@@ -375,3 +375,94 @@ TEST_F(ControlTest, DialogWithEveryControlKindLooksRight)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ControlTest, ComboSelectionNotifiesOnlyForTheUser)
+{
+    HWND parent = MakeParent();
+    HWND combo = Child("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 10, 10, 120, 150,
+                       parent, 61);
+    ASSERT_NE(combo, nullptr);
+    RECT rc;
+    GetClientRect(combo, &rc);
+    EXPECT_LT(rc.bottom, 40); // the face only; the rest is for the list
+    for (const char* s : {"日K线", "周K线", "月K线"})
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessage(combo, CB_SETITEMDATA, 2, 0x5A5A);
+    EXPECT_EQ(SendMessage(combo, CB_SETCURSEL, 0, 0), 0);
+    EXPECT_EQ(Count(61, CBN_SELCHANGE), 0); // the program's own choice is not announced
+    EXPECT_EQ(Text(combo), "日K线");
+    SetFocus(combo);
+    SendMessage(combo, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(Count(61, CBN_SELCHANGE), 1);
+    // Dropped with a click, an item picked with another.
+    pelvar::ProcessPendingEvents();
+    pelvar::SimulateMouse(parent, WM_LBUTTONDOWN, POINT{20, 15});
+    pelvar::SimulateMouse(parent, WM_LBUTTONUP, POINT{20, 15});
+    pelvar::ProcessPendingEvents();
+    ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(Count(61, CBN_DROPDOWN), 1);
+    HWND list = FindWindow("ComboLBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    int itemH = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    POINT third{20, 1 + itemH * 2 + itemH / 2};
+    pelvar::SimulateMouse(list, WM_LBUTTONDOWN, third);
+    pelvar::SimulateMouse(list, WM_LBUTTONUP, third);
+    pelvar::ProcessPendingEvents();
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(Count(61, CBN_SELCHANGE), 2);
+    EXPECT_EQ(Count(61, CBN_SELENDOK), 1);
+    EXPECT_EQ(Count(61, CBN_CLOSEUP), 1);
+    EXPECT_EQ(SendMessage(combo, CB_GETITEMDATA, 2, 0), 0x5A5A);
+    char buf[32];
+    SendMessage(combo, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(buf));
+    EXPECT_STREQ(buf, "月K线");
+    // Dropped again and dismissed by a click elsewhere: nothing changes.
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    pelvar::SimulateMouse(parent, WM_LBUTTONDOWN, POINT{300, 250});
+    pelvar::SimulateMouse(parent, WM_LBUTTONUP, POINT{300, 250});
+    pelvar::ProcessPendingEvents();
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(Count(61, CBN_SELENDCANCEL), 1);
+    SendMessage(combo, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(SendMessage(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf)), CB_ERR);
+    EXPECT_EQ(Text(combo), "");
+}
+
+TEST_F(ControlTest, ListBoxSortsSelectsAndNotifies)
+{
+    HWND parent = MakeParent();
+    HWND list =
+        Child("ListBox", "", LBS_NOTIFY | LBS_SORT | WS_BORDER, 10, 10, 120, 100, parent, 71);
+    for (const char* s : {"b", "C", "a"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    char buf[8];
+    SendMessage(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(buf));
+    EXPECT_STREQ(buf, "b"); // sorted ignoring case: a, b, C
+    EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                          reinterpret_cast<LPARAM>("c")),
+              2);
+    int itemH = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    pelvar::ProcessPendingEvents();
+    pelvar::SimulateMouse(parent, WM_LBUTTONDOWN, POINT{20, 11 + itemH * 2 + 2});
+    pelvar::SimulateMouse(parent, WM_LBUTTONUP, POINT{20, 11 + itemH * 2 + 2});
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(Count(71, LBN_SELCHANGE), 1);
+    SendMessage(list, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(Count(71, LBN_SELCHANGE), 2);
+    SendMessage(list, LB_SETCURSEL, 0, 0);
+    EXPECT_EQ(Count(71, LBN_SELCHANGE), 2);
+    EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 0, 0), 2);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 5, reinterpret_cast<LPARAM>(buf)), LB_ERR);
+}
+
+} // namespace

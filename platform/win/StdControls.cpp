@@ -1,0 +1,398 @@
+#include "platform/win/StdControls.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_DRAWITEM)
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
+}
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message)
+    {
+    case WM_DRAWITEM:
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        break;
+    case WM_MEASUREITEM:
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        break;
+    default:
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    }
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
+}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message)
+    {
+    case WM_DRAWITEM:
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        break;
+    case WM_MEASUREITEM:
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        break;
+    default:
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    }
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
+}
+
+void CListBox::GetText(int nIndex, CString& rString) const
+{
+    int len = GetTextLen(nIndex);
+    if (len < 0)
+    {
+        rString.Empty();
+        return;
+    }
+    std::vector<char> buf(static_cast<size_t>(len) + 1);
+    GetText(nIndex, buf.data());
+    rString = buf.data();
+}
+
+void CComboBox::GetLBText(int nIndex, CString& rString) const
+{
+    int len = GetLBTextLen(nIndex);
+    if (len < 0)
+    {
+        rString.Empty();
+        return;
+    }
+    std::vector<char> buf(static_cast<size_t>(len) + 1);
+    GetLBText(nIndex, buf.data());
+    rString = buf.data();
+}
+
+// ---- data exchange ----
+
+namespace
+{
+
+CString TextOf(HWND h)
+{
+    int len = ::GetWindowTextLength(h);
+    std::vector<char> buf(static_cast<size_t>(len) + 1);
+    ::GetWindowText(h, buf.data(), len + 1);
+    return CString(buf.data());
+}
+
+// The exchange fails with the message the user sees; the control gets the focus back.
+void FailWith(CDataExchange* pDX, const char* text)
+{
+    ::MessageBox(CWnd::SafeHwnd(pDX->m_pDlgWnd), text, "", MB_OK | MB_ICONEXCLAMATION);
+    if (pDX->m_idLastControl)
+    {
+        ::SetFocus(pDX->m_idLastControl);
+        if (pDX->m_bEditLastControl)
+            ::SendMessage(pDX->m_idLastControl, EM_SETSEL, 0, -1);
+    }
+    pDX->Fail();
+}
+
+template <class T, class Parse>
+void TextNumber(CDataExchange* pDX, int nIDC, T& value, const char* fmt, Parse parse)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareEditCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+    {
+        CString text = TextOf(h);
+        text.Trim();
+        T parsed{};
+        if (!parse(text.GetString(), parsed))
+        {
+            FailWith(pDX, "请输入一个数字。");
+            return;
+        }
+        value = parsed;
+    }
+    else
+    {
+        CString text;
+        text.Format(fmt, value);
+        ::SetWindowText(h, text.GetString());
+    }
+}
+
+bool ParseLong(const char* s, long& out, bool unsignedOnly)
+{
+    if (!*s || (unsignedOnly && *s == '-'))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s, &end, 10);
+    if (errno || *end)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseDouble(const char* s, double& out)
+{
+    if (!*s)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s, &end);
+    if (errno || *end)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
+{
+    if (pDX->m_bFailed || rControl.m_hWnd)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (h)
+        rControl.SubclassWindow(h);
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareEditCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = TextOf(h);
+    else
+        ::SetWindowText(h, value.GetString());
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+{
+    TextNumber(pDX, nIDC, value, "%d",
+               [](const char* s, int& out)
+               {
+                   long v = 0;
+                   if (!ParseLong(s, v, false) || v < INT32_MIN || v > INT32_MAX)
+                       return false;
+                   out = static_cast<int>(v);
+                   return true;
+               });
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
+{
+    TextNumber(pDX, nIDC, value, "%u",
+               [](const char* s, UINT& out)
+               {
+                   long v = 0;
+                   if (!ParseLong(s, v, true) || v > static_cast<long>(UINT32_MAX))
+                       return false;
+                   out = static_cast<UINT>(v);
+                   return true;
+               });
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, long& value)
+{
+    TextNumber(pDX, nIDC, value, "%ld",
+               [](const char* s, long& out) { return ParseLong(s, out, false); });
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
+{
+    TextNumber(pDX, nIDC, value, "%.15g", ParseDouble);
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, float& value)
+{
+    double d = value;
+    TextNumber(pDX, nIDC, d, "%.7g", ParseDouble);
+    if (pDX->m_bSaveAndValidate && !pDX->m_bFailed)
+        value = static_cast<float>(d);
+}
+
+void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = static_cast<int>(::SendMessage(h, BM_GETCHECK, 0, 0));
+    else
+        ::SendMessage(h, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+}
+
+void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND first = pDX->PrepareCtrl(nIDC);
+    if (!first)
+        return;
+    // The group runs from the first button to the next control with WS_GROUP.
+    if (pDX->m_bSaveAndValidate)
+        value = -1;
+    int index = 0;
+    for (HWND h = first; h; h = ::GetWindow(h, GW_HWNDNEXT), ++index)
+    {
+        if (h != first && (::GetWindowLongPtr(h, GWL_STYLE) & WS_GROUP))
+            break;
+        if (!(::SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+            continue;
+        if (pDX->m_bSaveAndValidate)
+        {
+            if (::SendMessage(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                value = index;
+        }
+        else
+        {
+            ::SendMessage(h, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+    }
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = static_cast<int>(::SendMessage(h, CB_GETCURSEL, 0, 0));
+    else
+        ::SendMessage(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+    {
+        value = TextOf(h);
+        return;
+    }
+    // Select the item that starts with the value; an editable combo shows the value itself.
+    if (::SendMessage(h, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                      reinterpret_cast<LPARAM>(value.GetString())) == CB_ERR)
+        ::SetWindowText(h, value.GetString());
+}
+
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = static_cast<int>(::SendMessage(h, LB_GETCURSEL, 0, 0));
+    else
+        ::SendMessage(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+    {
+        int i = static_cast<int>(::SendMessage(h, LB_GETCURSEL, 0, 0));
+        if (i < 0)
+        {
+            value.Empty();
+            return;
+        }
+        int len = static_cast<int>(::SendMessage(h, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0));
+        std::vector<char> buf(static_cast<size_t>(std::max(len, 0)) + 1);
+        ::SendMessage(h, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf.data()));
+        value = buf.data();
+        return;
+    }
+    ::SendMessage(h, LB_SELECTSTRING, static_cast<WPARAM>(-1),
+                  reinterpret_cast<LPARAM>(value.GetString()));
+}
+
+void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
+{
+    if (pDX->m_bFailed)
+        return;
+    if (!pDX->m_bSaveAndValidate)
+    {
+        if (pDX->m_idLastControl && pDX->m_bEditLastControl)
+            ::SendMessage(pDX->m_idLastControl, EM_LIMITTEXT, static_cast<WPARAM>(nChars), 0);
+        return;
+    }
+    if (value.GetLength() > nChars)
+    {
+        CString text;
+        text.Format("输入的内容不能超过 %d 个字符。", nChars);
+        FailWith(pDX, text.GetString());
+    }
+}
+
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
+{
+    if (pDX->m_bFailed || !pDX->m_bSaveAndValidate)
+        return;
+    if (value < minVal || value > maxVal)
+    {
+        CString text;
+        text.Format("请输入 %d 到 %d 之间的整数。", minVal, maxVal);
+        FailWith(pDX, text.GetString());
+    }
+}
+
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
+{
+    if (pDX->m_bFailed || !pDX->m_bSaveAndValidate)
+        return;
+    if (value < minVal || value > maxVal)
+    {
+        CString text;
+        text.Format("请输入 %u 到 %u 之间的整数。", minVal, maxVal);
+        FailWith(pDX, text.GetString());
+    }
+}
+
+void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal)
+{
+    if (pDX->m_bFailed || !pDX->m_bSaveAndValidate)
+        return;
+    if (value < minVal || value > maxVal)
+    {
+        CString text;
+        text.Format("请输入 %g 到 %g 之间的数。", minVal, maxVal);
+        FailWith(pDX, text.GetString());
+    }
+}

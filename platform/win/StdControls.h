@@ -1,0 +1,340 @@
+#pragma once
+// The MFC wrappers of the standard controls (CEdit, CButton, CStatic, CComboBox, CListBox) and
+// dialog data exchange (DDX_*, DDV_*). Each wrapper only sends the control's messages.
+#include "platform/win/Controls.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/String.h"
+#include "platform/win/Wnd.h"
+
+class CStatic : public CWnd
+{
+    DECLARE_DYNAMIC(CStatic)
+public:
+    CStatic() = default;
+    BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID = 0xFFFF)
+    {
+        return CWnd::Create("Static", lpszText, dwStyle, rect, pParentWnd, nID);
+    }
+    HBITMAP SetBitmap(HBITMAP hBitmap)
+    {
+        return reinterpret_cast<HBITMAP>(
+            SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(hBitmap)));
+    }
+    HBITMAP GetBitmap() const
+    {
+        return reinterpret_cast<HBITMAP>(::SendMessage(m_hWnd, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    }
+    HICON SetIcon(HICON hIcon)
+    {
+        return reinterpret_cast<HICON>(
+            SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(hIcon), 0));
+    }
+    HICON GetIcon() const
+    {
+        return reinterpret_cast<HICON>(::SendMessage(m_hWnd, STM_GETICON, 0, 0));
+    }
+};
+
+class CButton : public CWnd
+{
+    DECLARE_DYNAMIC(CButton)
+public:
+    CButton() = default;
+    BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+    {
+        return CWnd::Create("Button", lpszCaption, dwStyle, rect, pParentWnd, nID);
+    }
+    int GetCheck() const { return static_cast<int>(::SendMessage(m_hWnd, BM_GETCHECK, 0, 0)); }
+    void SetCheck(int nCheck) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck), 0); }
+    UINT GetState() const { return static_cast<UINT>(::SendMessage(m_hWnd, BM_GETSTATE, 0, 0)); }
+    void SetState(BOOL bHighlight) { SendMessage(BM_SETSTATE, bHighlight, 0); }
+    UINT GetButtonStyle() const { return static_cast<UINT>(GetStyle() & 0xFFFF); }
+    void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE)
+    {
+        SendMessage(BM_SETSTYLE, nStyle, static_cast<LPARAM>(bRedraw));
+    }
+    HBITMAP SetBitmap(HBITMAP hBitmap)
+    {
+        return reinterpret_cast<HBITMAP>(
+            SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(hBitmap)));
+    }
+    HBITMAP GetBitmap() const
+    {
+        return reinterpret_cast<HBITMAP>(::SendMessage(m_hWnd, BM_GETIMAGE, IMAGE_BITMAP, 0));
+    }
+    HICON SetIcon(HICON hIcon)
+    {
+        return reinterpret_cast<HICON>(
+            SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(hIcon)));
+    }
+    void Click() { SendMessage(BM_CLICK, 0, 0); }
+    // Owner-drawn buttons: the parent reflects WM_DRAWITEM here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
+class CEdit : public CWnd
+{
+    DECLARE_DYNAMIC(CEdit)
+public:
+    CEdit() = default;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+    {
+        return CWnd::Create("Edit", nullptr, dwStyle, rect, pParentWnd, nID);
+    }
+    void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE)
+    {
+        SendMessage(EM_SETSEL, static_cast<WPARAM>(nStartChar), nEndChar);
+        if (!bNoScroll)
+            SendMessage(EM_SCROLLCARET, 0, 0);
+    }
+    void SetSel(DWORD dwSelection, BOOL bNoScroll = FALSE)
+    {
+        SetSel(static_cast<short>(LOWORD(dwSelection)), static_cast<short>(HIWORD(dwSelection)),
+               bNoScroll);
+    }
+    void GetSel(int& nStartChar, int& nEndChar) const
+    {
+        DWORD s = 0, e = 0;
+        ::SendMessage(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&s),
+                      reinterpret_cast<LPARAM>(&e));
+        nStartChar = static_cast<int>(s);
+        nEndChar = static_cast<int>(e);
+    }
+    DWORD GetSel() const { return static_cast<DWORD>(::SendMessage(m_hWnd, EM_GETSEL, 0, 0)); }
+    void ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo = FALSE)
+    {
+        SendMessage(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(lpszNewText));
+    }
+    void LimitText(int nChars = 0) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars), 0); }
+    void SetLimitText(UINT nMax) { SendMessage(EM_SETLIMITTEXT, nMax, 0); }
+    UINT GetLimitText() const
+    {
+        return static_cast<UINT>(::SendMessage(m_hWnd, EM_GETLIMITTEXT, 0, 0));
+    }
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE)
+    {
+        return static_cast<BOOL>(SendMessage(EM_SETREADONLY, bReadOnly, 0));
+    }
+    void SetPasswordChar(TCHAR ch) { SendMessage(EM_SETPASSWORDCHAR, static_cast<BYTE>(ch), 0); }
+    BOOL GetModify() const { return static_cast<BOOL>(::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0)); }
+    void SetModify(BOOL bModified = TRUE) { SendMessage(EM_SETMODIFY, bModified, 0); }
+    int GetLineCount() const
+    {
+        return static_cast<int>(::SendMessage(m_hWnd, EM_GETLINECOUNT, 0, 0));
+    }
+    BOOL CanUndo() const { return static_cast<BOOL>(::SendMessage(m_hWnd, EM_CANUNDO, 0, 0)); }
+    BOOL Undo() { return static_cast<BOOL>(SendMessage(EM_UNDO, 0, 0)); }
+    void EmptyUndoBuffer() { SendMessage(EM_EMPTYUNDOBUFFER, 0, 0); }
+    void LineScroll(int nLines, int nChars = 0) { SendMessage(EM_LINESCROLL, nChars, nLines); }
+    void SetMargins(UINT nLeft, UINT nRight)
+    {
+        SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(nLeft, nRight));
+    }
+    void Clear() { SendMessage(WM_CLEAR, 0, 0); }
+    void Copy() { SendMessage(WM_COPY, 0, 0); }
+    void Cut() { SendMessage(WM_CUT, 0, 0); }
+    void Paste() { SendMessage(WM_PASTE, 0, 0); }
+};
+
+class CListBox : public CWnd
+{
+    DECLARE_DYNAMIC(CListBox)
+public:
+    CListBox() = default;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+    {
+        return CWnd::Create("ListBox", nullptr, dwStyle, rect, pParentWnd, nID);
+    }
+    int AddString(LPCTSTR lpszItem) { return Str(LB_ADDSTRING, 0, lpszItem); }
+    int InsertString(int nIndex, LPCTSTR lpszItem)
+    {
+        return Str(LB_INSERTSTRING, nIndex, lpszItem);
+    }
+    int DeleteString(UINT nIndex) { return Int(LB_DELETESTRING, nIndex, 0); }
+    void ResetContent() { SendMessage(LB_RESETCONTENT, 0, 0); }
+    int GetCount() const { return Int(LB_GETCOUNT, 0, 0); }
+    int GetCurSel() const { return Int(LB_GETCURSEL, 0, 0); }
+    int SetCurSel(int nSelect) { return Int(LB_SETCURSEL, nSelect, 0); }
+    int GetSel(int nIndex) const { return Int(LB_GETSEL, nIndex, 0); }
+    int SetSel(int nIndex, BOOL bSelect = TRUE) { return Int(LB_SETSEL, bSelect, nIndex); }
+    int GetSelCount() const { return Int(LB_GETSELCOUNT, 0, 0); }
+    int GetSelItems(int nMaxItems, LPINT rgIndex) const
+    {
+        return Int(LB_GETSELITEMS, nMaxItems, reinterpret_cast<LPARAM>(rgIndex));
+    }
+    int GetText(int nIndex, LPTSTR lpszBuffer) const
+    {
+        return Int(LB_GETTEXT, nIndex, reinterpret_cast<LPARAM>(lpszBuffer));
+    }
+    void GetText(int nIndex, CString& rString) const;
+    int GetTextLen(int nIndex) const { return Int(LB_GETTEXTLEN, nIndex, 0); }
+    DWORD_PTR GetItemData(int nIndex) const
+    {
+        return static_cast<DWORD_PTR>(::SendMessage(m_hWnd, LB_GETITEMDATA, nIndex, 0));
+    }
+    int SetItemData(int nIndex, DWORD_PTR dwItemData)
+    {
+        return Int(LB_SETITEMDATA, nIndex, static_cast<LPARAM>(dwItemData));
+    }
+    void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
+    int SetItemDataPtr(int nIndex, void* pData)
+    {
+        return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData));
+    }
+    int FindString(int nStartAfter, LPCTSTR lpszItem) const
+    {
+        return Str(LB_FINDSTRING, nStartAfter, lpszItem);
+    }
+    int FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
+    {
+        return Str(LB_FINDSTRINGEXACT, nIndexStart, lpszFind);
+    }
+    int SelectString(int nStartAfter, LPCTSTR lpszItem)
+    {
+        return Str(LB_SELECTSTRING, nStartAfter, lpszItem);
+    }
+    int GetTopIndex() const { return Int(LB_GETTOPINDEX, 0, 0); }
+    int SetTopIndex(int nIndex) { return Int(LB_SETTOPINDEX, nIndex, 0); }
+    int GetItemHeight(int nIndex) const { return Int(LB_GETITEMHEIGHT, nIndex, 0); }
+    int SetItemHeight(int nIndex, UINT cyItemHeight)
+    {
+        return Int(LB_SETITEMHEIGHT, nIndex, MAKELPARAM(cyItemHeight, 0));
+    }
+    int GetItemRect(int nIndex, LPRECT lpRect) const
+    {
+        return Int(LB_GETITEMRECT, nIndex, reinterpret_cast<LPARAM>(lpRect));
+    }
+    int GetCaretIndex() const { return Int(LB_GETCARETINDEX, 0, 0); }
+    int SetCaretIndex(int nIndex, BOOL bScroll = TRUE)
+    {
+        return Int(LB_SETCARETINDEX, nIndex, bScroll);
+    }
+    virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    int Int(UINT msg, WPARAM w, LPARAM l) const
+    {
+        return static_cast<int>(::SendMessage(m_hWnd, msg, w, l));
+    }
+    int Str(UINT msg, WPARAM w, LPCTSTR s) const
+    {
+        return Int(msg, w, reinterpret_cast<LPARAM>(s));
+    }
+};
+
+class CComboBox : public CWnd
+{
+    DECLARE_DYNAMIC(CComboBox)
+public:
+    CComboBox() = default;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+    {
+        return CWnd::Create("ComboBox", nullptr, dwStyle, rect, pParentWnd, nID);
+    }
+    int AddString(LPCTSTR lpszString) { return Str(CB_ADDSTRING, 0, lpszString); }
+    int InsertString(int nIndex, LPCTSTR lpszString)
+    {
+        return Str(CB_INSERTSTRING, nIndex, lpszString);
+    }
+    int DeleteString(UINT nIndex) { return Int(CB_DELETESTRING, nIndex, 0); }
+    void ResetContent() { SendMessage(CB_RESETCONTENT, 0, 0); }
+    int GetCount() const { return Int(CB_GETCOUNT, 0, 0); }
+    int GetCurSel() const { return Int(CB_GETCURSEL, 0, 0); }
+    int SetCurSel(int nSelect) { return Int(CB_SETCURSEL, nSelect, 0); }
+    int GetLBText(int nIndex, LPTSTR lpszText) const
+    {
+        return Int(CB_GETLBTEXT, nIndex, reinterpret_cast<LPARAM>(lpszText));
+    }
+    void GetLBText(int nIndex, CString& rString) const;
+    int GetLBTextLen(int nIndex) const { return Int(CB_GETLBTEXTLEN, nIndex, 0); }
+    DWORD_PTR GetItemData(int nIndex) const
+    {
+        return static_cast<DWORD_PTR>(::SendMessage(m_hWnd, CB_GETITEMDATA, nIndex, 0));
+    }
+    int SetItemData(int nIndex, DWORD_PTR dwItemData)
+    {
+        return Int(CB_SETITEMDATA, nIndex, static_cast<LPARAM>(dwItemData));
+    }
+    void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
+    int SetItemDataPtr(int nIndex, void* pData)
+    {
+        return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData));
+    }
+    int FindString(int nStartAfter, LPCTSTR lpszString) const
+    {
+        return Str(CB_FINDSTRING, nStartAfter, lpszString);
+    }
+    int FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
+    {
+        return Str(CB_FINDSTRINGEXACT, nIndexStart, lpszFind);
+    }
+    int SelectString(int nStartAfter, LPCTSTR lpszString)
+    {
+        return Str(CB_SELECTSTRING, nStartAfter, lpszString);
+    }
+    void ShowDropDown(BOOL bShowIt = TRUE) { SendMessage(CB_SHOWDROPDOWN, bShowIt, 0); }
+    BOOL GetDroppedState() const { return Int(CB_GETDROPPEDSTATE, 0, 0); }
+    int SetDroppedWidth(UINT nWidth) { return Int(CB_SETDROPPEDWIDTH, nWidth, 0); }
+    int GetDroppedWidth() const { return Int(CB_GETDROPPEDWIDTH, 0, 0); }
+    int SetItemHeight(int nIndex, UINT cyItemHeight)
+    {
+        return Int(CB_SETITEMHEIGHT, static_cast<WPARAM>(nIndex),
+                   static_cast<LPARAM>(cyItemHeight));
+    }
+    int GetItemHeight(int nIndex) const
+    {
+        return Int(CB_GETITEMHEIGHT, static_cast<WPARAM>(nIndex), 0);
+    }
+    BOOL LimitText(int nMaxChars) { return Int(CB_LIMITTEXT, nMaxChars, 0); }
+    DWORD GetEditSel() const
+    {
+        return static_cast<DWORD>(::SendMessage(m_hWnd, CB_GETEDITSEL, 0, 0));
+    }
+    BOOL SetEditSel(int nStartChar, int nEndChar)
+    {
+        return Int(CB_SETEDITSEL, 0, MAKELPARAM(nStartChar, nEndChar));
+    }
+    virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    int Int(UINT msg, WPARAM w, LPARAM l) const
+    {
+        return static_cast<int>(::SendMessage(m_hWnd, msg, w, l));
+    }
+    int Str(UINT msg, WPARAM w, LPCTSTR s) const
+    {
+        return Int(msg, w, reinterpret_cast<LPARAM>(s));
+    }
+};
+
+// ---- dialog data exchange ----
+// Each call does nothing once the exchange has failed (MFC stops at the first failure).
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, long& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, double& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, float& value);
+void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
+void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value);
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
+void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value);
+void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal);
+void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal);
