@@ -1,5 +1,6 @@
 #include "core/ShellServices.h"
 
+#include "platform/win/Gdi.h"
 #include "platform/win/Image.h"
 #include "platform/win/Profile.h"
 #include "platform/win/WinApp.h"
@@ -224,4 +225,33 @@ void PremultiplyImageAlpha(CImage& image)
             for (int c = 0; c < 3; ++c)
                 row[c] = static_cast<BYTE>(row[c] * row[3] / 255);
     }
+}
+
+namespace
+{
+const UINT kSkinCursorIds[] = {339};
+std::mutex g_cursorLock;
+std::map<UINT, HCURSOR> g_skinCursors;
+} // namespace
+
+void LoadSkinCursors()
+{
+    std::map<UINT, HCURSOR> loaded;
+    for (UINT id : kSkinCursorIds)
+    {
+        HANDLE h = LoadImage(nullptr, MAKEINTRESOURCE(id), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE);
+        loaded[id] = h ? static_cast<HCURSOR>(h) : LoadCursor(nullptr, IDC_HAND);
+    }
+    std::lock_guard<std::mutex> lock(g_cursorLock);
+    for (auto& kv : g_skinCursors)
+        if (kv.second && kv.second != LoadCursor(nullptr, IDC_HAND))
+            DestroyCursor(kv.second);
+    g_skinCursors = std::move(loaded);
+}
+
+HCURSOR GetSkinCursor(UINT nResourceId)
+{
+    std::lock_guard<std::mutex> lock(g_cursorLock);
+    auto it = g_skinCursors.find(nResourceId);
+    return it == g_skinCursors.end() ? nullptr : it->second;
 }

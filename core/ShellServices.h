@@ -68,3 +68,9 @@ class CImage;
 // Multiplies each colour channel of a 32-bit image by its alpha (c * a / 255), so that it can be
 // drawn with per-pixel alpha blending. Images of other depths are left as they are.
 void PremultiplyImageAlpha(CImage& image);
+
+// The skin cursor cache: the program's cursors by resource id (339, the hand over links),
+// loaded at start-up and after each skin change. A cursor the resources lack falls back to the
+// system's hand cursor.
+void LoadSkinCursors();
+HCURSOR GetSkinCursor(UINT nResourceId);

@@ -1,8 +1,14 @@
 #include "core/ShellServices.h"
+#include "platform/win/Image.h"
+#include "platform/win/ImageResource.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -89,4 +95,31 @@ TEST(ShellServicesTest, PremultiplyImageAlphaScalesColoursByAlpha)
     EXPECT_EQ(bits[2], 0x00000000u);
     CImage empty;
     PremultiplyImageAlpha(empty); // nothing to do, no crash
+}
+
+TEST(ShellServicesTest, SkinCursorsComeFromTheResourcesOrFallBackToTheHand)
+{
+    EXPECT_EQ(GetSkinCursor(12345), nullptr);
+    LoadSkinCursors();
+    EXPECT_EQ(GetSkinCursor(339), LoadCursor(nullptr, IDC_HAND));
+    // A cursor resource (any picture file the image codecs read).
+    testsupport::TempDir dir;
+    std::string file = dir.str() + "/hand.png";
+    CImage pic;
+    ASSERT_TRUE(pic.Create(16, 16, 32, CImage::createAlphaChannel));
+    ASSERT_EQ(pic.Save(file.c_str()), S_OK);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<BYTE> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    pelvar::RegisterImageResource(IMAGE_CURSOR, 339, data);
+    LoadSkinCursors();
+    HCURSOR hand = GetSkinCursor(339);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_NE(hand, LoadCursor(nullptr, IDC_HAND));
+    ICONINFO ii{};
+    ASSERT_TRUE(GetIconInfo(hand, &ii));
+    EXPECT_FALSE(ii.fIcon);
+    DeleteObject(ii.hbmColor);
+    DeleteObject(ii.hbmMask);
+    pelvar::RegisterImageResource(IMAGE_CURSOR, 339, {});
+    LoadSkinCursors();
 }
