@@ -4,8 +4,9 @@
 // the trading date is today's (China time).
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
-#include "testkit/SeriesService.h"
 #include "testkit/QuoteServer.h"
+#include "testkit/SeriesService.h"
+#include "testkit/StaticDataService.h"
 
 #include "core/DateRoutines.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     config.tradeDate = static_cast<int32_t>(market.TradingDate());
     testkit::LoginService logins(server, config);
     testkit::SeriesService series(server, market);
+    testkit::StaticDataService downloads(server, market);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
     std::printf("quoteserver listening on 127.0.0.1:%u\n", server.Port());

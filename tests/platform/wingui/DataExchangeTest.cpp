@@ -97,15 +97,15 @@ TEST_F(DataExchangeTest, NumbersIndexesAndRadioGroups)
     };
     NumbersDialog dlg;
     ASSERT_TRUE(dlg.CreateIndirect(t));
-    CComboBox* combo = static_cast<CComboBox*>(dlg.GetDlgItem(11));
+    HWND combo = ::GetDlgItem(dlg.m_hWnd, 11);
     for (const char* s : {"日线", "周线", "月线"})
-        ::SendMessage(combo->m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     dlg.UpdateData(FALSE);
     EXPECT_EQ(dlg.GetDlgItemInt(10), 20u);
-    EXPECT_EQ(::SendMessage(combo->m_hWnd, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(::SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(dlg.IsDlgButtonChecked(13), static_cast<UINT>(BST_CHECKED));
     dlg.SetDlgItemText(10, " 60 ");
-    ::SendMessage(combo->m_hWnd, CB_SETCURSEL, 2, 0);
+    ::SendMessage(combo, CB_SETCURSEL, 2, 0);
     ::SendMessage(::GetDlgItem(dlg.m_hWnd, 14), BM_CLICK, 0, 0);
     ASSERT_TRUE(dlg.UpdateData(TRUE));
     EXPECT_EQ(dlg.m_days, 60);
