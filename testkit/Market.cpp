@@ -1193,7 +1193,11 @@ MinuteRec Aggregate(const MinuteRec& base, const std::vector<TickGen>& ticks)
     }
     m.close = ticks.back().tick.price;
     // The minute's amount in proportion, so that amounts only grow.
-    m.amount = base.volume > 0 ? base.amount * m.volume / base.volume : 0;
+    // (Index amounts times volumes pass 64 bits.)
+    m.amount =
+        base.volume > 0
+            ? static_cast<int64_t>(static_cast<__int128>(base.amount) * m.volume / base.volume)
+            : 0;
     return m;
 }
 
