@@ -126,7 +126,7 @@ INT64 CGoods::GetValue(int nFieldID) const
     case FIELD_VOLUME:
         return nVolume;
     case FIELD_AMOUNT:
-        return m_xAmount.GetValue() * (1000 / GetValueUnit());
+        return Saturate(static_cast<__int128>(m_xAmount.GetValue()) * (1000 / GetValueUnit()));
     case FIELD_TOTALBIDVOLUME:
         return m_xTotalBidVolume.GetValue();
     case FIELD_TOTALASKVOLUME:

@@ -553,6 +553,13 @@ TEST(GoodsValueTest, HugeProductsSaturateInsteadOfWrapping)
     goods->m_xFloatShares = XInt32::kMax;
     EXPECT_EQ(goods->GetValue(FIELD_MARKETVALUE), std::numeric_limits<INT64>::max());
     EXPECT_EQ(goods->GetValue(FIELD_FLOATVALUE), std::numeric_limits<INT64>::max());
+
+    // A futures amount is scaled by 1000 into the stock unit.
+    auto future = MakeGoods(4, 1);
+    future->m_xAmount = XInt32::kMax;
+    EXPECT_EQ(future->GetValue(FIELD_AMOUNT), std::numeric_limits<INT64>::max());
+    future->m_xAmount = -XInt32::kMax;
+    EXPECT_EQ(future->GetValue(FIELD_AMOUNT), std::numeric_limits<INT64>::min());
 }
 
 TEST(GoodsValueTest, DoubleValues)
