@@ -429,38 +429,13 @@ LRESULT ComboBoxControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case CB_GETCURSEL:
         return m_cur;
     case CB_GETLBTEXT:
-    {
-        int i = static_cast<int>(wParam);
-        if (!m_items.Valid(i))
-            return CB_ERR;
-        if (!HasStrings())
-        {
-            *reinterpret_cast<ULONG_PTR*>(lParam) = m_items[i].data;
-            return sizeof(ULONG_PTR);
-        }
-        const std::string& s = m_items[i].text;
-        if (lParam)
-            std::memcpy(reinterpret_cast<char*>(lParam), s.c_str(), s.size() + 1);
-        return static_cast<LRESULT>(s.size());
-    }
+        return m_items.CopyText(static_cast<int>(wParam), lParam, HasStrings(), CB_ERR);
     case CB_GETLBTEXTLEN:
-    {
-        int i = static_cast<int>(wParam);
-        return m_items.Valid(i) ? static_cast<LRESULT>(m_items[i].text.size()) : CB_ERR;
-    }
+        return m_items.TextLength(static_cast<int>(wParam), CB_ERR);
     case CB_GETITEMDATA:
-    {
-        int i = static_cast<int>(wParam);
-        return m_items.Valid(i) ? static_cast<LRESULT>(m_items[i].data) : CB_ERR;
-    }
+        return m_items.ItemData(static_cast<int>(wParam), CB_ERR);
     case CB_SETITEMDATA:
-    {
-        int i = static_cast<int>(wParam);
-        if (!m_items.Valid(i))
-            return CB_ERR;
-        m_items[i].data = static_cast<ULONG_PTR>(lParam);
-        return CB_OKAY;
-    }
+        return m_items.SetItemData(static_cast<int>(wParam), lParam, CB_OKAY, CB_ERR);
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
         return m_items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)),

@@ -524,38 +524,13 @@ LRESULT ListBoxControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case LB_GETCURSEL:
         return Multi() ? m_caret : m_cur;
     case LB_GETTEXT:
-    {
-        int i = static_cast<int>(wParam);
-        if (!m_items.Valid(i))
-            return LB_ERR;
-        if (!HasStrings())
-        {
-            *reinterpret_cast<ULONG_PTR*>(lParam) = m_items[i].data;
-            return sizeof(ULONG_PTR);
-        }
-        const std::string& s = m_items[i].text;
-        if (lParam)
-            std::memcpy(reinterpret_cast<char*>(lParam), s.c_str(), s.size() + 1);
-        return static_cast<LRESULT>(s.size());
-    }
+        return m_items.CopyText(static_cast<int>(wParam), lParam, HasStrings(), LB_ERR);
     case LB_GETTEXTLEN:
-    {
-        int i = static_cast<int>(wParam);
-        return m_items.Valid(i) ? static_cast<LRESULT>(m_items[i].text.size()) : LB_ERR;
-    }
+        return m_items.TextLength(static_cast<int>(wParam), LB_ERR);
     case LB_GETITEMDATA:
-    {
-        int i = static_cast<int>(wParam);
-        return m_items.Valid(i) ? static_cast<LRESULT>(m_items[i].data) : LB_ERR;
-    }
+        return m_items.ItemData(static_cast<int>(wParam), LB_ERR);
     case LB_SETITEMDATA:
-    {
-        int i = static_cast<int>(wParam);
-        if (!m_items.Valid(i))
-            return LB_ERR;
-        m_items[i].data = static_cast<ULONG_PTR>(lParam);
-        return 0;
-    }
+        return m_items.SetItemData(static_cast<int>(wParam), lParam, 0, LB_ERR);
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
         return m_items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)),
@@ -685,6 +660,39 @@ LRESULT ListBoxControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 } // namespace
+
+LRESULT ListItems::CopyText(int i, LPARAM lParam, bool hasStrings, LRESULT err) const
+{
+    if (!Valid(i))
+        return err;
+    if (!hasStrings)
+    {
+        *reinterpret_cast<ULONG_PTR*>(lParam) = (*this)[i].data;
+        return sizeof(ULONG_PTR);
+    }
+    const std::string& s = (*this)[i].text;
+    if (lParam)
+        std::memcpy(reinterpret_cast<char*>(lParam), s.c_str(), s.size() + 1);
+    return static_cast<LRESULT>(s.size());
+}
+
+LRESULT ListItems::TextLength(int i, LRESULT err) const
+{
+    return Valid(i) ? static_cast<LRESULT>((*this)[i].text.size()) : err;
+}
+
+LRESULT ListItems::ItemData(int i, LRESULT err) const
+{
+    return Valid(i) ? static_cast<LRESULT>((*this)[i].data) : err;
+}
+
+LRESULT ListItems::SetItemData(int i, LPARAM lParam, LRESULT ok, LRESULT err)
+{
+    if (!Valid(i))
+        return err;
+    (*this)[i].data = static_cast<ULONG_PTR>(lParam);
+    return ok;
+}
 
 int ListItems::Insert(int index, const std::string& text, ULONG_PTR data)
 {

@@ -30,6 +30,13 @@ public:
     const ListItem& operator[](int i) const { return m_items[static_cast<size_t>(i)]; }
     void Clear() { m_items.clear(); }
 
+    // The answers to the text and item-data messages that lists and combo boxes share; err
+    // for an index out of range. A list without strings hands out its item data as the text.
+    LRESULT CopyText(int i, LPARAM lParam, bool hasStrings, LRESULT err) const;
+    LRESULT TextLength(int i, LRESULT err) const;
+    LRESULT ItemData(int i, LRESULT err) const;
+    LRESULT SetItemData(int i, LPARAM lParam, LRESULT ok, LRESULT err);
+
 private:
     std::vector<ListItem> m_items;
 };
