@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/platform/winsys/WinsysTestSupport.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/Process.h"
 #include "platform/win/Sync.h"
@@ -54,16 +55,7 @@ class IpcTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        pelvar::EnsureGuiApplication();
-        static bool registered = false;
-        if (!registered)
-        {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = TestProc;
-            wc.lpszClassName = "PelvarIpcTest";
-            RegisterClass(&wc);
-            registered = true;
-        }
+        winsystest::RegisterTestClass("PelvarIpcTest", TestProc);
         g_received = &m_received;
         m_window = CreateWindowEx(0, "PelvarIpcTest", "ipc test", WS_POPUP, 0, 0, 40, 30, nullptr,
                                   nullptr, nullptr, nullptr);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "tests/platform/winsys/WinsysTestSupport.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
@@ -44,16 +45,7 @@ class LayeredTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        pelvar::EnsureGuiApplication();
-        static bool registered = false;
-        if (!registered)
-        {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = LayeredProc;
-            wc.lpszClassName = "PelvarLayeredTest";
-            RegisterClass(&wc);
-            registered = true;
-        }
+        winsystest::RegisterTestClass("PelvarLayeredTest", LayeredProc);
         g_paints = 0;
     }
     void TearDown() override

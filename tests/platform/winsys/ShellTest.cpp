@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/platform/winsys/WinsysTestSupport.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/LocalMemory.h"
 #include "platform/win/NotifyIcon.h"
@@ -87,16 +88,7 @@ class TrayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        pelvar::EnsureGuiApplication();
-        static bool registered = false;
-        if (!registered)
-        {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = TrayOwnerProc;
-            wc.lpszClassName = "PelvarTrayOwner";
-            RegisterClass(&wc);
-            registered = true;
-        }
+        winsystest::RegisterTestClass("PelvarTrayOwner", TrayOwnerProc);
         g_trayLog = &m_log;
         m_owner = CreateWindowEx(0, "PelvarTrayOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                  nullptr, nullptr);
