@@ -333,6 +333,32 @@ typedef struct tagCOMPAREITEMSTRUCT
     DWORD dwLocaleId;
 } COMPAREITEMSTRUCT, *LPCOMPAREITEMSTRUCT;
 
+// ---- progress bar ("msctls_progress32") ----
+#define PROGRESS_CLASS "msctls_progress32"
+#define PBS_SMOOTH 0x01
+#define PBS_VERTICAL 0x04
+#define PBM_SETRANGE (WM_USER + 1)
+#define PBM_SETPOS (WM_USER + 2)
+#define PBM_DELTAPOS (WM_USER + 3)
+#define PBM_SETSTEP (WM_USER + 4)
+#define PBM_STEPIT (WM_USER + 5)
+#define PBM_SETRANGE32 (WM_USER + 6)
+#define PBM_GETRANGE (WM_USER + 7)
+#define PBM_GETPOS (WM_USER + 8)
+#define PBM_SETBARCOLOR (WM_USER + 9)
+#define PBM_GETSTEP (WM_USER + 13)
+#define PBM_GETBKCOLOR (WM_USER + 14)
+#define PBM_GETBARCOLOR (WM_USER + 15)
+#define PBM_SETBKCOLOR 0x2001
+#ifndef CLR_DEFAULT
+#define CLR_DEFAULT 0xFF000000L
+#endif
+typedef struct
+{
+    int iLow;
+    int iHigh;
+} PBRANGE, *PPBRANGE;
+
 // ---- dialog helpers ----
 BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
 UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);

@@ -6,6 +6,42 @@
 #include "platform/win/String.h"
 #include "platform/win/Wnd.h"
 
+class CProgressCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CProgressCtrl)
+public:
+    CProgressCtrl() = default;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+    {
+        return CWnd::Create(PROGRESS_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+    }
+    void SetRange(short nLower, short nUpper)
+    {
+        SendMessage(PBM_SETRANGE, 0, MAKELPARAM(nLower, nUpper));
+    }
+    void SetRange32(int nLower, int nUpper) { SendMessage(PBM_SETRANGE32, nLower, nUpper); }
+    void GetRange(int& nLower, int& nUpper) const
+    {
+        PBRANGE range{};
+        ::SendMessage(m_hWnd, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+        nLower = range.iLow;
+        nUpper = range.iHigh;
+    }
+    int GetPos() const { return static_cast<int>(::SendMessage(m_hWnd, PBM_GETPOS, 0, 0)); }
+    int SetPos(int nPos) { return static_cast<int>(SendMessage(PBM_SETPOS, nPos, 0)); }
+    int OffsetPos(int nPos) { return static_cast<int>(SendMessage(PBM_DELTAPOS, nPos, 0)); }
+    int SetStep(int nStep) { return static_cast<int>(SendMessage(PBM_SETSTEP, nStep, 0)); }
+    int StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT, 0, 0)); }
+    COLORREF SetBarColor(COLORREF clr)
+    {
+        return static_cast<COLORREF>(SendMessage(PBM_SETBARCOLOR, 0, clr));
+    }
+    COLORREF SetBkColor(COLORREF clr)
+    {
+        return static_cast<COLORREF>(SendMessage(PBM_SETBKCOLOR, 0, clr));
+    }
+};
+
 class CStatic : public CWnd
 {
     DECLARE_DYNAMIC(CStatic)

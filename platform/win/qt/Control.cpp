@@ -350,6 +350,7 @@ void RegisterStandardControls()
     RegisterStaticClass();
     RegisterListBoxClass();
     RegisterComboBoxClass();
+    RegisterProgressClass();
     InstallResourceLoader();
 }
 

@@ -102,6 +102,7 @@ void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterListBoxClass(); // "ListBox" and the combo boxes' "ComboLBox"
 void RegisterComboBoxClass();
+void RegisterProgressClass();
 
 // The picture behind a bitmap or icon handle (BM_SETIMAGE, STM_SETIMAGE, ...).
 bool ImageOfHandle(HANDLE h, QImage& out);

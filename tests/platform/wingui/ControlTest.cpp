@@ -1,6 +1,7 @@
 // Standard controls driven as a user and as the program would: typed input, clicks, their
 // messages and the notifications their parent gets.
 #include "platform/win/DialogTemplate.h"
+#include "platform/win/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
 using namespace guitest;
@@ -466,3 +467,49 @@ TEST_F(ControlTest, ListBoxSortsSelectsAndNotifies)
 }
 
 } // namespace
+
+TEST_F(ControlTest, ProgressKeepsItsPositionInTheRangeAndFillsItsShare)
+{
+    HWND parent = MakeParent();
+    HWND bar = Child(PROGRESS_CLASS, "", 0, 10, 10, 102, 12, parent, 30);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(SendMessage(bar, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(SendMessage(bar, PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(SendMessage(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 200)), MAKELONG(0, 100));
+    EXPECT_EQ(SendMessage(bar, PBM_SETPOS, 50, 0), 0);
+    EXPECT_EQ(SendMessage(bar, PBM_SETPOS, 500, 0), 50);
+    EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 200) << "clamped to the top";
+    SendMessage(bar, PBM_SETRANGE32, static_cast<WPARAM>(-10), 10);
+    EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 10) << "a narrower range pulls the position in";
+    PBRANGE range{};
+    SendMessage(bar, PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.iLow, -10);
+    EXPECT_EQ(range.iHigh, 10);
+    EXPECT_EQ(SendMessage(bar, PBM_SETSTEP, 4, 0), 10);
+    EXPECT_EQ(SendMessage(bar, PBM_STEPIT, 0, 0), 10);
+    EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), -6) << "past the end the step starts over";
+    SendMessage(bar, PBM_DELTAPOS, static_cast<WPARAM>(-100), 0);
+    EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), -10);
+
+    // A quarter of the range fills a quarter of the inside (100 pixels between the frame).
+    SendMessage(bar, PBM_SETRANGE32, 0, 100);
+    SendMessage(bar, PBM_SETPOS, 25, 0);
+    SendMessage(bar, PBM_SETBARCOLOR, 0, RGB(200, 0, 0));
+    SendMessage(bar, PBM_SETBKCOLOR, 0, RGB(0, 0, 200));
+    UpdateWindow(bar);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pelvar::GetWindowPixel(bar, 1, 5), RGB(200, 0, 0));
+    EXPECT_EQ(pelvar::GetWindowPixel(bar, 25, 5), RGB(200, 0, 0));
+    EXPECT_EQ(pelvar::GetWindowPixel(bar, 26, 5), RGB(0, 0, 200));
+    EXPECT_EQ(pelvar::GetWindowPixel(bar, 90, 5), RGB(0, 0, 200));
+
+    // The MFC wrapper speaks the same messages.
+    CProgressCtrl ctrl;
+    ctrl.Attach(bar);
+    int lo = 0, hi = 0;
+    ctrl.GetRange(lo, hi);
+    EXPECT_EQ(hi, 100);
+    EXPECT_EQ(ctrl.SetPos(60), 25);
+    EXPECT_EQ(ctrl.GetPos(), 60);
+    ctrl.Detach();
+}
