@@ -42,6 +42,43 @@ public:
     }
 };
 
+class CSpinButtonCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CSpinButtonCtrl)
+public:
+    CSpinButtonCtrl() = default;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+    {
+        return CWnd::Create(UPDOWN_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+    }
+    void SetRange32(int nLower, int nUpper) { SendMessage(UDM_SETRANGE32, nLower, nUpper); }
+    void GetRange32(int& nLower, int& nUpper) const
+    {
+        ::SendMessage(m_hWnd, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&nLower),
+                      reinterpret_cast<LPARAM>(&nUpper));
+    }
+    int SetPos(int nPos)
+    {
+        return static_cast<int>(SendMessage(UDM_SETPOS, 0, MAKELPARAM(nPos, 0)));
+    }
+    int GetPos() const { return static_cast<int>(::SendMessage(m_hWnd, UDM_GETPOS, 0, 0)); }
+    int SetPos32(int nPos) { return static_cast<int>(SendMessage(UDM_SETPOS32, 0, nPos)); }
+    int GetPos32(LPBOOL lpbError = nullptr) const
+    {
+        return static_cast<int>(
+            ::SendMessage(m_hWnd, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(lpbError)));
+    }
+    CWnd* SetBuddy(CWnd* pWndBuddy)
+    {
+        return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(
+            UDM_SETBUDDY, reinterpret_cast<WPARAM>(pWndBuddy ? pWndBuddy->m_hWnd : nullptr), 0)));
+    }
+    CWnd* GetBuddy() const
+    {
+        return CWnd::FromHandle(reinterpret_cast<HWND>(::SendMessage(m_hWnd, UDM_GETBUDDY, 0, 0)));
+    }
+};
+
 class CStatic : public CWnd
 {
     DECLARE_DYNAMIC(CStatic)

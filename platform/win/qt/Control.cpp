@@ -351,6 +351,7 @@ void RegisterStandardControls()
     RegisterListBoxClass();
     RegisterComboBoxClass();
     RegisterProgressClass();
+    RegisterUpDownClass();
     InstallResourceLoader();
 }
 

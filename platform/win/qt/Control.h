@@ -103,6 +103,7 @@ void RegisterStaticClass();
 void RegisterListBoxClass(); // "ListBox" and the combo boxes' "ComboLBox"
 void RegisterComboBoxClass();
 void RegisterProgressClass();
+void RegisterUpDownClass();
 
 // The picture behind a bitmap or icon handle (BM_SETIMAGE, STM_SETIMAGE, ...).
 bool ImageOfHandle(HANDLE h, QImage& out);

@@ -513,3 +513,67 @@ TEST_F(ControlTest, ProgressKeepsItsPositionInTheRangeAndFillsItsShare)
     EXPECT_EQ(ctrl.GetPos(), 60);
     ctrl.Detach();
 }
+
+TEST_F(ControlTest, UpDownStepsWithinItsRangeAndWritesItsBuddy)
+{
+    std::vector<std::pair<int, int>> deltas; // (position, delta) the parent was asked about
+    std::vector<int> scrolls;
+    bool refuse = false;
+    HWND parent = Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 20, 20, 200, 100, nullptr,
+                                         [&](HWND, UINT m, WPARAM wp, LPARAM lp, LRESULT& r)
+                                         {
+                                             if (m == WM_NOTIFY &&
+                                                 reinterpret_cast<NMHDR*>(lp)->code == UDN_DELTAPOS)
+                                             {
+                                                 auto* nm = reinterpret_cast<NMUPDOWN*>(lp);
+                                                 deltas.emplace_back(nm->iPos, nm->iDelta);
+                                                 r = refuse ? 1 : 0;
+                                                 return true;
+                                             }
+                                             if (m == WM_VSCROLL && LOWORD(wp) == SB_THUMBPOSITION)
+                                                 scrolls.push_back(static_cast<short>(HIWORD(wp)));
+                                             return false;
+                                         }));
+    HWND edit = Child("Edit", "", WS_BORDER, 10, 10, 60, 20, parent, 569);
+    HWND spin =
+        Child(UPDOWN_CLASS, "", UDS_AUTOBUDDY | UDS_SETBUDDYINT, 70, 10, 16, 20, parent, 570);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(spin, UDM_GETBUDDY, 0, 0)), edit);
+    SendMessage(spin, UDM_SETRANGE32, 1, 3);
+    SendMessage(spin, UDM_SETPOS, 0, 2);
+    EXPECT_EQ(Text(edit), "2");
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 2);
+
+    const LPARAM upHalf = MAKELPARAM(8, 2), downHalf = MAKELPARAM(8, 18);
+    SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, upHalf);
+    SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, upHalf); // at the top: nothing happens
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 3);
+    EXPECT_EQ(Text(edit), "3");
+    ASSERT_EQ(deltas.size(), 1u);
+    EXPECT_EQ(deltas[0], std::make_pair(2, 1));
+    EXPECT_EQ(scrolls, std::vector<int>{3});
+
+    refuse = true;
+    SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, downHalf);
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 3) << "the parent refused the step";
+    refuse = false;
+    SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, downHalf);
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 2);
+
+    // Setting the position clamps it; the 16-bit form returns the old position.
+    EXPECT_EQ(SendMessage(spin, UDM_SETPOS, 0, 40), 2);
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS, 0, 0), 3);
+    CSpinButtonCtrl ctrl;
+    ctrl.Attach(spin);
+    int lo = 0, hi = 0;
+    ctrl.GetRange32(lo, hi);
+    EXPECT_EQ(lo, 1);
+    EXPECT_EQ(hi, 3);
+    EXPECT_EQ(ctrl.GetBuddy()->m_hWnd, edit);
+    ctrl.Detach();
+    HWND bar = Child(PROGRESS_CLASS, "", 0, 10, 50, 150, 14, parent, 31);
+    SendMessage(bar, PBM_SETPOS, 40, 0);
+    UpdateWindow(parent);
+    pelvar::ProcessPendingEvents();
+    pelvar::SaveWindowPng(parent, "/tmp/pelvar-spin-progress.png");
+}
