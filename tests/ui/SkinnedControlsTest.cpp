@@ -1,7 +1,11 @@
 // The small skinned controls on a real dialog: statics showing the dialog's background through
 // them, the prompt edit, the colour swatch, the link button's clicks, the blinking static and
 // the layered mask with its holes.
+#include "core/AppPath.h"
 #include "platform/win/AfxWin.h"
+#include "platform/win/FileSystem.h"
+#include "platform/win/Profile.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "ui/ComboboxExt.h"
@@ -167,6 +171,67 @@ TEST_F(SkinnedControlsTest, StaticShowsTheDialogsBackgroundUnderItsText)
     Repaint(text.m_hWnd);
     EXPECT_EQ(pelvar::GetWindowPixel(text.m_hWnd, 0, rc.Height() - 1), kRightBack);
     text.UnsubclassWindow();
+}
+
+TEST_F(SkinnedControlsTest, StaticTakesItsColoursFromTheSkinsThemeFile)
+{
+    // A skin of this test's own below the program folder, removed at the end.
+    CResourceManager* pManager = CResourceManager::getInstance();
+    const CString strOldTemplate = pManager->GetTemplateName();
+    ASSERT_TRUE(pManager->ChangeTemplate("uitesttheme"));
+    const CString strFolder = GetSkinPath("uitesttheme");
+    const CString strTheme = strFolder + "theme.ini";
+    ASSERT_TRUE(::CreateDirectory(GetSkinRootPath(), nullptr) ||
+                ::GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(::CreateDirectory(strFolder, nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(::WritePrivateProfileString("Colours", "ButtonText", "200 0 100", strTheme));
+    ASSERT_TRUE(::WritePrivateProfileString("Colours", "ButtonDisableText", "1 2 3", strTheme));
+
+    CStaticExt text;
+    EXPECT_EQ(text.GetTextColor(), RGB(200, 0, 100));
+    EXPECT_EQ(text.GetDisabledTextColor(), RGB(1, 2, 3));
+    ASSERT_TRUE(text.SubclassDlgItem(IDC_STATIC_EXT, &m_dlg));
+    Repaint(text.m_hWnd);
+    const CRect rc = ItemRect(IDC_STATIC_EXT);
+    auto count = [&](COLORREF clr)
+    {
+        int n = 0;
+        for (int x = 0; x < rc.Width(); ++x)
+            for (int y = 0; y < rc.Height(); ++y)
+                n += pelvar::GetWindowPixel(text.m_hWnd, x, y) == clr;
+        return n;
+    };
+    EXPECT_GT(count(RGB(200, 0, 100)), 10);
+
+    // A skin change: the dialog asks its statics to load their colours again.
+    ASSERT_TRUE(::WritePrivateProfileString("Colours", "ButtonText", "0 120 0", strTheme));
+    text.LoadSkin();
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(count(RGB(200, 0, 100)), 0);
+    EXPECT_GT(count(RGB(0, 120, 0)), 10);
+    text.UnsubclassWindow();
+
+    ::DeleteFile(strTheme);
+    ::RemoveDirectory(strFolder);
+    ::RemoveDirectory(GetSkinRootPath()); // only when nothing else is in it
+    pManager->ChangeTemplate(strOldTemplate);
+}
+
+TEST_F(SkinnedControlsTest, FitWindowToTextSizesTheStaticToItsText)
+{
+    HWND hStatic = ::GetDlgItem(m_dlg.m_hWnd, IDC_BLINK);
+    CStaticExt::FitWindowToText(CWnd::FromHandle(hStatic));
+    CRect rc;
+    ::GetClientRect(hStatic, &rc);
+    CClientDC dc(CWnd::FromHandle(hStatic));
+    CFont* pFont = CWnd::FromHandle(hStatic)->GetFont();
+    HGDIOBJ hOld = pFont ? dc.SelectObject(pFont->m_hObject) : nullptr;
+    const CSize size = dc.GetTextExtent("闪烁");
+    if (hOld)
+        dc.SelectObject(hOld);
+    EXPECT_EQ(rc.Width(), size.cx);
+    EXPECT_EQ(rc.Height(), size.cy);
+    CStaticExt::FitWindowToText(nullptr); // no window: nothing
 }
 
 TEST_F(SkinnedControlsTest, NoWordWrapStaticKeepsItsTextOnOneLine)
