@@ -172,6 +172,7 @@ TEST_F(FieldDrawTest, TextsNamesAndGroups)
 
     EXPECT_TRUE(Draw(kMissing, FIELD_LAST, 10000).empty());
     EXPECT_TRUE(Draw(3999, 0, 100, 0, 1).empty());
+    FreeBlockGroups();
     Take();
     CField empty;
     empty.m_nID = static_cast<int>(kStock);
