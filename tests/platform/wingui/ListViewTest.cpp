@@ -598,6 +598,95 @@ TEST_F(ListViewTest, SubclassedHeaderDecidesItsHeight)
     SetWindowLongPtr(header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_headerProc));
 }
 
+// Owner-drawn rows and titles drawn by the program's own wrapper classes, reached through the
+// parent's reflection as MFC does it.
+class PaintedList : public CListCtrl
+{
+public:
+    void DrawItem(LPDRAWITEMSTRUCT d) override
+    {
+        rows.push_back(static_cast<int>(d->itemID));
+        HBRUSH b = CreateSolidBrush(RGB(0, 0, 200));
+        FillRect(d->hDC, &d->rcItem, b);
+        DeleteObject(b);
+    }
+    void MeasureItem(LPMEASUREITEMSTRUCT m) override { m->itemHeight = 24; }
+    std::vector<int> rows;
+};
+
+class PaintedHeader : public CHeaderCtrl
+{
+public:
+    void DrawItem(LPDRAWITEMSTRUCT d) override
+    {
+        titles.push_back(*d);
+        HBRUSH b = CreateSolidBrush(RGB(0, 160, 0));
+        FillRect(d->hDC, &d->rcItem, b);
+        DeleteObject(b);
+    }
+    std::vector<DRAWITEMSTRUCT> titles;
+};
+
+TEST_F(ListViewTest, OwnerDrawnRowsAndTitlesReachTheirWrappers)
+{
+    parent = MakeParent();
+    int parentDraws = 0;
+    onMessage = [&](UINT m, WPARAM, LPARAM, LRESULT&)
+    {
+        parentDraws += m == WM_DRAWITEM;
+        return false;
+    };
+    CWnd parentWnd;
+    ASSERT_TRUE(parentWnd.SubclassWindow(parent));
+    HWND h = CreateWindowEx(0, WC_LISTVIEW, "",
+                            WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, 10, 10, 300,
+                            200, parent, reinterpret_cast<HMENU>(kListId), nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    PaintedList painted;
+    ASSERT_TRUE(painted.SubclassWindow(h));
+    // The row height is asked again when the font is set, once the wrapper is there to answer.
+    painted.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    painted.InsertColumn(0, "代码", LVCFMT_LEFT, 80);
+    painted.InsertColumn(1, "名称", LVCFMT_LEFT, 100);
+    painted.InsertItem(0, "600000");
+    painted.InsertItem(1, "000001");
+    PaintedHeader header;
+    ASSERT_TRUE(header.SubclassWindow(painted.GetHeaderCtrl()->m_hWnd));
+    EXPECT_EQ(painted.GetHeaderCtrl(), &header);
+    HDITEM item{};
+    item.mask = HDI_FORMAT;
+    item.fmt = HDF_OWNERDRAW;
+    ASSERT_TRUE(header.SetItem(1, &item));
+    painted.Invalidate();
+    header.Invalidate();
+    pelvar::ProcessPendingEvents();
+
+    EXPECT_EQ(painted.rows, (std::vector<int>{0, 1}));
+    CRect row;
+    ASSERT_TRUE(painted.GetItemRect(1, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.Height(), 24);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 50, row.top + 5), RGB(0, 0, 200));
+    ASSERT_EQ(header.titles.size(), 1u);
+    EXPECT_EQ(header.titles[0].CtlType, static_cast<UINT>(ODT_HEADER));
+    EXPECT_EQ(header.titles[0].itemID, 1u);
+    EXPECT_EQ(header.titles[0].rcItem.left, 80);
+    EXPECT_EQ(header.titles[0].rcItem.right, 180);
+    EXPECT_EQ(pelvar::GetWindowPixel(header.m_hWnd, 120, 5), RGB(0, 160, 0));
+    EXPECT_EQ(pelvar::GetWindowPixel(header.m_hWnd, 40, 5), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(parentDraws, 0) << "the wrappers drew everything";
+
+    // Without wrappers the parent itself gets the title to draw.
+    header.UnsubclassWindow();
+    painted.UnsubclassWindow();
+    parentWnd.UnsubclassWindow();
+    header.titles.clear();
+    InvalidateRect(h, nullptr, FALSE);
+    InvalidateRect(reinterpret_cast<HWND>(SendMessage(h, LVM_GETHEADER, 0, 0)), nullptr, FALSE);
+    pelvar::ProcessPendingEvents();
+    EXPECT_GE(parentDraws, 3); // two rows and the title
+    EXPECT_TRUE(header.titles.empty());
+}
+
 int CALLBACK ByDataDescending(LPARAM a, LPARAM b, LPARAM)
 {
     return a < b ? 1 : a > b ? -1 : 0;
