@@ -687,6 +687,47 @@ TEST_F(ListViewTest, OwnerDrawnRowsAndTitlesReachTheirWrappers)
     EXPECT_TRUE(header.titles.empty());
 }
 
+TEST_F(ListViewTest, ParentMayEmptyOrDestroyTheListInsideANotification)
+{
+    parent = MakeParent();
+    ASSERT_NE(MakeList(parent, 0, LVS_EX_FULLROWSELECT, kStocks), nullptr);
+    ctrl.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    ctrl.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    pelvar::ProcessPendingEvents();
+    // Emptying the list while a click is still changing states.
+    answer = [this](NMHDR* h) -> LRESULT
+    {
+        if (h->code == LVN_ITEMCHANGED)
+            SendMessage(list, LVM_DELETEALLITEMS, 0, 0);
+        return 0;
+    };
+    Click(CellPoint(3, 1));
+    EXPECT_EQ(ctrl.GetItemCount(), 0);
+    EXPECT_TRUE(SelectedItems().empty());
+
+    // Destroying it from its own click and paint notifications.
+    answer = nullptr;
+    ctrl.Detach();
+    for (UINT code : {static_cast<UINT>(NM_CLICK), static_cast<UINT>(NM_CUSTOMDRAW)})
+    {
+        ASSERT_NE(MakeList(parent, 0, LVS_EX_FULLROWSELECT, kStocks), nullptr);
+        POINT pt = CellPoint(2, 1);
+        HWND doomed = list;
+        answer = [doomed, code](NMHDR* h) -> LRESULT
+        {
+            if (h->code == code && IsWindow(doomed))
+                DestroyWindow(doomed);
+            return 0;
+        };
+        InvalidateRect(list, nullptr, FALSE);
+        Click(pt);
+        pelvar::ProcessPendingEvents();
+        EXPECT_FALSE(IsWindow(doomed));
+        ctrl.Detach();
+        answer = nullptr;
+    }
+}
+
 int CALLBACK ByDataDescending(LPARAM a, LPARAM b, LPARAM)
 {
     return a < b ? 1 : a > b ? -1 : 0;
