@@ -1,6 +1,7 @@
 // The list view and its header driven as a user and as the program would: columns, items and
 // sub-items, clicks and keys, check boxes, owner and custom drawing, sorting, and the
 // notifications the parent gets.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -237,6 +238,37 @@ TEST_F(ListViewTest, ItemsAndSubItemsRoundTrip)
     EXPECT_EQ(ctrl.GetItemCount(), 0);
     EXPECT_EQ(Of(LVN_DELETEALLITEMS).size(), 1u);
     EXPECT_TRUE(Of(LVN_DELETEITEM).empty());
+}
+
+TEST_F(ListViewTest, CallbackTextsAreAskedOfTheParent)
+{
+    parent = MakeParent();
+    ASSERT_NE(MakeList(parent, 0, 0, kStocks), nullptr);
+    static const char kOwn[] = "自选股";
+    answer = [](NMHDR* h) -> LRESULT
+    {
+        if (h->code != LVN_GETDISPINFO)
+            return 0;
+        auto* di = reinterpret_cast<NMLVDISPINFO*>(h);
+        if (di->item.iSubItem == 0)
+            snprintf(di->item.pszText, static_cast<size_t>(di->item.cchTextMax), "行%d-%ld",
+                     di->item.iItem, static_cast<long>(di->item.lParam));
+        else
+            di->item.pszText = const_cast<char*>(kOwn); // a text of the parent's own
+        return 0;
+    };
+    ctrl.SetItemText(1, 0, LPSTR_TEXTCALLBACK);
+    ctrl.SetItemText(2, 1, LPSTR_TEXTCALLBACK);
+    EXPECT_EQ(ctrl.GetItemText(1, 0), CString("行1-101"));
+    EXPECT_EQ(ctrl.GetItemText(2, 1), CString("自选股"));
+    EXPECT_EQ(ctrl.GetItemText(2, 0), CString("600519"));
+    // Asked again each time: a moved row gives its new index.
+    ctrl.DeleteItem(0);
+    EXPECT_EQ(ctrl.GetItemText(0, 0), CString("行0-101"));
+    notes.clear();
+    InvalidateRect(list, nullptr, FALSE);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(Of(LVN_GETDISPINFO).size(), 2u) << "painting asks for both texts";
 }
 
 TEST_F(ListViewTest, ClickSelectsAndTellsTheParentWhichItem)
