@@ -25,6 +25,16 @@ constexpr int kTextMargin = 6; // text keeps this far from a cell's edges
 constexpr int kCheckSize = 13;
 constexpr int kCheckArea = 18; // the check box's share of column 0
 
+// Stands for LPSTR_TEXTCALLBACK in a cell: no text given as a C string can equal it.
+const std::string kCallbackText(1, '\0');
+
+std::string TextOf(LPCSTR s)
+{
+    if (s == LPSTR_TEXTCALLBACK)
+        return kCallbackText;
+    return s ? s : "";
+}
+
 struct Row
 {
     std::vector<std::string> texts; // by column; GBK
@@ -118,12 +128,13 @@ private:
     void EnsureVisible(int row);
 
     // ---- items ----
-    std::string Text(int row, int col) const;
+    // The cell's text; a callback cell asks the parent (LVN_GETDISPINFO) each time.
+    std::string Text(int row, int col);
     LRESULT InsertItem(const LVITEM* item);
     BOOL DeleteItem(int row);
     void DeleteAll();
     BOOL SetItem(const LVITEM& item);
-    BOOL GetItem(LVITEM& item) const;
+    BOOL GetItem(LVITEM& item);
     // Changes the state bits in mask; false when the parent refused or the row went away.
     bool ChangeState(int row, UINT state, UINT mask);
     LRESULT NotifyItem(UINT code, int row, UINT changed, UINT oldState, UINT newState);
@@ -133,7 +144,7 @@ private:
     void ToggleCheck(int row);
     void MoveFocus(int row, WPARAM keys);
     void Sort(LPARAM lParamSort, PFNLVCOMPARE compare, bool byIndex);
-    int FindItem(int start, const LVFINDINFO& info) const;
+    int FindItem(int start, const LVFINDINFO& info);
 
     // ---- columns ----
     LRESULT InsertColumn(int index, const LVCOLUMN* col);
@@ -398,11 +409,29 @@ void ListViewControl::EnsureVisible(int row)
 
 // ---- items ----
 
-std::string ListViewControl::Text(int row, int col) const
+std::string ListViewControl::Text(int row, int col)
 {
     const Row& r = m_rows[static_cast<size_t>(row)];
-    return col >= 0 && col < static_cast<int>(r.texts.size()) ? r.texts[static_cast<size_t>(col)]
-                                                              : std::string();
+    if (col < 0 || col >= static_cast<int>(r.texts.size()))
+        return std::string();
+    const std::string& text = r.texts[static_cast<size_t>(col)];
+    if (text != kCallbackText)
+        return text;
+    char buf[260] = {};
+    NMLVDISPINFO di{};
+    di.hdr.code = LVN_GETDISPINFO;
+    di.item.mask = LVIF_TEXT;
+    di.item.iItem = row;
+    di.item.iSubItem = col;
+    di.item.pszText = buf;
+    di.item.cchTextMax = sizeof buf;
+    di.item.lParam = r.data;
+    NotifyNM(di.hdr);
+    const char* p = di.item.pszText;
+    if (!Alive() || !p || p == LPSTR_TEXTCALLBACK)
+        return std::string();
+    // The parent fills the buffer or points at a text of its own.
+    return p == buf ? std::string(buf, strnlen(buf, sizeof buf)) : std::string(p);
 }
 
 LRESULT ListViewControl::NotifyItem(UINT code, int row, UINT changed, UINT oldState, UINT newState)
@@ -453,8 +482,8 @@ LRESULT ListViewControl::InsertItem(const LVITEM* item)
         return -1;
     Row r;
     r.texts.resize(static_cast<size_t>(std::max(1, Columns())));
-    if ((item->mask & LVIF_TEXT) && item->pszText && item->pszText != LPSTR_TEXTCALLBACK)
-        r.texts[0] = item->pszText;
+    if (item->mask & LVIF_TEXT)
+        r.texts[0] = TextOf(item->pszText);
     if (item->mask & LVIF_PARAM)
         r.data = item->lParam;
     if (item->mask & LVIF_IMAGE)
@@ -524,11 +553,10 @@ void ListViewControl::DeleteAll()
     Invalidate();
 }
 
-BOOL ListViewControl::GetItem(LVITEM& item) const
+BOOL ListViewControl::GetItem(LVITEM& item)
 {
     if (!Valid(item.iItem) || item.iSubItem < 0 || item.iSubItem >= std::max(1, Columns()))
         return FALSE;
-    const Row& r = m_rows[static_cast<size_t>(item.iItem)];
     if ((item.mask & LVIF_TEXT) && item.pszText && item.pszText != LPSTR_TEXTCALLBACK &&
         item.cchTextMax > 0)
     {
@@ -536,7 +564,10 @@ BOOL ListViewControl::GetItem(LVITEM& item) const
         size_t n = std::min(s.size(), static_cast<size_t>(item.cchTextMax - 1));
         std::memcpy(item.pszText, s.data(), n);
         item.pszText[n] = '\0';
+        if (!Valid(item.iItem)) // the parent dropped the row while it was asked for the text
+            return FALSE;
     }
+    const Row& r = m_rows[static_cast<size_t>(item.iItem)];
     if (item.iSubItem == 0)
     {
         if (item.mask & LVIF_STATE)
@@ -571,8 +602,7 @@ BOOL ListViewControl::SetItem(const LVITEM& item)
         {
             if (r.texts.size() <= static_cast<size_t>(item.iSubItem))
                 r.texts.resize(static_cast<size_t>(item.iSubItem) + 1);
-            r.texts[static_cast<size_t>(item.iSubItem)] =
-                item.pszText && item.pszText != LPSTR_TEXTCALLBACK ? item.pszText : "";
+            r.texts[static_cast<size_t>(item.iSubItem)] = TextOf(item.pszText);
         }
         if (changed & LVIF_PARAM)
             r.data = item.lParam;
@@ -706,13 +736,13 @@ void ListViewControl::Sort(LPARAM lParamSort, PFNLVCOMPARE compare, bool byIndex
     Invalidate();
 }
 
-int ListViewControl::FindItem(int start, const LVFINDINFO& info) const
+int ListViewControl::FindItem(int start, const LVFINDINFO& info)
 {
     if (Count() == 0)
         return -1;
     const int first = std::max(start + 1, 0);
     const int steps = (info.flags & LVFI_WRAP) ? Count() : Count() - first;
-    for (int k = 0; k < steps; ++k)
+    for (int k = 0; k < steps && Count() > 0; ++k)
     {
         const int i = (first + k) % Count();
         if (info.flags & LVFI_PARAM)
@@ -1183,6 +1213,8 @@ void ListViewControl::PaintRow(HDC hdc, int row, LRESULT listDraw, HFONT font)
         RECT tr{label.left + (c == 0 && Checks() ? 2 : kTextMargin), label.top,
                 label.right - kTextMargin, label.bottom};
         const std::string s = Text(row, c);
+        if (!Alive() || !Valid(row))
+            return;
         DrawText(hdc, s.c_str(), static_cast<int>(s.size()), &tr,
                  align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }

@@ -1,6 +1,7 @@
 // The list view and its header driven as a user and as the program would: columns, items and
 // sub-items, clicks and keys, check boxes, owner and custom drawing, sorting, and the
 // notifications the parent gets.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -239,6 +240,37 @@ TEST_F(ListViewTest, ItemsAndSubItemsRoundTrip)
     EXPECT_TRUE(Of(LVN_DELETEITEM).empty());
 }
 
+TEST_F(ListViewTest, CallbackTextsAreAskedOfTheParent)
+{
+    parent = MakeParent();
+    ASSERT_NE(MakeList(parent, 0, 0, kStocks), nullptr);
+    static const char kOwn[] = "自选股";
+    answer = [](NMHDR* h) -> LRESULT
+    {
+        if (h->code != LVN_GETDISPINFO)
+            return 0;
+        auto* di = reinterpret_cast<NMLVDISPINFO*>(h);
+        if (di->item.iSubItem == 0)
+            snprintf(di->item.pszText, static_cast<size_t>(di->item.cchTextMax), "行%d-%ld",
+                     di->item.iItem, static_cast<long>(di->item.lParam));
+        else
+            di->item.pszText = const_cast<char*>(kOwn); // a text of the parent's own
+        return 0;
+    };
+    ctrl.SetItemText(1, 0, LPSTR_TEXTCALLBACK);
+    ctrl.SetItemText(2, 1, LPSTR_TEXTCALLBACK);
+    EXPECT_EQ(ctrl.GetItemText(1, 0), CString("行1-101"));
+    EXPECT_EQ(ctrl.GetItemText(2, 1), CString("自选股"));
+    EXPECT_EQ(ctrl.GetItemText(2, 0), CString("600519"));
+    // Asked again each time: a moved row gives its new index.
+    ctrl.DeleteItem(0);
+    EXPECT_EQ(ctrl.GetItemText(0, 0), CString("行0-101"));
+    notes.clear();
+    InvalidateRect(list, nullptr, FALSE);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(Of(LVN_GETDISPINFO).size(), 2u) << "painting asks for both texts";
+}
+
 TEST_F(ListViewTest, ClickSelectsAndTellsTheParentWhichItem)
 {
     parent = MakeParent();
@@ -346,6 +378,73 @@ TEST_F(ListViewTest, SubclassSeesClicksFirst)
     RemoveWindowSubclass(list, swallow, 1);
     Click(CellPoint(1, 1));
     EXPECT_EQ(SelectedItems(), std::vector<int>{1});
+}
+
+TEST_F(ListViewTest, ScrollsByKeysWheelAndScrollRequests)
+{
+    parent = MakeParent();
+    std::vector<std::vector<const char*>> rows(30, {"600000", "浦发银行", "+1.25%"});
+    ASSERT_NE(MakeList(parent, 0, LVS_EX_FULLROWSELECT, rows, 10, 10, 300, 150), nullptr);
+    pelvar::ProcessPendingEvents();
+    const int page = ctrl.GetCountPerPage();
+    ASSERT_GT(page, 2);
+    ASSERT_LT(page, 30);
+
+    // Requests as a scroll bar sends them; the last page is as far as it goes.
+    struct Case
+    {
+        WPARAM request;
+        int top;
+    } cases[] = {
+        {SB_LINEDOWN, 1},
+        {SB_PAGEDOWN, 1 + page},
+        {SB_LINEUP, page},
+        {MAKEWPARAM(SB_THUMBPOSITION, 7), 7},
+        {SB_BOTTOM, 30 - page},
+        {SB_LINEDOWN, 30 - page},
+        {SB_TOP, 0},
+        {SB_LINEUP, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SendMessage(list, WM_VSCROLL, c.request, 0);
+        EXPECT_EQ(ctrl.GetTopIndex(), c.top) << "request " << LOWORD(c.request);
+    }
+
+    // The wheel moves three rows a notch.
+    SetFocus(list);
+    pelvar::SimulateWheel(parent, CellPoint(1, 1), -WHEEL_DELTA);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(ctrl.GetTopIndex(), 3);
+    // A click on the bar below its thumb pages down.
+    CRect client;
+    GetClientRect(list, &client);
+    Click(POINT{10 + client.right - 4, 10 + client.bottom - 4});
+    EXPECT_EQ(ctrl.GetTopIndex(), 3 + page);
+
+    // Keys move the selection and keep it in sight.
+    Click(CellPoint(3 + page, 1));
+    SendMessage(list, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{0});
+    EXPECT_EQ(ctrl.GetTopIndex(), 0);
+    SendMessage(list, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{page - 1});
+    EXPECT_EQ(ctrl.GetTopIndex(), 0);
+    SendMessage(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{page});
+    EXPECT_EQ(ctrl.GetTopIndex(), 1);
+    SendMessage(list, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{29});
+    EXPECT_EQ(ctrl.GetTopIndex(), 30 - page);
+    ASSERT_FALSE(Of(LVN_KEYDOWN).empty());
+
+    // The program's own scrolling: by pixels, rounded to rows, and to an item.
+    ctrl.EnsureVisible(2, FALSE);
+    EXPECT_EQ(ctrl.GetTopIndex(), 2);
+    CRect r0;
+    ctrl.GetItemRect(0, &r0, LVIR_BOUNDS);
+    ctrl.Scroll(CSize(0, r0.Height() * 2));
+    EXPECT_EQ(ctrl.GetTopIndex(), 4);
 }
 
 TEST_F(ListViewTest, CheckBoxesToggleAndNotify)
@@ -558,6 +657,32 @@ TEST_F(ListViewTest, HeaderWidthsDragAndColumnClick)
     EXPECT_EQ(ctrl.GetColumnWidth(0), 110);
     answer = nullptr;
 
+    // A sort mark on a title: a triangle at its right, up for ascending.
+    HDITEM fmt{};
+    fmt.mask = HDI_FORMAT;
+    fmt.fmt = HDF_STRING | HDF_SORTUP;
+    ASSERT_TRUE(header->SetItem(1, &fmt));
+    pelvar::ProcessPendingEvents();
+    ASSERT_TRUE(header->GetItemRect(1, &item));
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    const int markX = item.right - 6 - 5;
+    int markTop = -1, markBottom = -1;
+    for (int y = 0; y < item.Height(); ++y)
+        if (pelvar::GetWindowPixel(header->m_hWnd, markX, y) == shadow && y < item.Height() - 1)
+        {
+            if (markTop < 0)
+                markTop = y;
+            markBottom = y;
+        }
+    ASSERT_GE(markTop, 0);
+    int topWidth = 0, bottomWidth = 0;
+    for (int x = markX - 6; x <= markX + 6; ++x)
+    {
+        topWidth += pelvar::GetWindowPixel(header->m_hWnd, x, markTop) == shadow;
+        bottomWidth += pelvar::GetWindowPixel(header->m_hWnd, x, markBottom) == shadow;
+    }
+    EXPECT_LT(topWidth, bottomWidth) << "the point is at the top";
+
     // The program sets widths too, and the header answers hit tests.
     EXPECT_TRUE(ctrl.SetColumnWidth(2, 50));
     EXPECT_EQ(ctrl.GetColumnWidth(2), 50);
@@ -687,6 +812,47 @@ TEST_F(ListViewTest, OwnerDrawnRowsAndTitlesReachTheirWrappers)
     EXPECT_TRUE(header.titles.empty());
 }
 
+TEST_F(ListViewTest, ParentMayEmptyOrDestroyTheListInsideANotification)
+{
+    parent = MakeParent();
+    ASSERT_NE(MakeList(parent, 0, LVS_EX_FULLROWSELECT, kStocks), nullptr);
+    ctrl.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    ctrl.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    pelvar::ProcessPendingEvents();
+    // Emptying the list while a click is still changing states.
+    answer = [this](NMHDR* h) -> LRESULT
+    {
+        if (h->code == LVN_ITEMCHANGED)
+            SendMessage(list, LVM_DELETEALLITEMS, 0, 0);
+        return 0;
+    };
+    Click(CellPoint(3, 1));
+    EXPECT_EQ(ctrl.GetItemCount(), 0);
+    EXPECT_TRUE(SelectedItems().empty());
+
+    // Destroying it from its own click and paint notifications.
+    answer = nullptr;
+    ctrl.Detach();
+    for (UINT code : {static_cast<UINT>(NM_CLICK), static_cast<UINT>(NM_CUSTOMDRAW)})
+    {
+        ASSERT_NE(MakeList(parent, 0, LVS_EX_FULLROWSELECT, kStocks), nullptr);
+        POINT pt = CellPoint(2, 1);
+        HWND doomed = list;
+        answer = [doomed, code](NMHDR* h) -> LRESULT
+        {
+            if (h->code == code && IsWindow(doomed))
+                DestroyWindow(doomed);
+            return 0;
+        };
+        InvalidateRect(list, nullptr, FALSE);
+        Click(pt);
+        pelvar::ProcessPendingEvents();
+        EXPECT_FALSE(IsWindow(doomed));
+        ctrl.Detach();
+        answer = nullptr;
+    }
+}
+
 int CALLBACK ByDataDescending(LPARAM a, LPARAM b, LPARAM)
 {
     return a < b ? 1 : a > b ? -1 : 0;
@@ -756,6 +922,10 @@ TEST_F(ListViewTest, ReportListLooksRight)
                        10, 10, 320, 150),
               nullptr);
     ctrl.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    HDITEM sorted{};
+    sorted.mask = HDI_FORMAT;
+    sorted.fmt = HDF_STRING | HDF_RIGHT | HDF_SORTDOWN;
+    ctrl.GetHeaderCtrl()->SetItem(2, &sorted);
     SetFocus(list);
     pelvar::ProcessPendingEvents();
     const char* dir = std::getenv("PELVAR_SCREENSHOT_DIR");
