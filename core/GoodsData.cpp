@@ -1,6 +1,7 @@
 // CGoods: handing out and taking back the data series of a goods.
 #include "core/Data.h"
 #include "core/Goods.h"
+#include "core/Level2Data.h"
 #include "core/MinuteData.h"
 
 #include <new>
@@ -19,6 +20,12 @@ CData* NewData(int nType)
             return new CMinuteData;
         case DATA_TYPE_MULTI_HIS_MINUTE:
             return new CMultiHisMinData;
+        case DATA_TYPE_TRADE:
+            return new CTradeData;
+        case DATA_TYPE_TICK:
+            return new CBargainData;
+        case DATA_TYPE_ORDER:
+            return new COrderData;
         case DATA_TYPE_REVIEW:
             return new CReviewData;
         default:
