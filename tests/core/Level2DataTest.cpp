@@ -590,3 +590,60 @@ TYPED_TEST(Level2ListTest, MarketListsFromTheServerAsTheMarketAdvances)
     p->RemoveDataListener(&listener);
     p->CancelAndRelease();
 }
+
+// Index futures carry their open interest in the deal field; indexes and futures have no
+// level-2 lists, which the server answers with an empty day.
+TEST_F(Level2DataFixture, FuturesTicksCarryTheirOpenInterest)
+{
+    testkit::Market market(7, 20261216);
+    DWORD id = 0;
+    for (const testkit::MarketGoods& g : market.Goods())
+        if (g.cls == testkit::GoodsClass::Future)
+        {
+            id = g.id;
+            break;
+        }
+    ASSERT_NE(0u, id);
+    m_clock.SetUnixMs(testkit::Market::UnixMsAt(20261216, 140000));
+    testkit::QuoteServer server;
+    testkit::ListSeriesService service(server, market);
+    ASSERT_TRUE(server.Start());
+    INetwork** slot = GetDSNetworkSlot();
+    *slot = INetwork::CreateNetwork(1);
+    (*slot)->Connect("127.0.0.1", server.Port(), 0);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return (*slot)->GetState() == WQC_STATE_CONNECTED; }));
+
+    CGoods future;
+    future.m_cMarket = static_cast<signed char>(GetGoodsMarket(id));
+    future.m_dwCode = GetGoodsCode(id);
+    auto* ticks = static_cast<CBargainData*>(future.GetData(DATA_TYPE_TICK, 0, 0, 1));
+    auto* trades = static_cast<CTradeData*>(future.GetData(DATA_TYPE_TRADE, 0, 0, 1));
+    Listener a, b;
+    ticks->AddDataListener(&a);
+    trades->AddDataListener(&b);
+    ticks->RequestFrom(-50, FALSE);
+    trades->RequestFrom(-50, FALSE);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return a.updates >= 2 && b.updates >= 2; }));
+
+    const std::vector<testkit::Tick> day = market.Ticks(id, 20261216);
+    const int end = static_cast<int>(day.size());
+    ASSERT_GT(end, 50);
+    ASSERT_EQ(end - 50, ticks->GetFirst());
+    ASSERT_EQ(end, ticks->GetEnd());
+    for (int i = end - 50; i < end; ++i)
+    {
+        const CBargain& r = ticks->GetRecords()[i];
+        EXPECT_EQ(day[i].time, r.m_dwTime);
+        EXPECT_EQ(static_cast<DWORD>(day[i].price), r.m_dwPrice);
+        EXPECT_EQ(day[i].volume, r.m_xVolume.GetValue());
+        EXPECT_EQ(XInt32(day[i].openInterest).GetRawData(), r.m_dwDeal) << "record " << i;
+    }
+    EXPECT_EQ(0, trades->GetTotalCount());
+    EXPECT_EQ(1, trades->m_bComplete);
+    EXPECT_EQ(0, trades->GetReadyCount());
+
+    ticks->RemoveDataListener(&a);
+    trades->RemoveDataListener(&b);
+    ticks->CancelAndRelease();
+    trades->CancelAndRelease();
+}
