@@ -3,6 +3,8 @@
 #include "core/Goods.h"
 #include "core/Level2Data.h"
 #include "core/MinuteData.h"
+#include "core/PVData.h"
+#include "core/QueueMatrixData.h"
 
 #include <new>
 
@@ -26,6 +28,10 @@ CData* NewData(int nType)
             return new CBargainData;
         case DATA_TYPE_ORDER:
             return new COrderData;
+        case DATA_TYPE_PV:
+            return new CPVData;
+        case DATA_TYPE_QUEUE:
+            return new CQueueMatrixData;
         case DATA_TYPE_REVIEW:
             return new CReviewData;
         default:

@@ -5,6 +5,7 @@
 #include "core/GoodsID.h"
 #include "core/Level2Record.h"
 #include "platform/wqc/Buffer.h"
+#include "testkit/ServiceSupport.h"
 
 #include <algorithm>
 
@@ -39,12 +40,6 @@ bool ReadRequest(const std::string& body, ListRequest& r)
         return false;
     }
     return true;
-}
-
-void MakeGoods(uint32_t id, CGoods& goods)
-{
-    goods.m_cMarket = static_cast<signed char>(GetGoodsMarket(id));
-    goods.m_dwCode = GetGoodsCode(id);
 }
 
 // The day's records of a kind so far, in the program's record types.
