@@ -1,6 +1,7 @@
 // CGoods: handing out and taking back the data series of a goods.
 #include "core/Data.h"
 #include "core/Goods.h"
+#include "core/Level2Data.h"
 #include "core/MinuteData.h"
 #include "core/PVData.h"
 #include "core/QueueMatrixData.h"
@@ -21,6 +22,12 @@ CData* NewData(int nType)
             return new CMinuteData;
         case DATA_TYPE_MULTI_HIS_MINUTE:
             return new CMultiHisMinData;
+        case DATA_TYPE_TRADE:
+            return new CTradeData;
+        case DATA_TYPE_TICK:
+            return new CBargainData;
+        case DATA_TYPE_ORDER:
+            return new COrderData;
         case DATA_TYPE_PV:
             return new CPVData;
         case DATA_TYPE_QUEUE:
