@@ -533,6 +533,35 @@ TEST_F(DayDataTest, RequestSummarisesTheCachedBarsOlderThanToday)
     p->Release();
 }
 
+// The user's minute period picks the bar kind; when it changes, the bars of the old kind are
+// not sent as cached nor written into the new kind's file.
+TEST_F(DayDataTest, CustomMinutePeriodKeepsEachKindInItsFile)
+{
+    const std::vector<CDay> ones = {Bar(2612150931u, 10000, 10), Bar(2612150932u, 10010, 10)};
+    ASSERT_EQ(0, info.m_fileMin1.Write(goods.GetID(), ones.data(), 2));
+    CNewDayData* p = Series(3, -1);
+    EXPECT_EQ(BAR_KIND_MIN1, p->m_wKind);
+    ASSERT_EQ(2, p->m_arrDay.GetSize());
+
+    SetCustomMinutePeriod(15);
+    EXPECT_EQ(
+        BodyWriter().I32(1600000).I16(3).I16(15).I16(1).I32(0).I32(0).I32(0).I32(0).U8(0).Data(),
+        Request(p));
+    EXPECT_EQ(BAR_KIND_MIN5, p->m_wKind);
+    EXPECT_EQ(0, p->m_arrDay.GetSize());
+    ASSERT_EQ(2, Feed(p, Reply({Bar(2612150935u, 10000, 10), Bar(2612150940u, 10000, 10)},
+                               BAR_KIND_MIN5)));
+    CArray<CDay, const CDay&> stored;
+    ASSERT_EQ(0, info.m_fileMin5.Read(goods.GetID(), stored));
+    EXPECT_EQ(2, stored.GetSize());
+    ASSERT_EQ(0, info.m_fileMin1.Read(goods.GetID(), stored));
+    ASSERT_EQ(2, stored.GetSize());
+    ExpectSameBar(ones[1], stored[1]);
+    // Three five-minute bars to the period: both fall into the 09:45 bar.
+    EXPECT_EQ(1, p->m_arrFDay.GetSize());
+    p->CancelAndRelease();
+}
+
 TEST_F(DayDataTest, ReplyKeyDropsOlderBarsAndTheSeriesIsSaved)
 {
     CNewDayData* p = Series(4, 1);
