@@ -792,6 +792,32 @@ TEST_F(DayDataTest, TodaysBarFollowsTheQuote)
     minutes->Release();
 }
 
+// With the oldest prices kept, today's bar moves with the events before it, also when it is
+// merged without a rebuild.
+TEST_F(DayDataTest, TodaysBarIsAdjustedLikeTheOthers)
+{
+    const std::vector<CDay> bars = Days(20261214, 2);
+    ASSERT_EQ(0, info.m_fileDay.Write(goods.GetID(), bars.data(), 2));
+    CFHSP cash;
+    cash.m_dwGoodsID = goods.GetID();
+    cash.m_dwDate = 20261215;
+    cash.m_nCash = 10000000;
+    AddFHSP(cash);
+    goods.m_nLast = 10550;
+    goods.m_xVolume = 12300;
+    CNewDayData* p = Series(4, 1, 1);
+    ASSERT_EQ(3, p->m_arrFDay.GetSize());
+    EXPECT_DOUBLE_EQ(10.0, p->m_arrFDay[0].m_dClose);
+    EXPECT_DOUBLE_EQ(11.01, p->m_arrFDay[1].m_dClose);
+    EXPECT_DOUBLE_EQ(11.55, p->m_arrFDay[2].m_dClose);
+    goods.m_nLast = 10600;
+    goods.PushTodayBar();
+    ASSERT_EQ(3, p->m_arrFDay.GetSize());
+    EXPECT_DOUBLE_EQ(11.6, p->m_arrFDay[2].m_dClose);
+    EXPECT_DOUBLE_EQ(123, p->m_arrFDay[2].m_dVolume);
+    p->Release();
+}
+
 TEST_F(DayDataTest, TodaysBarOfTheQuote)
 {
     CDay bar;
