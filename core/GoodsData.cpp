@@ -2,6 +2,7 @@
 #include "core/Data.h"
 #include "core/DayData.h"
 #include "core/Goods.h"
+#include "core/Level2Data.h"
 #include "core/MinuteData.h"
 #include "core/PVData.h"
 #include "core/QueueMatrixData.h"
@@ -31,6 +32,12 @@ CData* NewData(int nType)
             return new CLongMin5Data;
         case DATA_TYPE_MULTI_HIS_MINUTE:
             return new CMultiHisMinData;
+        case DATA_TYPE_TRADE:
+            return new CTradeData;
+        case DATA_TYPE_TICK:
+            return new CBargainData;
+        case DATA_TYPE_ORDER:
+            return new COrderData;
         case DATA_TYPE_PV:
             return new CPVData;
         case DATA_TYPE_QUEUE:
