@@ -1,5 +1,6 @@
 // CGoods: handing out and taking back the data series of a goods.
 #include "core/Data.h"
+#include "core/DayData.h"
 #include "core/Goods.h"
 #include "core/Level2Data.h"
 #include "core/MinuteData.h"
@@ -20,6 +21,15 @@ CData* NewData(int nType)
         {
         case DATA_TYPE_MINUTE:
             return new CMinuteData;
+        case DATA_TYPE_MINUTE_BARS:
+        case DATA_TYPE_DAY_BARS:
+            return new CNewDayData;
+        case DATA_TYPE_LONG_DAY:
+            return new CLongDayData;
+        case DATA_TYPE_LONG_MIN1:
+            return new CLongMin1Data;
+        case DATA_TYPE_LONG_MIN5:
+            return new CLongMin5Data;
         case DATA_TYPE_MULTI_HIS_MINUTE:
             return new CMultiHisMinData;
         case DATA_TYPE_TRADE:
