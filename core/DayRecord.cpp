@@ -7,6 +7,7 @@
 #include "core/Goods.h"
 #include "core/GoodsID.h"
 #include "core/QuoteFieldCodec.h"
+#include "core/QuoteFieldRules.h"
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>
@@ -35,17 +36,13 @@ DWORD Bit(CBitStream& s)
 // A value of the table plus a base; an escape stands for itself.
 INT32 Plus(CBitStream& s, const BitCodeTable& t, INT32 nBase)
 {
-    bool bEscape = false;
-    const INT32 v = DecodeValue(s, t, &bEscape);
-    return bEscape ? v : static_cast<INT32>(static_cast<DWORD>(nBase) + static_cast<DWORD>(v));
+    return quotecodec::ReadPlus(s, t, nBase);
 }
 
 // A base minus a value of the table; an escape stands for itself.
 INT32 Minus(CBitStream& s, const BitCodeTable& t, INT32 nBase)
 {
-    bool bEscape = false;
-    const INT32 v = DecodeValue(s, t, &bEscape);
-    return bEscape ? v : static_cast<INT32>(static_cast<DWORD>(nBase) - static_cast<DWORD>(v));
+    return quotecodec::ReadMinus(s, t, nBase);
 }
 
 XInt32 XInt(CBitStream& s, const BitCodeTable& t, const XInt32* pPrev = nullptr)
@@ -59,7 +56,7 @@ XInt32 XInt(CBitStream& s, const BitCodeTable& t, const XInt32* pPrev = nullptr)
 XInt32 PredictedAmount(const CDay& d, int f)
 {
     const INT64 mid = (static_cast<INT64>(d.m_dwHigh) + static_cast<INT64>(d.m_dwLow)) / 2;
-    return XInt32(mid * f * d.m_xVolume.GetValue());
+    return XInt32(quotecodec::PriceVolume(mid, f, d.m_xVolume.GetValue()));
 }
 
 // A price in record units in stored units (wrapping like the 32-bit field it goes into).

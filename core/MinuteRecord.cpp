@@ -7,6 +7,7 @@
 #include "core/GoodsID.h"
 #include "core/MinuteData.h"
 #include "core/QuoteFieldCodec.h"
+#include "core/QuoteFieldRules.h"
 
 #include <algorithm>
 
@@ -108,9 +109,14 @@ DWORD Bit(CBitStream& s)
 // A value of the table plus a base; an escape stands for itself.
 INT32 Plus(CBitStream& s, const BitCodeTable& t, INT32 nBase)
 {
-    bool bEscape = false;
-    const INT32 v = DecodeValue(s, t, &bEscape);
-    return bEscape ? v : static_cast<INT32>(static_cast<DWORD>(nBase) + static_cast<DWORD>(v));
+    return quotecodec::ReadPlus(s, t, nBase);
+}
+
+// A price in record units in stored units, wrapping like the 32-bit field it goes into: a
+// damaged stream must not make the multiplication overflow.
+INT32 Scaled(INT32 nPrice, int f)
+{
+    return quotecodec::Wrap(static_cast<INT64>(nPrice) * f);
 }
 
 XInt32 XInt(CBitStream& s, const BitCodeTable& t, const XInt32* pPrev = nullptr)
@@ -123,7 +129,7 @@ XInt32 XInt(CBitStream& s, const BitCodeTable& t, const XInt32* pPrev = nullptr)
 // The amount predicted from the minute's second price and volume.
 XInt32 PredictedAmount(const CMinute& m, int f)
 {
-    return XInt32(static_cast<INT64>(m.m_nPrice2) * f * m.m_xVolume.GetValue());
+    return XInt32(quotecodec::PriceVolume(m.m_nPrice2, f, m.m_xVolume.GetValue()));
 }
 
 // The class-0 fields of a minute's order-flow block that the stream does not carry.
@@ -192,7 +198,7 @@ int DecodeHisDayBody(CBitStream& s, int* pnHead, CSortArray<CHisMin>& arr)
     minutes.reserve(n);
     WORD wTime = 0;
     INT32 nPrice = p;
-    INT32 nPrice2 = p * f;
+    INT32 nPrice2 = Scaled(p, f);
     BYTE sum = 0;
     for (DWORD i = 0; i < n; ++i)
     {
@@ -200,7 +206,7 @@ int DecodeHisDayBody(CBitStream& s, int* pnHead, CSortArray<CHisMin>& arr)
         wTime = AddMinutes(wTime, DecodeValue(s, bitcode::T23));
         m.m_wTime = wTime;
         nPrice = Plus(s, bitcode::T24, nPrice);
-        m.m_nPrice = nPrice * f;
+        m.m_nPrice = Scaled(nPrice, f);
         nPrice2 = Plus(s, bitcode::T24, nPrice2);
         m.m_nPrice2 = nPrice2;
         m.m_xVolume = XInt(s, bitcode::T6);
@@ -216,9 +222,9 @@ int DecodeHisDayBody(CBitStream& s, int* pnHead, CSortArray<CHisMin>& arr)
     }
     if (ReadBits(8, s, TRUE) != sum)
         return -5;
-    pnHead[0] = p * f;
-    pnHead[1] = a * f;
-    pnHead[2] = b * f;
+    pnHead[0] = Scaled(p, f);
+    pnHead[1] = Scaled(a, f);
+    pnHead[2] = Scaled(b, f);
     for (const CHisMin& m : minutes)
         arr.SetOrAdd(m);
     return static_cast<int>(n);
@@ -337,7 +343,7 @@ int DecodeMinutes(CBitStream& stream, const CGoods* pGoods, CSortArray<CMinute>&
             m.m_wTime = AddMinutes(prev.m_wTime, DecodeValue(stream, bitcode::T23));
             const INT32 nPrice = i == 0 ? DecodeValue(stream, bitcode::T3)
                                         : Plus(stream, bitcode::T24, prev.m_nPrice / f);
-            m.m_nPrice = nPrice * f;
+            m.m_nPrice = Scaled(nPrice, f);
             m.m_nPrice2 = Plus(stream, bitcode::T24, m.m_nPrice);
             m.m_xVolume = XInt(stream, bitcode::T6);
             if (bFutures)
@@ -474,7 +480,7 @@ bool PutHisDayBody(CBitWriter& w, int f, const int* pnHead, const std::vector<CH
         return false;
     WORD wTime = 0;
     INT32 nPrice = p;
-    INT32 nPrice2 = p * f;
+    INT32 nPrice2 = Scaled(p, f);
     BYTE sum = 0;
     for (const CHisMin& m : minutes)
     {

@@ -4,6 +4,7 @@
 #include "core/BitStream.h"
 #include "core/DynamicQuote.h"
 
+#include <cstdint>
 #include <vector>
 
 class CBitWriter;
@@ -36,6 +37,14 @@ bool PutMinus(CBitWriter& w, const BitCodeTable& t, INT64 target, INT64 base);
 inline INT32 Wrap(INT64 v)
 {
     return static_cast<INT32>(static_cast<UINT32>(static_cast<UINT64>(v)));
+}
+
+// A price times its factor times a volume, held at the ends of the 64-bit range: the amount a
+// record predicts must not overflow on a damaged stream.
+inline INT64 PriceVolume(INT64 nPrice, INT64 f, INT64 nVolume)
+{
+    const __int128 v = static_cast<__int128>(nPrice) * f * nVolume;
+    return v > INT64_MAX ? INT64_MAX : (v < INT64_MIN ? INT64_MIN : static_cast<INT64>(v));
 }
 
 // Slot s (0 .. 2L-1) of an L-level book within the record's twenty prices and volumes.
