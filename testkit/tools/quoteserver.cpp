@@ -2,6 +2,7 @@
 // Usage: quoteserver [--port N] [--seed N] [--date YYYYMMDD]
 // The seed and the trading date make its synthetic market (testkit/Market.h); without a date
 // the trading date is today's (China time).
+#include "testkit/DoctorService.h"
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     testkit::LoginService logins(server, config);
     testkit::SeriesService series(server, market);
     testkit::StaticDataService downloads(server, market);
+    testkit::DoctorService doctor(server, market);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
     std::printf("quoteserver listening on 127.0.0.1:%u\n", server.Port());
