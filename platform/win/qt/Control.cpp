@@ -352,6 +352,10 @@ void RegisterStandardControls()
     RegisterComboBoxClass();
     RegisterProgressClass();
     RegisterUpDownClass();
+    // tooltips, rich edits, date-time pickers
+    RegisterToolTipClass();
+    RegisterDateTimeClass();
+    RegisterRichEditClass();
     InstallResourceLoader();
 }
 

@@ -104,6 +104,10 @@ void RegisterListBoxClass(); // "ListBox" and the combo boxes' "ComboLBox"
 void RegisterComboBoxClass();
 void RegisterProgressClass();
 void RegisterUpDownClass();
+// tooltips, rich edits, date-time pickers
+void RegisterToolTipClass();
+void RegisterDateTimeClass();
+void RegisterRichEditClass();
 
 // The picture behind a bitmap or icon handle (BM_SETIMAGE, STM_SETIMAGE, ...).
 bool ImageOfHandle(HANDLE h, QImage& out);
