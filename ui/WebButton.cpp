@@ -22,6 +22,19 @@ END_MESSAGE_MAP()
 
 CWebButton::~CWebButton() = default;
 
+BOOL CWebButton::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_toolTip.GetSafeHwnd() == nullptr && ::IsWindow(m_hWnd))
+    {
+        m_toolTip.Create(this);
+        m_toolTip.Activate(FALSE);
+        m_toolTip.SetMaxTipWidth(400);
+    }
+    if (m_toolTip.GetSafeHwnd() != nullptr)
+        m_toolTip.RelayEvent(pMsg);
+    return CButton::PreTranslateMessage(pMsg);
+}
+
 void CWebButton::SetImages(CImage* pInnerImage, CImage* pStateImage)
 {
     m_imgBackground.Destroy();

@@ -47,6 +47,9 @@ public:
     }
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Created deactivated on first use; callers add tools and activate it.
+    CToolTipCtrl& GetToolTip() { return m_toolTip; }
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -71,6 +74,7 @@ protected:
     int m_nInnerState = -1; // -1 none, 0 normal, 1 hot, 2 pressed
     CImage* m_pInnerImage = nullptr;
     RECT m_rcInner{0, 0, 0, 0};
+    CToolTipCtrl m_toolTip;
     CWnd* m_pNotifyWnd = nullptr;
     CImage m_imgBackground;
     BOOL m_bTracking = FALSE;

@@ -389,6 +389,13 @@ TEST_F(SkinnedControlsTest, LinkButtonPostsItsClicksAndTheInnerButtonsApart)
     web.SetImages(nullptr, nullptr);
     Repaint(web.m_hWnd);
     EXPECT_EQ(pelvar::GetWindowPixel(web.m_hWnd, 1, rc.Height() / 2), kLeftBack);
+
+    // Messages through the button (the pumps above too) made its tooltip, tips up to 400 wide.
+    MSG msg{web.m_hWnd, WM_MOUSEMOVE, 0, ptBody, 0, {3, 3}};
+    EXPECT_FALSE(web.PreTranslateMessage(&msg));
+    ASSERT_TRUE(::IsWindow(web.GetToolTip().GetSafeHwnd()));
+    EXPECT_EQ(web.GetToolTip().SetMaxTipWidth(400), 400);
+    EXPECT_FALSE(::IsWindowVisible(web.GetToolTip().GetSafeHwnd()));
     web.UnsubclassWindow();
 }
 
