@@ -4,6 +4,7 @@
 // the trading date is today's (China time).
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
+#include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
 #include "testkit/SeriesService.h"
 #include "testkit/StaticDataService.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     testkit::LoginService logins(server, config);
     testkit::SeriesService series(server, market);
     testkit::StaticDataService downloads(server, market);
+    testkit::QuoteListService lists(server, market);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
     std::printf("quoteserver listening on 127.0.0.1:%u\n", server.Port());
