@@ -18,8 +18,6 @@ void NoteGoodsQuoted(CGoods* pGoods)
 
 void ClearQuotedGoods()
 {
-    CSortArray<CGoods*>& list = GetQuotedGoods();
-    for (INT_PTR i = 0; i < list.GetSize(); ++i)
-        list[i]->m_dwQuoteListFlag = 0;
-    list.RemoveAll();
+    // Only the list: its goods may be going with the goods table.
+    GetQuotedGoods().RemoveAll();
 }

@@ -10,5 +10,5 @@ class CGoods;
 CSortArray<CGoods*>& GetQuotedGoods();
 // Enters the goods unless its flag says it is listed, then sets the flag.
 void NoteGoodsQuoted(CGoods* pGoods);
-// Empties the list and clears the flags of its goods (at exit and in tests).
+// Empties the list; the goods table does so before it destroys its goods.
 void ClearQuotedGoods();
