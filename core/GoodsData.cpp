@@ -2,6 +2,8 @@
 #include "core/Data.h"
 #include "core/Goods.h"
 #include "core/MinuteData.h"
+#include "core/PVData.h"
+#include "core/QueueMatrixData.h"
 
 #include <new>
 
@@ -19,6 +21,10 @@ CData* NewData(int nType)
             return new CMinuteData;
         case DATA_TYPE_MULTI_HIS_MINUTE:
             return new CMultiHisMinData;
+        case DATA_TYPE_PV:
+            return new CPVData;
+        case DATA_TYPE_QUEUE:
+            return new CQueueMatrixData;
         case DATA_TYPE_REVIEW:
             return new CReviewData;
         default:

@@ -8,6 +8,9 @@
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/XInt32.h"
 
+class CBitStream;
+class CBitWriter;
+
 // One listed order of the best level's detail.
 struct COrderStatus
 {
@@ -92,3 +95,39 @@ public:
 // Stored forms shared by the goods file's records.
 void WriteOrderFlowBlock(CBuffer& buf, const COrderFlowBlock& block);
 void ReadOrderFlowBlock(CBuffer& buf, COrderFlowBlock& block);
+
+// ---- The update a server sends: a difference from the state the client holds ----------------
+//
+// Times are queue times (hhmmss * 100 + hundredths). An update names, for each side that
+// changed, the base time it was made against (0 fits any state), the side's new time and its
+// levels best first; each level is matched by price with what is held, and levels that are not
+// named any more go. Each side ends with an 8-bit sum over what the side holds afterwards.
+
+// A queue time coded after a base time: seconds after the base second, or a whole hhmmss.
+DWORD ReadQueueTime(CBitStream& stream, DWORD dwBaseTime);
+// The body of a level: time, order count, volumes and, after a bit, the detail.
+void DecodeQueueEntry(CHisOrderQueue& entry, CBitStream& stream, DWORD dwBaseTime);
+// The best level's detail: three values, the detail list, the listed orders' statuses.
+void DecodeQueueDetail(CHisOrderQueue& entry, CBitStream& stream);
+
+// Applies one update. 0 success (the update counter is raised); -2 the stream ran out, held no
+// matching code or names more than it can hold (a count beyond its bits, a detail list beyond
+// its room); -3 the update is a difference from a state that is not held; -5 a side's sum did
+// not match. A failed update changes nothing: the sides are decoded into a copy that is taken
+// only when the whole update is sound, so the caller can ask for the whole state again.
+int DecodeQueueMatrix(CQueueMatrix& matrix, CBitStream& stream);
+
+// 8-bit byte sums (carries dropped): a level's price, time, order count, number of volumes and
+// volumes, with bDetail its detail too; a side's time and its levels, the detail of the first
+// only. With bFlagLimited the side's sum stops before the first level whose flag is 0.
+BYTE GetQueueEntryCheckSum(const CHisOrderQueue& entry, BOOL bDetail);
+BYTE GetQueueSideCheckSum(const CQueueMatrix& matrix, int nSide, BOOL bFlagLimited);
+
+// The test server's side: writes the update that brings a client holding *pFrom to `to`;
+// without pFrom (a client whose state is not known) both sides go whole, against base time 0,
+// every level with its body. A side equal in time and levels to the one held is left out.
+// `to` must keep each side strictly in its price order, a detail on its first level only, flags
+// of 0 or 1 and statuses 0-7; prices go in units of 10 when they all allow it. FALSE when
+// something cannot be coded (the writer then holds a partial stream).
+BOOL EncodeQueueMatrix(CBitWriter& writer, const CQueueMatrix* pFrom, const CQueueMatrix& to,
+                       BOOL bFlagLimited = FALSE);

@@ -5,6 +5,7 @@
 #include "core/GoodsID.h"
 #include "core/MinuteRecord.h"
 #include "core/QuoteFieldCodec.h"
+#include "testkit/ServiceSupport.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,22 +15,6 @@ namespace testkit
 
 namespace
 {
-
-uint32_t U32At(const std::string& body, size_t at)
-{
-    if (body.size() < at + 4)
-        return 0;
-    return static_cast<uint8_t>(body[at]) | static_cast<uint8_t>(body[at + 1]) << 8 |
-           static_cast<uint8_t>(body[at + 2]) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(body[at + 3])) << 24;
-}
-
-// A goods record of the id, for its market and price factor.
-void MakeGoods(uint32_t id, CGoods& goods)
-{
-    goods.m_cMarket = static_cast<signed char>(id / 1000000);
-    goods.m_dwCode = id % 1000000;
-}
 
 CMinute ToMinute(const MinuteBar& bar, bool futures)
 {

@@ -12,6 +12,8 @@ IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
 namespace
 {
@@ -82,6 +84,132 @@ void CComboBox::GetLBText(int nIndex, CString& rString) const
     std::vector<char> buf(static_cast<size_t>(len) + 1);
     GetLBText(nIndex, buf.data());
     rString = buf.data();
+}
+
+// ---- list view and its header ----
+
+BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_DRAWITEM)
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
+}
+
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (ReflectItemMessage(*this, message, lParam, pResult))
+        return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
+{
+    HWND h = reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0));
+    if (!h)
+        return nullptr;
+    if (auto* own = dynamic_cast<CHeaderCtrl*>(CWnd::FromHandlePermanent(h)))
+        return own;
+    m_headerHandle.m_hWnd = h; // not attached: the window stays the list's
+    return &m_headerHandle;
+}
+
+int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, int nWidth,
+                            int nSubItem)
+{
+    LVCOLUMN column{};
+    column.mask = LVCF_TEXT | LVCF_FMT;
+    column.pszText = const_cast<LPSTR>(lpszColumnHeading);
+    column.fmt = nFormat;
+    if (nWidth != -1)
+    {
+        column.mask |= LVCF_WIDTH;
+        column.cx = nWidth;
+    }
+    if (nSubItem != -1)
+    {
+        column.mask |= LVCF_SUBITEM;
+        column.iSubItem = nSubItem;
+    }
+    return InsertColumn(nCol, &column);
+}
+
+int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask,
+                          int nImage, LPARAM lParam)
+{
+    LVITEM item{};
+    item.mask = nMask;
+    item.iItem = nItem;
+    item.state = nState;
+    item.stateMask = nStateMask;
+    item.pszText = const_cast<LPSTR>(lpszItem);
+    item.iImage = nImage;
+    item.lParam = lParam;
+    return InsertItem(&item);
+}
+
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage,
+                        UINT nState, UINT nStateMask, LPARAM lParam)
+{
+    LVITEM item{};
+    item.mask = nMask;
+    item.iItem = nItem;
+    item.iSubItem = nSubItem;
+    item.state = nState;
+    item.stateMask = nStateMask;
+    item.pszText = const_cast<LPSTR>(lpszItem);
+    item.iImage = nImage;
+    item.lParam = lParam;
+    return SetItem(&item);
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
+{
+    LVITEM item{};
+    item.iSubItem = nSubItem;
+    item.pszText = const_cast<LPSTR>(lpszText);
+    return Int(LVM_SETITEMTEXT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item));
+}
+
+int CListCtrl::GetItemText(int nItem, int nSubItem, LPTSTR lpszText, int nLen) const
+{
+    LVITEM item{};
+    item.iSubItem = nSubItem;
+    item.pszText = lpszText;
+    item.cchTextMax = nLen;
+    return Int(LVM_GETITEMTEXT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item));
+}
+
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const
+{
+    // Grow the buffer until the text fits with room to spare.
+    std::vector<char> buf(256);
+    for (;;)
+    {
+        int n = GetItemText(nItem, nSubItem, buf.data(), static_cast<int>(buf.size()));
+        if (n < static_cast<int>(buf.size()) - 1 || buf.size() >= (1u << 24))
+            return CString(buf.data());
+        buf.resize(buf.size() * 4);
+    }
+}
+
+DWORD_PTR CListCtrl::GetItemData(int nItem) const
+{
+    LVITEM item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = nItem;
+    GetItem(&item);
+    return static_cast<DWORD_PTR>(item.lParam);
+}
+
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
+{
+    LVITEM item{};
+    item.state = nState;
+    item.stateMask = nMask;
+    return Int(LVM_SETITEMSTATE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item));
 }
 
 // ---- data exchange ----

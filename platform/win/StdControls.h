@@ -1,6 +1,7 @@
 #pragma once
 // The MFC wrappers of the standard controls (CEdit, CButton, CStatic, CComboBox, CListBox) and
 // dialog data exchange (DDX_*, DDV_*). Each wrapper only sends the control's messages.
+#include "platform/win/Collections.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/String.h"
@@ -390,6 +391,256 @@ private:
     {
         return Int(msg, w, reinterpret_cast<LPARAM>(s));
     }
+};
+
+// ---- list view and its header ----
+
+class CHeaderCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CHeaderCtrl)
+public:
+    CHeaderCtrl() = default;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+    {
+        return CWnd::Create(WC_HEADER, nullptr, dwStyle, rect, pParentWnd, nID);
+    }
+    int GetItemCount() const { return Int(HDM_GETITEMCOUNT, 0, 0); }
+    int InsertItem(int nPos, HDITEM* phdi)
+    {
+        return Int(HDM_INSERTITEM, static_cast<WPARAM>(nPos), reinterpret_cast<LPARAM>(phdi));
+    }
+    BOOL DeleteItem(int nPos) { return Int(HDM_DELETEITEM, static_cast<WPARAM>(nPos), 0); }
+    BOOL GetItem(int nPos, HDITEM* pHeaderItem) const
+    {
+        return Int(HDM_GETITEM, static_cast<WPARAM>(nPos), reinterpret_cast<LPARAM>(pHeaderItem));
+    }
+    BOOL SetItem(int nPos, HDITEM* pHeaderItem)
+    {
+        return Int(HDM_SETITEM, static_cast<WPARAM>(nPos), reinterpret_cast<LPARAM>(pHeaderItem));
+    }
+    BOOL GetItemRect(int nIndex, LPRECT lpRect) const
+    {
+        return Int(HDM_GETITEMRECT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpRect));
+    }
+    BOOL Layout(HDLAYOUT* pHeaderLayout)
+    {
+        return Int(HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(pHeaderLayout));
+    }
+    int HitTest(LPHDHITTESTINFO pHeaderHitTestInfo)
+    {
+        return Int(HDM_HITTEST, 0, reinterpret_cast<LPARAM>(pHeaderHitTestInfo));
+    }
+    // Owner-drawn items (HDF_OWNERDRAW): the parent reflects WM_DRAWITEM here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    int Int(UINT msg, WPARAM w, LPARAM l) const
+    {
+        return static_cast<int>(::SendMessage(m_hWnd, msg, w, l));
+    }
+};
+
+class CListCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CListCtrl)
+public:
+    CListCtrl() = default;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+    {
+        return CWnd::Create(WC_LISTVIEW, nullptr, dwStyle, rect, pParentWnd, nID);
+    }
+
+    // ---- columns ----
+    int InsertColumn(int nCol, const LVCOLUMN* pColumn)
+    {
+        return Int(LVM_INSERTCOLUMN, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(pColumn));
+    }
+    int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT,
+                     int nWidth = -1, int nSubItem = -1);
+    BOOL DeleteColumn(int nCol) { return Int(LVM_DELETECOLUMN, static_cast<WPARAM>(nCol), 0); }
+    BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const
+    {
+        return Int(LVM_GETCOLUMN, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(pColumn));
+    }
+    BOOL SetColumn(int nCol, const LVCOLUMN* pColumn)
+    {
+        return Int(LVM_SETCOLUMN, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(pColumn));
+    }
+    int GetColumnWidth(int nCol) const
+    {
+        return Int(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(nCol), 0);
+    }
+    BOOL SetColumnWidth(int nCol, int cx)
+    {
+        return Int(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), MAKELPARAM(cx, 0));
+    }
+    // The list's header; the wrapper subclassing it when there is one.
+    CHeaderCtrl* GetHeaderCtrl() const;
+
+    // ---- items ----
+    int GetItemCount() const { return Int(LVM_GETITEMCOUNT, 0, 0); }
+    int InsertItem(const LVITEM* pItem)
+    {
+        return Int(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(pItem));
+    }
+    int InsertItem(int nItem, LPCTSTR lpszItem) { return InsertItem(nItem, lpszItem, 0); }
+    int InsertItem(int nItem, LPCTSTR lpszItem, int nImage)
+    {
+        return InsertItem(LVIF_TEXT | LVIF_IMAGE, nItem, lpszItem, 0, 0, nImage, 0);
+    }
+    int InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask,
+                   int nImage, LPARAM lParam);
+    BOOL DeleteItem(int nItem) { return Int(LVM_DELETEITEM, static_cast<WPARAM>(nItem), 0); }
+    BOOL DeleteAllItems() { return Int(LVM_DELETEALLITEMS, 0, 0); }
+    BOOL GetItem(LVITEM* pItem) const
+    {
+        return Int(LVM_GETITEM, 0, reinterpret_cast<LPARAM>(pItem));
+    }
+    BOOL SetItem(const LVITEM* pItem)
+    {
+        return Int(LVM_SETITEM, 0, reinterpret_cast<LPARAM>(pItem));
+    }
+    BOOL SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage, UINT nState,
+                 UINT nStateMask, LPARAM lParam);
+    BOOL SetItemText(int nItem, int nSubItem, LPCTSTR lpszText);
+    CString GetItemText(int nItem, int nSubItem) const;
+    int GetItemText(int nItem, int nSubItem, LPTSTR lpszText, int nLen) const;
+    BOOL SetItemData(int nItem, DWORD_PTR dwData)
+    {
+        return SetItem(nItem, 0, LVIF_PARAM, nullptr, 0, 0, 0, static_cast<LPARAM>(dwData));
+    }
+    DWORD_PTR GetItemData(int nItem) const;
+    BOOL SetItemState(int nItem, UINT nState, UINT nMask);
+    UINT GetItemState(int nItem, UINT nMask) const
+    {
+        return static_cast<UINT>(
+            ::SendMessage(m_hWnd, LVM_GETITEMSTATE, static_cast<WPARAM>(nItem), nMask));
+    }
+    int GetNextItem(int nItem, int nFlags) const
+    {
+        return Int(LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), MAKELPARAM(nFlags, 0));
+    }
+    UINT GetSelectedCount() const { return static_cast<UINT>(Int(LVM_GETSELECTEDCOUNT, 0, 0)); }
+    // Positions are index + 1, so that no selection is a null position.
+    POSITION GetFirstSelectedItemPosition() const
+    {
+        return reinterpret_cast<POSITION>(static_cast<INT_PTR>(1 + GetNextItem(-1, LVNI_SELECTED)));
+    }
+    int GetNextSelectedItem(POSITION& pos) const
+    {
+        const int index = static_cast<int>(reinterpret_cast<INT_PTR>(pos)) - 1;
+        pos =
+            reinterpret_cast<POSITION>(static_cast<INT_PTR>(1 + GetNextItem(index, LVNI_SELECTED)));
+        return index;
+    }
+    int GetSelectionMark() const { return Int(LVM_GETSELECTIONMARK, 0, 0); }
+    int SetSelectionMark(int iIndex) { return Int(LVM_SETSELECTIONMARK, 0, iIndex); }
+    BOOL GetCheck(int nItem) const
+    {
+        return static_cast<BOOL>((GetItemState(nItem, LVIS_STATEIMAGEMASK) >> 12) - 1);
+    }
+    BOOL SetCheck(int nItem, BOOL fCheck = TRUE)
+    {
+        return SetItemState(nItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1), LVIS_STATEIMAGEMASK);
+    }
+    int FindItem(LVFINDINFO* pFindInfo, int nStart = -1) const
+    {
+        return Int(LVM_FINDITEM, static_cast<WPARAM>(nStart), reinterpret_cast<LPARAM>(pFindInfo));
+    }
+    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
+    {
+        return Int(LVM_SORTITEMS, static_cast<WPARAM>(dwData),
+                   reinterpret_cast<LPARAM>(pfnCompare));
+    }
+    // The comparison gets the items' indexes instead of their data.
+    BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
+    {
+        return Int(LVM_SORTITEMSEX, static_cast<WPARAM>(dwData),
+                   reinterpret_cast<LPARAM>(pfnCompare));
+    }
+    BOOL SetItemCountEx(int iCount)
+    {
+        return Int(LVM_SETITEMCOUNT, static_cast<WPARAM>(iCount), 0);
+    }
+    void SetItemCount(int nItems) { SetItemCountEx(nItems); }
+
+    // ---- places ----
+    BOOL EnsureVisible(int nItem, BOOL bPartialOK)
+    {
+        return Int(LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem), bPartialOK);
+    }
+    int GetTopIndex() const { return Int(LVM_GETTOPINDEX, 0, 0); }
+    int GetCountPerPage() const { return Int(LVM_GETCOUNTPERPAGE, 0, 0); }
+    BOOL Scroll(CSize size) { return Int(LVM_SCROLL, static_cast<WPARAM>(size.cx), size.cy); }
+    BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
+    {
+        lpRect->left = static_cast<LONG>(nCode);
+        return Int(LVM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpRect));
+    }
+    BOOL GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const
+    {
+        ref.top = iSubItem;
+        ref.left = nArea;
+        return Int(LVM_GETSUBITEMRECT, static_cast<WPARAM>(iItem),
+                   reinterpret_cast<LPARAM>(static_cast<RECT*>(&ref)));
+    }
+    int HitTest(LVHITTESTINFO* pHitTestInfo) const
+    {
+        return Int(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(pHitTestInfo));
+    }
+    int HitTest(CPoint pt, UINT* pFlags = nullptr) const
+    {
+        LVHITTESTINFO ht{};
+        ht.pt = pt;
+        int i = HitTest(&ht);
+        if (pFlags)
+            *pFlags = ht.flags;
+        return i;
+    }
+    int SubItemHitTest(LPLVHITTESTINFO pInfo)
+    {
+        return Int(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(pInfo));
+    }
+    BOOL RedrawItems(int nFirst, int nLast)
+    {
+        return Int(LVM_REDRAWITEMS, static_cast<WPARAM>(nFirst), nLast);
+    }
+    BOOL Update(int nItem) { return Int(LVM_UPDATE, static_cast<WPARAM>(nItem), 0); }
+
+    // ---- looks ----
+    DWORD SetExtendedStyle(DWORD dwNewStyle)
+    {
+        return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, dwNewStyle));
+    }
+    DWORD GetExtendedStyle() const
+    {
+        return static_cast<DWORD>(::SendMessage(m_hWnd, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    }
+    COLORREF GetBkColor() const { return static_cast<COLORREF>(Int(LVM_GETBKCOLOR, 0, 0)); }
+    BOOL SetBkColor(COLORREF cr) { return Int(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(cr)); }
+    COLORREF GetTextColor() const { return static_cast<COLORREF>(Int(LVM_GETTEXTCOLOR, 0, 0)); }
+    BOOL SetTextColor(COLORREF cr) { return Int(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(cr)); }
+    COLORREF GetTextBkColor() const { return static_cast<COLORREF>(Int(LVM_GETTEXTBKCOLOR, 0, 0)); }
+    BOOL SetTextBkColor(COLORREF cr) { return Int(LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(cr)); }
+
+    // Owner-drawn lists (LVS_OWNERDRAWFIXED): the parent reflects WM_DRAWITEM and
+    // WM_MEASUREITEM here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    int Int(UINT msg, WPARAM w, LPARAM l) const
+    {
+        return static_cast<int>(::SendMessage(m_hWnd, msg, w, l));
+    }
+    // Stands for the header when no wrapper of its own subclasses it.
+    mutable CHeaderCtrl m_headerHandle;
 };
 
 // ---- dialog data exchange ----

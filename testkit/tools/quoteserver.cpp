@@ -4,6 +4,7 @@
 // the trading date is today's (China time).
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
+#include "testkit/DepthService.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
 #include "testkit/SeriesService.h"
@@ -77,19 +78,23 @@ int main(int argc, char** argv)
     testkit::SeriesService series(server, market);
     testkit::StaticDataService downloads(server, market);
     testkit::QuoteListService lists(server, market);
+    testkit::DepthService depth(server, market);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
     std::printf("quoteserver listening on 127.0.0.1:%u\n", server.Port());
     std::printf("market: seed %llu, trading date %u, %zu goods\n", seed,
                 static_cast<unsigned>(market.TradingDate()), market.Goods().size());
     std::fflush(stdout);
-    // Today's minutes go on forming: push them to the clients every few seconds.
+    // Today's minutes, queues and trades go on forming: push them to the clients every few
+    // seconds.
     for (;;)
     {
         const struct timespec wait = {5, 0};
         if (sigtimedwait(&signals, nullptr, &wait) > 0)
             break;
         series.PushMinutes();
+        depth.PushQueues();
+        depth.PushPriceVolumes();
     }
     server.Stop();
     return 0;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/win/qt/Control.h"
@@ -352,7 +353,36 @@ void RegisterStandardControls()
     RegisterComboBoxClass();
     RegisterProgressClass();
     RegisterUpDownClass();
+    RegisterHeaderClass();
+    RegisterListViewClass();
     InstallResourceLoader();
+}
+
+int ListScrollBar::ThumbHeight() const
+{
+    const int len = track.bottom - track.top;
+    return count > visible ? std::max(10, len * visible / std::max(1, count)) : len;
+}
+
+int ListScrollBar::ThumbOffset() const
+{
+    const int len = track.bottom - track.top;
+    return count > visible ? (len - ThumbHeight()) * top / std::max(1, count - visible) : 0;
+}
+
+void ListScrollBar::Paint(HDC hdc) const
+{
+    FillRect(hdc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
+    if (count <= visible)
+        return;
+    const int y = track.top + ThumbOffset();
+    RECT t{track.left + 2, y, track.right - 2, y + ThumbHeight()};
+    FillRect(hdc, &t, GetSysColorBrush(COLOR_BTNSHADOW));
+}
+
+int ListScrollBar::PageTo(int y) const
+{
+    return y - track.top < ThumbOffset() ? top - visible : top + visible;
 }
 
 bool ImageOfHandle(HANDLE h, QImage& out)

@@ -104,6 +104,25 @@ void RegisterListBoxClass(); // "ListBox" and the combo boxes' "ComboLBox"
 void RegisterComboBoxClass();
 void RegisterProgressClass();
 void RegisterUpDownClass();
+// The list view and its header.
+void RegisterHeaderClass();
+void RegisterListViewClass();
+
+// The plain vertical bar the lists draw inside their client area: a track and a thumb whose
+// size and place show the visible share of the rows. A click on the track pages towards it.
+struct ListScrollBar
+{
+    static constexpr int kWidth = 16;
+    RECT track{};    // the bar's rectangle in client coordinates
+    int count = 0;   // rows in all
+    int visible = 1; // rows a page shows
+    int top = 0;     // the first row shown
+    int ThumbHeight() const;
+    int ThumbOffset() const; // from the top of the track
+    void Paint(HDC hdc) const;
+    // The first row after a click at y (client coordinates) on the track.
+    int PageTo(int y) const;
+};
 
 // The picture behind a bitmap or icon handle (BM_SETIMAGE, STM_SETIMAGE, ...).
 bool ImageOfHandle(HANDLE h, QImage& out);

@@ -31,8 +31,6 @@ int CompareNoCase(const std::string& a, const std::string& b, size_t n = std::st
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-constexpr int kScrollWidth = 16;
-
 class ListBoxControl : public Control
 {
 public:
@@ -54,6 +52,14 @@ private:
     RECT Inner() const;
     int Visible() const;
     bool HasScrollBar() const;
+    ListScrollBar ScrollBar() const
+    {
+        RECT in = Inner();
+        return ListScrollBar{{in.right, in.top, in.right + ListScrollBar::kWidth, in.bottom},
+                             m_items.Count(),
+                             Visible(),
+                             m_top};
+    }
     int ItemAt(POINT pt) const;
     void EnsureVisible(int i);
     void SetTop(int top);
@@ -91,7 +97,7 @@ RECT ListBoxControl::Inner() const
     if (w && ((w->style & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE)))
         InflateRect(&rc, -1, -1);
     if (HasScrollBar())
-        rc.right -= kScrollWidth;
+        rc.right -= ListScrollBar::kWidth;
     return rc;
 }
 
@@ -238,19 +244,7 @@ void ListBoxControl::Paint()
     }
     SelectObject(hdc, oldFont);
     if (HasScrollBar())
-    {
-        RECT bar{in.right, in.top, in.right + kScrollWidth, in.bottom};
-        FillRect(hdc, &bar, GetSysColorBrush(COLOR_SCROLLBAR));
-        int count = m_items.Count(), vis = Visible();
-        if (count > vis)
-        {
-            int track = bar.bottom - bar.top;
-            int thumb = std::max(10, track * vis / count);
-            int pos = (track - thumb) * m_top / std::max(1, count - vis);
-            RECT t{bar.left + 2, bar.top + pos, bar.right - 2, bar.top + pos + thumb};
-            FillRect(hdc, &t, GetSysColorBrush(COLOR_BTNSHADOW));
-        }
-    }
+        ScrollBar().Paint(hdc);
     EndPaint(m_hwnd, &ps);
 }
 
@@ -316,14 +310,7 @@ LRESULT ListBoxControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         RECT in = Inner();
         if (HasScrollBar() && pt.x >= in.right)
         {
-            // Clicks on the bar page up or down.
-            int vis = Visible();
-            int count = m_items.Count();
-            int track = in.bottom - in.top;
-            int thumbTop = count > vis ? (track - std::max(10, track * vis / count)) * m_top /
-                                             std::max(1, count - vis)
-                                       : 0;
-            SetTop(pt.y - in.top < thumbTop ? m_top - vis : m_top + vis);
+            SetTop(ScrollBar().PageTo(pt.y));
             return 0;
         }
         int i = ItemAt(pt);

@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers shared by the quote server's market services.
+#include "core/Goods.h"
+
+#include <cstdint>
+#include <string>
+
+namespace testkit
+{
+
+// The little-endian u32 at a request body's offset; 0 when the body is shorter.
+inline uint32_t U32At(const std::string& body, size_t at)
+{
+    if (body.size() < at + 4)
+        return 0;
+    return static_cast<uint8_t>(body[at]) | static_cast<uint8_t>(body[at + 1]) << 8 |
+           static_cast<uint8_t>(body[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(body[at + 3])) << 24;
+}
+
+// A goods record of the id, for its market and price factor.
+inline void MakeGoods(uint32_t id, CGoods& goods)
+{
+    goods.m_cMarket = static_cast<signed char>(id / 1000000);
+    goods.m_dwCode = id % 1000000;
+}
+
+} // namespace testkit
