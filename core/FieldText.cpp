@@ -56,36 +56,46 @@ bool IsSingleByteCharAt(const CString& s, int i)
     return b >= 1 && b <= 127;
 }
 
-// The text of a display kind other than the texts (kind 0) and the trade nature.
-void FormatByKind(const CGoods& goods, int nFieldID, WORD wKind, INT64 v, int nMode,
-                  CString& strText, CString& strUnit, COLORREF& clr)
+// A volume in shares as hands of the goods; a group's values are counted already.
+INT64 Hands(const CGoods* pGoods, INT64 v)
 {
-    const DWORD dwID = goods.GetID();
-    CString strNumber;
-    switch (wKind)
+    return pGoods ? VolumeToHands(pGoods->GetID(), v) : v;
+}
+
+} // namespace
+
+void FormatFieldValue(const CGoods* pGoods, int nFieldID, int nKind, INT64 v, int nMode,
+                      CString& strText, CString& strUnit, COLORREF& clr)
+{
+    strText = g_szPlaceholder;
+    strUnit.Empty();
+    clr = Equal();
+    const DWORD dwID = pGoods ? pGoods->GetID() : 0;
+    const int nPriceMode = pGoods ? GetPriceFormatMode(dwID) : 0;
+    switch (nKind)
     {
     case 1:
     case 44:
         if (v <= 0)
             return;
-        if (wKind == 1)
+        if (nKind == 1 && pGoods)
         {
-            const INT64 nRef = goods.GetRefPrice();
+            const INT64 nRef = pGoods->GetRefPrice();
             clr = v > nRef ? Rise() : (v < nRef ? Fall() : Equal());
         }
         {
             CString strFraction, strInteger;
-            SplitFixedPoint(v, GetPriceFormatMode(dwID), strFraction, strInteger);
+            SplitFixedPoint(v, nPriceMode, strFraction, strInteger);
             strText = strInteger + "." + strFraction;
         }
         return;
     case 2:
     case 30:
-        clr = wKind == 2 ? GetSkinColor("volume") : SkinColor("cur_volume");
+        clr = nKind == 2 ? GetSkinColor("volume") : SkinColor("cur_volume");
         if (v == 0)
             return;
         // Float shares are shown as the share count itself.
-        FormatVolume(nFieldID == FIELD_FLOATSHARES ? v : VolumeToHands(dwID, v), strText, strUnit);
+        FormatVolume(nFieldID == FIELD_FLOATSHARES ? v : Hands(pGoods, v), strText, strUnit);
         if (nMode == FIELD_MODE_UNITS)
             strUnit += "手";
         return;
@@ -107,10 +117,10 @@ void FormatByKind(const CGoods& goods, int nFieldID, WORD wKind, INT64 v, int nM
             return;
         }
         clr = SignedColor(v);
-        strText = FormatSignedPrice(v, GetPriceFormatMode(dwID));
+        strText = FormatSignedPrice(v, nPriceMode);
         return;
     case 6:
-        if (v == 0 || goods.GetRefPrice() == 0)
+        if (v == 0 || (pGoods && pGoods->GetRefPrice() == 0))
         {
             strText = "0.00";
             return;
@@ -132,7 +142,7 @@ void FormatByKind(const CGoods& goods, int nFieldID, WORD wKind, INT64 v, int nM
         if (v == 0)
             return;
         clr = SignedColor(v);
-        FormatVolume(VolumeToHands(dwID, static_cast<INT64>(Magnitude(v))), strText, strUnit);
+        FormatVolume(Hands(pGoods, static_cast<INT64>(Magnitude(v))), strText, strUnit);
         return;
     case 9:
         clr = SkinColor("cur_volume");
@@ -142,10 +152,10 @@ void FormatByKind(const CGoods& goods, int nFieldID, WORD wKind, INT64 v, int nM
     case 10:
     case 11:
     {
-        clr = wKind == 10 ? Fall() : Rise();
+        clr = nKind == 10 ? Fall() : Rise();
         if (v == 0)
             return;
-        const INT64 h = VolumeToHands(dwID, v);
+        const INT64 h = Hands(pGoods, v);
         if (h > 100000000)
         {
             strText.Format("%.2f ", h / 100000000.0);
@@ -163,7 +173,7 @@ void FormatByKind(const CGoods& goods, int nFieldID, WORD wKind, INT64 v, int nM
     case 12:
     case 13:
     case 14:
-        clr = wKind == 12 ? Rise() : (wKind == 13 ? Fall() : Equal());
+        clr = nKind == 12 ? Rise() : (nKind == 13 ? Fall() : Equal());
         strText.Format("%I64u", Magnitude(v));
         return;
     case 15:
@@ -171,10 +181,10 @@ void FormatByKind(const CGoods& goods, int nFieldID, WORD wKind, INT64 v, int nM
     case 55:
         if (v == 0)
             return;
-        if (wKind == 15)
+        if (nKind == 15)
             clr = v > 0 ? Rise() : Fall();
         else
-            clr = wKind == 45 ? Fall() : SkinColor("NotMainThemeText");
+            clr = nKind == 45 ? Fall() : SkinColor("NotMainThemeText");
         strText.Format("%s%I64u.%02I64u", v < 0 ? "-" : "", Magnitude(v) / 100, Magnitude(v) % 100);
         return;
     case 16:
@@ -185,11 +195,13 @@ void FormatByKind(const CGoods& goods, int nFieldID, WORD wKind, INT64 v, int nM
     case 18:
     case 20:
         clr = SkinColor("stockcode");
-        strText = goods.GetCode();
+        if (pGoods)
+            strText = pGoods->GetCode();
         return;
     case 19:
         clr = SkinColor("stockname");
-        strText = goods.GetName();
+        if (pGoods)
+            strText = pGoods->GetName();
         return;
     case 21:
         if (v != 0)
@@ -200,10 +212,10 @@ void FormatByKind(const CGoods& goods, int nFieldID, WORD wKind, INT64 v, int nM
     case 24:
     case 25:
     case 33:
-        if (wKind == 25 || wKind == 33)
+        if (nKind == 25 || nKind == 33)
             clr = SignedColor(v);
         else
-            clr = wKind == 23 ? GetSkinColor("volume") : SkinColor("amount");
+            clr = nKind == 23 ? GetSkinColor("volume") : SkinColor("amount");
         if (v != 0)
             FormatVolume(v, strText, strUnit);
         return;
@@ -220,7 +232,7 @@ void FormatByKind(const CGoods& goods, int nFieldID, WORD wKind, INT64 v, int nM
         clr = SkinColor("cur_volume");
         if (v == 0)
             return;
-        if (GetVolumeUnit(dwID) == 1)
+        if (pGoods == nullptr || GetVolumeUnit(dwID) == 1)
             strText.Format("%I64d", v);
         else
         {
@@ -254,11 +266,11 @@ void FormatByKind(const CGoods& goods, int nFieldID, WORD wKind, INT64 v, int nM
     }
     case 41:
     case 43:
-        clr = wKind == 41 ? GetSkinColor("volume") : SkinColor("amount");
+        clr = nKind == 41 ? GetSkinColor("volume") : SkinColor("amount");
         if (v == 0)
             return;
         strText.Format("%.2f", static_cast<uint64_t>(v) / 100.0);
-        strUnit = wKind == 41 ? "亿" : "万亿";
+        strUnit = nKind == 41 ? "亿" : "万亿";
         return;
     case 53:
         // A score below 0 keeps one sign in front of both parts.
@@ -268,16 +280,16 @@ void FormatByKind(const CGoods& goods, int nFieldID, WORD wKind, INT64 v, int nM
         return;
     case 54:
         clr = SkinColor("title");
-        strText = goods.GetRatingText();
-        if (goods.m_nGrade % 3 == 2)
+        if (pGoods == nullptr)
+            return;
+        strText = pGoods->GetRatingText();
+        if (pGoods->m_nGrade % 3 == 2)
             strText += "  ";
         return;
     default:
         return;
     }
 }
-
-} // namespace
 
 CString GetTradeNatureText(int nDirection, int nCurVolume, int nCurOIChange)
 {
@@ -320,6 +332,28 @@ CString SpreadGoodsName(const CString& strName)
     return s;
 }
 
+CString GetTextFieldText(const CGoods& goods, int nFieldID, COLORREF& clr)
+{
+    switch (nFieldID)
+    {
+    case FIELD_INDUSTRY:
+        clr = SkinColor("cur_volume");
+        return goods.GetIndustryName();
+    case FIELD_TRADESTATE:
+        clr = SkinColor("valueexplain");
+        return goods.GetTradeStateText();
+    case FIELD_PREFIX:
+        clr = SkinColor("valueexplain");
+        return goods.GetPrefix();
+    case FIELD_ENGLISHNAME:
+        clr = SkinColor("valueexplain");
+        return goods.m_strEnglishName;
+    default:
+        clr = SkinColor("stockname");
+        return SpreadGoodsName(goods.GetName());
+    }
+}
+
 BOOL GetFieldText(const CGoods* pGoods, int nFieldID, CString& strText, CString& strUnit,
                   COLORREF& clrText, int nMode, INT64 nValue)
 {
@@ -344,30 +378,7 @@ BOOL GetFieldText(const CGoods* pGoods, int nFieldID, CString& strText, CString&
     const WORD wKind = GetFieldFormatType(nFieldID);
     if (wKind == 0)
     {
-        CString s;
-        switch (nFieldID)
-        {
-        case FIELD_INDUSTRY:
-            clrText = SkinColor("cur_volume");
-            s = pGoods->GetIndustryName();
-            break;
-        case FIELD_TRADESTATE:
-            clrText = SkinColor("valueexplain");
-            s = pGoods->GetTradeStateText();
-            break;
-        case FIELD_PREFIX:
-            clrText = SkinColor("valueexplain");
-            s = pGoods->GetPrefix();
-            break;
-        case FIELD_ENGLISHNAME:
-            clrText = SkinColor("valueexplain");
-            s = pGoods->m_strEnglishName;
-            break;
-        default:
-            clrText = SkinColor("stockname");
-            s = SpreadGoodsName(pGoods->GetName());
-            break;
-        }
+        const CString s = GetTextFieldText(*pGoods, nFieldID, clrText);
         if (!s.IsEmpty())
             strText = s;
         return TRUE;
@@ -375,6 +386,6 @@ BOOL GetFieldText(const CGoods* pGoods, int nFieldID, CString& strText, CString&
 
     if (nValue == 0)
         nValue = pGoods->GetValue(nFieldID);
-    FormatByKind(*pGoods, nFieldID, wKind, nValue, nMode, strText, strUnit, clrText);
+    FormatFieldValue(pGoods, nFieldID, wKind, nValue, nMode, strText, strUnit, clrText);
     return TRUE;
 }

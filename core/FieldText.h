@@ -26,6 +26,17 @@ enum
 BOOL GetFieldText(const CGoods* pGoods, int nFieldID, CString& strText, CString& strUnit,
                   COLORREF& clrText, int nMode = FIELD_MODE_NORMAL, INT64 nValue = 0);
 
+// The text of a text field (display kind 0) of a goods and its colour: the industry, trading
+// state, name prefix, English name, or the goods name spread out for a grid. Empty when the
+// goods has none.
+CString GetTextFieldText(const CGoods& goods, int nFieldID, COLORREF& clr);
+
+// The text, unit word and colour of a value of a display kind other than 0 (the value tables of
+// GetFieldText). pGoods is null for a group's statistics value: prices are then not compared and
+// volumes are counted already. The text starts as the placeholder and the colour as "equal".
+void FormatFieldValue(const CGoods* pGoods, int nFieldID, int nKind, INT64 nValue, int nMode,
+                      CString& strText, CString& strUnit, COLORREF& clr);
+
 // The futures trade nature of the last trade ("多开", "空平", "双开" ...) from its direction,
 // the current volume and the current change of open interest; empty for no direction.
 CString GetTradeNatureText(int nDirection, int nCurVolume, int nCurOIChange);

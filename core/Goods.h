@@ -21,8 +21,12 @@
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/XInt32.h"
 
+#include <vector>
+
 class CBitStream;
 class CData;
+class CDay;
+class CFDay;
 
 // Version of the goods file's records that this program writes.
 #define GOODS_FILE_VERSION 28
@@ -81,6 +85,9 @@ public:
     int GetRefPrice() const;
     int GetPriceDivisor() const { return ::GetPriceDivisor(GetID()); }
     int GetValueUnit() const { return ::GetValueUnit(GetID()); }
+    // The average price of a period bar of this goods: amount / volume in the goods' units, or
+    // (high + low + 2 x close) / 4 for an index or a bar without volume.
+    double GetAveragePrice(const CFDay& bar) const;
 
     // Quote updates.
     void SetQuoteField(int nFieldID, int nValue);
@@ -114,6 +121,17 @@ public:
     CString GetToolParamPath() const;
     void AddRefToolParam();
     void ReleaseToolParam();
+
+    // Today's day bar from the live quote (the trading date's key); FALSE when nothing traded.
+    BOOL MakeTodayBar(CDay& bar) const;
+    // Hands today's bar to every attached day-bar series (data type 4), under the lock.
+    void PushTodayBar();
+    // Bars of the source type merged into bars of the wanted type and period (multiple):
+    // source bars first .. end - 1 when they are of the wanted type; otherwise the period bars
+    // of an unlisted local series of the wanted type and period (adjustment 2). The number of
+    // bars put into arrOut.
+    int BuildPeriodBars(int nCount, int nSourceType, const CFDay* pSource, int nFirst, int nEnd,
+                        std::vector<CFDay>& arrOut, int nWantedType, int nMultiple);
 
     // Prices and volumes of one past day moved across the dividends and splits that followed
     // it, onto today's basis.

@@ -1,6 +1,8 @@
 // CGoods: handing out and taking back the data series of a goods.
 #include "core/Data.h"
+#include "core/DayData.h"
 #include "core/Goods.h"
+#include "core/Level2Data.h"
 #include "core/MinuteData.h"
 #include "core/PVData.h"
 #include "core/QueueMatrixData.h"
@@ -19,8 +21,23 @@ CData* NewData(int nType)
         {
         case DATA_TYPE_MINUTE:
             return new CMinuteData;
+        case DATA_TYPE_MINUTE_BARS:
+        case DATA_TYPE_DAY_BARS:
+            return new CNewDayData;
+        case DATA_TYPE_LONG_DAY:
+            return new CLongDayData;
+        case DATA_TYPE_LONG_MIN1:
+            return new CLongMin1Data;
+        case DATA_TYPE_LONG_MIN5:
+            return new CLongMin5Data;
         case DATA_TYPE_MULTI_HIS_MINUTE:
             return new CMultiHisMinData;
+        case DATA_TYPE_TRADE:
+            return new CTradeData;
+        case DATA_TYPE_TICK:
+            return new CBargainData;
+        case DATA_TYPE_ORDER:
+            return new COrderData;
         case DATA_TYPE_PV:
             return new CPVData;
         case DATA_TYPE_QUEUE:

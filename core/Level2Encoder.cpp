@@ -60,6 +60,23 @@ bool PutTime(CBitWriter& w, DWORD t)
 
 } // namespace
 
+BOOL WriteListReplyHead(CBitWriter& w, const CListReplyHead& head)
+{
+    // A count of 0 has no code of its own: PutValue sends it through the escape.
+    auto put = [&](DWORD v) { return PutValue(w, bc::T1, static_cast<INT32>(v)); };
+    w.WriteBits(head.bHead ? 1 : 0, 1);
+    if (head.bHead)
+    {
+        if (!put(head.dwTotal))
+            return FALSE;
+        w.WriteBits(head.bRange ? 1 : 0, 1);
+        if (head.bRange && !(put(head.dwFirst) && put(head.dwEnd)))
+            return FALSE;
+    }
+    w.WriteBits(head.bAppend ? 1 : 0, 1);
+    return put(head.dwCount);
+}
+
 BOOL EncodeTicks(CBitWriter& w, const CGoods& goods, const std::vector<CBargain>& records)
 {
     const int f = goods.GetPriceFactor();

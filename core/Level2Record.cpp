@@ -5,6 +5,7 @@
 #include "core/BitCodeTables.h"
 #include "core/DateRoutines.h"
 #include "core/Goods.h"
+#include "core/QuoteFieldCodec.h"
 #include "core/QuoteFieldRules.h"
 
 #include <algorithm>
@@ -246,6 +247,26 @@ int DecodeList(CBitStream& stream, int n, std::vector<T>& out, Body&& body, BYTE
 }
 
 } // namespace
+
+void ReadListReplyHead(CBitStream& stream, CListReplyHead& head)
+{
+    head = CListReplyHead{};
+    head.bHead = Bits(stream, 1);
+    if (head.bHead)
+    {
+        head.dwTotal = ReadCount(stream);
+        head.bRange = Bits(stream, 1);
+        if (head.bRange)
+        {
+            head.dwFirst = ReadCount(stream);
+            head.dwEnd = ReadCount(stream);
+        }
+        else
+            head.dwFirst = head.dwEnd = head.dwTotal;
+    }
+    head.bAppend = Bits(stream, 1);
+    head.dwCount = ReadCount(stream);
+}
 
 int DecodeTicks(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CBargain>& out)
 {

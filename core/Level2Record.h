@@ -91,6 +91,21 @@ BYTE GetTradeRecordCheckSum(const CTrade& r);
 BYTE GetOrderRecordCheckSum(const COrder& r);
 BYTE GetPVRecordCheckSum(const CTradePV& r);
 
+// What a list reply (ticks, level-2 trades, level-2 orders) says before its records.
+struct CListReplyHead
+{
+    BOOL bHead = FALSE; // a snapshot: the day's total follows
+    DWORD dwTotal = 0;
+    BOOL bRange = FALSE; // with bHead: the window the records extend; else first = end = total
+    DWORD dwFirst = 0;
+    DWORD dwEnd = 0;
+    BOOL bAppend = FALSE; // the records continue at the end; else they come before the first
+    DWORD dwCount = 0;    // records that follow
+};
+// Total, indexes and count travel as counts (T1), 0 through the escape. Reading throws the
+// stream's codes.
+void ReadListReplyHead(CBitStream& stream, CListReplyHead& head);
+
 // n records of a reply, appended to out when the reply is sound.
 int DecodeTicks(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CBargain>& out);
 int DecodeTrades(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CTrade>& out);
@@ -101,6 +116,7 @@ int DecodePVRows(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CT
 // Each writes the records and the sum so that its decoder gives them back; the count goes
 // before them (WriteCount). Prices must be multiples of the goods' price factor, orders
 // without a price must hold 0. FALSE when a value cannot be coded.
+BOOL WriteListReplyHead(CBitWriter& writer, const CListReplyHead& head);
 BOOL EncodeTicks(CBitWriter& writer, const CGoods& goods, const std::vector<CBargain>& records);
 BOOL EncodeTrades(CBitWriter& writer, const CGoods& goods, const std::vector<CTrade>& records);
 BOOL EncodeOrders(CBitWriter& writer, const CGoods& goods, const std::vector<COrder>& records);

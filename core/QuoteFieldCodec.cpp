@@ -1201,6 +1201,11 @@ DWORD ReadDayDate(CBitStream& stream)
     return CivilFromDays(kDay1980 + n);
 }
 
+DWORD DateOfDayNumber(INT32 nDay)
+{
+    return CivilFromDays(kDay1980 + nDay);
+}
+
 int DayNumberOfDate(DWORD dwDate)
 {
     return static_cast<int>(DaysFromCivil(dwDate / 10000, dwDate / 100 % 100, dwDate % 100) -

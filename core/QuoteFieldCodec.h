@@ -83,6 +83,8 @@ DWORD ReadCount(CBitStream& stream);
 DWORD ReadDayDate(CBitStream& stream);
 // Day number of a yyyymmdd date from 1980-01-01 (negative before it).
 int DayNumberOfDate(DWORD dwDate);
+// The yyyymmdd date of a day number counted from 1980-01-01.
+DWORD DateOfDayNumber(INT32 nDay);
 
 // ---- Encoders -------------------------------------------------------------------------------
 // Each writes a record so that its decoder, given the same goods and previous record, gives

@@ -1,10 +1,13 @@
 #include "testkit/SeriesService.h"
 
+#include "core/BitCodeTables.h"
 #include "core/BitWriter.h"
+#include "core/DayData.h"
 #include "core/Goods.h"
 #include "core/GoodsID.h"
 #include "core/MinuteRecord.h"
 #include "core/QuoteFieldCodec.h"
+#include "core/TradingMinutes.h"
 #include "testkit/ServiceSupport.h"
 
 #include <algorithm>
@@ -81,6 +84,64 @@ bool PastDay(const Market& market, uint32_t id, uint32_t date, int& f, int* head
     return true;
 }
 
+uint16_t U16At(const std::string& body, size_t at)
+{
+    if (body.size() < at + 2)
+        return 0;
+    return static_cast<uint16_t>(static_cast<uint8_t>(body[at]) | static_cast<uint8_t>(body[at + 1])
+                                                                      << 8);
+}
+
+// The request body of a bar series: goods id, type, period, day count, requested start, then
+// the summary of the client's cached bars.
+constexpr size_t kBarRequestSize = 27;
+
+struct BarSummary
+{
+    uint32_t count = 0;
+    uint32_t first = 0;
+    uint32_t last = 0;
+    uint8_t sum = 0;
+};
+
+// A market bar in the program's bar units: volumes in hands, the order flow of classes 1 to 3.
+CDay ToDay(const DayBar& bar, DWORD key, uint32_t id, bool futures)
+{
+    const int unit = GetVolumeUnit(id);
+    CDay d;
+    d.m_dwTime = key;
+    d.m_dwOpen = static_cast<DWORD>(bar.open);
+    d.m_dwHigh = static_cast<DWORD>(bar.high);
+    d.m_dwLow = static_cast<DWORD>(bar.low);
+    d.m_dwClose = static_cast<DWORD>(bar.close);
+    d.m_dwCount =
+        futures ? XInt32(bar.openInterest).GetRawData() : static_cast<DWORD>(bar.tradeCount);
+    d.m_xVolume = bar.volume / unit;
+    d.m_xAmount = bar.amount;
+    d.m_xVolume2 = bar.innerVolume / unit;
+    for (int k = 0; k < 3; ++k)
+    {
+        d.m_pxFlow[k] = bar.buyVolume[k + 1] / unit;
+        d.m_pxFlow[3 + k] = bar.sellVolume[k + 1] / unit;
+        d.m_pxFlow[6 + k] = bar.buyAmount[k + 1];
+        d.m_pxFlow[9 + k] = bar.sellAmount[k + 1];
+    }
+    if (d.m_xVolume.GetValue() <= 0)
+    {
+        // A bar without volume travels as its close alone.
+        d = CDay();
+        d.m_dwTime = key;
+        d.m_dwOpen = d.m_dwHigh = d.m_dwLow = d.m_dwClose = static_cast<DWORD>(bar.close);
+    }
+    return d;
+}
+
+// A count that may be 0 (the escape of the count code carries it).
+bool PutCount(CBitWriter& w, DWORD n)
+{
+    return n > 0 ? WriteCount(w, n) != FALSE : EncodeValue(w, bitcode::T1, 0);
+}
+
 } // namespace
 
 SeriesService::SeriesService(QuoteServer& server, const Market& market)
@@ -124,6 +185,124 @@ SeriesService::SeriesService(QuoteServer& server, const Market& market)
                                 session.Reply(request, body);
                         }
                     });
+    m_server.Handle(kBarPacket,
+                    [this](QuoteSession& session, const QuotePacket& request)
+                    {
+                        const std::string body = BarReply(request.body, true);
+                        if (body.empty())
+                            return;
+                        session.Subscribe(request);
+                        session.Reply(request, body);
+                    });
+}
+
+std::vector<CDay> SeriesService::Bars(uint32_t goodsId, int kind) const
+{
+    const int market = static_cast<int>(goodsId / 1000000);
+    const bool futures = market == MARKET_IF;
+    std::vector<CDay> bars;
+    if (kind == BAR_KIND_DAY)
+    {
+        for (const DayBar& bar : m_market.DayBars(goodsId))
+            bars.push_back(ToDay(bar, bar.date, goodsId, futures));
+        return bars;
+    }
+    const int step = kind == BAR_KIND_MIN5 ? 5 : (kind == BAR_KIND_MIN30 ? 30 : 1);
+    for (DWORD date : m_market.MinuteDays())
+    {
+        // The minutes of a bar: those whose bar of the step ends at the same time.
+        DayBar bar;
+        DWORD end = 0;
+        auto flush = [&]
+        {
+            if (end != 0)
+                bars.push_back(ToDay(bar, MakeMinuteKey(date % 1000000, end), goodsId, futures));
+        };
+        for (const MinuteBar& m : m_market.Minutes(goodsId, date))
+        {
+            const DWORD e = AlignToBarEnd(market, m.time, step);
+            if (e != end)
+            {
+                flush();
+                end = e;
+                bar = DayBar();
+                bar.open = m.open;
+                bar.high = m.high;
+                bar.low = m.low;
+            }
+            bar.high = std::max(bar.high, m.high);
+            bar.low = std::min(bar.low, m.low);
+            bar.close = m.close;
+            bar.volume += m.volume;
+            bar.amount += m.amount;
+            bar.tradeCount += m.tradeCount;
+            bar.innerVolume += m.innerVolume;
+            bar.openInterest = m.openInterest;
+        }
+        flush();
+    }
+    return bars;
+}
+
+std::string SeriesService::BarReply(const std::string& request, bool withHead) const
+{
+    if (request.size() < kBarRequestSize)
+        return {};
+    const uint32_t id = U32At(request, 0);
+    const short type = static_cast<short>(U16At(request, 4));
+    const short period = static_cast<short>(U16At(request, 6));
+    BarSummary client;
+    client.count = U32At(request, 14);
+    client.first = U32At(request, 18);
+    client.last = U32At(request, 22);
+    client.sum = static_cast<uint8_t>(request[26]);
+    const int kind = GetBarKind(type, period);
+    const std::vector<CDay> bars = Bars(id, kind);
+    const DWORD date = m_market.TradingDate();
+    const MINUTEKEY today = kind == BAR_KIND_DAY ? date : MakeMinuteKey(date % 1000000, 0);
+
+    // What the client holds agrees with the server's bars from its first to its last key.
+    BarSummary server;
+    for (const CDay& d : bars)
+        if (d.m_dwTime >= client.first && d.m_dwTime <= client.last && d.m_dwTime < today)
+        {
+            if (server.count++ == 0)
+                server.first = d.m_dwTime;
+            server.last = d.m_dwTime;
+            server.sum = static_cast<uint8_t>(server.sum + CheckDayRecordSum(d));
+        }
+    const bool cached = client.count > 0 && server.count == client.count &&
+                        server.first == client.first && server.last == client.last &&
+                        server.sum == client.sum;
+    std::vector<CDay> sent;
+    for (const CDay& d : bars)
+        if (withHead ? (!cached || d.m_dwTime > client.last) : d.m_dwTime >= today)
+            sent.push_back(d);
+
+    CGoods goods;
+    MakeGoods(id, goods);
+    CBitWriter writer;
+    writer.WriteBits(withHead ? 1 : 0, 1);
+    if (withHead)
+    {
+        writer.WriteBits(0, 1);
+        if (!PutCount(writer, static_cast<DWORD>(bars.size())))
+            return {};
+        // A client whose cache disagrees drops all it holds and gets everything.
+        writer.WriteBits(cached ? client.first : 0xFFFFFFFFu, 32);
+        writer.WriteBits(1, 1);
+        if (!WriteCount(writer, 1))
+            return {};
+    }
+    if (!EncodeBars(writer, goods, sent, kind, FALSE))
+        return {};
+    return StreamBytes(writer);
+}
+
+int SeriesService::PushBars()
+{
+    return m_server.Push(kBarPacket, [this](const QuotePacket& request)
+                         { return BarReply(request.body, false); });
 }
 
 std::vector<DWORD> SeriesService::PastDays() const

@@ -7,8 +7,14 @@
 //   26129 one past day: goods id, date, head prices and minutes of that day
 //   26229 several past days: the number of past days there are, then one reply per day, the
 //         newest first, as many as asked for
+//   26801 bars: day bars of the market's history, or one-, five- or thirty-minute bars of its
+//         minute days, by the period asked for. When the client's summary of its cached bars
+//         (count, first and last key, byte sum) agrees with the server's bars, only the newer
+//         bars travel; otherwise the head's drop key empties what the client holds and every bar
+//         travels. The request is kept, and PushBars sends each kept request today's bars again
 //
 // Unknown goods get today's minutes and past days without minutes.
+#include "core/DayRecord.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 
@@ -25,6 +31,7 @@ public:
     static constexpr uint16_t kMinutePacket = 22829;
     static constexpr uint16_t kHisMinutePacket = 26129;
     static constexpr uint16_t kMultiHisMinutePacket = 26229;
+    static constexpr uint16_t kBarPacket = 26801;
 
     // Registers the handlers; the market must outlive the server's use of them.
     SeriesService(QuoteServer& server, const Market& market);
@@ -43,6 +50,16 @@ public:
     std::string MultiHisDayReply(uint32_t goodsId, uint32_t date, bool withTotal) const;
     // The past minute days, newest first.
     std::vector<DWORD> PastDays() const;
+
+    // The body of a bar reply to a bar request body (see above); withHead puts the head (total,
+    // drop key) in front. Empty when the request is too short.
+    std::string BarReply(const std::string& request, bool withHead) const;
+    // The market's raw bars of a goods for a bar kind (1 day, 2 one-minute, 3 five-minute, 4
+    // thirty-minute): volumes in hands, amounts in yuan.
+    std::vector<CDay> Bars(uint32_t goodsId, int kind) const;
+    // Sends every kept bar request its bars of the trading date again (no head); returns how
+    // many requests were reached.
+    int PushBars();
 
 private:
     QuoteServer& m_server;

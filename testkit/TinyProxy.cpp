@@ -313,12 +313,13 @@ void TinyProxy::Impl::Serve(std::shared_ptr<tcp::socket> c)
         if (colon == std::string::npos ||
             !CredentialsOk(given.substr(0, colon), given.substr(colon + 1)))
         {
+            // Logged before answering: the client's retry may otherwise be logged first.
+            Note(method == "CONNECT" ? "refused connect" : "refused http");
             asio::write(*c,
                         asio::buffer(std::string("HTTP/1.1 407 Proxy Authentication Required\r\n"
                                                  "Proxy-Authenticate: Basic realm=\"tiny\"\r\n"
                                                  "Content-Length: 0\r\nConnection: close\r\n\r\n")),
                         ec);
-            Note(method == "CONNECT" ? "refused connect" : "refused http");
             return;
         }
     }

@@ -18,17 +18,27 @@ IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 namespace
 {
 
-// Owner-drawn lists and combo boxes draw and measure their own items when the parent reflects
-// the request; false leaves the message to CWnd.
+// Owner-drawn controls draw their own items when the parent reflects the request; false leaves
+// the message to CWnd.
+template <class T> bool ReflectDrawItem(T& control, UINT message, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_DRAWITEM)
+        return false;
+    control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (pResult)
+        *pResult = TRUE;
+    return true;
+}
+
+// Owner-drawn lists and combo boxes also measure their items.
 template <class T>
 bool ReflectItemMessage(T& control, UINT message, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM)
-        control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    else if (message == WM_MEASUREITEM)
-        control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-    else
+    if (ReflectDrawItem(control, message, lParam, pResult))
+        return true;
+    if (message != WM_MEASUREITEM)
         return false;
+    control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
     if (pResult)
         *pResult = TRUE;
     return true;
@@ -38,12 +48,9 @@ bool ReflectItemMessage(T& control, UINT message, LPARAM lParam, LRESULT* pResul
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    if (ReflectDrawItem(*this, message, lParam, pResult))
+        return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -90,12 +97,9 @@ void CComboBox::GetLBText(int nIndex, CString& rString) const
 
 BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    if (ReflectDrawItem(*this, message, lParam, pResult))
+        return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

@@ -2,6 +2,7 @@
 // Usage: quoteserver [--port N] [--seed N] [--date YYYYMMDD]
 // The seed and the trading date make its synthetic market (testkit/Market.h); without a date
 // the trading date is today's (China time).
+#include "testkit/ListSeriesService.h"
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
 #include "testkit/DepthService.h"
@@ -76,8 +77,9 @@ int main(int argc, char** argv)
     config.tradeDate = static_cast<int32_t>(market.TradingDate());
     testkit::LoginService logins(server, config);
     testkit::SeriesService series(server, market);
+    testkit::ListSeriesService lists(server, market);
     testkit::StaticDataService downloads(server, market);
-    testkit::QuoteListService lists(server, market);
+    testkit::QuoteListService quoteLists(server, market);
     testkit::DepthService depth(server, market);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
@@ -85,14 +87,15 @@ int main(int argc, char** argv)
     std::printf("market: seed %llu, trading date %u, %zu goods\n", seed,
                 static_cast<unsigned>(market.TradingDate()), market.Goods().size());
     std::fflush(stdout);
-    // Today's minutes, queues and trades go on forming: push them to the clients every few
-    // seconds.
+    // Today's minutes, lists, queues and trades go on forming: push them to the clients every
+    // few seconds.
     for (;;)
     {
         const struct timespec wait = {5, 0};
         if (sigtimedwait(&signals, nullptr, &wait) > 0)
             break;
         series.PushMinutes();
+        lists.PushLists();
         depth.PushQueues();
         depth.PushPriceVolumes();
     }

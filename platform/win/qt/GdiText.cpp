@@ -27,6 +27,7 @@ struct Line
 {
     QString text;
     int width;
+    int consumed = 0; // characters of the source this line used up, breaks and blanks included
 };
 
 bool IsWide(QChar c)
@@ -56,28 +57,34 @@ void WrapParagraph(const FontInfo& f, const QString& para, int maxWidth, std::ve
         i = j;
     }
     QString cur;
+    int consumed = 0;
     for (const QString& t : tokens)
     {
         bool space = t[0] == QLatin1Char(' ');
         if (cur.isEmpty() && space)
+        {
+            consumed += static_cast<int>(t.size());
             continue;
+        }
         QString candidate = cur + t;
         if (!cur.isEmpty() && !space && Advance(f, candidate) > maxWidth)
         {
             QString line = cur;
             while (line.endsWith(QLatin1Char(' ')))
                 line.chop(1);
-            out.push_back({line, Advance(f, line)});
+            out.push_back({line, Advance(f, line), consumed});
             cur = t;
+            consumed = static_cast<int>(t.size());
         }
         else
         {
             cur = candidate;
+            consumed += static_cast<int>(t.size());
         }
     }
     while (cur.endsWith(QLatin1Char(' ')))
         cur.chop(1);
-    out.push_back({cur, Advance(f, cur)});
+    out.push_back({cur, Advance(f, cur), consumed});
 }
 
 QString EndEllipsis(const FontInfo& f, const QString& s, int maxWidth)
@@ -386,6 +393,9 @@ BOOL TextOut(HDC hdc, int x, int y, LPCTSTR lpString, int c)
     return ExtTextOut(hdc, x, y, 0, nullptr, lpString, static_cast<UINT>(c), nullptr);
 }
 
+// lpdtp->uiLengthDrawn: the characters (a double-byte one counting one) of the lines drawn.
+// Lines stop at the rectangle's bottom unless DT_NOCLIP is given: the line reaching past it is
+// the last; with DT_EDITCONTROL a line that would not show whole is left out.
 int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
                LPDRAWTEXTPARAMS lpdtp)
 {
@@ -410,26 +420,41 @@ int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
     bool ellipsis = (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
 
     std::vector<Line> lines;
+    const int nSourceChars = static_cast<int>(s.size());
     if (single)
     {
         s.remove(QLatin1Char('\r'));
         s.remove(QLatin1Char('\n'));
-        lines.push_back({s, Advance(f, s)});
+        lines.push_back({s, Advance(f, s), nSourceChars});
     }
     else
     {
-        QString norm = s;
-        norm.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        norm.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const QStringList paras = norm.split(QLatin1Char('\n'));
-        for (const QString& para : paras)
+        // Paragraphs end at CR LF, CR or LF; each line remembers how much of the source it
+        // used, so that the length drawn can be reported.
+        int pos = 0;
+        for (;;)
         {
+            int k = pos;
+            while (k < s.size() && s[k] != QLatin1Char('\r') && s[k] != QLatin1Char('\n'))
+                ++k;
+            const QString para = s.mid(pos, k - pos);
+            int brk = 0;
+            if (k < s.size())
+                brk =
+                    (s[k] == QLatin1Char('\r') && k + 1 < s.size() && s[k + 1] == QLatin1Char('\n'))
+                        ? 2
+                        : 1;
             if (format & DT_WORDBREAK)
                 WrapParagraph(f, para, rectWidth, lines);
             else
-                lines.push_back({para, Advance(f, para)});
+                lines.push_back({para, Advance(f, para), static_cast<int>(para.size())});
+            lines.back().consumed += brk;
+            if (k >= s.size())
+                break;
+            pos = k + brk;
         }
-        if (!lines.empty() && lines.back().text.isEmpty() && norm.endsWith(QLatin1Char('\n')))
+        if (lines.size() > 1 && lines.back().text.isEmpty() &&
+            (s.endsWith(QLatin1Char('\n')) || s.endsWith(QLatin1Char('\r'))))
             lines.pop_back();
     }
     if (ellipsis && !(format & DT_CALCRECT))
@@ -456,9 +481,29 @@ int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
                 lprc->left + maxWidth + (lpdtp ? lpdtp->iLeftMargin + lpdtp->iRightMargin : 0);
         lprc->bottom = lprc->top + total;
         if (lpdtp)
-            lpdtp->uiLengthDrawn = static_cast<UINT>(cchText < 0 ? std::strlen(lpchText) : cchText);
+            lpdtp->uiLengthDrawn = static_cast<UINT>(nSourceChars);
         return total;
     }
+
+    // As GDI does, lines stop at the bottom of the rectangle unless clipping is off: the line
+    // reaching past it is the last one, and an edit-control layout leaves out a line that would
+    // not show whole. The length drawn (in characters) counts the lines drawn.
+    if (!single && !(format & DT_NOCLIP))
+    {
+        const int extra = (format & DT_EDITCONTROL) ? 2 * f.height - 1 : f.height;
+        int y = rc.top;
+        for (size_t i = 0; i < lines.size(); ++i, y += f.height)
+            if (y + extra > rc.bottom)
+            {
+                lines.resize(i + 1);
+                break;
+            }
+    }
+    int nDrawnChars = 0;
+    for (const Line& l : lines)
+        nDrawnChars += l.consumed;
+    if (single)
+        nDrawnChars = nSourceChars;
 
     int y0 = rc.top;
     if (single)
@@ -508,7 +553,7 @@ int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
         }
     }
     if (lpdtp)
-        lpdtp->uiLengthDrawn = static_cast<UINT>(cchText < 0 ? std::strlen(lpchText) : cchText);
+        lpdtp->uiLengthDrawn = static_cast<UINT>(nDrawnChars);
     return (y0 - rc.top) + total;
 }
 

@@ -22,6 +22,7 @@ namespace
 constexpr int kDividerGrip = 4;
 // Text keeps this far from the item's edges.
 constexpr int kTextMargin = 6;
+constexpr int kSortMark = 8; // width of the sort triangle
 
 struct HeaderItem
 {
@@ -263,6 +264,20 @@ void HeaderControl::Paint()
         edge = RECT{rc.left, rc.bottom - 1, rc.right, rc.bottom};
         FillRect(hdc, &edge, pressed ? light : shadow);
         RECT text{rc.left + kTextMargin, rc.top, rc.right - kTextMargin, rc.bottom};
+        if (h.fmt & (HDF_SORTUP | HDF_SORTDOWN))
+        {
+            // The sort mark: a small triangle at the right, pointing up or down.
+            text.right -= kSortMark + kTextMargin;
+            const int cx = rc.right - kTextMargin - kSortMark / 2 - 1;
+            const int cy = (rc.top + rc.bottom) / 2;
+            const int half = kSortMark / 2, dy = (h.fmt & HDF_SORTUP) ? -1 : 1;
+            POINT mark[3] = {{cx - half, cy - dy * 2}, {cx + half, cy - dy * 2}, {cx, cy + dy * 2}};
+            HGDIOBJ oldBrush = SelectObject(hdc, shadow);
+            HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(NULL_PEN));
+            Polygon(hdc, mark, 3);
+            SelectObject(hdc, oldPen);
+            SelectObject(hdc, oldBrush);
+        }
         if (pressed)
             OffsetRect(&text, 1, 1);
         UINT align = (h.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT

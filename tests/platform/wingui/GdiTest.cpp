@@ -267,6 +267,69 @@ TEST_F(GdiTest, DrawTextPlacesLinesAsGdiDoes)
     EXPECT_EQ(texts[1].points[0].y, 70 - 12);
 }
 
+TEST_F(GdiTest, DrawTextExReportsTheCharactersOfTheLinesThatFit)
+{
+    HWND h = Track(CreateTestWindow(WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+    HDC dc = GetDC(h);
+    LOGFONT lf{};
+    lf.lfHeight = -12;
+    std::strcpy(lf.lfFaceName, "宋体");
+    HFONT f = CreateFontIndirect(&lf);
+    HGDIOBJ of = SelectObject(dc, f);
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        RECT rect;
+        UINT format;
+        UINT drawn; // characters, a Chinese one counting one
+    };
+    const Case cases[] = {
+        // Four Chinese characters a line; an edit-control layout stops at the one line that
+        // shows whole.
+        {"one line of an edit layout",
+         "中国平安银行股份",
+         {0, 0, 48, 12},
+         DT_WORDBREAK | DT_EDITCONTROL,
+         4},
+        {"two whole lines",
+         "中国平安银行股份有限",
+         {0, 0, 48, 30},
+         DT_WORDBREAK | DT_EDITCONTROL,
+         8},
+        // Without it the partly shown line counts too.
+        {"a partly shown line", "中国平安银行股份有限", {0, 0, 48, 13}, DT_WORDBREAK, 8},
+        {"the blank at the break",
+         "hello world foo",
+         {0, 0, 60, 12},
+         DT_WORDBREAK | DT_EDITCONTROL,
+         6},
+        {"line breaks", "ab\r\ncd\nef", {0, 0, 60, 24}, DT_WORDBREAK | DT_EDITCONTROL, 7},
+        {"no clipping: all of it",
+         "中国平安银行股份有限",
+         {0, 0, 48, 12},
+         DT_WORDBREAK | DT_EDITCONTROL | DT_NOCLIP,
+         10},
+        {"one line takes all",
+         "中国平安银行股份有限",
+         {0, 0, 24, 12},
+         DT_SINGLELINE | DT_END_ELLIPSIS,
+         10},
+    };
+    for (const Case& c : cases)
+    {
+        DRAWTEXTPARAMS params{};
+        params.cbSize = sizeof(params);
+        RECT r = c.rect;
+        std::string text = c.text;
+        DrawTextEx(dc, text.data(), static_cast<int>(text.size()), &r, c.format, &params);
+        EXPECT_EQ(params.uiLengthDrawn, c.drawn) << c.what;
+    }
+    SelectObject(dc, of);
+    DeleteObject(f);
+    ReleaseDC(h, dc);
+}
+
 TEST_F(GdiTest, EndEllipsisShortensTextThatDoesNotFit)
 {
     LOGFONT lf{};

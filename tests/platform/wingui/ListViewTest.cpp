@@ -380,6 +380,73 @@ TEST_F(ListViewTest, SubclassSeesClicksFirst)
     EXPECT_EQ(SelectedItems(), std::vector<int>{1});
 }
 
+TEST_F(ListViewTest, ScrollsByKeysWheelAndScrollRequests)
+{
+    parent = MakeParent();
+    std::vector<std::vector<const char*>> rows(30, {"600000", "浦发银行", "+1.25%"});
+    ASSERT_NE(MakeList(parent, 0, LVS_EX_FULLROWSELECT, rows, 10, 10, 300, 150), nullptr);
+    pelvar::ProcessPendingEvents();
+    const int page = ctrl.GetCountPerPage();
+    ASSERT_GT(page, 2);
+    ASSERT_LT(page, 30);
+
+    // Requests as a scroll bar sends them; the last page is as far as it goes.
+    struct Case
+    {
+        WPARAM request;
+        int top;
+    } cases[] = {
+        {SB_LINEDOWN, 1},
+        {SB_PAGEDOWN, 1 + page},
+        {SB_LINEUP, page},
+        {MAKEWPARAM(SB_THUMBPOSITION, 7), 7},
+        {SB_BOTTOM, 30 - page},
+        {SB_LINEDOWN, 30 - page},
+        {SB_TOP, 0},
+        {SB_LINEUP, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SendMessage(list, WM_VSCROLL, c.request, 0);
+        EXPECT_EQ(ctrl.GetTopIndex(), c.top) << "request " << LOWORD(c.request);
+    }
+
+    // The wheel moves three rows a notch.
+    SetFocus(list);
+    pelvar::SimulateWheel(parent, CellPoint(1, 1), -WHEEL_DELTA);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(ctrl.GetTopIndex(), 3);
+    // A click on the bar below its thumb pages down.
+    CRect client;
+    GetClientRect(list, &client);
+    Click(POINT{10 + client.right - 4, 10 + client.bottom - 4});
+    EXPECT_EQ(ctrl.GetTopIndex(), 3 + page);
+
+    // Keys move the selection and keep it in sight.
+    Click(CellPoint(3 + page, 1));
+    SendMessage(list, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{0});
+    EXPECT_EQ(ctrl.GetTopIndex(), 0);
+    SendMessage(list, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{page - 1});
+    EXPECT_EQ(ctrl.GetTopIndex(), 0);
+    SendMessage(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{page});
+    EXPECT_EQ(ctrl.GetTopIndex(), 1);
+    SendMessage(list, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{29});
+    EXPECT_EQ(ctrl.GetTopIndex(), 30 - page);
+    ASSERT_FALSE(Of(LVN_KEYDOWN).empty());
+
+    // The program's own scrolling: by pixels, rounded to rows, and to an item.
+    ctrl.EnsureVisible(2, FALSE);
+    EXPECT_EQ(ctrl.GetTopIndex(), 2);
+    CRect r0;
+    ctrl.GetItemRect(0, &r0, LVIR_BOUNDS);
+    ctrl.Scroll(CSize(0, r0.Height() * 2));
+    EXPECT_EQ(ctrl.GetTopIndex(), 4);
+}
+
 TEST_F(ListViewTest, CheckBoxesToggleAndNotify)
 {
     parent = MakeParent();
@@ -589,6 +656,32 @@ TEST_F(ListViewTest, HeaderWidthsDragAndColumnClick)
     pelvar::ProcessPendingEvents();
     EXPECT_EQ(ctrl.GetColumnWidth(0), 110);
     answer = nullptr;
+
+    // A sort mark on a title: a triangle at its right, up for ascending.
+    HDITEM fmt{};
+    fmt.mask = HDI_FORMAT;
+    fmt.fmt = HDF_STRING | HDF_SORTUP;
+    ASSERT_TRUE(header->SetItem(1, &fmt));
+    pelvar::ProcessPendingEvents();
+    ASSERT_TRUE(header->GetItemRect(1, &item));
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    const int markX = item.right - 6 - 5;
+    int markTop = -1, markBottom = -1;
+    for (int y = 0; y < item.Height(); ++y)
+        if (pelvar::GetWindowPixel(header->m_hWnd, markX, y) == shadow && y < item.Height() - 1)
+        {
+            if (markTop < 0)
+                markTop = y;
+            markBottom = y;
+        }
+    ASSERT_GE(markTop, 0);
+    int topWidth = 0, bottomWidth = 0;
+    for (int x = markX - 6; x <= markX + 6; ++x)
+    {
+        topWidth += pelvar::GetWindowPixel(header->m_hWnd, x, markTop) == shadow;
+        bottomWidth += pelvar::GetWindowPixel(header->m_hWnd, x, markBottom) == shadow;
+    }
+    EXPECT_LT(topWidth, bottomWidth) << "the point is at the top";
 
     // The program sets widths too, and the header answers hit tests.
     EXPECT_TRUE(ctrl.SetColumnWidth(2, 50));
@@ -829,6 +922,10 @@ TEST_F(ListViewTest, ReportListLooksRight)
                        10, 10, 320, 150),
               nullptr);
     ctrl.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    HDITEM sorted{};
+    sorted.mask = HDI_FORMAT;
+    sorted.fmt = HDF_STRING | HDF_RIGHT | HDF_SORTDOWN;
+    ctrl.GetHeaderCtrl()->SetItem(2, &sorted);
     SetFocus(list);
     pelvar::ProcessPendingEvents();
     const char* dir = std::getenv("PELVAR_SCREENSHOT_DIR");
