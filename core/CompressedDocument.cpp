@@ -5,7 +5,7 @@
 #include "platform/sigil/MD5Coder.h"
 
 void ReadCompressedDocument(CBuffer& buffer, int& nStatus, int& nGoodsID, int& nType,
-                            CString& strText)
+                            CString& strText, int nMaxLength)
 {
     nStatus = buffer.ReadInt();
     if (nStatus != 0)
@@ -18,7 +18,7 @@ void ReadCompressedDocument(CBuffer& buffer, int& nStatus, int& nGoodsID, int& n
     const BYTE* packed = buffer.GetBuffer();
     CCompress unpacker;
     unpacker.SetInput(packed, packedLength);
-    const int unpacked = unpacker.Decompress();
+    const int unpacked = unpacker.Decompress(nMaxLength);
     buffer.SkipData(static_cast<UINT>(packedLength));
     if (!unpacked || unpacker.GetOutputLength() <= 0)
         return;

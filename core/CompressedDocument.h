@@ -8,5 +8,6 @@
 // string form is stored in the diagnosis document store. Errors of the buffer propagate (an
 // int); a length beyond the remaining bytes throws CBuffer::ErrBadLength before anything is
 // allocated.
+// An unpacked length above nMaxLength is not unpacked (nothing is allocated for it).
 void ReadCompressedDocument(CBuffer& buffer, int& nStatus, int& nGoodsID, int& nType,
-                            CString& strText);
+                            CString& strText, int nMaxLength = 0x10000000);

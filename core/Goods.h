@@ -210,7 +210,11 @@ public:
     int m_nStrength = 0;          // 13
     double m_pdScore[8] = {};     // -8000 .. -8007
     char m_szRating[12] = {};
-    int m_nGrade = 0;             // -8008
+    int m_nGrade = 0; // -8008
+    // Diagnosis quote figures (packet 33001); not stored in the goods file.
+    int m_nDoctorPrice = 0;      // x 1000
+    int m_pnDoctorRatio[2] = {}; // x 10000
+    XInt32 m_pxDoctorAmount[3];
     CDynamicQuote m_dynamic = {}; // the last dynamic quote part applied
     BOOL m_bDynamicHeld = FALSE;  // m_dynamic holds a decoded record: base of a difference
     DWORD m_dwSlowDate = 0;       // yyyymmdd sent with the slow fields

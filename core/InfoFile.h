@@ -20,6 +20,12 @@ struct CNewsIndex
 
     // The number of stored bytes: P when it is not 0, else L.
     UINT32 StoredSize() const { return nPacked != 0 ? nPacked : nLength; }
+    // Goods id, then type (the order of a request's keys).
+    UINT64 GetSortKey() const
+    {
+        return (static_cast<UINT64>(static_cast<UINT32>(nGoodsID)) << 32) |
+               static_cast<UINT32>(nType);
+    }
 };
 
 class CInfoFile

@@ -36,8 +36,10 @@ enum : UINT
     WM_STATIC_DOWNLOAD_DONE = 3035,  // a static download of packet 21420 completed
     WM_GOODS_TABLE_READY = 3036,     // goods table current or downloaded
     WM_TRADE_DATE_RESET_DONE = 3180, // the intraday state of the old day has been cleared
-    WM_UPDATE_CHECK = 32875,         // wParam 0: newest version in lParam; 1: package ready
-    WM_BLOCK_DOWNLOAD = 34079,       // wParam 2: block names downloaded
+    // wParam 0: newest version in lParam; 1: the update package is stored in Temp. The program
+    // never runs a downloaded package: the handler tells the user that a new version exists.
+    WM_UPDATE_CHECK = 32875,
+    WM_BLOCK_DOWNLOAD = 34079, // wParam 2: block names downloaded
 };
 
 // The path up to and including its last backslash or slash; empty when it has neither.

@@ -1,8 +1,11 @@
 #include "core/TingPaiManager.h"
 
+#include "core/DoctorData.h"
 #include "core/Goods.h"
 #include "core/GoodsTable.h"
+#include "core/ShellServices.h"
 #include "core/SystemInfo.h"
+#include "platform/wqc/Network.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -55,8 +58,41 @@ void CTingPaiManager::DeleteInstance()
     InstanceSlot().reset();
 }
 
+CTingPaiManager::~CTingPaiManager()
+{
+    CancelRequest();
+}
+
+void CTingPaiManager::CancelRequest()
+{
+    if (m_pRequest == nullptr)
+        return;
+    m_pRequest->SetStatus(4);
+    m_pRequest->Release();
+    m_pRequest = nullptr;
+}
+
+BOOL CTingPaiManager::RequestData()
+{
+    CancelRequest();
+    INetwork** ppNetwork = GetDSNetworkSlot();
+    if (*ppNetwork == nullptr)
+        *ppNetwork = INetwork::CreateNetwork(1);
+    if (*ppNetwork == nullptr)
+        return FALSE;
+    m_pRequest = new CDS_DoctorData;
+    m_pRequest->m_wKind = 1;
+    m_pRequest->m_nVersion = static_cast<int>(m_dwStamp);
+    m_pRequest->AddRef();
+    (*ppNetwork)->Send(m_pRequest);
+    m_pRequest->SetStatus(1);
+    return TRUE;
+}
+
 BOOL CTingPaiManager::ParseReply(LPCSTR pszText, int nLength)
 {
+    if (m_pRequest != nullptr)
+        m_dwStamp = static_cast<DWORD>(m_pRequest->m_nVersion);
     if (pszText == nullptr || nLength < 0)
         return FALSE;
     Json::CharReaderBuilder builder;

@@ -23,6 +23,8 @@ struct CTingPaiRecord
     CString m_strReason;
 };
 
+class CDS_DoctorData;
+
 class CTingPaiManager
 {
 public:
@@ -31,13 +33,20 @@ public:
     static void DeleteInstance();
 
     CTingPaiManager() = default;
-    virtual ~CTingPaiManager() = default;
+    // Cancels a pending request.
+    virtual ~CTingPaiManager();
     CTingPaiManager(const CTingPaiManager&) = delete;
     CTingPaiManager& operator=(const CTingPaiManager&) = delete;
 
-    // A whole document as it arrived. The records are replaced only by a document that holds
-    // "root", its element 0 and that element's "data"; anything else keeps the old ones.
-    // Returns whether the records were replaced.
+    // Cancels a pending request and asks again (kind 1, the stamp) on the shared data-server
+    // connection, made on first use. Called after each data-server login.
+    BOOL RequestData();
+    // The request out, or null.
+    CDS_DoctorData* GetPendingRequest() const { return m_pRequest; }
+
+    // A whole document as it arrived; the stamp of the pending request is taken first. The records
+    // are replaced only by a document that holds "root", its element 0 and that element's "data";
+    // anything else keeps the old ones. Returns whether the records were replaced.
     BOOL ParseReply(LPCSTR pszText, int nLength);
 
     // Whether the goods is suspended at the settings object's trading date and current time.
@@ -53,6 +62,9 @@ public:
     const std::vector<CTingPaiRecord>& GetRecords() const { return m_arrRecords; }
 
 private:
+    void CancelRequest();
+
     std::vector<CTingPaiRecord> m_arrRecords;
     DWORD m_dwStamp = 0;
+    CDS_DoctorData* m_pRequest = nullptr;
 };

@@ -2,6 +2,7 @@
 // Usage: quoteserver [--port N] [--seed N] [--date YYYYMMDD]
 // The seed and the trading date make its synthetic market (testkit/Market.h); without a date
 // the trading date is today's (China time).
+#include "testkit/DoctorService.h"
 #include "testkit/ListSeriesService.h"
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     testkit::ListSeriesService lists(server, market);
     testkit::StaticDataService downloads(server, market);
     testkit::QuoteListService quoteLists(server, market);
+    testkit::DoctorService doctor(server, market);
     testkit::DepthService depth(server, market);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;

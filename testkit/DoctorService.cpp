@@ -1,0 +1,260 @@
+#include "testkit/DoctorService.h"
+
+#include "core/Compress.h"
+#include "core/DoctorData.h"
+#include "core/GoodsID.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace testkit
+{
+
+namespace
+{
+
+int32_t ReadI32(const std::string& body, size_t offset)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(body.data() + offset);
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                (static_cast<uint32_t>(p[3]) << 24));
+}
+
+uint16_t ReadU16(const std::string& body, size_t offset)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(body.data() + offset);
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::string F64(double d)
+{
+    uint64_t bits = 0;
+    memcpy(&bits, &d, sizeof(bits));
+    std::string out(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return out;
+}
+
+uint64_t Mix(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+} // namespace
+
+DoctorService::DoctorService(QuoteServer& server, const Market& market) : m_market(market)
+{
+    server.Handle(kDocumentPacket, [this](QuoteSession& session, const QuotePacket& request)
+                  { AnswerDocuments(session, request); });
+    server.Handle(kScoresPacket, [this](QuoteSession& session, const QuotePacket& request)
+                  { AnswerScores(session, request); });
+    server.Handle(kQuotePacket, [this](QuoteSession& session, const QuotePacket& request)
+                  { AnswerQuotes(session, request); });
+    server.Handle(kSuspensionPacket, [this](QuoteSession& session, const QuotePacket& request)
+                  { AnswerSuspensions(session, request); });
+}
+
+std::string DoctorService::GradeOf(DWORD goodsId)
+{
+    static const char* const kGrades[] = {"A+", "A", "A-", "B+", "B", "B-",
+                                          "C+", "C", "C-", "D+", "D", "D-"};
+    return kGrades[Mix(goodsId) % 12];
+}
+
+double DoctorService::ScoreOf(DWORD goodsId, int index)
+{
+    // Scores 0-100 with two decimals.
+    return static_cast<double>(Mix(goodsId * 16 + static_cast<DWORD>(index)) % 10001) / 100.0;
+}
+
+std::string DoctorService::DocumentText(DWORD goodsId, int32_t type) const
+{
+    const MarketGoods* g = m_market.Find(goodsId);
+    if (g == nullptr)
+        return std::string();
+    char text[256];
+    snprintf(text, sizeof(text),
+             "{\"id\":%u,\"type\":%d,\"name\":\"%s\",\"grade\":\"%s\",\"text\":\"%s\"}",
+             static_cast<unsigned>(goodsId), type, g->name.c_str(), GradeOf(goodsId).c_str(),
+             "公司经营稳健");
+    return text;
+}
+
+void DoctorService::AnswerDocuments(QuoteSession& session, const QuotePacket& request) const
+{
+    if (request.body.size() < 2)
+        return;
+    const uint16_t n = ReadU16(request.body, 0);
+    for (uint16_t i = 0; i < n && 2 + (i + 1) * 28u <= request.body.size(); ++i)
+    {
+        const size_t at = 2 + i * 28u;
+        const DWORD goodsId = static_cast<DWORD>(ReadI32(request.body, at));
+        const int32_t type = ReadI32(request.body, at + 4);
+        const std::string text = DocumentText(goodsId, type);
+        if (text.empty())
+        {
+            session.Reply(request, BodyWriter().I32(1).Data());
+            continue;
+        }
+        const std::string plain = BodyWriter().String(text).Data();
+        CCompress packer;
+        packer.SetInput(plain.data(), static_cast<int>(plain.size()));
+        if (!packer.Compress())
+            continue;
+        const std::string packed(reinterpret_cast<const char*>(packer.GetOutput()),
+                                 static_cast<size_t>(packer.GetOutputLength()));
+        session.Reply(request, BodyWriter()
+                                   .I32(0)
+                                   .I32(static_cast<int32_t>(goodsId))
+                                   .I32(type)
+                                   .I32(static_cast<int32_t>(packed.size()))
+                                   .Bytes(packed)
+                                   .Data());
+    }
+}
+
+std::string DoctorService::ScoresBody() const
+{
+    std::vector<DWORD> ids;
+    for (const MarketGoods& g : m_market.Goods())
+        if (g.cls == GoodsClass::AShare)
+            ids.push_back(g.id);
+    BodyWriter w;
+    w.I16(static_cast<int16_t>(ids.size()));
+    for (DWORD id : ids)
+    {
+        w.I32(static_cast<int32_t>(id));
+        for (int k = 0; k < 8; ++k)
+            w.Bytes(F64(ScoreOf(id, k)));
+        std::string grade = GradeOf(id);
+        grade.resize(4, '\0');
+        w.Bytes(grade);
+    }
+    return w.Data();
+}
+
+void DoctorService::AnswerScores(QuoteSession& session, const QuotePacket& request) const
+{
+    session.Subscribe(request);
+    session.Reply(request, ScoresBody());
+}
+
+void DoctorService::AnswerQuotes(QuoteSession& session, const QuotePacket& request) const
+{
+    if (request.body.size() < 2)
+        return;
+    const uint16_t n = ReadU16(request.body, 0);
+    std::vector<std::string> rows;
+    for (uint16_t i = 0; i < n && 2 + (i + 1) * 4u <= request.body.size(); ++i)
+    {
+        const DWORD id = static_cast<DWORD>(ReadI32(request.body, 2 + i * 4u));
+        const MarketGoods* g = m_market.Find(id);
+        Quote q;
+        if (g == nullptr || !m_market.GetQuote(id, q))
+            continue;
+        const double factor = CDS_DoctorHQData::GetAmountFactor(id);
+        const double divisor = GetPriceDivisor(id);
+        BodyWriter w;
+        w.I32(static_cast<int32_t>(id));
+        w.Bytes(F64(static_cast<double>(q.volume) / factor));
+        w.Bytes(F64(static_cast<double>(q.avgVolume5) / factor));
+        w.Bytes(F64(static_cast<double>(q.volume4) / factor));
+        w.Bytes(F64(q.last / divisor));
+        w.Bytes(F64(q.preClose > 0 ? static_cast<double>(q.last - q.preClose) / q.preClose : 0));
+        w.Bytes(F64(g->floatShares > 0 ? static_cast<double>(q.volume) / g->floatShares : 0));
+        w.I32(q.close10).I32(q.close20);
+        rows.push_back(w.Data());
+    }
+    BodyWriter body;
+    body.I16(static_cast<int16_t>(rows.size()));
+    for (const std::string& row : rows)
+        body.Bytes(row);
+    session.Reply(request, body.Data());
+}
+
+std::string DoctorService::MarketSuspensions() const
+{
+    std::string items;
+    for (const MarketGoods& g : m_market.Goods())
+    {
+        if (!g.suspended)
+            continue;
+        const std::vector<DayBar> bars = m_market.DayBars(g.id);
+        DWORD begin = g.listDate;
+        if (!bars.empty())
+        {
+            const std::vector<DWORD> days =
+                Market::TradingDays(bars.back().date, m_market.TradingDate());
+            begin = days.size() > 1 ? days[1] : m_market.TradingDate();
+        }
+        char item[128];
+        snprintf(item, sizeof(item), "%s{\"S\":\"%u\",\"B\":\"%u0930\",\"R\":\"%s\"}",
+                 items.empty() ? "" : ",", static_cast<unsigned>(g.id),
+                 static_cast<unsigned>(begin), "重大事项停牌");
+        items += item;
+    }
+    return "{\"root\":[{\"data\":[" + items + "]}]}";
+}
+
+std::string DoctorService::SuspensionDocument() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bOwnDocument ? m_document : MarketSuspensions();
+}
+
+int32_t DoctorService::SuspensionVersion() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bOwnDocument ? m_version : static_cast<int32_t>(m_market.TradingDate());
+}
+
+void DoctorService::SetSuspensionDocument(const std::string& document, int32_t version)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_document = document;
+    m_version = version;
+    m_bOwnDocument = true;
+}
+
+void DoctorService::SetChunkSize(size_t chunkSize)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_chunkSize = std::max<size_t>(chunkSize, 1);
+}
+
+void DoctorService::AnswerSuspensions(QuoteSession& session, const QuotePacket& request) const
+{
+    session.Subscribe(request);
+    const int32_t clientVersion = request.body.size() >= 6 ? ReadI32(request.body, 2) : 0;
+    const int32_t version = SuspensionVersion();
+    if (clientVersion == version)
+    {
+        session.Reply(request, BodyWriter().I16(0).Data());
+        return;
+    }
+    const std::string document = SuspensionDocument();
+    size_t chunkSize = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        chunkSize = m_chunkSize;
+    }
+    for (size_t offset = 0; offset < document.size(); offset += chunkSize)
+    {
+        const std::string part = document.substr(offset, chunkSize);
+        session.Reply(request, BodyWriter()
+                                   .I16(1)
+                                   .I32(version)
+                                   .I32(static_cast<int32_t>(document.size()))
+                                   .I32(offset == 0 ? 0 : 1)
+                                   .I32(static_cast<int32_t>(part.size()))
+                                   .Bytes(part)
+                                   .Data());
+    }
+}
+
+} // namespace testkit
