@@ -2,6 +2,7 @@
 // The standard controls ("Edit", "Button", "Static", "ComboBox", "ListBox"): their styles,
 // messages, notification codes and structures, with the documented values. The controls
 // themselves are window classes of platform/win/qt (docs/gui-layer.md, "Controls").
+#include "platform/win/Gdi.h"
 #include "platform/win/WinUser.h"
 
 // ---- edit ----
@@ -783,6 +784,219 @@ typedef struct tagNMLVCUSTOMDRAW
 #ifndef CLR_NONE
 #define CLR_NONE 0xFFFFFFFFL
 #endif
+
+// ---- tooltip ("tooltips_class32") ----
+#define TOOLTIPS_CLASS "tooltips_class32"
+#define TTS_ALWAYSTIP 0x01
+#define TTS_NOPREFIX 0x02
+#define TTS_NOANIMATE 0x10
+#define TTS_NOFADE 0x20
+#define TTS_BALLOON 0x40
+#define TTS_CLOSE 0x80
+#define TTF_IDISHWND 0x0001
+#define TTF_CENTERTIP 0x0002
+#define TTF_RTLREADING 0x0004
+#define TTF_SUBCLASS 0x0010
+#define TTF_TRACK 0x0020
+#define TTF_ABSOLUTE 0x0080
+#define TTF_TRANSPARENT 0x0100
+#define TTF_PARSELINKS 0x1000
+#define TTF_DI_SETITEM 0x8000
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
+#define TTM_ACTIVATE (WM_USER + 1)
+#define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_ADDTOOL (WM_USER + 4)
+#define TTM_DELTOOL (WM_USER + 5)
+#define TTM_NEWTOOLRECT (WM_USER + 6)
+#define TTM_RELAYEVENT (WM_USER + 7)
+#define TTM_GETTOOLINFO (WM_USER + 8)
+#define TTM_SETTOOLINFO (WM_USER + 9)
+#define TTM_HITTEST (WM_USER + 10)
+#define TTM_GETTEXT (WM_USER + 11)
+#define TTM_UPDATETIPTEXT (WM_USER + 12)
+#define TTM_GETTOOLCOUNT (WM_USER + 13)
+#define TTM_ENUMTOOLS (WM_USER + 14)
+#define TTM_GETCURRENTTOOL (WM_USER + 15)
+#define TTM_WINDOWFROMPOINT (WM_USER + 16)
+#define TTM_TRACKACTIVATE (WM_USER + 17)
+#define TTM_TRACKPOSITION (WM_USER + 18)
+#define TTM_SETTIPBKCOLOR (WM_USER + 19)
+#define TTM_SETTIPTEXTCOLOR (WM_USER + 20)
+#define TTM_GETDELAYTIME (WM_USER + 21)
+#define TTM_GETTIPBKCOLOR (WM_USER + 22)
+#define TTM_GETTIPTEXTCOLOR (WM_USER + 23)
+#define TTM_SETMAXTIPWIDTH (WM_USER + 24)
+#define TTM_GETMAXTIPWIDTH (WM_USER + 25)
+#define TTM_SETMARGIN (WM_USER + 26)
+#define TTM_GETMARGIN (WM_USER + 27)
+#define TTM_POP (WM_USER + 28)
+#define TTM_UPDATE (WM_USER + 29)
+#define TTM_POPUP (WM_USER + 34)
+#define TTN_FIRST (0U - 520U)
+#define TTN_GETDISPINFO (TTN_FIRST - 0)
+#define TTN_SHOW (TTN_FIRST - 1)
+#define TTN_POP (TTN_FIRST - 2)
+#define TTN_NEEDTEXT TTN_GETDISPINFO
+typedef struct tagTOOLINFO
+{
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPSTR lpszText;
+    LPARAM lParam;
+    void* lpReserved;
+} TOOLINFO, *LPTOOLINFO, TTTOOLINFO, *LPTTTOOLINFO;
+#define TTTOOLINFO_V1_SIZE (sizeof(TOOLINFO) - sizeof(LPARAM) - sizeof(void*))
+typedef struct _TT_HITTESTINFO
+{
+    HWND hwnd;
+    POINT pt;
+    TOOLINFO ti;
+} TTHITTESTINFO, *LPTTHITTESTINFO;
+typedef struct tagNMTTDISPINFO
+{
+    NMHDR hdr;
+    LPSTR lpszText;
+    char szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+} NMTTDISPINFO, *LPNMTTDISPINFO, TOOLTIPTEXT, *LPTOOLTIPTEXT;
+
+// ---- rich edit ("RichEdit20A") ----
+#define RICHEDIT_CLASS "RichEdit20A"
+#define RICHEDIT_CLASS10A "RICHEDIT"
+#define EM_CANPASTE (WM_USER + 50)
+#define EM_EXGETSEL (WM_USER + 52)
+#define EM_EXLIMITTEXT (WM_USER + 53)
+#define EM_EXLINEFROMCHAR (WM_USER + 54)
+#define EM_EXSETSEL (WM_USER + 55)
+#define EM_GETCHARFORMAT (WM_USER + 58)
+#define EM_GETEVENTMASK (WM_USER + 59)
+#define EM_GETSELTEXT (WM_USER + 62)
+#define EM_HIDESELECTION (WM_USER + 63)
+#define EM_SETBKGNDCOLOR (WM_USER + 67)
+#define EM_SETCHARFORMAT (WM_USER + 68)
+#define EM_SETEVENTMASK (WM_USER + 69)
+#define EM_GETTEXTRANGE (WM_USER + 75)
+#define EM_REDO (WM_USER + 84)
+#define EM_CANREDO (WM_USER + 85)
+#define ENM_NONE 0x00000000
+#define ENM_CHANGE 0x00000001
+#define ENM_UPDATE 0x00000002
+#define ENM_SCROLL 0x00000004
+#define ENM_KEYEVENTS 0x00010000
+#define ENM_MOUSEEVENTS 0x00020000
+#define ENM_SELCHANGE 0x00080000
+#define SCF_DEFAULT 0x0000
+#define SCF_SELECTION 0x0001
+#define SCF_WORD 0x0002
+#define SCF_ALL 0x0004
+#define CFM_BOLD 0x00000001
+#define CFM_ITALIC 0x00000002
+#define CFM_UNDERLINE 0x00000004
+#define CFM_STRIKEOUT 0x00000008
+#define CFM_PROTECTED 0x00000010
+#define CFM_LINK 0x00000020
+#define CFM_WEIGHT 0x00400000
+#define CFM_BACKCOLOR 0x04000000
+#define CFM_CHARSET 0x08000000
+#define CFM_OFFSET 0x10000000
+#define CFM_FACE 0x20000000
+#define CFM_COLOR 0x40000000
+#define CFM_SIZE 0x80000000
+#define CFM_EFFECTS                                                                                \
+    (CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_COLOR | CFM_STRIKEOUT | CFM_PROTECTED | CFM_LINK)
+#define CFM_ALL (CFM_EFFECTS | CFM_SIZE | CFM_FACE | CFM_OFFSET | CFM_CHARSET)
+#define CFE_BOLD 0x00000001
+#define CFE_ITALIC 0x00000002
+#define CFE_UNDERLINE 0x00000004
+#define CFE_STRIKEOUT 0x00000008
+#define CFE_PROTECTED 0x00000010
+#define CFE_LINK 0x00000020
+#define CFE_AUTOBACKCOLOR CFM_BACKCOLOR
+#define CFE_AUTOCOLOR 0x40000000
+typedef struct _charformat
+{
+    UINT cbSize;
+    DWORD dwMask;
+    DWORD dwEffects;
+    LONG yHeight; // twips
+    LONG yOffset;
+    COLORREF crTextColor;
+    BYTE bCharSet;
+    BYTE bPitchAndFamily;
+    char szFaceName[LF_FACESIZE];
+} CHARFORMAT, CHARFORMATA;
+struct CHARFORMAT2 : _charformat
+{
+    WORD wWeight;
+    SHORT sSpacing;
+    COLORREF crBackColor;
+    DWORD lcid;
+    DWORD dwReserved;
+    SHORT sStyle;
+    WORD wKerning;
+    BYTE bUnderlineType;
+    BYTE bAnimation;
+    BYTE bRevAuthor;
+    BYTE bReserved1;
+};
+typedef CHARFORMAT2 CHARFORMAT2A;
+typedef struct _charrange
+{
+    LONG cpMin;
+    LONG cpMax;
+} CHARRANGE;
+typedef struct _textrange
+{
+    CHARRANGE chrg;
+    LPSTR lpstrText;
+} TEXTRANGE, TEXTRANGEA;
+
+// ---- date-time picker ("SysDateTimePick32") ----
+#define DATETIMEPICK_CLASS "SysDateTimePick32"
+#define DTS_SHORTDATEFORMAT 0x0000
+#define DTS_UPDOWN 0x0001
+#define DTS_SHOWNONE 0x0002
+#define DTS_LONGDATEFORMAT 0x0004
+#define DTS_TIMEFORMAT 0x0009
+#define DTS_SHORTDATECENTURYFORMAT 0x000C
+#define DTS_APPCANPARSE 0x0010
+#define DTS_RIGHTALIGN 0x0020
+#define DTM_FIRST 0x1000
+#define DTM_GETSYSTEMTIME (DTM_FIRST + 1)
+#define DTM_SETSYSTEMTIME (DTM_FIRST + 2)
+#define DTM_GETRANGE (DTM_FIRST + 3)
+#define DTM_SETRANGE (DTM_FIRST + 4)
+#define DTM_SETFORMAT (DTM_FIRST + 5)
+#define DTM_SETMCCOLOR (DTM_FIRST + 6)
+#define DTM_GETMCCOLOR (DTM_FIRST + 7)
+#define DTM_GETMONTHCAL (DTM_FIRST + 8)
+#define DTM_SETMCFONT (DTM_FIRST + 9)
+#define DTM_GETMCFONT (DTM_FIRST + 10)
+#define DTM_CLOSEMONTHCAL (DTM_FIRST + 13)
+#define GDT_ERROR (-1)
+#define GDT_VALID 0
+#define GDT_NONE 1
+#define GDTR_MIN 0x0001
+#define GDTR_MAX 0x0002
+#define DTN_FIRST2 (0U - 753U)
+#define DTN_DROPDOWN (DTN_FIRST2 - 1)
+#define DTN_CLOSEUP (DTN_FIRST2 - 0)
+#define DTN_DATETIMECHANGE (DTN_FIRST2 - 6)
+typedef struct tagNMDATETIMECHANGE
+{
+    NMHDR nmhdr;
+    DWORD dwFlags;
+    SYSTEMTIME st;
+} NMDATETIMECHANGE, *LPNMDATETIMECHANGE;
 
 // ---- dialog helpers ----
 BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);

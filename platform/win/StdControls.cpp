@@ -14,6 +14,10 @@ IMPLEMENT_DYNAMIC(CListBox, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CBitmapButton, CButton)
+IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CRichEditCtrl, CWnd)
 
 namespace
 {
@@ -214,6 +218,323 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
     item.state = nState;
     item.stateMask = nMask;
     return Int(LVM_SETITEMSTATE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item));
+}
+
+// ---- tooltips ----
+
+BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle)
+{
+    return CreateEx(pParentWnd, dwStyle, 0);
+}
+
+BOOL CToolTipCtrl::CreateEx(CWnd* pParentWnd, DWORD dwStyle, DWORD dwStyleEx)
+{
+    return CWnd::CreateEx(dwStyleEx, TOOLTIPS_CLASS, nullptr, WS_POPUP | dwStyle, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CWnd::SafeHwnd(pParentWnd),
+                          nullptr);
+}
+
+void CToolTipCtrl::FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool)
+{
+    ti = TOOLINFO{};
+    ti.cbSize = sizeof ti;
+    HWND hwnd = CWnd::SafeHwnd(pWnd);
+    if (nIDTool == 0)
+    {
+        ti.hwnd = ::GetParent(hwnd);
+        ti.uFlags = TTF_IDISHWND;
+        ti.uId = reinterpret_cast<UINT_PTR>(hwnd);
+    }
+    else
+    {
+        ti.hwnd = hwnd;
+        ti.uId = nIDTool;
+    }
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCTSTR lpszText, LPCRECT lpRectTool, UINT_PTR nIDTool)
+{
+    TOOLINFO ti;
+    FillInToolInfo(ti, pWnd, nIDTool);
+    if (lpRectTool)
+        ti.rect = *lpRectTool;
+    else if (nIDTool != 0)
+        ::GetClientRect(CWnd::SafeHwnd(pWnd), &ti.rect);
+    ti.lpszText = const_cast<LPSTR>(lpszText);
+    return static_cast<BOOL>(SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool, UINT_PTR nIDTool)
+{
+    TOOLINFO ti;
+    FillInToolInfo(ti, pWnd, nIDTool);
+    if (lpRectTool)
+        ti.rect = *lpRectTool;
+    else if (nIDTool != 0)
+        ::GetClientRect(CWnd::SafeHwnd(pWnd), &ti.rect);
+    ti.hinst = AfxGetResourceHandle();
+    ti.lpszText = reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(nIDText));
+    return static_cast<BOOL>(SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+}
+
+void CToolTipCtrl::DelTool(CWnd* pWnd, UINT_PTR nIDTool)
+{
+    TOOLINFO ti;
+    FillInToolInfo(ti, pWnd, nIDTool);
+    SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect)
+{
+    TOOLINFO ti;
+    FillInToolInfo(ti, pWnd, nIDTool);
+    if (lpRect)
+        ti.rect = *lpRect;
+    SendMessage(TTM_NEWTOOLRECT, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void CToolTipCtrl::UpdateTipText(LPCTSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool)
+{
+    TOOLINFO ti;
+    FillInToolInfo(ti, pWnd, nIDTool);
+    ti.lpszText = const_cast<LPSTR>(lpszText);
+    SendMessage(TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void CToolTipCtrl::UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool)
+{
+    TOOLINFO ti;
+    FillInToolInfo(ti, pWnd, nIDTool);
+    ti.hinst = AfxGetResourceHandle();
+    ti.lpszText = reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(nIDText));
+    SendMessage(TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void CToolTipCtrl::GetText(CString& str, CWnd* pWnd, UINT_PTR nIDTool) const
+{
+    TOOLINFO ti;
+    FillInToolInfo(ti, pWnd, nIDTool);
+    char buf[256] = {};
+    ti.lpszText = buf;
+    ::SendMessage(m_hWnd, TTM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(&ti));
+    str = buf;
+}
+
+BOOL CToolTipCtrl::GetToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const
+{
+    FillInToolInfo(ti, pWnd, nIDTool);
+    ti.lpszText = nullptr;
+    return static_cast<BOOL>(
+        ::SendMessage(m_hWnd, TTM_GETTOOLINFO, 0, reinterpret_cast<LPARAM>(&ti)));
+}
+
+BOOL CToolTipCtrl::HitTest(CWnd* pWnd, CPoint pt, LPTOOLINFO lpToolInfo) const
+{
+    TTHITTESTINFO hit{};
+    hit.hwnd = CWnd::SafeHwnd(pWnd);
+    hit.pt = pt;
+    hit.ti.cbSize = sizeof(TOOLINFO);
+    if (!::SendMessage(m_hWnd, TTM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)))
+        return FALSE;
+    if (lpToolInfo)
+        *lpToolInfo = hit.ti;
+    return TRUE;
+}
+
+// ---- rich edits ----
+
+CString CRichEditCtrl::GetSelText() const
+{
+    CHARRANGE cr{};
+    GetSel(cr);
+    // Two bytes per character is the most GBK needs (a line end is one CR).
+    std::vector<char> buf(
+        static_cast<size_t>(std::max(0L, static_cast<long>(cr.cpMax - cr.cpMin))) * 4 + 1);
+    ::SendMessage(m_hWnd, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buf.data()));
+    return CString(buf.data());
+}
+
+int CRichEditCtrl::GetTextRange(int nFirst, int nLast, CString& refString) const
+{
+    long last = nLast;
+    if (last < 0 || last > GetTextLength())
+        last = GetTextLength();
+    if (nFirst < 0 || nFirst > last)
+    {
+        refString.Empty();
+        return 0;
+    }
+    std::vector<char> buf(static_cast<size_t>(last - nFirst) * 4 + 1);
+    TEXTRANGE tr{};
+    tr.chrg.cpMin = nFirst;
+    tr.chrg.cpMax = last;
+    tr.lpstrText = buf.data();
+    int n =
+        static_cast<int>(::SendMessage(m_hWnd, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr)));
+    refString = buf.data();
+    return n;
+}
+
+// ---- date-time pickers ----
+
+DWORD CDateTimeCtrl::GetTime(CTime& timeDest) const
+{
+    SYSTEMTIME st{};
+    DWORD r = GetTime(&st);
+    if (r == GDT_VALID)
+        timeDest = CTime(st);
+    return r;
+}
+
+BOOL CDateTimeCtrl::GetTime(COleDateTime& timeDest) const
+{
+    SYSTEMTIME st{};
+    if (GetTime(&st) != GDT_VALID)
+    {
+        timeDest.SetStatus(COleDateTime::null);
+        return FALSE;
+    }
+    timeDest = COleDateTime(st);
+    return TRUE;
+}
+
+BOOL CDateTimeCtrl::SetTime(const CTime* pTimeNew)
+{
+    if (!pTimeNew)
+        return SetTime(static_cast<const SYSTEMTIME*>(nullptr));
+    SYSTEMTIME st{};
+    return pTimeNew->GetAsSystemTime(st) && SetTime(&st);
+}
+
+BOOL CDateTimeCtrl::SetTime(const COleDateTime& timeNew)
+{
+    if (timeNew.GetStatus() == COleDateTime::null)
+        return SetTime(static_cast<const SYSTEMTIME*>(nullptr));
+    SYSTEMTIME st{};
+    return timeNew.GetStatus() == COleDateTime::valid && timeNew.GetAsSystemTime(st) &&
+           SetTime(&st);
+}
+
+namespace
+{
+
+template <class T> BOOL SetPickerRange(CDateTimeCtrl& c, const T* pMin, const T* pMax)
+{
+    SYSTEMTIME range[2] = {};
+    WPARAM flags = 0;
+    if (pMin && pMin->GetAsSystemTime(range[0]))
+        flags |= GDTR_MIN;
+    if (pMax && pMax->GetAsSystemTime(range[1]))
+        flags |= GDTR_MAX;
+    return static_cast<BOOL>(c.SendMessage(DTM_SETRANGE, flags, reinterpret_cast<LPARAM>(range)));
+}
+
+} // namespace
+
+BOOL CDateTimeCtrl::SetRange(const CTime* pMinRange, const CTime* pMaxRange)
+{
+    return SetPickerRange(*this, pMinRange, pMaxRange);
+}
+
+BOOL CDateTimeCtrl::SetRange(const COleDateTime* pMinRange, const COleDateTime* pMaxRange)
+{
+    return SetPickerRange(*this, pMinRange, pMaxRange);
+}
+
+DWORD CDateTimeCtrl::GetRange(CTime* pMinRange, CTime* pMaxRange) const
+{
+    SYSTEMTIME range[2] = {};
+    auto flags =
+        static_cast<DWORD>(::SendMessage(m_hWnd, DTM_GETRANGE, 0, reinterpret_cast<LPARAM>(range)));
+    if (pMinRange)
+        *pMinRange = (flags & GDTR_MIN) ? CTime(range[0]) : CTime();
+    if (pMaxRange)
+        *pMaxRange = (flags & GDTR_MAX) ? CTime(range[1]) : CTime();
+    return flags;
+}
+
+DWORD CDateTimeCtrl::GetRange(COleDateTime* pMinRange, COleDateTime* pMaxRange) const
+{
+    SYSTEMTIME range[2] = {};
+    auto flags =
+        static_cast<DWORD>(::SendMessage(m_hWnd, DTM_GETRANGE, 0, reinterpret_cast<LPARAM>(range)));
+    auto put = [](COleDateTime* out, bool has, const SYSTEMTIME& st)
+    {
+        if (!out)
+            return;
+        *out = has ? COleDateTime(st) : COleDateTime();
+        if (!has)
+            out->SetStatus(COleDateTime::null);
+    };
+    put(pMinRange, flags & GDTR_MIN, range[0]);
+    put(pMaxRange, flags & GDTR_MAX, range[1]);
+    return flags;
+}
+
+// ---- bitmap buttons ----
+
+namespace
+{
+
+// Loads a bitmap into a slot; an absent name leaves the slot empty and succeeds.
+BOOL LoadSlot(CBitmap& slot, LPCTSTR name)
+{
+    slot.DeleteObject();
+    return !name || slot.LoadBitmap(name);
+}
+
+} // namespace
+
+BOOL CBitmapButton::LoadBitmaps(LPCTSTR lpszBitmapResource, LPCTSTR lpszBitmapResourceSel,
+                                LPCTSTR lpszBitmapResourceFocus, LPCTSTR lpszBitmapResourceDisabled)
+{
+    if (!lpszBitmapResource || !LoadSlot(m_bitmap, lpszBitmapResource))
+    {
+        m_bitmap.DeleteObject();
+        return FALSE;
+    }
+    BOOL ok = LoadSlot(m_bitmapSel, lpszBitmapResourceSel);
+    ok = LoadSlot(m_bitmapFocus, lpszBitmapResourceFocus) && ok;
+    ok = LoadSlot(m_bitmapDisabled, lpszBitmapResourceDisabled) && ok;
+    return ok;
+}
+
+BOOL CBitmapButton::LoadBitmaps(UINT nIDBitmapResource, UINT nIDBitmapResourceSel,
+                                UINT nIDBitmapResourceFocus, UINT nIDBitmapResourceDisabled)
+{
+    auto name = [](UINT id) { return id ? MAKEINTRESOURCE(id) : nullptr; };
+    return LoadBitmaps(MAKEINTRESOURCE(nIDBitmapResource), name(nIDBitmapResourceSel),
+                       name(nIDBitmapResourceFocus), name(nIDBitmapResourceDisabled));
+}
+
+void CBitmapButton::SizeToContent()
+{
+    BITMAP bm{};
+    if (!m_bitmap.GetSafeHandle() || !m_bitmap.GetBitmap(&bm))
+        return;
+    SetWindowPos(nullptr, 0, 0, bm.bmWidth, bm.bmHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
+{
+    if (!lpDIS || !m_bitmap.GetSafeHandle())
+        return;
+    const UINT state = lpDIS->itemState;
+    CBitmap* bitmap = &m_bitmap;
+    if ((state & ODS_SELECTED) && m_bitmapSel.GetSafeHandle())
+        bitmap = &m_bitmapSel;
+    else if ((state & ODS_FOCUS) && m_bitmapFocus.GetSafeHandle())
+        bitmap = &m_bitmapFocus;
+    else if ((state & ODS_DISABLED) && m_bitmapDisabled.GetSafeHandle())
+        bitmap = &m_bitmapDisabled;
+    HDC mem = ::CreateCompatibleDC(lpDIS->hDC);
+    HGDIOBJ old = ::SelectObject(mem, static_cast<HBITMAP>(*bitmap));
+    const RECT& rc = lpDIS->rcItem;
+    ::BitBlt(lpDIS->hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, mem, 0, 0,
+             SRCCOPY);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
 }
 
 // ---- data exchange ----

@@ -4,7 +4,9 @@
 #include "platform/win/Collections.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/GdiObject.h"
 #include "platform/win/String.h"
+#include "platform/win/Time.h"
 #include "platform/win/Wnd.h"
 
 class CProgressCtrl : public CWnd
@@ -641,6 +643,252 @@ private:
     }
     // Stands for the header when no wrapper of its own subclasses it.
     mutable CHeaderCtrl m_headerHandle;
+};
+
+// ---- tooltips ----
+
+class CToolTipCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CToolTipCtrl)
+public:
+    CToolTipCtrl() = default;
+    // A pop-up owned by pParentWnd (the tooltip is never a child window).
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
+    BOOL CreateEx(CWnd* pParentWnd, DWORD dwStyle = 0, DWORD dwStyleEx = 0);
+    // nIDTool 0: the tool is pWnd itself (TTF_IDISHWND, owned by its parent); otherwise a
+    // rectangle of pWnd (the client area when none is given).
+    BOOL AddTool(CWnd* pWnd, LPCTSTR lpszText = LPSTR_TEXTCALLBACK, LPCRECT lpRectTool = nullptr,
+                 UINT_PTR nIDTool = 0);
+    BOOL AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
+    void DelTool(CWnd* pWnd, UINT_PTR nIDTool = 0);
+    void SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect);
+    void UpdateTipText(LPCTSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool = 0);
+    void UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool = 0);
+    void GetText(CString& str, CWnd* pWnd, UINT_PTR nIDTool = 0) const;
+    BOOL GetToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool = 0) const;
+    void SetToolInfo(LPTOOLINFO lpToolInfo)
+    {
+        SendMessage(TTM_SETTOOLINFO, 0, reinterpret_cast<LPARAM>(lpToolInfo));
+    }
+    BOOL HitTest(CWnd* pWnd, CPoint pt, LPTOOLINFO lpToolInfo) const;
+    int GetToolCount() const
+    {
+        return static_cast<int>(::SendMessage(m_hWnd, TTM_GETTOOLCOUNT, 0, 0));
+    }
+    void RelayEvent(LPMSG lpMsg)
+    {
+        SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(lpMsg));
+    }
+    void Activate(BOOL bActivate) { SendMessage(TTM_ACTIVATE, bActivate, 0); }
+    void Pop() { SendMessage(TTM_POP, 0, 0); }
+    void Popup() { SendMessage(TTM_POPUP, 0, 0); }
+    void Update() { SendMessage(TTM_UPDATE, 0, 0); }
+    // All three delays from one (TTDT_AUTOMATIC), or one of them.
+    void SetDelayTime(UINT nDelay) { SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, nDelay); }
+    void SetDelayTime(DWORD dwDuration, int iTime)
+    {
+        SendMessage(TTM_SETDELAYTIME, dwDuration, MAKELPARAM(iTime, 0));
+    }
+    int GetDelayTime(DWORD dwDuration) const
+    {
+        return static_cast<int>(::SendMessage(m_hWnd, TTM_GETDELAYTIME, dwDuration, 0));
+    }
+    int SetMaxTipWidth(int iWidth)
+    {
+        return static_cast<int>(SendMessage(TTM_SETMAXTIPWIDTH, 0, iWidth));
+    }
+    int GetMaxTipWidth() const
+    {
+        return static_cast<int>(::SendMessage(m_hWnd, TTM_GETMAXTIPWIDTH, 0, 0));
+    }
+    void SetMargin(LPRECT lprc) { SendMessage(TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(lprc)); }
+    void GetMargin(LPRECT lprc) const
+    {
+        ::SendMessage(m_hWnd, TTM_GETMARGIN, 0, reinterpret_cast<LPARAM>(lprc));
+    }
+    void SetTipBkColor(COLORREF clr) { SendMessage(TTM_SETTIPBKCOLOR, clr, 0); }
+    void SetTipTextColor(COLORREF clr) { SendMessage(TTM_SETTIPTEXTCOLOR, clr, 0); }
+    COLORREF GetTipBkColor() const
+    {
+        return static_cast<COLORREF>(::SendMessage(m_hWnd, TTM_GETTIPBKCOLOR, 0, 0));
+    }
+    COLORREF GetTipTextColor() const
+    {
+        return static_cast<COLORREF>(::SendMessage(m_hWnd, TTM_GETTIPTEXTCOLOR, 0, 0));
+    }
+
+private:
+    static void FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool);
+};
+
+// ---- rich edits ----
+
+// The rich edit classes are registered with the other controls; these only say so.
+inline BOOL AfxInitRichEdit()
+{
+    return TRUE;
+}
+inline BOOL AfxInitRichEdit2()
+{
+    return TRUE;
+}
+
+class CRichEditCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CRichEditCtrl)
+public:
+    CRichEditCtrl() = default;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+    {
+        return CWnd::Create(RICHEDIT_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+    }
+    // Positions count characters; (0, -1) selects everything, (-1, x) removes the selection.
+    void SetSel(long nStartChar, long nEndChar)
+    {
+        CHARRANGE cr{static_cast<LONG>(nStartChar), static_cast<LONG>(nEndChar)};
+        SetSel(cr);
+    }
+    void SetSel(CHARRANGE& cr) { SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr)); }
+    void GetSel(long& nStartChar, long& nEndChar) const
+    {
+        CHARRANGE cr{};
+        GetSel(cr);
+        nStartChar = cr.cpMin;
+        nEndChar = cr.cpMax;
+    }
+    void GetSel(CHARRANGE& cr) const
+    {
+        ::SendMessage(m_hWnd, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&cr));
+    }
+    CString GetSelText() const;
+    void ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo = FALSE)
+    {
+        SendMessage(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(lpszNewText));
+    }
+    BOOL SetDefaultCharFormat(CHARFORMAT& cf) { return CharFormat(SCF_DEFAULT, cf); }
+    BOOL SetDefaultCharFormat(CHARFORMAT2& cf) { return CharFormat(SCF_DEFAULT, cf); }
+    BOOL SetSelectionCharFormat(CHARFORMAT& cf) { return CharFormat(SCF_SELECTION, cf); }
+    BOOL SetSelectionCharFormat(CHARFORMAT2& cf) { return CharFormat(SCF_SELECTION, cf); }
+    BOOL SetWordCharFormat(CHARFORMAT& cf) { return CharFormat(SCF_SELECTION | SCF_WORD, cf); }
+    DWORD GetDefaultCharFormat(CHARFORMAT& cf) const { return GetFormat(SCF_DEFAULT, cf); }
+    DWORD GetDefaultCharFormat(CHARFORMAT2& cf) const { return GetFormat(SCF_DEFAULT, cf); }
+    DWORD GetSelectionCharFormat(CHARFORMAT& cf) const { return GetFormat(SCF_SELECTION, cf); }
+    DWORD GetSelectionCharFormat(CHARFORMAT2& cf) const { return GetFormat(SCF_SELECTION, cf); }
+    // Returns the previous background colour.
+    COLORREF SetBackgroundColor(BOOL bSysColor, COLORREF cr)
+    {
+        return static_cast<COLORREF>(SendMessage(EM_SETBKGNDCOLOR, bSysColor, cr));
+    }
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE)
+    {
+        return static_cast<BOOL>(SendMessage(EM_SETREADONLY, bReadOnly, 0));
+    }
+    void LimitText(long nChars = 0) { SendMessage(EM_EXLIMITTEXT, 0, nChars); }
+    long GetLimitText() const
+    {
+        return static_cast<long>(::SendMessage(m_hWnd, EM_GETLIMITTEXT, 0, 0));
+    }
+    DWORD SetEventMask(DWORD dwEventMask)
+    {
+        return static_cast<DWORD>(SendMessage(EM_SETEVENTMASK, 0, dwEventMask));
+    }
+    DWORD GetEventMask() const
+    {
+        return static_cast<DWORD>(::SendMessage(m_hWnd, EM_GETEVENTMASK, 0, 0));
+    }
+    int GetTextRange(int nFirst, int nLast, CString& refString) const;
+    long GetTextLength() const { return static_cast<long>(::GetWindowTextLength(m_hWnd)); }
+    int GetLineCount() const
+    {
+        return static_cast<int>(::SendMessage(m_hWnd, EM_GETLINECOUNT, 0, 0));
+    }
+    void HideSelection(BOOL bHide, BOOL bPerm) { SendMessage(EM_HIDESELECTION, bHide, bPerm); }
+    BOOL GetModify() const { return static_cast<BOOL>(::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0)); }
+    void SetModify(BOOL bModified = TRUE) { SendMessage(EM_SETMODIFY, bModified, 0); }
+    BOOL CanUndo() const { return static_cast<BOOL>(::SendMessage(m_hWnd, EM_CANUNDO, 0, 0)); }
+    BOOL Undo() { return static_cast<BOOL>(SendMessage(EM_UNDO, 0, 0)); }
+    void EmptyUndoBuffer() { SendMessage(EM_EMPTYUNDOBUFFER, 0, 0); }
+    void LineScroll(int nLines, int nChars = 0) { SendMessage(EM_LINESCROLL, nChars, nLines); }
+    void Copy() { SendMessage(WM_COPY, 0, 0); }
+    void Cut() { SendMessage(WM_CUT, 0, 0); }
+    void Paste() { SendMessage(WM_PASTE, 0, 0); }
+    void Clear() { SendMessage(WM_CLEAR, 0, 0); }
+
+private:
+    BOOL CharFormat(WPARAM scope, CHARFORMAT& cf)
+    {
+        return static_cast<BOOL>(
+            SendMessage(EM_SETCHARFORMAT, scope, reinterpret_cast<LPARAM>(&cf)));
+    }
+    DWORD GetFormat(WPARAM scope, CHARFORMAT& cf) const
+    {
+        return static_cast<DWORD>(
+            ::SendMessage(m_hWnd, EM_GETCHARFORMAT, scope, reinterpret_cast<LPARAM>(&cf)));
+    }
+};
+
+// ---- date-time pickers ----
+
+class CDateTimeCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CDateTimeCtrl)
+public:
+    CDateTimeCtrl() = default;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+    {
+        return CWnd::Create(DATETIMEPICK_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+    }
+    // GDT_VALID with the value, or GDT_NONE (DTS_SHOWNONE and no date).
+    DWORD GetTime(LPSYSTEMTIME pTimeDest) const
+    {
+        return static_cast<DWORD>(
+            ::SendMessage(m_hWnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(pTimeDest)));
+    }
+    DWORD GetTime(CTime& timeDest) const;
+    BOOL GetTime(COleDateTime& timeDest) const;
+    // A null value means no date (DTS_SHOWNONE).
+    BOOL SetTime(const SYSTEMTIME* pTimeNew = nullptr)
+    {
+        return static_cast<BOOL>(SendMessage(DTM_SETSYSTEMTIME, pTimeNew ? GDT_VALID : GDT_NONE,
+                                             reinterpret_cast<LPARAM>(pTimeNew)));
+    }
+    BOOL SetTime(const CTime* pTimeNew);
+    BOOL SetTime(const COleDateTime& timeNew);
+    // Either bound may be null (no bound on that side).
+    BOOL SetRange(const CTime* pMinRange, const CTime* pMaxRange);
+    BOOL SetRange(const COleDateTime* pMinRange, const COleDateTime* pMaxRange);
+    DWORD GetRange(CTime* pMinRange, CTime* pMaxRange) const;
+    DWORD GetRange(COleDateTime* pMinRange, COleDateTime* pMaxRange) const;
+    BOOL SetFormat(LPCTSTR pstrFormat)
+    {
+        return static_cast<BOOL>(
+            SendMessage(DTM_SETFORMAT, 0, reinterpret_cast<LPARAM>(pstrFormat)));
+    }
+    void CloseMonthCal() { SendMessage(DTM_CLOSEMONTHCAL, 0, 0); }
+};
+
+// ---- bitmap buttons ----
+
+// An owner-drawn button showing one of up to four bitmaps: up, down (pressed), focused and
+// disabled; the up bitmap stands in for any that is missing.
+class CBitmapButton : public CButton
+{
+    DECLARE_DYNAMIC(CBitmapButton)
+public:
+    CBitmapButton() = default;
+    BOOL LoadBitmaps(LPCTSTR lpszBitmapResource, LPCTSTR lpszBitmapResourceSel = nullptr,
+                     LPCTSTR lpszBitmapResourceFocus = nullptr,
+                     LPCTSTR lpszBitmapResourceDisabled = nullptr);
+    BOOL LoadBitmaps(UINT nIDBitmapResource, UINT nIDBitmapResourceSel = 0,
+                     UINT nIDBitmapResourceFocus = 0, UINT nIDBitmapResourceDisabled = 0);
+    // Sizes the button to the up bitmap.
+    void SizeToContent();
+    void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
+
+    CBitmap m_bitmap;
+    CBitmap m_bitmapSel;
+    CBitmap m_bitmapFocus;
+    CBitmap m_bitmapDisabled;
 };
 
 // ---- dialog data exchange ----

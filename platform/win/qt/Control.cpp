@@ -355,6 +355,10 @@ void RegisterStandardControls()
     RegisterUpDownClass();
     RegisterHeaderClass();
     RegisterListViewClass();
+    // Tooltips, rich edits, date-time pickers.
+    RegisterToolTipClass();
+    RegisterDateTimeClass();
+    RegisterRichEditClass();
     InstallResourceLoader();
 }
 

@@ -124,6 +124,11 @@ struct ListScrollBar
     int PageTo(int y) const;
 };
 
+// Tooltips, rich edits, date-time pickers.
+void RegisterToolTipClass();
+void RegisterDateTimeClass();
+void RegisterRichEditClass();
+
 // The picture behind a bitmap or icon handle (BM_SETIMAGE, STM_SETIMAGE, ...).
 bool ImageOfHandle(HANDLE h, QImage& out);
 

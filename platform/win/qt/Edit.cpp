@@ -2,56 +2,15 @@
 // (EM_GETSEL, EM_SETSEL) and the text limit count GBK bytes, as an ANSI edit control does.
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "platform/win/qt/Control.h"
+#include "platform/win/qt/Edit.h"
 
 namespace pelvar::win
 {
-
-namespace
-{
-
-class EditControl : public Control
-{
-public:
-    explicit EditControl(HWND h) : Control(h) {}
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    bool Multi() const { return m_text != nullptr; }
-    void Create(const CREATESTRUCT* cs);
-    QString Text() const { return Multi() ? m_text->toPlainText() : m_line->text(); }
-    // The text as the program sees it: multi-line edits use CR LF line ends.
-    std::string GbkText() const;
-    void SetText(const QString& s);
-    void SelectionUnits(int& start, int& end) const;
-    void SetSelectionUnits(int start, int end);
-    QString Transform(const QString& s) const;
-    // Replaces the selection with s within the text limit; false when nothing fits.
-    bool ReplaceSelection(QString s, bool user);
-    void Changed();
-    void TypeChar(QString c);
-    void OnKeyDown(UINT vk);
-    QWidget* MouseTarget() const
-    {
-        return Multi() ? m_text->viewport() : static_cast<QWidget*>(m_line);
-    }
-    void SyncWindowText();
-
-    QLineEdit* m_line = nullptr;
-    QPlainTextEdit* m_text = nullptr;
-    UINT m_limit = 30000;
-    unsigned char m_lead = 0; // first byte of a double-byte character typed as two WM_CHARs
-    bool m_modified = false;
-    bool m_captured = false;
-    char m_passwordChar = '*';
-};
 
 std::string EditControl::GbkText() const
 {
@@ -94,7 +53,7 @@ void EditControl::Create(const CREATESTRUCT* cs)
 {
     DWORD style = static_cast<DWORD>(cs->style);
     bool frame = (style & WS_BORDER) || (cs->dwExStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
-    if (style & ES_MULTILINE)
+    if ((style & ES_MULTILINE) || m_rich)
     {
         m_text = new QPlainTextEdit;
         m_text->setFrameShape(frame ? QFrame::StyledPanel : QFrame::NoFrame);
@@ -107,7 +66,7 @@ void EditControl::Create(const CREATESTRUCT* cs)
                                                                   : Qt::ScrollBarAlwaysOff);
         m_text->setReadOnly(style & ES_READONLY);
         m_text->setUndoRedoEnabled(true);
-        m_limit = 0xFFFFFFFFu;
+        m_limit = m_rich ? 32767 : 0xFFFFFFFFu;
         SetEngine(m_text);
     }
     else
@@ -188,7 +147,21 @@ bool EditControl::ReplaceSelection(QString s, bool user)
     int start, end;
     SelectionUnits(start, end);
     QString text = Text();
-    if (m_limit != 0xFFFFFFFFu)
+    if (m_rich)
+    {
+        const long long room =
+            std::max<long long>(0, static_cast<long long>(m_limit) - text.size() + (end - start));
+        if (s.size() > room)
+        {
+            s.truncate(static_cast<int>(room));
+            if (room > 0 && s.back().isHighSurrogate())
+                s.chop(1);
+            Notify(EN_MAXTEXT);
+            if (!Alive() || s.isEmpty())
+                return false;
+        }
+    }
+    else if (m_limit != 0xFFFFFFFFu)
     {
         long long room = static_cast<long long>(m_limit) - GbkLength(text) +
                          GbkLength(text.mid(start, end - start));
@@ -224,8 +197,14 @@ void EditControl::Changed()
     m_modified = true;
     SyncWindowText();
     Invalidate();
-    Notify(EN_UPDATE);
-    if (Alive())
+    NotifyChange();
+}
+
+void EditControl::NotifyChange()
+{
+    if (!m_rich || (m_eventMask & ENM_UPDATE))
+        Notify(EN_UPDATE);
+    if (Alive() && (!m_rich || (m_eventMask & ENM_CHANGE)))
         Notify(EN_CHANGE);
 }
 
@@ -302,9 +281,7 @@ LRESULT EditControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         SetText(Transform(FromGbk(s ? s : "")));
         m_modified = false;
         Invalidate();
-        Notify(EN_UPDATE);
-        if (Alive())
-            Notify(EN_CHANGE);
+        NotifyChange();
         return TRUE;
     }
     case WM_GETTEXT:
@@ -440,7 +417,12 @@ LRESULT EditControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         SelectionUnits(s, e);
         QString t = Text();
         int bs = GbkOffsetOf(t, s), be = GbkOffsetOf(t, e);
-        if (Multi())
+        if (m_rich)
+        {
+            bs = s; // a rich edit counts characters
+            be = e;
+        }
+        else if (Multi())
         {
             bs += static_cast<int>(t.left(s).count('\n'));
             be += static_cast<int>(t.left(e).count('\n'));
@@ -458,6 +440,8 @@ LRESULT EditControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         QString t = Text();
         auto toUnits = [&](int bytes)
         {
+            if (m_rich)
+                return bytes;
             if (!Multi())
                 return UnitsOfGbkOffset(t, bytes);
             QString crlf = t;
@@ -488,7 +472,10 @@ LRESULT EditControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case EM_LIMITTEXT:
-        m_limit = wParam ? static_cast<UINT>(wParam) : (Multi() ? 0xFFFFFFFFu : 0x7FFFFFFEu);
+        if (m_rich)
+            m_limit = wParam ? static_cast<UINT>(wParam) : 65536;
+        else
+            m_limit = wParam ? static_cast<UINT>(wParam) : (Multi() ? 0xFFFFFFFFu : 0x7FFFFFFEu);
         return 0;
     case EM_GETLIMITTEXT:
         return static_cast<LRESULT>(m_limit);
@@ -610,8 +597,6 @@ LRESULT EditControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     return Control::WndProc(msg, wParam, lParam);
 }
-
-} // namespace
 
 void RegisterEditClass()
 {
