@@ -1,6 +1,7 @@
 #include "core/GoodsTable.h"
 
 #include "core/AppPath.h"
+#include "core/QuotedGoods.h"
 
 namespace
 {
@@ -34,6 +35,8 @@ CGoodsTable* GetGoodsTable()
 
 void DestroyGoodsTable()
 {
+    // The list of quoted goods points into the table.
+    ClearQuotedGoods();
     TableSlot().reset();
 }
 

@@ -6,8 +6,9 @@
 #include "testkit/ListSeriesService.h"
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
-#include "testkit/QuoteServer.h"
 #include "testkit/DepthService.h"
+#include "testkit/QuoteListService.h"
+#include "testkit/QuoteServer.h"
 #include "testkit/SeriesService.h"
 #include "testkit/StaticDataService.h"
 
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     testkit::SeriesService series(server, market);
     testkit::ListSeriesService lists(server, market);
     testkit::StaticDataService downloads(server, market);
+    testkit::QuoteListService quoteLists(server, market);
     testkit::DoctorService doctor(server, market);
     testkit::DepthService depth(server, market);
     if (!server.Start(static_cast<uint16_t>(port)))

@@ -1,0 +1,652 @@
+#include "testkit/QuoteListService.h"
+
+#include "core/BitWriter.h"
+#include "core/BlockGroups.h"
+#include "core/Goods.h"
+#include "core/GoodsID.h"
+#include "core/Group.h"
+#include "core/MultiGridData.h"
+#include "core/QuoteFieldCodec.h"
+#include "platform/wqc/Buffer.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace testkit
+{
+
+namespace
+{
+
+std::string BodyOf(CBuffer& buffer)
+{
+    return std::string(reinterpret_cast<const char*>(buffer.GetBuffer()), buffer.GetBufferLen());
+}
+
+CBuffer ReaderOf(const std::string& body)
+{
+    CBuffer buffer;
+    buffer.Write(body.data(), static_cast<UINT>(body.size()));
+    return buffer;
+}
+
+// A goods record of the market's goods at the clock, as the server knows it.
+std::unique_ptr<CGoods> ServerGoods(const Market& market, uint32_t id, Quote* pQuote = nullptr)
+{
+    Quote q;
+    if (!market.GetQuote(id, q))
+        return nullptr;
+    auto goods = std::make_unique<CGoods>();
+    market.FillGoods(q, *goods);
+    goods->m_dwSlowDate = market.TradingDate(); // the slow fields travel with their date
+    if (pQuote)
+        *pQuote = q;
+    return goods;
+}
+
+// The dynamic record of a quote in the plain whole form of its market: five levels (futures
+// one), no order flow, the fields the form does not carry cleared.
+bool EncodeQuote(CBitWriter& writer, const CGoods& goods, const Quote& q)
+{
+    CQuoteRecordForm form;
+    form.nPriceFactor = goods.GetPriceFactor();
+    form.bLevel2 = FALSE;
+    form.bWithDepth = TRUE;
+    CDynamicQuote r{};
+    Market::ToDynamicQuote(q, form.nPriceFactor, r);
+    const int L = GetDepthShape(goods.m_cMarket, FALSE).nLevels;
+    for (int i = 0; i < 10 - L; ++i)
+    {
+        r.m_pnBidPrice[i] = 0;
+        r.m_pxBidVolume[i] = 0;
+        r.m_pnAskPrice[9 - i] = 0;
+        r.m_pxAskVolume[9 - i] = 0;
+    }
+    r.m_cBidLevels = static_cast<BYTE>(std::min<int>(r.m_cBidLevels, L));
+    r.m_cAskLevels = static_cast<BYTE>(std::min<int>(r.m_cAskLevels, L));
+    for (COrderFlowBlock& b : r.m_pFlow)
+        b.Clear();
+    r.m_nNominalPrice = 0;
+    if (goods.IsHongKong() || goods.m_cMarket == MARKET_IF)
+    {
+        r.m_dwTradeCount = 0;
+        r.m_nAvgBidPrice = r.m_nAvgAskPrice = 0;
+        r.m_xTotalBidVolume = r.m_xTotalAskVolume = 0;
+        r.m_nStrength = 0;
+    }
+    if (goods.m_cMarket != MARKET_IF)
+    {
+        r.m_xOpenInterest = 0;
+        r.m_xCurOIChange = 0;
+    }
+    if (goods.IsHongKong())
+        return EncodeHKRecord(writer, goods, nullptr, r, form) != FALSE;
+    if (goods.m_cMarket == MARKET_IF)
+        return EncodeFuturesRecord(writer, goods, nullptr, r, form) != FALSE;
+    return EncodeStockRecord(writer, goods, nullptr, r, form) != FALSE;
+}
+
+enum class RecordKind
+{
+    Grid,
+    Value
+};
+
+// One goods of a row update or of a value reply; false when the market does not know it.
+bool WriteGoodsRecord(CBuffer& out, const Market& market, uint32_t id, bool bStatic,
+                      RecordKind kind)
+{
+    Quote q;
+    std::unique_ptr<CGoods> goods = ServerGoods(market, id, &q);
+    if (!goods)
+        return false;
+    CBitWriter slow;
+    if (bStatic)
+    {
+        const int f = goods->GetPriceFactor();
+        BOOL ok = FALSE;
+        if (goods->m_cMarket == MARKET_IF)
+            ok = EncodeFuturesStaticFields(slow, *goods, f);
+        else if (kind == RecordKind::Value)
+            ok = EncodeValueStaticFields(slow, *goods, f);
+        else
+            ok = EncodeGoodsStaticFields(slow, *goods, f);
+        bStatic = ok != FALSE;
+    }
+    CBitWriter dynamic;
+    const bool bDynamic = EncodeQuote(dynamic, *goods, q);
+
+    BYTE flags = 0x10;
+    if (bStatic)
+        flags |= 0x01;
+    if (bDynamic)
+        flags |= 0x02;
+    out.WriteInt(static_cast<INT32>(id));
+    out.WriteChar(flags);
+    if (bStatic)
+    {
+        out.Write(goods->m_szName, sizeof(goods->m_szName));
+        out.WriteString("");
+        out.WriteInt(goods->m_nPreClose);
+        out.WriteInt(0);
+        slow.FlushTo(out);
+    }
+    const char prefix[4] = {};
+    out.Write(prefix, sizeof(prefix));
+    out.WriteChar(q.tradeState);
+    if (bDynamic)
+    {
+        dynamic.FlushTo(out);
+        if (kind == RecordKind::Value)
+        {
+            if (goods->IsIndex() &&
+                (goods->m_cMarket == MARKET_SH || goods->m_cMarket == MARKET_SZ))
+            {
+                // The breadth of the index's exchange: rising, unchanged and falling A shares.
+                WORD counts[6] = {};
+                for (const MarketGoods& g : market.Goods())
+                {
+                    if (g.cls != GoodsClass::AShare || GetGoodsMarket(g.id) != goods->m_cMarket)
+                        continue;
+                    Quote m;
+                    if (!market.GetQuote(g.id, m) || m.last == 0)
+                        continue;
+                    ++counts[m.last > m.preClose ? 0 : (m.last == m.preClose ? 1 : 2)];
+                }
+                out.WriteChar(1);
+                out.WriteChar(0);
+                for (WORD w : counts)
+                    out.WriteShort(w);
+            }
+            else
+                out.WriteChar(0);
+        }
+    }
+    return true;
+}
+
+INT64 ValueOf(const CGoods& goods, int16_t field)
+{
+    return GetMultiGridValueForm(field) == 0 ? 0 : goods.GetValue(field);
+}
+
+void WriteMultiValue(CBuffer& out, int16_t field, INT64 value)
+{
+    const int form = GetMultiGridValueForm(field);
+    if (form == 1)
+        out.WriteInt(static_cast<INT32>(value));
+    else if (form == 2)
+        out.WriteXInt(XInt32(value));
+}
+
+} // namespace
+
+QuoteListService::QuoteListService(QuoteServer& server, const Market& market)
+    : m_server(server), m_market(market)
+{
+    m_server.Handle(kGridPacket, [this](QuoteSession& s, const QuotePacket& r) { OnGrid(s, r); });
+    m_server.Handle(kMultiGridPacket,
+                    [this](QuoteSession& s, const QuotePacket& r) { OnMultiGrid(s, r); });
+    m_server.Handle(kGroupRelatePacket,
+                    [this](QuoteSession& s, const QuotePacket& r) { OnGroupRelate(s, r); });
+    m_server.Handle(kValuePacket, [this](QuoteSession& s, const QuotePacket& r) { OnValue(s, r); });
+}
+
+// ---- Goods sets and orders ------------------------------------------------------------------
+
+std::vector<uint32_t> QuoteListService::GroupGoods(uint32_t groupId, const std::string& category,
+                                                   const std::string& name) const
+{
+    std::vector<uint32_t> ids;
+    if (groupId != 0)
+    {
+        for (DWORD id : m_market.BlockMembers(groupId))
+            ids.push_back(id);
+        return ids;
+    }
+    const DWORD mask = category == GROUP_CATEGORY_SYSTEM ? GetSystemBlockMask(name.c_str()) : 0;
+    for (const MarketGoods& g : m_market.Goods())
+        if (mask ? (g.category & mask) != 0 : g.cls == GoodsClass::AShare)
+            ids.push_back(g.id);
+    return ids;
+}
+
+std::vector<uint32_t> QuoteListService::Sorted(std::vector<uint32_t> ids, int16_t field,
+                                               uint8_t dir) const
+{
+    std::map<uint32_t, std::unique_ptr<CGoods>> goods;
+    std::vector<uint32_t> known;
+    for (uint32_t id : ids)
+        if (auto g = ServerGoods(m_market, id))
+        {
+            goods[id] = std::move(g);
+            known.push_back(id);
+        }
+    const int nDir = static_cast<signed char>(dir);
+    std::stable_sort(known.begin(), known.end(),
+                     [&](uint32_t a, uint32_t b)
+                     { return goods[a]->Compare(*goods[b], field, nDir) < 0; });
+    return known;
+}
+
+QuoteListService::Signature QuoteListService::SignatureOf(uint32_t id) const
+{
+    Quote q;
+    if (!m_market.GetQuote(id, q))
+        return {};
+    return {q.time, q.last, q.volume};
+}
+
+// ---- Grid -----------------------------------------------------------------------------------
+
+std::string QuoteListService::PageReply(uint16_t sequence, int nExtra, int16_t total, int16_t first,
+                                        const std::vector<uint32_t>& ids)
+{
+    CBuffer out;
+    out.WriteChar(1);
+    out.WriteShort(sequence);
+    out.WriteChar(nExtra);
+    out.WriteShort(total);
+    out.WriteShort(first);
+    out.WriteShort(static_cast<int>(ids.size()));
+    const int nSkip = (nExtra >= 1 ? 2 : 0) + (nExtra >= 2 ? 2 : 0) + (nExtra >= 3 ? 1 : 0);
+    for (uint32_t id : ids)
+    {
+        out.WriteInt(static_cast<INT32>(id));
+        for (int i = 0; i < nSkip; ++i)
+            out.WriteInt(0);
+    }
+    return BodyOf(out);
+}
+
+std::string QuoteListService::RowUpdates(uint16_t sequence, const std::vector<uint32_t>& ids,
+                                         bool bStatic) const
+{
+    CBuffer rows;
+    int n = 0;
+    for (uint32_t id : ids)
+        if (WriteGoodsRecord(rows, m_market, id, bStatic, RecordKind::Grid))
+            ++n;
+    CBuffer out;
+    out.WriteChar(2);
+    out.WriteShort(sequence);
+    out.WriteShort(n);
+    out.Write(rows.GetBuffer(), rows.GetBufferLen());
+    return BodyOf(out);
+}
+
+void QuoteListService::OnGrid(QuoteSession& session, const QuotePacket& request)
+{
+    std::vector<uint32_t> set;
+    uint16_t sequence = 0;
+    int16_t field = -1;
+    uint8_t dir = 0;
+    int rows = 0;
+    int start = 0;
+    int extra = 0;
+    bool hasSet = false;
+    try
+    {
+        CBuffer in = ReaderOf(request.body);
+        sequence = in.ReadWord();
+        if (in.ReadByte() != 0)
+        {
+            hasSet = true;
+            if (in.ReadByte() == 0)
+            {
+                const int n = in.ReadWord();
+                for (int i = 0; i < n; ++i)
+                    set.push_back(in.ReadDWord());
+            }
+            else
+            {
+                const uint32_t groupId = in.ReadDWord();
+                std::string category, name;
+                if (groupId == 0)
+                {
+                    category = static_cast<LPCSTR>(in.ReadString());
+                    name = static_cast<LPCSTR>(in.ReadString());
+                }
+                set = GroupGoods(groupId, category, name);
+            }
+        }
+        field = in.ReadShort();
+        dir = in.ReadByte();
+        rows = in.ReadWord();
+        start = in.ReadWord();
+        extra = in.ReadByte();
+    }
+    catch (int)
+    {
+        return; // a request the server cannot read gets no answer
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (hasSet)
+            m_lastSet[&session] = set;
+        else
+        {
+            auto it = m_lastSet.find(&session);
+            set = it != m_lastSet.end() ? it->second : GroupGoods(0, "", "");
+        }
+    }
+    const std::vector<uint32_t> sorted = Sorted(set, field, dir);
+    std::vector<uint32_t> page;
+    for (int i = start; i < start + rows && i < static_cast<int>(sorted.size()); ++i)
+        page.push_back(sorted[static_cast<size_t>(i)]);
+    GridState state;
+    state.sequence = sequence;
+    state.page = page;
+    for (uint32_t id : page)
+        state.sent[id] = SignatureOf(id);
+    const std::string pageBody = PageReply(
+        sequence, extra ? 1 : 0, static_cast<int16_t>(std::min<size_t>(sorted.size(), 32767)),
+        static_cast<int16_t>(start), page);
+    const std::string rowBody = RowUpdates(sequence, page, true);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_grids[request.tag] = std::move(state);
+    }
+    session.Reply(request, pageBody);
+    session.Reply(request, rowBody);
+    session.Subscribe(request);
+}
+
+int QuoteListService::PushGrids()
+{
+    return m_server.Push(kGridPacket,
+                         [this](const QuotePacket& request)
+                         {
+                             GridState state;
+                             {
+                                 std::lock_guard<std::mutex> lock(m_lock);
+                                 state = m_grids[request.tag];
+                             }
+                             std::vector<uint32_t> changed;
+                             for (uint32_t id : state.page)
+                             {
+                                 const Signature s = SignatureOf(id);
+                                 if (state.sent[id] != s)
+                                 {
+                                     changed.push_back(id);
+                                     state.sent[id] = s;
+                                 }
+                             }
+                             const std::string body = RowUpdates(state.sequence, changed, false);
+                             std::lock_guard<std::mutex> lock(m_lock);
+                             m_grids[request.tag].sent = state.sent;
+                             return body;
+                         });
+}
+
+// ---- Multi-grid -----------------------------------------------------------------------------
+
+std::string QuoteListService::MultiGridReply(const MultiState& state, bool bRanking) const
+{
+    CBuffer out;
+    out.WriteChar(bRanking ? 1 : 2);
+    out.WriteShort(state.sequence);
+    out.WriteChar(static_cast<int>(state.cells.size()));
+    for (const MultiCell& cell : state.cells)
+    {
+        out.WriteChar(static_cast<int>(cell.rows.size()));
+        for (uint32_t id : cell.rows)
+        {
+            Quote q;
+            std::unique_ptr<CGoods> goods = ServerGoods(m_market, id, &q);
+            out.WriteInt(static_cast<INT32>(id));
+            if (bRanking)
+            {
+                const char* name = goods ? goods->m_szName : "\0\0\0\0\0\0\0";
+                out.Write(name, 8);
+                out.WriteInt(q.preClose);
+            }
+            out.WriteInt(q.last);
+            WriteMultiValue(out, cell.field, goods ? ValueOf(*goods, cell.field) : 0);
+        }
+    }
+    return BodyOf(out);
+}
+
+void QuoteListService::OnMultiGrid(QuoteSession& session, const QuotePacket& request)
+{
+    MultiState state;
+    std::vector<uint32_t> set;
+    try
+    {
+        CBuffer in = ReaderOf(request.body);
+        state.sequence = in.ReadWord();
+        in.ReadByte(); // marker
+        const uint32_t groupId = in.ReadDWord();
+        std::string category, name;
+        if (groupId == 0)
+        {
+            category = static_cast<LPCSTR>(in.ReadString());
+            name = static_cast<LPCSTR>(in.ReadString());
+        }
+        set = GroupGoods(groupId, category, name);
+        const int cells = in.ReadByte();
+        for (int i = 0; i < cells; ++i)
+        {
+            MultiCell cell;
+            cell.field = in.ReadShort();
+            cell.dir = in.ReadByte();
+            state.cells.push_back(cell);
+        }
+    }
+    catch (int)
+    {
+        return;
+    }
+    for (MultiCell& cell : state.cells)
+    {
+        cell.rows = Sorted(set, cell.field, cell.dir);
+        if (cell.rows.size() > MULTIGRID_CELL_ROWS)
+            cell.rows.resize(MULTIGRID_CELL_ROWS);
+    }
+    const std::string body = MultiGridReply(state, true);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_multis[request.tag] = state;
+    }
+    session.Reply(request, body);
+    session.Subscribe(request);
+}
+
+int QuoteListService::PushMultiGrids()
+{
+    return m_server.Push(kMultiGridPacket,
+                         [this](const QuotePacket& request)
+                         {
+                             MultiState state;
+                             {
+                                 std::lock_guard<std::mutex> lock(m_lock);
+                                 state = m_multis[request.tag];
+                             }
+                             return MultiGridReply(state, false);
+                         });
+}
+
+// ---- Related groups -------------------------------------------------------------------------
+
+void QuoteListService::BlockStats(uint32_t code, int64_t* values, std::string& name) const
+{
+    std::fill(values, values + GROUP_STAT_COUNT, 0);
+    const MarketGoods* block = m_market.Find(MakeGoodsID(MARKET_BLOCK, code));
+    name = block ? block->name : std::string();
+    struct Member
+    {
+        uint32_t id;
+        int change; // hundredths of a percent
+    };
+    std::vector<Member> members;
+    int64_t amount = 0, volume = 0;
+    int up = 0, down = 0;
+    for (DWORD id : m_market.BlockMembers(code))
+    {
+        Quote q;
+        if (!m_market.GetQuote(id, q) || q.preClose <= 0 || q.last <= 0)
+            continue;
+        const int change =
+            static_cast<int>((static_cast<int64_t>(q.last - q.preClose) * 10000) / q.preClose);
+        members.push_back({id, change});
+        amount += q.amount;
+        volume += q.volume;
+        up += change > 0;
+        down += change < 0;
+    }
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member& a, const Member& b) { return a.change > b.change; });
+    int64_t sum = 0;
+    for (const Member& m : members)
+        sum += m.change;
+    // Made-up but consistent statistics: the mean change, the member counts, amount and volume,
+    // the two best and the two worst members.
+    for (int c = 0; c < GROUP_STAT_COUNT; ++c)
+        values[c] = c * 100 + static_cast<int64_t>(code % 100);
+    values[13] = members.empty() ? 0 : sum / static_cast<int64_t>(members.size());
+    values[11] = static_cast<int64_t>(members.size());
+    values[12] = up;
+    values[10] = down;
+    values[22] = amount;
+    values[23] = volume;
+    values[18] = members.size() > 0 ? members[0].id : 0;
+    values[19] = members.size() > 1 ? members[1].id : 0;
+    values[20] = members.size() > 0 ? members.back().id : 0;
+    values[21] = members.size() > 1 ? members[members.size() - 2].id : 0;
+}
+
+void QuoteListService::OnGroupRelate(QuoteSession& session, const QuotePacket& request)
+{
+    uint16_t sequence = 0;
+    uint32_t goodsId = 0;
+    std::vector<short> fields;
+    try
+    {
+        CBuffer in = ReaderOf(request.body);
+        sequence = in.ReadWord();
+        goodsId = in.ReadDWord();
+        const int n = in.ReadWord();
+        for (int i = 0; i < n; ++i)
+        {
+            const short f = in.ReadShort();
+            if (f >= 0 && f < GROUP_STAT_COUNT)
+                fields.push_back(f);
+        }
+    }
+    catch (int)
+    {
+        return;
+    }
+    const std::vector<DWORD> blocks = m_market.BlocksOf(goodsId);
+    CBuffer rows;
+    int n = 0;
+    for (DWORD code : blocks)
+    {
+        int64_t values[GROUP_STAT_COUNT];
+        std::string name;
+        BlockStats(code, values, name);
+        CGroupValue row;
+        row.m_dwCode = code;
+        for (int c = 0; c < GROUP_STAT_COUNT; ++c)
+        {
+            if (c >= 18 && c <= 21)
+                row.m_pxValue[c].SetRawData(static_cast<DWORD>(values[c]));
+            else
+                row.m_pxValue[c] = values[c];
+        }
+        CBitWriter writer;
+        if (!EncodeBlockCode(writer, code) ||
+            !EncodeBlockStatRow(writer, row, nullptr, fields.data(),
+                                static_cast<int>(fields.size())))
+            continue;
+        writer.FlushTo(rows);
+        rows.WriteString(name.c_str());
+        for (int c : {18, 20})
+        {
+            Quote q;
+            if (!m_market.GetQuote(static_cast<DWORD>(values[c]), q))
+                q = Quote{};
+            rows.WriteXInt(XInt32(q.preClose));
+            rows.WriteXInt(XInt32(q.last));
+        }
+        ++n;
+    }
+    CBuffer out;
+    out.WriteShort(sequence);
+    out.WriteChar(1);
+    out.WriteShort(static_cast<int>(fields.size()));
+    out.WriteShort(static_cast<int>(blocks.size()));
+    out.WriteShort(n);
+    out.Write(rows.GetBuffer(), rows.GetBufferLen());
+    session.Reply(request, BodyOf(out));
+}
+
+// ---- Value data -----------------------------------------------------------------------------
+
+std::string QuoteListService::ValueReply(const std::vector<uint32_t>& ids, bool bStatic) const
+{
+    CBuffer entries;
+    int n = 0;
+    for (uint32_t id : ids)
+        if (WriteGoodsRecord(entries, m_market, id, bStatic, RecordKind::Value))
+            ++n;
+    CBuffer out;
+    out.WriteShort(n);
+    out.Write(entries.GetBuffer(), entries.GetBufferLen());
+    return BodyOf(out);
+}
+
+void QuoteListService::OnValue(QuoteSession& session, const QuotePacket& request)
+{
+    ValueState state;
+    try
+    {
+        CBuffer in = ReaderOf(request.body);
+        const int n = in.ReadWord();
+        for (int i = 0; i < n; ++i)
+            state.ids.push_back(in.ReadDWord());
+    }
+    catch (int)
+    {
+        return;
+    }
+    for (uint32_t id : state.ids)
+        state.sent[id] = SignatureOf(id);
+    const std::string body = ValueReply(state.ids, true);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_values[request.tag] = state;
+    }
+    session.Reply(request, body);
+    session.Subscribe(request);
+}
+
+int QuoteListService::PushValues()
+{
+    return m_server.Push(kValuePacket,
+                         [this](const QuotePacket& request)
+                         {
+                             ValueState state;
+                             {
+                                 std::lock_guard<std::mutex> lock(m_lock);
+                                 state = m_values[request.tag];
+                             }
+                             std::vector<uint32_t> changed;
+                             for (uint32_t id : state.ids)
+                             {
+                                 const Signature s = SignatureOf(id);
+                                 if (state.sent[id] != s)
+                                 {
+                                     changed.push_back(id);
+                                     state.sent[id] = s;
+                                 }
+                             }
+                             const std::string body = ValueReply(changed, false);
+                             std::lock_guard<std::mutex> lock(m_lock);
+                             m_values[request.tag].sent = state.sent;
+                             return body;
+                         });
+}
+
+} // namespace testkit

@@ -1,0 +1,110 @@
+#pragma once
+// QuoteListService: the quote server's answers to the quote-list and value-data requests,
+// served from a synthetic Market with the program's own quote-field and block-row encoders:
+//
+//   23239 grid: the goods set (an id list, a block by code, a system group by name; without a
+//         set the connection's last one) sorted by the field and direction with the program's
+//         own order, the asked page as a sorted page, then the page's rows with all their
+//         fields; the request is kept and PushGrids sends the rows that changed
+//   25101 multi-grid: the top ten goods of every cell, then PushMultiGrids sends the values
+//   27305 related groups: the blocks of the goods with their statistics, names and the two
+//         goods named by statistics 18 and 20
+//   21239 value data: the fields of every asked goods (the breadth of an index's market with
+//         it); the request is kept and PushValues sends the goods whose quote changed
+//
+// Goods the market does not know are left out. Bodies are in docs/protocol.md.
+#include "testkit/Market.h"
+#include "testkit/QuoteServer.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace testkit
+{
+
+class QuoteListService
+{
+public:
+    static constexpr uint16_t kGridPacket = 23239;
+    static constexpr uint16_t kMultiGridPacket = 25101;
+    static constexpr uint16_t kGroupRelatePacket = 27305;
+    static constexpr uint16_t kValuePacket = 21239;
+
+    // Registers the handlers; the market must outlive the server's use of them.
+    QuoteListService(QuoteServer& server, const Market& market);
+    QuoteListService(const QuoteListService&) = delete;
+    QuoteListService& operator=(const QuoteListService&) = delete;
+
+    // Each kept request gets what changed since its last reply; returns how many were reached.
+    int PushGrids();
+    int PushMultiGrids();
+    int PushValues();
+
+    // ---- Reply bodies, for tests that feed replies of their own ----
+    // A sorted page: kind 1, the sequence, nExtra extra values per row (zeros), the total,
+    // the first index and the ids.
+    static std::string PageReply(uint16_t sequence, int nExtra, int16_t total, int16_t first,
+                                 const std::vector<uint32_t>& ids);
+    // Row updates (kind 2) of the goods: with bStatic the name and slow fields, always the
+    // state and the dynamic record. Goods the market does not know are left out.
+    std::string RowUpdates(uint16_t sequence, const std::vector<uint32_t>& ids, bool bStatic) const;
+    // Value-data entries of the goods, as RowUpdates, with the breadth after an index's record.
+    std::string ValueReply(const std::vector<uint32_t>& ids, bool bStatic) const;
+    // The goods set of a group as the server understands it: a block's members, a system
+    // group's goods, all A shares for anything else.
+    std::vector<uint32_t> GroupGoods(uint32_t groupId, const std::string& category,
+                                     const std::string& name) const;
+    // The goods sorted by a field and a direction byte (0xFF descending) with the program's
+    // own goods order.
+    std::vector<uint32_t> Sorted(std::vector<uint32_t> ids, int16_t field, uint8_t dir) const;
+    // The 24 statistics of a block and its name.
+    void BlockStats(uint32_t code, int64_t* values, std::string& name) const;
+
+private:
+    using Signature = std::tuple<uint32_t, int, int64_t>; // time, last, volume
+
+    struct GridState
+    {
+        uint16_t sequence = 0;
+        std::vector<uint32_t> page;
+        std::map<uint32_t, Signature> sent;
+    };
+    struct MultiCell
+    {
+        int16_t field = -1;
+        uint8_t dir = 0;
+        std::vector<uint32_t> rows;
+    };
+    struct MultiState
+    {
+        uint16_t sequence = 0;
+        std::vector<MultiCell> cells;
+    };
+    struct ValueState
+    {
+        std::vector<uint32_t> ids;
+        std::map<uint32_t, Signature> sent;
+    };
+
+    void OnGrid(QuoteSession& session, const QuotePacket& request);
+    void OnMultiGrid(QuoteSession& session, const QuotePacket& request);
+    void OnGroupRelate(QuoteSession& session, const QuotePacket& request);
+    void OnValue(QuoteSession& session, const QuotePacket& request);
+
+    Signature SignatureOf(uint32_t id) const;
+    std::string MultiGridReply(const MultiState& state, bool bRanking) const;
+
+    QuoteServer& m_server;
+    const Market& m_market;
+    std::mutex m_lock;
+    std::map<uint32_t, GridState> m_grids; // by tag
+    std::map<uint32_t, MultiState> m_multis;
+    std::map<uint32_t, ValueState> m_values;
+    std::map<const void*, std::vector<uint32_t>> m_lastSet; // a connection's last goods set
+};
+
+} // namespace testkit
