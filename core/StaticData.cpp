@@ -100,6 +100,26 @@ void CDS_StaticData::ReadChunk(CBuffer& buffer)
     m_dwReceived = m_dwReceived > 0xFFFFFFFFu - wLength ? 0xFFFFFFFFu : m_dwReceived + wLength;
 }
 
+BOOL CDS_StaticData::ReadTotal(CBuffer& buffer, LPCSTR pszName)
+{
+    FreeData();
+    m_bRefused = FALSE;
+    m_dwReceived = 0;
+    m_dwTotal = buffer.ReadDWord();
+    if (m_dwTotal < kMaxTotal)
+        return TRUE;
+    CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN, "%s: total refused (%u)\r\n", pszName,
+                                 m_dwTotal);
+    m_bRefused = TRUE;
+    return FALSE;
+}
+
+BOOL CDS_StaticData::ChunksEnd(BYTE cFlags, BYTE cLastChunk)
+{
+    ReportProgress();
+    return m_dwReceived == m_dwTotal || (cFlags & cLastChunk) != 0;
+}
+
 void CDS_StaticData::Abandon(LPCSTR pszWhy, int nCode)
 {
     CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN, "CDS_StaticData(%d): %s (%d)\r\n", m_nType,
@@ -171,14 +191,8 @@ int CDS_GoodsTableData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
         cFlags = buffer.ReadByte();
         if (cFlags & kFirstChunk)
         {
-            FreeData();
-            m_bRefused = FALSE;
-            m_dwReceived = 0;
-            m_dwTotal = buffer.ReadDWord();
-            if (m_dwTotal >= kMaxTotal)
+            if (!ReadTotal(buffer, "CDS_GoodsTableData"))
             {
-                Log(CDebugger::LEVEL_WARN, "CDS_GoodsTableData: total refused", m_dwTotal);
-                m_bRefused = TRUE;
                 if (cFlags & kLastChunk)
                     Complete();
                 return GetStatus();
@@ -199,10 +213,8 @@ int CDS_GoodsTableData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
         Abandon("goods table reply cut short", nCode);
         return GetStatus();
     }
-    ReportProgress();
-    if (m_dwReceived != m_dwTotal && !(cFlags & kLastChunk))
-        return GetStatus();
-    Complete();
+    if (ChunksEnd(cFlags, kLastChunk))
+        Complete();
     return GetStatus();
 }
 
@@ -299,14 +311,8 @@ int CDS_FHSPData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
         cFlags = buffer.ReadByte();
         if (cFlags & kFirstChunk)
         {
-            FreeData();
-            m_bRefused = FALSE;
-            m_dwReceived = 0;
-            m_dwTotal = buffer.ReadDWord();
-            if (m_dwTotal >= kMaxTotal)
+            if (!ReadTotal(buffer, "CDS_FHSPData"))
             {
-                Log(CDebugger::LEVEL_WARN, "CDS_FHSPData: total refused", m_dwTotal);
-                m_bRefused = TRUE;
                 if (cFlags & kLastChunk)
                     Complete();
                 return GetStatus();
@@ -323,10 +329,8 @@ int CDS_FHSPData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
         Abandon("21420 reply cut short", nCode);
         return GetStatus();
     }
-    ReportProgress();
-    if (m_dwReceived != m_dwTotal && !(cFlags & kLastChunk))
-        return GetStatus();
-    Complete();
+    if (ChunksEnd(cFlags, kLastChunk))
+        Complete();
     return GetStatus();
 }
 
@@ -635,10 +639,8 @@ int CDS_UpdateData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
         Abandon("update reply cut short", nCode);
         return GetStatus();
     }
-    ReportProgress();
-    if (m_dwReceived != m_dwTotal && !(cFlags & kUpdateLastChunk))
-        return GetStatus();
-    Complete(cFlags, nLength);
+    if (ChunksEnd(cFlags, kUpdateLastChunk))
+        Complete(cFlags, nLength);
     return GetStatus();
 }
 

@@ -59,6 +59,11 @@ protected:
     void ReadChunk(CBuffer& buffer);
     // The end of a download that cannot go on: status 3, the next queued download is sent.
     void Abandon(LPCSTR pszWhy, int nCode);
+    // A first chunk: drops what an earlier download left and reads the announced total; FALSE
+    // (logged, the download marked refused) when the total is too large to allocate.
+    BOOL ReadTotal(CBuffer& buffer, LPCSTR pszName);
+    // After a chunk: tells the progress, and whether the download is now whole or ended.
+    BOOL ChunksEnd(BYTE cFlags, BYTE cLastChunk);
 
     IDownloadProgress* m_pProgress = nullptr;
     DWORD m_dwReceived = 0;
