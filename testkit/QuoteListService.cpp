@@ -352,6 +352,22 @@ void QuoteListService::OnGrid(QuoteSession& session, const QuotePacket& request)
     session.Subscribe(request);
 }
 
+std::vector<uint32_t> QuoteListService::ChangedSince(const std::vector<uint32_t>& ids,
+                                                     std::map<uint32_t, Signature>& sent) const
+{
+    std::vector<uint32_t> changed;
+    for (uint32_t id : ids)
+    {
+        const Signature s = SignatureOf(id);
+        if (sent[id] != s)
+        {
+            changed.push_back(id);
+            sent[id] = s;
+        }
+    }
+    return changed;
+}
+
 int QuoteListService::PushGrids()
 {
     return m_server.Push(kGridPacket,
@@ -362,16 +378,8 @@ int QuoteListService::PushGrids()
                                  std::lock_guard<std::mutex> lock(m_lock);
                                  state = m_grids[request.tag];
                              }
-                             std::vector<uint32_t> changed;
-                             for (uint32_t id : state.page)
-                             {
-                                 const Signature s = SignatureOf(id);
-                                 if (state.sent[id] != s)
-                                 {
-                                     changed.push_back(id);
-                                     state.sent[id] = s;
-                                 }
-                             }
+                             const std::vector<uint32_t> changed =
+                                 ChangedSince(state.page, state.sent);
                              const std::string body = RowUpdates(state.sequence, changed, false);
                              std::lock_guard<std::mutex> lock(m_lock);
                              m_grids[request.tag].sent = state.sent;
@@ -632,16 +640,8 @@ int QuoteListService::PushValues()
                                  std::lock_guard<std::mutex> lock(m_lock);
                                  state = m_values[request.tag];
                              }
-                             std::vector<uint32_t> changed;
-                             for (uint32_t id : state.ids)
-                             {
-                                 const Signature s = SignatureOf(id);
-                                 if (state.sent[id] != s)
-                                 {
-                                     changed.push_back(id);
-                                     state.sent[id] = s;
-                                 }
-                             }
+                             const std::vector<uint32_t> changed =
+                                 ChangedSince(state.ids, state.sent);
                              const std::string body = ValueReply(changed, false);
                              std::lock_guard<std::mutex> lock(m_lock);
                              m_values[request.tag].sent = state.sent;

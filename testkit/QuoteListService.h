@@ -96,6 +96,9 @@ private:
     void OnValue(QuoteSession& session, const QuotePacket& request);
 
     Signature SignatureOf(uint32_t id) const;
+    // The ids whose quote changed since it was last sent; sent is brought up to date.
+    std::vector<uint32_t> ChangedSince(const std::vector<uint32_t>& ids,
+                                       std::map<uint32_t, Signature>& sent) const;
     std::string MultiGridReply(const MultiState& state, bool bRanking) const;
 
     QuoteServer& m_server;
