@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 #include "platform/win/qt/Control.h"
@@ -360,6 +361,24 @@ void RegisterStandardControls()
     RegisterDateTimeClass();
     RegisterRichEditClass();
     InstallResourceLoader();
+}
+
+int CompareNoCase(const std::string& a, const std::string& b, size_t n)
+{
+    size_t len = std::min({a.size(), b.size(), n});
+    for (size_t i = 0; i < len; ++i)
+    {
+        int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca < 0x80)
+            ca = std::tolower(ca);
+        if (cb < 0x80)
+            cb = std::tolower(cb);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (n != std::string::npos && len == n)
+        return 0;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 int ListScrollBar::ThumbHeight() const

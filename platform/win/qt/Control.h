@@ -132,6 +132,10 @@ void RegisterRichEditClass();
 // The picture behind a bitmap or icon handle (BM_SETIMAGE, STM_SETIMAGE, ...).
 bool ImageOfHandle(HANDLE h, QImage& out);
 
+// Item texts compared as the lists do (lstrcmpi on GBK texts): ASCII letters without case,
+// other bytes as they are; with n, only the first n bytes.
+int CompareNoCase(const std::string& a, const std::string& b, size_t n = std::string::npos);
+
 // GBK byte offsets <-> UTF-16 positions of a text.
 int GbkOffsetOf(const QString& s, int units);
 int UnitsOfGbkOffset(const QString& s, int bytes);

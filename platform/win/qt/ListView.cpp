@@ -51,25 +51,6 @@ struct Column
     int image = 0;
 };
 
-// ASCII letters without case; other bytes as they are (lstrcmpi on GBK texts).
-int CompareText(const std::string& a, const std::string& b, size_t n = std::string::npos)
-{
-    size_t len = std::min({a.size(), b.size(), n});
-    for (size_t i = 0; i < len; ++i)
-    {
-        int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (ca < 0x80)
-            ca = std::tolower(ca);
-        if (cb < 0x80)
-            cb = std::tolower(cb);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (n != std::string::npos && len == n)
-        return 0;
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // A merge sort of positions by a comparison the program supplies: it stays within bounds and
 // ends whatever the comparison answers (an inconsistent one only gives an odd order).
 template <class Less> void MergeSort(std::vector<int>& v, Less less)
@@ -501,7 +482,7 @@ LRESULT ListViewControl::InsertItem(const LVITEM* item)
         index = 0;
         while (index < Count())
         {
-            int c = CompareText(r.texts[0], Text(index, 0));
+            int c = CompareNoCase(r.texts[0], Text(index, 0));
             if (down ? c > 0 : c < 0)
                 break;
             ++index;
@@ -755,7 +736,7 @@ int ListViewControl::FindItem(int start, const LVFINDINFO& info)
             return -1;
         const std::string key = info.psz;
         const bool partial = info.flags & LVFI_PARTIAL;
-        if (CompareText(Text(i, 0), key, partial ? key.size() : std::string::npos) == 0)
+        if (CompareNoCase(Text(i, 0), key, partial ? key.size() : std::string::npos) == 0)
             return i;
     }
     return -1;
