@@ -189,7 +189,11 @@ void ReadGridRowUpdates(CBuffer& buffer, CSortArray<CGoodsDynamic>& arrRows,
             }
         }
         if (bQuoted)
+        {
+            // Day-bar series follow the live quote with today's bar.
+            pGoods->PushTodayBar();
             NoteGoodsQuoted(pGoods);
+        }
         CGroup* pGroup = options.pResort;
         if (pGroup && pGroup->m_cDirection != 0 && pGroup->RemoveGoods(pGoods) >= 0)
             pGroup->AddGoods(pGoods);

@@ -203,7 +203,11 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
                 }
             }
             if (bQuoted)
+            {
+                // Day-bar series follow the live quote with today's bar.
+                pGoods->PushTodayBar();
                 NoteGoodsQuoted(pGoods);
+            }
             if (outcome == Outcome::Failed)
             {
                 SetStatus(3);

@@ -5,6 +5,7 @@
 #include "core/DoctorSynGroupData.h"
 #include "core/Fields.h"
 #include "core/GoodsID.h"
+#include "core/DayData.h"
 #include "core/GridData.h"
 #include "core/GroupRelateData.h"
 #include "core/MultiGridData.h"
@@ -349,7 +350,15 @@ TEST_F(QuoteListTest, RowUpdatesFillTheGoodsAndTheRows)
     WriteBody(grid);
     for (uint32_t id : ids)
         Goods(id);
+    // A day-bar series of the first goods takes today's bar from the quote.
+    auto* day = static_cast<CNewDayData*>(Goods(ids[0])->GetData(4, 1, 0, 0));
+    ASSERT_NE(nullptr, day);
     EXPECT_EQ(2, requesttest::Feed(grid, m_lists.RowUpdates(0, ids, true)));
+    EXPECT_EQ(1, day->m_nUpdateCount);
+    ASSERT_GT(day->m_arrFDay.GetSize(), 0);
+    EXPECT_DOUBLE_EQ(Goods(ids[0])->m_nLast / 1000.0,
+                     day->m_arrFDay[day->m_arrFDay.GetSize() - 1].m_dClose);
+    day->Release();
     EXPECT_EQ(1, grid.m_cNotPage);
     ASSERT_EQ(ids.size(), static_cast<size_t>(grid.m_arrRows.GetSize()));
     for (uint32_t id : ids)
