@@ -43,8 +43,8 @@ public:
     int ReadReply(const BYTE* pHead, CBuffer& buffer) override;
     BOOL WriteRequest(CBuffer& buffer) override;
 
-    // New cells: columns x rows of them, one per specification. 0 (and no cells) when the
-    // product is not positive, differs from the number of specifications or exceeds 255.
+    // New cells: columns x rows of them, one per cell description. 0 (and no cells) when the
+    // product is not positive, differs from the number of descriptions or exceeds 255.
     virtual BOOL SetCells(int nColumns, int nRows, const std::vector<CMultiGridCellSpec>& specs);
     // Every cell takes the tag and the group's id, category and name, and reloads its goods.
     virtual void SetGroup(const CGroup& group, short nTag);
