@@ -971,22 +971,16 @@ TEST_F(DayDataTest, BarsFromTheServer)
 {
     testkit::Market market(7, 20261216);
     DWORD id = 0;
-    for (const testkit::MarketGoods& g : market.Goods())
-        if (g.cls == testkit::GoodsClass::AShare && !g.suspended && g.id / 1000000 == 1)
-        {
-            id = g.id;
-            break;
-        }
+    id = requesttest::FirstGoods(
+        market, [](const testkit::MarketGoods& g)
+        { return g.cls == testkit::GoodsClass::AShare && !g.suspended && g.id / 1000000 == 1; });
     ASSERT_NE(0u, id);
     m_clock.SetUnixMs(testkit::Market::UnixMsAt(20261216, 100000));
 
     testkit::QuoteServer server;
     testkit::SeriesService service(server, market);
     ASSERT_TRUE(server.Start());
-    INetwork** slot = GetDSNetworkSlot();
-    *slot = INetwork::CreateNetwork(1);
-    (*slot)->Connect("127.0.0.1", server.Port(), 0);
-    ASSERT_TRUE(wqc::PumpUntil([&] { return (*slot)->GetState() == WQC_STATE_CONNECTED; }));
+    ASSERT_TRUE(requesttest::ConnectDSNetwork(server.Port()));
 
     const std::vector<testkit::DayBar> expected = market.DayBars(id);
     ASSERT_GT(expected.size(), 100u);

@@ -258,22 +258,18 @@ TEST_F(DepthDataTest, QueueAndPriceVolumesFromTheServerAsTheMarketAdvances)
 {
     testkit::Market market(11, 20261216);
     DWORD id = 0;
-    for (const testkit::MarketGoods& g : market.Goods())
-        if (g.cls == testkit::GoodsClass::AShare && !g.suspended && g.id / 1000000 == MARKET_SH)
-        {
-            id = g.id;
-            break;
-        }
+    id = requesttest::FirstGoods(market,
+                                 [](const testkit::MarketGoods& g) {
+                                     return g.cls == testkit::GoodsClass::AShare && !g.suspended &&
+                                            g.id / 1000000 == MARKET_SH;
+                                 });
     ASSERT_NE(0u, id);
     m_clock.SetUnixMs(testkit::Market::UnixMsAt(20261216, 100000));
 
     testkit::QuoteServer server;
     DepthService service(server, market);
     ASSERT_TRUE(server.Start());
-    INetwork** slot = GetDSNetworkSlot();
-    *slot = INetwork::CreateNetwork(1);
-    (*slot)->Connect("127.0.0.1", server.Port(), 0);
-    ASSERT_TRUE(wqc::PumpUntil([&] { return (*slot)->GetState() == WQC_STATE_CONNECTED; }));
+    ASSERT_TRUE(requesttest::ConnectDSNetwork(server.Port()));
 
     CGoods stock;
     stock.m_cMarket = static_cast<signed char>(id / 1000000);

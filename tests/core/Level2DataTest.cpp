@@ -502,12 +502,9 @@ TYPED_TEST(Level2ListTest, MarketListsFromTheServerAsTheMarketAdvances)
     using K = Kind<TypeParam>;
     testkit::Market market(7, 20261216);
     DWORD id = 0;
-    for (const testkit::MarketGoods& g : market.Goods())
-        if (g.cls == testkit::GoodsClass::AShare && !g.suspended && g.id / 1000000 == 1)
-        {
-            id = g.id;
-            break;
-        }
+    id = requesttest::FirstGoods(
+        market, [](const testkit::MarketGoods& g)
+        { return g.cls == testkit::GoodsClass::AShare && !g.suspended && g.id / 1000000 == 1; });
     ASSERT_NE(0u, id);
     auto marketDay = [&] { return MarketDay(market, id, static_cast<const TypeParam*>(nullptr)); };
     auto expectWindow = [&](const CListData<TypeParam>& p, int from, int to)
@@ -524,10 +521,7 @@ TYPED_TEST(Level2ListTest, MarketListsFromTheServerAsTheMarketAdvances)
     testkit::QuoteServer server;
     testkit::ListSeriesService service(server, market);
     ASSERT_TRUE(server.Start());
-    INetwork** slot = GetDSNetworkSlot();
-    *slot = INetwork::CreateNetwork(1);
-    (*slot)->Connect("127.0.0.1", server.Port(), 0);
-    ASSERT_TRUE(wqc::PumpUntil([&] { return (*slot)->GetState() == WQC_STATE_CONNECTED; }));
+    ASSERT_TRUE(requesttest::ConnectDSNetwork(server.Port()));
 
     CGoods stock;
     stock.m_cMarket = static_cast<signed char>(id / 1000000);
@@ -597,21 +591,14 @@ TEST_F(Level2DataFixture, FuturesTicksCarryTheirOpenInterest)
 {
     testkit::Market market(7, 20261216);
     DWORD id = 0;
-    for (const testkit::MarketGoods& g : market.Goods())
-        if (g.cls == testkit::GoodsClass::Future)
-        {
-            id = g.id;
-            break;
-        }
+    id = requesttest::FirstGoods(market, [](const testkit::MarketGoods& g)
+                                 { return g.cls == testkit::GoodsClass::Future; });
     ASSERT_NE(0u, id);
     m_clock.SetUnixMs(testkit::Market::UnixMsAt(20261216, 140000));
     testkit::QuoteServer server;
     testkit::ListSeriesService service(server, market);
     ASSERT_TRUE(server.Start());
-    INetwork** slot = GetDSNetworkSlot();
-    *slot = INetwork::CreateNetwork(1);
-    (*slot)->Connect("127.0.0.1", server.Port(), 0);
-    ASSERT_TRUE(wqc::PumpUntil([&] { return (*slot)->GetState() == WQC_STATE_CONNECTED; }));
+    ASSERT_TRUE(requesttest::ConnectDSNetwork(server.Port()));
 
     CGoods future;
     future.m_cMarket = static_cast<signed char>(GetGoodsMarket(id));

@@ -12,6 +12,7 @@
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 #include "testkit/SeriesService.h"
+#include "tests/core/RequestTestSupport.h"
 #include "tests/core/GoodsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,11 +137,7 @@ TEST_F(MajorCapitalFlowsTest, NothingIsHandedOutWithoutLinkGoodsDaysOrOwner)
 
     testkit::QuoteServer server;
     ASSERT_TRUE(server.Start());
-    INetwork** slot = GetDSNetworkSlot();
-    if (!*slot)
-        *slot = INetwork::CreateNetwork(1);
-    (*slot)->Connect("127.0.0.1", server.Port(), 0);
-    ASSERT_TRUE(wqc::PumpUntil([&] { return (*slot)->GetState() == WQC_STATE_CONNECTED; }));
+    ASSERT_TRUE(requesttest::ConnectDSNetwork(server.Port()));
     // A goods the table does not know is not created.
     EXPECT_FALSE(flows.RequestData(1600123, &listener));
     EXPECT_EQ(nullptr, GetGoodsTable()->GetGoods(1600123, FALSE));
@@ -173,12 +170,9 @@ TEST_F(MajorCapitalFlowsTest, FlowsOfTheMarketAndASecondRequestAnsweredAtOnce)
 {
     testkit::Market market(5, 20261216);
     DWORD id = 0;
-    for (const testkit::MarketGoods& g : market.Goods())
-        if (g.cls == testkit::GoodsClass::AShare && !g.suspended && !g.st)
-        {
-            id = g.id;
-            break;
-        }
+    id = requesttest::FirstGoods(
+        market, [](const testkit::MarketGoods& g)
+        { return g.cls == testkit::GoodsClass::AShare && !g.suspended && !g.st; });
     ASSERT_NE(0u, id);
     m_clock.SetUnixMs(testkit::Market::UnixMsAt(20261216, 160000));
     info.m_nCurDate = 20261216;
@@ -188,10 +182,7 @@ TEST_F(MajorCapitalFlowsTest, FlowsOfTheMarketAndASecondRequestAnsweredAtOnce)
     testkit::QuoteServer server;
     testkit::SeriesService service(server, market);
     ASSERT_TRUE(server.Start());
-    INetwork** slot = GetDSNetworkSlot();
-    *slot = INetwork::CreateNetwork(1);
-    (*slot)->Connect("127.0.0.1", server.Port(), 0);
-    ASSERT_TRUE(wqc::PumpUntil([&] { return (*slot)->GetState() == WQC_STATE_CONNECTED; }));
+    ASSERT_TRUE(requesttest::ConnectDSNetwork(server.Port()));
     auto barRequests = [&]
     {
         int n = 0;

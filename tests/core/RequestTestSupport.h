@@ -9,6 +9,7 @@
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqc/Network.h"
 #include "testkit/LoginService.h"
+#include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 
 #include <functional>
@@ -95,6 +96,28 @@ private:
     HWND m_hWnd = nullptr;
     std::vector<FrameMessage> m_messages;
 };
+
+// The id of the first goods of the market the test wants; 0 when there is none.
+inline DWORD FirstGoods(const testkit::Market& market,
+                        const std::function<bool(const testkit::MarketGoods&)>& wanted)
+{
+    for (const testkit::MarketGoods& g : market.Goods())
+        if (wanted(g))
+            return g.id;
+    return 0;
+}
+
+// Connects the program's data-server connection (made when there is none) to a local server;
+// true once it is connected.
+inline bool ConnectDSNetwork(WORD port)
+{
+    INetwork** slot = GetDSNetworkSlot();
+    if (*slot == nullptr)
+        *slot = INetwork::CreateNetwork(1);
+    if (*slot == nullptr || !(*slot)->Connect("127.0.0.1", port, 0))
+        return false;
+    return wqc::PumpUntil([slot] { return (*slot)->GetState() == WQC_STATE_CONNECTED; });
+}
 
 // A quote server answering the connection sequence and one connection to it.
 class ServerLink
