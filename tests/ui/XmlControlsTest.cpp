@@ -182,7 +182,7 @@ TEST(XmlControlModel, ReadsParamsAndNestedControls)
 
 TEST(XmlLabelRuns, SplitsAtMarkersWithinTheText)
 {
-    struct Piece
+    struct Run
     {
         const char* text;
         bool plain;
@@ -191,7 +191,7 @@ TEST(XmlLabelRuns, SplitsAtMarkersWithinTheText)
     struct Case
     {
         const char* text;
-        std::vector<Piece> pieces;
+        std::vector<Run> runs;
     };
     const Case cases[] = {
         {"plain", {{"plain", true, 0}}},
@@ -219,14 +219,14 @@ TEST(XmlLabelRuns, SplitsAtMarkersWithinTheText)
         // A copy without spare room, so that reading past the text would be caught.
         const std::string exact(c.text);
         const auto runs = CLabelUI::SplitRuns(CString(exact.c_str()));
-        ASSERT_EQ(runs.size(), c.pieces.size());
+        ASSERT_EQ(runs.size(), c.runs.size());
         for (size_t i = 0; i < runs.size(); ++i)
         {
-            EXPECT_STREQ(runs[i].strText, c.pieces[i].text);
-            EXPECT_EQ(runs[i].bDefault, c.pieces[i].plain);
-            if (!c.pieces[i].plain)
+            EXPECT_STREQ(runs[i].strText, c.runs[i].text);
+            EXPECT_EQ(runs[i].bDefault, c.runs[i].plain);
+            if (!c.runs[i].plain)
             {
-                EXPECT_EQ(runs[i].clr, c.pieces[i].clr);
+                EXPECT_EQ(runs[i].clr, c.runs[i].clr);
             }
         }
     }

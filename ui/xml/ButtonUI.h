@@ -15,8 +15,8 @@ public:
     // Labels never take the mouse.
     CControlUI* HitTest(POINT) override { return nullptr; }
 
-    // One piece of a label text: what to draw and in which colour (bDefault: the text colour).
-    // A run without a leading '#' is dropped (it yields no piece).
+    // One run of a label text: what to draw and in which colour (bDefault: the text colour).
+    // A run without a leading '#' is dropped (it yields no run).
     struct TextRun
     {
         CString strText;

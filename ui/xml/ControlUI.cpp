@@ -19,9 +19,9 @@ bool IsImagePresent(const _tagImageItem& item)
 namespace
 {
 
-// One piece of an image, with the image's own transparency.
-void DrawPiece(CDC* pDC, CImage* pImage, int xDest, int yDest, int cxDest, int cyDest, int xSrc,
-               int ySrc, int cxSrc, int cySrc)
+// One part of an image, with the image's own transparency.
+void DrawImagePart(CDC* pDC, CImage* pImage, int xDest, int yDest, int cxDest, int cyDest, int xSrc,
+                   int ySrc, int cxSrc, int cySrc)
 {
     if (cxDest <= 0 || cyDest <= 0 || cxSrc <= 0 || cySrc <= 0)
         return;
@@ -45,29 +45,32 @@ void DrawUIImage(CDC* pDC, CImage* pImage, const RECT& s, const RECT& d, int nMo
     switch (nMode)
     {
     case UI_IMAGE_NORMAL:
-        DrawPiece(pDC, pImage, d.left, d.top, sw, sh, s.left, s.top, sw, sh);
+        DrawImagePart(pDC, pImage, d.left, d.top, sw, sh, s.left, s.top, sw, sh);
         break;
     case UI_IMAGE_FILL:
-        DrawPiece(pDC, pImage, d.left, d.top, dw, dh, s.left, s.top, sw, sh);
+        DrawImagePart(pDC, pImage, d.left, d.top, dw, dh, s.left, s.top, sw, sh);
         break;
     case UI_IMAGE_SQUARED:
     {
         const int b = 4;
         // corners
-        DrawPiece(pDC, pImage, d.left, d.top, b, b, s.left, s.top, b, b);
-        DrawPiece(pDC, pImage, d.right - b, d.top, b, b, s.right - b, s.top, b, b);
-        DrawPiece(pDC, pImage, d.left, d.bottom - b, b, b, s.left, s.bottom - b, b, b);
-        DrawPiece(pDC, pImage, d.right - b, d.bottom - b, b, b, s.right - b, s.bottom - b, b, b);
+        DrawImagePart(pDC, pImage, d.left, d.top, b, b, s.left, s.top, b, b);
+        DrawImagePart(pDC, pImage, d.right - b, d.top, b, b, s.right - b, s.top, b, b);
+        DrawImagePart(pDC, pImage, d.left, d.bottom - b, b, b, s.left, s.bottom - b, b, b);
+        DrawImagePart(pDC, pImage, d.right - b, d.bottom - b, b, b, s.right - b, s.bottom - b, b,
+                      b);
         // bands
-        DrawPiece(pDC, pImage, d.left + b, d.top, dw - 2 * b, b, s.left + b, s.top, sw - 2 * b, b);
-        DrawPiece(pDC, pImage, d.left + b, d.bottom - b, dw - 2 * b, b, s.left + b, s.bottom - b,
-                  sw - 2 * b, b);
-        DrawPiece(pDC, pImage, d.left, d.top + b, b, dh - 2 * b, s.left, s.top + b, b, sh - 2 * b);
-        DrawPiece(pDC, pImage, d.right - b, d.top + b, b, dh - 2 * b, s.right - b, s.top + b, b,
-                  sh - 2 * b);
+        DrawImagePart(pDC, pImage, d.left + b, d.top, dw - 2 * b, b, s.left + b, s.top, sw - 2 * b,
+                      b);
+        DrawImagePart(pDC, pImage, d.left + b, d.bottom - b, dw - 2 * b, b, s.left + b,
+                      s.bottom - b, sw - 2 * b, b);
+        DrawImagePart(pDC, pImage, d.left, d.top + b, b, dh - 2 * b, s.left, s.top + b, b,
+                      sh - 2 * b);
+        DrawImagePart(pDC, pImage, d.right - b, d.top + b, b, dh - 2 * b, s.right - b, s.top + b, b,
+                      sh - 2 * b);
         // inside
-        DrawPiece(pDC, pImage, d.left + b, d.top + b, dw - 2 * b, dh - 2 * b, s.left + b, s.top + b,
-                  sw - 2 * b, sh - 2 * b);
+        DrawImagePart(pDC, pImage, d.left + b, d.top + b, dw - 2 * b, dh - 2 * b, s.left + b,
+                      s.top + b, sw - 2 * b, sh - 2 * b);
         break;
     }
     default:

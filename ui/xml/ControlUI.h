@@ -30,7 +30,7 @@ enum
 {
     UI_IMAGE_NORMAL = 0,  // unscaled at the destination's top-left corner
     UI_IMAGE_FILL = 2,    // stretched onto the destination
-    UI_IMAGE_SQUARED = 3, // nine pieces around a fixed 4-pixel border
+    UI_IMAGE_SQUARED = 3, // nine parts around a fixed 4-pixel border
 };
 
 // A control reports a click to its host as this message plus its message number.

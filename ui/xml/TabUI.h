@@ -45,7 +45,7 @@ protected:
     _tagImageItem m_img;
     CFont* m_pFonts[4]{};
     COLORREF m_clrs[4]{SKIN_COLOR_UNSET, SKIN_COLOR_UNSET, SKIN_COLOR_UNSET, SKIN_COLOR_UNSET};
-    int m_nImageMode = 3; // anything but 0: three pieces
+    int m_nImageMode = 3; // anything but 0: three parts
     int m_nExtraWidth = 0;
     int m_nMsgID = 0;
     CString m_strName;
