@@ -6,7 +6,7 @@ BEGIN_MESSAGE_MAP(CDialogExt2, CDialog)
 ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_PAINT()
-ON_MESSAGE(WM_SKIN_CHANGED, OnSkinChangedMessage)
+ON_MESSAGE(WM_SKINCHANGED, OnSkinChangedMessage)
 END_MESSAGE_MAP()
 
 CDialogExt2::CDialogExt2(CWnd* pParentWnd) : CDialog(IDD_DIALOG_EXT2, pParentWnd) {}

@@ -3,13 +3,12 @@
 // its buttons, rounded borders and body from the layout resource the subclass names, merged
 // with the frame template. Subclasses paint their own content below the caption (DrawClient)
 // and handle the body's notifications (WM_UI_NOTIFY_BASE + message number).
+#include "ui/DialogExt.h"
 #include "ui/xml/ButtonUI.h"
 #include "ui/xml/WindowUI.h"
 
 // The dialog template of the XML dialogs: a bare pop-up, the layout draws everything.
 #define IDD_DIALOG_EXT2 314
-// Sent to a dialog when the skin changed.
-#define WM_SKIN_CHANGED 3134
 
 class CDialogExt2 : public CDialog
 {
