@@ -70,7 +70,10 @@ protected:
     {
         wqc::EnsureEventLoop();
         info.m_fileMinute3.SetPath(GetL2DataPath() + "Minute3.dat");
-        info.m_nCurDate = kDate;
+        // The server's clock (and so the date a series starts with) stands on the day before
+        // the date its minute replies carry, so that a reply that sets the date shows.
+        info.m_nCurDate = kDate - 1;
+        server.SetClock([] { return std::vector<int32_t>{kDate - 1, 150000, kDate - 1, 150000}; });
         m_clock.SetUnixMs(testkit::Market::UnixMsAt(kDate, 100000));
     }
     ~HostileServerTest() override
@@ -198,6 +201,7 @@ TEST_F(HostileServerTest, DamagedRepliesLeaveTheSeriesAndTheFilesAlone)
 
         CGoods goods;
         CMinuteData* p = AskMinutes(goods, shares[1]);
+        const DWORD date = p->m_dwDate;
         ASSERT_TRUE(wqc::PumpUntil([&] { return server.HostileCount() > damagedBefore; }));
         // A probe behind the damaged reply; a link left waiting for bytes that never come runs
         // into its time-out.
@@ -209,6 +213,7 @@ TEST_F(HostileServerTest, DamagedRepliesLeaveTheSeriesAndTheFilesAlone)
 
         EXPECT_EQ(0, p->m_nUpdateCount);
         EXPECT_EQ(0, p->m_arrMinute.GetSize());
+        EXPECT_EQ(date, p->m_dwDate);
         if (c.linkLost)
         {
             // The link went with the request: it has ended, it is not still waiting.
