@@ -209,6 +209,24 @@ TEST_F(WqPageTabTest, FramesFollowTheTabStateAndTheParentShowsThrough)
     }
 }
 
+// An image whose height is not a multiple of four: the hot tab shows one whole frame and none
+// of the rows of the active frame below it.
+TEST_F(WqPageTabTest, HotFrameStopsAtTheActiveFrame)
+{
+    SaveSolidPng((m_folder / "tab102.png").string(), 20,
+                 {{25, kFrames[0]}, {25, kFrames[1]}, {25, kFrames[2]}, {27, kFrames[3]}});
+    CWqPageTab& strip = MakeStrip(WriteTheme("[PageTab]\nImage=tab102.png\nSepImage=sep.png\n"));
+    Add("AAAA");
+    PageTabItem* pNormal = Add("BBBB");
+    Show();
+    ASSERT_EQ(strip.GetRowRect().Height(), 25);
+    pelvar::SimulateMouse(strip.m_hWnd, WM_MOUSEMOVE, CRect(pNormal->rcItem).CenterPoint());
+    pelvar::ProcessPendingEvents();
+    ASSERT_EQ(strip.GetHotTab(), pNormal);
+    EXPECT_EQ(Pixel(pNormal->rcItem.left + 5, 0), kFrames[1]);
+    EXPECT_EQ(Pixel(pNormal->rcItem.left + 5, 24), kFrames[1]);
+}
+
 TEST_F(WqPageTabTest, Screenshot)
 {
     CImageList glyphs;
