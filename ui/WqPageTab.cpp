@@ -2,6 +2,7 @@
 
 #include "core/ShellServices.h"
 #include "platform/win/Profile.h"
+#include "ui/DialogExt.h"
 #include "ui/ParentBackground.h"
 
 namespace
@@ -15,10 +16,7 @@ bool LoadThemeImage(const CString& strThemeIni, const char* pszKey, CImage& imag
     ::GetPrivateProfileString("PageTab", pszKey, "", szValue, 1000, strThemeIni);
     if (szValue[0] == '\0')
         return false;
-    const CString strFile = ExtractFolderPath(strThemeIni) + ExtractFileName(szValue);
-    image.Destroy();
-    if (SUCCEEDED(image.Load(strFile)) && !image.IsNull())
-        PremultiplyImageAlpha(image);
+    LoadImageFile(image, ExtractFolderPath(strThemeIni) + ExtractFileName(szValue));
     return true;
 }
 
