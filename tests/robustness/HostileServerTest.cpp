@@ -333,16 +333,30 @@ TEST_F(HostileServerTest, StallPastTheTimeOut)
     EXPECT_TRUE(Probe());
 }
 
-// Thousands of pushes in a row: each is taken, the series ends as the market stands and the
-// link still answers.
+// Thousands of pushes in a row: damaged ones are refused, sound ones taken, the series ends as
+// the market stands and the link still answers.
 TEST_F(HostileServerTest, FloodOfPushes)
 {
     const std::vector<DWORD> shares = TradingShares();
     CGoods goods;
     CMinuteData* p = AskMinutes(goods, shares[0]);
     ASSERT_TRUE(wqc::PumpUntil([&] { return p->m_nUpdateCount >= 1; }));
+    const INT_PTR held = p->m_arrMinute.GetSize();
 
+    // Pushes of the right goods and date whose minutes are missing or cut: none is taken.
     constexpr int kPushes = 3000;
+    const std::string head = testkit::BodyWriter()
+                                 .I32(static_cast<int32_t>(shares[0]))
+                                 .I32(static_cast<int32_t>(kDate))
+                                 .Data();
+    EXPECT_EQ(kPushes, server.Flood(22829, kPushes,
+                                    [&](const testkit::QuotePacket&, int i)
+                                    { return head + std::string(i % 3, '\xFF'); }));
+    EXPECT_TRUE(Probe());
+    EXPECT_EQ(1, p->m_nUpdateCount);
+    EXPECT_EQ(held, p->m_arrMinute.GetSize());
+
+    // Then as many sound ones.
     m_clock.Advance(60 * 1000);
     for (int i = 0; i < kPushes; ++i)
         ASSERT_EQ(1, series.PushMinutes());
