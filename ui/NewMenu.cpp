@@ -203,12 +203,6 @@ LRESULT CALLBACK MenuWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPar
     return ::CallWindowProc(oldProc, hWnd, nMsg, wParam, lParam);
 }
 
-// A static object that removes the hook and the themes at exit.
-struct HookRemover
-{
-    ~HookRemover() { CNewMenuHook::Remove(); }
-};
-
 } // namespace
 
 // ---- CNewMenuItemData ----
@@ -300,7 +294,6 @@ BOOL CMenuTheme::OnWindowPosChanging(HWND, LPWINDOWPOS pPos)
 
 void CNewMenuHook::Install()
 {
-    static HookRemover s_remover;
     MenuState& s = State();
     CMenuTheme* pTheme = nullptr;
     for (CMenuTheme* p : s.themes)

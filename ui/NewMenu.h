@@ -67,8 +67,8 @@ public:
         HMENU m_hMenu = nullptr;
     };
 
-    // Run once at start-up and at exit; installing throws CMemoryException when the hook
-    // cannot be set.
+    // Run at start-up (the first CNewMenu does it when nothing did) and at exit, while the
+    // window layer is still up; installing throws CMemoryException when the hook cannot be set.
     static void Install();
     static void Remove();
     static BOOL IsInstalled();

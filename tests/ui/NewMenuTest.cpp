@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,57 @@ TEST_F(NewMenuTest, EscapeDismissesAndDisabledItemsCannotBeChosen)
     MSG msg;
     ASSERT_TRUE(::PeekMessage(&msg, m_owner.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
     EXPECT_EQ(LOWORD(msg.wParam), ID_SAVE);
+    EXPECT_TRUE(MenuWindows().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(NewMenuTest, MouseSelectsOpensChoosesAndDismisses)
+{
+    CNewMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(MakePopup()));
+    Skin();
+    auto run = [&](const std::function<void(HWND)>& drive)
+    {
+        pelvar::ScopedModalAnswerer answer(
+            [&](const pelvar::ModalRequest& r, INT_PTR&)
+            {
+                drive(r.hwnd);
+                return false;
+            });
+        return static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD, 20, 30, &m_owner));
+    };
+    auto at = [](int x, int y) { return MAKELPARAM(x, y); };
+
+    // Moving onto 更多 opens its sub-menu at once; a release on 乙 chooses it.
+    EXPECT_EQ(run(
+                  [&](HWND hMenuWnd)
+                  {
+                      ::SendMessage(hMenuWnd, WM_MOUSEMOVE, 0, at(20, 3 * kItemHeight + 5));
+                      pelvar::ProcessPendingEvents();
+                      ASSERT_EQ(MenuWindows().size(), 2u);
+                      EXPECT_EQ(pelvar::GetWindowPixel(hMenuWnd, 5, 3 * kItemHeight + 5),
+                                kItemSelected);
+                      // The root holds the capture: points are the root's client coordinates.
+                      const POINT inSub{kItemWidth + 10, 3 * kItemHeight + kItemHeight + 5};
+                      ::SendMessage(hMenuWnd, WM_MOUSEMOVE, 0, at(inSub.x, inSub.y));
+                      ::SendMessage(hMenuWnd, WM_LBUTTONUP, 0, at(inSub.x, inSub.y));
+                  }),
+              static_cast<UINT>(ID_SUB_B));
+
+    // A release on the separator or a greyed item does nothing; a press outside dismisses.
+    EXPECT_EQ(run(
+                  [&](HWND hMenuWnd)
+                  {
+                      ::SendMessage(hMenuWnd, WM_LBUTTONUP, 0, at(20, kItemHeight + 5));
+                      ::SendMessage(hMenuWnd, WM_LBUTTONUP, 0, at(20, 4 * kItemHeight + 5));
+                      EXPECT_EQ(MenuWindows().size(), 1u);
+                      ::SendMessage(hMenuWnd, WM_LBUTTONDOWN, 0, at(-30, 5));
+                  }),
+              0u);
     EXPECT_TRUE(MenuWindows().empty());
 }
 
