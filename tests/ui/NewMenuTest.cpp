@@ -6,7 +6,7 @@
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Image.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "tests/ui/TestSkin.h"
+#include "tests/ui/SkinImages.h"
 #include "ui/NewMenu.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ protected:
                               clrChecked);
     }
 
-    uitest::TestSkin m_skin;
+    uitest::SkinImages m_skin;
     CMenuOwner m_owner;
 };
 

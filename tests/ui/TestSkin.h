@@ -1,37 +1,62 @@
 #pragma once
-// A skin template of a test's own: images drawn as coloured bands, written as PNG files into a
-// temporary resource folder that the resource manager reads while the object lives.
-#include "platform/win/WinDef.h"
+// A skin of a test's own: the program folder is pointed at a fresh temporary folder, where skin
+// templates are written (the dialog colours and line image of "image\window\", the control
+// colours of the template folder) and selected; everything goes back at the end.
+#include "core/AppPath.h"
+#include "platform/win/FileSystem.h"
+#include "platform/win/Image.h"
+#include "platform/win/Profile.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "tests/support/TestSupport.h"
-
-#include <string>
-#include <vector>
-
-namespace uitest
-{
-
-// Bands of one colour each, laid side by side (horizontal) or stacked.
-struct ImageBands
-{
-    int nWidth;
-    int nHeight;
-    std::vector<COLORREF> colours;
-    bool bStacked = false;
-};
 
 class TestSkin
 {
 public:
-    TestSkin();
-    ~TestSkin();
-    // Writes the image and names it under the key.
-    void AddImage(const std::string& strKey, const ImageBands& bands);
-    // Makes the resource manager read the template from now on.
-    void Activate();
+    TestSkin() : m_strOldTemplate(CResourceManager::getInstance()->GetTemplateName())
+    {
+        pelvar::SetAppPathOverride(m_dir.str().c_str());
+    }
+    ~TestSkin()
+    {
+        CResourceManager::getInstance()->ChangeTemplate(m_strOldTemplate);
+        pelvar::SetAppPathOverride("");
+    }
+    TestSkin(const TestSkin&) = delete;
+    TestSkin& operator=(const TestSkin&) = delete;
+
+    // Writes the template's dialog gradient ("r g b" texts) and, when nLineHeight is not 0, a
+    // line image of one colour; selects the template.
+    bool Write(const char* pszTemplate, const char* pszFrom, const char* pszTo,
+               COLORREF clrLine = 0, int nLineWidth = 0, int nLineHeight = 0)
+    {
+        const CString strFolder = GetSkinWindowImagePath(pszTemplate);
+        if (!::MakeSureDirectoryPathExists(strFolder))
+            return false;
+        const CString strTheme = strFolder + "theme.ini";
+        ::WritePrivateProfileString("Colours", "BackgroundFrom", pszFrom, strTheme);
+        ::WritePrivateProfileString("Colours", "BackgroundTo", pszTo, strTheme);
+        if (nLineHeight > 0)
+        {
+            CImage line;
+            if (!line.Create(nLineWidth, nLineHeight, 32))
+                return false;
+            for (int y = 0; y < nLineHeight; ++y)
+                for (int x = 0; x < nLineWidth; ++x)
+                    line.SetPixel(x, y, clrLine);
+            if (FAILED(line.Save(strFolder + "line.png")))
+                return false;
+        }
+        return CResourceManager::getInstance()->ChangeTemplate(pszTemplate) != FALSE;
+    }
+    // The text colour of the template's skinned controls.
+    void WriteButtonText(const char* pszTemplate, const char* pszColour)
+    {
+        const CString strFolder = GetSkinPath(pszTemplate);
+        ::MakeSureDirectoryPathExists(strFolder);
+        ::WritePrivateProfileString("Colours", "ButtonText", pszColour, strFolder + "theme.ini");
+    }
 
 private:
     testsupport::TempDir m_dir;
-    std::string m_ini;
+    CString m_strOldTemplate;
 };
-
-} // namespace uitest

@@ -4,7 +4,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
-#include "tests/ui/TestSkin.h"
+#include "tests/ui/SkinImages.h"
 #include "ui/XScrollBar.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +109,7 @@ protected:
         pelvar::ProcessPendingEvents();
     }
 
-    uitest::TestSkin m_skin;
+    uitest::SkinImages m_skin;
     CScrollOwner m_owner;
 };
 

@@ -1,4 +1,4 @@
-#include "tests/ui/TestSkin.h"
+#include "tests/ui/SkinImages.h"
 
 #include "platform/win/Dc.h"
 #include "platform/win/Image.h"
@@ -9,16 +9,16 @@
 namespace uitest
 {
 
-TestSkin::TestSkin() : m_ini("[Image]\r\n") {}
+SkinImages::SkinImages() : m_ini("[Image]\r\n") {}
 
-TestSkin::~TestSkin()
+SkinImages::~SkinImages()
 {
     CResourceManager* pManager = CResourceManager::getInstance();
     pManager->SetResourcePath("");
     pManager->ChangeTemplate("blue");
 }
 
-void TestSkin::AddImage(const std::string& strKey, const ImageBands& bands)
+void SkinImages::AddImage(const std::string& strKey, const ImageBands& bands)
 {
     CImage image;
     image.Create(bands.nWidth, bands.nHeight, 24);
@@ -38,7 +38,7 @@ void TestSkin::AddImage(const std::string& strKey, const ImageBands& bands)
     m_ini += strKey + "=image\\" + strKey + ".png\r\n";
 }
 
-void TestSkin::Activate()
+void SkinImages::Activate()
 {
     testsupport::WriteFileBytes(m_dir.path() / "test" / "skin.ini", m_ini);
     CResourceManager* pManager = CResourceManager::getInstance();
