@@ -21,3 +21,14 @@ public:
 
     BOOL m_bAutoDelete;
 };
+
+// A window class, bitmap or other resource could not be made.
+class CResourceException : public CException
+{
+    DECLARE_DYNAMIC(CResourceException)
+public:
+    CResourceException() = default;
+    CString GetErrorText() const override { return "A required resource was unavailable."; }
+};
+
+[[noreturn]] void AfxThrowResourceException();
