@@ -1,5 +1,7 @@
 #include "ui/MyScrollWnd.h"
 
+#include "ui/WindowClass.h"
+
 // ---- CMyScrollField ----
 
 IMPLEMENT_DYNAMIC(CMyScrollField, CStaticExt)
@@ -19,14 +21,7 @@ CMyScrollField::~CMyScrollField()
 
 BOOL CMyScrollField::PreCreateWindow(CREATESTRUCT& cs)
 {
-    // A class of our own, copied from the one asked for.
-    WNDCLASS wc;
-    if (cs.lpszClass != nullptr && ::GetClassInfo(AfxGetInstanceHandle(), cs.lpszClass, &wc))
-    {
-        wc.lpszClassName = "MyScrollField";
-        ::RegisterClass(&wc); // fails harmlessly once it exists
-        cs.lpszClass = "MyScrollField";
-    }
+    UseWindowClassCopy(cs, "MyScrollField");
     return CStatic::PreCreateWindow(cs);
 }
 
@@ -159,17 +154,7 @@ CMyScrollWnd::~CMyScrollWnd() = default;
 
 void CMyScrollWnd::RegisterWindowClass()
 {
-    WNDCLASS wc{};
-    if (::GetClassInfo(AfxGetInstanceHandle(), "CMyScrollWnd", &wc))
-        return;
-    wc.style = CS_VREDRAW | CS_HREDRAW;
-    wc.lpfnWndProc = ::DefWindowProc;
-    wc.hInstance = AfxGetInstanceHandle();
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = "CMyScrollWnd";
-    if (!::RegisterClass(&wc))
-        AfxThrowResourceException();
+    RegisterPlainWindowClass("CMyScrollWnd");
 }
 
 void CMyScrollWnd::Setup(CWnd* pParentDlg)

@@ -2,6 +2,7 @@
 
 #include "core/NumberFormat.h"
 #include "ui/StaticExt.h"
+#include "ui/WindowClass.h"
 
 #include <cmath>
 
@@ -56,13 +57,7 @@ CScrollBoxStatic::~CScrollBoxStatic() = default;
 
 BOOL CScrollBoxStatic::PreCreateWindow(CREATESTRUCT& cs)
 {
-    WNDCLASS wc;
-    if (cs.lpszClass != nullptr && ::GetClassInfo(AfxGetInstanceHandle(), cs.lpszClass, &wc))
-    {
-        wc.lpszClassName = "ScrollBoxStatic";
-        ::RegisterClass(&wc); // fails harmlessly once it exists
-        cs.lpszClass = "ScrollBoxStatic";
-    }
+    UseWindowClassCopy(cs, "ScrollBoxStatic");
     return CStatic::PreCreateWindow(cs);
 }
 
@@ -173,17 +168,7 @@ CScrollBoxCtrl::~CScrollBoxCtrl()
 
 void CScrollBoxCtrl::RegisterWindowClass()
 {
-    WNDCLASS wc{};
-    if (::GetClassInfo(AfxGetInstanceHandle(), "MFCScrollBoxCtrl", &wc))
-        return;
-    wc.style = CS_VREDRAW | CS_HREDRAW;
-    wc.lpfnWndProc = ::DefWindowProc;
-    wc.hInstance = AfxGetInstanceHandle();
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = "MFCScrollBoxCtrl";
-    if (!::RegisterClass(&wc))
-        AfxThrowResourceException();
+    RegisterPlainWindowClass("MFCScrollBoxCtrl");
 }
 
 void CScrollBoxCtrl::DeleteControls()
