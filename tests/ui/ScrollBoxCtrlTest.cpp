@@ -91,6 +91,10 @@ protected:
         item("msctls_updown32", UDS_ARROWKEYS | UDS_SETBUDDYINT | UDS_AUTOBUDDY, 30, 50, 8, 12,
              IDC_TPL_SPIN);
         ASSERT_TRUE(m_dlg.CreateIndirect(t, nullptr));
+        ASSERT_TRUE(m_tplStatic.SubclassDlgItem(IDC_TPL_STATIC, &m_dlg));
+        ASSERT_TRUE(m_tplMulti.SubclassDlgItem(IDC_TPL_MULTI, &m_dlg));
+        ASSERT_TRUE(m_tplEdit.SubclassDlgItem(IDC_TPL_EDIT, &m_dlg));
+        ASSERT_TRUE(m_tplSpin.SubclassDlgItem(IDC_TPL_SPIN, &m_dlg));
         m_dlg.pBox = &m_box;
         ASSERT_TRUE(m_box.Create("MFCScrollBoxCtrl", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0),
                                  &m_dlg, IDC_BOX));
@@ -110,11 +114,8 @@ protected:
     CWnd* Template(int nID) { return m_dlg.GetDlgItem(nID); }
     void Load(const char* pszDescription, CQNIndBase* pInd)
     {
-        m_box.LoadParams(&m_dlg, pszDescription, pInd,
-                         static_cast<CStatic*>(Template(IDC_TPL_STATIC)),
-                         static_cast<CEdit*>(Template(IDC_TPL_MULTI)),
-                         static_cast<CEdit*>(Template(IDC_TPL_EDIT)),
-                         static_cast<CSpinButtonCtrl*>(Template(IDC_TPL_SPIN)));
+        m_box.LoadParams(&m_dlg, pszDescription, pInd, &m_tplStatic, &m_tplMulti, &m_tplEdit,
+                         &m_tplSpin);
         pelvar::ProcessPendingEvents();
     }
     CWnd* Row(int nID) { return m_box.GetInner().GetDlgItem(nID); }
@@ -142,6 +143,10 @@ protected:
     static constexpr int kBoxWidth = 260;
     static constexpr int kBoxHeight = 120;
     CParamDialog m_dlg;
+    CStatic m_tplStatic;
+    CEdit m_tplMulti;
+    CEdit m_tplEdit;
+    CSpinButtonCtrl m_tplSpin;
     CScrollBoxCtrl m_box;
 };
 

@@ -46,11 +46,12 @@ int EditControl::PositionOfUnits(int units) const
     return pos;
 }
 
-std::vector<EditControl::VisualLine> EditControl::VisualLines() const
+std::vector<EditControl::VisualLine> EditControl::VisualLines()
 {
     std::vector<VisualLine> lines;
     if (!Multi())
         return lines;
+    SyncEngineGeometry();
     QTextDocument* doc = m_text->document();
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())

@@ -49,7 +49,8 @@ protected:
         int start;
         int length;
     };
-    std::vector<VisualLine> VisualLines() const;
+    // Lays the text out at the window's size first.
+    std::vector<VisualLine> VisualLines();
     int VisualLineOfUnits(const std::vector<VisualLine>& lines, int units) const;
 
     QLineEdit* m_line = nullptr;
