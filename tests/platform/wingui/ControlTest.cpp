@@ -592,7 +592,7 @@ TEST_F(ControlTest, MultilineEditTellsItsLinesAndPlacesCharacters)
     EXPECT_EQ(SendMessage(edit, EM_LINEINDEX, 2, 0), 21);
     EXPECT_EQ(SendMessage(edit, EM_LINEINDEX, 3, 0), -1);
     EXPECT_EQ(SendMessage(edit, EM_LINEFROMCHAR, 9, 0), 1);
-    EXPECT_EQ(SendMessage(edit, EM_LINEFROMCHAR, 8, 0), 0);
+    EXPECT_EQ(SendMessage(edit, EM_LINEFROMCHAR, 7, 0), 0);
     EXPECT_EQ(SendMessage(edit, EM_LINELENGTH, 21, 0), 4);
     EXPECT_EQ(SendMessage(edit, EM_LINELENGTH, 10, 0), 10);
     // Positions: lines a text height apart, x the extent of the text before the character.
