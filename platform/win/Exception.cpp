@@ -24,6 +24,13 @@ BOOL CException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHelpCo
     return !text.IsEmpty();
 }
 
+IMPLEMENT_DYNAMIC(CMemoryException, CException)
+
+void AfxThrowMemoryException()
+{
+    throw new CMemoryException();
+}
+
 IMPLEMENT_DYNAMIC(CResourceException, CException)
 
 void AfxThrowResourceException()

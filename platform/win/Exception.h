@@ -22,6 +22,17 @@ public:
     BOOL m_bAutoDelete;
 };
 
+// Out of memory, or a system resource that could not be had.
+class CMemoryException : public CException
+{
+    DECLARE_DYNAMIC(CMemoryException)
+public:
+    CMemoryException() = default;
+    CString GetErrorText() const override { return CString("Out of memory."); }
+};
+
+[[noreturn]] void AfxThrowMemoryException();
+
 // A window class, bitmap or other resource could not be made.
 class CResourceException : public CException
 {
