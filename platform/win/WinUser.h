@@ -116,11 +116,6 @@
 #define SB_BOTTOM 7
 #define SB_RIGHT 7
 #define SB_ENDSCROLL 8
-// Which scroll bar (nBar of the scroll bar functions).
-#define SB_HORZ 0
-#define SB_VERT 1
-#define SB_CTL 2
-#define SB_BOTH 3
 #define WM_INITMENU 0x0116
 #define WM_INITMENUPOPUP 0x0117
 #define WM_MENUSELECT 0x011F
@@ -1231,32 +1226,7 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
 BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect);
-// A window's own scroll bars (SB_HORZ, SB_VERT): range, page and position are kept and read
-// back; they are not drawn and take no room of the client area. SB_CTL is not supported.
-typedef struct tagSCROLLINFO
-{
-    UINT cbSize;
-    UINT fMask;
-    int nMin;
-    int nMax;
-    UINT nPage;
-    int nPos;
-    int nTrackPos;
-} SCROLLINFO, *LPSCROLLINFO;
-typedef const SCROLLINFO* LPCSCROLLINFO;
-#define SIF_RANGE 0x0001
-#define SIF_PAGE 0x0002
-#define SIF_POS 0x0004
-#define SIF_DISABLENOSCROLL 0x0008
-#define SIF_TRACKPOS 0x0010
-#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
-int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw);
-BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi);
-// The old position; 0 for a wrong window or bar.
-int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
-int GetScrollPos(HWND hWnd, int nBar);
-BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
-BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
+
 int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip,
                    HRGN hrgnUpdate, LPRECT prcUpdate, UINT flags);
 BOOL LockWindowUpdate(HWND hWndLock);
@@ -1340,3 +1310,13 @@ HBRUSH GetSysColorBrush(int nIndex);
 
 // The standard controls' styles and messages belong to the window manager's surface too.
 #include "platform/win/Controls.h"
+
+// A window's own scroll bars (SB_HORZ, SB_VERT): range, page and position are kept and read
+// back; they are not drawn and take no room of the client area. SB_CTL is not supported.
+int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw);
+BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi);
+// The old position; 0 for a wrong window or bar.
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
+int GetScrollPos(HWND hWnd, int nBar);
+BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
+BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
