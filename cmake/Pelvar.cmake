@@ -6,6 +6,11 @@
 # and keep UTF-8 literals: they convert at their edge.
 
 set(PELVAR_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=GB18030)
+# clang knows no execution charset but UTF-8: the fuzz build (its only use) keeps UTF-8
+# literals, which changes texts, not how bytes from outside are parsed.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(PELVAR_CHARSET_FLAGS -finput-charset=UTF-8)
+endif()
 
 # Applies the program charset to a target's sources, except those under a "qt" folder.
 function(pelvar_apply_charset target)

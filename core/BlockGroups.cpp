@@ -179,9 +179,20 @@ template <class F> bool ForEachRowField(const short* pFields, int nFields, F f)
     return true;
 }
 
-std::unique_ptr<CArray<CGroup*, CGroup*>>& BlockGroupsSlot()
+// The list owns its groups: freeing it (also when the process ends) frees them.
+struct BlockGroupsDeleter
 {
-    static std::unique_ptr<CArray<CGroup*, CGroup*>> s_pGroups;
+    void operator()(CArray<CGroup*, CGroup*>* pGroups) const
+    {
+        for (INT_PTR i = 0; i < pGroups->GetSize(); i++)
+            delete pGroups->GetAt(i);
+        delete pGroups;
+    }
+};
+
+std::unique_ptr<CArray<CGroup*, CGroup*>, BlockGroupsDeleter>& BlockGroupsSlot()
+{
+    static std::unique_ptr<CArray<CGroup*, CGroup*>, BlockGroupsDeleter> s_pGroups;
     return s_pGroups;
 }
 
@@ -191,18 +202,13 @@ CArray<CGroup*, CGroup*>& GetBlockGroups()
 {
     auto& slot = BlockGroupsSlot();
     if (!slot)
-        slot = std::make_unique<CArray<CGroup*, CGroup*>>();
+        slot.reset(new CArray<CGroup*, CGroup*>);
     return *slot;
 }
 
 void FreeBlockGroups()
 {
-    auto& slot = BlockGroupsSlot();
-    if (!slot)
-        return;
-    for (INT_PTR i = 0; i < slot->GetSize(); i++)
-        delete slot->GetAt(i);
-    slot.reset();
+    BlockGroupsSlot().reset();
 }
 
 CGroup* FindBlockGroup(DWORD dwCode)

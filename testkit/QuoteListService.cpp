@@ -44,48 +44,6 @@ std::unique_ptr<CGoods> ServerGoods(const Market& market, uint32_t id, Quote* pQ
     return goods;
 }
 
-// The dynamic record of a quote in the plain whole form of its market: five levels (futures
-// one), no order flow, the fields the form does not carry cleared.
-bool EncodeQuote(CBitWriter& writer, const CGoods& goods, const Quote& q)
-{
-    CQuoteRecordForm form;
-    form.nPriceFactor = goods.GetPriceFactor();
-    form.bLevel2 = FALSE;
-    form.bWithDepth = TRUE;
-    CDynamicQuote r{};
-    Market::ToDynamicQuote(q, form.nPriceFactor, r);
-    const int L = GetDepthShape(goods.m_cMarket, FALSE).nLevels;
-    for (int i = 0; i < 10 - L; ++i)
-    {
-        r.m_pnBidPrice[i] = 0;
-        r.m_pxBidVolume[i] = 0;
-        r.m_pnAskPrice[9 - i] = 0;
-        r.m_pxAskVolume[9 - i] = 0;
-    }
-    r.m_cBidLevels = static_cast<BYTE>(std::min<int>(r.m_cBidLevels, L));
-    r.m_cAskLevels = static_cast<BYTE>(std::min<int>(r.m_cAskLevels, L));
-    for (COrderFlowBlock& b : r.m_pFlow)
-        b.Clear();
-    r.m_nNominalPrice = 0;
-    if (goods.IsHongKong() || goods.m_cMarket == MARKET_IF)
-    {
-        r.m_dwTradeCount = 0;
-        r.m_nAvgBidPrice = r.m_nAvgAskPrice = 0;
-        r.m_xTotalBidVolume = r.m_xTotalAskVolume = 0;
-        r.m_nStrength = 0;
-    }
-    if (goods.m_cMarket != MARKET_IF)
-    {
-        r.m_xOpenInterest = 0;
-        r.m_xCurOIChange = 0;
-    }
-    if (goods.IsHongKong())
-        return EncodeHKRecord(writer, goods, nullptr, r, form) != FALSE;
-    if (goods.m_cMarket == MARKET_IF)
-        return EncodeFuturesRecord(writer, goods, nullptr, r, form) != FALSE;
-    return EncodeStockRecord(writer, goods, nullptr, r, form) != FALSE;
-}
-
 enum class RecordKind
 {
     Grid,
@@ -114,7 +72,7 @@ bool WriteGoodsRecord(CBuffer& out, const Market& market, uint32_t id, bool bSta
         bStatic = ok != FALSE;
     }
     CBitWriter dynamic;
-    const bool bDynamic = EncodeQuote(dynamic, *goods, q);
+    const bool bDynamic = EncodeQuoteRecord(dynamic, *goods, q);
 
     BYTE flags = 0x10;
     if (bStatic)
@@ -180,6 +138,46 @@ void WriteMultiValue(CBuffer& out, int16_t field, INT64 value)
 }
 
 } // namespace
+
+bool EncodeQuoteRecord(CBitWriter& writer, const CGoods& goods, const Quote& q)
+{
+    CQuoteRecordForm form;
+    form.nPriceFactor = goods.GetPriceFactor();
+    form.bLevel2 = FALSE;
+    form.bWithDepth = TRUE;
+    CDynamicQuote r{};
+    Market::ToDynamicQuote(q, form.nPriceFactor, r);
+    const int L = GetDepthShape(goods.m_cMarket, FALSE).nLevels;
+    for (int i = 0; i < 10 - L; ++i)
+    {
+        r.m_pnBidPrice[i] = 0;
+        r.m_pxBidVolume[i] = 0;
+        r.m_pnAskPrice[9 - i] = 0;
+        r.m_pxAskVolume[9 - i] = 0;
+    }
+    r.m_cBidLevels = static_cast<BYTE>(std::min<int>(r.m_cBidLevels, L));
+    r.m_cAskLevels = static_cast<BYTE>(std::min<int>(r.m_cAskLevels, L));
+    for (COrderFlowBlock& b : r.m_pFlow)
+        b.Clear();
+    r.m_nNominalPrice = 0;
+    if (goods.IsHongKong() || goods.m_cMarket == MARKET_IF)
+    {
+        r.m_dwTradeCount = 0;
+        r.m_nAvgBidPrice = r.m_nAvgAskPrice = 0;
+        r.m_xTotalBidVolume = r.m_xTotalAskVolume = 0;
+        r.m_nStrength = 0;
+    }
+    if (goods.m_cMarket != MARKET_IF)
+    {
+        r.m_xOpenInterest = 0;
+        r.m_xCurOIChange = 0;
+    }
+    if (goods.IsHongKong())
+        return EncodeHKRecord(writer, goods, nullptr, r, form) != FALSE;
+    if (goods.m_cMarket == MARKET_IF)
+        return EncodeFuturesRecord(writer, goods, nullptr, r, form) != FALSE;
+    return EncodeStockRecord(writer, goods, nullptr, r, form) != FALSE;
+}
 
 QuoteListService::QuoteListService(QuoteServer& server, const Market& market)
     : m_server(server), m_market(market)

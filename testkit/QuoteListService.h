@@ -23,8 +23,16 @@
 #include <tuple>
 #include <vector>
 
+class CBitWriter;
+class CGoods;
+
 namespace testkit
 {
+
+// The dynamic record of a quote in the plain whole form of the goods' market: five levels
+// (futures one), no order flow, the fields the form does not carry cleared. False when a value
+// cannot be coded.
+bool EncodeQuoteRecord(CBitWriter& writer, const CGoods& goods, const Quote& q);
 
 class QuoteListService
 {

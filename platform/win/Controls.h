@@ -56,6 +56,7 @@
 #define EM_SETMARGINS 0x00D3
 #define EM_GETMARGINS 0x00D4
 #define EM_GETLIMITTEXT 0x00D5
+#define EM_POSFROMCHAR 0x00D6
 #define EC_LEFTMARGIN 0x0001
 #define EC_RIGHTMARGIN 0x0002
 
@@ -359,6 +360,16 @@ typedef struct tagSCROLLINFO
     int nTrackPos;
 } SCROLLINFO, *LPSCROLLINFO;
 typedef const SCROLLINFO* LPCSCROLLINFO;
+
+// A window's own scroll bars (SB_HORZ, SB_VERT): range, page and position are kept and read
+// back; they are not drawn and take no room of the client area. SB_CTL is not supported.
+int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw);
+BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi);
+// The old position; 0 for a wrong window or bar.
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
+int GetScrollPos(HWND hWnd, int nBar);
+BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
+BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
 
 // ---- progress bar ("msctls_progress32") ----
 #define PROGRESS_CLASS "msctls_progress32"

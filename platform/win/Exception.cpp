@@ -30,3 +30,10 @@ void AfxThrowMemoryException()
 {
     throw new CMemoryException();
 }
+
+IMPLEMENT_DYNAMIC(CResourceException, CException)
+
+void AfxThrowResourceException()
+{
+    throw new CResourceException;
+}

@@ -32,3 +32,14 @@ public:
 };
 
 [[noreturn]] void AfxThrowMemoryException();
+
+// A window class, bitmap or other resource could not be made.
+class CResourceException : public CException
+{
+    DECLARE_DYNAMIC(CResourceException)
+public:
+    CResourceException() = default;
+    CString GetErrorText() const override { return "A required resource was unavailable."; }
+};
+
+[[noreturn]] void AfxThrowResourceException();

@@ -202,6 +202,29 @@ public:
     {
         return static_cast<int>(::SendMessage(m_hWnd, EM_GETLINECOUNT, 0, 0));
     }
+    // Lines as shown (a wrapped paragraph is several); -1 selects the caret's line.
+    int LineIndex(int nLine = -1) const
+    {
+        return static_cast<int>(::SendMessage(m_hWnd, EM_LINEINDEX, static_cast<WPARAM>(nLine), 0));
+    }
+    int LineFromChar(int nIndex = -1) const
+    {
+        return static_cast<int>(
+            ::SendMessage(m_hWnd, EM_LINEFROMCHAR, static_cast<WPARAM>(nIndex), 0));
+    }
+    int LineLength(int nLine = -1) const
+    {
+        return static_cast<int>(
+            ::SendMessage(m_hWnd, EM_LINELENGTH, static_cast<WPARAM>(nLine), 0));
+    }
+    // The character's top-left in client coordinates; (-1, -1) past the end of the text.
+    CPoint PosFromChar(UINT nChar) const
+    {
+        const auto r = static_cast<DWORD>(::SendMessage(m_hWnd, EM_POSFROMCHAR, nChar, 0));
+        if (r == 0xFFFFFFFFu)
+            return CPoint(-1, -1);
+        return CPoint(static_cast<short>(LOWORD(r)), static_cast<short>(HIWORD(r)));
+    }
     BOOL CanUndo() const { return static_cast<BOOL>(::SendMessage(m_hWnd, EM_CANUNDO, 0, 0)); }
     BOOL Undo() { return static_cast<BOOL>(SendMessage(EM_UNDO, 0, 0)); }
     void EmptyUndoBuffer() { SendMessage(EM_EMPTYUNDOBUFFER, 0, 0); }

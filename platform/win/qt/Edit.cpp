@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 
 #include "platform/win/qt/Edit.h"
 
@@ -18,6 +20,61 @@ std::string EditControl::GbkText() const
     if (Multi())
         t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return ToGbk(t);
+}
+
+int EditControl::UnitsOfPosition(int pos) const
+{
+    const QString t = Text();
+    if (m_rich)
+        return std::clamp(pos, 0, static_cast<int>(t.size()));
+    if (!Multi())
+        return UnitsOfGbkOffset(t, pos);
+    QString crlf = t;
+    crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    const int u = UnitsOfGbkOffset(crlf, pos);
+    return u - static_cast<int>(crlf.left(u).count('\n'));
+}
+
+int EditControl::PositionOfUnits(int units) const
+{
+    if (m_rich)
+        return units;
+    const QString t = Text();
+    int pos = GbkOffsetOf(t, units);
+    if (Multi())
+        pos += static_cast<int>(t.left(units).count('\n'));
+    return pos;
+}
+
+std::vector<EditControl::VisualLine> EditControl::VisualLines()
+{
+    std::vector<VisualLine> lines;
+    if (!Multi())
+        return lines;
+    SyncEngineGeometry();
+    QTextDocument* doc = m_text->document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    {
+        // Asking for the block's rectangle lays it out at the current width.
+        layout->blockBoundingRect(b);
+        QTextLayout* tl = b.layout();
+        for (int i = 0; tl && i < tl->lineCount(); ++i)
+        {
+            const QTextLine line = tl->lineAt(i);
+            lines.push_back({b.position() + line.textStart(), line.textLength()});
+        }
+    }
+    return lines;
+}
+
+int EditControl::VisualLineOfUnits(const std::vector<VisualLine>& lines, int units) const
+{
+    int found = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].start <= units)
+            found = static_cast<int>(i);
+    return found;
 }
 
 void EditControl::SyncWindowText()
@@ -438,17 +495,7 @@ LRESULT EditControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         auto start = static_cast<int>(static_cast<INT_PTR>(wParam));
         auto end = static_cast<int>(static_cast<INT_PTR>(lParam));
         QString t = Text();
-        auto toUnits = [&](int bytes)
-        {
-            if (m_rich)
-                return bytes;
-            if (!Multi())
-                return UnitsOfGbkOffset(t, bytes);
-            QString crlf = t;
-            crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-            int u = UnitsOfGbkOffset(crlf, bytes);
-            return u - static_cast<int>(crlf.left(u).count('\n'));
-        };
+        auto toUnits = [&](int bytes) { return UnitsOfPosition(bytes); };
         if (start == -1)
         {
             int s, e;
@@ -539,7 +586,84 @@ LRESULT EditControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case EM_GETLINECOUNT:
-        return Multi() ? m_text->document()->blockCount() : 1;
+        return Multi() ? std::max<LRESULT>(1, static_cast<LRESULT>(VisualLines().size())) : 1;
+    case EM_LINEINDEX:
+    case EM_LINELENGTH:
+    case EM_LINEFROMCHAR:
+    {
+        // Lines as shown: a wrapped paragraph is several lines.
+        const auto arg = static_cast<int>(static_cast<INT_PTR>(wParam));
+        int s, e;
+        SelectionUnits(s, e);
+        if (!Multi())
+        {
+            const int len = PositionOfUnits(static_cast<int>(Text().size()));
+            if (msg == EM_LINELENGTH)
+                return len;
+            return msg == EM_LINEINDEX && arg > 0 ? -1 : 0;
+        }
+        const std::vector<VisualLine> lines = VisualLines();
+        if (lines.empty())
+            return msg == EM_LINEINDEX && arg > 0 ? -1 : 0;
+        if (msg == EM_LINEFROMCHAR)
+            return VisualLineOfUnits(lines, arg < 0 ? s : UnitsOfPosition(arg));
+        int line = 0;
+        if (msg == EM_LINEINDEX)
+        {
+            line = arg < 0 ? VisualLineOfUnits(lines, s) : arg;
+            if (line >= static_cast<int>(lines.size()))
+                return -1;
+            return PositionOfUnits(lines[static_cast<size_t>(line)].start);
+        }
+        line = VisualLineOfUnits(lines, arg < 0 ? s : UnitsOfPosition(arg));
+        const VisualLine& vl = lines[static_cast<size_t>(line)];
+        QString piece = Text().mid(vl.start, vl.length);
+        while (piece.endsWith(QLatin1Char('\n')))
+            piece.chop(1);
+        return m_rich ? piece.size() : GbkLength(piece);
+    }
+    case EM_POSFROMCHAR:
+    {
+        // The top-left of the character in client coordinates; -1 past the end.
+        const QString t = Text();
+        const int units = UnitsOfPosition(static_cast<int>(static_cast<INT_PTR>(wParam)));
+        if (static_cast<int>(static_cast<INT_PTR>(wParam)) < 0 || units >= t.size())
+            return -1;
+        int x = 0, y = 0;
+        if (Multi())
+        {
+            const std::vector<VisualLine> lines = VisualLines();
+            if (lines.empty())
+                return -1;
+            // In the GDI metrics of the edit's font (lines tmHeight apart, x the extent of the
+            // line's text before it), so that text drawn beside the edit lines up with it.
+            const int index = VisualLineOfUnits(lines, units);
+            const VisualLine& vl = lines[static_cast<size_t>(index)];
+            HDC hdc = ::GetDC(m_hwnd);
+            HGDIOBJ old =
+                ::SelectObject(hdc, FontHandle() ? FontHandle() : ::GetStockObject(SYSTEM_FONT));
+            TEXTMETRIC tm{};
+            ::GetTextMetrics(hdc, &tm);
+            const std::string before = ToGbk(t.mid(vl.start, units - vl.start));
+            SIZE extent{};
+            ::GetTextExtentPoint32(hdc, before.c_str(), static_cast<int>(before.size()), &extent);
+            ::SelectObject(hdc, old);
+            ::ReleaseDC(m_hwnd, hdc);
+            x = extent.cx;
+            y = (index - m_text->verticalScrollBar()->value()) * tm.tmHeight;
+        }
+        else
+        {
+            // From the caret's rectangle, moved by the advance between caret and character.
+            const QRect caretRect = m_line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            const QFontMetrics fm(m_line->font());
+            const int caret = m_line->cursorPosition();
+            x = caretRect.left() + fm.horizontalAdvance(t.left(units)) -
+                fm.horizontalAdvance(t.left(caret));
+            y = caretRect.top();
+        }
+        return MAKELRESULT(static_cast<WORD>(x), static_cast<WORD>(y));
+    }
     case EM_GETFIRSTVISIBLELINE:
         return Multi() ? m_text->verticalScrollBar()->value() : 0;
     case EM_LINESCROLL:

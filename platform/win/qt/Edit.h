@@ -2,6 +2,9 @@
 // The "Edit" control's object, shared with the rich edit that builds on it (RichEdit.cpp).
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextLine>
+
+#include <vector>
 
 #include "platform/win/qt/Control.h"
 
@@ -36,6 +39,19 @@ protected:
         return Multi() ? m_text->viewport() : static_cast<QWidget*>(m_line);
     }
     void SyncWindowText();
+    // Positions as the program counts them (GBK bytes with CR LF line ends; characters in a rich
+    // edit) and the engine's units.
+    int UnitsOfPosition(int pos) const;
+    int PositionOfUnits(int units) const;
+    // The lines of a multi-line edit as shown (wrapped): first unit and length.
+    struct VisualLine
+    {
+        int start;
+        int length;
+    };
+    // Lays the text out at the window's size first.
+    std::vector<VisualLine> VisualLines();
+    int VisualLineOfUnits(const std::vector<VisualLine>& lines, int units) const;
 
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_text = nullptr;

@@ -182,10 +182,14 @@ void Compose(HWND h, QPainter& p, QPoint at)
     {
         p.drawImage(at, w->image);
     }
+    // Children show only within their parent, as on screen.
+    p.save();
+    p.setClipRect(QRect(at, w->image.size()), Qt::IntersectClip);
     std::vector<HWND> kids = w->children;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
         if (WindowRec* c = Win(*it))
             Compose(*it, p, at + c->rect.topLeft());
+    p.restore();
 }
 
 } // namespace

@@ -127,6 +127,8 @@ struct WindowRec
     DWORD layeredFlags = 0; // LWA_* or ULW_*
     COLORREF layeredKey = 0;
     BYTE layeredAlpha = 255;
+    // the window's own scroll bars (SB_HORZ, SB_VERT): state only (ScrollInfo.cpp)
+    SCROLLINFO scroll[2] = {};
 };
 
 // ---- window table ----

@@ -577,3 +577,35 @@ TEST_F(ControlTest, UpDownStepsWithinItsRangeAndWritesItsBuddy)
     pelvar::ProcessPendingEvents();
     pelvar::SaveWindowPng(parent, "/tmp/pelvar-spin-progress.png");
 }
+
+namespace
+{
+
+TEST_F(ControlTest, MultilineEditTellsItsLinesAndPlacesCharacters)
+{
+    HWND parent = MakeParent();
+    HWND edit = Child("Edit", "", ES_MULTILINE, 10, 10, 300, 80, parent, 12);
+    SetWindowText(edit, "one two\r\nthree four\r\nnine");
+    EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessage(edit, EM_LINEINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessage(edit, EM_LINEINDEX, 1, 0), 9); // after the CR LF
+    EXPECT_EQ(SendMessage(edit, EM_LINEINDEX, 2, 0), 21);
+    EXPECT_EQ(SendMessage(edit, EM_LINEINDEX, 3, 0), -1);
+    EXPECT_EQ(SendMessage(edit, EM_LINEFROMCHAR, 9, 0), 1);
+    EXPECT_EQ(SendMessage(edit, EM_LINEFROMCHAR, 7, 0), 0);
+    EXPECT_EQ(SendMessage(edit, EM_LINELENGTH, 21, 0), 4);
+    EXPECT_EQ(SendMessage(edit, EM_LINELENGTH, 10, 0), 10);
+    // Positions: lines a text height apart, x the extent of the text before the character.
+    EXPECT_EQ(static_cast<DWORD>(SendMessage(edit, EM_POSFROMCHAR, 0, 0)), 0u);
+    const auto atSecond = static_cast<DWORD>(SendMessage(edit, EM_POSFROMCHAR, 9, 0));
+    EXPECT_EQ(LOWORD(atSecond), 0);
+    EXPECT_GT(HIWORD(atSecond), 0);
+    const auto atThird = static_cast<DWORD>(SendMessage(edit, EM_POSFROMCHAR, 21, 0));
+    EXPECT_EQ(HIWORD(atThird), 2 * HIWORD(atSecond));
+    const auto atFour = static_cast<DWORD>(SendMessage(edit, EM_POSFROMCHAR, 4, 0));
+    EXPECT_GT(LOWORD(atFour), 0);
+    EXPECT_EQ(HIWORD(atFour), 0);
+    EXPECT_EQ(static_cast<DWORD>(SendMessage(edit, EM_POSFROMCHAR, 25, 0)), 0xFFFFFFFFu);
+}
+
+} // namespace

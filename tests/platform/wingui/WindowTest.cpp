@@ -345,3 +345,37 @@ TEST_F(WindowTest, WidePensCoverTheirWidth)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(WindowTest, OwnScrollBarsKeepRangePageAndPositionWithinBounds)
+{
+    HWND top = Track(CreateTestWindow(WS_POPUP | WS_VSCROLL, 0, 0, 100, 100, nullptr, nullptr));
+    SetScrollRange(top, SB_VERT, 0, 10, FALSE);
+    EXPECT_EQ(SetScrollPos(top, SB_VERT, 4, TRUE), 0);
+    EXPECT_EQ(GetScrollPos(top, SB_VERT), 4);
+    EXPECT_EQ(SetScrollPos(top, SB_VERT, 99, TRUE), 4);
+    EXPECT_EQ(GetScrollPos(top, SB_VERT), 10);
+    SetScrollPos(top, SB_VERT, -3, TRUE);
+    EXPECT_EQ(GetScrollPos(top, SB_VERT), 0);
+    // A page keeps the position within max - page + 1; a shrunk range pulls it back.
+    SCROLLINFO si{sizeof(si), SIF_PAGE | SIF_POS, 0, 0, 4, 10, 0};
+    EXPECT_EQ(SetScrollInfo(top, SB_VERT, &si, TRUE), 7);
+    SetScrollRange(top, SB_VERT, 0, 5, FALSE);
+    int nMin = -1, nMax = -1;
+    EXPECT_TRUE(GetScrollRange(top, SB_VERT, &nMin, &nMax));
+    EXPECT_EQ(nMin, 0);
+    EXPECT_EQ(nMax, 5);
+    SCROLLINFO out{sizeof(out), SIF_ALL, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(GetScrollInfo(top, SB_VERT, &out));
+    EXPECT_EQ(out.nPos, 2);
+    EXPECT_EQ(out.nPage, 4u);
+    // The bars are apart; other bars and windows are refused.
+    EXPECT_EQ(GetScrollPos(top, SB_HORZ), 0);
+    EXPECT_FALSE(SetScrollRange(top, SB_CTL, 0, 5, FALSE));
+    EXPECT_FALSE(GetScrollRange(nullptr, SB_VERT, &nMin, &nMax));
+    EXPECT_EQ(GetScrollPos(nullptr, SB_VERT), 0);
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#pragma once
+// The requests of the reply-reader target, shared with the seed writer so that seeds name the
+// request they were made for.
+#include "core/Data.h"
+#include "platform/win/WinDef.h"
+
+#include <iterator>
+
+namespace fuzzreplies
+{
+
+enum class Kind : int
+{
+    CheckUpdate,
+    Clock,
+    DoctorInfo,
+    Doctor,
+    DoctorScores,
+    DoctorHQ,
+    DoctorSynGroup,
+    Grid,
+    XGGrid,
+    GroupRelate,
+    TestSpeed,
+    L2Login,
+    Login,
+    MultiGrid,
+    GoodsTable,
+    Dividends,
+    Fundamentals,
+    BlockGroups,
+    BlockNames,
+    DoctorIndustries,
+    Update,
+    Value,
+    HisMinute,
+    // Series of a goods (SeriesOf).
+    Minute,
+    MinuteBars,
+    DayBars,
+    MultiHisMinute,
+    Trades,
+    Ticks,
+    Orders,
+    PriceVolume,
+    OrderQueue,
+    LongDay,
+    LongMin1,
+    LongMin5,
+    Review,
+    Count
+};
+
+struct SeriesKey
+{
+    int type;
+    int period;
+};
+
+inline const SeriesKey& SeriesOf(Kind kind)
+{
+    static const SeriesKey keys[] = {
+        {DATA_TYPE_MINUTE, 0},    {DATA_TYPE_MINUTE_BARS, 5},
+        {DATA_TYPE_DAY_BARS, 1},  {DATA_TYPE_MULTI_HIS_MINUTE, 0},
+        {DATA_TYPE_TRADE, 0},     {DATA_TYPE_TICK, 0},
+        {DATA_TYPE_ORDER, 0},     {DATA_TYPE_PV, 0},
+        {DATA_TYPE_QUEUE, 0},     {DATA_TYPE_LONG_DAY, 1},
+        {DATA_TYPE_LONG_MIN1, 5}, {DATA_TYPE_LONG_MIN5, 5},
+        {DATA_TYPE_REVIEW, 0},
+    };
+    const int n = static_cast<int>(kind) - static_cast<int>(Kind::Minute);
+    return keys[n >= 0 && n < static_cast<int>(std::size(keys)) ? n : 0];
+}
+
+// The past day the past-minutes series asks for, and the fields of the related-groups request.
+constexpr DWORD kHisMinuteDate = 20261215;
+constexpr short kGroupRelateFields[] = {0, 5, 12};
+
+} // namespace fuzzreplies

@@ -1,0 +1,203 @@
+// The loaders of stored files. The first byte picks the loader; the rest is the file. The
+// data-file form is laid out by the target (see DataFileInput) so that inputs stay small
+// although the file's header is 1 MiB.
+#include "core/BlockGroups.h"
+#include "core/DataFile.h"
+#include "core/FHSP.h"
+#include "core/GoodsJBM.h"
+#include "core/GoodsTable.h"
+#include "core/GroupFile.h"
+#include "core/IniFile.h"
+#include "core/ParamFile.h"
+#include "core/SignedXml.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/win/Profile.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+enum Loader
+{
+    kXdat,       // the file as the twin of an XML file, signature and all
+    kXdatSigned, // the file signed first, so that the XML itself is read
+    kIni,
+    kGoods,
+    kGroupIds,
+    kBlockGroups,
+    kDividends,
+    kFundamentals,
+    kParams,
+    kDataFile,
+    kLoaderCount
+};
+
+std::string WriteRest(const fuzz::Input& in, const std::string& name)
+{
+    return fuzz::WriteProgramFile(name, in.Rest(), in.RestSize());
+}
+
+// Every section and key the file names, read through each profile routine.
+void ReadIni(const std::string& path)
+{
+    std::vector<char> sections(4096);
+    GetPrivateProfileSectionNames(sections.data(), static_cast<DWORD>(sections.size()),
+                                  path.c_str());
+    CIniFile ini(path.c_str());
+    for (const char* pSection = sections.data(); *pSection; pSection += std::strlen(pSection) + 1)
+    {
+        std::vector<char> lines(4096);
+        GetPrivateProfileSection(pSection, lines.data(), static_cast<DWORD>(lines.size()),
+                                 path.c_str());
+        std::vector<char> keys(4096);
+        GetPrivateProfileString(pSection, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()),
+                                path.c_str());
+        for (const char* pKey = keys.data(); *pKey; pKey += std::strlen(pKey) + 1)
+        {
+            char value[16];
+            GetPrivateProfileString(pSection, pKey, "d", value, sizeof(value), path.c_str());
+            GetPrivateProfileInt(pSection, pKey, 7, path.c_str());
+            (void)ini.GetString(pSection, pKey, "d");
+            (void)pelvar::ReadProfileText(path.c_str(), pSection, pKey, "d");
+        }
+    }
+}
+
+// A data file from a small input: record kind, number of goods entries n (0-15), then the
+// header's first 256 + 48n bytes, then the bytes of the blocks from 128 on. The header is
+// padded with zeros to its 1 MiB.
+void RunDataFile(fuzz::Input& in)
+{
+    static const int kRecordSizes[] = {100, 15, 19, 17, 16, 254};
+    const int nRecordSize = kRecordSizes[in.Byte() % std::size(kRecordSizes)];
+    const size_t nEntries = in.Byte() % 16;
+    const size_t nHead =
+        std::min(in.RestSize(), CDataFileBase::kEntryOffset + nEntries * CDataFileBase::kEntrySize);
+    std::vector<uint8_t> file(CDataFileBase::kHeaderSize, 0);
+    std::memcpy(file.data(), in.Rest(), nHead);
+    file.insert(file.end(), in.Rest() + nHead, in.Rest() + in.RestSize());
+    const std::string path = fuzz::WriteProgramFile("L2Data/Fuzz.dat", file.data(), file.size());
+
+    // The goods the entries name, and one more.
+    std::vector<DWORD> ids = {fuzz::GoodsId(0)};
+    for (size_t i = 0; i < nEntries; ++i)
+    {
+        const size_t at = CDataFileBase::kEntryOffset + i * CDataFileBase::kEntrySize;
+        if (at + 4 <= nHead)
+        {
+            DWORD id;
+            std::memcpy(&id, file.data() + at, 4);
+            ids.push_back(id);
+        }
+    }
+    CDataFileBase data(nRecordSize);
+    data.SetPath(path.c_str());
+    if (!data.IsOpen())
+        return;
+    std::vector<BYTE> records;
+    int nCount = 0;
+    DWORD dwStart = 0;
+    for (DWORD id : ids)
+        data.ReadRecords(id, records, nCount, dwStart);
+    // A write into whatever the file was taken as must read back, and leave the other goods'
+    // records as they read before.
+    std::vector<std::vector<BYTE>> before;
+    for (DWORD id : ids)
+    {
+        before.emplace_back();
+        if (data.ReadRecords(id, before.back(), nCount, dwStart) != 0)
+            before.back().clear();
+    }
+    const int nWrite = static_cast<int>(in.RestSize() % 200);
+    std::vector<BYTE> written(static_cast<size_t>(nWrite) * nRecordSize);
+    for (size_t i = 0; i < written.size(); ++i)
+        written[i] = static_cast<BYTE>(i * 7 + 1);
+    if (data.WriteRecords(ids.back(), written.data(), nWrite, 5) != 0)
+        return;
+    if (data.ReadRecords(ids.back(), records, nCount, dwStart) != 0 || records != written ||
+        nCount != nWrite)
+        __builtin_trap();
+    for (size_t i = 0; i + 1 < ids.size(); ++i)
+    {
+        if (ids[i] == ids.back() || before[i].empty())
+            continue;
+        std::vector<BYTE> after;
+        // A file made anew on the write (its damage found then) holds nothing of the others.
+        if (data.ReadRecords(ids[i], after, nCount, dwStart) == 0 && after != before[i])
+            __builtin_trap();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
+{
+    fuzz::EnsureProgramFolder();
+    fuzz::Input in(pData, nSize);
+    switch (in.Byte() % kLoaderCount)
+    {
+    case kXdat:
+    {
+        const std::string path = fuzz::ProgramFolder() + "Fuzz.xml";
+        WriteRest(in, "Fuzz.xdat");
+        TiXmlDocument document;
+        LoadSignedXml(document, path.c_str());
+        break;
+    }
+    case kXdatSigned:
+    {
+        const std::string path = fuzz::ProgramFolder() + "Fuzz.xml";
+        const CString signedText = SignXdatText(CString(in.RestString().c_str()));
+        fuzz::WriteProgramFile("Fuzz.xdat",
+                               reinterpret_cast<const uint8_t*>(signedText.GetString()),
+                               static_cast<size_t>(signedText.GetLength()));
+        TiXmlDocument document;
+        LoadSignedXml(document, path.c_str());
+        break;
+    }
+    case kIni:
+        ReadIni(WriteRest(in, "Fuzz.ini"));
+        break;
+    case kGoods:
+    {
+        CGoodsTable table;
+        table.Load(WriteRest(in, "Dat/Fuzz.dat").c_str());
+        break;
+    }
+    case kGroupIds:
+    {
+        CArray<DWORD, DWORD> ids;
+        ReadGroupFileIds(WriteRest(in, "Fuzz.grp").c_str(), ids, 4096);
+        break;
+    }
+    case kBlockGroups:
+        LoadBlockGroups(WriteRest(in, "Dat/Group2.dat").c_str());
+        FreeBlockGroups();
+        break;
+    case kDividends:
+        LoadFHSPData(WriteRest(in, "Dat/Fhsp.dat").c_str());
+        GetFHSPStore().Clear();
+        break;
+    case kFundamentals:
+    {
+        CGoodsJBMTable table;
+        LoadGoodsJBM(table, WriteRest(in, "Dat/Jbm.dat").c_str());
+        break;
+    }
+    case kParams:
+    {
+        CSortArray<CParamValue> list;
+        ReadParamFile(WriteRest(in, "Fuzz.par").c_str(), list);
+        break;
+    }
+    default:
+        RunDataFile(in);
+        break;
+    }
+    return 0;
+}

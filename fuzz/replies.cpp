@@ -1,0 +1,224 @@
+// The reply readers of the request classes, each fed a reply body as the connection feeds it.
+// Input: a byte naming the request, a byte of options (bit 0: the body comes twice, as a
+// repeated push would), the goods id (u32) the request is about, then the body. The request is
+// written first, as it is before a real reply arrives, so that sequence numbers and the
+// fields sent match what the reader checks.
+#include "core/BlockGroups.h"
+#include "core/CheckUpdateData.h"
+#include "core/ClockData.h"
+#include "core/Data.h"
+#include "core/DoctorData.h"
+#include "core/DoctorSynGroupData.h"
+#include "core/FHSP.h"
+#include "core/Goods.h"
+#include "core/GoodsJBM.h"
+#include "core/GoodsTable.h"
+#include "core/GridData.h"
+#include "core/GroupRelateData.h"
+#include "core/LoginData.h"
+#include "core/MultiGridData.h"
+#include "core/NetworkDataProxy.h"
+#include "core/ShellServices.h"
+#include "core/StaticData.h"
+#include "core/ValueData.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/Replies.h"
+#include "platform/wqc/EventLoop.h"
+#include "platform/wqc/Network.h"
+#include "tests/core/RequestTestSupport.h"
+
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+// One reply as the connection hands it over: a reader may end with a buffer's int code or an
+// exception, which the connection logs and answers by ending the request (status 3).
+void Deliver(CNetworkData& request, const std::string& body)
+{
+    try
+    {
+        requesttest::Feed(request, body);
+    }
+    catch (int)
+    {
+        request.SetStatus(3);
+    }
+    catch (const std::exception&)
+    {
+        request.SetStatus(3);
+    }
+}
+
+void Exchange(CNetworkData& request, const std::string& body, bool bTwice)
+{
+    CBuffer out(1024, TRUE);
+    request.WriteRequest(out);
+    Deliver(request, body);
+    if (bTwice && request.GetStatus() == 2)
+        Deliver(request, body);
+}
+
+template <class T> void Plain(DWORD, const std::string& body, bool bTwice)
+{
+    T request;
+    Exchange(request, body, bTwice);
+}
+
+// A series of the goods asking from its start; the reply goes to its pending request.
+void Series(CGoods& goods, CData* p, const std::string& body, bool bTwice)
+{
+    if (p == nullptr)
+        return;
+    p->RequestFrom(0, TRUE);
+    if (CDS_NetworkDataProxy* request = p->m_pRequest)
+    {
+        request->AddRef();
+        Exchange(*request, body, bTwice);
+        request->Release();
+    }
+    p->CancelAndRelease();
+    (void)goods;
+}
+
+void RunRequest(int nKind, DWORD dwGoodsID, const std::string& body, bool bTwice)
+{
+    using fuzzreplies::Kind;
+    CGoods goods;
+    goods.m_cMarket = static_cast<signed char>(GetGoodsMarket(dwGoodsID));
+    goods.m_dwCode = GetGoodsCode(dwGoodsID);
+    switch (static_cast<Kind>(nKind))
+    {
+    case Kind::CheckUpdate:
+        Plain<CDS_CheckUpdateData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::Clock:
+        Plain<CDS_ClockData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::DoctorInfo:
+    {
+        CDS_DoctorInfoData request;
+        CNewsIndex key;
+        key.nGoodsID = static_cast<INT32>(dwGoodsID);
+        key.nType = 1;
+        request.m_arrKeys.Add(key);
+        Exchange(request, body, bTwice);
+        break;
+    }
+    case Kind::Doctor:
+        Plain<CDS_DoctorData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::DoctorScores:
+        Plain<CDS_DoctorScoresData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::DoctorHQ:
+    {
+        CDS_DoctorHQData request;
+        request.m_arrIDs.Add(dwGoodsID);
+        Exchange(request, body, bTwice);
+        break;
+    }
+    case Kind::DoctorSynGroup:
+        Plain<CDS_DoctorSynGroupData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::Grid:
+        Plain<CDS_GridData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::XGGrid:
+        Plain<CDS_XGGridData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::GroupRelate:
+    {
+        CDS_GroupRelateData request;
+        request.m_dwGoodsID = dwGoodsID;
+        for (short f : fuzzreplies::kGroupRelateFields)
+            request.m_arrField.Add(CGroupField{f});
+        Exchange(request, body, bTwice);
+        break;
+    }
+    case Kind::TestSpeed:
+        Plain<CDS_L2LBTestSpeedData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::L2Login:
+        Plain<CDS_L2LBLoginData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::Login:
+        Plain<CDS_LoginData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::MultiGrid:
+    {
+        CDS_MultiGridData request;
+        std::vector<CMultiGridCellSpec> specs(4);
+        for (size_t i = 0; i < specs.size(); ++i)
+            specs[i].m_nSortField = static_cast<short>(4 + i);
+        request.SetCells(2, 2, specs);
+        Exchange(request, body, bTwice);
+        break;
+    }
+    case Kind::GoodsTable:
+        Plain<CDS_GoodsTableData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::Dividends:
+        Plain<CDS_FHSPData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::Fundamentals:
+        Plain<CDS_JBMData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::BlockGroups:
+        Plain<CDS_BKGroupData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::BlockNames:
+        Plain<CDS_BKHYInfoData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::DoctorIndustries:
+        Plain<CDS_DoctorHYData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::Update:
+        Plain<CDS_UpdateData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::Value:
+    {
+        CDS_ValueData request;
+        request.AddGoods(dwGoodsID);
+        Exchange(request, body, bTwice);
+        break;
+    }
+    case Kind::HisMinute:
+        Series(goods, CGoods::CreateHisMinData(&goods, fuzzreplies::kHisMinuteDate), body, bTwice);
+        break;
+    default:
+    {
+        const fuzzreplies::SeriesKey& key = fuzzreplies::SeriesOf(static_cast<Kind>(nKind));
+        Series(goods, goods.GetData(key.type, key.period, 0, 1), body, bTwice);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
+{
+    fuzz::EnsureProgramFolder();
+    fuzz::Input in(pData, nSize);
+    const int nKind = in.Byte() % static_cast<int>(fuzzreplies::Kind::Count);
+    const bool bTwice = (in.Byte() & 1) != 0;
+    DWORD dwGoodsID = 0;
+    for (int i = 0; i < 4; ++i)
+        dwGoodsID |= static_cast<DWORD>(in.Byte()) << (8 * i);
+    RunRequest(nKind, dwGoodsID, in.RestString(), bTwice);
+
+    // What the replies left behind goes, so that one input does not change the next: the
+    // data-server connection the series made, the goods table and the stores replies fill.
+    if (INetwork** slot = GetDSNetworkSlot(); *slot)
+        INetwork::ReleaseNetwork(slot);
+    wqc::PumpEvents();
+    DestroyGoodsTable();
+    FreeBlockGroups();
+    GetFHSPStore().Clear();
+    GetGoodsJBMTable().m_arrJBM.RemoveAll();
+    return 0;
+}

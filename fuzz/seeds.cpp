@@ -1,0 +1,528 @@
+// Writes the seed corpora of the fuzz targets: valid encodings made with the program's own
+// encoders and the test kit's synthetic market and reply writers. Run at build time:
+//   fuzz_seeds <folder>   makes <folder>/<target>/<name> for every target.
+#include "core/BitCodeTables.h"
+#include "core/BitWriter.h"
+#include "core/BlockGroups.h"
+#include "core/Compress.h"
+#include "core/DataFile.h"
+#include "core/DayRecord.h"
+#include "core/FHSP.h"
+#include "core/Goods.h"
+#include "core/GoodsJBM.h"
+#include "core/GoodsTable.h"
+#include "core/GroupFile.h"
+#include "core/Level2Record.h"
+#include "core/MinuteRecord.h"
+#include "core/NetworkDataProxy.h"
+#include "core/ParamFile.h"
+#include "core/QuoteFieldCodec.h"
+#include "core/SignedXml.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/Replies.h"
+#include "testkit/DepthService.h"
+#include "testkit/DoctorService.h"
+#include "testkit/ListSeriesService.h"
+#include "testkit/Market.h"
+#include "testkit/QuoteListService.h"
+#include "testkit/QuoteServer.h"
+#include "testkit/SeriesService.h"
+#include "testkit/StaticDataService.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace testkit;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+fs::path g_out;
+int g_written = 0;
+
+void Seed(const std::string& target, const std::string& name, const std::string& bytes)
+{
+    if (bytes.empty())
+    {
+        std::fprintf(stderr, "fuzz_seeds: %s/%s could not be made\n", target.c_str(), name.c_str());
+        return;
+    }
+    fs::create_directories(g_out / target);
+    std::ofstream(g_out / target / name, std::ios::binary) << bytes;
+    ++g_written;
+}
+
+std::string Bytes(const CBitWriter& writer)
+{
+    const std::vector<BYTE> bytes = writer.GetBytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string U32(DWORD v)
+{
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+}
+
+std::string Tail(const std::string& body, size_t from)
+{
+    return body.size() > from ? body.substr(from) : std::string();
+}
+
+const MarketGoods* FirstOf(const Market& market, GoodsClass cls)
+{
+    for (const MarketGoods& g : market.Goods())
+        if (g.cls == cls && !g.suspended)
+            return &g;
+    return nullptr;
+}
+
+// ---- Record decoders --------------------------------------------------------------------------
+
+// The records target's selector bytes: decoder, then goods kind (FuzzSupport.h) and options.
+std::string RecordSeed(int nDecoder, int nForm, const std::string& stream)
+{
+    return stream.empty()
+               ? std::string()
+               : std::string{static_cast<char>(nDecoder), static_cast<char>(nForm)} + stream;
+}
+
+// The whole quote record of a market goods, as the quote-list replies send it.
+std::string QuoteStream(const Market& market, const MarketGoods& source)
+{
+    Quote q;
+    if (!market.GetQuote(source.id, q))
+        return {};
+    CGoods goods;
+    market.FillGoods(q, goods);
+    CBitWriter writer;
+    return EncodeQuoteRecord(writer, goods, q) ? Bytes(writer) : std::string();
+}
+
+void RecordSeeds(const Market& market, const SeriesService& series, const ListSeriesService& lists,
+                 const DepthService& depth, const QuoteListService& quotes)
+{
+    const MarketGoods* share = FirstOf(market, GoodsClass::AShare);
+    const MarketGoods* hk = FirstOf(market, GoodsClass::HongKong);
+    const MarketGoods* future = FirstOf(market, GoodsClass::Future);
+    const DWORD date = market.TradingDate();
+    const DWORD past = series.PastDays().empty() ? date : series.PastDays().front();
+    const std::string target = "records";
+
+    const std::string minutes = Tail(series.MinuteReply(share->id, 0, true, nullptr), 8);
+    Seed(target, "rawbits", RecordSeed(0, 0, std::string(64, '\0') + minutes));
+    Seed(target, "stock", RecordSeed(1, 0, QuoteStream(market, *share)));
+    Seed(target, "stock-block", RecordSeed(1, 0x80, QuoteStream(market, *share)));
+    Seed(target, "hk", RecordSeed(2, 3, QuoteStream(market, *hk)));
+    Seed(target, "futures", RecordSeed(3, 4, QuoteStream(market, *future)));
+
+    // Slow fields of the goods as the server fills it.
+    Quote q;
+    if (market.GetQuote(share->id, q))
+    {
+        CGoods goods;
+        market.FillGoods(q, goods);
+        CGoods own;
+        fuzz::MakeGoods(0, own);
+        CBitWriter writer;
+        if (EncodeGoodsStaticFields(writer, goods, own.GetPriceFactor()))
+            Seed(target, "slow", RecordSeed(4, 0, Bytes(writer)));
+    }
+    Seed(target, "minutes", RecordSeed(5, 0, minutes));
+    Seed(target, "minutes-futures",
+         RecordSeed(5, 4, Tail(series.MinuteReply(future->id, 0, true, nullptr), 8)));
+    Seed(target, "hisminutes", RecordSeed(6, 0, Tail(series.HisMinuteReply(share->id, past), 8)));
+    Seed(target, "multihisday",
+         RecordSeed(7, 0, Tail(series.MultiHisDayReply(share->id, past, true), 4)));
+
+    // The newest bars of each kind, as the bar reply's tail sends them.
+    for (int kind = BAR_KIND_DAY; kind <= BAR_KIND_MIN30; ++kind)
+    {
+        std::vector<CDay> bars = series.Bars(share->id, kind);
+        if (bars.size() > 12)
+            bars.erase(bars.begin(), bars.end() - 12);
+        CGoods goods;
+        fuzz::MakeGoods(0, goods);
+        CBitWriter writer;
+        writer.WriteBits(0, 1); // no head
+        if (EncodeBars(writer, goods, bars, kind, FALSE))
+            Seed(target, "bars-" + std::to_string(kind),
+                 RecordSeed(8, (kind - 1) << 5, Bytes(writer)));
+    }
+    const std::pair<uint16_t, int> listKinds[] = {{ListSeriesService::kBargainPacket, 9},
+                                                  {ListSeriesService::kTradePacket, 10},
+                                                  {ListSeriesService::kOrderPacket, 11}};
+    for (const auto& [packet, decoder] : listKinds)
+    {
+        const std::vector<std::string> bodies =
+            lists.Replies(packet, share->id, -12, 0, 0, nullptr);
+        if (!bodies.empty())
+            Seed(target, "list-" + std::to_string(packet),
+                 RecordSeed(decoder, 0, Tail(bodies.front(), 4)));
+    }
+    std::vector<CTradePV> rows = depth.PriceVolumeRows(share->id);
+    if (rows.size() > 12)
+        rows.resize(12);
+    Seed(target, "pricevolume", RecordSeed(12, 0, Tail(DepthService::PVReply(share->id, rows), 4)));
+    CQueueMatrix queue;
+    depth.QueueMatrixOf(share->id, nullptr, queue);
+    Seed(target, "queue",
+         RecordSeed(13, 0, Tail(DepthService::QueueReply(share->id, nullptr, queue), 4)));
+
+    // Related-group rows: two blocks, the second a difference from a first row of the same block.
+    static const short kFields[] = {0, 1, 2, 5, 12, 10, 22, 23};
+    CBitWriter rowsWriter;
+    bool ok = true;
+    const std::vector<DWORD> blocks = market.Blocks();
+    for (size_t i = 0; i < blocks.size() && i < 2 && ok; ++i)
+    {
+        CGroupValue row;
+        row.m_dwCode = blocks[i] % 1000000;
+        int64_t values[GROUP_STAT_COUNT] = {};
+        std::string name;
+        quotes.BlockStats(row.m_dwCode, values, name);
+        for (int k = 0; k < GROUP_STAT_COUNT; ++k)
+            row.m_pxValue[k] = values[k];
+        ok = EncodeBlockCode(rowsWriter, row.m_dwCode) &&
+             EncodeBlockStatRow(rowsWriter, row, nullptr, kFields,
+                                static_cast<int>(std::size(kFields)));
+    }
+    if (ok)
+        Seed(target, "grouprows", RecordSeed(14, 0, Bytes(rowsWriter)));
+}
+
+// ---- Reply readers -----------------------------------------------------------------------------
+
+std::string ReplySeed(fuzzreplies::Kind kind, DWORD dwGoodsID, const std::string& body)
+{
+    return body.empty() ? std::string()
+                        : std::string{static_cast<char>(kind), '\0'} + U32(dwGoodsID) + body;
+}
+
+// The body of the request a series writes first.
+std::string SeriesRequestBody(DWORD dwGoodsID, fuzzreplies::Kind kind)
+{
+    CGoods goods;
+    goods.m_cMarket = static_cast<signed char>(GetGoodsMarket(dwGoodsID));
+    goods.m_dwCode = GetGoodsCode(dwGoodsID);
+    const fuzzreplies::SeriesKey& key = fuzzreplies::SeriesOf(kind);
+    CData* p = goods.GetData(key.type, key.period, 0, 1);
+    std::string body;
+    if (p == nullptr)
+        return body;
+    p->RequestFrom(0, TRUE);
+    if (p->m_pRequest)
+    {
+        CBuffer out(1024, TRUE);
+        if (p->m_pRequest->WriteRequest(out) && out.GetBufferLen() > 16)
+            body.assign(reinterpret_cast<const char*>(out.GetBuffer()) + 16,
+                        out.GetBufferLen() - 16);
+    }
+    p->CancelAndRelease();
+    return body;
+}
+
+// A bar request of the series as sent by a client that already holds all but the newest bars,
+// so that the reply stays small.
+std::string BarReplyOfCachedClient(const SeriesService& series, DWORD id, fuzzreplies::Kind kind,
+                                   int nBarKind)
+{
+    std::string request = SeriesRequestBody(id, kind);
+    if (request.size() < 27)
+        return {};
+    const std::vector<CDay> bars = series.Bars(id, nBarKind);
+    if (bars.size() < 14)
+        return series.BarReply(request, true);
+    DWORD count = 0, first = 0, last = 0;
+    uint8_t sum = 0;
+    for (size_t i = 0; i + 12 < bars.size(); ++i)
+    {
+        if (count++ == 0)
+            first = bars[i].m_dwTime;
+        last = bars[i].m_dwTime;
+        sum = static_cast<uint8_t>(sum + CheckDayRecordSum(bars[i]));
+    }
+    request.replace(14, 4, U32(count));
+    request.replace(18, 4, U32(first));
+    request.replace(22, 4, U32(last));
+    request[26] = static_cast<char>(sum);
+    return series.BarReply(request, true);
+}
+
+void ReplySeeds(const Market& market, const SeriesService& series, const ListSeriesService& lists,
+                const DepthService& depth, const QuoteListService& quotes,
+                const DoctorService& doctor)
+{
+    using fuzzreplies::Kind;
+    const MarketGoods* share = FirstOf(market, GoodsClass::AShare);
+    const DWORD id = share->id;
+    const std::string target = "replies";
+    auto seed = [&](Kind kind, const std::string& name, const std::string& body)
+    { Seed(target, name, ReplySeed(kind, id, body)); };
+
+    seed(Kind::Minute, "minute", series.MinuteReply(id, 0, true, nullptr));
+    seed(Kind::HisMinute, "hisminute", series.HisMinuteReply(id, fuzzreplies::kHisMinuteDate));
+    seed(Kind::MultiHisMinute, "multihisminute",
+         series.MultiHisDayReply(id, fuzzreplies::kHisMinuteDate, true));
+    seed(Kind::DayBars, "daybars", BarReplyOfCachedClient(series, id, Kind::DayBars, BAR_KIND_DAY));
+    seed(Kind::MinuteBars, "minutebars",
+         BarReplyOfCachedClient(series, id, Kind::MinuteBars, BAR_KIND_MIN5));
+    const std::pair<Kind, uint16_t> lists3[] = {{Kind::Ticks, ListSeriesService::kBargainPacket},
+                                                {Kind::Trades, ListSeriesService::kTradePacket},
+                                                {Kind::Orders, ListSeriesService::kOrderPacket}};
+    for (const auto& [kind, packet] : lists3)
+    {
+        const std::vector<std::string> bodies = lists.Replies(packet, id, -12, 0, 0, nullptr);
+        if (!bodies.empty())
+            seed(kind, "list-" + std::to_string(packet), bodies.front());
+    }
+    std::vector<CTradePV> rows = depth.PriceVolumeRows(id);
+    if (rows.size() > 12)
+        rows.resize(12);
+    seed(Kind::PriceVolume, "pricevolume", DepthService::PVReply(id, rows));
+    CQueueMatrix queue;
+    depth.QueueMatrixOf(id, nullptr, queue);
+    seed(Kind::OrderQueue, "queue", DepthService::QueueReply(id, nullptr, queue));
+
+    std::vector<uint32_t> ids;
+    for (const MarketGoods& g : market.Goods())
+        if (g.cls == GoodsClass::AShare && ids.size() < 4)
+            ids.push_back(g.id);
+    seed(Kind::Grid, "grid-page", QuoteListService::PageReply(1, 0, 40, 0, ids));
+    seed(Kind::Grid, "grid-rows", quotes.RowUpdates(1, ids, true));
+    seed(Kind::XGGrid, "xggrid-page", QuoteListService::PageReply(1, 0, 40, 0, ids));
+    seed(Kind::Value, "value", quotes.ValueReply({id}, true));
+    seed(Kind::DoctorScores, "doctorscores", doctor.ScoresBody());
+
+    // The static downloads' first chunks: small lists only.
+    const StaticVersions versions;
+    auto firstChunk = [](const std::vector<std::string>& chunks)
+    { return chunks.empty() ? std::string() : chunks.front(); };
+    seed(Kind::BlockNames, "blocknames",
+         firstChunk(StaticDataService::StaticChunks(
+             StaticDataService::Pack(StaticDataService::BlockNames(market)), versions.group[0],
+             versions.group[1], 4096)));
+    seed(
+        Kind::DoctorIndustries, "doctorindustries",
+        firstChunk(StaticDataService::StaticChunks(
+            StaticDataService::Pack(StaticDataService::DoctorIndustries(market, versions.doctorHY)),
+            versions.doctorHY, 0, 4096)));
+    std::string dividends = StaticDataService::DividendRecords(market);
+    dividends.resize(std::min<size_t>(dividends.size(), 56 * 8));
+    seed(Kind::Dividends, "dividends",
+         firstChunk(StaticDataService::StaticChunks(StaticDataService::Pack(dividends),
+                                                    versions.fhsp[0], versions.fhsp[1], 4096)));
+    std::string jbm = StaticDataService::FundamentalRecords(market);
+    jbm.resize(std::min<size_t>(jbm.size(), 168 * 4));
+    seed(Kind::Fundamentals, "fundamentals",
+         firstChunk(StaticDataService::StaticChunks(StaticDataService::Pack(jbm), versions.jbm[0],
+                                                    versions.jbm[1], 4096)));
+    std::string table = StaticDataService::GoodsTableEntries(market);
+    table.resize(std::min<size_t>(table.size(), 12 * 16));
+    seed(Kind::GoodsTable, "goodstable",
+         firstChunk(StaticDataService::Chunks(StaticDataService::Pack(table), 4096)));
+    // The rest start from an empty body, which every reader must refuse.
+    for (int k = 0; k < static_cast<int>(Kind::Count); ++k)
+        Seed(target, "empty-" + std::to_string(k),
+             ReplySeed(static_cast<Kind>(k), id, std::string(8, '\0')));
+}
+
+// ---- Buffers, files, JSON ----------------------------------------------------------------------
+
+std::string Pack(const std::string& plain)
+{
+    CCompress pack;
+    pack.SetInput(plain.data(), static_cast<int>(plain.size()));
+    if (!pack.Compress())
+        return {};
+    return std::string(reinterpret_cast<const char*>(pack.GetOutput()), pack.GetOutputLength());
+}
+
+void BufferSeeds(const std::string& sample)
+{
+    CBuffer fields;
+    fields.WriteChar(7);
+    fields.WriteShort(-2);
+    fields.WriteInt(600000);
+    fields.WriteInt64(1234567890123LL);
+    fields.WriteDouble(3.25);
+    fields.WriteXInt(XInt32(INT64{5000000000}));
+    fields.WriteString("上证指数");
+    fields.WriteStringLong("深证成指");
+    const std::string ops = {0, 2, 4, 6, 8, 9, 10, 11, 12, 13};
+    Seed("buffer", "fields",
+         std::string(1, '\0') + ops + std::string(32 - ops.size(), '\x0e') +
+             std::string(reinterpret_cast<const char*>(fields.GetBuffer()), fields.GetBufferLen()));
+    Seed("buffer", "lzhuf", std::string(1, '\1') + Pack(sample));
+    CBuffer text;
+    text.WriteString("{\"title\":\"诊断\",\"score\":72}");
+    const std::string packed =
+        Pack(std::string(reinterpret_cast<const char*>(text.GetBuffer()), text.GetBufferLen()));
+    Seed("buffer", "document",
+         std::string(1, '\2') + U32(0) + U32(600000) + U32(1) +
+             U32(static_cast<DWORD>(packed.size())) + packed);
+}
+
+// A data file in the files target's compact form (files.cpp, RunDataFile).
+std::string CompactDataFile(const fs::path& path, int nKindIndex)
+{
+    const std::string file = ReadFile(path);
+    if (file.size() < CDataFileBase::kHeaderSize)
+        return {};
+    DWORD entries = 0;
+    std::memcpy(&entries, file.data() + 44, 4);
+    const size_t n = std::min<DWORD>(entries, 15);
+    return std::string{'\x09', static_cast<char>(nKindIndex), static_cast<char>(n)} +
+           file.substr(0, CDataFileBase::kEntryOffset + n * CDataFileBase::kEntrySize) +
+           file.substr(CDataFileBase::kHeaderSize);
+}
+
+void FileSeeds(const Market& market, const SeriesService& series)
+{
+    const fs::path app(fuzz::ProgramFolder());
+    const std::string target = "files";
+    auto seedFile = [&](int nLoader, const std::string& name, const fs::path& path)
+    {
+        const std::string bytes = ReadFile(path);
+        Seed(target, name,
+             bytes.empty() ? bytes : std::string(1, static_cast<char>(nLoader)) + bytes);
+    };
+
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<Root><Item id=\"1\" name=\"自选股\"/>"
+        "<Item id=\"2\"><Text>板块</Text></Item></Root>\n";
+    Seed(target, "xdat", std::string(1, '\0') + std::string(SignXdatText(xml.c_str()).GetString()));
+    Seed(target, "xml", std::string(1, '\1') + xml);
+    Seed(target, "ini",
+         std::string(1, '\2') +
+             "[Main]\r\nServer=127.0.0.1\r\nPort=7709\r\n; note\r\n[用户]\r\n名称=张三\r\n");
+
+    // The goods file of a few goods of the market.
+    {
+        CGoodsTable table;
+        int n = 0;
+        for (const MarketGoods& g : market.Goods())
+        {
+            Quote q;
+            if (n++ >= 6 || !market.GetQuote(g.id, q))
+                continue;
+            if (CGoods* p = table.GetGoods(g.id, TRUE))
+                market.FillGoods(q, *p);
+        }
+        const fs::path path = app / "Dat" / "SeedGoods.dat";
+        table.Save(path.string().c_str());
+        seedFile(3, "goods", path);
+    }
+    // A group file: the members' ids, nothing else.
+    Seed(target, "group", std::string(1, '\4') + U32(600000) + U32(1000001) + U32(1300750));
+    {
+        const std::vector<DWORD> blocks = market.Blocks();
+        for (size_t i = 0; i < blocks.size() && i < 3; ++i)
+            FindOrCreateBlockGroup(blocks[i] % 1000000);
+        const fs::path path = app / "Dat" / "SeedGroup2.dat";
+        SaveBlockGroups(path.string().c_str());
+        FreeBlockGroups();
+        seedFile(5, "blockgroups", path);
+    }
+    const MarketGoods* share = FirstOf(market, GoodsClass::AShare);
+    {
+        GetFHSPStore().Clear();
+        int n = 0;
+        for (const MarketGoods& g : market.Goods())
+            for (const CFHSP& f : market.Dividends(g.id))
+                if (n++ < 6)
+                    AddFHSP(f);
+        const fs::path path = app / "Dat" / "SeedFhsp.dat";
+        SaveFHSPData(path.string().c_str());
+        GetFHSPStore().Clear();
+        seedFile(6, "dividends", path);
+    }
+    {
+        CGoodsJBMTable table;
+        CGoodsJBM jbm;
+        if (market.Fundamentals(share->id, jbm))
+            table.m_arrJBM.Add(jbm);
+        const fs::path path = app / "Dat" / "SeedJbm.dat";
+        SaveGoodsJBM(table, path.string().c_str());
+        seedFile(7, "fundamentals", path);
+    }
+    {
+        CSortArray<CParamValue> list;
+        CParamValue v;
+        v.m_nID = 3;
+        v.m_strIndName = "MACD";
+        v.m_strParamName = "SHORT";
+        v.m_nDataType = 4;
+        v.m_nPeriod = 1;
+        v.m_dValue = 12;
+        list.Add(v);
+        v.m_strParamName = "LONG";
+        v.m_dValue = 26;
+        list.Add(v);
+        const fs::path path = app / "SeedParam.par";
+        WriteParamFile(path.string().c_str(), list);
+        seedFile(8, "params", path);
+    }
+    {
+        const fs::path path = app / "L2Data" / "SeedDay.dat";
+        CDataFile<CDay> file;
+        file.SetPath(path.string().c_str());
+        std::vector<CDay> bars = series.Bars(share->id, BAR_KIND_DAY);
+        if (bars.size() > 100)
+            bars.erase(bars.begin(), bars.end() - 100);
+        file.Write(share->id, bars.data(), static_cast<int>(bars.size()));
+        file.Write(share->id + 1, bars.data(), 10);
+        Seed(target, "datafile-day", CompactDataFile(path, 0));
+    }
+}
+
+void JsonSeeds()
+{
+    Seed("json", "object",
+         std::string("title") + '\0' +
+             "{\"title\":\"诊断\",\"score\":72,\"ratio\":0.5,\"items\":[{\"a\":1},{\"b\":\"x\"}],"
+             "\"none\":null}");
+    Seed("json", "array",
+         std::string("list") + '\0' + "{\"list\":[1,2.5,\"3\",true,false,null,{\"k\":[]}]}");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    g_out = argv[1];
+    fuzz::EnsureProgramFolder();
+    Market market(7, 20261216);
+    QuoteServer server;
+    SeriesService series(server, market);
+    ListSeriesService lists(server, market);
+    DepthService depth(server, market);
+    QuoteListService quotes(server, market);
+    DoctorService doctor(server, market);
+
+    RecordSeeds(market, series, lists, depth, quotes);
+    ReplySeeds(market, series, lists, depth, quotes, doctor);
+    BufferSeeds(series.MinuteReply(FirstOf(market, GoodsClass::AShare)->id, 0, true, nullptr));
+    FileSeeds(market, series);
+    JsonSeeds();
+    std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
+    return 0;
+}
