@@ -19,13 +19,20 @@ BOOL CaptureParentBackground(CWnd* pWnd, CImage& image)
     image.Destroy();
     if (!image.Create(rcWindow.Width(), rcWindow.Height(), 32))
         return FALSE;
-    const HWND hParent = ::GetParent(pWnd->m_hWnd);
-    if (hParent != nullptr)
-    {
-        const HDC hDC = image.GetDC();
-        ::SendMessage(hParent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hDC),
-                      reinterpret_cast<LPARAM>(&rcWindow));
-        image.ReleaseDC();
-    }
+    RequestParentBackground(pWnd->m_hWnd, image);
+    return TRUE;
+}
+
+BOOL RequestParentBackground(HWND hWnd, CImage& image)
+{
+    const HWND hParent = ::GetParent(hWnd);
+    if (hParent == nullptr || image.IsNull())
+        return FALSE;
+    RECT rcWindow;
+    ::GetWindowRect(hWnd, &rcWindow);
+    const HDC hDC = image.GetDC();
+    ::SendMessage(hParent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hDC),
+                  reinterpret_cast<LPARAM>(&rcWindow));
+    image.ReleaseDC();
     return TRUE;
 }

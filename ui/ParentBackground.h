@@ -11,3 +11,6 @@ class CWnd;
 
 // Makes the image anew when needed; FALSE (and no image) for a window of no size.
 BOOL CaptureParentBackground(CWnd* pWnd, CImage& image);
+// Asks the parent, now, to paint its background under the window into an image already made
+// (the image's top-left corner is the window's); FALSE when the window has no parent.
+BOOL RequestParentBackground(HWND hWnd, CImage& image);

@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -9,13 +10,48 @@
 namespace testsupport
 {
 
+namespace
+{
+
+constexpr const char* kRootVariable = "PELVAR_TEST_ROOT";
+
+// One folder per test run holds every TempDir. Child processes (death tests, helpers the
+// tests start) inherit it through the environment and often leave with _exit or a signal,
+// never destroying their fixtures: the process that made the folder removes it all at exit.
+const std::filesystem::path& RunRoot()
+{
+    // Never destroyed: the exit handler below runs after static destructors would have.
+    static const std::filesystem::path* root = []
+    {
+        if (const char* inherited = std::getenv(kRootVariable);
+            inherited && *inherited && std::filesystem::is_directory(inherited))
+            return new std::filesystem::path(inherited);
+        std::random_device rd;
+        std::ostringstream name;
+        name << "pelvar-test-" << ::getpid() << "-" << rd();
+        std::filesystem::path made = std::filesystem::temp_directory_path() / name.str();
+        std::filesystem::create_directories(made);
+        ::setenv(kRootVariable, made.c_str(), 1);
+        std::atexit(
+            []
+            {
+                std::error_code ec;
+                std::filesystem::remove_all(RunRoot(), ec);
+            });
+        return new std::filesystem::path(made);
+    }();
+    return *root;
+}
+
+} // namespace
+
 TempDir::TempDir()
 {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
     std::ostringstream name;
-    name << "pelvar-test-" << ::getpid() << "-" << counter++ << "-" << rd();
-    m_path = std::filesystem::temp_directory_path() / name.str();
+    name << ::getpid() << "-" << counter++ << "-" << rd();
+    m_path = RunRoot() / name.str();
     std::filesystem::create_directories(m_path);
 }
 
