@@ -453,6 +453,13 @@ int CDataFileBase::DoWrite(DWORD dwGoodsID, const BYTE* pData, int nCount, DWORD
         e = EntryAt(nEntry);
     }
 
+    // A rewrite that changes records already stored goes to a new chain: the entry names it
+    // only once it is whole, so a crash on the way leaves the old records as they were. A write
+    // that keeps the stored records and only adds or drops some at the end goes in place.
+    const BOOL bCopy = !bNew && e.dwFirst != 0 && !KeepsStoredRecords(e, pData, nCount);
+    if (bCopy)
+        e.dwFirst = e.dwLastRecord = e.dwLast = 0;
+
     BOOL bHeaderChanged = FALSE;
     DWORD c = e.dwFirst;
     DWORD dwNext = 0;
@@ -551,5 +558,77 @@ int CDataFileBase::DoWrite(DWORD dwGoodsID, const BYTE* pData, int nCount, DWORD
         PutEntry(nEntry, old);
         throw;
     }
+    if (bCopy && HasMuchGarbage())
+        Compact();
     return 0;
+}
+
+BOOL CDataFileBase::KeepsStoredRecords(const DataFileEntry& entry, const BYTE* pData, int nCount)
+{
+    const DWORD n = std::min(entry.dwCount, static_cast<DWORD>(nCount));
+    if (n == 0)
+        return TRUE;
+    DataFileEntry head = entry;
+    head.dwCount = n;
+    std::vector<BYTE> stored;
+    DoRead(head, stored);
+    return std::memcmp(stored.data(), pData, stored.size()) == 0;
+}
+
+BOOL CDataFileBase::HasMuchGarbage() const
+{
+    const State s = GetState();
+    ULONGLONG nLive = 0;
+    for (DWORD n = 0; n < s.dwEntries; ++n)
+    {
+        const DataFileEntry e = EntryAt(n);
+        if (e.dwFirst != 0)
+            nLive += e.dwCount / static_cast<DWORD>(m_nPerBlock) + 2;
+    }
+    const ULONGLONG nUsed = s.dwInUse - kHeaderBlocks;
+    const ULONGLONG nGarbage = nUsed > nLive ? nUsed - nLive : 0;
+    return nGarbage > std::max<ULONGLONG>(nLive, kCompactBlocks);
+}
+
+// Copies every goods' records, in entry order, into a new file beside this one that then takes
+// its place: the blocks left behind by rewrites go. A crash on the way leaves this file whole.
+void CDataFileBase::Compact()
+{
+    const CString strTemp = m_strPath + ".compact";
+    BOOL bDone = FALSE;
+    {
+        CDataFileBase copy(m_nRecordSize);
+        copy.SetPath(strTemp);
+        copy.Reset();
+        bDone = copy.IsOpen();
+        const State s = GetState();
+        std::vector<BYTE> data;
+        try
+        {
+            for (DWORD n = 0; n < s.dwEntries && bDone; ++n)
+            {
+                const DataFileEntry e = EntryAt(n);
+                DoRead(e, data);
+                bDone = copy.WriteRecords(e.dwGoodsID, data.data(), static_cast<int>(e.dwCount),
+                                          e.dwStart) == 0;
+            }
+        }
+        catch (Damaged&)
+        {
+            bDone = FALSE; // the next read or write of that goods makes the file anew
+        }
+        catch (CException* e)
+        {
+            e->Delete();
+            bDone = FALSE;
+        }
+        bDone = bDone && copy.IsOpen();
+    }
+    if (!bDone || !::MoveFileEx(strTemp, m_strPath, MOVEFILE_REPLACE_EXISTING))
+    {
+        ::DeleteFile(strTemp);
+        Log(m_strPath, "cannot be compacted");
+        return;
+    }
+    Open();
 }

@@ -8,10 +8,14 @@
 // empty rather than written into, so that no write can land on the header or on another
 // goods' blocks.
 //
-// Writes go in place. Their order keeps the file readable after a crash at any point: record
-// blocks first (a block is linked only from the last block of its chain, which readers never
-// follow), then the header's block counts, then the goods' entry; a new goods' entry is written
-// before the header count that makes it visible. Nothing is forced to the disk.
+// A write that keeps a goods' stored records (it only adds or drops records at the end) goes in
+// place; one that changes stored records writes a new chain and leaves the old blocks behind.
+// Their order keeps the file readable after a crash at any point, with the goods' old or new
+// records: record blocks first (a block is linked only from the last block of its chain, which
+// readers never follow), then the header's block counts, then the goods' entry; a new goods'
+// entry is written before the header count that makes it visible. When the blocks left behind
+// outnumber those in use (and kCompactBlocks), the file is copied without them into a new file
+// that replaces it. Nothing is forced to the disk.
 //
 // The record type names its size with a DataFileRecord specialisation, and the typed Read and
 // Write find StoreDataRecord(const T&, BYTE*) and LoadDataRecord(const BYTE*, T&) next to T;
@@ -90,6 +94,8 @@ public:
     static constexpr DWORD kEntryOffset = 256;
     static constexpr DWORD kEntrySize = 48;
     static constexpr DWORD kVersion = 1;
+    // Blocks left behind by rewrites that a file may hold before it is compacted, at least.
+    static constexpr DWORD kCompactBlocks = 1024;
 
     explicit CDataFileBase(int nRecordSize);
     virtual ~CDataFileBase();
@@ -148,6 +154,11 @@ private:
     int DoRead(const DataFileEntry& entry, std::vector<BYTE>& data);
     DWORD ReadNext(DWORD dwBlock, const DataFileEntry& entry);
     DWORD Allocate(State& state);
+    // Whether the first stored records, as many as both have, equal the new ones; throws
+    // Damaged.
+    BOOL KeepsStoredRecords(const DataFileEntry& entry, const BYTE* pData, int nCount);
+    BOOL HasMuchGarbage() const;
+    void Compact();
 
     int m_nRecordSize;
     int m_nPerBlock;

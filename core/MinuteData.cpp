@@ -91,10 +91,12 @@ int CMinuteData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
         return 5;
     if (static_cast<DWORD>(buffer.ReadInt()) != m_pGoods->GetID())
         return 5;
-    m_dwDate = static_cast<DWORD>(buffer.ReadInt());
+    // The date goes with the minutes: a reply whose minutes cannot be decoded changes neither.
+    const DWORD dwDate = static_cast<DWORD>(buffer.ReadInt());
     CBitStream stream(&buffer);
     if (DecodeMinutes(stream, m_pGoods, m_arrMinute) > 0)
     {
+        m_dwDate = dwDate;
         ++m_nUpdateCount;
         m_bModified = 1;
     }

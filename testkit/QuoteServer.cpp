@@ -36,12 +36,19 @@ public:
     std::vector<QuotePacket> m_received;
     std::function<std::vector<int32_t>()> m_clock;
     bool m_stalled = false;
+    HostileReplies m_hostile;
+    uint32_t m_random = 1;
+    int m_damaged = 0;
     int m_accepted = 0;
     int m_pings = 0;
 
     void Accept();
     void Received(const std::shared_ptr<SessionImpl>& s, QuotePacket packet);
     void Closed(const std::shared_ptr<SessionImpl>& s);
+    // The bytes to send for a reply when the hostile setting takes it (closeAfter: the link
+    // then goes); false for a reply sent as it is.
+    bool Damage(const QuotePacket& request, const std::string& body, std::string& bytes,
+                bool& closeAfter);
 };
 
 class SessionImpl : public QuoteSession, public std::enable_shared_from_this<SessionImpl>
@@ -56,7 +63,14 @@ public:
 
     void Reply(const QuotePacket& request, const std::string& body) override
     {
-        SendRaw(QuoteServer::Frame(request.packetId, request.tag, wqc::kHeadFlagReply, body));
+        std::string bytes;
+        bool closeAfter = false;
+        if (!m_server.Damage(request, body, bytes, closeAfter))
+            bytes = QuoteServer::Frame(request.packetId, request.tag, wqc::kHeadFlagReply, body);
+        if (!bytes.empty())
+            SendRaw(bytes);
+        if (closeAfter)
+            CloseAfterWrites();
     }
 
     void Subscribe(const QuotePacket& request) override
@@ -250,6 +264,82 @@ void QuoteServer::Impl::Received(const std::shared_ptr<SessionImpl>& s, QuotePac
         handler(*s, packet);
 }
 
+bool QuoteServer::Impl::Damage(const QuotePacket& request, const std::string& body,
+                               std::string& bytes, bool& closeAfter)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    HostileReplies& h = m_hostile;
+    if (h.kind == Hostile::None || h.packetId != request.packetId || h.count <= 0)
+        return false;
+    if (h.pass > 0)
+    {
+        --h.pass;
+        return false;
+    }
+    --h.count;
+    ++m_damaged;
+    const auto frame = [&](const std::string& b)
+    { return QuoteServer::Frame(request.packetId, request.tag, wqc::kHeadFlagReply, b); };
+    // The head's length field sits in bytes 4-7 and takes part in the head's check word.
+    const auto withLength = [&](uint32_t length)
+    {
+        wqc::PacketHead head;
+        head.packetId = request.packetId;
+        head.tag = request.tag;
+        head.flags = wqc::kHeadFlagReply;
+        head.bodyLength = length;
+        BYTE raw[wqc::kHeadSize];
+        wqc::EncodeHead(raw, head);
+        return std::string(reinterpret_cast<const char*>(raw), wqc::kHeadSize) + body;
+    };
+    switch (h.kind)
+    {
+    case Hostile::CutFrame:
+        bytes = frame(body).substr(0, wqc::kHeadSize + body.size() / 2);
+        closeAfter = true;
+        break;
+    case Hostile::LengthPastFrame:
+        bytes = withLength(static_cast<uint32_t>(body.size()) + 64);
+        break;
+    case Hostile::LengthPastCap:
+        bytes = withLength(static_cast<uint32_t>(wqc::kMaxBodyLength) + 1);
+        break;
+    case Hostile::ShortBody:
+        bytes = frame(body.substr(0, body.size() / 2));
+        break;
+    case Hostile::ForeignGoods:
+    {
+        std::string b = body;
+        for (size_t i = 0; i < 4 && i < b.size(); ++i)
+            b[i] = static_cast<char>((h.goodsId >> (8 * i)) & 0xFF);
+        bytes = frame(b);
+        break;
+    }
+    case Hostile::RandomBytes:
+    {
+        if (m_random == 0)
+            m_random = h.seed ? h.seed : 1;
+        std::string b(body.size(), '\0');
+        for (char& c : b)
+        {
+            // xorshift32: the same seed gives the same bytes
+            m_random ^= m_random << 13;
+            m_random ^= m_random >> 17;
+            m_random ^= m_random << 5;
+            c = static_cast<char>(m_random & 0xFF);
+        }
+        bytes = frame(b);
+        break;
+    }
+    case Hostile::Drop:
+        closeAfter = true;
+        break;
+    case Hostile::None:
+        return false;
+    }
+    return true;
+}
+
 void QuoteServer::Impl::Closed(const std::shared_ptr<SessionImpl>& s)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -414,6 +504,28 @@ void QuoteServer::SendRawToAll(const std::string& bytes, bool thenClose)
 void QuoteServer::KickOut(uint8_t reason)
 {
     SendRawToAll(Frame(0, 0, wqc::kHeadFlagKick, std::string(1, static_cast<char>(reason))));
+}
+
+void QuoteServer::SetHostile(const HostileReplies& hostile)
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    m_impl->m_hostile = hostile;
+    m_impl->m_random = hostile.seed ? hostile.seed : 1;
+}
+
+int QuoteServer::HostileCount() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    return m_impl->m_damaged;
+}
+
+int QuoteServer::Flood(uint16_t packetId, int times,
+                       const std::function<std::string(const QuotePacket&, int)>& body)
+{
+    int n = 0;
+    for (int i = 0; i < times; ++i)
+        n += Push(packetId, [&](const QuotePacket& p) { return body(p, i); });
+    return n;
 }
 
 int QuoteServer::ConnectionCount() const

@@ -44,6 +44,40 @@ public:
 
 using QuoteHandler = std::function<void(QuoteSession& session, const QuotePacket& request)>;
 
+// Ways the server can damage its replies, for robustness tests of the client.
+enum class Hostile
+{
+    None,
+    // The head and half of the body, then the link is closed.
+    CutFrame,
+    // The head's length names 64 bytes more than the body that follows; the link stays open, so
+    // whatever the server sends next is taken as the rest of the body.
+    LengthPastFrame,
+    // The head's length is beyond the protocol's cap (the body follows as it is).
+    LengthPastCap,
+    // A sound frame carrying only the first half of the body.
+    ShortBody,
+    // The first four body bytes (the goods id of the series replies) name `goodsId` instead.
+    ForeignGoods,
+    // A sound frame whose body, of the same length, is seeded random bytes.
+    RandomBytes,
+    // Nothing is sent and the link is closed once what is queued is out (with `pass`: a link
+    // dropped in the middle of a chunked answer).
+    Drop,
+};
+
+struct HostileReplies
+{
+    uint16_t packetId = 0;
+    Hostile kind = Hostile::None;
+    // Replies of the packet id let through unharmed before the damage starts.
+    int pass = 0;
+    // Replies damaged after those.
+    int count = 1;
+    uint32_t seed = 1;
+    uint32_t goodsId = 1;
+};
+
 class QuoteServer
 {
 public:
@@ -85,6 +119,15 @@ public:
     // Ends every session the way the data server does when the account logs in elsewhere:
     // a kick packet with the reason byte (2: another computer). The links stay open.
     void KickOut(uint8_t reason);
+    // Damages replies (answers and pushes) of one packet id as described; a new call replaces
+    // the last, Hostile::None ends it.
+    void SetHostile(const HostileReplies& hostile);
+    // Replies damaged so far.
+    int HostileCount() const;
+    // A flood: every live subscription of the packet id gets `times` pushes in a row; returns
+    // how many replies were queued.
+    int Flood(uint16_t packetId, int times,
+              const std::function<std::string(const QuotePacket&, int)>& body);
 
     // What happened, for assertions.
     int ConnectionCount() const;

@@ -170,14 +170,14 @@ TEST_F(DataFileTest, ExactlyFilledBlockNamesTheFollowingBlockAsThatOfTheLastReco
     EXPECT_EQ(129u, e.dwLast);
     EXPECT_EQ(130u, file.GetBlocksInUse());
 
-    // The next write goes on into that block.
-    WriteBars(file, 1600000, 82, 1, 0x12);
+    // The next write, which keeps the stored records, goes on into that block.
+    WriteBars(file, 1600000, 82, 1, 0x11);
     const DataFileEntry e2 = Entry(file, 1600000);
     EXPECT_EQ(129u, e2.dwLastRecord);
     EXPECT_EQ(130u, e2.dwLast);
 }
 
-TEST_F(DataFileTest, RewritesReuseTheChainAndOtherGoodsStayIntact)
+TEST_F(DataFileTest, RewritesReuseTheChainOnlyWhenTheStoredRecordsStay)
 {
     CDataFile<TestBar> file;
     file.SetPath(Path());
@@ -185,20 +185,35 @@ TEST_F(DataFileTest, RewritesReuseTheChainAndOtherGoodsStayIntact)
     WriteBars(file, 2000001, 50, 5000, 0x02);  // 131, 132
     EXPECT_EQ(133u, file.GetBlocksInUse());
 
-    // Fewer records keep the chain; a read gives only the new count.
-    WriteBars(file, 1600000, 10, 2000, 0x03);
+    // Fewer of the same records keep the chain; a read gives only the new count.
+    WriteBars(file, 1600000, 10, 1000, 0x01);
     EXPECT_EQ(133u, file.GetBlocksInUse());
     const DataFileEntry shorter = Entry(file, 1600000);
     EXPECT_EQ(10u, shorter.dwCount);
     EXPECT_EQ(130u, shorter.dwLast);
 
-    // More records extend the chain with new blocks behind the other goods' ones.
-    WriteBars(file, 1600000, 300, 3000, 0x04);
+    // More records after the same ones extend the chain behind the other goods' blocks.
+    WriteBars(file, 1600000, 300, 1000, 0x01);
     const DataFileEntry longer = Entry(file, 1600000);
     EXPECT_EQ(128u, longer.dwFirst);
     EXPECT_EQ(133u, longer.dwLastRecord);
     EXPECT_EQ(134u, longer.dwLast);
     ExpectBars(file, 2000001, 50, 5000, 0x02);
+
+    // Records that change go to a new chain, so that a crash half-way leaves the old ones; the
+    // old blocks stay unused.
+    for (const auto& [fill, key] : {std::pair<BYTE, DWORD>{0x04, 3000}, {0x01, 1001}})
+    {
+        SCOPED_TRACE(fill);
+        const DWORD before = file.GetBlocksInUse();
+        WriteBars(file, 1600000, 20, key, fill);
+        const DataFileEntry changed = Entry(file, 1600000);
+        EXPECT_EQ(before, changed.dwFirst);
+        EXPECT_EQ(before, changed.dwLastRecord);
+        EXPECT_EQ(before + 1, changed.dwLast);
+        EXPECT_EQ(before + 2, file.GetBlocksInUse());
+        ExpectBars(file, 2000001, 50, 5000, 0x02);
+    }
 
     // Level-2 style start index and an empty write.
     std::vector<BYTE> none;
@@ -212,8 +227,46 @@ TEST_F(DataFileTest, RewritesReuseTheChainAndOtherGoodsStayIntact)
     CDataFile<TestBar> again;
     again.SetPath(Path());
     EXPECT_EQ(3u, again.GetEntryCount());
-    ExpectBars(again, 1600000, 300, 3000, 0x04);
+    ExpectBars(again, 1600000, 20, 1001, 0x01);
     ExpectBars(again, 2000001, 50, 5000, 0x02);
+}
+
+TEST_F(DataFileTest, BlocksLeftBehindAreDroppedByCompaction)
+{
+    CDataFile<TestBar> file;
+    file.SetPath(Path());
+    WriteBars(file, 2000001, 50, 5000, 0x02);
+    WriteBars(file, 1600000, 100, 1000, 0x00);
+    ASSERT_EQ(0, file.WriteRecords(2000002, nullptr, 0, 77));
+    // Each rewrite leaves three blocks behind; past 1024 of them the file is copied anew.
+    DWORD most = 0;
+    for (int i = 1; i <= 400; ++i)
+    {
+        const std::vector<TestBar> bars = Bars(100, 1000, static_cast<BYTE>(i));
+        ASSERT_EQ(0, file.Write(1600000, bars.data(), 100));
+        most = std::max(most, file.GetBlocksInUse());
+    }
+    EXPECT_GT(most, 128u + 1024u);
+    EXPECT_LT(file.GetBlocksInUse(), 128u + 256u);
+    EXPECT_LT(Bytes().size(), kMiB + 256u * kBlock);
+    EXPECT_FALSE(std::filesystem::exists((Path() + ".compact").GetString()));
+
+    // Every goods as it was, in the same entry order, also for a new reader.
+    const auto expectAll = [](CDataFile<TestBar>& f)
+    {
+        EXPECT_EQ(3u, f.GetEntryCount());
+        ExpectBars(f, 2000001, 50, 5000, 0x02);
+        ExpectBars(f, 1600000, 100, 1000, static_cast<BYTE>(400 % 256));
+        std::vector<BYTE> none;
+        int n = -1;
+        DWORD start = 0;
+        EXPECT_EQ(0, f.ReadRecords(2000002, none, n, start));
+        EXPECT_EQ(77u, start);
+    };
+    expectAll(file);
+    CDataFile<TestBar> again;
+    again.SetPath(Path());
+    expectAll(again);
 }
 
 TEST_F(DataFileTest, ResetLeavesAnEmptyOneMebibyteFile)

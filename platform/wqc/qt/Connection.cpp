@@ -282,6 +282,8 @@ void Connection::TearDown(bool dropAll)
 
     // Replies of the old link will never come: registered requests are forgotten; requests
     // still waiting for their writer stay queued for the next link unless everything goes.
+    // A forgotten request has ended without notice (status 4), so that an owner looking at it
+    // does not wait for it as if it were still under way.
     std::vector<CNetworkData*> drop;
     for (auto& [p, held] : m_held)
     {
@@ -294,7 +296,11 @@ void Connection::TearDown(bool dropAll)
             drop.push_back(p);
     }
     for (CNetworkData* p : drop)
+    {
         m_held.erase(p);
+        if (p->GetStatus() < 3)
+            p->SetStatus(4);
+    }
     if (dropAll)
         m_queue.clear();
     for (CNetworkData* p : drop)
