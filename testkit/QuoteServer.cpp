@@ -5,6 +5,7 @@
 #include <asio.hpp>
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 #include <ctime>
@@ -63,6 +64,10 @@ public:
 
     void Reply(const QuotePacket& request, const std::string& body) override
     {
+        // Once a hostile reply closes the link, nothing more goes out on it (a handler that
+        // sends several chunks goes on calling).
+        if (m_dropRest)
+            return;
         std::string bytes;
         bool closeAfter = false;
         if (!m_server.Damage(request, body, bytes, closeAfter))
@@ -70,7 +75,10 @@ public:
         if (!bytes.empty())
             SendRaw(bytes);
         if (closeAfter)
+        {
+            m_dropRest = true;
             CloseAfterWrites();
+        }
     }
 
     void Subscribe(const QuotePacket& request) override
@@ -226,6 +234,7 @@ private:
     std::string m_in;
     std::deque<std::string> m_out;
     bool m_closeWhenDrained = false;
+    std::atomic<bool> m_dropRest{false};
     std::mutex m_subLock;
     std::map<uint32_t, QuotePacket> m_subs;
 };

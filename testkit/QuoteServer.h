@@ -48,7 +48,7 @@ using QuoteHandler = std::function<void(QuoteSession& session, const QuotePacket
 enum class Hostile
 {
     None,
-    // The head and half of the body, then the link is closed.
+    // The head and half of the body, then the link is closed (nothing more goes out on it).
     CutFrame,
     // The head's length names 64 bytes more than the body that follows; the link stays open, so
     // whatever the server sends next is taken as the rest of the body.
@@ -61,8 +61,8 @@ enum class Hostile
     ForeignGoods,
     // A sound frame whose body, of the same length, is seeded random bytes.
     RandomBytes,
-    // Nothing is sent and the link is closed once what is queued is out (with `pass`: a link
-    // dropped in the middle of a chunked answer).
+    // Nothing is sent and the link is closed once what is queued is out, nothing more going
+    // out on it (with `pass`: a link dropped in the middle of a chunked answer).
     Drop,
 };
 

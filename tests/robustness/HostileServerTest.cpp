@@ -240,32 +240,57 @@ TEST_F(HostileServerTest, DamagedRepliesLeaveTheSeriesAndTheFilesAlone)
     }
 }
 
-// A link dropped after the first chunk of a chunked download: the download ends, nothing of
-// it is applied or written, and the next download over the new link is whole.
-TEST_F(HostileServerTest, LinkDroppedInTheMiddleOfAChunkedDownload)
+// Damage after the first chunk of a chunked download (the block groups): the download ends,
+// nothing of it is applied or written, and the next download over the (new) link is whole.
+TEST_F(HostileServerTest, DamageInTheMiddleOfAChunkedDownload)
 {
+    struct Case
+    {
+        const char* name;
+        Hostile kind;
+        bool linkLost;
+    };
+    const Case cases[] = {
+        {"dropped link", Hostile::Drop, true},
+        {"cut frame", Hostile::CutFrame, true},
+        {"short chunk", Hostile::ShortBody, false},
+        {"random chunk", Hostile::RandomBytes, false},
+    };
     statics.SetChunkSize(200);
     const auto before = Stored();
+    uint32_t seed = 7;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HostileReplies h;
+        h.packetId = PACKET_FHSP;
+        h.kind = c.kind;
+        h.pass = 1;
+        h.seed = seed++;
+        server.SetHostile(h);
+        const int damagedBefore = server.HostileCount();
 
-    HostileReplies h;
-    h.packetId = PACKET_FHSP;
-    h.kind = Hostile::Drop;
-    h.pass = 1;
-    server.SetHostile(h);
+        auto* cut = new CDS_BKGroupData;
+        cut->AddRef();
+        (*GetDSNetworkSlot())->Send(cut);
+        ASSERT_TRUE(wqc::PumpUntil([&] { return server.HostileCount() > damagedBefore; }));
+        ASSERT_TRUE(wqc::PumpUntil([&] { return cut->GetStatus() >= 3 || !Linked(); }));
+        EXPECT_EQ(c.linkLost, !Linked());
+        // Ended: undecodable (3) or with its link (4); never whole.
+        EXPECT_TRUE(wqc::PumpUntil([&] { return cut->GetStatus() >= 3; }, 1000));
+        EXPECT_NE(5, cut->GetStatus());
+        EXPECT_FALSE(cut->GetReceived() == cut->GetTotal() && cut->GetData() != nullptr);
+        cut->Release();
+        EXPECT_TRUE(Probe() || !Linked());
+        EXPECT_TRUE(before == Stored());
 
-    auto* cut = new CDS_BKGroupData;
-    cut->AddRef();
-    (*GetDSNetworkSlot())->Send(cut);
-    ASSERT_TRUE(wqc::PumpUntil([] { return !Linked(); }));
-    EXPECT_EQ(1, server.HostileCount());
-    EXPECT_EQ(4, cut->GetStatus());
-    EXPECT_GT(cut->GetReceived(), 0u);
-    EXPECT_LT(cut->GetReceived(), cut->GetTotal());
-    cut->Release();
-    EXPECT_TRUE(before == Stored());
+        server.SetHostile({});
+        if (!Linked())
+        {
+            ASSERT_TRUE(Reconnect());
+        }
+    }
 
-    server.SetHostile({});
-    ASSERT_TRUE(Reconnect());
     auto* whole = new CDS_BKGroupData;
     whole->AddRef();
     (*GetDSNetworkSlot())->Send(whole);
@@ -308,16 +333,30 @@ TEST_F(HostileServerTest, StallPastTheTimeOut)
     EXPECT_TRUE(Probe());
 }
 
-// Thousands of pushes in a row: each is taken, the series ends as the market stands and the
-// link still answers.
+// Thousands of pushes in a row: damaged ones are refused, sound ones taken, the series ends as
+// the market stands and the link still answers.
 TEST_F(HostileServerTest, FloodOfPushes)
 {
     const std::vector<DWORD> shares = TradingShares();
     CGoods goods;
     CMinuteData* p = AskMinutes(goods, shares[0]);
     ASSERT_TRUE(wqc::PumpUntil([&] { return p->m_nUpdateCount >= 1; }));
+    const INT_PTR held = p->m_arrMinute.GetSize();
 
+    // Pushes of the right goods and date whose minutes are missing or cut: none is taken.
     constexpr int kPushes = 3000;
+    const std::string head = testkit::BodyWriter()
+                                 .I32(static_cast<int32_t>(shares[0]))
+                                 .I32(static_cast<int32_t>(kDate))
+                                 .Data();
+    EXPECT_EQ(kPushes, server.Flood(22829, kPushes,
+                                    [&](const testkit::QuotePacket&, int i)
+                                    { return head + std::string(i % 3, '\xFF'); }));
+    EXPECT_TRUE(Probe());
+    EXPECT_EQ(1, p->m_nUpdateCount);
+    EXPECT_EQ(held, p->m_arrMinute.GetSize());
+
+    // Then as many sound ones.
     m_clock.Advance(60 * 1000);
     for (int i = 0; i < kPushes; ++i)
         ASSERT_EQ(1, series.PushMinutes());
