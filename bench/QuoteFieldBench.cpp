@@ -1,5 +1,9 @@
-// Decoding speed of a quote-list reply: 5,000 level-2 stock records sent whole, then the same
-// goods' records sent as differences (a moved last price, new volumes, a few book changes).
+// Decoding speed of the quote replies' bit streams: a grid reply of 5,000 level-2 stock records
+// sent whole, then the same goods' records sent as differences (a moved last price, new volumes,
+// a few book changes), and a value-data push of 5,000 records in the plain five-level form the
+// test server sends. Each is timed beside zlib inflating a deflated buffer of the same packed
+// size: "vs_ref" is the packed-input rate over inflate's.
+#include "bench/Reference.h"
 #include "core/BitWriter.h"
 #include "core/Goods.h"
 #include "core/QuoteFieldCodec.h"
@@ -23,6 +27,7 @@ struct Market
     std::vector<CDynamicQuote> next;
     std::vector<BYTE> wholeReply;
     std::vector<BYTE> diffReply;
+    std::vector<BYTE> valueReply;
 };
 
 CDynamicQuote MakeRecord(std::mt19937& rng, int nClose)
@@ -98,6 +103,21 @@ CDynamicQuote MoveRecord(std::mt19937& rng, const CDynamicQuote& p)
     return r;
 }
 
+// The record as the value-data push carries it: five levels a side, no order flow.
+void ToValueForm(CDynamicQuote& r)
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        r.m_pnBidPrice[i] = 0;
+        r.m_pxBidVolume[i] = 0;
+        r.m_pnAskPrice[9 - i] = 0;
+        r.m_pxAskVolume[9 - i] = 0;
+    }
+    r.m_cBidLevels = r.m_cAskLevels = 5;
+    for (COrderFlowBlock& b : r.m_pFlow)
+        b.Clear();
+}
+
 const Market& GetMarket()
 {
     static const Market market = []
@@ -107,8 +127,11 @@ const Market& GetMarket()
         CQuoteRecordForm form;
         form.nPriceFactor = 10;
         form.bLevel2 = TRUE;
+        CQuoteRecordForm valueForm;
+        valueForm.nPriceFactor = 10;
         CBuffer whole;
         CBuffer diff;
+        CBuffer value;
         for (int i = 0; i < kGoods; ++i)
         {
             auto g = std::make_unique<CGoods>();
@@ -122,50 +145,98 @@ const Market& GetMarket()
             w.FlushTo(whole);
             EncodeStockRecord(w, *g, &m.whole.back(), m.next.back(), form);
             w.FlushTo(diff);
+            CDynamicQuote plain = m.next.back();
+            ToValueForm(plain);
+            EncodeStockRecord(w, *g, nullptr, plain, valueForm);
+            w.FlushTo(value);
             m.goods.push_back(std::move(g));
         }
         m.wholeReply.assign(whole.GetBuffer(), whole.GetBuffer() + whole.GetBufferLen());
         m.diffReply.assign(diff.GetBuffer(), diff.GetBuffer() + diff.GetBufferLen());
+        m.valueReply.assign(value.GetBuffer(), value.GetBuffer() + value.GetBufferLen());
         return m;
     }();
     return market;
 }
 
-void Decode(benchmark::State& state, bool bDifference)
+enum class Reply
+{
+    Whole,
+    Difference,
+    Value
+};
+
+// The bytes inflate makes of its reference buffer: the decoded records themselves.
+const std::vector<BYTE>& PlainRecords()
+{
+    static const std::vector<BYTE> plain = []
+    {
+        const Market& m = GetMarket();
+        std::vector<BYTE> bytes;
+        for (const CDynamicQuote& r : m.next)
+        {
+            const BYTE* p = reinterpret_cast<const BYTE*>(&r);
+            bytes.insert(bytes.end(), p, p + sizeof(r));
+        }
+        return bytes;
+    }();
+    return plain;
+}
+
+void Decode(benchmark::State& state, Reply kind)
 {
     const Market& m = GetMarket();
-    const std::vector<BYTE>& bytes = bDifference ? m.diffReply : m.wholeReply;
+    const std::vector<BYTE>& bytes = kind == Reply::Whole        ? m.wholeReply
+                                     : kind == Reply::Difference ? m.diffReply
+                                                                 : m.valueReply;
+    size_t nPlain = 0;
+    const std::vector<BYTE> packed =
+        benchref::DeflatedOfSize(PlainRecords(), bytes.size(), &nPlain);
+    std::vector<BYTE> inflated(nPlain);
     CDynamicQuote out{};
-    for (auto _ : state)
-    {
-        CBuffer reply;
-        reply.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        int bad = 0;
-        for (int i = 0; i < kGoods; ++i)
+    int bad = 0;
+    benchref::RunBeside(
+        state,
+        [&]
         {
-            CBitStream stream(&reply);
-            const int r = DecodeStockRecord(m.goods[i].get(), bDifference ? &m.whole[i] : nullptr,
-                                            out, stream);
-            bad += r < 0;
-        }
-        if (bad)
-            state.SkipWithError("a record did not decode");
-        benchmark::DoNotOptimize(out);
-    }
+            CBuffer reply;
+            reply.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            for (int i = 0; i < kGoods; ++i)
+            {
+                CBitStream stream(&reply);
+                const int r = DecodeStockRecord(m.goods[i].get(),
+                                                kind == Reply::Difference ? &m.whole[i] : nullptr,
+                                                out, stream);
+                bad += r < 0;
+            }
+            benchmark::DoNotOptimize(out);
+        },
+        static_cast<double>(bytes.size()),
+        [&] { benchmark::DoNotOptimize(benchref::Inflate(packed, inflated)); },
+        static_cast<double>(packed.size()));
+    if (bad)
+        state.SkipWithError("a record did not decode");
     state.SetItemsProcessed(state.iterations() * kGoods);
     state.SetBytesProcessed(state.iterations() * static_cast<INT64>(bytes.size()));
+    state.counters["reply_bytes"] = static_cast<double>(bytes.size());
 }
 
 void BM_DecodeWholeStockRecords(benchmark::State& state)
 {
-    Decode(state, false);
+    Decode(state, Reply::Whole);
 }
-BENCHMARK(BM_DecodeWholeStockRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeWholeStockRecords)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_DecodeDifferenceStockRecords(benchmark::State& state)
 {
-    Decode(state, true);
+    Decode(state, Reply::Difference);
 }
-BENCHMARK(BM_DecodeDifferenceStockRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeDifferenceStockRecords)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_DecodeValuePush(benchmark::State& state)
+{
+    Decode(state, Reply::Value);
+}
+BENCHMARK(BM_DecodeValuePush)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

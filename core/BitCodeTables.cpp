@@ -10,27 +10,27 @@ namespace
 
 // {code, code length, kind, data bits, base}; one entry per line, in search order.
 // clang-format off
-const BitCode kT1[] = {
+constexpr BitCode kT1[] = {
     {0b0, 1, 'C', 0, 1},
     {0b10, 2, 'D', 7, 2},
     {0b110, 3, 'D', 12, 130},
     {0b1110, 4, 'D', 16, 4226},
     {0b1111, 4, 'O', 32, 0},
 };
-const BitCode kT2[] = {
+constexpr BitCode kT2[] = {
     {0b0, 1, 'C', 0, 3},
     {0b10, 2, 'D', 4, 0},
     {0b110, 3, 'C', 0, 6},
     {0b1110, 4, 'D', 8, 16},
     {0b1111, 4, 'O', 18, 0},
 };
-const BitCode kT3[] = {
+constexpr BitCode kT3[] = {
     {0b0, 1, 'D', 16, 256},
     {0b10, 2, 'D', 8, 0},
     {0b110, 3, 'D', 24, 65792},
     {0b111, 3, 'O', 32, 0},
 };
-const BitCode kT4[] = {
+constexpr BitCode kT4[] = {
     {0b0, 1, 'C', 0, 0},
     {0b10, 2, 'I', 2, 0},
     {0b110, 3, 'I', 4, 2},
@@ -38,7 +38,7 @@ const BitCode kT4[] = {
     {0b11110, 5, 'I', 16, 138},
     {0b11111, 5, 'O', 32, 0},
 };
-const BitCode kT5[] = {
+constexpr BitCode kT5[] = {
     {0b0, 1, 'H', 4, 0},
     {0b10, 2, 'H', 8, 16},
     {0b1100, 4, 'H', 12, 272},
@@ -47,19 +47,19 @@ const BitCode kT5[] = {
     {0b11110, 5, 'D', 24, 69632},
     {0b11111, 5, 'O', 32, 0},
 };
-const BitCode kT6[] = {
+constexpr BitCode kT6[] = {
     {0b0, 1, 'D', 12, 0},
     {0b10, 2, 'D', 16, 4096},
     {0b110, 3, 'D', 24, 69632},
     {0b111, 3, 'O', 32, 0},
 };
-const BitCode kT7[] = {
+constexpr BitCode kT7[] = {
     {0b0, 1, 'I', 12, 0},
     {0b10, 2, 'I', 16, 2048},
     {0b110, 3, 'I', 24, 34816},
     {0b111, 3, 'O', 32, 0},
 };
-const BitCode kT8[] = {
+constexpr BitCode kT8[] = {
     {0b00, 2, 'C', 0, 1},
     {0b01, 2, 'C', 0, 2},
     {0b10, 2, 'D', 4, 3},
@@ -69,7 +69,7 @@ const BitCode kT8[] = {
     {0b111110, 6, 'D', 14, 339},
     {0b111111, 6, 'O', 32, 0},
 };
-const BitCode kT9[] = {
+constexpr BitCode kT9[] = {
     {0b0, 1, 'C', 0, 0},
     {0b10, 2, 'C', 0, 1},
     {0b110, 3, 'D', 3, 2},
@@ -77,7 +77,7 @@ const BitCode kT9[] = {
     {0b11110, 5, 'D', 12, 74},
     {0b11111, 5, 'O', 18, 0},
 };
-const BitCode kT10[] = {
+constexpr BitCode kT10[] = {
     {0b0, 1, 'H', 4, 1},
     {0b10, 2, 'H', 7, 17},
     {0b1100, 4, 'H', 10, 145},
@@ -86,7 +86,7 @@ const BitCode kT10[] = {
     {0b11110, 5, 'D', 16, 4352},
     {0b11111, 5, 'O', 32, 0},
 };
-const BitCode kT11[] = {
+constexpr BitCode kT11[] = {
     {0b0, 1, 'D', 16, 4352},
     {0b10, 2, 'D', 12, 256},
     {0b110, 3, 'D', 8, 0},
@@ -94,60 +94,60 @@ const BitCode kT11[] = {
     {0b11110, 5, 'D', 24, 1118464},
     {0b11111, 5, 'O', 32, 0},
 };
-const BitCode kT12[] = {
+constexpr BitCode kT12[] = {
     {0b0, 1, 'C', 0, 1},
     {0b10, 2, 'D', 6, 0},
     {0b11, 2, 'O', 24, 0},
 };
-const BitCode kT13[] = {
+constexpr BitCode kT13[] = {
     {0b0, 1, 'D', 4, 0},
     {0b10, 2, 'D', 8, 16},
     {0b11, 2, 'O', 16, 0},
 };
-const BitCode kT14[] = {
+constexpr BitCode kT14[] = {
     {0b0, 1, 'C', 0, 1},
     {0b10, 2, 'D', 3, 2},
     {0b110, 3, 'D', 16, 266},
     {0b1110, 4, 'D', 8, 10},
     {0b1111, 4, 'O', 32, 0},
 };
-const BitCode kT15[] = {
+constexpr BitCode kT15[] = {
     {0b0, 1, 'D', 16, 4096},
     {0b10, 2, 'D', 12, 0},
     {0b110, 3, 'D', 20, 69632},
     {0b111, 3, 'O', 32, 0},
 };
-const BitCode kT16[] = {
+constexpr BitCode kT16[] = {
     {0b0, 1, 'D', 8, 16},
     {0b10, 2, 'D', 12, 272},
     {0b110, 3, 'D', 4, 0},
     {0b1110, 4, 'D', 16, 4368},
     {0b1111, 4, 'O', 24, 0},
 };
-const BitCode kT17[] = {
+constexpr BitCode kT17[] = {
     {0b0, 1, 'C', 0, 3},
     {0b10, 2, 'D', 4, 0},
     {0b110, 3, 'C', 0, 0},
     {0b111, 3, 'O', 18, 0},
 };
-const BitCode kT18[] = {
+constexpr BitCode kT18[] = {
     {0b0, 1, 'C', 0, 0},
     {0b10, 2, 'C', 0, 1},
     {0b11, 2, 'O', 7, 0},
 };
-const BitCode kT19[] = {
+constexpr BitCode kT19[] = {
     {0b0, 1, 'D', 4, 0},
     {0b10, 2, 'D', 6, 16},
     {0b110, 3, 'D', 8, 80},
     {0b111, 3, 'O', 32, 0},
 };
-const BitCode kT20[] = {
+constexpr BitCode kT20[] = {
     {0b0, 1, 'D', 2, 1},
     {0b10, 2, 'D', 4, 5},
     {0b110, 3, 'D', 8, 21},
     {0b111, 3, 'O', 32, 0},
 };
-const BitCode kT21[] = {
+constexpr BitCode kT21[] = {
     {0b0, 1, 'H', 4, 0},
     {0b10, 2, 'H', 8, 16},
     {0b1100, 4, 'H', 14, 272},
@@ -156,64 +156,64 @@ const BitCode kT21[] = {
     {0b11110, 5, 'D', 20, 69632},
     {0b11111, 5, 'O', 32, 0},
 };
-const BitCode kT22[] = {
+constexpr BitCode kT22[] = {
     {0b0, 1, 'C', 0, 0},
     {0b10, 2, 'D', 4, 1},
     {0b110, 3, 'D', 8, 17},
     {0b111, 3, 'O', 16, 0},
 };
-const BitCode kT23[] = {
+constexpr BitCode kT23[] = {
     {0b0, 1, 'C', 0, 1},
     {0b10, 2, 'D', 5, 2},
     {0b110, 3, 'D', 8, 34},
     {0b111, 3, 'O', 16, 0},
 };
-const BitCode kT24[] = {
+constexpr BitCode kT24[] = {
     {0b0, 1, 'I', 4, 0},
     {0b10, 2, 'I', 6, 8},
     {0b110, 3, 'I', 8, 40},
     {0b1110, 4, 'I', 16, 168},
     {0b1111, 4, 'O', 32, 0},
 };
-const BitCode kT25[] = {
+constexpr BitCode kT25[] = {
     {0b0, 1, 'D', 4, 0},
     {0b10, 2, 'D', 6, 16},
     {0b110, 3, 'D', 8, 80},
     {0b1110, 4, 'D', 16, 336},
     {0b1111, 4, 'O', 32, 0},
 };
-const BitCode kT26[] = {
+constexpr BitCode kT26[] = {
     {0b00, 2, 'I', 16, 0},
     {0b01, 2, 'I', 24, 32768},
     {0b10, 2, 'I', 28, 8421376},
     {0b11, 2, 'O', 32, 0},
 };
-const BitCode kT27[] = {
+constexpr BitCode kT27[] = {
     {0b0, 1, 'D', 8, 0},
     {0b10, 2, 'D', 12, 256},
     {0b110, 3, 'D', 16, 4352},
     {0b1110, 4, 'D', 24, 69888},
     {0b1111, 4, 'O', 32, 0},
 };
-const BitCode kT28[] = {
+constexpr BitCode kT28[] = {
     {0b00, 2, 'I', 8, 0},
     {0b01, 2, 'I', 11, 128},
     {0b10, 2, 'I', 13, 1152},
     {0b11, 2, 'O', 32, 0},
 };
-const BitCode kT29[] = {
+constexpr BitCode kT29[] = {
     {0b0, 1, 'I', 3, 0},
     {0b10, 2, 'I', 6, 4},
     {0b110, 3, 'I', 10, 36},
     {0b1110, 4, 'I', 14, 548},
     {0b1111, 4, 'O', 32, 0},
 };
-const BitCode kT30[] = {
+constexpr BitCode kT30[] = {
     {0b0, 1, 'D', 10, 0},
     {0b10, 2, 'D', 12, 1024},
     {0b110, 3, 'O', 16, 0},
 };
-const BitCode kT31[] = {
+constexpr BitCode kT31[] = {
     {0b0, 1, 'C', 0, 1},
     {0b10, 2, 'C', 0, 3},
     {0b1100, 4, 'C', 0, 2},
@@ -221,7 +221,7 @@ const BitCode kT31[] = {
     {0b1110, 4, 'D', 8, 20},
     {0b1111, 4, 'O', 16, 0},
 };
-const BitCode kT32[] = {
+constexpr BitCode kT32[] = {
     {0b0, 1, 'C', 0, 0},
     {0b10, 2, 'C', 0, 1},
     {0b110, 3, 'C', 0, 3},
@@ -229,43 +229,43 @@ const BitCode kT32[] = {
     {0b11101, 5, 'D', 8, 16},
     {0b11110, 5, 'O', 16, 0},
 };
-const BitCode kT33[] = {
+constexpr BitCode kT33[] = {
     {0b0, 1, 'D', 5, 0},
     {0b10, 2, 'D', 8, 32},
     {0b11, 2, 'O', 12, 0},
 };
-const BitCode kT34[] = {
+constexpr BitCode kT34[] = {
     {0b0, 1, 'D', 24, 69632},
     {0b10, 2, 'D', 16, 4096},
     {0b110, 3, 'O', 32, 0},
     {0b1110, 4, 'D', 12, 0},
     {0b1111, 4, 'C', 0, 0},
 };
-const BitCode kT35[] = {
+constexpr BitCode kT35[] = {
     {0b0, 1, 'D', 16, 4352},
     {0b10, 2, 'D', 12, 256},
     {0b110, 3, 'D', 8, 0},
     {0b1110, 4, 'D', 24, 69888},
     {0b1111, 4, 'O', 32, 0},
 };
-const BitCode kT36[] = {
+constexpr BitCode kT36[] = {
     {0b0, 1, 'D', 12, 0},
     {0b10, 2, 'D', 24, 4096},
     {0b11, 2, 'O', 32, 0},
 };
-const BitCode kT37[] = {
+constexpr BitCode kT37[] = {
     {0b0, 1, 'C', 0, 3},
     {0b10, 2, 'D', 4, 0},
     {0b110, 3, 'C', 0, 6},
     {0b111, 3, 'O', 18, 0},
 };
-const BitCode kT38[] = {
+constexpr BitCode kT38[] = {
     {0b0, 1, 'D', 24, 69632},
     {0b10, 2, 'D', 16, 4096},
     {0b110, 3, 'D', 12, 0},
     {0b111, 3, 'O', 32, 0},
 };
-const BitCode kT39[] = {
+constexpr BitCode kT39[] = {
     {0b0, 1, 'H', 8, 16},
     {0b10, 2, 'H', 4, 0},
     {0b110, 3, 'H', 12, 272},
@@ -274,7 +274,7 @@ const BitCode kT39[] = {
     {0b11110, 5, 'D', 24, 69632},
     {0b11111, 5, 'O', 32, 0},
 };
-const BitCode kT40[] = {
+constexpr BitCode kT40[] = {
     {0b0, 1, 'h', 6, 0},
     {0b10, 2, 'h', 8, 32},
     {0b110, 3, 'h', 12, 160},
@@ -283,7 +283,7 @@ const BitCode kT40[] = {
     {0b11110, 5, 'I', 24, 34816},
     {0b11111, 5, 'O', 32, 0},
 };
-const BitCode kT41[] = {
+constexpr BitCode kT41[] = {
     {0b00, 2, 'I', 4, 0},
     {0b01, 2, 'I', 8, 8},
     {0b100, 3, 'I', 12, 136},
@@ -291,14 +291,14 @@ const BitCode kT41[] = {
     {0b110, 3, 'I', 24, 34952},
     {0b111, 3, 'O', 32, 0},
 };
-const BitCode kT42[] = {
+constexpr BitCode kT42[] = {
     {0b0, 1, 'D', 12, 256},
     {0b10, 2, 'D', 8, 0},
     {0b110, 3, 'D', 16, 4352},
     {0b1110, 4, 'D', 24, 69888},
     {0b1111, 4, 'O', 32, 0},
 };
-const BitCode kT43[] = {
+constexpr BitCode kT43[] = {
     {0b00, 2, 'C', 0, 0},
     {0b01, 2, 'D', 4, 3},
     {0b100, 3, 'C', 0, 1},
@@ -307,32 +307,32 @@ const BitCode kT43[] = {
     {0b1110, 4, 'D', 10, 83},
     {0b1111, 4, 'O', 32, 0},
 };
-const BitCode kT44[] = {
+constexpr BitCode kT44[] = {
     {0b0, 1, 'C', 0, 1},
     {0b10, 2, 'D', 4, 2},
     {0b110, 3, 'D', 16, 18},
     {0b1110, 4, 'C', 0, 999999},
     {0b1111, 4, 'O', 32, 0},
 };
-const BitCode kT45[] = {
+constexpr BitCode kT45[] = {
     {0b00, 2, 'C', 0, 999999},
     {0b01, 2, 'C', 0, 0},
     {0b10, 2, 'I', 4, 0},
     {0b110, 3, 'I', 8, 8},
     {0b111, 3, 'O', 32, 0},
 };
-const BitCode kT46[] = {
+constexpr BitCode kT46[] = {
     {0b0, 1, 'C', 0, 2},
     {0b10, 2, 'D', 3, 3},
     {0b110, 3, 'D', 8, 11},
     {0b111, 3, 'O', 32, 0},
 };
-const BitCode kT47[] = {
+constexpr BitCode kT47[] = {
     {0b0, 1, 'D', 6, 0},
     {0b10, 2, 'D', 8, 64},
     {0b11, 2, 'O', 16, 0},
 };
-const BitCode kT48[] = {
+constexpr BitCode kT48[] = {
     {0b0, 1, 'D', 5, 0},
     {0b1, 1, 'O', 8, 0},
 };
@@ -340,54 +340,102 @@ const BitCode kT48[] = {
 
 } // namespace
 
-const BitCodeTable T1 = {kT1, static_cast<int>(std::size(kT1))};
-const BitCodeTable T2 = {kT2, static_cast<int>(std::size(kT2))};
-const BitCodeTable T3 = {kT3, static_cast<int>(std::size(kT3))};
-const BitCodeTable T4 = {kT4, static_cast<int>(std::size(kT4))};
-const BitCodeTable T5 = {kT5, static_cast<int>(std::size(kT5))};
-const BitCodeTable T6 = {kT6, static_cast<int>(std::size(kT6))};
-const BitCodeTable T7 = {kT7, static_cast<int>(std::size(kT7))};
-const BitCodeTable T8 = {kT8, static_cast<int>(std::size(kT8))};
-const BitCodeTable T9 = {kT9, static_cast<int>(std::size(kT9))};
-const BitCodeTable T10 = {kT10, static_cast<int>(std::size(kT10))};
-const BitCodeTable T11 = {kT11, static_cast<int>(std::size(kT11))};
-const BitCodeTable T12 = {kT12, static_cast<int>(std::size(kT12))};
-const BitCodeTable T13 = {kT13, static_cast<int>(std::size(kT13))};
-const BitCodeTable T14 = {kT14, static_cast<int>(std::size(kT14))};
-const BitCodeTable T15 = {kT15, static_cast<int>(std::size(kT15))};
-const BitCodeTable T16 = {kT16, static_cast<int>(std::size(kT16))};
-const BitCodeTable T17 = {kT17, static_cast<int>(std::size(kT17))};
-const BitCodeTable T18 = {kT18, static_cast<int>(std::size(kT18))};
-const BitCodeTable T19 = {kT19, static_cast<int>(std::size(kT19))};
-const BitCodeTable T20 = {kT20, static_cast<int>(std::size(kT20))};
-const BitCodeTable T21 = {kT21, static_cast<int>(std::size(kT21))};
-const BitCodeTable T22 = {kT22, static_cast<int>(std::size(kT22))};
-const BitCodeTable T23 = {kT23, static_cast<int>(std::size(kT23))};
-const BitCodeTable T24 = {kT24, static_cast<int>(std::size(kT24))};
-const BitCodeTable T25 = {kT25, static_cast<int>(std::size(kT25))};
-const BitCodeTable T26 = {kT26, static_cast<int>(std::size(kT26))};
-const BitCodeTable T27 = {kT27, static_cast<int>(std::size(kT27))};
-const BitCodeTable T28 = {kT28, static_cast<int>(std::size(kT28))};
-const BitCodeTable T29 = {kT29, static_cast<int>(std::size(kT29))};
-const BitCodeTable T30 = {kT30, static_cast<int>(std::size(kT30))};
-const BitCodeTable T31 = {kT31, static_cast<int>(std::size(kT31))};
-const BitCodeTable T32 = {kT32, static_cast<int>(std::size(kT32))};
-const BitCodeTable T33 = {kT33, static_cast<int>(std::size(kT33))};
-const BitCodeTable T34 = {kT34, static_cast<int>(std::size(kT34))};
-const BitCodeTable T35 = {kT35, static_cast<int>(std::size(kT35))};
-const BitCodeTable T36 = {kT36, static_cast<int>(std::size(kT36))};
-const BitCodeTable T37 = {kT37, static_cast<int>(std::size(kT37))};
-const BitCodeTable T38 = {kT38, static_cast<int>(std::size(kT38))};
-const BitCodeTable T39 = {kT39, static_cast<int>(std::size(kT39))};
-const BitCodeTable T40 = {kT40, static_cast<int>(std::size(kT40))};
-const BitCodeTable T41 = {kT41, static_cast<int>(std::size(kT41))};
-const BitCodeTable T42 = {kT42, static_cast<int>(std::size(kT42))};
-const BitCodeTable T43 = {kT43, static_cast<int>(std::size(kT43))};
-const BitCodeTable T44 = {kT44, static_cast<int>(std::size(kT44))};
-const BitCodeTable T45 = {kT45, static_cast<int>(std::size(kT45))};
-const BitCodeTable T46 = {kT46, static_cast<int>(std::size(kT46))};
-const BitCodeTable T47 = {kT47, static_cast<int>(std::size(kT47))};
-const BitCodeTable T48 = {kT48, static_cast<int>(std::size(kT48))};
+constexpr BitCodePrefixIndex kI1(kT1);
+const BitCodeTable T1 = {kT1, static_cast<int>(std::size(kT1)), kI1.pEntry};
+constexpr BitCodePrefixIndex kI2(kT2);
+const BitCodeTable T2 = {kT2, static_cast<int>(std::size(kT2)), kI2.pEntry};
+constexpr BitCodePrefixIndex kI3(kT3);
+const BitCodeTable T3 = {kT3, static_cast<int>(std::size(kT3)), kI3.pEntry};
+constexpr BitCodePrefixIndex kI4(kT4);
+const BitCodeTable T4 = {kT4, static_cast<int>(std::size(kT4)), kI4.pEntry};
+constexpr BitCodePrefixIndex kI5(kT5);
+const BitCodeTable T5 = {kT5, static_cast<int>(std::size(kT5)), kI5.pEntry};
+constexpr BitCodePrefixIndex kI6(kT6);
+const BitCodeTable T6 = {kT6, static_cast<int>(std::size(kT6)), kI6.pEntry};
+constexpr BitCodePrefixIndex kI7(kT7);
+const BitCodeTable T7 = {kT7, static_cast<int>(std::size(kT7)), kI7.pEntry};
+constexpr BitCodePrefixIndex kI8(kT8);
+const BitCodeTable T8 = {kT8, static_cast<int>(std::size(kT8)), kI8.pEntry};
+constexpr BitCodePrefixIndex kI9(kT9);
+const BitCodeTable T9 = {kT9, static_cast<int>(std::size(kT9)), kI9.pEntry};
+constexpr BitCodePrefixIndex kI10(kT10);
+const BitCodeTable T10 = {kT10, static_cast<int>(std::size(kT10)), kI10.pEntry};
+constexpr BitCodePrefixIndex kI11(kT11);
+const BitCodeTable T11 = {kT11, static_cast<int>(std::size(kT11)), kI11.pEntry};
+constexpr BitCodePrefixIndex kI12(kT12);
+const BitCodeTable T12 = {kT12, static_cast<int>(std::size(kT12)), kI12.pEntry};
+constexpr BitCodePrefixIndex kI13(kT13);
+const BitCodeTable T13 = {kT13, static_cast<int>(std::size(kT13)), kI13.pEntry};
+constexpr BitCodePrefixIndex kI14(kT14);
+const BitCodeTable T14 = {kT14, static_cast<int>(std::size(kT14)), kI14.pEntry};
+constexpr BitCodePrefixIndex kI15(kT15);
+const BitCodeTable T15 = {kT15, static_cast<int>(std::size(kT15)), kI15.pEntry};
+constexpr BitCodePrefixIndex kI16(kT16);
+const BitCodeTable T16 = {kT16, static_cast<int>(std::size(kT16)), kI16.pEntry};
+constexpr BitCodePrefixIndex kI17(kT17);
+const BitCodeTable T17 = {kT17, static_cast<int>(std::size(kT17)), kI17.pEntry};
+constexpr BitCodePrefixIndex kI18(kT18);
+const BitCodeTable T18 = {kT18, static_cast<int>(std::size(kT18)), kI18.pEntry};
+constexpr BitCodePrefixIndex kI19(kT19);
+const BitCodeTable T19 = {kT19, static_cast<int>(std::size(kT19)), kI19.pEntry};
+constexpr BitCodePrefixIndex kI20(kT20);
+const BitCodeTable T20 = {kT20, static_cast<int>(std::size(kT20)), kI20.pEntry};
+constexpr BitCodePrefixIndex kI21(kT21);
+const BitCodeTable T21 = {kT21, static_cast<int>(std::size(kT21)), kI21.pEntry};
+constexpr BitCodePrefixIndex kI22(kT22);
+const BitCodeTable T22 = {kT22, static_cast<int>(std::size(kT22)), kI22.pEntry};
+constexpr BitCodePrefixIndex kI23(kT23);
+const BitCodeTable T23 = {kT23, static_cast<int>(std::size(kT23)), kI23.pEntry};
+constexpr BitCodePrefixIndex kI24(kT24);
+const BitCodeTable T24 = {kT24, static_cast<int>(std::size(kT24)), kI24.pEntry};
+constexpr BitCodePrefixIndex kI25(kT25);
+const BitCodeTable T25 = {kT25, static_cast<int>(std::size(kT25)), kI25.pEntry};
+constexpr BitCodePrefixIndex kI26(kT26);
+const BitCodeTable T26 = {kT26, static_cast<int>(std::size(kT26)), kI26.pEntry};
+constexpr BitCodePrefixIndex kI27(kT27);
+const BitCodeTable T27 = {kT27, static_cast<int>(std::size(kT27)), kI27.pEntry};
+constexpr BitCodePrefixIndex kI28(kT28);
+const BitCodeTable T28 = {kT28, static_cast<int>(std::size(kT28)), kI28.pEntry};
+constexpr BitCodePrefixIndex kI29(kT29);
+const BitCodeTable T29 = {kT29, static_cast<int>(std::size(kT29)), kI29.pEntry};
+constexpr BitCodePrefixIndex kI30(kT30);
+const BitCodeTable T30 = {kT30, static_cast<int>(std::size(kT30)), kI30.pEntry};
+constexpr BitCodePrefixIndex kI31(kT31);
+const BitCodeTable T31 = {kT31, static_cast<int>(std::size(kT31)), kI31.pEntry};
+constexpr BitCodePrefixIndex kI32(kT32);
+const BitCodeTable T32 = {kT32, static_cast<int>(std::size(kT32)), kI32.pEntry};
+constexpr BitCodePrefixIndex kI33(kT33);
+const BitCodeTable T33 = {kT33, static_cast<int>(std::size(kT33)), kI33.pEntry};
+constexpr BitCodePrefixIndex kI34(kT34);
+const BitCodeTable T34 = {kT34, static_cast<int>(std::size(kT34)), kI34.pEntry};
+constexpr BitCodePrefixIndex kI35(kT35);
+const BitCodeTable T35 = {kT35, static_cast<int>(std::size(kT35)), kI35.pEntry};
+constexpr BitCodePrefixIndex kI36(kT36);
+const BitCodeTable T36 = {kT36, static_cast<int>(std::size(kT36)), kI36.pEntry};
+constexpr BitCodePrefixIndex kI37(kT37);
+const BitCodeTable T37 = {kT37, static_cast<int>(std::size(kT37)), kI37.pEntry};
+constexpr BitCodePrefixIndex kI38(kT38);
+const BitCodeTable T38 = {kT38, static_cast<int>(std::size(kT38)), kI38.pEntry};
+constexpr BitCodePrefixIndex kI39(kT39);
+const BitCodeTable T39 = {kT39, static_cast<int>(std::size(kT39)), kI39.pEntry};
+constexpr BitCodePrefixIndex kI40(kT40);
+const BitCodeTable T40 = {kT40, static_cast<int>(std::size(kT40)), kI40.pEntry};
+constexpr BitCodePrefixIndex kI41(kT41);
+const BitCodeTable T41 = {kT41, static_cast<int>(std::size(kT41)), kI41.pEntry};
+constexpr BitCodePrefixIndex kI42(kT42);
+const BitCodeTable T42 = {kT42, static_cast<int>(std::size(kT42)), kI42.pEntry};
+constexpr BitCodePrefixIndex kI43(kT43);
+const BitCodeTable T43 = {kT43, static_cast<int>(std::size(kT43)), kI43.pEntry};
+constexpr BitCodePrefixIndex kI44(kT44);
+const BitCodeTable T44 = {kT44, static_cast<int>(std::size(kT44)), kI44.pEntry};
+constexpr BitCodePrefixIndex kI45(kT45);
+const BitCodeTable T45 = {kT45, static_cast<int>(std::size(kT45)), kI45.pEntry};
+constexpr BitCodePrefixIndex kI46(kT46);
+const BitCodeTable T46 = {kT46, static_cast<int>(std::size(kT46)), kI46.pEntry};
+constexpr BitCodePrefixIndex kI47(kT47);
+const BitCodeTable T47 = {kT47, static_cast<int>(std::size(kT47)), kI47.pEntry};
+constexpr BitCodePrefixIndex kI48(kT48);
+const BitCodeTable T48 = {kT48, static_cast<int>(std::size(kT48)), kI48.pEntry};
 
 const BitCodeTable* TableByNumber(int n)
 {

@@ -132,7 +132,7 @@ void CBitStream::Advance(int nBits)
     m_nPosition += nBits;
 }
 
-DWORD CBitStream::Read(int nBits, BOOL bAdvance)
+DWORD CBitStream::ReadSlow(int nBits, BOOL bAdvance)
 {
     if (nBits < 1 || nBits > 32)
         return 0;
@@ -150,6 +150,12 @@ DWORD ReadBits(int nBits, CBitStream& stream, BOOL bAdvance)
 const BitCode* DecodeValue(CBitStream& stream, const BitCode* pTable, int nCount, INT32& nValue,
                            int& nBits)
 {
+    return DecodeValue(stream, pTable, nCount, nullptr, nValue, nBits);
+}
+
+const BitCode* DecodeValue(CBitStream& stream, const BitCode* pTable, int nCount,
+                           const BYTE* pByPrefix, INT32& nValue, int& nBits)
+{
     nValue = 0;
     nBits = 0;
     if (!pTable || nCount < 1)
@@ -165,7 +171,15 @@ const BitCode* DecodeValue(CBitStream& stream, const BitCode* pTable, int nCount
     const WORD p = static_cast<WORD>(stream.Read(a, FALSE));
 
     const BitCode* pEntry = nullptr;
-    for (int i = 0; i < nCount; ++i)
+    if (pByPrefix && a >= 8)
+    {
+        const BYTE k = pByPrefix[p >> (a - 8)];
+        if (k == kPrefixNoCode)
+            throw CBitStream::ErrNoCode;
+        if (k != kPrefixSearch)
+            pEntry = &pTable[k - 1];
+    }
+    for (int i = 0; !pEntry && i < nCount; ++i)
     {
         const BitCode& e = pTable[i];
         if (e.nCodeLen < 1 || e.nCodeLen > a)
@@ -179,9 +193,19 @@ const BitCode* DecodeValue(CBitStream& stream, const BitCode* pTable, int nCount
     if (!pEntry)
         throw CBitStream::ErrNoCode;
 
-    stream.Read(pEntry->nCodeLen, TRUE);
     const int n = pEntry->nDataBits;
-    const DWORD d = n > 0 ? stream.Read(n, TRUE) : 0;
+    DWORD d = 0;
+    if (pEntry->nCodeLen + n <= 32 && pEntry->nCodeLen + n <= left)
+    {
+        // Code and data in one read: the low n bits are the data.
+        const DWORD bits = stream.Read(pEntry->nCodeLen + n, TRUE);
+        d = n > 0 ? bits & static_cast<DWORD>((UINT64(1) << n) - 1) : 0;
+    }
+    else
+    {
+        stream.Read(pEntry->nCodeLen, TRUE);
+        d = n > 0 ? stream.Read(n, TRUE) : 0;
+    }
 
     switch (pEntry->cKind)
     {
@@ -221,15 +245,18 @@ INT32 DecodeValue(CBitStream& stream, const BitCodeTable& table, bool* pEscape)
     return v;
 }
 
-int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, int nCount,
-               const XInt32* pPrevious)
+namespace
+{
+
+int DecodeXIntWith(XInt32& out, CBitStream& stream, const BitCode* pTable, int nCount,
+                   const BYTE* pByPrefix, const XInt32* pPrevious)
 {
     // The previous value may be the out value itself.
     const XInt32 previous = pPrevious ? *pPrevious : XInt32();
     out.SetRawData(0);
     INT32 v = 0;
     int bits = 0;
-    const BitCode* pEntry = DecodeValue(stream, pTable, nCount, v, bits);
+    const BitCode* pEntry = DecodeValue(stream, pTable, nCount, pByPrefix, v, bits);
     if (IsEscape(pEntry))
         out.SetRawData(static_cast<DWORD>(v));
     else if (pPrevious)
@@ -240,4 +267,17 @@ int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, int nCoun
     else
         out = static_cast<INT64>(v);
     return bits;
+}
+
+} // namespace
+
+int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, int nCount,
+               const XInt32* pPrevious)
+{
+    return DecodeXIntWith(out, stream, pTable, nCount, nullptr, pPrevious);
+}
+
+int DecodeXInt(XInt32& out, CBitStream& stream, const BitCodeTable& table, const XInt32* pPrevious)
+{
+    return DecodeXIntWith(out, stream, table.pCodes, table.nCount, table.pByPrefix, pPrevious);
 }

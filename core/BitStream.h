@@ -36,10 +36,49 @@ struct BitCode
 };
 
 // A table: its entries, searched in order; the codes of one table are prefix-free.
+// pByPrefix, when set, finds the entry by the next 8 bits without the search (see
+// BitCodePrefixIndex below).
 struct BitCodeTable
 {
     const BitCode* pCodes;
     int nCount;
+    const BYTE* pByPrefix = nullptr;
+};
+
+// The entry of a table by the next 8 bits of a stream: 1 + the index of the first entry (in
+// search order) that matches, kPrefixSearch when an entry with a longer code comes first or
+// matches, kPrefixNoCode when no entry can match. Tables of up to 250 entries.
+constexpr BYTE kPrefixSearch = 0;
+constexpr BYTE kPrefixNoCode = 0xFF;
+template <size_t N> struct BitCodePrefixIndex
+{
+    BYTE pEntry[256] = {};
+
+    constexpr explicit BitCodePrefixIndex(const BitCode (&codes)[N])
+    {
+        static_assert(N < 251, "a table of this size needs the search");
+        for (int b = 0; b < 256; ++b)
+        {
+            BYTE k = kPrefixNoCode;
+            for (size_t i = 0; i < N; ++i)
+            {
+                const BitCode& e = codes[i];
+                if (e.nCodeLen < 1 || e.nCodeLen > 16 || e.wCode >= (1u << e.nCodeLen))
+                    continue; // never matches
+                if (e.nCodeLen <= 8 && (b >> (8 - e.nCodeLen)) == e.wCode)
+                {
+                    k = static_cast<BYTE>(i + 1);
+                    break;
+                }
+                if (e.nCodeLen > 8 && (e.wCode >> (e.nCodeLen - 8)) == b)
+                {
+                    k = kPrefixSearch;
+                    break;
+                }
+            }
+            pEntry[b] = k;
+        }
+    }
 };
 
 inline bool IsEscape(const BitCode* pEntry)
@@ -77,9 +116,25 @@ public:
 
     // The next nBits (1-32) as an unsigned number, the first bit read the highest. Without
     // bAdvance the bits are only looked at. Any other nBits gives 0 and reads nothing.
-    DWORD Read(int nBits, BOOL bAdvance);
+    DWORD Read(int nBits, BOOL bAdvance)
+    {
+        // Bits within the word already taken from a reply buffer: the common case, inline.
+        if (m_nMode == ModeBuffer && nBits >= 1 && nBits <= m_nBitCount)
+        {
+            const DWORD bits = nBits >= 32 ? m_dwWord : m_dwWord >> (32 - nBits);
+            if (bAdvance)
+            {
+                m_dwWord = nBits >= 32 ? 0 : m_dwWord << nBits;
+                m_nBitCount -= nBits;
+                m_nPosition += nBits;
+            }
+            return bits;
+        }
+        return ReadSlow(nBits, bAdvance);
+    }
 
 private:
+    DWORD ReadSlow(int nBits, BOOL bAdvance);
     DWORD Peek(int nBits) const;
     void Advance(int nBits);
 
@@ -100,10 +155,13 @@ DWORD ReadBits(int nBits, CBitStream& stream, BOOL bAdvance);
 // length + data bits). Throws the stream's codes.
 const BitCode* DecodeValue(CBitStream& stream, const BitCode* pTable, int nCount, INT32& nValue,
                            int& nBits);
+// The same with the table's prefix index, when it has one.
+const BitCode* DecodeValue(CBitStream& stream, const BitCode* pTable, int nCount,
+                           const BYTE* pByPrefix, INT32& nValue, int& nBits);
 inline const BitCode* DecodeValue(CBitStream& stream, const BitCodeTable& table, INT32& nValue,
                                   int& nBits)
 {
-    return DecodeValue(stream, table.pCodes, table.nCount, nValue, nBits);
+    return DecodeValue(stream, table.pCodes, table.nCount, table.pByPrefix, nValue, nBits);
 }
 // Convenience form for callers that need only the value and whether it was an escape.
 INT32 DecodeValue(CBitStream& stream, const BitCodeTable& table, bool* pEscape = nullptr);
@@ -113,8 +171,5 @@ INT32 DecodeValue(CBitStream& stream, const BitCodeTable& table, bool* pEscape =
 // out = value. out is 0 until a value was read.
 int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, int nCount,
                const XInt32* pPrevious);
-inline int DecodeXInt(XInt32& out, CBitStream& stream, const BitCodeTable& table,
-                      const XInt32* pPrevious = nullptr)
-{
-    return DecodeXInt(out, stream, table.pCodes, table.nCount, pPrevious);
-}
+int DecodeXInt(XInt32& out, CBitStream& stream, const BitCodeTable& table,
+               const XInt32* pPrevious = nullptr);

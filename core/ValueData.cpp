@@ -11,6 +11,7 @@
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -107,6 +108,12 @@ BOOL CDS_ValueData::WriteRequest(CBuffer& buffer)
 int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
 {
     CGoodsTable* pTable = GetGoodsTable();
+    // The asked goods' rows by id (the first row of an id wins, as in request order): a push of
+    // a whole market finds each row without a walk over all of them.
+    std::vector<std::pair<DWORD, size_t>> rowIndex(m_arrRows.size());
+    for (size_t r = 0; r < m_arrRows.size(); ++r)
+        rowIndex[r] = {m_arrRows[r].m_dwGoodsID, r};
+    std::sort(rowIndex.begin(), rowIndex.end());
     try
     {
         const int nCount = buffer.ReadWord();
@@ -165,14 +172,14 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
                     }
                     if (outcome == Outcome::Next && (cFlags & kValueDynamic))
                     {
-                        auto row = std::find_if(m_arrRows.begin(), m_arrRows.end(),
-                                                [dwID](const CGoodsDynamic& r)
-                                                { return r.m_dwGoodsID == dwID; });
+                        const auto found = std::lower_bound(rowIndex.begin(), rowIndex.end(),
+                                                            std::make_pair(dwID, size_t(0)));
                         int nResult = -1;
-                        if (row != m_arrRows.end())
+                        if (found != rowIndex.end() && found->first == dwID)
                         {
                             CBitStream stream(&buffer);
-                            nResult = pGoods->ApplyDynamicRecord(stream, &row->m_dynamic);
+                            nResult = pGoods->ApplyDynamicRecord(
+                                stream, &m_arrRows[found->second].m_dynamic);
                         }
                         if (nResult < 0)
                         {

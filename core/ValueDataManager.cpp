@@ -44,14 +44,17 @@ CValueDataManager::~CValueDataManager()
         g_pManager = nullptr;
 }
 
+CValueDataManager::CEntry* CValueDataManager::FindEntry(DWORD dwGoodsID) const
+{
+    const auto it = m_index.find(dwGoodsID);
+    return it != m_index.end() ? it->second : nullptr;
+}
+
 BOOL CValueDataManager::IsRegistered(DWORD dwGoodsID, const IValueDataCallback* pCallback) const
 {
-    for (const auto& p : m_arrEntry)
-        if (p->m_dwGoodsID == dwGoodsID &&
-            std::find(p->m_arrCallback.begin(), p->m_arrCallback.end(), pCallback) !=
-                p->m_arrCallback.end())
-            return TRUE;
-    return FALSE;
+    const CEntry* p = FindEntry(dwGoodsID);
+    return p && std::find(p->m_arrCallback.begin(), p->m_arrCallback.end(), pCallback) !=
+                    p->m_arrCallback.end();
 }
 
 BOOL CValueDataManager::HasCallback(const IValueDataCallback* pCallback) const
@@ -65,18 +68,18 @@ BOOL CValueDataManager::HasCallback(const IValueDataCallback* pCallback) const
 
 void CValueDataManager::AddCallback(DWORD dwGoodsID, IValueDataCallback* pCallback)
 {
-    for (const auto& p : m_arrEntry)
-        if (p->m_dwGoodsID == dwGoodsID)
-        {
-            if (pCallback && std::find(p->m_arrCallback.begin(), p->m_arrCallback.end(),
-                                       pCallback) == p->m_arrCallback.end())
-                p->m_arrCallback.push_back(pCallback);
-            return;
-        }
+    if (CEntry* p = FindEntry(dwGoodsID))
+    {
+        if (pCallback && std::find(p->m_arrCallback.begin(), p->m_arrCallback.end(), pCallback) ==
+                             p->m_arrCallback.end())
+            p->m_arrCallback.push_back(pCallback);
+        return;
+    }
     auto entry = std::make_unique<CEntry>();
     entry->m_dwGoodsID = dwGoodsID;
     if (pCallback)
         entry->m_arrCallback.push_back(pCallback);
+    m_index[dwGoodsID] = entry.get();
     m_arrEntry.push_back(std::move(entry));
     SendRequest();
 }
@@ -96,11 +99,9 @@ void CValueDataManager::RemoveCallback(IValueDataCallback* pCallback)
 
 void CValueDataManager::RemoveGoodsCallback(DWORD dwGoodsID, IValueDataCallback* pCallback)
 {
-    for (auto it = m_arrEntry.rbegin(); it != m_arrEntry.rend(); ++it)
+    if (CEntry* p = FindEntry(dwGoodsID))
     {
-        if ((*it)->m_dwGoodsID != dwGoodsID)
-            continue;
-        std::vector<IValueDataCallback*>& v = (*it)->m_arrCallback;
+        std::vector<IValueDataCallback*>& v = p->m_arrCallback;
         auto found = std::find(v.rbegin(), v.rend(), pCallback);
         if (found != v.rend())
             v.erase(std::next(found).base());
@@ -111,6 +112,9 @@ void CValueDataManager::RemoveGoodsCallback(DWORD dwGoodsID, IValueDataCallback*
 
 void CValueDataManager::RemoveEmptyEntries()
 {
+    for (const auto& p : m_arrEntry)
+        if (p->m_arrCallback.empty())
+            m_index.erase(p->m_dwGoodsID);
     m_arrEntry.erase(std::remove_if(m_arrEntry.begin(), m_arrEntry.end(),
                                     [](const std::unique_ptr<CEntry>& p)
                                     { return p->m_arrCallback.empty(); }),
@@ -119,6 +123,7 @@ void CValueDataManager::RemoveEmptyEntries()
 
 void CValueDataManager::Clear()
 {
+    m_index.clear();
     m_arrEntry.clear();
     CancelRequest();
 }
@@ -152,9 +157,11 @@ void CValueDataManager::SendRequest()
     m_pRequest = new CDS_ValueData;
     m_pRequest->AddRef();
     m_pRequest->AddListener(this);
+    // The entries name each goods once: no need to look for a listed id.
     m_pRequest->ClearGoods();
+    m_pRequest->m_arrGoodsID.reserve(m_arrEntry.size());
     for (const auto& p : m_arrEntry)
-        m_pRequest->AddGoods(p->m_dwGoodsID);
+        m_pRequest->m_arrGoodsID.push_back(p->m_dwGoodsID);
     m_pRequest->SetStatus(1);
     m_pNetwork->Send(m_pRequest);
 }
@@ -169,10 +176,18 @@ void CValueDataManager::OnSockDataRefreshed(CNetworkData* pData)
     {
         // Who is to be called is fixed first; each one is checked again just before its call,
         // since an earlier callback may have removed (or destroyed) it.
-        std::vector<IValueDataCallback*> arrCall;
-        for (const auto& p : m_arrEntry)
-            if (p->m_dwGoodsID == dwID)
-                arrCall.insert(arrCall.end(), p->m_arrCallback.rbegin(), p->m_arrCallback.rend());
+        const CEntry* p = FindEntry(dwID);
+        if (!p)
+            continue;
+        if (p->m_arrCallback.size() == 1)
+        {
+            // The common case: one window per goods, called without a copy of the list.
+            IValueDataCallback* pCallback = p->m_arrCallback.front();
+            pCallback->OnValueDataChanged(dwID);
+            continue;
+        }
+        const std::vector<IValueDataCallback*> arrCall(p->m_arrCallback.rbegin(),
+                                                       p->m_arrCallback.rend());
         for (IValueDataCallback* pCallback : arrCall)
             if (IsRegistered(dwID, pCallback))
                 pCallback->OnValueDataChanged(dwID);

@@ -14,6 +14,7 @@
 #include "platform/wqc/NetworkData.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CDS_ValueData;
@@ -72,8 +73,12 @@ private:
     void SendRequest();
     void CancelRequest();
     void RemoveEmptyEntries();
+    CEntry* FindEntry(DWORD dwGoodsID) const;
 
+    // One entry per goods, in the order the goods were added; the index finds a goods' entry
+    // without a walk over all of them (a full market's push names thousands of goods).
     std::vector<std::unique_ptr<CEntry>> m_arrEntry;
+    std::unordered_map<DWORD, CEntry*> m_index;
     INetwork* m_pNetwork = nullptr;
     CDS_ValueData* m_pRequest = nullptr;
 };

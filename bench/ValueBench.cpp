@@ -1,0 +1,170 @@
+// A value-data push of 5,000 goods applied to the goods table, and the value-data service
+// telling the callbacks registered for those goods (one per goods). The push is what the test
+// server sends: each goods' state and its dynamic record in the plain five-level form.
+// "items_per_second" counts goods.
+#include "core/BitWriter.h"
+#include "core/Goods.h"
+#include "core/GoodsTable.h"
+#include "core/QuoteFieldCodec.h"
+#include "core/ValueData.h"
+#include "core/ValueDataManager.h"
+#include "platform/wqc/Buffer.h"
+#include "platform/wqc/Network.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+
+constexpr int kGoods = 5000;
+
+// A connection that only keeps what is handed to it.
+class QuietNetwork : public INetwork
+{
+public:
+    ~QuietNetwork() override
+    {
+        for (CNetworkData* p : m_sent)
+            p->Release();
+    }
+    void SetStatusListener(INetworkStatusListener*) override {}
+    void EnableProxy(BOOL) override {}
+    void SetProxy(const WQC_PROXYINFO*) override {}
+    void SetTimeout(DWORD) override {}
+    void SetLogined(BOOL) override {}
+    BOOL Connect(LPCSTR, int, int) override { return TRUE; }
+    BOOL GetCurServer(CString&, int&) override { return FALSE; }
+    void Reconnect() override {}
+    void Close() override {}
+    BOOL NeedReconnect() override { return FALSE; }
+    int GetState() override { return WQC_STATE_CONNECTED; }
+    void RemoveRequest(WORD) override {}
+    void Send(CNetworkData* p) override { m_sent.push_back(p); }
+    BOOL SendEx(CNetworkData* p) override
+    {
+        Send(p);
+        return TRUE;
+    }
+    BOOL HasRequest(CNetworkData*) override { return FALSE; }
+
+private:
+    std::vector<CNetworkData*> m_sent;
+};
+
+class Counter : public IValueDataCallback
+{
+public:
+    void OnValueDataChanged(DWORD) override { ++m_nCalls; }
+    INT64 m_nCalls = 0;
+};
+
+CDynamicQuote Record(int i, int nStep)
+{
+    CDynamicQuote r{};
+    const int close = 1000 + i % 700;
+    r.m_dwTime = 100500 + static_cast<DWORD>(nStep) * 3;
+    r.m_nOpen = close + 2;
+    r.m_nHigh = close + 9;
+    r.m_nLow = close - 7;
+    r.m_nLast = close + nStep % 5;
+    r.m_xVolume = INT64(1000 + i) * 100 * (nStep + 1);
+    r.m_xAmount = r.m_xVolume.GetValue() * r.m_nLast * 10;
+    r.m_dwTradeCount = static_cast<DWORD>(300 + i + nStep);
+    r.m_cBidLevels = r.m_cAskLevels = 5;
+    for (int k = 0; k < 5; ++k)
+    {
+        r.m_pnBidPrice[9 - k] = r.m_nLast - k - 1;
+        r.m_pnAskPrice[k] = r.m_nLast + k;
+        r.m_pxBidVolume[9 - k] = INT64(10 + k + i % 13) * 100;
+        r.m_pxAskVolume[k] = INT64(20 + k + i % 7) * 100;
+    }
+    r.m_nAvgBidPrice = r.m_nLow * 10 - 50;
+    r.m_xTotalBidVolume = INT64(5000 + i) * 100;
+    r.m_nAvgAskPrice = r.m_nHigh * 10 + 70;
+    r.m_xTotalAskVolume = INT64(4000 + i) * 100;
+    r.m_xInnerVolume = r.m_xVolume.GetValue() / 2;
+    r.m_xCurVolume = INT64(nStep + 1) * 100;
+    r.m_cDirection = 1;
+    r.m_nEarlierPrice = r.m_nLast - 5;
+    return r;
+}
+
+// The goods ids: Shanghai shares from 600000.
+DWORD IdOf(int i)
+{
+    return MARKET_SH * 1000000 + 600000 + static_cast<DWORD>(i);
+}
+
+// A push of every goods: its state and whole dynamic record.
+std::vector<BYTE> Push(int nStep)
+{
+    CQuoteRecordForm form;
+    form.nPriceFactor = 10;
+    CBuffer out;
+    out.WriteShort(kGoods);
+    for (int i = 0; i < kGoods; ++i)
+    {
+        CGoods* g = GetGoodsTable()->GetGoods(IdOf(i), FALSE);
+        CBitWriter w;
+        EncodeStockRecord(w, *g, nullptr, Record(i, nStep), form);
+        out.WriteInt(static_cast<INT32>(IdOf(i)));
+        out.WriteChar(0x12); // state and dynamic record
+        const char prefix[4] = {};
+        out.Write(prefix, sizeof(prefix));
+        out.WriteChar(0);
+        w.FlushTo(out);
+        out.WriteChar(0); // no market breadth
+    }
+    return std::vector<BYTE>(out.GetBuffer(), out.GetBuffer() + out.GetBufferLen());
+}
+
+void BM_ApplyValuePush(benchmark::State& state)
+{
+    for (int i = 0; i < kGoods; ++i)
+    {
+        CGoods* g = GetGoodsTable()->GetGoods(IdOf(i), TRUE);
+        g->m_nPreClose = 10000 + i % 700 * 10;
+    }
+    const std::vector<BYTE> pushes[2] = {Push(0), Push(1)};
+
+    QuietNetwork network;
+    CValueDataManager& manager = CValueDataManager::GetInstance();
+    manager.SetNetwork(&network);
+    std::vector<Counter> callbacks(kGoods);
+    for (int i = 0; i < kGoods; ++i)
+        manager.AddCallback(IdOf(i), &callbacks[i]);
+    CDS_ValueData* pRequest = manager.GetRequest();
+    if (!pRequest)
+        return state.SkipWithError("no value-data request");
+    {
+        CBuffer request; // as the connection sends it: the rows of the asked goods are made
+        pRequest->WriteRequest(request);
+    }
+
+    const BYTE head[16] = {};
+    int n = 0;
+    for (auto _ : state)
+    {
+        const std::vector<BYTE>& push = pushes[n++ % 2];
+        CBuffer buffer;
+        buffer.Write(push.data(), static_cast<UINT>(push.size()));
+        pRequest->ReadReply(head, buffer);
+        if (pRequest->m_arrUpdated.size() != kGoods)
+            return state.SkipWithError("the push did not apply");
+        pRequest->NotifyDataListener();
+    }
+    INT64 calls = 0;
+    for (const Counter& c : callbacks)
+        calls += c.m_nCalls;
+    if (calls != state.iterations() * kGoods)
+        state.SkipWithError("a callback was missed");
+    state.SetItemsProcessed(state.iterations() * kGoods);
+    state.SetBytesProcessed(state.iterations() * static_cast<INT64>(pushes[0].size()));
+    manager.Clear();
+    manager.SetNetwork(nullptr);
+}
+BENCHMARK(BM_ApplyValuePush)->Unit(benchmark::kMillisecond);
+
+} // namespace
