@@ -224,21 +224,23 @@ void DrawGradientLines(COLORREF clrA, COLORREF clrB, CDC* pDC, const RECT& rect,
     }
 }
 
+TRIVERTEX GradientVertex(LONG x, LONG y, COLORREF clr, COLOR16 nAlpha)
+{
+    TRIVERTEX v;
+    v.x = x;
+    v.y = y;
+    v.Red = static_cast<COLOR16>(GetRValue(clr) << 8);
+    v.Green = static_cast<COLOR16>(GetGValue(clr) << 8);
+    v.Blue = static_cast<COLOR16>(GetBValue(clr) << 8);
+    v.Alpha = nAlpha;
+    return v;
+}
+
 void FillPeakGradient(COLORREF clrA, const RECT& rect, COLORREF clrB, CDC* pDC)
 {
     if (pDC == nullptr)
         return;
-    auto vertex = [](LONG x, LONG y, COLORREF c)
-    {
-        TRIVERTEX v;
-        v.x = x;
-        v.y = y;
-        v.Red = static_cast<COLOR16>(GetRValue(c) << 8);
-        v.Green = static_cast<COLOR16>(GetGValue(c) << 8);
-        v.Blue = static_cast<COLOR16>(GetBValue(c) << 8);
-        v.Alpha = 0;
-        return v;
-    };
+    const auto vertex = [](LONG x, LONG y, COLORREF c) { return GradientVertex(x, y, c); };
     const LONG xPeak = rect.left + (rect.right - rect.left) / 3;
     TRIVERTEX vertices[4] = {vertex(rect.left, rect.top, clrB), vertex(xPeak, rect.bottom, clrA),
                              vertex(xPeak, rect.top, clrA), vertex(rect.right, rect.bottom, clrB)};

@@ -44,6 +44,9 @@ COLORREF GetChangeColor(double dValue);
 // left (vertical lines) towards colour A, each channel stepped separately.
 void DrawGradientLines(COLORREF clrA, COLORREF clrB, CDC* pDC, const RECT& rect, BOOL bVertical);
 
+// A vertex of GradientFill at (x, y) in a colour, with the alpha given (16-bit channels).
+TRIVERTEX GradientVertex(LONG x, LONG y, COLORREF clr, COLOR16 nAlpha = 0);
+
 // A horizontal gradient: colour B at the left edge, colour A at a third of the width, colour B
 // again at the right edge.
 void FillPeakGradient(COLORREF clrA, const RECT& rect, COLORREF clrB, CDC* pDC);

@@ -1,6 +1,7 @@
 #include "ui/DialogExt.h"
 
 #include "core/AppPath.h"
+#include "core/DrawRoutines.h"
 #include "core/ShellServices.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/ParentBackground.h"
@@ -25,18 +26,8 @@ std::vector<CDialogExt*>& OpenModalDialogs()
 
 void FillVerticalGradient(HDC hDC, int nWidth, int nHeight, COLORREF clrTop, COLORREF clrBottom)
 {
-    auto vertex = [](LONG x, LONG y, COLORREF clr)
-    {
-        TRIVERTEX v{};
-        v.x = x;
-        v.y = y;
-        v.Red = static_cast<COLOR16>(GetRValue(clr) << 8);
-        v.Green = static_cast<COLOR16>(GetGValue(clr) << 8);
-        v.Blue = static_cast<COLOR16>(GetBValue(clr) << 8);
-        v.Alpha = 0xFF00;
-        return v;
-    };
-    TRIVERTEX vertices[2] = {vertex(0, 0, clrTop), vertex(nWidth, nHeight, clrBottom)};
+    TRIVERTEX vertices[2] = {GradientVertex(0, 0, clrTop, 0xFF00),
+                             GradientVertex(nWidth, nHeight, clrBottom, 0xFF00)};
     GRADIENT_RECT mesh{0, 1};
     ::GradientFill(hDC, vertices, 2, &mesh, 1, GRADIENT_FILL_RECT_V);
 }
