@@ -5,7 +5,8 @@
 //
 // Status (16-bit):
 //   0 new; 1 to be sent; 2 sent and registered (a reader that leaves 2 keeps receiving pushes);
-//   3 a reply could not be decoded; 4 ended without notice or cancelled; 5 done.
+//   3 a reply could not be decoded; 4 ended without notice (the link it was sent on went, or
+//   the connection was closed) or cancelled; 5 done.
 // A connection writes a request handed to it unless its status is 4 or 5 by then, calls its
 // reader for every reply while it is registered, and never calls it again once the status is
 // 3, 4 or 5. Cancel: RemoveListener(owner), SetStatus(4), Release().
