@@ -264,6 +264,9 @@ INT_PTR RunModalDialogLoop(HWND dlg, int msgFilterCode)
 
 bool AnswerModalDialog(HWND dlg, UINT templateId)
 {
+    // A dialog that ended while it was being initialised is never shown: nobody answers it.
+    if (WindowRec* w = Win(dlg); w && w->dialogEnded)
+        return true;
     ModalRequest req{ModalKind::Dialog, templateId, dlg, {}, {}, 0};
     INT_PTR answer = 0;
     if (!TryAnswerModal(req, answer))
