@@ -334,6 +334,32 @@ typedef struct tagCOMPAREITEMSTRUCT
     DWORD dwLocaleId;
 } COMPAREITEMSTRUCT, *LPCOMPAREITEMSTRUCT;
 
+// ---- scroll bars ----
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+
+typedef struct tagSCROLLINFO
+{
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+} SCROLLINFO, *LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+
 // ---- progress bar ("msctls_progress32") ----
 #define PROGRESS_CLASS "msctls_progress32"
 #define PBS_SMOOTH 0x01

@@ -23,3 +23,10 @@ BOOL CException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHelpCo
     lpszError[n] = '\0';
     return !text.IsEmpty();
 }
+
+IMPLEMENT_DYNAMIC(CMemoryException, CException)
+
+void AfxThrowMemoryException()
+{
+    throw new CMemoryException();
+}

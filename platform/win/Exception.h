@@ -21,3 +21,14 @@ public:
 
     BOOL m_bAutoDelete;
 };
+
+// Out of memory, or a system resource that could not be had.
+class CMemoryException : public CException
+{
+    DECLARE_DYNAMIC(CMemoryException)
+public:
+    CMemoryException() = default;
+    CString GetErrorText() const override { return CString("Out of memory."); }
+};
+
+[[noreturn]] void AfxThrowMemoryException();

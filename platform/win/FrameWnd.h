@@ -1,6 +1,7 @@
 #pragma once
 // CFrameWnd: a top-level window whose client area is filled by a view (or a splitter of
 // views); it routes commands to its active view first.
+#include "platform/win/Accelerator.h"
 #include "platform/win/Wnd.h"
 
 class CView;
@@ -50,6 +51,9 @@ public:
     void PostNcDestroy() override;
 
     UINT m_nIDHelp = 0;
+    // The frame's accelerator table (not owned), shown beside menu items.
+    HACCEL m_hAccelTable = nullptr;
+    virtual HACCEL GetDefaultAccelerator() { return m_hAccelTable; }
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

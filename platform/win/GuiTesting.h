@@ -25,8 +25,11 @@ struct ModalRequest
     std::string text;    // message box text (GBK)
     std::string caption; // message box caption (GBK)
     UINT type;           // MB_* flags of a message box
-    // A menu (TrackPopupMenu; the result is the command chosen, 0 for none): the pop-up, its
-    // item texts one a line in text, its TPM_* flags in type, and where it pops up (screen).
+    // A menu (TrackPopupMenu; the result is the command chosen, 0 for none): asked once the
+    // pop-up's menu window ("#32768", in hwnd) is shown; the pop-up, its item texts one a line
+    // in text, its TPM_* flags in type, and where it pops up (screen). Answering false lets the
+    // menu run: the answerer may first drive it (keys and mouse sent or posted to the menu
+    // window, screenshots), and the menu loop then handles what was posted.
     HMENU menu = nullptr;
     POINT pt{};
 };
@@ -39,6 +42,8 @@ using ModalAnswerer = std::function<bool(const ModalRequest& request, INT_PTR& r
 void SetModalAnswerer(ModalAnswerer answerer);
 // Asks the installed answerer; used by the modal loops.
 bool TryAnswerModal(const ModalRequest& request, INT_PTR& result);
+// Whether an answerer is installed (without one, the offscreen platform dismisses menus).
+bool HasModalAnswerer();
 
 class ScopedModalAnswerer
 {

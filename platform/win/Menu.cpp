@@ -507,6 +507,13 @@ CMenu* CMenu::FromHandle(HMENU hMenu)
     return slot.get();
 }
 
+CMenu* CMenu::FromHandlePermanent(HMENU hMenu)
+{
+    auto& perm = pelvar::menu::Permanent();
+    auto it = hMenu ? perm.find(hMenu) : perm.end();
+    return it == perm.end() ? nullptr : it->second;
+}
+
 BOOL CMenu::Attach(HMENU hMenu)
 {
     if (!hMenu || m_hMenu)

@@ -1,6 +1,7 @@
 #pragma once
 // Menus: the Win32 menu calls on a menu table of our own, pop-up tracking (a QMenu on a real
 // display; answered by the test hook, or dismissed, on the offscreen platform), and CMenu.
+#include "platform/win/Accelerator.h"
 #include "platform/win/Object.h"
 #include "platform/win/WinUser.h"
 
@@ -59,6 +60,16 @@
 #define MIIM_STRING 0x00000040
 #define MIIM_BITMAP 0x00000080
 #define MIIM_FTYPE 0x00000100
+
+// Messages of a menu window: its menu, and the notice that it is about to be sized.
+#define MN_GETHMENU 0x01E1
+#define MN_SIZEWINDOW 0x01E2
+
+// WM_MENUCHAR answers (high word; the low word is the item's position).
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
 
 #define TPM_LEFTBUTTON 0x0000L
 #define TPM_RIGHTBUTTON 0x0002L
@@ -143,6 +154,8 @@ public:
     // A wrapper for a handle: the object attached to it, or a temporary one kept until the
     // menu is destroyed.
     static CMenu* FromHandle(HMENU hMenu);
+    // The object attached to the handle; null when there is none.
+    static CMenu* FromHandlePermanent(HMENU hMenu);
     BOOL Attach(HMENU hMenu);
     HMENU Detach();
 

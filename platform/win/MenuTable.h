@@ -35,6 +35,8 @@ MenuRec* Menu(HMENU h);
 Found Locate(HMENU h, UINT item, bool byPosition);
 // The item texts, one a line ("-" for a separator).
 std::string ItemsText(HMENU h);
+// The menu whose owner-drawn item a menu window is measuring (WM_MEASUREITEM does not say).
+HMENU MenuBeingMeasured();
 // Drops the temporary CMenu of a destroyed menu.
 void ForgetWrappers(HMENU h);
 

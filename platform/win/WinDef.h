@@ -276,3 +276,21 @@ typedef struct _GUID
 
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
+
+// (nNumber * nNumerator) / nDenominator in 64 bits, rounded half away from zero; -1 when the
+// denominator is 0 or the result does not fit an int.
+inline int MulDiv(int nNumber, int nNumerator, int nDenominator)
+{
+    if (nDenominator == 0)
+        return -1;
+    int64_t product = static_cast<int64_t>(nNumber) * nNumerator;
+    const bool negative = (product < 0) != (nDenominator < 0);
+    const int64_t num = product < 0 ? -product : product;
+    const int64_t den = nDenominator < 0 ? -static_cast<int64_t>(nDenominator) : nDenominator;
+    int64_t q = (num + den / 2) / den;
+    if (negative)
+        q = -q;
+    if (q > INT32_MAX || q < INT32_MIN)
+        return -1;
+    return static_cast<int>(q);
+}

@@ -9,6 +9,7 @@
 #include "platform/win/Dc.h"
 #include "platform/win/GdiObject.h"
 #include "platform/win/GuiApplication.h"
+#include "platform/win/MenuTable.h"
 #include "platform/win/WinApp.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -932,17 +933,39 @@ HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
     return reinterpret_cast<HBRUSH>(Default());
 }
 
+// Menu items go to the permanent CMenu of their menu (hwndItem holds the menu handle).
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
-    if (lpDrawItemStruct && ReflectLastMsg(lpDrawItemStruct->hwndItem))
+    if (lpDrawItemStruct && lpDrawItemStruct->CtlType == ODT_MENU)
+    {
+        if (CMenu* pMenu =
+                CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(lpDrawItemStruct->hwndItem)))
+        {
+            pMenu->DrawItem(lpDrawItemStruct);
+            return;
+        }
+    }
+    else if (lpDrawItemStruct && ReflectLastMsg(lpDrawItemStruct->hwndItem))
+    {
         return;
+    }
     Default();
 }
 
-void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT)
+void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 {
-    if (nIDCtl && ReflectLastMsg(::GetDlgItem(m_hWnd, nIDCtl)))
+    if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType == ODT_MENU)
+    {
+        if (CMenu* pMenu = CMenu::FromHandlePermanent(pelvar::menu::MenuBeingMeasured()))
+        {
+            pMenu->MeasureItem(lpMeasureItemStruct);
+            return;
+        }
+    }
+    else if (nIDCtl && ReflectLastMsg(::GetDlgItem(m_hWnd, nIDCtl)))
+    {
         return;
+    }
     Default();
 }
 

@@ -137,6 +137,12 @@ void SetModalAnswerer(ModalAnswerer answerer)
     g_answerer = std::move(answerer);
 }
 
+bool HasModalAnswerer()
+{
+    std::lock_guard<std::mutex> lock(g_answerLock);
+    return static_cast<bool>(g_answerer);
+}
+
 bool TryAnswerModal(const ModalRequest& request, INT_PTR& result)
 {
     ModalAnswerer a;
