@@ -240,3 +240,18 @@ LRESULT CDialogExt::OnEraseBackground(WPARAM wParam, LPARAM lParam)
                      rcRequest.top);
     return 1;
 }
+
+void DrawRectOutline(int x1, CDC* pDC, int y1, int x2, int y2, COLORREF clr)
+{
+    if (pDC == nullptr)
+        return;
+    CPen pen(PS_SOLID, 1, clr);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    // Each line leaves out its last pixel, which the next one draws; the last closes the loop.
+    pDC->MoveTo(x1, y1);
+    pDC->LineTo(x2, y1);
+    pDC->LineTo(x2, y2);
+    pDC->LineTo(x1, y2);
+    pDC->LineTo(x1, y1);
+    pDC->SelectObject(pOldPen);
+}

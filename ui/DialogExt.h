@@ -62,3 +62,6 @@ protected:
 // premultiplied by its alpha, ready to be blended; FALSE (and an empty holder) for a null path
 // or a file that does not load.
 BOOL LoadImageFile(CImage& image, LPCTSTR lpszPath);
+
+// A 1-pixel outline through the corners (x1, y1) and (x2, y2), both included, in the colour.
+void DrawRectOutline(int x1, CDC* pDC, int y1, int x2, int y2, COLORREF clr);

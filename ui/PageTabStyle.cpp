@@ -1,5 +1,7 @@
 #include "ui/PageTabStyle.h"
 
+#include "ui/DialogExt.h"
+
 #include <algorithm>
 
 // ---- PageTabRecalcStub ----
@@ -281,8 +283,7 @@ void PageTabStyle_Tarnel::DrawButtonFrame(CPageTab*, CDC* pDC, const CRect& rc, 
 {
     if (!bHot && !bPressed)
         return;
-    CBrush outline(RGB(229, 195, 101));
-    pDC->FrameRect(&rc, &outline);
+    DrawRectOutline(rc.left, pDC, rc.top, rc.right - 1, rc.bottom - 1, RGB(229, 195, 101));
     CRect rcInner(rc);
     rcInner.DeflateRect(1, 1);
     pDC->FillSolidRect(&rcInner, bHot && bPressed ? RGB(255, 232, 166) : RGB(255, 252, 244));
