@@ -1,6 +1,8 @@
 #include "ui/ButtonExt.h"
 
 #include "ui/ParentBackground.h"
+#include "ui/SkinImage.h"
+#include "ui/WindowClass.h"
 
 IMPLEMENT_DYNAMIC(CButtonExt, CButton)
 
@@ -13,36 +15,13 @@ ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()
 
-namespace
-{
-
-// One frame of the strip into the destination: stretched in the stretching mode (2), at its own
-// size at the destination's top-left otherwise.
-void DrawStripFrame(const CRect& rcSrc, int nMode, CImage* pImage, const CRect& rcDest, CDC* pDC)
-{
-    if (nMode == 2)
-        pImage->Draw(pDC->GetSafeHdc(), rcDest, rcSrc);
-    else
-        pImage->Draw(pDC->GetSafeHdc(), rcDest.left, rcDest.top, rcSrc.Width(), rcSrc.Height(),
-                     rcSrc.left, rcSrc.top, rcSrc.Width(), rcSrc.Height());
-}
-
-} // namespace
-
 CButtonExt::CButtonExt() = default;
 
 CButtonExt::~CButtonExt() = default;
 
 BOOL CButtonExt::PreCreateWindow(CREATESTRUCT& cs)
 {
-    // A class of our own, copied from the requested one, so that the button can be told apart.
-    WNDCLASS wc;
-    if (cs.lpszClass != nullptr && ::GetClassInfo(AfxGetInstanceHandle(), cs.lpszClass, &wc))
-    {
-        wc.lpszClassName = "ButtonExt";
-        ::RegisterClass(&wc); // already registered after the first button: that is fine
-        cs.lpszClass = "ButtonExt";
-    }
+    UseWindowClassCopy(cs, "ButtonExt");
     return CButton::PreCreateWindow(cs);
 }
 
@@ -88,7 +67,7 @@ void CButtonExt::DrawButton(CDC* pDC)
                           (nFrame + 1) * nFrameHeight);
         const CRect rcDest(0, nTop, rcClient.Width(), nTop + nFrameHeight);
         if (nFrameHeight > 0)
-            DrawStripFrame(rcSrc, m_nDrawMode, m_pImage, rcDest, pDC);
+            DrawSkinImage(rcSrc, m_nDrawMode, m_pImage, rcDest, pDC);
     }
     CString strText;
     GetWindowText(strText);

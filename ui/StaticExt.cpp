@@ -4,6 +4,7 @@
 #include "core/ShellServices.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/ParentBackground.h"
+#include "ui/WindowClass.h"
 
 IMPLEMENT_DYNAMIC(CStaticExt, CStatic)
 
@@ -51,14 +52,7 @@ void CStaticExt::FitWindowToText(CWnd* pWnd)
 BOOL CStaticExt::PreCreateWindow(CREATESTRUCT& cs)
 {
     m_strName = cs.lpszName;
-    // A class of our own, copied from the requested one, so that the static can be told apart.
-    WNDCLASS wc;
-    if (cs.lpszClass != nullptr && ::GetClassInfo(AfxGetInstanceHandle(), cs.lpszClass, &wc))
-    {
-        wc.lpszClassName = "StaticExt";
-        ::RegisterClass(&wc); // already registered after the first static: that is fine
-        cs.lpszClass = "StaticExt";
-    }
+    UseWindowClassCopy(cs, "StaticExt");
     return CStatic::PreCreateWindow(cs);
 }
 
