@@ -282,6 +282,16 @@ TEST_F(GridUITest, HeaderPressBecomesAColumnMoveAtFifteenPixels)
     m_grid.OnLButtonDown(MK_LBUTTON, {70, 10});
     m_grid.OnMouseMove(MK_LBUTTON, {85, 10});
     EXPECT_TRUE(m_grid.IsMovingColumn());
+    {
+        // The ghost of the moved column darkens the header under the pointer.
+        CImage canvas;
+        ASSERT_TRUE(canvas.Create(300, 220, 32));
+        m_grid.Draw(CDC::FromHandle(canvas.GetDC()));
+        canvas.ReleaseDC();
+        EXPECT_EQ(canvas.GetPixel(200, 2), RGB(40, 40, 56));
+        const COLORREF under = canvas.GetPixel(85, 2);
+        EXPECT_LT(GetRValue(under), 40);
+    }
     m_grid.OnMouseMove(MK_LBUTTON, {130, 10});
     m_grid.OnLButtonUp(0, {130, 10});
     EXPECT_EQ(m_owner.events, (std::vector<Event>{{"movecol", 1, 2}}));

@@ -815,67 +815,64 @@ void CGridUI::Draw(CDC* pDC)
     }
 }
 
+// A ghost of w x h: the drag image, then what fill draws over it in white with the GUI font
+// (only with an owner), blended at (x, y).
+void CGridUI::DrawGhost(CDC* pDC, int x, int y, int w, int h,
+                        const std::function<void(CDC*)>& fill) const
+{
+    if (w <= 0 || h <= 0)
+        return;
+    CImage ghost;
+    if (!ghost.Create(w, h, 32))
+        return;
+    CDC* pGhostDC = CDC::FromHandle(ghost.GetDC());
+    if (HasImage(m_pDragImage))
+        m_pDragImage->StretchBlt(pGhostDC->GetSafeHdc(), 0, 0, w, h);
+    if (m_pOwner != nullptr)
+    {
+        CGdiObject* pOld = pGhostDC->SelectStockObject(DEFAULT_GUI_FONT);
+        pGhostDC->SetBkMode(TRANSPARENT);
+        pGhostDC->SetTextColor(RGB(255, 255, 255));
+        fill(pGhostDC);
+        if (pOld != nullptr)
+            pGhostDC->SelectObject(pOld);
+    }
+    ghost.ReleaseDC();
+    ghost.AlphaBlend(pDC->GetSafeHdc(), x, y, kGhostAlpha);
+}
+
 void CGridUI::DrawColumnGhost(CDC* pDC)
 {
     const RECT rcCell = GetHeaderCellRect(m_nPressedColumn);
     const int w = rcCell.right - rcCell.left, h = rcCell.bottom - rcCell.top;
-    if (w <= 0 || h <= 0)
-        return;
-    CImage ghost;
-    if (!ghost.Create(w, h, 32))
-        return;
-    CDC* pGhostDC = CDC::FromHandle(ghost.GetDC());
-    if (HasImage(m_pDragImage))
-        m_pDragImage->StretchBlt(pGhostDC->GetSafeHdc(), 0, 0, w, h);
-    if (m_pOwner != nullptr)
-    {
-        CGdiObject* pOld = pGhostDC->SelectStockObject(DEFAULT_GUI_FONT);
-        pGhostDC->SetBkMode(TRANSPARENT);
-        pGhostDC->SetTextColor(RGB(255, 255, 255));
-        RECT rc{0, 0, w, h};
-        pGhostDC->DrawText(m_pOwner->GetColumnTitle(m_nPressedColumn), &rc,
-                           DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        if (pOld != nullptr)
-            pGhostDC->SelectObject(pOld);
-    }
-    ghost.ReleaseDC();
-    ghost.AlphaBlend(pDC->GetSafeHdc(), m_nDragX - w / 2, rcCell.top, kGhostAlpha);
+    DrawGhost(pDC, m_nDragX - w / 2, rcCell.top, w, h,
+              [&](CDC* pGhostDC)
+              {
+                  RECT rc{0, 0, w, h};
+                  pGhostDC->DrawText(m_pOwner->GetColumnTitle(m_nPressedColumn), &rc,
+                                     DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+              });
 }
 
 void CGridUI::DrawRowGhost(CDC* pDC)
 {
-    const int nPageRow = m_nSelRow - m_nFirstRow;
-    const RECT rcRow = GetRowRect(nPageRow);
+    const RECT rcRow = GetRowRect(m_nSelRow - m_nFirstRow);
     const int w = rcRow.right - rcRow.left, h = rcRow.bottom - rcRow.top;
-    if (w <= 0 || h <= 0)
-        return;
-    CImage ghost;
-    if (!ghost.Create(w, h, 32))
-        return;
-    CDC* pGhostDC = CDC::FromHandle(ghost.GetDC());
-    if (HasImage(m_pDragImage))
-        m_pDragImage->StretchBlt(pGhostDC->GetSafeHdc(), 0, 0, w, h);
-    if (m_pOwner != nullptr)
-    {
-        CGdiObject* pOld = pGhostDC->SelectStockObject(DEFAULT_GUI_FONT);
-        pGhostDC->SetBkMode(TRANSPARENT);
-        pGhostDC->SetTextColor(RGB(255, 255, 255));
-        // The owner draws the row's cells into the ghost, moved to its origin.
-        const int nColumns = static_cast<int>(m_columnWidths.size());
-        for (int i = 0; i < nColumns; ++i)
-        {
-            const RECT rc = GetColumnRect(i, RECT{rcRow.left, 0, rcRow.right, h});
-            if (IsEmpty(rc))
-                continue;
-            const RECT rcCell = Inset(rc, 2);
-            m_pOwner->DrawCell(this, pGhostDC, m_nSelRow, i, rcCell.left - rcRow.left, 0,
-                               rcCell.right - rcRow.left, h);
-        }
-        if (pOld != nullptr)
-            pGhostDC->SelectObject(pOld);
-    }
-    ghost.ReleaseDC();
-    ghost.AlphaBlend(pDC->GetSafeHdc(), m_rc.left, m_nDragY - m_nRowHeight / 2, kGhostAlpha);
+    DrawGhost(pDC, m_rc.left, m_nDragY - m_nRowHeight / 2, w, h,
+              [&](CDC* pGhostDC)
+              {
+                  // The owner draws the row's cells into the ghost, moved to its origin.
+                  const int nColumns = static_cast<int>(m_columnWidths.size());
+                  for (int i = 0; i < nColumns; ++i)
+                  {
+                      const RECT rc = GetColumnRect(i, RECT{rcRow.left, 0, rcRow.right, h});
+                      if (IsEmpty(rc))
+                          continue;
+                      const RECT rcCell = Inset(rc, 2);
+                      m_pOwner->DrawCell(this, pGhostDC, m_nSelRow, i, rcCell.left - rcRow.left, 0,
+                                         rcCell.right - rcRow.left, h);
+                  }
+              });
 }
 
 bool CGridUI::OnMouseMove(UINT nFlags, POINT pt)

@@ -6,6 +6,7 @@
 // part and to hear about every change.
 #include "ui/xml/ButtonUI.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -193,6 +194,8 @@ private:
     void SyncScrollBar();
     void DrawColumnGhost(CDC* pDC);
     void DrawRowGhost(CDC* pDC);
+    void DrawGhost(CDC* pDC, int x, int y, int w, int h,
+                   const std::function<void(CDC*)>& fill) const;
     static int LastPageStart(int nRowCount, int nRowsPerPage);
 
     int m_nFirstRow = 0;
