@@ -10,6 +10,7 @@
 #include "core/ValueDataManager.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/Network.h"
+#include "testkit/CollectingNetwork.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,39 +20,6 @@ namespace
 {
 
 constexpr int kGoods = 5000;
-
-// A connection that only keeps what is handed to it.
-class QuietNetwork : public INetwork
-{
-public:
-    ~QuietNetwork() override
-    {
-        for (CNetworkData* p : m_sent)
-            p->Release();
-    }
-    void SetStatusListener(INetworkStatusListener*) override {}
-    void EnableProxy(BOOL) override {}
-    void SetProxy(const WQC_PROXYINFO*) override {}
-    void SetTimeout(DWORD) override {}
-    void SetLogined(BOOL) override {}
-    BOOL Connect(LPCSTR, int, int) override { return TRUE; }
-    BOOL GetCurServer(CString&, int&) override { return FALSE; }
-    void Reconnect() override {}
-    void Close() override {}
-    BOOL NeedReconnect() override { return FALSE; }
-    int GetState() override { return WQC_STATE_CONNECTED; }
-    void RemoveRequest(WORD) override {}
-    void Send(CNetworkData* p) override { m_sent.push_back(p); }
-    BOOL SendEx(CNetworkData* p) override
-    {
-        Send(p);
-        return TRUE;
-    }
-    BOOL HasRequest(CNetworkData*) override { return FALSE; }
-
-private:
-    std::vector<CNetworkData*> m_sent;
-};
 
 class Counter : public IValueDataCallback
 {
@@ -129,7 +97,7 @@ void BM_ApplyValuePush(benchmark::State& state)
     }
     const std::vector<BYTE> pushes[2] = {Push(0), Push(1)};
 
-    QuietNetwork network;
+    testkit::CollectingNetwork network;
     CValueDataManager& manager = CValueDataManager::GetInstance();
     manager.SetNetwork(&network);
     std::vector<Counter> callbacks(kGoods);

@@ -15,6 +15,7 @@
 #include "core/ValueDataManager.h"
 #include "tests/core/GoodsTestSupport.h"
 #include "tests/core/RequestTestSupport.h"
+#include "testkit/CollectingNetwork.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteListService.h"
 
@@ -733,41 +734,13 @@ TEST_F(QuoteListTest, BreadthCountsAreCheckedAgainstTheReply)
 // ---- Value-data service ---------------------------------------------------------------------
 
 // A connection that only collects what is handed to it.
-class FakeNetwork : public INetwork
+class FakeNetwork : public testkit::CollectingNetwork
 {
 public:
-    ~FakeNetwork() override
-    {
-        for (CNetworkData* p : sent)
-            p->Release(); // the reference a connection adopts
-    }
-    void SetStatusListener(INetworkStatusListener*) override {}
-    void EnableProxy(BOOL) override {}
-    void SetProxy(const WQC_PROXYINFO*) override {}
-    void SetTimeout(DWORD) override {}
-    void SetLogined(BOOL) override {}
-    BOOL Connect(LPCSTR, int, int) override { return TRUE; }
-    BOOL GetCurServer(CString&, int&) override { return FALSE; }
-    void Reconnect() override {}
-    void Close() override {}
-    BOOL NeedReconnect() override { return FALSE; }
-    int GetState() override { return state; }
-    void RemoveRequest(WORD) override {}
-    void Send(CNetworkData* p) override { sent.push_back(p); }
-    BOOL SendEx(CNetworkData* p) override
-    {
-        Send(p);
-        return TRUE;
-    }
-    BOOL HasRequest(CNetworkData*) override { return FALSE; }
-
     std::vector<DWORD> LastIds() const
     {
         return static_cast<CDS_ValueData*>(sent.back())->m_arrGoodsID;
     }
-
-    int state = WQC_STATE_CONNECTED;
-    std::vector<CNetworkData*> sent;
 };
 
 class Recorder : public IValueDataCallback
