@@ -2,6 +2,7 @@
 
 #include "core/ShellServices.h"
 #include "platform/win/GdiObject.h"
+#include "platform/win/Image.h"
 #include "platform/win/WinUser.h"
 
 #include <algorithm>
@@ -276,4 +277,11 @@ void DrawBorderLine(CDC* pDC, const RECT& rect, COLORREF clrInner, COLORREF clrO
             break;
         }
     }
+}
+
+void DrawTransparentImage(const RECT& rcSrc, const RECT& rcDest, CImage* pImage, CDC* pDC)
+{
+    if (pImage == nullptr || pImage->IsNull() || pDC == nullptr || pDC->GetSafeHdc() == nullptr)
+        return;
+    pImage->TransparentBlt(pDC->GetSafeHdc(), rcDest, rcSrc, kTransparentKey);
 }

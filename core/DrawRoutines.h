@@ -54,3 +54,12 @@ void FillPeakGradient(COLORREF clrA, const RECT& rect, COLORREF clrB, CDC* pDC);
 // Two one-pixel lines along one side of the rectangle (0 top, 1 bottom, 2 left, 3 right): the
 // outer one on the edge, the inner one a pixel inside. Other sides draw nothing.
 void DrawBorderLine(CDC* pDC, const RECT& rect, COLORREF clrInner, COLORREF clrOuter, int nSide);
+
+class CImage;
+
+// The colour key of the skinned popups: pixels of this colour are see-through.
+constexpr COLORREF kTransparentKey = 0x5E0305;
+
+// Draws the source rectangle of the image stretched into the destination rectangle, leaving
+// out the pixels of the colour key. A null image or DC draws nothing.
+void DrawTransparentImage(const RECT& rcSrc, const RECT& rcDest, CImage* pImage, CDC* pDC);

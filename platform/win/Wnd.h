@@ -306,6 +306,17 @@ public:
 
     BOOL SendChildNotifyLastMsg(LRESULT* pResult = nullptr);
 
+    // Tool tips of a window are shown through the one system tip window (CXSystemTip), which
+    // the window feeds itself; enabling only records that the window wants them. Returns the
+    // previous setting.
+    BOOL EnableToolTips(BOOL bEnable = TRUE)
+    {
+        const BOOL bOld = m_bToolTipsEnabled;
+        m_bToolTipsEnabled = bEnable ? TRUE : FALSE;
+        return bOld;
+    }
+    BOOL AreToolTipsEnabled() const { return m_bToolTipsEnabled; }
+
 protected:
     // Default handlers: each passes the current message on (Default()).
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -383,6 +394,7 @@ protected:
     afx_msg void OnEndSession(BOOL bEnding);
 
     WNDPROC m_pfnSuper = nullptr;
+    BOOL m_bToolTipsEnabled = FALSE;
 
     DECLARE_MESSAGE_MAP()
     friend LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // Shared drawing routines: boxes, the no-data text, wrapped text, dashes, glyphs, gradients
 // and border lines, checked on the recorded calls and the pixels of a window's DC.
 #include "core/DrawRoutines.h"
+#include "platform/win/Image.h"
 #include "tests/core/DrawTestSupport.h"
 
 #include <cstring>
@@ -252,3 +253,28 @@ TEST_F(DrawRoutinesTest, FramedBoxAndNoDataTextUseTheSkin)
 }
 
 } // namespace
+
+// The source part of the image is stretched into the destination; key-coloured pixels leave
+// what was there before.
+TEST_F(DrawRoutinesTest, TransparentImageLeavesOutTheColourKey)
+{
+    CImage image;
+    ASSERT_TRUE(image.Create(4, 2, 32));
+    for (int x = 0; x < 4; ++x)
+    {
+        image.SetPixel(x, 0, x % 2 ? kTransparentKey : RGB(9, 99, 199));
+        image.SetPixel(x, 1, RGB(1, 2, 3));
+    }
+    m_dc.FillSolidRect(0, 0, 40, 40, RGB(255, 255, 255));
+    // The top row only, each source pixel doubled.
+    DrawTransparentImage(RECT{0, 0, 4, 1}, RECT{10, 10, 18, 12}, &image, &m_dc);
+    EXPECT_EQ(Pixel(10, 10), RGB(9, 99, 199));
+    EXPECT_EQ(Pixel(11, 11), RGB(9, 99, 199));
+    EXPECT_EQ(Pixel(12, 10), RGB(255, 255, 255));
+    EXPECT_EQ(Pixel(14, 11), RGB(9, 99, 199));
+    EXPECT_EQ(Pixel(10, 12), RGB(255, 255, 255));
+    // Nothing to draw with: no crash, nothing drawn.
+    DrawTransparentImage(RECT{0, 0, 4, 1}, RECT{20, 20, 24, 21}, nullptr, &m_dc);
+    DrawTransparentImage(RECT{0, 0, 4, 1}, RECT{20, 20, 24, 21}, &image, nullptr);
+    EXPECT_EQ(Pixel(20, 20), RGB(255, 255, 255));
+}
