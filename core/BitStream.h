@@ -13,9 +13,8 @@
 //   CBitStream::ErrNoCode   (-3) no entry of the table matches (or no table / no entries)
 //   CBitStream::ErrNoBuffer (-4) a buffer stream without a buffer
 #include "platform/win/WinDef.h"
+#include "platform/wqc/Buffer.h"
 #include "platform/wqc/XInt32.h"
-
-class CBuffer;
 
 // One entry of a prefix-code table. Kinds (d = the data bits unsigned, s = the same bits as a
 // two's-complement number of that width):
@@ -190,8 +189,8 @@ public:
     const BitCode* Decode(const BitCode* pTable, int nCount, const BYTE* pByPrefix, INT32& nValue,
                           int& nBits)
     {
-        // The common case: a table with a prefix index, an entry found by the next 8 bits, code
-        // and data in at most 32 bits that are all in the window.
+        // The common case: a table with a prefix index, an entry found by the next 8 bits, and
+        // code and data all in the window.
         if (pByPrefix && pTable && nCount >= 1)
         {
             if (m_nWindow < 32)
@@ -204,11 +203,25 @@ public:
                     const BitCode& e = pTable[k - 1];
                     const int n = e.nDataBits;
                     const int total = e.nCodeLen + n;
-                    if (total <= 32 && total <= m_nWindow)
+                    if (total > m_nWindow)
+                        Refill(); // a long escape, or the end of the data
+                    if (total <= m_nWindow)
                     {
-                        const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - total));
-                        Skip(total);
-                        const DWORD d = n > 0 ? bits & static_cast<DWORD>((UINT64(1) << n) - 1) : 0;
+                        DWORD d = 0;
+                        if (total <= 32)
+                        {
+                            // Code and data in one move: the low n bits are the data.
+                            const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - total));
+                            Skip(total);
+                            d = n > 0 ? bits & static_cast<DWORD>((UINT64(1) << n) - 1) : 0;
+                        }
+                        else
+                        {
+                            // An escape's word after its code (n is above 16 here).
+                            d = static_cast<DWORD>((m_qwWindow << e.nCodeLen) >> (64 - n));
+                            Skip(e.nCodeLen);
+                            Skip(n);
+                        }
                         nValue = bitstream_detail::EntryValue(e, d);
                         nBits = total;
                         return &e;
@@ -225,7 +238,17 @@ private:
     void Skip(int nBits)
     {
         if (nBits > m_nTaken)
-            TakeWord();
+        {
+            // The next word of a reply buffer, whole in the window: taken inline.
+            if (m_nMode == ModeBuffer && m_nWindow - m_nTaken >= 32 &&
+                m_pBuffer->GetBufferLen() >= 4)
+            {
+                m_pBuffer->SkipData(4);
+                m_nTaken += 32;
+            }
+            else
+                TakeWord();
+        }
         m_qwWindow <<= nBits;
         m_nWindow -= nBits;
         m_nTaken -= nBits;
