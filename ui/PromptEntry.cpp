@@ -1,0 +1,52 @@
+#include "ui/PromptEntry.h"
+
+#include "core/AppPath.h"
+#include "core/CodePage.h"
+#include "core/SignedXml.h"
+
+namespace
+{
+
+CString ElementText(const TiXmlElement* pParent, const char* pszName)
+{
+    const TiXmlElement* pElement = pParent->FirstChildElement(pszName);
+    const char* pszText = pElement != nullptr ? pElement->GetText() : nullptr;
+    return pszText != nullptr ? Utf8ToAnsi(pszText) : CString();
+}
+
+} // namespace
+
+CString GetPromptFilePath()
+{
+    return GetAppPath() + "help\\prompt.xml";
+}
+
+BOOL ReadPromptEntry(const CString& strName, const CString& strPath, CString& strTitle,
+                     CString& strContent)
+{
+    strTitle.Empty();
+    strContent.Empty();
+    TiXmlDocument document;
+    if (!LoadSignedXml(document, strPath, TIXML_ENCODING_UTF8))
+        return FALSE;
+    const TiXmlElement* pRoot = document.FirstChildElement();
+    if (pRoot == nullptr)
+        return FALSE;
+
+    CString strWanted = strName;
+    strWanted.Trim();
+    strWanted.Remove(' ');
+    for (const TiXmlElement* pTip = pRoot->FirstChildElement("tip"); pTip != nullptr;
+         pTip = pTip->NextSiblingElement("tip"))
+    {
+        if (GetNameAttribute(pTip) != strWanted)
+            continue;
+        if (const TiXmlElement* pParameters = pTip->FirstChildElement("parameters"))
+        {
+            strTitle = ElementText(pParameters, "title");
+            strContent = ElementText(pParameters, "content");
+        }
+        return !strTitle.IsEmpty() || !strContent.IsEmpty();
+    }
+    return FALSE;
+}
