@@ -647,7 +647,8 @@ BOOL CBlockTextCtrl::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
                            m_rcTitle.bottom + m_nLineHeight * nRows);
         if (rcBand.PtInRect(pt))
         {
-            ::SetCursor(GetSkinCursor(IDC_SKIN_HAND));
+            HCURSOR hHand = GetSkinCursor(IDC_SKIN_HAND);
+            ::SetCursor(hHand != nullptr ? hHand : ::LoadCursor(nullptr, IDC_HAND));
             return TRUE;
         }
     }

@@ -407,6 +407,32 @@ TEST_F(BlockTextCtrlTest, ClickingAnyRowOfAnItemOpensItsNewsInTheReader)
     EXPECT_EQ(CRect(ctrl.GetItem(0)->m_rcHit), CRect(14, 22, 300 - 16, 42));
 }
 
+TEST_F(BlockTextCtrlTest, HandCursorOverTheLinesOfAClickableWindow)
+{
+    CBlockTextCtrl ctrl;
+    Make(ctrl, 200, 110);
+    SetPlain(ctrl, "一\n二\n三");
+    auto cursorAt = [&](int x, int y)
+    {
+        CPoint pt(x, y);
+        ctrl.ClientToScreen(&pt);
+        ::SetCursorPos(pt.x, pt.y);
+        ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+        ctrl.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(ctrl.m_hWnd),
+                         MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    };
+    LoadSkinCursors();
+    const HCURSOR hHand = GetSkinCursor(CBlockTextCtrl::IDC_SKIN_HAND);
+    ASSERT_NE(hHand, nullptr);
+    EXPECT_NE(cursorAt(50, 10), hHand);
+    ctrl.m_bClickable = TRUE;
+    EXPECT_EQ(cursorAt(50, 10), hHand);
+    EXPECT_EQ(cursorAt(150, 65), hHand);
+    // Below the last line.
+    EXPECT_NE(cursorAt(50, 70), hHand);
+}
+
 TEST_F(BlockTextCtrlTest, DateColumnTailAndSeparatorsOfItems)
 {
     CBlockTextCtrl ctrl;
