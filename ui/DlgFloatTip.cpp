@@ -6,17 +6,29 @@
 #include <cstring>
 
 const TipSkinKeys TipSkinKeys::Default = {
-    "dlgtip_arrowbottom", "dlgtip_arrowleft", "dlgtip_arrowtop", "dlgtip_arrowright",
-    "dlgtip_bottoml",     "dlgtip_bottomm",   "dlgtip_bottomr",  "dlgtip_midl",
-    "dlgtip_midm",        "dlgtip_midr",      "dlgtip_topl",     "dlgtip_topm",
+    "dlgtip_arrowbottom", "dlgtip_arrowleft",    "dlgtip_arrowtop",     "dlgtip_arrowright",
+    "dlgtip_bottoml",     "dlgtip_bottomm",      "dlgtip_bottomr",      "dlgtip_midl",
+    "dlgtip_midm",        "dlgtip_midr",         "dlgtip_topl",         "dlgtip_topm",
     "dlgtip_topr",        "drawtool_frameclose", "not_main_theme_text", "not_main_theme_text",
 };
 
 const TipSkinKeys TipSkinKeys::Study = {
-    "study_tip_arrow_down", nullptr, "study_tip_arrow", nullptr,
-    "study_tip_bottomleft", "study_tip_bottommid", "study_tip_bottomright", "study_tip_midleft",
-    "study_tip_midmid", "study_tip_midright", "study_tip_topleft", "study_tip_topmid",
-    "study_tip_topright", nullptr, "stockname", "valueexplain",
+    "study_tip_arrow_down",
+    nullptr,
+    "study_tip_arrow",
+    nullptr,
+    "study_tip_bottomleft",
+    "study_tip_bottommid",
+    "study_tip_bottomright",
+    "study_tip_midleft",
+    "study_tip_midmid",
+    "study_tip_midright",
+    "study_tip_topleft",
+    "study_tip_topmid",
+    "study_tip_topright",
+    nullptr,
+    "stockname",
+    "valueexplain",
 };
 
 namespace
@@ -53,7 +65,7 @@ CDlgFloatTip::CDlgFloatTip() = default;
 CDlgFloatTip::~CDlgFloatTip()
 {
     // The window goes while the bubble is still whole: its destruction calls back into it.
-    if (m_hWnd != nullptr)
+    if (::IsWindow(m_hWnd))
         DestroyWindow();
 }
 
@@ -81,10 +93,10 @@ void CDlgFloatTip::BuildItems()
     CImage* const pArrowTop = SkinImage(m_skin.pszArrowTop);
     CImage* const pArrowRight = SkinImage(m_skin.pszArrowRight);
     CImage* const pFrame[CFloatFrame::IMAGE_COUNT] = {
-        SkinImage(m_skin.pszTopLeft),    SkinImage(m_skin.pszTopMid),
-        SkinImage(m_skin.pszTopRight),   SkinImage(m_skin.pszMidLeft),
-        SkinImage(m_skin.pszCentre),     SkinImage(m_skin.pszMidRight),
-        SkinImage(m_skin.pszBottomLeft), SkinImage(m_skin.pszBottomMid),
+        SkinImage(m_skin.pszTopLeft),     SkinImage(m_skin.pszTopMid),
+        SkinImage(m_skin.pszTopRight),    SkinImage(m_skin.pszMidLeft),
+        SkinImage(m_skin.pszCentre),      SkinImage(m_skin.pszMidRight),
+        SkinImage(m_skin.pszBottomLeft),  SkinImage(m_skin.pszBottomMid),
         SkinImage(m_skin.pszBottomRight),
     };
     CImage* const pClose = SkinImage(m_skin.pszClose);
@@ -141,7 +153,8 @@ void CDlgFloatTip::BuildItems()
     {
         if (pDC != nullptr)
         {
-            CFont* const pOld = GetTitleFont() != nullptr ? pDC->SelectObject(GetTitleFont()) : nullptr;
+            CFont* const pOld =
+                GetTitleFont() != nullptr ? pDC->SelectObject(GetTitleFont()) : nullptr;
             title = pDC->GetTextExtent(m_strTitle);
             if (pOld != nullptr)
                 pDC->SelectObject(pOld);
@@ -175,15 +188,14 @@ void CDlgFloatTip::BuildItems()
     const COLORREF clrTitle = SkinColour(m_skin.pszTitleColour);
     const COLORREF clrContent = SkinColour(m_skin.pszContentColour);
     const CRect& rcFrame = m_frame.m_rect;
-    const int nTop =
-        rcFrame.top + (rcFrame.Height() - rcContent.Height() - nTitleBlock) / 2;
+    const int nTop = rcFrame.top + (rcFrame.Height() - rcContent.Height() - nTitleBlock) / 2;
     const int nLeft = rcFrame.left + (rcFrame.Width() - nBodyWidth) / 2;
     m_pTitle = AddText(m_pTitle, nTop, nLeft, m_strTitle, clrTitle, TRUE);
     const int nContentTop = nTop + nTitleBlock;
-    m_pContent = AddTextInRect(m_pContent,
-                               CRect(nLeft, nContentTop, nLeft + rcContent.Width(),
-                                     nContentTop + rcContent.Height()),
-                               m_strContent, clrContent);
+    m_pContent = AddTextInRect(
+        m_pContent,
+        CRect(nLeft, nContentTop, nLeft + rcContent.Width(), nContentTop + rcContent.Height()),
+        m_strContent, clrContent);
 }
 
 BOOL CDlgFloatTip::SetupWindow()
@@ -192,7 +204,13 @@ BOOL CDlgFloatTip::SetupWindow()
     return TRUE;
 }
 
-void CDlgFloatTip::OnFloatDestroy() {}
+void CDlgFloatTip::OnFloatDestroy()
+{
+    // The popup deletes its items with the window (which may go with the owner's while the
+    // bubble stays in its set): a later build makes new ones.
+    m_pTitle = nullptr;
+    m_pContent = nullptr;
+}
 
 void CDlgFloatTip::LayoutItems(int cx, int cy)
 {
@@ -265,7 +283,9 @@ void CDlgFloatTip::PopupShow()
         const CPoint centre = m_rcAnchor.CenterPoint();
         PlaceAt(GetOwnerWnd(), centre.x, centre.y);
     }
-    ShowWindow(SW_SHOW);
+    // Shown without activation: a tip that comes up under the resting cursor must not take
+    // the keyboard from the window being typed into, nor put away a bubble already on show.
+    ShowWindow(SW_SHOWNOACTIVATE);
 }
 
 BOOL CDlgFloatTip::PopupSetTexts(LPCTSTR lpszContent, LPCTSTR lpszTitle)

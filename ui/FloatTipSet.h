@@ -69,8 +69,8 @@ private:
     void Relay(const MSG& msg, CWnd* pOwner);
     void Hide();
 
-    CPtrArray m_tips;               // owned bubbles
-    DWORD m_dwNextCheck;            // tick count
-    CWnd* m_pOwner = nullptr;       // whose messages came last
+    CPtrArray m_tips;                   // owned bubbles
+    DWORD m_dwNextCheck;                // tick count
+    CWnd* m_pOwner = nullptr;           // whose messages came last
     CDlgFloatTip* m_pCurrent = nullptr; // the bubble under the cursor
 };

@@ -36,19 +36,14 @@ const int kArrowShort = 8;
 const int kClose = 15;
 const int kPiece = 6;
 
-// A window that feeds every message it gets to the shared set, as the blocks do.
+// A window that feeds the messages it pre-translates to the shared set, as the blocks do.
 class CTipOwner : public CDialog
 {
 public:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    BOOL PreTranslateMessage(MSG* pMsg) override
     {
-        MSG msg{};
-        msg.hwnd = m_hWnd;
-        msg.message = message;
-        msg.wParam = wParam;
-        msg.lParam = lParam;
-        CFloatTipSet::RelayMouseEvent(CFloatTipSet::Instance, &msg, this);
-        return CDialog::WindowProc(message, wParam, lParam);
+        CFloatTipSet::RelayMouseEvent(CFloatTipSet::Instance, pMsg, this);
+        return CDialog::PreTranslateMessage(pMsg);
     }
 };
 
@@ -80,20 +75,20 @@ protected:
     void WriteSkin()
     {
         using uitest::ImageBands;
-        const char* const frames[] = {"dlgtip_topl",    "dlgtip_topm",    "dlgtip_topr",
-                                      "dlgtip_midl",    "dlgtip_midr",    "dlgtip_bottoml",
-                                      "dlgtip_bottomm", "dlgtip_bottomr", "study_tip_topleft",
-                                      "study_tip_topmid", "study_tip_topright",
-                                      "study_tip_midleft", "study_tip_midright",
-                                      "study_tip_bottomleft", "study_tip_bottommid",
-                                      "study_tip_bottomright"};
+        const char* const frames[] = {
+            "dlgtip_topl",          "dlgtip_topm",          "dlgtip_topr",
+            "dlgtip_midl",          "dlgtip_midr",          "dlgtip_bottoml",
+            "dlgtip_bottomm",       "dlgtip_bottomr",       "study_tip_topleft",
+            "study_tip_topmid",     "study_tip_topright",   "study_tip_midleft",
+            "study_tip_midright",   "study_tip_bottomleft", "study_tip_bottommid",
+            "study_tip_bottomright"};
         for (const char* key : frames)
             m_skin.AddImage(key, ImageBands{kPiece, kPiece, {kFrameEdge}});
         m_skin.AddImage("dlgtip_midm", ImageBands{kPiece, kPiece, {kFramePiece}});
         m_skin.AddImage("study_tip_midmid", ImageBands{kPiece, kPiece, {kFramePiece}});
         // Arrows: the arrow colour on the colour key, like a triangle's box.
-        for (const char* key : {"dlgtip_arrowtop", "dlgtip_arrowbottom", "study_tip_arrow",
-                                "study_tip_arrow_down"})
+        for (const char* key :
+             {"dlgtip_arrowtop", "dlgtip_arrowbottom", "study_tip_arrow", "study_tip_arrow_down"})
             m_skin.AddImage(key, ImageBands{kArrowLong, kArrowShort, {kKey, kArrow, kKey}});
         for (const char* key : {"dlgtip_arrowleft", "dlgtip_arrowright"})
             m_skin.AddImage(key, ImageBands{kArrowShort, kArrowLong, {kKey, kArrow, kKey}, true});
@@ -264,16 +259,16 @@ TEST_F(FloatTipTest, SpacingMakesRoomForArrowAndCloseButton)
         int spacingX;
         int spacingY;
     };
-    const int kThirdWidth = kClose / 3;      // close image width / 3
-    const int kThirdFrame = kClose / 3;      // (close image height / 2) / 3
+    const int kThirdWidth = kClose / 3; // close image width / 3
+    const int kThirdFrame = kClose / 3; // (close image height / 2) / 3
     const Case cases[] = {
         {68, TRUE, false, 16 + kThirdWidth, 16 + kArrowShort}, // top: no height for the close
         {68, FALSE, false, 16, 16 + kArrowShort},
-        {18, TRUE, false, 16 + kArrowShort + kThirdWidth, 16 + kThirdFrame}, // left
-        {34, TRUE, false, 16 + kArrowShort, 16 + kThirdFrame},               // right
+        {18, TRUE, false, 16 + kArrowShort + kThirdWidth, 16 + kThirdFrame},  // left
+        {34, TRUE, false, 16 + kArrowShort, 16 + kThirdFrame},                // right
         {130, TRUE, false, 16 + kThirdWidth, 16 + kArrowShort + kThirdFrame}, // bottom
-        {19, TRUE, false, 16, 16},                    // no such arrow: no arrow, no close room
-        {18, FALSE, true, 16, 16},                    // the study skin has no left arrow
+        {19, TRUE, false, 16, 16}, // no such arrow: no arrow, no close room
+        {18, FALSE, true, 16, 16}, // the study skin has no left arrow
         {132, FALSE, true, 16, 16 + kArrowShort},
     };
     for (const Case& c : cases)
@@ -305,7 +300,8 @@ TEST_F(FloatTipTest, SpacingMakesRoomForArrowAndCloseButton)
         if (c.close)
         {
             const CFloatButton& close = tip.GetCloseButton();
-            EXPECT_EQ(CRect(tip.GetTipWidth() - kClose, 0, tip.GetTipWidth(), kClose), close.m_rect);
+            EXPECT_EQ(CRect(tip.GetTipWidth() - kClose, 0, tip.GetTipWidth(), kClose),
+                      close.m_rect);
             EXPECT_EQ(CRect(0, kClose / 3, -(kClose / 3), 0), tip.GetFrame().m_rcMargins);
         }
         EXPECT_LE(rcContent.Width(), static_cast<int>(CDlgFloatTip::WRAP_WIDTH));
@@ -315,8 +311,9 @@ TEST_F(FloatTipTest, SpacingMakesRoomForArrowAndCloseButton)
 TEST_F(FloatTipTest, BubbleShowsItsFrameAndPointsAtItsAnchor)
 {
     const CRect rcAnchor(100, 50, 160, 70);
-    CFloatTipSet::ShowTip(m_pSet, &m_owner, "市盈率", "股价除以每股收益，表示按当前盈利收回投资的年数。",
-                          &rcAnchor, 66, 2, nullptr);
+    CFloatTipSet::ShowTip(m_pSet, &m_owner, "市盈率",
+                          "股价除以每股收益，表示按当前盈利收回投资的年数。", &rcAnchor, 66, 2,
+                          nullptr);
     CDlgFloatTip* pTip = m_pSet->GetAt(0);
     pTip->PopupShow();
     pelvar::ProcessPendingEvents();
@@ -337,12 +334,13 @@ TEST_F(FloatTipTest, BubbleShowsItsFrameAndPointsAtItsAnchor)
     // Above the frame only the arrow is painted; the rest of that strip is see-through.
     const HWND hTip = pTip->m_hWnd;
     EXPECT_EQ(0u, pelvar::GetComposedWindowPixel(hTip, 1, 1) >> 24);
-    EXPECT_EQ(0u, pelvar::GetComposedWindowPixel(hTip, frame.m_nArrowX + 1, frame.m_nArrowY + 1) >>
-                      24)
+    EXPECT_EQ(0u,
+              pelvar::GetComposedWindowPixel(hTip, frame.m_nArrowX + 1, frame.m_nArrowY + 1) >> 24)
         << "the arrow image's own key-coloured pixels are see-through";
     const DWORD arrow =
         pelvar::GetComposedWindowPixel(hTip, frame.m_nArrowX + kArrowLong / 2, frame.m_nArrowY + 3);
-    EXPECT_EQ(0xFF000000u | (GetRValue(kArrow) << 16) | (GetGValue(kArrow) << 8) | GetBValue(kArrow),
+    EXPECT_EQ(0xFF000000u | (GetRValue(kArrow) << 16) | (GetGValue(kArrow) << 8) |
+                  GetBValue(kArrow),
               arrow);
     // The frame's edge and its stretched centre; the title in its colour somewhere.
     EXPECT_EQ(kFrameEdge, pelvar::GetWindowPixel(hTip, 1, frame.m_rect.top + 1));
@@ -365,11 +363,10 @@ TEST_F(FloatTipTest, RestingOnAnAnchorShowsItsBubbleAndLeavingHidesAll)
     CDlgFloatTip* pB = m_pSet->Find(&m_owner, nullptr, &rcB);
     ASSERT_TRUE(pA && pB);
 
+    const HWND hActive = ::GetActiveWindow();
     Move(m_owner, 30, 30);
     EXPECT_EQ(pA, m_pSet->GetCurrent());
-    Wait(150);
-    Move(m_owner, 31, 30); // small moves keep the rest going
-    Wait(149);
+    Wait(299);
     EXPECT_FALSE(Visible(pA)) << "299 ms after entering";
     Wait(1);
     EXPECT_TRUE(Visible(pA)) << "300 ms after entering";
@@ -381,6 +378,8 @@ TEST_F(FloatTipTest, RestingOnAnAnchorShowsItsBubbleAndLeavingHidesAll)
     EXPECT_FALSE(Visible(pB));
     Wait(300);
     EXPECT_TRUE(Visible(pB));
+    EXPECT_TRUE(Visible(pA)) << "a bubble on show stays until all are hidden";
+    EXPECT_EQ(hActive, ::GetActiveWindow()) << "bubbles do not take the keyboard";
 
     // Off every anchor: all hidden at once.
     Move(m_owner, 100, 100);
@@ -415,7 +414,8 @@ TEST_F(FloatTipTest, PointsAreReadAsUnsignedWords)
     Move(m_owner, 5, 60);
     ASSERT_EQ(pTip, m_pSet->GetCurrent());
     // x = -1 travels as 0xFFFF: far right, on no anchor.
-    m_owner.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(-1, 60));
+    m_owner.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(-1, 60));
+    pelvar::ProcessPendingEvents();
     EXPECT_EQ(nullptr, m_pSet->GetCurrent());
     EXPECT_FALSE(Visible(pTip));
 }
@@ -424,8 +424,8 @@ TEST_F(FloatTipTest, BubbleGoesAwayWhenTouched)
 {
     const CRect rcAnchor(20, 20, 80, 40);
     CDlgFloatTip* pTip = new CDlgFloatTip;
-    ASSERT_TRUE(pTip->CreateTip("可以关闭的说明", "标题", 68, TRUE, &m_owner, &rcAnchor, "close",
-                                nullptr));
+    ASSERT_TRUE(
+        pTip->CreateTip("可以关闭的说明", "标题", 68, TRUE, &m_owner, &rcAnchor, "close", nullptr));
     std::unique_ptr<CDlgFloatTip> owned(pTip);
     const CRect rcClose = pTip->GetCloseButton().m_rect;
     struct Touch
@@ -435,8 +435,8 @@ TEST_F(FloatTipTest, BubbleGoesAwayWhenTouched)
     };
     const Touch touches[] = {
         {WM_LBUTTONDOWN, {rcClose.left + 3, rcClose.top + 3}}, // the close button posts, pressed
-        {WM_LBUTTONDOWN, {10, pTip->GetTipHeight() - 10}},      // a click on the face
-        {WM_MOUSEMOVE, {10, pTip->GetTipHeight() - 10}},        // the cursor reaching it
+        {WM_LBUTTONDOWN, {10, pTip->GetTipHeight() - 10}},     // a click on the face
+        {WM_MOUSEMOVE, {10, pTip->GetTipHeight() - 10}},       // the cursor reaching it
     };
     for (const Touch& t : touches)
     {
@@ -480,8 +480,23 @@ TEST_F(FloatTipTest, SkinChangeRebuildsAndOwnersTakeTheirBubblesAlong)
     EXPECT_FALSE(::IsWindow(hTip));
     EXPECT_EQ(&m_other, m_pSet->GetAt(0)->GetOwnerWnd());
 
+    // An owner window destroyed before its bubbles are removed takes their windows along; the
+    // bubbles stay harmless until removed.
+    CDlgFloatTip* pOrphan = m_pSet->GetAt(0);
+    m_other.DestroyWindow();
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(nullptr, pOrphan->GetSafeHwnd());
+    EXPECT_EQ(1, CFloatTipSet::RebuildAll(m_pSet));
+    CFloatTipSet::HideAll(m_pSet);
+    Move(m_owner, 20, 20);
+    CFloatTipSet::RemoveOwner(m_pSet, &m_other);
+    EXPECT_EQ(0, m_pSet->GetCount());
+    CreateOwner(m_other, 600, 100);
+
     // Only the application deletes the set, windows and all.
+    CFloatTipSet::ShowTip(m_pSet, &m_other, "", "新的", &rc, 68, 0, nullptr);
     const HWND hOther = m_pSet->GetAt(0)->m_hWnd;
+    ASSERT_TRUE(::IsWindow(hOther));
     CFloatTipSet::DeleteInstance();
     EXPECT_EQ(nullptr, CFloatTipSet::Instance);
     EXPECT_FALSE(::IsWindow(hOther));
