@@ -507,3 +507,42 @@ TEST_F(FloatTipTest, SkinChangeRebuildsAndOwnersTakeTheirBubblesAlong)
     EXPECT_NE(nullptr, CFloatTipSet::Instance);
     EXPECT_EQ(0, CFloatTipSet::Instance->GetCount());
 }
+
+TEST_F(FloatTipTest, PopupForPointsAtTheRectangleUnderTheCursor)
+{
+    const CRect rcAnchor(0, 0, 20, 10);
+    CDlgFloatTip tip;
+    ASSERT_TRUE(tip.CreateTip("", "", 68, FALSE, &m_owner, &rcAnchor, nullptr, nullptr));
+    const CRect rcHit(50, 50, 90, 70);
+    Move(m_owner, 10, 10);
+    EXPECT_FALSE(tip.PopupFor(&m_owner, &rcHit, "说明", "题")) << "cursor outside";
+    Move(m_owner, 60, 60);
+    EXPECT_FALSE(tip.PopupFor(&m_owner, &rcHit, "", "题")) << "no content";
+    EXPECT_FALSE(tip.PopupFor(&m_owner, nullptr, "说明", "题")) << "no rectangle";
+    EXPECT_FALSE(tip.PopupFor(nullptr, &rcHit, "说明", "题")) << "no owner";
+    ASSERT_TRUE(tip.PopupFor(&m_owner, &rcHit, "说明", "题"));
+    EXPECT_STREQ("说明", tip.GetContent());
+    EXPECT_STREQ("题", tip.GetTitle());
+    // The arrow touches the bottom of an anchor-sized box around the rectangle's centre.
+    CRect rcTip, rcOwner;
+    tip.GetWindowRect(&rcTip);
+    m_owner.GetWindowRect(&rcOwner);
+    EXPECT_EQ(rcOwner.left + rcHit.CenterPoint().x,
+              rcTip.left + tip.GetFrame().m_nArrowX + kArrowLong / 2);
+    EXPECT_EQ(rcOwner.top + rcHit.CenterPoint().y + rcAnchor.Height() / 2,
+              rcTip.top + tip.GetFrame().m_nArrowY);
+
+    // Over a float popup, the hidden caption of the button under the cursor is the tip.
+    CDlgFloatTip popup;
+    ASSERT_TRUE(popup.CreateTip("有关闭按钮", "", 0, TRUE, &m_owner, nullptr, nullptr, nullptr));
+    popup.SetWindowPos(nullptr, 300, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    popup.ShowWindow(SW_SHOWNOACTIVATE);
+    CFloatButton& close = popup.GetCloseButton();
+    close.m_label.m_strText = "关闭";
+    close.m_label.m_bVisible = FALSE;
+    Move(popup, close.m_rect.CenterPoint().x, close.m_rect.CenterPoint().y);
+    EXPECT_TRUE(tip.PopupFor(&popup, nullptr, nullptr, "按钮"));
+    EXPECT_STREQ("关闭", tip.GetContent());
+    close.m_label.m_bVisible = TRUE;
+    EXPECT_FALSE(tip.PopupFor(&popup, nullptr, nullptr, "按钮")) << "the caption shows already";
+}
