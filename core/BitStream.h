@@ -13,9 +13,8 @@
 //   CBitStream::ErrNoCode   (-3) no entry of the table matches (or no table / no entries)
 //   CBitStream::ErrNoBuffer (-4) a buffer stream without a buffer
 #include "platform/win/WinDef.h"
+#include "platform/wqc/Buffer.h"
 #include "platform/wqc/XInt32.h"
-
-class CBuffer;
 
 // One entry of a prefix-code table. Kinds (d = the data bits unsigned, s = the same bits as a
 // two's-complement number of that width):
@@ -86,6 +85,56 @@ inline bool IsEscape(const BitCode* pEntry)
     return pEntry && pEntry->cKind == 'O';
 }
 
+namespace bitstream_detail
+{
+
+// The n-bit two's-complement reading of d (n 0-32).
+inline INT32 SignExtend(DWORD d, int n)
+{
+    if (n <= 0)
+        return 0;
+    if (n >= 32)
+        return static_cast<INT32>(d);
+    const DWORD sign = DWORD(1) << (n - 1);
+    d &= (sign << 1) - 1;
+    return static_cast<INT32>(static_cast<INT64>(d ^ sign) - static_cast<INT64>(sign));
+}
+
+// Values wrap to 32 bits as the wire form does; the arithmetic itself stays defined.
+inline INT32 Wrap(INT64 v)
+{
+    return static_cast<INT32>(static_cast<DWORD>(static_cast<UINT64>(v)));
+}
+
+inline INT32 SignedRule(INT32 s, INT32 base)
+{
+    return Wrap(s >= 0 ? INT64(s) + base : INT64(s) - base);
+}
+
+// The value an entry gives for its data bits d.
+inline INT32 EntryValue(const BitCode& e, DWORD d)
+{
+    switch (e.cKind)
+    {
+    case 'C':
+        return e.nBase;
+    case 'D':
+        return Wrap(INT64(d) + e.nBase);
+    case 'I':
+        return SignedRule(SignExtend(d, e.nDataBits), e.nBase);
+    case 'H':
+        return Wrap((INT64(d) + e.nBase) * 100);
+    case 'h':
+        return Wrap(INT64(SignedRule(SignExtend(d, e.nDataBits), e.nBase)) * 100);
+    case 'O':
+        return static_cast<INT32>(d);
+    default:
+        return 0;
+    }
+}
+
+} // namespace bitstream_detail
+
 class CBitStream
 {
 public:
@@ -101,10 +150,14 @@ public:
     };
 
     // Over the unread bytes of a reply buffer.
-    explicit CBitStream(CBuffer* pBuffer);
+    explicit CBitStream(CBuffer* pBuffer) : m_nMode(ModeBuffer), m_pBuffer(pBuffer) {}
     // Over nBytes of memory (ModeBlock or ModeOwnBlock).
     CBitStream(const BYTE* pBlock, UINT nBytes, BYTE nMode = ModeBlock);
-    virtual ~CBitStream();
+    virtual ~CBitStream()
+    {
+        if (m_nMode == ModeOwnBlock)
+            delete[] m_pBlock;
+    }
     CBitStream(const CBitStream&) = delete;
     CBitStream& operator=(const CBitStream&) = delete;
 
@@ -118,58 +171,178 @@ public:
     // bAdvance the bits are only looked at. Any other nBits gives 0 and reads nothing.
     DWORD Read(int nBits, BOOL bAdvance)
     {
-        // Bits within the word already taken from a reply buffer: the common case, inline.
-        if (m_nMode == ModeBuffer && nBits >= 1 && nBits <= m_nBitCount)
+        if (nBits < 1 || nBits > 32)
+            return 0;
+        if (nBits > m_nWindow)
         {
-            const DWORD bits = nBits >= 32 ? m_dwWord : m_dwWord >> (32 - nBits);
-            if (bAdvance)
-            {
-                m_dwWord = nBits >= 32 ? 0 : m_dwWord << nBits;
-                m_nBitCount -= nBits;
-                m_nPosition += nBits;
-            }
-            return bits;
+            Refill();
+            if (nBits > m_nWindow)
+                throw ErrNoData;
         }
-        return ReadSlow(nBits, bAdvance);
+        const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - nBits));
+        if (bAdvance)
+            Skip(nBits);
+        return bits;
+    }
+
+    // One coded value through a table (see DecodeValue below).
+    const BitCode* Decode(const BitCode* pTable, int nCount, const BYTE* pByPrefix, INT32& nValue,
+                          int& nBits)
+    {
+        // The common case: a table with a prefix index, an entry found by the next 8 bits, and
+        // code and data all in the window.
+        if (pByPrefix && pTable && nCount >= 1)
+        {
+            if (m_nWindow < 32)
+                Refill();
+            if (m_nWindow >= 16)
+            {
+                const BYTE k = pByPrefix[m_qwWindow >> 56];
+                if (k != kPrefixSearch && k != kPrefixNoCode)
+                {
+                    const BitCode& e = pTable[k - 1];
+                    const int n = e.nDataBits;
+                    const int total = e.nCodeLen + n;
+                    if (total > m_nWindow)
+                        Refill(); // a long escape, or the end of the data
+                    if (total <= m_nWindow)
+                    {
+                        DWORD d = 0;
+                        if (total <= 32)
+                        {
+                            // Code and data in one move: the low n bits are the data.
+                            const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - total));
+                            Skip(total);
+                            d = n > 0 ? bits & static_cast<DWORD>((UINT64(1) << n) - 1) : 0;
+                        }
+                        else
+                        {
+                            // An escape's word after its code (n is above 16 here).
+                            d = static_cast<DWORD>((m_qwWindow << e.nCodeLen) >> (64 - n));
+                            Skip(e.nCodeLen);
+                            Skip(n);
+                        }
+                        nValue = bitstream_detail::EntryValue(e, d);
+                        nBits = total;
+                        return &e;
+                    }
+                }
+            }
+        }
+        return DecodeSlow(pTable, nCount, pByPrefix, nValue, nBits);
     }
 
 private:
-    DWORD ReadSlow(int nBits, BOOL bAdvance);
-    DWORD Peek(int nBits) const;
-    void Advance(int nBits);
+    // Moves past nBits (0-32) of the window, taking the next word of a reply buffer when they
+    // reach into it.
+    void Skip(int nBits)
+    {
+        if (nBits > m_nTaken)
+        {
+            // The next word of a reply buffer, whole in the window: taken inline.
+            if (m_nMode == ModeBuffer && m_nWindow - m_nTaken >= 32 &&
+                m_pBuffer->GetBufferLen() >= 4)
+            {
+                m_pBuffer->SkipData(4);
+                m_nTaken += 32;
+            }
+            else
+                TakeWord();
+        }
+        m_qwWindow <<= nBits;
+        m_nWindow -= nBits;
+        m_nTaken -= nBits;
+        m_nPosition += nBits;
+    }
+    // Loads the window with as many bits as it holds (all that are left, near the end).
+    void Refill();
+    // Takes the word that follows the taken bits from the reply buffer (throws ErrNoData when
+    // it is not whole).
+    void TakeWord();
+    const BitCode* DecodeSlow(const BitCode* pTable, int nCount, const BYTE* pByPrefix,
+                              INT32& nValue, int& nBits);
 
+    // Blocks take no words: their taken-bit count stays out of reach.
+    static constexpr int kNoWords = 1 << 30;
+
+    // The bits from the position on, first bit at the top; m_nWindow of them are valid (0-64).
+    UINT64 m_qwWindow = 0;
+    int m_nWindow = 0;
+    // Mode 0: how many of the window's bits belong to words already taken from the buffer
+    // (0-32); the window's bits after them are looked at only, from the buffer's unread bytes.
+    int m_nTaken = 0;
+    int m_nPosition = 0;
     BYTE m_nMode = ModeBuffer;
     const BYTE* m_pBlock = nullptr;
-    // Mode 0: unread bits of the taken word m_dwWord (0-32), its unread bits at the top.
-    // Modes 1 and 2: total bits of the block.
-    INT64 m_nBitCount = 0;
+    INT64 m_nBitCount = 0; // modes 1 and 2: total bits of the block
     CBuffer* m_pBuffer = nullptr;
-    DWORD m_dwWord = 0;
-    int m_nPosition = 0;
 };
 
 // The next nBits of the stream (see CBitStream::Read).
-DWORD ReadBits(int nBits, CBitStream& stream, BOOL bAdvance);
+inline DWORD ReadBits(int nBits, CBitStream& stream, BOOL bAdvance)
+{
+    return stream.Read(nBits, bAdvance);
+}
 
 // Reads one coded value: returns the matching entry, the value and the bits it took (code
 // length + data bits). Throws the stream's codes.
-const BitCode* DecodeValue(CBitStream& stream, const BitCode* pTable, int nCount, INT32& nValue,
-                           int& nBits);
+inline const BitCode* DecodeValue(CBitStream& stream, const BitCode* pTable, int nCount,
+                                  INT32& nValue, int& nBits)
+{
+    return stream.Decode(pTable, nCount, nullptr, nValue, nBits);
+}
 // The same with the table's prefix index, when it has one.
-const BitCode* DecodeValue(CBitStream& stream, const BitCode* pTable, int nCount,
-                           const BYTE* pByPrefix, INT32& nValue, int& nBits);
+inline const BitCode* DecodeValue(CBitStream& stream, const BitCode* pTable, int nCount,
+                                  const BYTE* pByPrefix, INT32& nValue, int& nBits)
+{
+    return stream.Decode(pTable, nCount, pByPrefix, nValue, nBits);
+}
 inline const BitCode* DecodeValue(CBitStream& stream, const BitCodeTable& table, INT32& nValue,
                                   int& nBits)
 {
-    return DecodeValue(stream, table.pCodes, table.nCount, table.pByPrefix, nValue, nBits);
+    return stream.Decode(table.pCodes, table.nCount, table.pByPrefix, nValue, nBits);
 }
 // Convenience form for callers that need only the value and whether it was an escape.
-INT32 DecodeValue(CBitStream& stream, const BitCodeTable& table, bool* pEscape = nullptr);
+inline INT32 DecodeValue(CBitStream& stream, const BitCodeTable& table, bool* pEscape = nullptr)
+{
+    INT32 v = 0;
+    int bits = 0;
+    const BitCode* pEntry = DecodeValue(stream, table, v, bits);
+    if (pEscape)
+        *pEscape = IsEscape(pEntry);
+    return v;
+}
 
 // Reads one coded value into an XInt32 and returns the bits it took. An escape sets the raw
 // word; otherwise out = previous + value (the value sign-extended) or, without a previous,
 // out = value. out is 0 until a value was read.
-int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, int nCount,
-               const XInt32* pPrevious);
-int DecodeXInt(XInt32& out, CBitStream& stream, const BitCodeTable& table,
-               const XInt32* pPrevious = nullptr);
+inline int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, int nCount,
+                      const BYTE* pByPrefix, const XInt32* pPrevious)
+{
+    // The previous value may be the out value itself.
+    const XInt32 previous = pPrevious ? *pPrevious : XInt32();
+    out.SetRawData(0);
+    INT32 v = 0;
+    int bits = 0;
+    const BitCode* pEntry = stream.Decode(pTable, nCount, pByPrefix, v, bits);
+    if (IsEscape(pEntry))
+        out.SetRawData(static_cast<DWORD>(v));
+    else if (pPrevious)
+    {
+        out = previous;
+        out += static_cast<INT64>(v);
+    }
+    else
+        out = static_cast<INT64>(v);
+    return bits;
+}
+inline int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, int nCount,
+                      const XInt32* pPrevious)
+{
+    return DecodeXInt(out, stream, pTable, nCount, nullptr, pPrevious);
+}
+inline int DecodeXInt(XInt32& out, CBitStream& stream, const BitCodeTable& table,
+                      const XInt32* pPrevious = nullptr)
+{
+    return DecodeXInt(out, stream, table.pCodes, table.nCount, table.pByPrefix, pPrevious);
+}

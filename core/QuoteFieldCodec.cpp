@@ -6,6 +6,8 @@
 #include "core/QuoteFieldRules.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 using namespace quotecodec;
 namespace bc = bitcode;
@@ -134,27 +136,34 @@ INT32 ReadMinus(CBitStream& s, const BitCodeTable& t, INT64 base)
     return c.bEscape ? c.nValue : Wrap(base - c.nValue);
 }
 
+// Slots 0 .. L-1 are the last L bid levels, slots L .. 2L-1 the first L ask levels.
 void GetLadder(const CDynamicQuote& r, int nLevels, int* pPrices, XInt32* pVolumes)
 {
-    for (int i = 0; i < 2 * nLevels; ++i)
+    const int L = nLevels;
+    if (pPrices)
     {
-        const int g = GlobalSlot(nLevels, i);
-        if (pPrices)
-            pPrices[i] = PriceAt(r, g);
-        if (pVolumes)
-            pVolumes[i] = VolumeAt(r, g);
+        std::copy(r.m_pnBidPrice + 10 - L, r.m_pnBidPrice + 10, pPrices);
+        std::copy(r.m_pnAskPrice, r.m_pnAskPrice + L, pPrices + L);
+    }
+    if (pVolumes)
+    {
+        std::copy(r.m_pxBidVolume + 10 - L, r.m_pxBidVolume + 10, pVolumes);
+        std::copy(r.m_pxAskVolume, r.m_pxAskVolume + L, pVolumes + L);
     }
 }
 
 void SetLadder(CDynamicQuote& r, int nLevels, const int* pPrices, const XInt32* pVolumes)
 {
-    for (int i = 0; i < 2 * nLevels; ++i)
+    const int L = nLevels;
+    if (pPrices)
     {
-        const int g = GlobalSlot(nLevels, i);
-        if (pPrices)
-            PriceAt(r, g) = pPrices[i];
-        if (pVolumes)
-            VolumeAt(r, g) = pVolumes[i];
+        std::copy(pPrices, pPrices + L, r.m_pnBidPrice + 10 - L);
+        std::copy(pPrices + L, pPrices + 2 * L, r.m_pnAskPrice);
+    }
+    if (pVolumes)
+    {
+        std::copy(pVolumes, pVolumes + L, r.m_pxBidVolume + 10 - L);
+        std::copy(pVolumes + L, pVolumes + 2 * L, r.m_pxAskVolume);
     }
 }
 
@@ -575,40 +584,72 @@ DWORD Sum(const XInt32& x)
     return ByteSum(x.GetRawData());
 }
 
+// The byte sum of a run of fields that lie next to each other, from the field at offset
+// nFirst to the end of the field at nLast: summed as the object's bytes, eight at a time, the
+// checksum being a plain sum of the fields' bytes. Each 16-bit lane takes two bytes per step,
+// so runs below 1,024 bytes cannot carry from one lane into the next.
+template <typename T> DWORD SumRun(const T& object, size_t nFirst, size_t nLast)
+{
+    const BYTE* p = reinterpret_cast<const BYTE*>(&object) + nFirst;
+    const size_t n = nLast + 4 - nFirst;
+    constexpr UINT64 kLow = 0x00FF00FF00FF00FFull;
+    UINT64 lanes = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        UINT64 w;
+        std::memcpy(&w, p + i, 8);
+        lanes += (w & kLow) + ((w >> 8) & kLow);
+    }
+    if (i < n)
+    {
+        DWORD w;
+        std::memcpy(&w, p + i, 4);
+        lanes += (w & 0x00FF00FFu) + ((w >> 8) & 0x00FF00FFu);
+    }
+    return static_cast<DWORD>((lanes * 0x0001000100010001ull) >> 48);
+}
+
+// The runs the sums take: first field, last field (its offset), and the count of 4-byte fields
+// in between, which must lie without gaps.
+#define PELVAR_RUN(name, type, first, last, count)                                                 \
+    constexpr size_t name##First = offsetof(type, first);                                          \
+    constexpr size_t name##Last = last;                                                            \
+    static_assert(name##Last - name##First == 4 * ((count)-1), #name " is one run")
+PELVAR_RUN(kTrade, CDynamicQuote, m_dwTime, offsetof(CDynamicQuote, m_dwTradeCount), 8);
+PELVAR_RUN(kDepth, CDynamicQuote, m_pnBidPrice, offsetof(CDynamicQuote, m_pxAskVolume) + 36, 40);
+PELVAR_RUN(kTotals, CDynamicQuote, m_nAvgBidPrice, offsetof(CDynamicQuote, m_xCurVolume), 6);
+PELVAR_RUN(kLate, CDynamicQuote, m_nEarlierPrice, offsetof(CDynamicQuote, m_nStrength), 2);
+PELVAR_RUN(kFlow, COrderFlowBlock, m_pdwCount1, offsetof(COrderFlowBlock, m_pxSellAmount) + 12, 24);
+#undef PELVAR_RUN
+static_assert(sizeof(XInt32) == 4 && sizeof(int) == 4 && sizeof(DWORD) == 4);
+
 DWORD TradeSum(const CDynamicQuote& r)
 {
-    return Sum(r.m_dwTime) + Sum(r.m_nOpen) + Sum(r.m_nHigh) + Sum(r.m_nLow) + Sum(r.m_nLast) +
-           Sum(r.m_xVolume) + Sum(r.m_xAmount) + Sum(r.m_dwTradeCount);
+    return SumRun(r, kTradeFirst, kTradeLast);
 }
 
 DWORD DepthSum(const CDynamicQuote& r)
 {
-    DWORD s = 0;
-    for (int i = 0; i < 10; ++i)
-        s += Sum(r.m_pnBidPrice[i]) + Sum(r.m_pnAskPrice[i]) + Sum(r.m_pxBidVolume[i]) +
-             Sum(r.m_pxAskVolume[i]);
-    return s;
+    return SumRun(r, kDepthFirst, kDepthLast);
 }
 
 DWORD BookTotalsSum(const CDynamicQuote& r)
 {
-    return Sum(r.m_nAvgBidPrice) + Sum(r.m_nAvgAskPrice) + Sum(r.m_xTotalBidVolume) +
-           Sum(r.m_xTotalAskVolume) + Sum(r.m_xInnerVolume) + Sum(r.m_xCurVolume) +
-           static_cast<BYTE>(r.m_cDirection);
+    return SumRun(r, kTotalsFirst, kTotalsLast) + static_cast<BYTE>(r.m_cDirection);
 }
 
 } // namespace
 
 BYTE CheckOrderFlowSum(const COrderFlowBlock& b, BOOL bFirst)
 {
-    DWORD s = Sum(b.m_pdwCount1[0]);
+    // All of the block but the class-0 fields that are derived, not sent.
+    DWORD s = SumRun(b, kFlowFirst, kFlowLast);
     if (bFirst)
-        s += Sum(b.m_pdwCount2[0]);
+        s -= Sum(b.m_pxBuyVolume[0]) + Sum(b.m_pxSellVolume[0]) + Sum(b.m_pxBuyAmount[0]) +
+             Sum(b.m_pxSellAmount[0]);
     else
-        s += Sum(b.m_pxBuyVolume[0]) + Sum(b.m_pxBuyAmount[0]);
-    for (int i = 1; i < 4; ++i)
-        s += Sum(b.m_pdwCount1[i]) + Sum(b.m_pdwCount2[i]) + Sum(b.m_pxBuyVolume[i]) +
-             Sum(b.m_pxBuyAmount[i]) + Sum(b.m_pxSellVolume[i]) + Sum(b.m_pxSellAmount[i]);
+        s -= Sum(b.m_pdwCount2[0]) + Sum(b.m_pxSellVolume[0]) + Sum(b.m_pxSellAmount[0]);
     return static_cast<BYTE>(s);
 }
 
@@ -617,7 +658,7 @@ BYTE CheckStockRecordSum(const CDynamicQuote& r, BOOL bWithDepth)
     DWORD s = TradeSum(r);
     if (bWithDepth)
         s += DepthSum(r);
-    s += BookTotalsSum(r) + Sum(r.m_nEarlierPrice) + Sum(r.m_nStrength);
+    s += BookTotalsSum(r) + SumRun(r, kLateFirst, kLateLast);
     s += CheckOrderFlowSum(r.m_pFlow[1], FALSE) + CheckOrderFlowSum(r.m_pFlow[0], TRUE);
     return static_cast<BYTE>(s);
 }

@@ -247,11 +247,6 @@ CString CBuffer::ReadStringLong()
     return TakeText(ReadLE<DWORD>(), 4);
 }
 
-void CBuffer::SkipData(UINT nCount)
-{
-    Take(nCount);
-}
-
 UINT CBuffer::Delete(UINT nCount)
 {
     const UINT n = std::min(nCount, GetBufferLen());

@@ -60,7 +60,12 @@ public:
     CString ReadStringLong();
 
     // Moves the read position forward by nCount bytes; throws ErrPastEnd when fewer remain.
-    void SkipData(UINT nCount);
+    void SkipData(UINT nCount)
+    {
+        if (nCount > GetBufferLen())
+            throw ErrPastEnd;
+        m_read += nCount;
+    }
     // Drops up to nCount unread bytes from the front and gives their storage back; returns how
     // many were dropped. Never throws.
     UINT Delete(UINT nCount);

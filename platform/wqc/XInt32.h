@@ -27,7 +27,15 @@ public:
         m_raw = Pack(value);
         return *this;
     }
-    XInt32& operator+=(INT64 value);
+    // Saturates at kMax / kMin instead of wrapping.
+    XInt32& operator+=(INT64 value)
+    {
+        INT64 sum;
+        if (__builtin_add_overflow(GetValue(), value, &sum))
+            sum = value > 0 ? kMax : kMin;
+        m_raw = Pack(sum);
+        return *this;
+    }
     XInt32& operator+=(const XInt32& other) { return *this += other.GetValue(); }
 
     INT64 GetValue() const { return Unpack(m_raw); }
@@ -36,8 +44,40 @@ public:
     DWORD GetRawData() const { return m_raw; }
     void SetRawData(DWORD raw) { m_raw = raw; }
 
-    static DWORD Pack(INT64 value);
-    static INT64 Unpack(DWORD raw);
+    // Inline: the quote decoders pack and unpack several words per record.
+    static DWORD Pack(INT64 value)
+    {
+        if (value >= kMantissaMin && value <= kMantissaMax)
+            return static_cast<DWORD>(value) & 0x1FFFFFFFu;
+        return PackWide(value);
+    }
+    static INT64 Unpack(DWORD raw)
+    {
+        // The low 29 bits as a signed number, scaled by 16^e.
+        const INT64 m = static_cast<INT64>(static_cast<INT32>(raw << 3) >> 3);
+        return m * (INT64(1) << (4 * static_cast<int>(raw >> 29)));
+    }
+
+private:
+    // A value outside the exact range: the smallest exponent whose mantissa, the value divided
+    // by 16^e and truncated toward zero, fits 29 bits. Found from the value's bit width instead
+    // of dividing until it fits.
+    static DWORD PackWide(INT64 value)
+    {
+        if (value > kMax)
+            value = kMax;
+        else if (value < kMin)
+            value = kMin;
+        const UINT64 u = value < 0 ? UINT64(0) - static_cast<UINT64>(value) : UINT64(value);
+        const int width = 64 - __builtin_clzll(u); // 29-57 here
+        int e = (width - 28 + 3) / 4;              // the magnitude's bits below 2^28
+        // A negative mantissa reaches -2^28, one step further than a positive one.
+        if (value < 0 && e > 1 && (u >> (4 * (e - 1))) == (UINT64(1) << 28))
+            --e;
+        const INT64 m =
+            value < 0 ? -static_cast<INT64>(u >> (4 * e)) : static_cast<INT64>(u >> (4 * e));
+        return (static_cast<DWORD>(e) << 29) | (static_cast<DWORD>(m) & 0x1FFFFFFFu);
+    }
 
 private:
     DWORD m_raw = 0;

@@ -806,3 +806,163 @@ TEST(BitCodeTablesTest, TablesMatchTheWrittenCatalogue)
     }
     EXPECT_EQ(48, tables);
 }
+
+namespace
+{
+
+// The reader over a reply buffer as the format defines it, bit by bit: words are taken whole
+// when a read moves into them, a look may see into the next word (or what there is of it).
+struct ModelReader
+{
+    std::vector<BYTE> bytes;
+    size_t pos = 0;   // bits read
+    size_t words = 0; // words taken
+
+    bool Bit(size_t i) const { return (bytes[i / 8] >> (7 - i % 8)) & 1; }
+    // The bits, or -1 when the stream would throw ErrNoData.
+    INT64 Read(int n, bool bAdvance)
+    {
+        const size_t have = words * 32 - pos;
+        const size_t unread = bytes.size() - words * 4;
+        if (size_t(n) > have && size_t(n) - have > 8 * std::min<size_t>(unread, 4))
+            return -1;
+        DWORD v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 1) | (Bit(pos + i) ? 1u : 0u);
+        if (bAdvance)
+        {
+            if (size_t(n) > have)
+            {
+                if (unread < 4)
+                    return -1;
+                ++words;
+            }
+            pos += n;
+        }
+        return v;
+    }
+};
+
+} // namespace
+
+// Reads of every width, looks and advances mixed, over buffers of every length up to a few
+// words (whole words and ragged tails): the same bits, the same words taken from the buffer and
+// the same failures as the format's own bit-by-bit reading, up to and past the last bit.
+TEST(BitStreamTest, ReadsMatchTheBitByBitReadingAtEveryBoundary)
+{
+    std::mt19937 rng(20261215);
+    for (int round = 0; round < 3000; ++round)
+    {
+        const size_t nBytes = rng() % 29;
+        ModelReader model;
+        for (size_t i = 0; i < nBytes; ++i)
+            model.bytes.push_back(static_cast<BYTE>(rng()));
+        CBuffer buffer;
+        if (nBytes)
+            buffer.Write(model.bytes.data(), static_cast<UINT>(nBytes));
+        CBitStream stream(&buffer);
+        for (int step = 0; step < 40; ++step)
+        {
+            // Mostly odd widths, sometimes the whole 32 bits or a single one.
+            const int pick = static_cast<int>(rng() % 10);
+            const int n = pick == 0 ? 32 : pick == 1 ? 1 : static_cast<int>(rng() % 32) + 1;
+            const bool bAdvance = rng() % 4 != 0;
+            SCOPED_TRACE(testing::Message() << "bytes " << nBytes << " step " << step << " n " << n
+                                            << (bAdvance ? " read" : " look"));
+            const INT64 want = model.Read(n, bAdvance);
+            const int code = CodeOf(
+                [&]
+                {
+                    const DWORD got = ReadBits(n, stream, bAdvance);
+                    EXPECT_EQ(want, INT64(got));
+                });
+            EXPECT_EQ(want < 0 ? CBitStream::ErrNoData : 0, code);
+            ASSERT_EQ(nBytes - model.words * 4, buffer.GetBufferLen());
+            ASSERT_EQ(INT64(model.pos), stream.GetPosition());
+            ASSERT_EQ(INT64(model.words * 32 - model.pos + buffer.GetBufferLen() * 8),
+                      stream.GetBitsLeft());
+        }
+    }
+}
+
+// The same over a memory block, which has no words: any bit up to the last can be read, and the
+// stream refuses past it.
+TEST(BitStreamTest, BlockReadsMatchTheBitByBitReading)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 2000; ++round)
+    {
+        const size_t nBytes = rng() % 21;
+        std::vector<BYTE> bytes(nBytes);
+        for (BYTE& b : bytes)
+            b = static_cast<BYTE>(rng());
+        CBitStream stream(bytes.data(), static_cast<UINT>(nBytes));
+        size_t pos = 0;
+        for (int step = 0; step < 30; ++step)
+        {
+            const int n = static_cast<int>(rng() % 32) + 1;
+            const bool bAdvance = rng() % 4 != 0;
+            SCOPED_TRACE(testing::Message() << "bytes " << nBytes << " at " << pos << " n " << n);
+            if (pos + n > nBytes * 8)
+            {
+                EXPECT_EQ(CBitStream::ErrNoData, CodeOf([&] { ReadBits(n, stream, bAdvance); }));
+                continue;
+            }
+            DWORD want = 0;
+            for (int i = 0; i < n; ++i)
+                want = (want << 1) | ((bytes[(pos + i) / 8] >> (7 - (pos + i) % 8)) & 1u);
+            EXPECT_EQ(want, ReadBits(n, stream, bAdvance));
+            if (bAdvance)
+                pos += n;
+            ASSERT_EQ(INT64(pos), stream.GetPosition());
+            ASSERT_EQ(INT64(nBytes * 8 - pos), stream.GetBitsLeft());
+        }
+    }
+}
+
+// A stream of mixed values cut after every byte: each value read before the cut is the one
+// written, the first value that needs a missing bit fails with ErrNoData, and nothing is read
+// from past the cut.
+TEST(BitCodeTablesTest, StreamCutAnywhereFailsAtTheCut)
+{
+    std::mt19937 rng(99);
+    std::vector<std::pair<int, INT32>> items;
+    CBitWriter w;
+    std::vector<int> ends; // bits after each item
+    while (items.size() < 60)
+    {
+        const int n = std::uniform_int_distribution<int>(1, 48)(rng);
+        const INT32 v = static_cast<INT32>(static_cast<INT64>(rng()) >> (rng() % 32));
+        if (EncodeValue(w, Table(n), v))
+        {
+            items.push_back({n, v});
+            ends.push_back(w.GetBitCount());
+        }
+    }
+    const std::vector<BYTE> all = w.GetBytes();
+    for (size_t cut = 0; cut <= all.size(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        // The cut bytes, then bytes that must never be read as part of a value.
+        std::vector<BYTE> bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(cut));
+        CBitStream stream(bytes.data(), static_cast<UINT>(cut));
+        size_t i = 0;
+        for (; i < items.size() && ends[i] <= static_cast<int>(cut * 8); ++i)
+            ASSERT_EQ(items[i].second, DecodeValue(stream, Table(items[i].first)));
+        if (i < items.size())
+        {
+            const int code = CodeOf([&] { DecodeValue(stream, Table(items[i].first)); });
+            // Too few bits for the code itself may also read as a code the table lacks.
+            EXPECT_TRUE(code == CBitStream::ErrNoData || code == CBitStream::ErrNoCode) << code;
+        }
+        // The same cut through a reply buffer (padded to whole words, as a server sends it).
+        CBuffer buffer;
+        std::vector<BYTE> padded = bytes;
+        padded.resize((padded.size() + 3) / 4 * 4, 0);
+        if (!padded.empty())
+            buffer.Write(padded.data(), static_cast<UINT>(padded.size()));
+        CBitStream words(&buffer);
+        for (size_t k = 0; k < i; ++k)
+            ASSERT_EQ(items[k].second, DecodeValue(words, Table(items[k].first)));
+    }
+}

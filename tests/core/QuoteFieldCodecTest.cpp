@@ -1020,3 +1020,108 @@ TEST(QuoteFieldRoundTripTest, FuturesRecords)
 }
 
 } // namespace
+
+// The stock record's byte sum counts exactly the fields the record carries: each of them,
+// holding 0x01020304 (bytes 1+2+3+4) alone in an empty record, adds 10; the fields it does not
+// carry (reserved word, futures and Hong Kong fields, the book levels without the book, the
+// order flow's derived class-0 fields) add nothing.
+TEST(QuoteFieldSumTest, StockRecordSumCountsTheCarriedFieldsOnly)
+{
+    using Field = std::function<void(CDynamicQuote&, DWORD)>;
+    auto xint = [](XInt32& x, DWORD v) { x.SetRawData(v); };
+    std::vector<std::pair<std::string, Field>> carried = {
+        {"time", [](CDynamicQuote& r, DWORD v) { r.m_dwTime = v; }},
+        {"open", [](CDynamicQuote& r, DWORD v) { r.m_nOpen = static_cast<int>(v); }},
+        {"high", [](CDynamicQuote& r, DWORD v) { r.m_nHigh = static_cast<int>(v); }},
+        {"low", [](CDynamicQuote& r, DWORD v) { r.m_nLow = static_cast<int>(v); }},
+        {"last", [](CDynamicQuote& r, DWORD v) { r.m_nLast = static_cast<int>(v); }},
+        {"volume", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xVolume, v); }},
+        {"amount", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xAmount, v); }},
+        {"trades", [](CDynamicQuote& r, DWORD v) { r.m_dwTradeCount = v; }},
+        {"avg bid", [](CDynamicQuote& r, DWORD v) { r.m_nAvgBidPrice = static_cast<int>(v); }},
+        {"total bid", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xTotalBidVolume, v); }},
+        {"avg ask", [](CDynamicQuote& r, DWORD v) { r.m_nAvgAskPrice = static_cast<int>(v); }},
+        {"total ask", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xTotalAskVolume, v); }},
+        {"inner", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xInnerVolume, v); }},
+        {"current", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xCurVolume, v); }},
+        {"earlier", [](CDynamicQuote& r, DWORD v) { r.m_nEarlierPrice = static_cast<int>(v); }},
+        {"strength", [](CDynamicQuote& r, DWORD v) { r.m_nStrength = static_cast<int>(v); }},
+    };
+    std::vector<std::pair<std::string, Field>> book;
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::string n = std::to_string(i);
+        book.push_back({"bid price " + n, [i](CDynamicQuote& r, DWORD v)
+                        { r.m_pnBidPrice[i] = static_cast<int>(v); }});
+        book.push_back({"ask price " + n, [i](CDynamicQuote& r, DWORD v)
+                        { r.m_pnAskPrice[i] = static_cast<int>(v); }});
+        book.push_back({"bid volume " + n,
+                        [i](CDynamicQuote& r, DWORD v) { r.m_pxBidVolume[i].SetRawData(v); }});
+        book.push_back({"ask volume " + n,
+                        [i](CDynamicQuote& r, DWORD v) { r.m_pxAskVolume[i].SetRawData(v); }});
+    }
+    std::vector<std::pair<std::string, Field>> never = {
+        {"reserved", [](CDynamicQuote& r, DWORD v) { r.m_dwReserved = v; }},
+        {"open interest", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xOpenInterest, v); }},
+        {"interest change", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xCurOIChange, v); }},
+        {"nominal", [](CDynamicQuote& r, DWORD v) { r.m_nNominalPrice = static_cast<int>(v); }},
+    };
+    for (int k = 0; k < 2; ++k)
+    {
+        const std::string b = "flow " + std::to_string(k) + " ";
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::string n = std::to_string(i);
+            // Class 0 of the first block: counts sent, volumes and amounts derived; of the second:
+            // the first count, buy volume and buy amount sent, the rest derived.
+            auto& count2 = (i > 0 || k == 0) ? carried : never;
+            auto& buy = (i > 0 || k == 1) ? carried : never;
+            auto& sell = i > 0 ? carried : never;
+            carried.push_back({b + "count1 " + n, [k, i](CDynamicQuote& r, DWORD v)
+                               { r.m_pFlow[k].m_pdwCount1[i] = v; }});
+            count2.push_back({b + "count2 " + n, [k, i](CDynamicQuote& r, DWORD v)
+                              { r.m_pFlow[k].m_pdwCount2[i] = v; }});
+            buy.push_back({b + "buy volume " + n, [k, i](CDynamicQuote& r, DWORD v)
+                           { r.m_pFlow[k].m_pxBuyVolume[i].SetRawData(v); }});
+            buy.push_back({b + "buy amount " + n, [k, i](CDynamicQuote& r, DWORD v)
+                           { r.m_pFlow[k].m_pxBuyAmount[i].SetRawData(v); }});
+            sell.push_back({b + "sell volume " + n, [k, i](CDynamicQuote& r, DWORD v)
+                            { r.m_pFlow[k].m_pxSellVolume[i].SetRawData(v); }});
+            sell.push_back({b + "sell amount " + n, [k, i](CDynamicQuote& r, DWORD v)
+                            { r.m_pFlow[k].m_pxSellAmount[i].SetRawData(v); }});
+        }
+    }
+    const DWORD word = 0x01020304;
+    for (const auto& [name, set] : carried)
+    {
+        CDynamicQuote r{};
+        set(r, word);
+        EXPECT_EQ(10, CheckStockRecordSum(r, FALSE)) << name;
+        EXPECT_EQ(10, CheckStockRecordSum(r, TRUE)) << name;
+    }
+    for (const auto& [name, set] : book)
+    {
+        CDynamicQuote r{};
+        set(r, word);
+        EXPECT_EQ(0, CheckStockRecordSum(r, FALSE)) << name;
+        EXPECT_EQ(10, CheckStockRecordSum(r, TRUE)) << name;
+    }
+    for (const auto& [name, set] : never)
+    {
+        CDynamicQuote r{};
+        set(r, word);
+        EXPECT_EQ(0, CheckStockRecordSum(r, TRUE)) << name;
+    }
+    // The direction counts as its one byte; a full record wraps at 256.
+    CDynamicQuote r{};
+    r.m_cDirection = -1;
+    EXPECT_EQ(0xFF, CheckStockRecordSum(r, TRUE));
+    DWORD all = 0xFF;
+    for (const auto& [name, set] : carried)
+        set(r, 0xFFFFFFFF), all += 4 * 0xFF;
+    for (const auto& [name, set] : book)
+        set(r, 0xFFFFFFFF), all += 4 * 0xFF;
+    for (const auto& [name, set] : never)
+        set(r, 0xFFFFFFFF);
+    EXPECT_EQ(static_cast<BYTE>(all), CheckStockRecordSum(r, TRUE));
+}

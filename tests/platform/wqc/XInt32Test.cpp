@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -160,4 +162,59 @@ TEST(XInt32, AssignmentAndAddition)
     z = XInt32::kMin;
     z += std::numeric_limits<INT64>::min();
     EXPECT_EQ(static_cast<INT64>(z), XInt32::kMin);
+}
+
+namespace
+{
+
+// The packing as docs/protocol.md defines it, one division per exponent tried: the raw words
+// travel on the wire, so the packer must give exactly these bits.
+DWORD PackByDivision(INT64 value)
+{
+    value = std::min(std::max(value, XInt32::kMin), XInt32::kMax);
+    int e = 0;
+    INT64 m = value;
+    while (m > XInt32::kMantissaMax || m < XInt32::kMantissaMin)
+    {
+        ++e;
+        m = value / (INT64(1) << (4 * e));
+    }
+    return (static_cast<DWORD>(e) << 29) | (static_cast<DWORD>(m) & 0x1FFFFFFFu);
+}
+
+} // namespace
+
+// Around the edge of every exponent, on both signs, and over random magnitudes, the raw word is
+// the one the definition gives.
+TEST(XInt32, RawWordsMatchTheDefinitionAtEveryExponentEdge)
+{
+    std::vector<INT64> values = {0,
+                                 1,
+                                 -1,
+                                 XInt32::kMax,
+                                 XInt32::kMin,
+                                 XInt32::kMax + 1,
+                                 XInt32::kMin - 1,
+                                 std::numeric_limits<INT64>::max(),
+                                 std::numeric_limits<INT64>::min()};
+    for (int e = 0; e <= 8; ++e)
+        for (INT64 edge : {(XInt32::kMantissaMax + 1) << (4 * e), XInt32::kMantissaMin << (4 * e)})
+            for (INT64 d = -20; d <= 20; ++d)
+            {
+                values.push_back(edge + d);
+                values.push_back(edge + d * (INT64(1) << (4 * e)));
+            }
+    std::mt19937_64 rng(20261215);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const INT64 v = static_cast<INT64>(rng()) >> (rng() % 64);
+        values.push_back(v);
+    }
+    for (INT64 v : values)
+    {
+        ASSERT_EQ(PackByDivision(v), XInt32(v).GetRawData()) << v;
+        XInt32 x;
+        x.SetRawData(PackByDivision(v));
+        EXPECT_EQ(x.GetValue(), XInt32(v).GetValue()) << v;
+    }
 }
