@@ -2,6 +2,7 @@
 // width it takes), wrapping that keeps GBK characters whole, scrolling by wheel and bar, item
 // mode drawing (date column, tail, separators, images and their tips) and clicks that open the
 // item under the mouse in the news reader.
+#include "core/DrawRoutines.h"
 #include "core/NewsTitle.h"
 #include "core/ShellServices.h"
 #include "platform/sigil/MD5Coder.h"
@@ -525,12 +526,58 @@ TEST_F(BlockTextCtrlTest, ItemImagesNarrowTheTextAndShowTheirTips)
     ctrl.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 10));
     EXPECT_TRUE(pTip->IsTipVisible());
     EXPECT_EQ(pTip->GetTipText(), "利好");
-    // New items take the tip away.
+    // Hiding the window or new items take the tip away.
+    ctrl.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(pTip->IsTipVisible());
+    ctrl.ShowWindow(SW_SHOW);
+    ctrl.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 10));
+    EXPECT_TRUE(pTip->IsTipVisible());
     SetItems(ctrl, items, TRUE);
     EXPECT_FALSE(pTip->IsTipVisible());
     ctrl.m_bImageTips = FALSE;
     ctrl.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 10));
     EXPECT_FALSE(pTip->IsTipVisible());
+}
+
+TEST_F(BlockTextCtrlTest, IconsBeforeTheFirstLineAndTheTitleLeaveTheColourKeyOut)
+{
+    // Left half the colour key, right half green.
+    CImage icon;
+    ASSERT_TRUE(icon.Create(20, 10, 24));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            icon.SetPixel(x, y, x < 10 ? kTransparentKey : RGB(0, 200, 0));
+    CBlockTextCtrl ctrl;
+    Make(ctrl, 200, 110);
+    ctrl.SetIcon(&icon);
+    SetPlain(ctrl, "第一行\n第二行");
+    EXPECT_EQ(ctrl.m_nIconIndent, 32);
+    std::vector<pelvar::DrawCall> calls = Record(ctrl);
+    std::vector<pelvar::DrawCall> blits = Only(calls, "TransparentBlt");
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].rect, CRect(0, 6, 20, 16));
+    std::vector<pelvar::DrawCall> texts = Only(calls, "DrawText");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rect, CRect(32, 0, 200, 22));
+    EXPECT_EQ(texts[1].rect, CRect(32, 22, 200, 44));
+    Repaint(ctrl);
+    EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 5, 11), kBack);
+    EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 15, 11), RGB(0, 200, 0));
+
+    // The title's icon at its left, the title text after it; no first-line icon any more.
+    ctrl.SetIcon(nullptr);
+    ctrl.m_bShowTitleIcon = TRUE;
+    ctrl.m_pTitleIcon = &icon;
+    ctrl.SetTitle("标题", GetSkinFont("normaltext"), kTitle, kTitleBack, 0);
+    calls = Record(ctrl);
+    blits = Only(calls, "TransparentBlt");
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].rect, CRect(0, 6, 20, 16));
+    texts = Only(calls, "DrawText");
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].text, "标题");
+    EXPECT_EQ(texts[0].rect, CRect(32, 0, 200, 22));
+    EXPECT_EQ(texts[1].rect, CRect(0, 22, 200, 44));
 }
 
 TEST_F(BlockTextCtrlTest, PaintsBackgroundTitleAndTextIntoTheWindow)
