@@ -9,9 +9,11 @@
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Image.h"
+#include "platform/wqframe/XSystemTip.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -81,6 +83,7 @@ public:
     int m_nDestroys = 0;
     CSize m_lastLayout;
     int m_nNcDown = 0;
+    std::vector<LPARAM> m_closeStates;
 
     void BuildItems() override
     {
@@ -94,6 +97,7 @@ public:
         return TRUE;
     }
     void OnFloatDestroy() override { ++m_nDestroys; }
+    void SetHover(int nState) { m_nHoverState = nState; }
     void LayoutItems(int cx, int cy) override
     {
         ++m_nLayouts;
@@ -105,6 +109,8 @@ protected:
     {
         if (message == WM_NCLBUTTONDOWN && wParam == HTCAPTION)
             ++m_nNcDown;
+        if (message == WM_FLOAT_CLOSE)
+            m_closeStates.push_back(lParam);
         return CDlgFloat::WindowProc(message, wParam, lParam);
     }
 };
@@ -501,6 +507,395 @@ TEST_F(DlgFloatTest, TextsMeasureWithoutADcAndAreFoundAgain)
     EXPECT_EQ(m_float.AddTextInRect(nullptr, CRect(0, 0, 60, 60), "x y z", RGB(4, 4, 4)), pWrap);
     EXPECT_EQ(pWrap->m_rect, CRect(0, 0, 60, 60));
     EXPECT_EQ(pWrap->m_clrText, RGB(4, 4, 4));
+}
+
+TEST_F(DlgFloatTest, AutoHideHidesAfterTwoAndAHalfSecondsWithoutTheCursor)
+{
+    Create();
+    m_float.SetAutoHide(TRUE);
+    EXPECT_EQ(m_float.GetTimerId(), static_cast<UINT>(CDlgFloat::TIMER_HOVER));
+    // Nothing else needs the timer yet: switched off, it stops.
+    m_float.SetAutoHide(FALSE);
+    EXPECT_EQ(m_float.GetTimerId(), 0u);
+    m_float.SetAutoHide(TRUE);
+    Advance(2400);
+    EXPECT_TRUE(m_float.IsWindowVisible());
+    Advance(100); // the tick at 2500 finds the deadline reached
+    EXPECT_FALSE(m_float.IsWindowVisible());
+
+    // The cursor inside pushes the deadline on each tick; leaving starts the last 2.5 s.
+    m_float.ShowWindow(SW_SHOWNOACTIVATE);
+    Send(WM_MOUSEMOVE, 50, 50); // the deadline restarts
+    Advance(6000);
+    EXPECT_TRUE(m_float.IsWindowVisible());
+    CRect rcWindow;
+    m_float.GetWindowRect(&rcWindow);
+    ::SetCursorPos(rcWindow.right + 50, rcWindow.bottom + 50);
+    m_float.SendMessage(WM_MOUSELEAVE, 0, 0);
+    Advance(2000);
+    EXPECT_TRUE(m_float.IsWindowVisible());
+    Advance(500);
+    EXPECT_FALSE(m_float.IsWindowVisible());
+
+    // Switched off: the popup stays.
+    m_float.SetAutoHide(FALSE);
+    m_float.ShowWindow(SW_SHOWNOACTIVATE);
+    Advance(5000);
+    EXPECT_TRUE(m_float.IsWindowVisible());
+}
+
+TEST_F(DlgFloatTest, TimerMakesGoodAMissedLeave)
+{
+    Create();
+    CFloatButton* pButton = Button(10, 10, CFloatButton::GROUP_PUSH, 1);
+    Send(WM_MOUSEMOVE, 15, 15);
+    EXPECT_EQ(pButton->m_nState, CFloatButton::STATE_HOVER);
+    // The cursor leaves; whatever the window heard of it is undone, as if it heard nothing.
+    ::SetCursorPos(2000, 2000);
+    pelvar::ProcessPendingEvents();
+    m_float.SetHover(CDlgFloat::HOVER_INSIDE);
+    pButton->SetState(CFloatButton::STATE_HOVER, TRUE, FALSE);
+    m_target.m_posts.clear();
+    Advance(400);
+    EXPECT_EQ(pButton->m_nState, CFloatButton::STATE_HOVER);
+    Advance(100);
+    EXPECT_EQ(m_float.GetHoverState(), CDlgFloat::HOVER_OUTSIDE);
+    EXPECT_EQ(pButton->m_nState, CFloatButton::STATE_LEFT);
+    EXPECT_EQ(m_target.StatesOf(1), (std::vector<LPARAM>{5}));
+}
+
+TEST_F(DlgFloatTest, DragMovableBackgroundDoesNotCaptureButButtonsDo)
+{
+    Create();
+    CFloatButton* pButton = Button(10, 10, CFloatButton::GROUP_PUSH, 1);
+    m_float.SetDragMovable(TRUE);
+    Send(WM_LBUTTONDOWN, 100, 60, MK_LBUTTON);
+    EXPECT_NE(::GetCapture(), m_float.m_hWnd);
+    // Dragging the background asks the system to move the window; buttons are left alone.
+    Send(WM_MOUSEMOVE, 110, 65, MK_LBUTTON);
+    EXPECT_EQ(m_float.m_nNcDown, 1);
+    EXPECT_EQ(pButton->m_nState, CFloatButton::STATE_NORMAL);
+    Send(WM_LBUTTONUP, 110, 65);
+
+    Send(WM_LBUTTONDOWN, 15, 15, MK_LBUTTON);
+    EXPECT_EQ(::GetCapture(), m_float.m_hWnd);
+    EXPECT_EQ(pButton->m_nState, CFloatButton::STATE_PRESSED);
+    Send(WM_MOUSEMOVE, 16, 15, MK_LBUTTON); // over a button: no move
+    EXPECT_EQ(m_float.m_nNcDown, 1);
+    Send(WM_LBUTTONUP, 16, 15);
+    EXPECT_EQ(::GetCapture(), nullptr);
+
+    // Not movable: a press on the background captures.
+    m_float.SetDragMovable(FALSE);
+    Send(WM_LBUTTONDOWN, 100, 60, MK_LBUTTON);
+    EXPECT_EQ(::GetCapture(), m_float.m_hWnd);
+    Send(WM_MOUSEMOVE, 110, 65, MK_LBUTTON);
+    EXPECT_EQ(m_float.m_nNcDown, 1);
+    Send(WM_LBUTTONUP, 110, 65);
+}
+
+TEST_F(DlgFloatTest, HideOnReleaseAndFocusLoss)
+{
+    Create();
+    CFloatButton* pButton = Button(10, 10, CFloatButton::GROUP_PUSH, 1);
+    m_float.SetHideOnRelease(TRUE);
+    Send(WM_LBUTTONDOWN, 15, 15, MK_LBUTTON);
+    Send(WM_LBUTTONUP, 15, 15);
+    EXPECT_FALSE(m_float.IsWindowVisible());
+    EXPECT_FALSE(m_float.IsHideOnRelease()); // cleared by hiding
+    EXPECT_EQ(::GetCapture(), nullptr);
+    // The release did not reach the button: it never reported 1.
+    const std::vector<LPARAM> states = m_target.StatesOf(1);
+    EXPECT_EQ(std::count(states.begin(), states.end(), 1), 0);
+    EXPECT_EQ(states.front(), 3);
+
+    // Losing the focus: buttons left, an auto-hiding popup hides ...
+    m_float.ShowWindow(SW_SHOWNOACTIVATE);
+    pButton->SetState(CFloatButton::STATE_HOVER, TRUE, FALSE);
+    m_float.SetAutoHide(TRUE);
+    m_float.SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(pButton->m_nState, CFloatButton::STATE_LEFT);
+    EXPECT_EQ(m_float.GetHoverState(), CDlgFloat::HOVER_OUTSIDE);
+    EXPECT_FALSE(m_float.IsWindowVisible());
+
+    // ... unless the cursor is inside its visible companion.
+    CRecorder companion;
+    ASSERT_TRUE(companion.Make());
+    companion.SetWindowPos(nullptr, 400, 300, 100, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+    companion.ShowWindow(SW_SHOWNOACTIVATE);
+    m_float.SetCompanion(&companion);
+    m_float.ShowWindow(SW_SHOWNOACTIVATE);
+    ::SetCursorPos(450, 350);
+    m_float.SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_TRUE(m_float.IsWindowVisible());
+    ::SetCursorPos(5, 5);
+    m_float.SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(m_float.IsWindowVisible());
+    m_float.SetCompanion(nullptr);
+    companion.DestroyWindow();
+}
+
+TEST_F(DlgFloatTest, CreatedAsAChildOfItsParent)
+{
+    CRecorder parent;
+    ASSERT_TRUE(parent.Make());
+    ASSERT_TRUE(m_float.Create(&parent, WS_CHILD));
+    EXPECT_EQ(m_float.GetStyle() & (WS_POPUP | WS_CHILD | WS_SYSMENU | DS_SETFONT),
+              static_cast<DWORD>(WS_CHILD));
+    EXPECT_EQ(::GetParent(m_float.m_hWnd), parent.m_hWnd);
+    EXPECT_EQ(m_float.GetOwnerWnd(), &parent);
+    m_float.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+TEST_F(DlgFloatTest, ButtonTipShowsTheCaptionOfAButtonWithoutVisibleLabel)
+{
+    Create();
+    CFloatButton* pButton = Button(10, 10, CFloatButton::GROUP_PUSH, 1);
+    pButton->SetText("画线", RGB(0, 0, 0));
+    EXPECT_EQ(pButton->m_nLabelPlace, CFloatButton::LABEL_BELOW);
+    EXPECT_FALSE(pButton->m_label.m_rect.IsRectEmpty());
+    pButton->m_label.m_bVisible = FALSE;
+    m_float.EnableButtonTips();
+    EXPECT_TRUE(m_float.AreButtonTipsOn());
+    Send(WM_MOUSEMOVE, 15, 15);
+    CXSystemTip* pTip = CXSystemTip::GetInstance();
+    EXPECT_TRUE(pTip->IsTipVisible());
+    EXPECT_EQ(pTip->GetTipText(), CString("画线"));
+    // Messages are relayed: leaving the button's rectangle hides the tip.
+    Send(WM_MOUSEMOVE, 100, 80);
+    EXPECT_FALSE(pTip->IsTipVisible());
+
+    // A visible label is drawn instead and gives no tip.
+    pButton->m_label.m_bVisible = TRUE;
+    Send(WM_MOUSEMOVE, 15, 15);
+    EXPECT_FALSE(pTip->IsTipVisible());
+    pTip->DelSystemTips(m_float.m_hWnd);
+}
+
+// A child popup that accepts being attached and follows its parent's hovered button.
+class CTestChild : public CTestFloat
+{
+public:
+    static int s_nDeleted;
+    static int s_nDestroyed;
+    BOOL m_bAccept = TRUE;
+    int m_nFor = 0;
+    int m_nShow = 0;
+    CString m_strContent;
+
+    ~CTestChild() override { ++s_nDeleted; }
+    void OnFloatDestroy() override { ++s_nDestroyed; }
+    BOOL PopupAttach(int, int, LPCTSTR, LPCTSTR, CDlgFloat* pParent) override
+    {
+        return m_bAccept && Create(pParent, 0);
+    }
+    BOOL PopupFor(CWnd*, const RECT*, LPCTSTR, LPCTSTR) override
+    {
+        ++m_nFor;
+        return TRUE;
+    }
+    void PopupShow() override
+    {
+        ++m_nShow;
+        ShowWindow(SW_SHOWNOACTIVATE);
+    }
+    BOOL PopupSetTexts(LPCTSTR lpszContent, LPCTSTR) override
+    {
+        m_strContent = lpszContent;
+        return TRUE;
+    }
+};
+int CTestChild::s_nDeleted = 0;
+int CTestChild::s_nDestroyed = 0;
+
+TEST_F(DlgFloatTest, ChildPopupShowsASecondAfterAButtonIsHovered)
+{
+    CTestChild::s_nDeleted = CTestChild::s_nDestroyed = 0;
+    Create();
+    EXPECT_EQ(m_float.SetChildPopupTexts("x", "y"), 0);
+
+    // Refused: deleted at once.
+    auto* pRefusing = new CTestChild;
+    pRefusing->m_bAccept = FALSE;
+    m_float.SetChildPopup(pRefusing, "content", "title");
+    EXPECT_EQ(m_float.GetChildPopup(), nullptr);
+    EXPECT_EQ(CTestChild::s_nDeleted, 1);
+
+    auto* pChild = new CTestChild;
+    m_float.SetChildPopup(pChild, "content", "title");
+    ASSERT_EQ(m_float.GetChildPopup(), pChild);
+    ASSERT_TRUE(pChild->IsWindow());
+    EXPECT_FALSE(pChild->IsWindowVisible());
+    EXPECT_EQ(m_float.GetTimerId(), static_cast<UINT>(CDlgFloat::TIMER_HOVER));
+    EXPECT_EQ(m_float.SetChildPopupTexts("text", "title"), 1);
+    EXPECT_EQ(pChild->m_strContent, CString("text"));
+
+    CFloatButton* pButton = Button(10, 10, CFloatButton::GROUP_PUSH, 1);
+    Send(WM_MOUSEMOVE, 15, 15);
+    EXPECT_EQ(pChild->m_nFor, 1);
+    EXPECT_TRUE(m_float.IsChildPopupPending());
+    Advance(500);
+    EXPECT_EQ(pChild->m_nShow, 0);
+    Advance(1000);
+    EXPECT_EQ(pChild->m_nShow, 1);
+    EXPECT_TRUE(pChild->IsWindowVisible());
+    EXPECT_FALSE(m_float.IsChildPopupPending());
+
+    // Leaving the button hides it.
+    Send(WM_MOUSEMOVE, 100, 80);
+    EXPECT_EQ(pButton->m_nState, CFloatButton::STATE_LEFT);
+    EXPECT_FALSE(pChild->IsWindowVisible());
+
+    // Moving on the popup while the child is pending puts it off by a second again.
+    Send(WM_MOUSEMOVE, 15, 15);
+    EXPECT_TRUE(m_float.IsChildPopupPending());
+    Advance(700);
+    Send(WM_MOUSEMOVE, 16, 15);
+    Advance(700);
+    EXPECT_EQ(pChild->m_nShow, 1);
+    Advance(800);
+    EXPECT_EQ(pChild->m_nShow, 2);
+
+    // Destroying the popup destroys and deletes the child, its clean-up run.
+    m_float.DestroyWindow();
+    EXPECT_EQ(CTestChild::s_nDestroyed, 1);
+    EXPECT_EQ(CTestChild::s_nDeleted, 2);
+    EXPECT_EQ(m_float.GetChildPopup(), nullptr);
+}
+
+// Deleting a popup whose window still lives tears the window down without calling into the
+// subclass that is already gone.
+TEST_F(DlgFloatTest, DeletingAPopupWithItsWindowIsSafe)
+{
+    auto* pFloat = new CTestFloat;
+    ASSERT_TRUE(pFloat->Create(nullptr, 0));
+    pFloat->AddButton(nullptr, 10, 10, &m_strip, 4, 2, &m_target, kMsg, 1);
+    pFloat->ShowWindow(SW_SHOWNOACTIVATE);
+    const HWND hWnd = pFloat->m_hWnd;
+    delete pFloat;
+    EXPECT_FALSE(::IsWindow(hWnd));
+    pelvar::ProcessPendingEvents();
+}
+
+// A nine-part frame with a top arrow, buttons and an image, painted: each piece where its row
+// and column put it, the arrow over the key, the key pixels of the strip see-through.
+TEST_F(DlgFloatTest, PaintsTheFrameArrowButtonsAndImages)
+{
+    const COLORREF kPieces[9] = {RGB(255, 0, 0),   RGB(0, 160, 0),     RGB(0, 0, 255),
+                                 RGB(255, 128, 0), RGB(230, 230, 230), RGB(128, 0, 255),
+                                 RGB(0, 128, 128), RGB(128, 128, 0),   RGB(255, 0, 255)};
+    const COLORREF kArrow = RGB(250, 220, 0);
+    CImage pieces[9];
+    CImage* pPieces[9];
+    for (int i = 0; i < 9; ++i)
+    {
+        FillImage(pieces[i], 6, 6, [&](int, int) { return kPieces[i]; });
+        pPieces[i] = &pieces[i];
+    }
+    CImage arrow;
+    FillImage(arrow, 10, 6, [&](int x, int y) { return y >= 6 - x / 2 ? kArrow : kKey; });
+    CImage picture; // a 4 x 4 chequer of black and the key, stretched to 16 x 16
+    FillImage(picture, 4, 4, [](int x, int y) { return (x + y) % 2 ? kKey : RGB(0, 0, 0); });
+    CImage close;
+    FillImage(close, 8, 16, [](int, int y) { return y < 8 ? RGB(90, 0, 0) : RGB(200, 0, 0); });
+
+    m_float.m_build = [&](CTestFloat& f)
+    {
+        f.GetFrame().SetFrameImages(CRect(0, 0, 0, 0), f.m_size, pPieces, &arrow,
+                                    CFloatFrame::ARROW_TOP | CFloatFrame::ARROW_MIDDLE);
+        f.GetCloseButton().SetImage(&close, 2, CFloatButton::GROUP_PUSH);
+        f.GetCloseButton().MoveTo(140, 6);
+        f.AddImage(nullptr, 60, 120, &picture)->m_rect = CRect(120, 60, 136, 76);
+    };
+    Create();
+    CFloatButton* pPlain = Button(20, 30, CFloatButton::GROUP_PUSH, 1);
+    CFloatButton* pChecked = Button(50, 30, 2, 2);
+    CFloatButton* pDisabled = Button(80, 30, CFloatButton::GROUP_PUSH, 3);
+    pChecked->SetText("线段", RGB(255, 255, 255));
+    pChecked->SetState(CFloatButton::STATE_PRESSED, TRUE, FALSE);
+    pDisabled->SetState(CFloatButton::STATE_DISABLED, TRUE, FALSE);
+
+    // Frame: top row from y 6 (under the arrow), 6 high; middle row to 94; bottom row to 100.
+    EXPECT_EQ(m_float.GetFrame().m_rect, CRect(0, 6, 160, 100));
+    const struct
+    {
+        int x, y;
+        COLORREF clr;
+    } expected[] = {
+        {1, 7, kPieces[0]},      {60, 10, kPieces[1]},  {158, 10, kPieces[2]},
+        {1, 50, kPieces[3]},     {100, 50, kPieces[4]}, {158, 50, kPieces[5]},
+        {1, 98, kPieces[6]},     {80, 98, kPieces[7]},  {158, 98, kPieces[8]},
+        {80, 0, kKey},           {10, 3, kKey},         {80, 7, kArrow},
+        {79, 5, kKey},        // the arrow at (75, 2) over the top row, its key left
+        {20, 30, kPieces[4]}, // the strip's key pixel shows the frame through
+        {25, 35, kFrames[0]},    {55, 35, kFrames[2]},  {85, 35, kFrames[3]},
+        {143, 8, RGB(90, 0, 0)},                        // the close button, normal frame
+        {120, 60, RGB(0, 0, 0)}, {124, 60, kPieces[4]}, // the chequer stretched 4 times
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(Pixel(e.x, e.y), e.clr) << e.x << "," << e.y;
+    // White label text below the checked button.
+    int nWhite = 0;
+    for (int y = 41; y < 60; ++y)
+        for (int x = 40; x < 80; ++x)
+            nWhite += pelvar::GetWindowPixel(m_float.m_hWnd, x, y) == RGB(255, 255, 255) ? 1 : 0;
+    EXPECT_GT(nWhite, 5);
+    // On screen the key is see-through.
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(m_float.m_hWnd, 80, 0) >> 24, 0u);
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(m_float.m_hWnd, 80, 50) >> 24, 255u);
+    EXPECT_EQ(pPlain->m_nState, CFloatButton::STATE_NORMAL);
+    const char* pszDir = std::getenv("PELVAR_SCREENSHOT_DIR");
+    pelvar::SaveWindowPng(m_float.m_hWnd,
+                          std::string(pszDir != nullptr ? pszDir : "/tmp") + "/float_popup.png");
+}
+
+TEST_F(DlgFloatTest, LabelsArePlacedAroundTheButton)
+{
+    Create();
+    CFloatButton* pButton = Button(60, 40, CFloatButton::GROUP_PUSH, 1);
+    pButton->SetText("ab", RGB(255, 255, 255));
+    const CSize size = pButton->m_label.m_rect.Size();
+    ASSERT_GT(size.cx, 0);
+    const int nGap = size.cy / 4;
+    const int xCentre = 60 + (kButtonW - size.cx) / 2;
+    const int yCentre = 40 + (kButtonH - size.cy) / 2;
+    const struct
+    {
+        int nPlace;
+        POINT pt;
+    } cases[] = {
+        {CFloatButton::LABEL_CENTRE, {xCentre, yCentre}},
+        {CFloatButton::LABEL_ABOVE, {xCentre, 40 - size.cy - nGap}},
+        {CFloatButton::LABEL_BELOW, {xCentre, 40 + kButtonH + nGap}},
+        {CFloatButton::LABEL_LEFT, {60 - size.cx - nGap, yCentre}},
+        {CFloatButton::LABEL_RIGHT, {60 + kButtonW + nGap, yCentre}},
+        {7, {0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        pButton->m_nLabelPlace = c.nPlace;
+        Pixel(0, 0); // paints
+        EXPECT_EQ(pButton->m_label.m_rect.TopLeft(), CPoint(c.pt)) << c.nPlace;
+        EXPECT_EQ(pButton->m_label.m_rect.Size(), size);
+    }
+}
+
+// The close button posts to the popup itself and is hit before the listed buttons.
+TEST_F(DlgFloatTest, CloseButtonIsHitFirstAndPostsToThePopup)
+{
+    Create();
+    CFloatButton* pUnder = Button(140, 0, CFloatButton::GROUP_PUSH, 1);
+    CFloatButton& close = m_float.GetCloseButton();
+    close.MoveTo(140, 0);
+    close.SetImage(&m_strip, 4, CFloatButton::GROUP_PUSH);
+    close.m_hTarget = m_float.m_hWnd;
+    close.m_nMessage = WM_FLOAT_CLOSE;
+    EXPECT_EQ(m_float.HitTestButton(CPoint(145, 5)), &close);
+    Click(145, 5);
+    EXPECT_EQ(m_float.m_closeStates, (std::vector<LPARAM>{3, 1}));
+    EXPECT_EQ(pUnder->m_nState, CFloatButton::STATE_NORMAL);
+    EXPECT_TRUE(m_target.m_posts.empty());
 }
 
 } // namespace

@@ -38,9 +38,17 @@ void SkinImages::AddImage(const std::string& strKey, const ImageBands& bands)
     m_ini += strKey + "=image\\" + strKey + ".png\r\n";
 }
 
+void SkinImages::AddColour(const std::string& strKey, COLORREF clr)
+{
+    if (m_colours.empty())
+        m_colours = "[Color]\r\n";
+    m_colours += strKey + "=" + std::to_string(GetRValue(clr)) + " " +
+                 std::to_string(GetGValue(clr)) + " " + std::to_string(GetBValue(clr)) + "\r\n";
+}
+
 void SkinImages::Activate()
 {
-    testsupport::WriteFileBytes(m_dir.path() / "test" / "skin.ini", m_ini);
+    testsupport::WriteFileBytes(m_dir.path() / "test" / "skin.ini", m_ini + m_colours);
     CResourceManager* pManager = CResourceManager::getInstance();
     pManager->SetResourcePath(m_dir.str().c_str());
     pManager->ChangeTemplate("test");

@@ -26,12 +26,15 @@ public:
     ~SkinImages();
     // Writes the image and names it under the key.
     void AddImage(const std::string& strKey, const ImageBands& bands);
+    // Names a colour under the key.
+    void AddColour(const std::string& strKey, COLORREF clr);
     // Makes the resource manager read the template from now on.
     void Activate();
 
 private:
     testsupport::TempDir m_dir;
     std::string m_ini;
+    std::string m_colours;
 };
 
 } // namespace uitest
