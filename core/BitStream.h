@@ -16,6 +16,9 @@
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/XInt32.h"
 
+#include <bit>
+#include <cstring>
+
 // One entry of a prefix-code table. Kinds (d = the data bits unsigned, s = the same bits as a
 // two's-complement number of that width):
 //   'C' base (data bits, if any, are read and dropped)
@@ -194,7 +197,7 @@ public:
         if (pByPrefix && pTable && nCount >= 1)
         {
             if (m_nWindow < 32)
-                Refill();
+                Fill();
             if (m_nWindow >= 16)
             {
                 const BYTE k = pByPrefix[m_qwWindow >> 56];
@@ -256,6 +259,23 @@ private:
     }
     // Loads the window with as many bits as it holds (all that are left, near the end).
     void Refill();
+    // The same, inline while a reply buffer has 8 unread bytes: the taken word's unread bits
+    // stay at the top, the buffer's next 8 bytes follow them.
+    void Fill()
+    {
+        if (m_nMode == ModeBuffer && m_pBuffer && m_pBuffer->GetBufferLen() >= 8)
+        {
+            UINT64 ahead;
+            std::memcpy(&ahead, m_pBuffer->GetBuffer(), 8);
+            if constexpr (std::endian::native == std::endian::little)
+                ahead = __builtin_bswap64(ahead);
+            const UINT64 taken = m_nTaken > 0 ? m_qwWindow & ~(~UINT64(0) >> m_nTaken) : 0;
+            m_qwWindow = taken | (ahead >> m_nTaken);
+            m_nWindow = 64;
+        }
+        else
+            Refill();
+    }
     // Takes the word that follows the taken bits from the reply buffer (throws ErrNoData when
     // it is not whole).
     void TakeWord();

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace quotecodec;
 namespace bc = bitcode;
@@ -585,29 +588,25 @@ DWORD Sum(const XInt32& x)
 }
 
 // The byte sum of a run of fields that lie next to each other, from the field at offset
-// nFirst to the end of the field at nLast: summed as the object's bytes, eight at a time, the
-// checksum being a plain sum of the fields' bytes. Each 16-bit lane takes two bytes per step,
-// so runs below 1,024 bytes cannot carry from one lane into the next.
+// nFirst to the end of the field at nLast: summed as the object's bytes, sixteen at a time (the
+// checksum being a plain sum of the fields' bytes).
 template <typename T> DWORD SumRun(const T& object, size_t nFirst, size_t nLast)
 {
     const BYTE* p = reinterpret_cast<const BYTE*>(&object) + nFirst;
     const size_t n = nLast + 4 - nFirst;
-    constexpr UINT64 kLow = 0x00FF00FF00FF00FFull;
-    UINT64 lanes = 0;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        UINT64 w;
-        std::memcpy(&w, p + i, 8);
-        lanes += (w & kLow) + ((w >> 8) & kLow);
-    }
-    if (i < n)
-    {
-        DWORD w;
-        std::memcpy(&w, p + i, 4);
-        lanes += (w & 0x00FF00FFu) + ((w >> 8) & 0x00FF00FFu);
-    }
-    return static_cast<DWORD>((lanes * 0x0001000100010001ull) >> 48);
+    DWORD s = 0;
+#if defined(__SSE2__)
+    __m128i acc = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16)
+        acc = _mm_add_epi64(acc,
+                            _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
+                                         _mm_setzero_si128()));
+    s = static_cast<DWORD>(_mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
+#endif
+    for (; i < n; ++i)
+        s += p[i];
+    return s;
 }
 
 // The runs the sums take: first field, last field (its offset), and the count of 4-byte fields
