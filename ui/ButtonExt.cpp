@@ -1,5 +1,6 @@
 #include "ui/ButtonExt.h"
 
+#include "ui/MouseTracking.h"
 #include "ui/ParentBackground.h"
 #include "ui/SkinImage.h"
 #include "ui/WindowClass.h"
@@ -123,11 +124,7 @@ void CButtonExt::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (!m_bTracking)
     {
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE;
-        tme.hwndTrack = m_hWnd;
-        m_bTracking = ::TrackMouseEvent(&tme) ? 1 : 0;
+        m_bTracking = TrackMouse(m_hWnd) ? 1 : 0;
     }
     CButton::OnMouseMove(nFlags, point);
     if (!m_bHover)

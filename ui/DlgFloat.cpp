@@ -1,5 +1,6 @@
 #include "ui/DlgFloat.h"
 
+#include "ui/MouseTracking.h"
 #include "core/DrawRoutines.h"
 #include "platform/wqframe/XSystemTip.h"
 
@@ -631,12 +632,7 @@ void CDlgFloat::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (!m_bLeaveTracking)
     {
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE;
-        tme.hwndTrack = m_hWnd;
-        tme.dwHoverTime = HOVER_DEFAULT;
-        m_bLeaveTracking = ::TrackMouseEvent(&tme);
+        m_bLeaveTracking = TrackMouse(m_hWnd);
     }
     if (m_bChildPending)
         m_dwChildDeadline = ::GetTickCount() + CHILD_POPUP_DELAY_MS;

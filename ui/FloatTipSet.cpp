@@ -1,5 +1,6 @@
 #include "ui/FloatTipSet.h"
 
+#include "ui/MouseTracking.h"
 #include "ui/DlgFloatTip.h"
 #include "ui/PromptEntry.h"
 
@@ -110,12 +111,7 @@ void CFloatTipSet::Relay(const MSG& msg, CWnd* pOwner)
         return;
     case WM_MOUSEMOVE:
     {
-        TRACKMOUSEEVENT track{};
-        track.cbSize = sizeof(track);
-        track.dwFlags = TME_HOVER | TME_LEAVE;
-        track.hwndTrack = pOwner->GetSafeHwnd();
-        track.dwHoverTime = REST_MS;
-        ::TrackMouseEvent(&track);
+        TrackMouse(pOwner->GetSafeHwnd(), TME_HOVER | TME_LEAVE, REST_MS);
 
         // The words of lParam as unsigned numbers: a point left of or above the owner is far
         // off and hits nothing.

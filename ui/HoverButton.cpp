@@ -1,5 +1,6 @@
 #include "ui/HoverButton.h"
 
+#include "ui/MouseTracking.h"
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CHoverButton, CBitmapButton)
@@ -168,12 +169,7 @@ void CHoverButton::OnMouseMove(UINT nFlags, CPoint point)
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     if (!m_bTracking)
     {
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_HOVER | TME_LEAVE;
-        tme.hwndTrack = m_hWnd;
-        tme.dwHoverTime = 1;
-        m_bTracking = ::TrackMouseEvent(&tme);
+        m_bTracking = TrackMouse(m_hWnd, TME_HOVER | TME_LEAVE, 1);
     }
     CBitmapButton::OnMouseMove(nFlags, point);
 }

@@ -1,5 +1,6 @@
 #include "ui/MyStaticText.h"
 
+#include "ui/MouseTracking.h"
 #include "ui/WindowClass.h"
 
 IMPLEMENT_DYNAMIC(CMyStaticText, CStaticExt)
@@ -145,8 +146,7 @@ void CMyStaticText::OnMouseMove(UINT nFlags, CPoint point)
 {
     if ((m_nStyle & MST_TRACK_HOVER) && !m_bTracking)
     {
-        TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
-        m_bTracking = ::TrackMouseEvent(&tme);
+        m_bTracking = TrackMouse(m_hWnd, TME_LEAVE, 0);
         m_bHovered = TRUE;
         RedrawWindow();
     }

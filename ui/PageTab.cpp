@@ -1,5 +1,7 @@
 #include "ui/PageTab.h"
 
+#include "ui/MouseTracking.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -828,11 +830,7 @@ void CPageTab::UpdateHotItem(CPoint point)
         if (m_pToolTip != nullptr && m_pToolTip->m_hWnd != nullptr)
             m_pToolTip->Pop();
     }
-    TRACKMOUSEEVENT tme{};
-    tme.cbSize = sizeof(tme);
-    tme.dwFlags = TME_LEAVE;
-    tme.hwndTrack = m_hWnd;
-    ::TrackMouseEvent(&tme);
+    TrackMouse(m_hWnd);
 }
 
 void CPageTab::OnMouseMove(UINT, CPoint point)

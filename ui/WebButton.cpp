@@ -1,5 +1,6 @@
 #include "ui/WebButton.h"
 
+#include "ui/MouseTracking.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/ParentBackground.h"
 
@@ -99,11 +100,7 @@ void CWebButton::OnMouseMove(UINT, CPoint point)
 {
     if (!m_bTracking)
     {
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE;
-        tme.hwndTrack = m_hWnd;
-        m_bTracking = ::TrackMouseEvent(&tme);
+        m_bTracking = TrackMouse(m_hWnd);
     }
     const int nInner = ::PtInRect(&m_rcInner, point) ? 1 : 0;
     if (nInner != m_nInnerState)

@@ -1,5 +1,6 @@
 #include "ui/XScrollBar.h"
 
+#include "ui/MouseTracking.h"
 #include "platform/win/Image.h"
 #include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/ResourceManager.h"
@@ -274,8 +275,7 @@ void CXScrollBar::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 void CXScrollBar::OnMouseMove(UINT, CPoint point)
 {
-    TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 100};
-    ::TrackMouseEvent(&tme);
+    TrackMouse(m_hWnd, TME_HOVER | TME_LEAVE, 100);
 
     if (m_bThumbDragging)
     {

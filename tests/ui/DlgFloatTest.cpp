@@ -572,10 +572,17 @@ TEST_F(DlgFloatTest, DragMovableBackgroundDoesNotCaptureButButtonsDo)
     Send(WM_LBUTTONDOWN, 100, 60, MK_LBUTTON);
     EXPECT_NE(::GetCapture(), m_float.m_hWnd);
     // Dragging the background asks the system to move the window; buttons are left alone.
+    CRect rcBefore;
+    m_float.GetWindowRect(&rcBefore);
     Send(WM_MOUSEMOVE, 110, 65, MK_LBUTTON);
     EXPECT_EQ(m_float.m_nNcDown, 1);
     EXPECT_EQ(pButton->m_nState, CFloatButton::STATE_NORMAL);
+    Send(WM_MOUSEMOVE, 130, 75, MK_LBUTTON);
     Send(WM_LBUTTONUP, 110, 65);
+    CRect rcAfter;
+    m_float.GetWindowRect(&rcAfter);
+    EXPECT_EQ(rcAfter.TopLeft() - rcBefore.TopLeft(), CSize(20, 10));
+    EXPECT_EQ(rcAfter.Size(), rcBefore.Size());
 
     Send(WM_LBUTTONDOWN, 15, 15, MK_LBUTTON);
     EXPECT_EQ(::GetCapture(), m_float.m_hWnd);
@@ -896,6 +903,41 @@ TEST_F(DlgFloatTest, CloseButtonIsHitFirstAndPostsToThePopup)
     EXPECT_EQ(m_float.m_closeStates, (std::vector<LPARAM>{3, 1}));
     EXPECT_EQ(pUnder->m_nState, CFloatButton::STATE_NORMAL);
     EXPECT_TRUE(m_target.m_posts.empty());
+}
+
+// Building again finds the same buttons and images instead of adding new ones.
+TEST_F(DlgFloatTest, AddFindsExistingButtonsAndImages)
+{
+    Create();
+    CFloatButton* pButton = Button(10, 10, CFloatButton::GROUP_PUSH, 1);
+    // Same place, or same target, message and parameter: the match, unchanged.
+    EXPECT_EQ(m_float.AddButton(nullptr, 10, 10, nullptr, 1, 3, nullptr, 0, 0), pButton);
+    EXPECT_EQ(Button(70, 50, CFloatButton::GROUP_PUSH, 1), pButton);
+    EXPECT_EQ(pButton->m_rect, CRect(10, 10, 10 + kButtonW, 10 + kButtonH));
+    EXPECT_EQ(pButton->m_nGroup, CFloatButton::GROUP_PUSH);
+    // Without a target only the place counts.
+    CFloatButton* pOther = m_float.AddButton(nullptr, 50, 70, &m_strip, 4, 1, nullptr, kMsg, 1);
+    EXPECT_NE(pOther, pButton);
+    // Passed in: moved, re-imaged, listed once. Without an image it collapses.
+    EXPECT_EQ(m_float.AddButton(pButton, 30, 40, nullptr, 4, 2, &m_target, kMsg, 9), pButton);
+    EXPECT_EQ(pButton->m_rect, CRect(40, 30, 40, 30));
+    EXPECT_EQ(pButton->m_nFrames, 0);
+    EXPECT_EQ(pButton->m_nGroup, 2);
+    EXPECT_EQ(pButton->m_wParam, 9u);
+    EXPECT_EQ(m_float.HitTestButton(CPoint(40, 30)), nullptr);
+    // A strip given without a frame count is one frame.
+    pButton->SetImage(&m_strip, 0, CFloatButton::GROUP_PUSH);
+    EXPECT_EQ(pButton->m_nFrames, 1);
+    EXPECT_EQ(pButton->m_rect, CRect(40, 30, 40 + kButtonW, 30 + 4 * kButtonH));
+    EXPECT_EQ(m_float.GetItems().GetSize(), 2);
+
+    CImage picture;
+    FillImage(picture, 8, 6, [](int, int) { return RGB(1, 2, 3); });
+    CFloatImage* pImage = m_float.AddImage(nullptr, 5, 100, &picture);
+    EXPECT_EQ(pImage->m_rect, CRect(100, 5, 108, 11));
+    EXPECT_EQ(m_float.AddImage(nullptr, 5, 100, &picture), pImage);
+    EXPECT_NE(m_float.AddImage(nullptr, 5, 100, &m_strip), pImage);
+    EXPECT_EQ(m_float.GetItems().GetSize(), 4);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/xml/WindowUI.h"
 
+#include "ui/MouseTracking.h"
 #include "core/CodePage.h"
 #include "platform/win/Path.h"
 #include "platform/win/TextCodec.h"
@@ -204,9 +205,7 @@ BOOL CWindowUI::OnMouseMove(UINT nFlags, int x, int y)
 {
     if (m_pHost != nullptr && ::IsWindow(m_pHost->GetSafeHwnd()))
     {
-        TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_pHost->GetSafeHwnd(),
-                            200};
-        ::TrackMouseEvent(&tme);
+        TrackMouse(m_pHost->GetSafeHwnd(), TME_HOVER | TME_LEAVE, 200);
     }
     return TrackHot(nFlags, POINT{x, y}, true, &CControlUI::OnMouseMove);
 }
