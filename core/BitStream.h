@@ -40,21 +40,92 @@ struct BitCode
 // A table: its entries, searched in order; the codes of one table are prefix-free.
 // pByPrefix, when set, finds the entry by the next 8 bits without the search (see
 // BitCodePrefixIndex below).
+struct BitCodeDirect;
 struct BitCodeTable
 {
     const BitCode* pCodes;
     int nCount;
     const BYTE* pByPrefix = nullptr;
+    const BitCodeDirect* pDirect = nullptr; // see BitCodeDirect below
 };
+
+// A table's entry by the next 8 bits, with the value of a short code (code and data together
+// at most 8 of those bits): the value made, the bits taken (0: not such a code, decode it by
+// the entry) and the entry as the prefix index has it (1 + its index, kPrefixSearch or
+// kPrefixNoCode). Built at compile time from the same rule as the decoding by the entry.
+struct BitCodeDirect
+{
+    INT32 nValue = 0;
+    BYTE nBits = 0;
+    BYTE nEntry = 0;
+};
+
+inline bool IsEscape(const BitCode* pEntry)
+{
+    return pEntry && pEntry->cKind == 'O';
+}
+
+namespace bitstream_detail
+{
+
+// The n-bit two's-complement reading of d (n 0-32).
+constexpr INT32 SignExtend(DWORD d, int n)
+{
+    if (n <= 0)
+        return 0;
+    if (n >= 32)
+        return static_cast<INT32>(d);
+    const DWORD sign = DWORD(1) << (n - 1);
+    d &= (sign << 1) - 1;
+    return static_cast<INT32>(static_cast<INT64>(d ^ sign) - static_cast<INT64>(sign));
+}
+
+// Values wrap to 32 bits as the wire form does; the arithmetic itself stays defined.
+constexpr INT32 Wrap(INT64 v)
+{
+    return static_cast<INT32>(static_cast<DWORD>(static_cast<UINT64>(v)));
+}
+
+constexpr INT32 SignedRule(INT32 s, INT32 base)
+{
+    return Wrap(s >= 0 ? INT64(s) + base : INT64(s) - base);
+}
+
+// The value an entry gives for its data bits d. Without a switch: which entry of a table
+// matched changes with the data, and a jump on its kind would be mispredicted as often.
+constexpr INT32 EntryValue(const BitCode& e, DWORD d)
+{
+    // Kinds as bits of a mask from 'C' ('h' is the highest).
+    constexpr auto bit = [](char c) { return UINT64(1) << (c - 'C'); };
+    const unsigned k = static_cast<unsigned>(static_cast<unsigned char>(e.cKind) - 'C');
+    const UINT64 kind = k < 64 ? UINT64(1) << k : 0;
+    if (!(kind & (bit('C') | bit('D') | bit('I') | bit('H') | bit('h') | bit('O'))))
+        return 0;
+    const bool bSigned = kind & (bit('I') | bit('h'));
+    // The n data bits as a signed number, shifted up and back in two steps each so that n = 0
+    // (a constant) gives 0 without a branch.
+    const int up = 63 - e.nDataBits;
+    const INT64 s = static_cast<INT64>((UINT64(d) << up) << 1) >> up >> 1;
+    INT64 x = bSigned ? s : INT64(d);
+    if (kind & bit('C'))
+        x = 0;
+    const INT64 base = (kind & bit('O')) ? 0 : e.nBase;
+    x += x >= 0 ? base : -base;
+    return Wrap((kind & (bit('H') | bit('h'))) ? x * 100 : x);
+}
+
+} // namespace bitstream_detail
 
 // The entry of a table by the next 8 bits of a stream: 1 + the index of the first entry (in
 // search order) that matches, kPrefixSearch when an entry with a longer code comes first or
-// matches, kPrefixNoCode when no entry can match. Tables of up to 250 entries.
+// matches, kPrefixNoCode when no entry can match. Tables of up to 250 entries. pDirect: the
+// short codes' values (BitCodeDirect).
 constexpr BYTE kPrefixSearch = 0;
 constexpr BYTE kPrefixNoCode = 0xFF;
 template <size_t N> struct BitCodePrefixIndex
 {
     BYTE pEntry[256] = {};
+    BitCodeDirect pDirect[256] = {};
 
     constexpr explicit BitCodePrefixIndex(const BitCode (&codes)[N])
     {
@@ -79,65 +150,22 @@ template <size_t N> struct BitCodePrefixIndex
                 }
             }
             pEntry[b] = k;
+            pDirect[b].nEntry = k;
+            if (k != kPrefixSearch && k != kPrefixNoCode)
+            {
+                const BitCode& e = codes[k - 1];
+                const int total = e.nCodeLen + e.nDataBits;
+                if (total <= 8)
+                {
+                    const DWORD d = static_cast<DWORD>(b >> (8 - total)) &
+                                    static_cast<DWORD>((1u << e.nDataBits) - 1);
+                    pDirect[b].nValue = bitstream_detail::EntryValue(e, d);
+                    pDirect[b].nBits = static_cast<BYTE>(total);
+                }
+            }
         }
     }
 };
-
-inline bool IsEscape(const BitCode* pEntry)
-{
-    return pEntry && pEntry->cKind == 'O';
-}
-
-namespace bitstream_detail
-{
-
-// The n-bit two's-complement reading of d (n 0-32).
-inline INT32 SignExtend(DWORD d, int n)
-{
-    if (n <= 0)
-        return 0;
-    if (n >= 32)
-        return static_cast<INT32>(d);
-    const DWORD sign = DWORD(1) << (n - 1);
-    d &= (sign << 1) - 1;
-    return static_cast<INT32>(static_cast<INT64>(d ^ sign) - static_cast<INT64>(sign));
-}
-
-// Values wrap to 32 bits as the wire form does; the arithmetic itself stays defined.
-inline INT32 Wrap(INT64 v)
-{
-    return static_cast<INT32>(static_cast<DWORD>(static_cast<UINT64>(v)));
-}
-
-inline INT32 SignedRule(INT32 s, INT32 base)
-{
-    return Wrap(s >= 0 ? INT64(s) + base : INT64(s) - base);
-}
-
-// The value an entry gives for its data bits d. Without a switch: which entry of a table
-// matched changes with the data, and a jump on its kind would be mispredicted as often.
-inline INT32 EntryValue(const BitCode& e, DWORD d)
-{
-    // Kinds as bits of a mask from 'C' ('h' is the highest).
-    constexpr auto bit = [](char c) { return UINT64(1) << (c - 'C'); };
-    const unsigned k = static_cast<unsigned>(static_cast<unsigned char>(e.cKind) - 'C');
-    const UINT64 kind = k < 64 ? UINT64(1) << k : 0;
-    if (!(kind & (bit('C') | bit('D') | bit('I') | bit('H') | bit('h') | bit('O'))))
-        return 0;
-    const bool bSigned = kind & (bit('I') | bit('h'));
-    // The n data bits as a signed number, shifted up and back in two steps each so that n = 0
-    // (a constant) gives 0 without a branch.
-    const int up = 63 - e.nDataBits;
-    const INT64 s = static_cast<INT64>((UINT64(d) << up) << 1) >> up >> 1;
-    INT64 x = bSigned ? s : INT64(d);
-    if (kind & bit('C'))
-        x = 0;
-    const INT64 base = (kind & bit('O')) ? 0 : e.nBase;
-    x += x >= 0 ? base : -base;
-    return Wrap((kind & (bit('H') | bit('h'))) ? x * 100 : x);
-}
-
-} // namespace bitstream_detail
 
 class CBitStream
 {
@@ -202,41 +230,68 @@ public:
             if (Window() >= 16)
             {
                 const BYTE k = pByPrefix[m_qwWindow >> 56];
-                if (k != kPrefixSearch && k != kPrefixNoCode)
-                {
-                    const BitCode& e = pTable[k - 1];
-                    const int n = e.nDataBits;
-                    const int total = e.nCodeLen + n;
-                    if (total > Window())
-                        Refill(); // a long escape, or the end of the data
-                    if (total <= Window())
-                    {
-                        DWORD d = 0;
-                        if (total <= 32)
-                        {
-                            // Code and data in one move: the low n bits are the data.
-                            const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - total));
-                            Skip(total);
-                            d = bits & static_cast<DWORD>((UINT64(1) << n) - 1);
-                        }
-                        else
-                        {
-                            // An escape's word after its code (n is above 16 here).
-                            d = static_cast<DWORD>((m_qwWindow << e.nCodeLen) >> (64 - n));
-                            Skip(e.nCodeLen);
-                            Skip(n);
-                        }
-                        nValue = bitstream_detail::EntryValue(e, d);
-                        nBits = total;
-                        return &e;
-                    }
-                }
+                if (k != kPrefixSearch && k != kPrefixNoCode &&
+                    DecodeEntry(pTable[k - 1], nValue, nBits))
+                    return pTable + (k - 1);
             }
         }
         return DecodeSlow(pTable, nCount, pByPrefix, nValue, nBits);
     }
 
+    // The same through a table: a short code's value straight from its direct entry, any other
+    // code by the entry the direct entry names, as above.
+    const BitCode* Decode(const BitCodeTable& t, INT32& nValue, int& nBits)
+    {
+        if (t.pDirect && t.pCodes && t.nCount >= 1)
+        {
+            if (Window() < 32)
+                Fill();
+            const BitCodeDirect& x = t.pDirect[m_qwWindow >> 56];
+            // The bits after the code's own may lie past the window's end: they are not used.
+            if (x.nBits && x.nBits <= Window())
+            {
+                Skip(x.nBits);
+                nValue = x.nValue;
+                nBits = x.nBits;
+                return t.pCodes + (x.nEntry - 1);
+            }
+            if (Window() >= 16 && x.nEntry != kPrefixSearch && x.nEntry != kPrefixNoCode &&
+                DecodeEntry(t.pCodes[x.nEntry - 1], nValue, nBits))
+                return t.pCodes + (x.nEntry - 1);
+        }
+        return DecodeSlow(t.pCodes, t.nCount, t.pByPrefix, nValue, nBits);
+    }
+
 private:
+    // The value of entry e, whose code starts the window (at least 16 bits in it); false, with
+    // nothing read, when code and data are not all in the data.
+    bool DecodeEntry(const BitCode& e, INT32& nValue, int& nBits)
+    {
+        const int n = e.nDataBits;
+        const int total = e.nCodeLen + n;
+        if (total > Window())
+            Refill(); // a long escape, or the end of the data
+        if (total > Window())
+            return false;
+        DWORD d = 0;
+        if (total <= 32)
+        {
+            // Code and data in one move: the low n bits are the data.
+            const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - total));
+            Skip(total);
+            d = bits & static_cast<DWORD>((UINT64(1) << n) - 1);
+        }
+        else
+        {
+            // An escape's word after its code (n is above 16 here).
+            d = static_cast<DWORD>((m_qwWindow << e.nCodeLen) >> (64 - n));
+            Skip(e.nCodeLen);
+            Skip(n);
+        }
+        nValue = bitstream_detail::EntryValue(e, d);
+        nBits = total;
+        return true;
+    }
     // Moves past nBits (0-32) of the window, taking the next word of a reply buffer when they
     // reach into it.
     void Skip(int nBits)
@@ -324,7 +379,7 @@ inline const BitCode* DecodeValue(CBitStream& stream, const BitCode* pTable, int
 inline const BitCode* DecodeValue(CBitStream& stream, const BitCodeTable& table, INT32& nValue,
                                   int& nBits)
 {
-    return stream.Decode(table.pCodes, table.nCount, table.pByPrefix, nValue, nBits);
+    return stream.Decode(table, nValue, nBits);
 }
 // Convenience form for callers that need only the value and whether it was an escape.
 inline INT32 DecodeValue(CBitStream& stream, const BitCodeTable& table, bool* pEscape = nullptr)
@@ -339,16 +394,17 @@ inline INT32 DecodeValue(CBitStream& stream, const BitCodeTable& table, bool* pE
 
 // Reads one coded value into an XInt32 and returns the bits it took. An escape sets the raw
 // word; otherwise out = previous + value (the value sign-extended) or, without a previous,
-// out = value. out is 0 until a value was read.
-inline int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, int nCount,
-                      const BYTE* pByPrefix, const XInt32* pPrevious)
+// out = value. out is 0 until a value was read. decode(value, bits) reads it and returns the
+// entry.
+template <typename Decoder>
+inline int DecodeXIntBy(XInt32& out, const XInt32* pPrevious, Decoder&& decode)
 {
     // The previous value may be the out value itself.
     const XInt32 previous = pPrevious ? *pPrevious : XInt32();
     out.SetRawData(0);
     INT32 v = 0;
     int bits = 0;
-    const BitCode* pEntry = stream.Decode(pTable, nCount, pByPrefix, v, bits);
+    const BitCode* pEntry = decode(v, bits);
     if (IsEscape(pEntry))
         out.SetRawData(static_cast<DWORD>(v));
     else if (pPrevious)
@@ -361,6 +417,13 @@ inline int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, in
     return bits;
 }
 inline int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, int nCount,
+                      const BYTE* pByPrefix, const XInt32* pPrevious)
+{
+    return DecodeXIntBy(out, pPrevious,
+                        [&](INT32& v, int& bits)
+                        { return stream.Decode(pTable, nCount, pByPrefix, v, bits); });
+}
+inline int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, int nCount,
                       const XInt32* pPrevious)
 {
     return DecodeXInt(out, stream, pTable, nCount, nullptr, pPrevious);
@@ -368,5 +431,6 @@ inline int DecodeXInt(XInt32& out, CBitStream& stream, const BitCode* pTable, in
 inline int DecodeXInt(XInt32& out, CBitStream& stream, const BitCodeTable& table,
                       const XInt32* pPrevious = nullptr)
 {
-    return DecodeXInt(out, stream, table.pCodes, table.nCount, table.pByPrefix, pPrevious);
+    return DecodeXIntBy(out, pPrevious,
+                        [&](INT32& v, int& bits) { return stream.Decode(table, v, bits); });
 }

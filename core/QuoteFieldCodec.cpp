@@ -633,14 +633,27 @@ BYTE CheckOrderFlowSum(const COrderFlowBlock& b, BOOL bFirst)
     return static_cast<BYTE>(s);
 }
 
-BYTE CheckStockRecordSum(const CDynamicQuote& r, BOOL bWithDepth)
+namespace
+{
+
+// Without bWithFlow the order-flow blocks are left out: the decoders pass it for a record
+// without them, whose blocks are as cleared and sum to 0.
+BYTE StockRecordSum(const CDynamicQuote& r, BOOL bWithDepth, BOOL bWithFlow)
 {
     DWORD s = TradeSum(r);
     if (bWithDepth)
         s += DepthSum(r);
     s += BookTotalsSum(r) + SumRun(r, kLateFirst, kLateLast);
-    s += CheckOrderFlowSum(r.m_pFlow[1], FALSE) + CheckOrderFlowSum(r.m_pFlow[0], TRUE);
+    if (bWithFlow)
+        s += CheckOrderFlowSum(r.m_pFlow[1], FALSE) + CheckOrderFlowSum(r.m_pFlow[0], TRUE);
     return static_cast<BYTE>(s);
+}
+
+} // namespace
+
+BYTE CheckStockRecordSum(const CDynamicQuote& r, BOOL bWithDepth)
+{
+    return StockRecordSum(r, bWithDepth, TRUE);
 }
 
 BYTE CheckHKRecordSum(const CDynamicQuote& r)
@@ -661,9 +674,12 @@ BYTE CheckFuturesRecordSum(const CDynamicQuote& r)
 
 // ---- Stock records --------------------------------------------------------------------------
 
-int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& stream)
+namespace
 {
-    out.Clear();
+
+// A whole stock record into a cleared record.
+int DecodeWholeStockRecord(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& stream)
+{
     if (!pGoods)
         return -1;
     try
@@ -711,7 +727,7 @@ int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBit
             DecodeOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);
             DecodeOrderFlowFull(stream, out.m_pFlow[1], out, FALSE);
         }
-        if (!SumMatches(stream, CheckStockRecordSum(out, bDepth)))
+        if (!SumMatches(stream, StockRecordSum(out, bDepth, bLevel2)))
             return -5;
         return bDepth ? 0 : 1;
     }
@@ -719,6 +735,14 @@ int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBit
     {
         return -2;
     }
+}
+
+} // namespace
+
+int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& stream)
+{
+    out.Clear();
+    return DecodeWholeStockRecord(pGoods, bLevel2, out, stream);
 }
 
 int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
@@ -731,7 +755,7 @@ int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote&
     {
         const BOOL bLevel2 = Bit(stream);
         if (!Bit(stream))
-            return DecodeStockRecordFull(pGoods, bLevel2, out, stream);
+            return DecodeWholeStockRecord(pGoods, bLevel2, out, stream);
         if (!pPrev)
             return -1;
         const CDynamicQuote& p = *pPrev;
@@ -813,7 +837,7 @@ int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote&
             DecodeOrderFlow(p.m_pFlow[0], stream, out.m_pFlow[0], out, TRUE);
             DecodeOrderFlow(p.m_pFlow[1], stream, out.m_pFlow[1], out, FALSE);
         }
-        if (!SumMatches(stream, CheckStockRecordSum(out, bDepth)))
+        if (!SumMatches(stream, StockRecordSum(out, bDepth, bLevel2)))
             return -5;
         return bDepth ? 0 : 1;
     }

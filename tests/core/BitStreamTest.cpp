@@ -966,3 +966,87 @@ TEST(BitCodeTablesTest, StreamCutAnywhereFailsAtTheCut)
             ASSERT_EQ(items[k].second, DecodeValue(words, Table(items[k].first)));
     }
 }
+
+namespace
+{
+
+// What reading two values in a row through a table gives: each value, entry and bit count,
+// or the code the read threw.
+struct TwoReads
+{
+    INT32 pValue[2] = {};
+    const BitCode* pEntry[2] = {};
+    int pBits[2] = {};
+    int nThrown = 0;
+    int nPosition = 0;
+
+    bool operator==(const TwoReads&) const = default;
+};
+
+TwoReads ReadTwo(CBitStream& stream, const BitCodeTable& table)
+{
+    TwoReads r;
+    r.nThrown = CodeOf(
+        [&]
+        {
+            for (int i = 0; i < 2; ++i)
+                r.pEntry[i] = DecodeValue(stream, table, r.pValue[i], r.pBits[i]);
+        });
+    r.nPosition = stream.GetPosition();
+    return r;
+}
+
+} // namespace
+
+// The short codes' values taken straight from a table's direct entries agree with the decoding
+// by the entry, found by the search in table order, for every code of every table: every
+// 12-bit start (so every short code with all its data, escapes and codes longer than the
+// prefix), random bits after it, streams cut short, over memory and over a reply buffer.
+TEST(BitCodeTablesTest, DirectEntriesAgreeWithTheSearch)
+{
+    std::mt19937 rng(7);
+    for (int n = 1; n <= 48; ++n)
+    {
+        const BitCodeTable& t = Table(n);
+        ASSERT_NE(nullptr, t.pDirect);
+        const BitCodeTable search = {t.pCodes, t.nCount};
+        for (int b = 0; b < 256; ++b)
+        {
+            const BitCodeDirect& x = t.pDirect[b];
+            ASSERT_EQ(t.pByPrefix[b], x.nEntry);
+            if (x.nBits == 0)
+                continue;
+            // A direct value is the whole of a code and its data within the 8 bits.
+            const BitCode& e = t.pCodes[x.nEntry - 1];
+            EXPECT_EQ(e.nCodeLen + e.nDataBits, x.nBits) << "T" << n << " byte " << b;
+            EXPECT_EQ(e.wCode, b >> (8 - e.nCodeLen)) << "T" << n << " byte " << b;
+        }
+        for (int start = 0; start < 4096; ++start)
+        {
+            for (size_t nBytes : {size_t(1), size_t(2), size_t(3), size_t(12)})
+            {
+                std::vector<BYTE> bytes(12);
+                for (BYTE& c : bytes)
+                    c = static_cast<BYTE>(rng());
+                bytes[0] = static_cast<BYTE>(start >> 4);
+                bytes[1] = static_cast<BYTE>((start << 4) | (bytes[1] & 0x0F));
+                bytes.resize(nBytes);
+                SCOPED_TRACE(testing::Message()
+                             << "T" << n << " start " << start << " bytes " << nBytes);
+                CBitStream fast(bytes.data(), static_cast<UINT>(nBytes));
+                CBitStream slow(bytes.data(), static_cast<UINT>(nBytes));
+                ASSERT_TRUE(ReadTwo(fast, t) == ReadTwo(slow, search));
+                if (nBytes % 4 == 0)
+                {
+                    CBuffer a, b;
+                    Fill(a, bytes);
+                    Fill(b, bytes);
+                    CBitStream fastWords(&a);
+                    CBitStream slowWords(&b);
+                    ASSERT_TRUE(ReadTwo(fastWords, t) == ReadTwo(slowWords, search));
+                    EXPECT_EQ(a.GetBufferLen(), b.GetBufferLen());
+                }
+            }
+        }
+    }
+}
