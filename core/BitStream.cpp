@@ -27,7 +27,7 @@ UINT64 TopBytes(const BYTE* p, size_t nBytes)
 } // namespace
 
 CBitStream::CBitStream(const BYTE* pBlock, UINT nBytes, BYTE nMode)
-    : m_nTaken(kNoWords), m_nMode(nMode == ModeOwnBlock ? ModeOwnBlock : ModeBlock),
+    : m_nTakenEnd(kNoWords), m_nMode(nMode == ModeOwnBlock ? ModeOwnBlock : ModeBlock),
       m_pBlock(pBlock), m_nBitCount(pBlock ? INT64(nBytes) * 8 : 0)
 {
 }
@@ -38,7 +38,7 @@ INT64 CBitStream::GetBitsLeft() const
         return m_pBlock ? m_nBitCount - m_nPosition : 0;
     if (!m_pBuffer)
         return 0;
-    return m_nTaken + INT64(m_pBuffer->GetBufferLen()) * 8;
+    return Taken() + INT64(m_pBuffer->GetBufferLen()) * 8;
 }
 
 void CBitStream::Refill()
@@ -55,7 +55,7 @@ void CBitStream::Refill()
         const UINT64 ahead = TopBytes(
             m_pBlock + byte, static_cast<size_t>(std::min<INT64>(m_nBitCount / 8 - byte, 8)));
         m_qwWindow = ahead << skew;
-        m_nWindow = static_cast<int>(std::min<INT64>(left, 64 - skew));
+        m_nWindowEnd = m_nPosition + static_cast<int>(std::min<INT64>(left, 64 - skew));
         return;
     }
     if (!m_pBuffer)
@@ -63,22 +63,24 @@ void CBitStream::Refill()
     // The taken word's unread bits stay at the top; the buffer's unread bytes follow them.
     const UINT nUnread = m_pBuffer->GetBufferLen();
     const UINT64 ahead = TopBytes(m_pBuffer->GetBuffer(), std::min<UINT>(nUnread, 8));
-    const UINT64 taken = m_nTaken > 0 ? m_qwWindow & ~(~UINT64(0) >> m_nTaken) : 0;
-    m_qwWindow = taken | (ahead >> m_nTaken);
-    m_nWindow = m_nTaken + static_cast<int>(std::min<UINT64>(UINT64(nUnread) * 8, 64 - m_nTaken));
+    const int nTaken = Taken();
+    const UINT64 taken = nTaken > 0 ? m_qwWindow & ~(~UINT64(0) >> nTaken) : 0;
+    m_qwWindow = taken | (ahead >> nTaken);
+    m_nWindowEnd =
+        m_nPosition + nTaken + static_cast<int>(std::min<UINT64>(UINT64(nUnread) * 8, 64 - nTaken));
 }
 
 void CBitStream::TakeWord()
 {
     if (m_nMode != ModeBuffer)
     {
-        m_nTaken = kNoWords;
+        m_nTakenEnd = m_nPosition + kNoWords;
         return;
     }
     // The whole word must be in the window, so that its bits stay there once taken.
-    if (m_nWindow - m_nTaken < 32)
+    if (m_nWindowEnd - m_nTakenEnd < 32)
         Refill();
-    if (m_nWindow - m_nTaken < 32)
+    if (m_nWindowEnd - m_nTakenEnd < 32)
         throw ErrNoData;
     try
     {
@@ -88,7 +90,7 @@ void CBitStream::TakeWord()
     {
         throw ErrNoData;
     }
-    m_nTaken += 32;
+    m_nTakenEnd += 32;
 }
 
 const BitCode* CBitStream::DecodeSlow(const BitCode* pTable, int nCount, const BYTE* pByPrefix,

@@ -114,26 +114,27 @@ inline INT32 SignedRule(INT32 s, INT32 base)
     return Wrap(s >= 0 ? INT64(s) + base : INT64(s) - base);
 }
 
-// The value an entry gives for its data bits d.
+// The value an entry gives for its data bits d. Without a switch: which entry of a table
+// matched changes with the data, and a jump on its kind would be mispredicted as often.
 inline INT32 EntryValue(const BitCode& e, DWORD d)
 {
-    switch (e.cKind)
-    {
-    case 'C':
-        return e.nBase;
-    case 'D':
-        return Wrap(INT64(d) + e.nBase);
-    case 'I':
-        return SignedRule(SignExtend(d, e.nDataBits), e.nBase);
-    case 'H':
-        return Wrap((INT64(d) + e.nBase) * 100);
-    case 'h':
-        return Wrap(INT64(SignedRule(SignExtend(d, e.nDataBits), e.nBase)) * 100);
-    case 'O':
-        return static_cast<INT32>(d);
-    default:
+    // Kinds as bits of a mask from 'C' ('h' is the highest).
+    constexpr auto bit = [](char c) { return UINT64(1) << (c - 'C'); };
+    const unsigned k = static_cast<unsigned>(static_cast<unsigned char>(e.cKind) - 'C');
+    const UINT64 kind = k < 64 ? UINT64(1) << k : 0;
+    if (!(kind & (bit('C') | bit('D') | bit('I') | bit('H') | bit('h') | bit('O'))))
         return 0;
-    }
+    const bool bSigned = kind & (bit('I') | bit('h'));
+    // The n data bits as a signed number, shifted up and back in two steps each so that n = 0
+    // (a constant) gives 0 without a branch.
+    const int up = 63 - e.nDataBits;
+    const INT64 s = static_cast<INT64>((UINT64(d) << up) << 1) >> up >> 1;
+    INT64 x = bSigned ? s : INT64(d);
+    if (kind & bit('C'))
+        x = 0;
+    const INT64 base = (kind & bit('O')) ? 0 : e.nBase;
+    x += x >= 0 ? base : -base;
+    return Wrap((kind & (bit('H') | bit('h'))) ? x * 100 : x);
 }
 
 } // namespace bitstream_detail
@@ -176,10 +177,10 @@ public:
     {
         if (nBits < 1 || nBits > 32)
             return 0;
-        if (nBits > m_nWindow)
+        if (m_nPosition + nBits > m_nWindowEnd)
         {
             Refill();
-            if (nBits > m_nWindow)
+            if (m_nPosition + nBits > m_nWindowEnd)
                 throw ErrNoData;
         }
         const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - nBits));
@@ -196,9 +197,9 @@ public:
         // code and data all in the window.
         if (pByPrefix && pTable && nCount >= 1)
         {
-            if (m_nWindow < 32)
+            if (Window() < 32)
                 Fill();
-            if (m_nWindow >= 16)
+            if (Window() >= 16)
             {
                 const BYTE k = pByPrefix[m_qwWindow >> 56];
                 if (k != kPrefixSearch && k != kPrefixNoCode)
@@ -206,9 +207,9 @@ public:
                     const BitCode& e = pTable[k - 1];
                     const int n = e.nDataBits;
                     const int total = e.nCodeLen + n;
-                    if (total > m_nWindow)
+                    if (total > Window())
                         Refill(); // a long escape, or the end of the data
-                    if (total <= m_nWindow)
+                    if (total <= Window())
                     {
                         DWORD d = 0;
                         if (total <= 32)
@@ -216,7 +217,7 @@ public:
                             // Code and data in one move: the low n bits are the data.
                             const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - total));
                             Skip(total);
-                            d = n > 0 ? bits & static_cast<DWORD>((UINT64(1) << n) - 1) : 0;
+                            d = bits & static_cast<DWORD>((UINT64(1) << n) - 1);
                         }
                         else
                         {
@@ -240,23 +241,24 @@ private:
     // reach into it.
     void Skip(int nBits)
     {
-        if (nBits > m_nTaken)
+        if (m_nPosition + nBits > m_nTakenEnd)
         {
             // The next word of a reply buffer, whole in the window: taken inline.
-            if (m_nMode == ModeBuffer && m_nWindow - m_nTaken >= 32 &&
+            if (m_nMode == ModeBuffer && m_nWindowEnd - m_nTakenEnd >= 32 &&
                 m_pBuffer->GetBufferLen() >= 4)
             {
                 m_pBuffer->SkipData(4);
-                m_nTaken += 32;
+                m_nTakenEnd += 32;
             }
             else
                 TakeWord();
         }
         m_qwWindow <<= nBits;
-        m_nWindow -= nBits;
-        m_nTaken -= nBits;
         m_nPosition += nBits;
     }
+    // Valid bits in the window, and (mode 0) how many of them belong to taken words.
+    int Window() const { return m_nWindowEnd - m_nPosition; }
+    int Taken() const { return m_nTakenEnd - m_nPosition; }
     // Loads the window with as many bits as it holds (all that are left, near the end).
     void Refill();
     // The same, inline while a reply buffer has 8 unread bytes: the taken word's unread bits
@@ -269,9 +271,10 @@ private:
             std::memcpy(&ahead, m_pBuffer->GetBuffer(), 8);
             if constexpr (std::endian::native == std::endian::little)
                 ahead = __builtin_bswap64(ahead);
-            const UINT64 taken = m_nTaken > 0 ? m_qwWindow & ~(~UINT64(0) >> m_nTaken) : 0;
-            m_qwWindow = taken | (ahead >> m_nTaken);
-            m_nWindow = 64;
+            const int nTaken = Taken();
+            const UINT64 taken = nTaken > 0 ? m_qwWindow & ~(~UINT64(0) >> nTaken) : 0;
+            m_qwWindow = taken | (ahead >> nTaken);
+            m_nWindowEnd = m_nPosition + 64;
         }
         else
             Refill();
@@ -282,16 +285,17 @@ private:
     const BitCode* DecodeSlow(const BitCode* pTable, int nCount, const BYTE* pByPrefix,
                               INT32& nValue, int& nBits);
 
-    // Blocks take no words: their taken-bit count stays out of reach.
+    // Blocks take no words: the end of their taken bits stays out of reach.
     static constexpr int kNoWords = 1 << 30;
 
-    // The bits from the position on, first bit at the top; m_nWindow of them are valid (0-64).
+    // The bits from the position on, first bit at the top; valid up to position m_nWindowEnd
+    // (at most 64 bits). Mode 0: the bits up to m_nTakenEnd belong to words already taken from
+    // the buffer (at most 32 of them); the window's bits after them are looked at only, from the
+    // buffer's unread bytes.
     UINT64 m_qwWindow = 0;
-    int m_nWindow = 0;
-    // Mode 0: how many of the window's bits belong to words already taken from the buffer
-    // (0-32); the window's bits after them are looked at only, from the buffer's unread bytes.
-    int m_nTaken = 0;
     int m_nPosition = 0;
+    int m_nWindowEnd = 0;
+    int m_nTakenEnd = 0;
     BYTE m_nMode = ModeBuffer;
     const BYTE* m_pBlock = nullptr;
     INT64 m_nBitCount = 0; // modes 1 and 2: total bits of the block

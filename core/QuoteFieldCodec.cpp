@@ -120,25 +120,6 @@ bool SumMatches(CBitStream& s, BYTE sum)
 namespace quotecodec
 {
 
-CodedValue ReadCoded(CBitStream& s, const BitCodeTable& t)
-{
-    CodedValue c;
-    c.nValue = DecodeValue(s, t, &c.bEscape);
-    return c;
-}
-
-INT32 ReadPlus(CBitStream& s, const BitCodeTable& t, INT64 base)
-{
-    const CodedValue c = ReadCoded(s, t);
-    return c.bEscape ? c.nValue : Wrap(base + c.nValue);
-}
-
-INT32 ReadMinus(CBitStream& s, const BitCodeTable& t, INT64 base)
-{
-    const CodedValue c = ReadCoded(s, t);
-    return c.bEscape ? c.nValue : Wrap(base - c.nValue);
-}
-
 // Slots 0 .. L-1 are the last L bid levels, slots L .. 2L-1 the first L ask levels.
 void GetLadder(const CDynamicQuote& r, int nLevels, int* pPrices, XInt32* pVolumes)
 {

@@ -21,9 +21,10 @@ struct CodedValue
 
 // Reading: a value and whether it was an escape; a value plus (or from which is taken) a base,
 // where an escape stands for itself.
-CodedValue ReadCoded(CBitStream& s, const BitCodeTable& t);
-INT32 ReadPlus(CBitStream& s, const BitCodeTable& t, INT64 base);
-INT32 ReadMinus(CBitStream& s, const BitCodeTable& t, INT64 base);
+// Inline: the record decoders read most of their fields through these.
+inline CodedValue ReadCoded(CBitStream& s, const BitCodeTable& t);
+inline INT32 ReadPlus(CBitStream& s, const BitCodeTable& t, INT64 base);
+inline INT32 ReadMinus(CBitStream& s, const BitCodeTable& t, INT64 base);
 
 // Writing, the mirror of the above: FALSE when the table can code neither the value nor, by its
 // escape, the target itself.
@@ -37,6 +38,25 @@ bool PutMinus(CBitWriter& w, const BitCodeTable& t, INT64 target, INT64 base);
 inline INT32 Wrap(INT64 v)
 {
     return static_cast<INT32>(static_cast<UINT32>(static_cast<UINT64>(v)));
+}
+
+inline CodedValue ReadCoded(CBitStream& s, const BitCodeTable& t)
+{
+    CodedValue c;
+    c.nValue = DecodeValue(s, t, &c.bEscape);
+    return c;
+}
+
+inline INT32 ReadPlus(CBitStream& s, const BitCodeTable& t, INT64 base)
+{
+    const CodedValue c = ReadCoded(s, t);
+    return c.bEscape ? c.nValue : Wrap(base + c.nValue);
+}
+
+inline INT32 ReadMinus(CBitStream& s, const BitCodeTable& t, INT64 base)
+{
+    const CodedValue c = ReadCoded(s, t);
+    return c.bEscape ? c.nValue : Wrap(base - c.nValue);
 }
 
 // A price times its factor times a volume, held at the ends of the 64-bit range: the amount a
