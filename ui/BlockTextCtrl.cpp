@@ -610,7 +610,7 @@ void CBlockTextCtrl::OpenItemAt(CPoint point)
             continue;
         news::CNewsTitle news;
         news.m_nType = 900;
-        news.m_nNewsId = static_cast<UINT>(std::atoi(item.m_strLinkKey));
+        news.m_nNewsId = static_cast<UINT>(std::strtoul(item.m_strLinkKey, nullptr, 10));
         news.m_nMsgType = static_cast<std::int16_t>(item.m_nKind & 0xFFFF);
         news.m_strTitle = item.m_strTitle;
         CString strDateTime = item.m_strDate;
@@ -621,7 +621,10 @@ void CBlockTextCtrl::OpenItemAt(CPoint point)
         news.GetKey();
         CSortArray<news::CNewsTitle> arNews(1);
         arNews.Add(news);
+        // Rows of two items never overlap, and showing the news may make the owner refill
+        // the items under this loop: the first hit is the only one.
         CDlgNewsContent::GetInstance()->ShowNews(m_hWnd, arNews, 0);
+        return;
     }
 }
 

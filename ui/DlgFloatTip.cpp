@@ -278,11 +278,7 @@ void CDlgFloatTip::PopupShow()
 {
     if (m_hWnd == nullptr || IsWindowVisible())
         return;
-    if (!m_rcAnchor.IsRectEmpty())
-    {
-        const CPoint centre = m_rcAnchor.CenterPoint();
-        PlaceAt(GetOwnerWnd(), centre.x, centre.y);
-    }
+    PlaceAtAnchor();
     // Shown without activation: a tip that comes up under the resting cursor must not take
     // the keyboard from the window being typed into, nor put away a bubble already on show.
     ShowWindow(SW_SHOWNOACTIVATE);
@@ -307,9 +303,30 @@ void CDlgFloatTip::Rebuild()
     if (m_hWnd == nullptr)
         return;
     SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // A bubble on show keeps its size when the texts measure the same: paint it anew.
     if (IsWindowVisible())
+    {
+        // The new size moves the arrow within the bubble: a bubble on show is put back against
+        // its anchor. It keeps its size when the texts measure the same: paint it anew.
+        PlaceAtAnchor();
         Invalidate(FALSE);
+    }
+}
+
+void CDlgFloatTip::SetAnchor(const RECT& rcAnchor)
+{
+    const BOOL bMoved = !::EqualRect(&m_rcAnchor, &rcAnchor);
+    m_rcAnchor = rcAnchor;
+    // A bubble on show follows its anchor.
+    if (bMoved && m_hWnd != nullptr && IsWindowVisible())
+        PlaceAtAnchor();
+}
+
+void CDlgFloatTip::PlaceAtAnchor()
+{
+    if (m_rcAnchor.IsRectEmpty())
+        return;
+    const CPoint centre = m_rcAnchor.CenterPoint();
+    PlaceAt(GetOwnerWnd(), centre.x, centre.y);
 }
 
 void CDlgFloatTip::PlaceAt(CWnd* pOwner, int x, int y)

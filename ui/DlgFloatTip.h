@@ -69,12 +69,15 @@ public:
     // Moves the bubble so that its arrow points at (x, y) of the owner's client area, for an
     // anchor of the stored size; only with an owner window and a non-empty anchor.
     void PlaceAt(CWnd* pOwner, int x, int y);
+    // PlaceAt the centre of the anchor, for its owner.
+    void PlaceAtAnchor();
 
     const CString& GetTitle() const { return m_strTitle; }
     const CString& GetContent() const { return m_strContent; }
     const CString& GetKey() const { return m_strKey; }
     const CRect& GetAnchor() const { return m_rcAnchor; }
-    void SetAnchor(const RECT& rcAnchor) { m_rcAnchor = rcAnchor; }
+    // A bubble on show moves along with a new anchor.
+    void SetAnchor(const RECT& rcAnchor);
     int GetArrowCode() const { return m_nArrowCode; }
     BOOL HasClose() const { return m_bClose; }
     const TipSkinKeys& GetSkinKeys() const { return m_skin; }

@@ -2,10 +2,16 @@
 
 #include "core/AppPath.h"
 #include "core/CodePage.h"
+#include "core/Debugger.h"
 #include "core/SignedXml.h"
 
 namespace
 {
+
+// Help texts run to a few sentences. Longer ones are refused: a bubble is sized to its text,
+// and a file's megabyte would make one of hundreds of thousands of pixels (and its bitmap).
+const int kMaxTitleBytes = 256;
+const int kMaxContentBytes = 4096;
 
 CString ElementText(const TiXmlElement* pParent, const char* pszName)
 {
@@ -45,6 +51,14 @@ BOOL ReadPromptEntry(const CString& strName, const CString& strPath, CString& st
         {
             strTitle = ElementText(pParameters, "title");
             strContent = ElementText(pParameters, "content");
+        }
+        if (strTitle.GetLength() > kMaxTitleBytes || strContent.GetLength() > kMaxContentBytes)
+        {
+            CDebugger::GetInstance().Log(1, "ReadPromptEntry: tip %s too long, not shown\r\n",
+                                         strWanted.GetString());
+            strTitle.Empty();
+            strContent.Empty();
+            return FALSE;
         }
         return !strTitle.IsEmpty() || !strContent.IsEmpty();
     }

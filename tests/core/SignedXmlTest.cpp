@@ -192,6 +192,48 @@ TEST_F(SignedXmlTest, MissingTwin)
     EXPECT_FALSE(LoadSignedXml(doc2, "")) << "empty path";
 }
 
+TEST_F(SignedXmlTest, NestingTooDeepForTheParserIsRefused)
+{
+    // The parser descends one call per element level: a signed file nested a hundred thousand
+    // deep would run it off the stack. Refused quietly, as unreadable; ordinary depths load,
+    // and markup inside comments, CDATA, attribute values and empty elements adds no depth.
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        bool loads;
+    };
+    auto nested = [](int nDepth)
+    {
+        std::string text;
+        for (int i = 0; i < nDepth; ++i)
+            text += "<a>";
+        for (int i = 0; i < nDepth; ++i)
+            text += "</a>";
+        return text;
+    };
+    std::string flat = "<r>";
+    for (int i = 0; i < 5000; ++i)
+        flat += "<!-- <a> --><![CDATA[<a>]]><b v=\"<a>\" /><c x='>'></c>";
+    flat += "</r>";
+    const Case cases[] = {
+        {"a hundred thousand levels", nested(100000), false},
+        {"never closed", nested(100000).substr(0, 300000), false},
+        {"two hundred levels", nested(200), true},
+        {"many siblings", flat, true},
+    };
+    MessageBoxes boxes;
+    for (const Case& c : cases)
+    {
+        Write("deep.xdat", "<?xml version=\"1.0\" ?>" + c.body);
+        ASSERT_TRUE(SignXdatFile(Path("deep.xdat")));
+        TiXmlDocument doc;
+        EXPECT_EQ(c.loads, LoadSignedXml(doc, Path("deep.xml"))) << c.what;
+        EXPECT_EQ(c.loads, doc.RootElement() != nullptr) << c.what;
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
 TEST_F(SignedXmlTest, DamagedTwinEndsTheRunThroughTheNormalExit)
 {
     WriteSigned("tips.xdat");

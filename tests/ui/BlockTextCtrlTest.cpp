@@ -342,7 +342,8 @@ TEST_F(BlockTextCtrlTest, ClickingAnyRowOfAnItemOpensItsNewsInTheReader)
     // second and third items stand on lines 3 and 4, past the number of items.
     SetItems(ctrl, {Item("", Repeat("公", 50), "2026-12-12 ", "1001", 0x10007),
                     Item("", "行业政策利好", " 2026-12-13", "1002", 1),
-                    Item("", "第三条消息", "2026-12-14 09:30:00", "1003")});
+                    // An id past the signed range still names its article.
+                    Item("", "第三条消息", "2026-12-14 09:30:00", "3000000003")});
     ASSERT_EQ(ctrl.GetLineCount(), 5);
     Repaint(ctrl);
 
@@ -357,7 +358,7 @@ TEST_F(BlockTextCtrlTest, ClickingAnyRowOfAnItemOpensItsNewsInTheReader)
     };
     const Case cases[] = {
         {0, 1001, "2026-12-12 00:00:00", 7}, {2, 1001, "2026-12-12 00:00:00", 7},
-        {3, 1002, "2026-12-13 00:00:00", 1}, {4, 1003, "2026-12-14 09:30:00", 0},
+        {3, 1002, "2026-12-13 00:00:00", 1}, {4, 3000000003u, "2026-12-14 09:30:00", 0},
         {1, 1001, "2026-12-12 00:00:00", 7},
     };
     for (const Case& c : cases)

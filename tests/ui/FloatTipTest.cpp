@@ -354,6 +354,59 @@ TEST_F(FloatTipTest, BubbleShowsItsFrameAndPointsAtItsAnchor)
     EXPECT_GT(nTitlePixels, 10);
 }
 
+TEST_F(FloatTipTest, BubbleOnShowKeepsPointingAtItsAnchorWhenItsTextsOrAnchorChange)
+{
+    // New texts change the bubble's size, and with it where its arrow sits; a new anchor moves
+    // the spot. A bubble on show must still touch its anchor.
+    const CRect rcFirst(100, 150, 160, 170);
+    const CRect rcMoved(40, 120, 80, 140);
+    const char* const pszLonger = "股价除以每股收益，表示按当前盈利收回投资的年数。数值越低，估值越"
+                                  "便宜；亏损公司的市盈率没有意义，不同行业之间也不宜直接比较。";
+    for (const int nCode : {66, 130, 18})
+    {
+        SCOPED_TRACE(nCode);
+        CFloatTipSet::ShowTip(m_pSet, &m_owner, "", "短", &rcFirst, nCode, 0, "pe");
+        CDlgFloatTip* pTip = m_pSet->Find(&m_owner, "pe", nullptr);
+        ASSERT_NE(nullptr, pTip);
+        pTip->PopupShow();
+        pelvar::ProcessPendingEvents();
+        ASSERT_TRUE(Visible(pTip));
+        auto expectTouching = [&](const CRect& rcAnchor)
+        {
+            const CFloatFrame& frame = pTip->GetFrame();
+            CRect rcTip, rcOwner;
+            pTip->GetWindowRect(&rcTip);
+            m_owner.GetWindowRect(&rcOwner);
+            const CPoint arrow(rcTip.left + frame.m_nArrowX, rcTip.top + frame.m_nArrowY);
+            switch (nCode & 0xF0)
+            {
+            case CFloatFrame::ARROW_TOP:
+                EXPECT_EQ(rcOwner.left + rcAnchor.CenterPoint().x, arrow.x + kArrowLong / 2);
+                EXPECT_EQ(rcOwner.top + rcAnchor.bottom, arrow.y);
+                break;
+            case CFloatFrame::ARROW_BOTTOM:
+                EXPECT_EQ(rcOwner.left + rcAnchor.CenterPoint().x, arrow.x + kArrowLong / 2);
+                EXPECT_EQ(rcOwner.top + rcAnchor.top, arrow.y + kArrowShort);
+                break;
+            default: // left
+                EXPECT_EQ(rcOwner.left + rcAnchor.right, arrow.x);
+                EXPECT_EQ(rcOwner.top + rcAnchor.CenterPoint().y, arrow.y + kArrowLong / 2);
+                break;
+            }
+        };
+        expectTouching(rcFirst);
+        CFloatTipSet::ShowTip(m_pSet, &m_owner, "市盈率", pszLonger, &rcFirst, nCode, 0, "pe");
+        pelvar::ProcessPendingEvents();
+        ASSERT_STREQ(pszLonger, pTip->GetContent());
+        ASSERT_TRUE(Visible(pTip));
+        expectTouching(rcFirst);
+        CFloatTipSet::ShowTip(m_pSet, &m_owner, "市盈率", pszLonger, &rcMoved, nCode, 0, "pe");
+        pelvar::ProcessPendingEvents();
+        expectTouching(rcMoved);
+        CFloatTipSet::RemoveOwner(m_pSet, &m_owner);
+    }
+}
+
 TEST_F(FloatTipTest, RestingOnAnAnchorShowsItsBubbleAndLeavingHidesAll)
 {
     const CRect rcA(20, 20, 80, 40), rcB(120, 20, 180, 40);

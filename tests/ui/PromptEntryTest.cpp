@@ -134,6 +134,44 @@ TEST_F(PromptEntryTest, UnreadableFilesFindNothing)
     EXPECT_FALSE(ReadPromptEntry("ab", Path("broken.xml"), title, content));
     EXPECT_FALSE(ReadPromptEntry("ab", Path("noroot.xml"), title, content));
     EXPECT_EQ(1u, boxes.texts.size());
+
+    // A signed file made to hurt: nested deeper than the parser's stack reaches, or a tip whose
+    // texts would make a bubble of hundreds of thousands of pixels. Refused, the outputs empty;
+    // the other tips of the file still serve.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    WriteSigned("deep.xml", "deep.xdat",
+                std::string("<?xml version=\"1.0\" ?><prompt>") + deep + "</prompt>");
+    title = "x";
+    content = "y";
+    EXPECT_FALSE(ReadPromptEntry("ab", Path("deep.xml"), title, content));
+    EXPECT_TRUE(title.IsEmpty());
+    EXPECT_TRUE(content.IsEmpty());
+
+    std::string huge;
+    for (int i = 0; i < 20000; ++i)
+        huge += "很长";
+    WriteSigned("huge.xml", "huge.xdat",
+                std::string("<?xml version=\"1.0\" ?><prompt>") +
+                    "<tip name=\"longcontent\"><parameters><title>甲</title><content>" + huge +
+                    "</content></parameters></tip>"
+                    "<tip name=\"longtitle\"><parameters><title>" +
+                    huge +
+                    "</title><content>乙</content></parameters></tip>"
+                    "<tip name=\"ab\"><parameters><title>甲乙</title><content>说明</content>"
+                    "</parameters></tip></prompt>");
+    for (const char* pszName : {"longcontent", "longtitle"})
+    {
+        title = "x";
+        content = "y";
+        EXPECT_FALSE(ReadPromptEntry(pszName, Path("huge.xml"), title, content)) << pszName;
+        EXPECT_TRUE(title.IsEmpty()) << pszName;
+        EXPECT_TRUE(content.IsEmpty()) << pszName;
+    }
+    EXPECT_TRUE(ReadPromptEntry("ab", Path("huge.xml"), title, content));
+    EXPECT_STREQ("说明", content);
+    EXPECT_EQ(1u, boxes.texts.size());
 }
 
 TEST_F(PromptEntryTest, DamagedTwinIsReportedAndEndsTheRun)
