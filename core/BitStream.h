@@ -49,15 +49,28 @@ struct BitCodeTable
     const BitCodeDirect* pDirect = nullptr; // see BitCodeDirect below
 };
 
-// A table's entry by the next 8 bits, with the value of a short code (code and data together
-// at most 8 of those bits): the value made, the bits taken (0: not such a code, decode it by
-// the entry) and the entry as the prefix index has it (1 + its index, kPrefixSearch or
-// kPrefixNoCode). Built at compile time from the same rule as the decoding by the entry.
+// A table's entry by the next 8 bits: the entry as the prefix index has it (1 + its index,
+// kPrefixSearch or kPrefixNoCode), and
+// - for a short code (code and data together at most 8 of those bits): the value made and the
+//   bits taken;
+// - for any other entry: its rule without the kind, so that the value needs no look at the
+//   entry: the bits it takes, its data bits, the base (0 for an escape and for kinds without
+//   one) and the flags below.
+// Built at compile time from the same rules as the decoding by the entry.
 struct BitCodeDirect
 {
-    INT32 nValue = 0;
-    BYTE nBits = 0;
+    enum : BYTE
+    {
+        FlagData = 1,    // the data bits count (not for 'C' and unknown kinds)
+        FlagSigned = 2,  // the data bits are a two's-complement number
+        FlagHundred = 4, // the value is times 100
+    };
+    INT32 nValue = 0; // a short code's value; else the base
+    BYTE nBits = 0;   // a short code's bits; 0 for any other entry
     BYTE nEntry = 0;
+    BYTE nTotal = 0; // code and data bits of the entry (0: no entry)
+    BYTE nData = 0;  // data bits of the entry
+    BYTE nFlags = 0;
 };
 
 inline bool IsEscape(const BitCode* pEntry)
@@ -114,6 +127,20 @@ constexpr INT32 EntryValue(const BitCode& e, DWORD d)
     return Wrap((kind & (bit('H') | bit('h'))) ? x * 100 : x);
 }
 
+// The value of an entry's data bits d by its rule in a direct entry (x.nData bits): the same
+// value as EntryValue, with the kind worked out beforehand.
+inline INT32 DirectValue(const BitCodeDirect& x, DWORD d)
+{
+    const int up = 63 - x.nData;
+    const INT64 s = static_cast<INT64>((UINT64(d) << up) << 1) >> up >> 1;
+    INT64 v = (x.nFlags & BitCodeDirect::FlagSigned) ? s : INT64(d);
+    if (!(x.nFlags & BitCodeDirect::FlagData))
+        v = 0;
+    const INT64 base = x.nValue;
+    v += v >= 0 ? base : -base;
+    return Wrap((x.nFlags & BitCodeDirect::FlagHundred) ? v * 100 : v);
+}
+
 } // namespace bitstream_detail
 
 // The entry of a table by the next 8 bits of a stream: 1 + the index of the first entry (in
@@ -155,6 +182,16 @@ template <size_t N> struct BitCodePrefixIndex
             {
                 const BitCode& e = codes[k - 1];
                 const int total = e.nCodeLen + e.nDataBits;
+                const char c = e.cKind;
+                const bool bKind =
+                    c == 'C' || c == 'D' || c == 'I' || c == 'H' || c == 'h' || c == 'O';
+                pDirect[b].nTotal = static_cast<BYTE>(total);
+                pDirect[b].nData = e.nDataBits;
+                pDirect[b].nFlags =
+                    static_cast<BYTE>((bKind && c != 'C' ? BitCodeDirect::FlagData : 0) |
+                                      (c == 'I' || c == 'h' ? BitCodeDirect::FlagSigned : 0) |
+                                      (c == 'H' || c == 'h' ? BitCodeDirect::FlagHundred : 0));
+                pDirect[b].nValue = bKind && c != 'O' ? e.nBase : 0;
                 if (total <= 8)
                 {
                     const DWORD d = static_cast<DWORD>(b >> (8 - total)) &
@@ -255,9 +292,33 @@ public:
                 nBits = x.nBits;
                 return t.pCodes + (x.nEntry - 1);
             }
-            if (Window() >= 16 && x.nEntry != kPrefixSearch && x.nEntry != kPrefixNoCode &&
-                DecodeEntry(t.pCodes[x.nEntry - 1], nValue, nBits))
-                return t.pCodes + (x.nEntry - 1);
+            if (x.nTotal && Window() >= 16)
+            {
+                const int total = x.nTotal;
+                if (total > Window())
+                    Refill(); // a long escape, or the end of the data
+                if (total <= Window())
+                {
+                    const int n = x.nData;
+                    DWORD d = 0;
+                    if (total <= 32)
+                    {
+                        const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - total));
+                        Skip(total);
+                        d = bits & static_cast<DWORD>((UINT64(1) << n) - 1);
+                    }
+                    else
+                    {
+                        const int nCode = total - n;
+                        d = static_cast<DWORD>((m_qwWindow << nCode) >> (64 - n));
+                        Skip(nCode);
+                        Skip(n);
+                    }
+                    nValue = bitstream_detail::DirectValue(x, d);
+                    nBits = total;
+                    return t.pCodes + (x.nEntry - 1);
+                }
+            }
         }
         return DecodeSlow(t.pCodes, t.nCount, t.pByPrefix, nValue, nBits);
     }
