@@ -299,21 +299,7 @@ public:
                     Refill(); // a long escape, or the end of the data
                 if (total <= Window())
                 {
-                    const int n = x.nData;
-                    DWORD d = 0;
-                    if (total <= 32)
-                    {
-                        const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - total));
-                        Skip(total);
-                        d = bits & static_cast<DWORD>((UINT64(1) << n) - 1);
-                    }
-                    else
-                    {
-                        const int nCode = total - n;
-                        d = static_cast<DWORD>((m_qwWindow << nCode) >> (64 - n));
-                        Skip(nCode);
-                        Skip(n);
-                    }
+                    const DWORD d = TakeCodeAndData(total - x.nData, x.nData);
                     nValue = bitstream_detail::DirectValue(x, d);
                     nBits = total;
                     return t.pCodes + (x.nEntry - 1);
@@ -334,24 +320,28 @@ private:
             Refill(); // a long escape, or the end of the data
         if (total > Window())
             return false;
-        DWORD d = 0;
-        if (total <= 32)
-        {
-            // Code and data in one move: the low n bits are the data.
-            const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - total));
-            Skip(total);
-            d = bits & static_cast<DWORD>((UINT64(1) << n) - 1);
-        }
-        else
-        {
-            // An escape's word after its code (n is above 16 here).
-            d = static_cast<DWORD>((m_qwWindow << e.nCodeLen) >> (64 - n));
-            Skip(e.nCodeLen);
-            Skip(n);
-        }
+        const DWORD d = TakeCodeAndData(e.nCodeLen, n);
         nValue = bitstream_detail::EntryValue(e, d);
         nBits = total;
         return true;
+    }
+    // Moves past a code of nCodeLen bits and the nData bits after it, all in the window, and
+    // returns those data bits.
+    DWORD TakeCodeAndData(int nCodeLen, int nData)
+    {
+        const int total = nCodeLen + nData;
+        if (total <= 32)
+        {
+            // Code and data in one move: the low bits are the data.
+            const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - total));
+            Skip(total);
+            return bits & static_cast<DWORD>((UINT64(1) << nData) - 1);
+        }
+        // An escape's word after its code (nData is above 16 here).
+        const DWORD d = static_cast<DWORD>((m_qwWindow << nCodeLen) >> (64 - nData));
+        Skip(nCodeLen);
+        Skip(nData);
+        return d;
     }
     // Moves past nBits (0-32) of the window, taking the next word of a reply buffer when they
     // reach into it.

@@ -385,16 +385,27 @@ TEST_F(DlgFloatTest, CheckButtonToggles)
     EXPECT_EQ(m_target.StatesOf(1), (std::vector<LPARAM>{3, 1}));
 }
 
+// Nine 4 x 4 frame pieces (one image) and a 10 x 6 arrow.
+struct FramePieces
+{
+    FramePieces()
+    {
+        FillImage(piece, 4, 4, [](int, int) { return RGB(1, 2, 3); });
+        FillImage(arrow, 10, 6, [](int, int) { return RGB(4, 5, 6); });
+    }
+    CImage piece;
+    CImage arrow;
+    CImage* const pieces[CFloatFrame::IMAGE_COUNT] = {&piece, &piece, &piece, &piece, &piece,
+                                                      &piece, &piece, &piece, &piece};
+};
+
 // The arrow of a nine-part frame for a 100 x 60 window with margins (3, 2, -4, -5): where it
 // sits, how it insets the frame, and the window offset for a 20 x 16 anchor.
 TEST(FloatFrameTest, ArrowCodesPlaceTheArrowAndInsetTheFrame)
 {
-    CImage piece;
-    FillImage(piece, 4, 4, [](int, int) { return RGB(1, 2, 3); });
-    CImage arrow;
-    FillImage(arrow, 10, 6, [](int, int) { return RGB(4, 5, 6); });
-    CImage* const pieces[CFloatFrame::IMAGE_COUNT] = {&piece, &piece, &piece, &piece, &piece,
-                                                      &piece, &piece, &piece, &piece};
+    FramePieces images;
+    CImage* const(&pieces)[CFloatFrame::IMAGE_COUNT] = images.pieces;
+    CImage& arrow = images.arrow;
     struct Case
     {
         int nCode;
@@ -447,12 +458,9 @@ TEST(FloatFrameTest, ArrowCodesPlaceTheArrowAndInsetTheFrame)
 
 TEST(FloatFrameTest, SetSizeRefitsANinePartFrameOnly)
 {
-    CImage piece;
-    FillImage(piece, 4, 4, [](int, int) { return RGB(1, 2, 3); });
-    CImage arrow;
-    FillImage(arrow, 10, 6, [](int, int) { return RGB(4, 5, 6); });
-    CImage* const pieces[CFloatFrame::IMAGE_COUNT] = {&piece, &piece, &piece, &piece, &piece,
-                                                      &piece, &piece, &piece, &piece};
+    FramePieces images;
+    CImage* const(&pieces)[CFloatFrame::IMAGE_COUNT] = images.pieces;
+    CImage& arrow = images.arrow;
     CFloatFrame plain;
     plain.SetFrameImages(CRect(0, 0, 0, 0), CSize(100, 60), pieces, nullptr, 0);
     EXPECT_FALSE(plain.SetSize(60, 100)); // same rect
@@ -470,7 +478,7 @@ TEST(FloatFrameTest, SetSizeRefitsANinePartFrameOnly)
 
     // A single image frame does not resize.
     CFloatFrame single;
-    single.SetImage(&piece);
+    single.SetImage(&images.piece);
     EXPECT_EQ(single.m_rect, CRect(0, 0, 4, 4));
     EXPECT_FALSE(single.SetSize(80, 120));
     EXPECT_EQ(single.m_rect, CRect(0, 0, 4, 4));
