@@ -79,4 +79,11 @@ std::string ReadFileBytes(const std::filesystem::path& file)
     return ss.str();
 }
 
+std::string ScreenshotPath(const char* pszName)
+{
+    if (const char* pszDir = std::getenv("PELVAR_SCREENSHOT_DIR"); pszDir && *pszDir)
+        return (std::filesystem::path(pszDir) / pszName).string();
+    return (RunRoot() / pszName).string();
+}
+
 } // namespace testsupport

@@ -27,5 +27,8 @@ private:
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
 // Reads a whole file; empty when it is missing.
 std::string ReadFileBytes(const std::filesystem::path& file);
+// Where a test saves a screenshot to look at: the folder PELVAR_SCREENSHOT_DIR when set, else
+// the run's own folder (removed at exit), so runs leave nothing behind and never collide.
+std::string ScreenshotPath(const char* pszName);
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include "platform/win/GuiTesting.h"
 #include "tests/ui/TestSkin.h"
 #include "ui/DlgWarning.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST(DlgWarning, CentresOnTheCallersRectangleAndCutsTheMessage)
         ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         calls = pelvar::TakeDrawRecording(hwnd);
         pelvar::StopDrawRecording(hwnd);
-        pelvar::SaveWindowPng(hwnd, "/tmp/h18-warning.png");
+        pelvar::SaveWindowPng(hwnd, testsupport::ScreenshotPath("h18-warning.png"));
     };
     EXPECT_EQ(RunWarning(dialog, IDOK, look), IDOK);
     EXPECT_EQ(rcDialog.left, 100 + (600 - rcDialog.Width()) / 2);

@@ -320,7 +320,8 @@ TEST_F(FloatTipTest, BubbleShowsItsFrameAndPointsAtItsAnchor)
     ASSERT_TRUE(Visible(pTip));
     pTip->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     pelvar::ProcessPendingEvents();
-    ASSERT_TRUE(pelvar::SaveWindowPng(pTip->m_hWnd, "/tmp/tipset-bubble.png"));
+    ASSERT_TRUE(
+        pelvar::SaveWindowPng(pTip->m_hWnd, testsupport::ScreenshotPath("tipset-bubble.png")));
 
     // The arrow (top side, middle) touches the anchor's bottom edge at its centre.
     const CFloatFrame& frame = pTip->GetFrame();

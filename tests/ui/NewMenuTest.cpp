@@ -8,6 +8,7 @@
 #include "platform/wqframe/ResourceManager.h"
 #include "tests/ui/SkinImages.h"
 #include "ui/NewMenu.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -358,7 +359,7 @@ TEST_F(NewMenuTest, ShownMenuIsSkinnedRoundedAndWorksWithTheKeyboard)
                 EXPECT_EQ(rc.top, 80 + 3 * kItemHeight);
                 EXPECT_EQ(rc.Height(), 2 * kItemHeight);
                 EXPECT_EQ(pelvar::GetWindowPixel(hSubWnd, kItemWidth - 3, 3), kItemSelected);
-                pelvar::SaveWindowPng(hSubWnd, "/tmp/h19a-submenu.png");
+                pelvar::SaveWindowPng(hSubWnd, testsupport::ScreenshotPath("h19a-submenu.png"));
             }
             ::SendMessage(hMenuWnd, WM_KEYDOWN, VK_ESCAPE, 0);
             EXPECT_EQ(MenuWindows().size(), 1u);

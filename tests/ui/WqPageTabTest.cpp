@@ -5,6 +5,7 @@
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Image.h"
 #include "ui/WqPageTab.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -269,7 +270,7 @@ TEST_F(WqPageTabTest, Screenshot)
     const CPoint close = m_strip->GetCloseButtonRect().CenterPoint();
     pelvar::SimulateMouse(m_strip->m_hWnd, WM_MOUSEMOVE, close);
     pelvar::ProcessPendingEvents();
-    const std::string path = "/tmp/h20-pagetab.png";
+    const std::string path = testsupport::ScreenshotPath("h20-pagetab.png");
     ASSERT_TRUE(pelvar::SaveWindowPng(m_parent.m_hWnd, path));
     // The hot close button has its highlighted frame.
     const CRect rcClose = m_strip->GetCloseButtonRect();

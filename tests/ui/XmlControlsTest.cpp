@@ -4,6 +4,7 @@
 #include "ui/xml/ButtonUI.h"
 #include "ui/xml/EditUI.h"
 #include "ui/xml/TabUI.h"
+#include "tests/support/TestSupport.h"
 
 #include <tinyxml.h>
 
@@ -531,7 +532,7 @@ TEST_F(XmlHostTest, LabelRunsAreDrawnInTheirColours)
             {"text_color", "text"}}});
     m_host.UpdateWindow();
     pelvar::ProcessPendingEvents();
-    ASSERT_TRUE(pelvar::SaveWindowPng(Hwnd(), "/tmp/h18-label-runs.png"));
+    ASSERT_TRUE(pelvar::SaveWindowPng(Hwnd(), testsupport::ScreenshotPath("h18-label-runs.png")));
     // "筛选结果：共计" is seven 12-pixel characters: the red run starts after them.
     int nRed = 0, nRedTooEarly = 0, nText = 0;
     for (int y = 10; y < 30; ++y)
@@ -631,7 +632,7 @@ TEST_F(XmlTabTest, ItemsOverlapByHalfTheExtraWidthAndPostTheirMessage)
     EXPECT_EQ(selected, std::vector<int>{77});
     EXPECT_EQ(m_pTab->GetCurSel(), 1);
     EXPECT_EQ(m_host.notified.size(), 2u);
-    ASSERT_TRUE(pelvar::SaveWindowPng(Hwnd(), "/tmp/h18-tabs.png"));
+    ASSERT_TRUE(pelvar::SaveWindowPng(Hwnd(), testsupport::ScreenshotPath("h18-tabs.png")));
 }
 
 TEST_F(XmlTabTest, MenuTabTakesTheChosenEntry)

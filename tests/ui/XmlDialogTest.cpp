@@ -3,6 +3,7 @@
 #include "platform/win/Resource.h"
 #include "tests/ui/XmlTestSupport.h"
 #include "ui/xml/DialogExt2.h"
+#include "tests/support/TestSupport.h"
 
 #include <memory>
 
@@ -137,7 +138,8 @@ TEST_F(XmlDialogTest, SpeedTestLayoutMergesWithTheFrame)
     dialog.Invalidate();
     dialog.UpdateWindow();
     EXPECT_GT(dialog.nDrawClient, 0);
-    ASSERT_TRUE(pelvar::SaveWindowPng(dialog.GetSafeHwnd(), "/tmp/h18-speedtest-dialog.png"));
+    ASSERT_TRUE(pelvar::SaveWindowPng(dialog.GetSafeHwnd(),
+                                      testsupport::ScreenshotPath("h18-speedtest-dialog.png")));
     EXPECT_EQ(pelvar::GetWindowPixel(dialog.GetSafeHwnd(), 200, 150), kBodyBack);
     EXPECT_EQ(pelvar::GetWindowPixel(dialog.GetSafeHwnd(), 0, 150), kBorder);
     EXPECT_EQ(pelvar::GetWindowPixel(dialog.GetSafeHwnd(), 1, 150), kLine);

@@ -7,6 +7,7 @@
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "platform/win/WinUser.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {
@@ -87,7 +88,7 @@ TEST_F(LayeredTest, ColourKeyPixelsAreTransparent)
     ASSERT_TRUE(GetLayeredWindowAttributes(h, &key, &alpha, &flags));
     EXPECT_EQ(key, kMagenta);
     EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
-    ASSERT_TRUE(pelvar::SaveWindowPng(h, "/tmp/pelvar-layered-key.png"));
+    ASSERT_TRUE(pelvar::SaveWindowPng(h, testsupport::ScreenshotPath("pelvar-layered-key.png")));
 }
 
 TEST_F(LayeredTest, ConstantAlphaFadesEverythingButTheKey)
@@ -207,7 +208,7 @@ TEST_F(LayeredTest, PerPixelAlphaOfA32BitBitmap)
     EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 0, 0), 0xFF00FF00u);
     EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 10, 10), 0x80FF0000u);
     EXPECT_EQ(Alpha(pelvar::GetComposedWindowPixel(h, 30, 10)), 0u);
-    ASSERT_TRUE(pelvar::SaveWindowPng(h, "/tmp/pelvar-layered-alpha.png"));
+    ASSERT_TRUE(pelvar::SaveWindowPng(h, testsupport::ScreenshotPath("pelvar-layered-alpha.png")));
 
     // The constant alpha multiplies the pixels' own.
     blend.SourceConstantAlpha = 128;
