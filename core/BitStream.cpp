@@ -150,3 +150,120 @@ const BitCode* CBitStream::DecodeSlow(const BitCode* pTable, int nCount, const B
     nBits = pEntry->nCodeLen + n;
     return pEntry;
 }
+
+// ---- CBitReader and CBitCursor ------------------------------------------------------------
+
+CBitReader CBitReader::RefillTail(CBitReader r)
+{
+    while (r.m_nBits <= 56 && r.m_pNext < r.m_pEnd)
+    {
+        r.m_qwWindow |= UINT64(*r.m_pNext++) << (56 - r.m_nBits);
+        r.m_nBits += 8;
+    }
+    return r;
+}
+
+void CBitReader::Fail(bool bNoBuffer)
+{
+    // A buffer stream without a buffer says so, as the stream does.
+    throw bNoBuffer ? CBitStream::ErrNoBuffer : CBitStream::ErrNoData;
+}
+
+CBitReader::Searched CBitReader::DecodeSearch(CBitReader r, const BitCodeTable& t)
+{
+    if (!t.pCodes || t.nCount < 1)
+        throw CBitStream::ErrNoCode;
+    r.Refill();
+    if (r.m_nBits <= 0)
+        Fail(r.m_bNoBuffer);
+    // The next 16 bits (fewer at the end), matched as the stream does.
+    const int a = static_cast<int>(std::min<INT64>(r.m_nBits, 16));
+    const WORD p = static_cast<WORD>(r.m_qwWindow >> (64 - a));
+    const BitCode* pEntry = nullptr;
+    if (t.pByPrefix && a >= 8)
+    {
+        const BYTE k = t.pByPrefix[p >> (a - 8)];
+        if (k == kPrefixNoCode)
+            throw CBitStream::ErrNoCode;
+        if (k != kPrefixSearch)
+            pEntry = &t.pCodes[k - 1];
+    }
+    for (int i = 0; !pEntry && i < t.nCount; ++i)
+    {
+        const BitCode& e = t.pCodes[i];
+        if (e.nCodeLen >= 1 && e.nCodeLen <= a &&
+            static_cast<WORD>(p >> (a - e.nCodeLen)) == e.wCode)
+            pEntry = &e;
+    }
+    if (!pEntry)
+        throw CBitStream::ErrNoCode;
+    const int nCode = pEntry->nCodeLen;
+    const int n = pEntry->nDataBits;
+    if (nCode + n > r.m_nBits)
+        Fail(r.m_bNoBuffer);
+    const DWORD d = static_cast<DWORD>(((r.m_qwWindow << nCode) >> 1) >> (63 - n));
+    r.Drop(nCode + n);
+    return {r, bitstream_detail::EntryValue(*pEntry, d), IsEscape(pEntry)};
+}
+
+CBitCursor::CBitCursor(CBitStream& stream) : m_pStream(&stream)
+{
+    if (stream.m_nMode == CBitStream::ModeBuffer)
+    {
+        // The taken word's unread bits, then the buffer's whole words: a word is read only
+        // when it is whole.
+        const int nTaken = stream.Taken();
+        m_qwWindow = nTaken > 0 ? stream.m_qwWindow & ~(~UINT64(0) >> nTaken) : 0;
+        m_nBits = nTaken;
+        m_nBase = -nTaken;
+        if (stream.m_pBuffer)
+        {
+            m_pStart = stream.m_pBuffer->GetBuffer();
+            m_pEnd = m_pStart + (stream.m_pBuffer->GetBufferLen() & ~3u);
+        }
+        else
+            m_bNoBuffer = true;
+        m_pNext = m_pStart;
+        return;
+    }
+    if (!stream.m_pBlock)
+        return;
+    // A block from the byte of the position on, its first bits skipped.
+    const INT64 nPos = std::min<INT64>(stream.m_nPosition, stream.m_nBitCount);
+    m_pStart = m_pNext = stream.m_pBlock + nPos / 8;
+    m_pEnd = stream.m_pBlock + stream.m_nBitCount / 8;
+    const int nSkew = static_cast<int>(nPos % 8);
+    m_nBase = nSkew;
+    if (nSkew)
+    {
+        Refill();
+        Drop(nSkew);
+    }
+}
+
+void CBitCursor::Close()
+{
+    CBitStream* s = m_pStream;
+    if (!s)
+        return;
+    m_pStream = nullptr;
+    const INT64 nRead = GetRead();
+    s->m_nPosition += static_cast<int>(nRead);
+    if (s->m_nMode == CBitStream::ModeBuffer)
+    {
+        // The words the read bits reach into are taken; the window must hold the last one's
+        // unread bits, which it does once topped up (the word is whole in the data).
+        const INT64 nPast = nRead + m_nBase; // m_nBase: minus the taken word's unread bits
+        if (nPast > 0)
+        {
+            const INT64 nWords = (nPast + 31) / 32;
+            s->m_nTakenEnd += static_cast<int>(nWords * 32);
+            if (s->m_pBuffer && static_cast<UINT64>(nWords * 4) <= s->m_pBuffer->GetBufferLen())
+                s->m_pBuffer->SkipData(static_cast<UINT>(nWords * 4));
+        }
+        if (m_nBits < s->Taken())
+            Refill();
+    }
+    s->m_qwWindow = m_qwWindow;
+    s->m_nWindowEnd = s->m_nPosition + static_cast<int>(m_nBits);
+}

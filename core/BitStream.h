@@ -64,6 +64,7 @@ struct BitCodeDirect
         FlagData = 1,    // the data bits count (not for 'C' and unknown kinds)
         FlagSigned = 2,  // the data bits are a two's-complement number
         FlagHundred = 4, // the value is times 100
+        FlagEscape = 8,  // an escape: the data bits stand for themselves
     };
     INT32 nValue = 0; // a short code's value; else the base
     BYTE nBits = 0;   // a short code's bits; 0 for any other entry
@@ -190,9 +191,11 @@ template <size_t N> struct BitCodePrefixIndex
                 pDirect[b].nFlags =
                     static_cast<BYTE>((bKind && c != 'C' ? BitCodeDirect::FlagData : 0) |
                                       (c == 'I' || c == 'h' ? BitCodeDirect::FlagSigned : 0) |
-                                      (c == 'H' || c == 'h' ? BitCodeDirect::FlagHundred : 0));
+                                      (c == 'H' || c == 'h' ? BitCodeDirect::FlagHundred : 0) |
+                                      (c == 'O' ? BitCodeDirect::FlagEscape : 0));
                 pDirect[b].nValue = bKind && c != 'O' ? e.nBase : 0;
-                if (total <= 8)
+                // An escape is never short: readers tell it by its rule.
+                if (total <= 8 && c != 'O')
                 {
                     const DWORD d = static_cast<DWORD>(b >> (8 - total)) &
                                     static_cast<DWORD>((1u << e.nDataBits) - 1);
@@ -204,8 +207,11 @@ template <size_t N> struct BitCodePrefixIndex
     }
 };
 
+class CBitCursor;
 class CBitStream
 {
+    friend class CBitCursor;
+
 public:
     static constexpr int ErrNoData = -2;
     static constexpr int ErrNoCode = -3;
@@ -407,6 +413,174 @@ private:
     INT64 m_nBitCount = 0; // modes 1 and 2: total bits of the block
     CBuffer* m_pBuffer = nullptr;
 };
+
+// The reading state of a stream as plain values, for decoders that keep it in registers: the
+// window, how many of its bits are valid and the next bytes to load, with no word bookkeeping
+// per value. A decoder copies it into a local variable for a run of fields and copies it back
+// after them; its members are of types that record fields never have (64-bit numbers,
+// pointers), so stores into a record do not make the compiler reload it, and its rare paths take
+// and give it by value. It is opened on a stream by a CBitCursor.
+class CBitReader
+{
+public:
+    // The next nBits (1-32) as an unsigned number, the first bit read the highest; any other
+    // nBits gives 0 and reads nothing. Throws CBitStream::ErrNoData past the end.
+    DWORD Read(int nBits)
+    {
+        if (nBits < 1 || nBits > 32)
+            return 0;
+        if (m_nBits < nBits)
+        {
+            Refill();
+            if (m_nBits < nBits)
+                Fail(m_bNoBuffer);
+        }
+        const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - nBits));
+        Drop(nBits);
+        return bits;
+    }
+
+    // One coded value through a table, and whether it was an escape. Short codes come straight
+    // from the table's direct entry, other codes of up to 8 bits by their entry's rule; longer
+    // codes, tables without an index and the end of the data take the search.
+    INT32 Decode(const BitCodeTable& t, bool& bEscape);
+
+protected:
+    void Drop(INT64 nBits)
+    {
+        m_qwWindow <<= nBits;
+        m_nBits -= nBits;
+    }
+    // Tops the window up to at least 56 valid bits, or all that are left. The window's bits past
+    // the valid ones are zeros or the data that follows, so the next bytes can be or-ed in.
+    void Refill()
+    {
+        if (m_pEnd - m_pNext >= 8)
+        {
+            UINT64 ahead;
+            std::memcpy(&ahead, m_pNext, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                ahead = __builtin_bswap64(ahead);
+            m_qwWindow |= ahead >> m_nBits;
+            m_pNext += (63 - m_nBits) >> 3;
+            m_nBits |= 56;
+        }
+        else
+            *this = RefillTail(*this);
+    }
+
+    UINT64 m_qwWindow = 0;         // the next bits, first at the top
+    INT64 m_nBits = 0;             // valid bits in the window (0-64)
+    const BYTE* m_pNext = nullptr; // the next byte to load
+    const BYTE* m_pEnd = nullptr;  // the end of the bytes that can be read
+    bool m_bNoBuffer = false;      // over a buffer stream that has no buffer
+
+private:
+    struct Searched;
+    static CBitReader RefillTail(CBitReader reader);
+    static Searched DecodeSearch(CBitReader reader, const BitCodeTable& t);
+    [[noreturn]] static void Fail(bool bNoBuffer);
+};
+
+struct CBitReader::Searched
+{
+    CBitReader reader;
+    INT32 nValue;
+    bool bEscape;
+};
+
+inline INT32 CBitReader::Decode(const BitCodeTable& t, bool& bEscape)
+{
+    if (m_nBits < 40)
+        Refill();
+    if (t.pDirect)
+    {
+        const BitCodeDirect& x = t.pDirect[m_qwWindow >> 56];
+        // Bits past the valid ones may be looked at: they are not used.
+        if (x.nBits && x.nBits <= m_nBits)
+        {
+            Drop(x.nBits);
+            bEscape = false;
+            return x.nValue;
+        }
+        if (x.nTotal && x.nTotal <= m_nBits)
+        {
+            // The data bits after the code, in two shifts so that none is by 64.
+            const int nCode = x.nTotal - x.nData;
+            const DWORD d =
+                static_cast<DWORD>(((m_qwWindow << nCode) >> 1) >> (63 - x.nData));
+            Drop(x.nTotal);
+            bEscape = x.nFlags & BitCodeDirect::FlagEscape;
+            return bitstream_detail::DirectValue(x, d);
+        }
+    }
+    const Searched r = DecodeSearch(*this, t);
+    *this = r.reader;
+    bEscape = r.bEscape;
+    return r.nValue;
+}
+
+
+// Opens a reader on a stream: it reads on from the stream's position, over the same bits the
+// stream would read (a reply buffer's whole words, a block's bytes), and fails as the stream
+// does. Close (or the destructor, also when a read threw) moves the stream past what was read
+// and a reply buffer past the words those bits lie in, as the stream's own reads would have. The
+// stream must not be read while a cursor is open on it.
+class CBitCursor : public CBitReader
+{
+public:
+    explicit CBitCursor(CBitStream& stream);
+    ~CBitCursor() { Close(); }
+    CBitCursor(const CBitCursor&) = delete;
+    CBitCursor& operator=(const CBitCursor&) = delete;
+
+    // Writes the position back to the stream; reading after it is not allowed.
+    void Close();
+
+    // Bits read since the cursor was opened.
+    INT64 GetRead() const { return (m_pNext - m_pStart) * 8 - m_nBits - m_nBase; }
+
+private:
+    CBitStream* m_pStream = nullptr;
+    const BYTE* m_pStart = nullptr;
+    // Loaded bits that are not read from the start: the first bits of a block's first byte,
+    // minus the taken word's bits a buffer cursor starts with.
+    INT64 m_nBase = 0;
+};
+
+// The value and escape flag through a reader (as DecodeValue through a stream).
+inline INT32 DecodeValue(CBitReader& reader, const BitCodeTable& table, bool* pEscape = nullptr)
+{
+    bool bEscape = false;
+    const INT32 v = reader.Decode(table, bEscape);
+    if (pEscape)
+        *pEscape = bEscape;
+    return v;
+}
+
+// An XInt32 through a reader: an escape is the raw word, otherwise the value, or the previous
+// value plus the value (as DecodeXInt).
+inline XInt32 DecodeXInt(CBitReader& reader, const BitCodeTable& table)
+{
+    bool bEscape = false;
+    const INT32 v = reader.Decode(table, bEscape);
+    XInt32 x;
+    if (bEscape)
+        x.SetRawData(static_cast<DWORD>(v));
+    else
+        x = static_cast<INT64>(v);
+    return x;
+}
+inline XInt32 DecodeXInt(CBitReader& reader, const BitCodeTable& table, XInt32 previous)
+{
+    bool bEscape = false;
+    const INT32 v = reader.Decode(table, bEscape);
+    if (bEscape)
+        previous.SetRawData(static_cast<DWORD>(v));
+    else
+        previous += static_cast<INT64>(v);
+    return previous;
+}
 
 // The next nBits of the stream (see CBitStream::Read).
 inline DWORD ReadBits(int nBits, CBitStream& stream, BOOL bAdvance)

@@ -21,44 +21,47 @@ namespace
 // A count or position that does not fit the record is a damaged stream.
 constexpr int kBadStream = CBitStream::ErrNoData;
 
-DWORD Bit(CBitStream& s)
+DWORD Bit(CBitReader& s)
 {
-    return ReadBits(1, s, TRUE);
+    return s.Read(1);
 }
 
-DWORD Bits(CBitStream& s, int n)
+DWORD Bits(CBitReader& s, int n)
 {
-    return n > 0 ? ReadBits(n, s, TRUE) : 0;
+    return s.Read(n);
 }
 
-CodedValue Coded(CBitStream& s, const BitCodeTable& t)
+CodedValue Coded(CBitReader& s, const BitCodeTable& t)
 {
     return ReadCoded(s, t);
 }
 
-INT32 Plus(CBitStream& s, const BitCodeTable& t, INT64 base)
+INT32 Plus(CBitReader& s, const BitCodeTable& t, INT64 base)
 {
     return ReadPlus(s, t, base);
 }
 
-INT32 Minus(CBitStream& s, const BitCodeTable& t, INT64 base)
+INT32 Minus(CBitReader& s, const BitCodeTable& t, INT64 base)
 {
     return ReadMinus(s, t, base);
 }
 
-XInt32 XInt(CBitStream& s, const BitCodeTable& t, const XInt32* pPrev = nullptr)
+XInt32 XInt(CBitReader& s, const BitCodeTable& t)
 {
-    XInt32 x;
-    DecodeXInt(x, s, t, pPrev);
-    return x;
+    return DecodeXInt(s, t);
 }
 
-signed char Direction(CBitStream& s)
+XInt32 XInt(CBitReader& s, const BitCodeTable& t, const XInt32* pPrev)
+{
+    return DecodeXInt(s, t, *pPrev);
+}
+
+signed char Direction(CBitReader& s)
 {
     return static_cast<signed char>(static_cast<int>(Bits(s, 2)) - 1);
 }
 
-int PriceFactor(CBitStream& s)
+int PriceFactor(CBitReader& s)
 {
     return Bit(s) ? 10 : 1;
 }
@@ -75,7 +78,7 @@ int HHMMSSToSeconds(DWORD t)
 }
 
 // A T37 step of seconds from the previous time; an escape is the time itself.
-DWORD StepTime(CBitStream& s, DWORD prev)
+DWORD StepTime(CBitReader& s, DWORD prev)
 {
     const CodedValue c = Coded(s, bc::T37);
     if (c.bEscape)
@@ -85,7 +88,7 @@ DWORD StepTime(CBitStream& s, DWORD prev)
 }
 
 // Open, high, low and last of a difference: e says which of them moved.
-void StepPrices(CBitStream& s, const CDynamicQuote& prev, CDynamicQuote& out)
+void StepPrices(CBitReader& s, const CDynamicQuote& prev, CDynamicQuote& out)
 {
     out.m_nOpen = prev.m_nOpen;
     out.m_nHigh = prev.m_nHigh;
@@ -103,14 +106,14 @@ void StepPrices(CBitStream& s, const CDynamicQuote& prev, CDynamicQuote& out)
 }
 
 // High, low and last of a whole record, from the open.
-void WholePrices(CBitStream& s, CDynamicQuote& out)
+void WholePrices(CBitReader& s, CDynamicQuote& out)
 {
     out.m_nHigh = Plus(s, bc::T25, out.m_nOpen);
     out.m_nLow = Minus(s, bc::T25, out.m_nOpen);
     out.m_nLast = Plus(s, bc::T25, out.m_nLow);
 }
 
-bool SumMatches(CBitStream& s, BYTE sum)
+bool SumMatches(CBitReader& s, BYTE sum)
 {
     return static_cast<BYTE>(Bits(s, 8)) == sum;
 }
@@ -259,7 +262,10 @@ CDepthShape GetDepthShape(int nMarket, BOOL bLevel2)
 
 // ---- Order book -----------------------------------------------------------------------------
 
-int DecodePriceLadder(int nLevels, CBitStream& stream, int nBidLevels, int nAskLevels, int* pLadder,
+namespace
+{
+
+int DecodePriceLadder(int nLevels, CBitReader& stream, int nBidLevels, int nAskLevels, int* pLadder,
                       int nLast)
 {
     const int L = nLevels;
@@ -309,11 +315,9 @@ int DecodePriceLadder(int nLevels, CBitStream& stream, int nBidLevels, int nAskL
     return 0;
 }
 
-namespace
-{
 
 // Bid and ask counts sent with W - 1 bits each, or both L; a count above L is a damaged record.
-void ReadCounts(CBitStream& s, const CDepthShape& shape, int& nBid, int& nAsk)
+void ReadCounts(CBitReader& s, const CDepthShape& shape, int& nBid, int& nAsk)
 {
     nBid = nAsk = shape.nLevels;
     if (Bit(s))
@@ -325,9 +329,8 @@ void ReadCounts(CBitStream& s, const CDepthShape& shape, int& nBid, int& nAsk)
         throw kBadStream;
 }
 
-} // namespace
 
-void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out, CBitStream& stream, int nMarket)
+void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out, CBitReader& stream, int nMarket)
 {
     const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
     const int L = shape.nLevels;
@@ -342,10 +345,11 @@ void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out, CBitStream& stream, int n
     out.m_cAskLevels = static_cast<BYTE>(nAsk);
     const BitCodeTable& t = nMarket == MARKET_IF ? bc::T38 : bc::T39;
     for (int i = L - nBid; i < L + nAsk; ++i)
-        DecodeXInt(VolumeAt(out, GlobalSlot(L, i)), stream, t, nullptr);
+        VolumeAt(out, GlobalSlot(L, i)) = XInt(stream, t);
 }
 
-void DecodeDepth(BOOL bLevel2, CBitStream& stream, CDynamicQuote& out, const CDynamicQuote& prev,
+
+void DecodeDepth(BOOL bLevel2, CBitReader& stream, CDynamicQuote& out, const CDynamicQuote& prev,
                  int nMarket)
 {
     const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
@@ -421,7 +425,7 @@ void DecodeDepth(BOOL bLevel2, CBitStream& stream, CDynamicQuote& out, const CDy
         const UINT64 m = UINT64(Bits(stream, nBid + nAsk)) << (L - nBid);
         for (int i = 0; i < 2 * L; ++i)
             if ((m >> i) & 1)
-                DecodeXInt(nv[i], stream, t, &nv[i]);
+                nv[i] = XInt(stream, t, &nv[i]);
     }
     else
     {
@@ -431,7 +435,7 @@ void DecodeDepth(BOOL bLevel2, CBitStream& stream, CDynamicQuote& out, const CDy
             const int slot = static_cast<int>(Bits(stream, W));
             if (slot >= 2 * L)
                 throw kBadStream;
-            DecodeXInt(nv[slot], stream, t, &nv[slot]);
+            nv[slot] = XInt(stream, t, &nv[slot]);
         }
     }
     SetLadder(out, L, np, nv);
@@ -439,9 +443,14 @@ void DecodeDepth(BOOL bLevel2, CBitStream& stream, CDynamicQuote& out, const CDy
     out.m_cAskLevels = static_cast<BYTE>(nAsk);
 }
 
+} // namespace
+
 // ---- Call auction ---------------------------------------------------------------------------
 
-void DecodeAuctionFull(CDynamicQuote& out, CBitStream& stream)
+namespace
+{
+
+void DecodeAuctionFull(CDynamicQuote& out, CBitReader& stream)
 {
     const INT32 price = Plus(stream, bc::T24, out.m_nLast);
     out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
@@ -454,7 +463,8 @@ void DecodeAuctionFull(CDynamicQuote& out, CBitStream& stream)
     out.m_cAuction = 1;
 }
 
-void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out, CBitStream& stream)
+
+void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out, CBitReader& stream)
 {
     const INT32 price = Plus(stream, bc::T24, prev.m_pnBidPrice[9]);
     out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
@@ -468,6 +478,8 @@ void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out, CBitStream& st
         out.m_pxAskVolume[1] = XInt(stream, bc::T39, &unmatched);
     out.m_cAuction = 1;
 }
+
+} // namespace
 
 // ---- Order flow -----------------------------------------------------------------------------
 
@@ -504,7 +516,10 @@ void CompleteOrderFlow(COrderFlowBlock& b, const CDynamicQuote& r, BOOL bFirst)
     b.m_pxSellAmount[0] = XInt32(amt - buyAmt - sellAmt);
 }
 
-void DecodeOrderFlowFull(CBitStream& stream, COrderFlowBlock& out, const CDynamicQuote& record,
+namespace
+{
+
+void DecodeOrderFlowFull(CBitReader& stream, COrderFlowBlock& out, const CDynamicQuote& record,
                          BOOL bFirst)
 {
     out.Clear();
@@ -527,7 +542,8 @@ void DecodeOrderFlowFull(CBitStream& stream, COrderFlowBlock& out, const CDynami
     CompleteOrderFlow(out, record, bFirst);
 }
 
-void DecodeOrderFlow(const COrderFlowBlock& prev, CBitStream& stream, COrderFlowBlock& out,
+
+void DecodeOrderFlow(const COrderFlowBlock& prev, CBitReader& stream, COrderFlowBlock& out,
                      const CDynamicQuote& record, BOOL bFirst)
 {
     out.Clear();
@@ -548,6 +564,56 @@ void DecodeOrderFlow(const COrderFlowBlock& prev, CBitStream& stream, COrderFlow
         }
     }
     CompleteOrderFlow(out, record, bFirst);
+}
+
+} // namespace
+
+// ---- The parts through a stream --------------------------------------------------------------
+
+int DecodePriceLadder(int nLevels, CBitStream& source, int nBidLevels, int nAskLevels, int* pLadder,
+                      int nLast)
+{
+    CBitCursor stream(source);
+    return DecodePriceLadder(nLevels, stream, nBidLevels, nAskLevels, pLadder, nLast);
+}
+
+void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out, CBitStream& source, int nMarket)
+{
+    CBitCursor stream(source);
+    DecodeDepthFull(bLevel2, out, stream, nMarket);
+}
+
+void DecodeDepth(BOOL bLevel2, CBitStream& source, CDynamicQuote& out, const CDynamicQuote& prev,
+                 int nMarket)
+{
+    CBitCursor stream(source);
+    DecodeDepth(bLevel2, stream, out, prev, nMarket);
+}
+
+void DecodeAuctionFull(CDynamicQuote& out, CBitStream& source)
+{
+    CBitCursor stream(source);
+    DecodeAuctionFull(out, stream);
+}
+
+void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out, CBitStream& source)
+{
+    CBitCursor stream(source);
+    DecodeAuction(prev, out, stream);
+}
+
+void DecodeOrderFlowFull(CBitStream& source, COrderFlowBlock& out, const CDynamicQuote& record,
+                         BOOL bFirst)
+{
+    CBitCursor stream(source);
+    DecodeOrderFlowFull(stream, out, record, bFirst);
+}
+
+void DecodeOrderFlow(const COrderFlowBlock& prev, CBitStream& source, COrderFlowBlock& out,
+                     const CDynamicQuote& record, BOOL bFirst)
+{
+    CBitCursor stream(source);
+    DecodeOrderFlow(prev, stream, out, record, bFirst);
 }
 
 // ---- Byte sums ------------------------------------------------------------------------------
@@ -678,7 +744,7 @@ namespace
 {
 
 // A whole stock record into a cleared record.
-int DecodeWholeStockRecord(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& stream)
+int DecodeWholeStockRecord(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitReader& stream)
 {
     if (!pGoods)
         return -1;
@@ -739,15 +805,18 @@ int DecodeWholeStockRecord(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBi
 
 } // namespace
 
-int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& stream)
+int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& source)
 {
+    CBitCursor stream(source);
     out.Clear();
     return DecodeWholeStockRecord(pGoods, bLevel2, out, stream);
 }
 
 int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
-                      CBitStream& stream)
+                      CBitStream& source)
 {
+    // The record's fields are read through a cursor kept in registers, closed on return.
+    CBitCursor stream(source);
     out.Clear();
     if (!pGoods)
         return -1;
@@ -849,9 +918,12 @@ int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote&
 
 // ---- Hong Kong records ----------------------------------------------------------------------
 
-int DecodeHKRecordFull(CGoods* pGoods, CDynamicQuote& out, CBitStream& stream)
+namespace
 {
-    out.Clear();
+
+// A whole Hong Kong record into a cleared record.
+int DecodeWholeHKRecord(CGoods* pGoods, CDynamicQuote& out, CBitReader& stream)
+{
     if (!pGoods)
         return -1;
     try
@@ -884,16 +956,26 @@ int DecodeHKRecordFull(CGoods* pGoods, CDynamicQuote& out, CBitStream& stream)
     }
 }
 
-int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& stream,
+} // namespace
+
+int DecodeHKRecordFull(CGoods* pGoods, CDynamicQuote& out, CBitStream& source)
+{
+    CBitCursor stream(source);
+    out.Clear();
+    return DecodeWholeHKRecord(pGoods, out, stream);
+}
+
+int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& source,
                    const CDynamicQuote* pPrev)
 {
+    CBitCursor stream(source);
     out.Clear();
     if (!pGoods)
         return -1;
     try
     {
         if (!Bit(stream))
-            return DecodeHKRecordFull(pGoods, out, stream);
+            return DecodeWholeHKRecord(pGoods, out, stream);
         if (!pPrev)
             return -1;
         const CDynamicQuote& p = *pPrev;
@@ -944,9 +1026,12 @@ int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& stream,
 
 // ---- Futures records ------------------------------------------------------------------------
 
-int DecodeFuturesRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& stream)
+namespace
 {
-    out.Clear();
+
+// A whole futures record into a cleared record.
+int DecodeWholeFuturesRecord(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitReader& stream)
+{
     if (!pGoods)
         return -1;
     try
@@ -973,9 +1058,19 @@ int DecodeFuturesRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CB
     }
 }
 
-int DecodeFuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
-                        CBitStream& stream)
+} // namespace
+
+int DecodeFuturesRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& source)
 {
+    CBitCursor stream(source);
+    out.Clear();
+    return DecodeWholeFuturesRecord(pGoods, bLevel2, out, stream);
+}
+
+int DecodeFuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
+                        CBitStream& source)
+{
+    CBitCursor stream(source);
     out.Clear();
     if (!pGoods)
         return -1;
@@ -984,7 +1079,7 @@ int DecodeFuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuot
         const BOOL bLevel2 = Bit(stream);
         pGoods->m_cQuoteLevel = bLevel2 ? 2 : 1;
         if (!Bit(stream))
-            return DecodeFuturesRecordFull(pGoods, bLevel2, out, stream);
+            return DecodeWholeFuturesRecord(pGoods, bLevel2, out, stream);
         if (!pPrev)
             return -1;
         const CDynamicQuote& p = *pPrev;
@@ -1083,8 +1178,11 @@ int PriceCount(SlowKind kind)
     return kind == SlowKind::Stock ? 7 : (kind == SlowKind::Futures ? 9 : 5);
 }
 
-int DecodeSlowFields(CGoods* pGoods, CBitStream& stream, SlowKind kind)
+DWORD DayDate(CBitReader& stream);
+
+int DecodeSlowFields(CGoods* pGoods, CBitStream& source, SlowKind kind)
 {
+    CBitCursor stream(source);
     if (!pGoods)
         return -1;
     try
@@ -1100,7 +1198,7 @@ int DecodeSlowFields(CGoods* pGoods, CBitStream& stream, SlowKind kind)
             v.xTotalShares = XInt(stream, bc::T26, &v.xFloatShares);
             sum += Sum(v.xFloatShares) + Sum(v.xTotalShares);
         }
-        v.dwDate = ReadDayDate(stream);
+        v.dwDate = DayDate(stream);
         sum += Sum(v.dwDate);
         const INT32 ref = RefClose(*pGoods, f);
         for (int i = 0; i < PriceCount(kind); ++i)
@@ -1131,7 +1229,7 @@ int DecodeSlowFields(CGoods* pGoods, CBitStream& stream, SlowKind kind)
                 sum += c;
             }
             const BOOL bPositive = Bit(stream);
-            const DWORD n = ReadCount(stream);
+            const DWORD n = static_cast<DWORD>(DecodeValue(stream, bc::T1));
             v.nTradingLine = bPositive ? Wrap(INT64(n)) : Wrap(-INT64(n));
             sum += Sum(v.nTradingLine);
         }
@@ -1238,12 +1336,18 @@ DWORD CivilFromDays(INT64 z)
 
 const INT64 kDay1980 = DaysFromCivil(1980, 1, 1);
 
+DWORD DayDate(CBitReader& stream)
+{
+    const DWORD n = static_cast<DWORD>(DecodeValue(stream, bc::T31));
+    return CivilFromDays(kDay1980 + n);
+}
+
 } // namespace
 
 DWORD ReadDayDate(CBitStream& stream)
 {
-    const DWORD n = static_cast<DWORD>(DecodeValue(stream, bc::T31));
-    return CivilFromDays(kDay1980 + n);
+    CBitCursor cursor(stream);
+    return DayDate(cursor);
 }
 
 DWORD DateOfDayNumber(INT32 nDay)

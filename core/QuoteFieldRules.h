@@ -19,12 +19,12 @@ struct CodedValue
     bool bEscape = false;
 };
 
-// Reading: a value and whether it was an escape; a value plus (or from which is taken) a base,
+// Reading, through a stream or a cursor: a value and whether it was an escape; a value plus (or from which is taken) a base,
 // where an escape stands for itself.
 // Inline: the record decoders read most of their fields through these.
-inline CodedValue ReadCoded(CBitStream& s, const BitCodeTable& t);
-inline INT32 ReadPlus(CBitStream& s, const BitCodeTable& t, INT64 base);
-inline INT32 ReadMinus(CBitStream& s, const BitCodeTable& t, INT64 base);
+template <typename Reader> CodedValue ReadCoded(Reader& s, const BitCodeTable& t);
+template <typename Reader> INT32 ReadPlus(Reader& s, const BitCodeTable& t, INT64 base);
+template <typename Reader> INT32 ReadMinus(Reader& s, const BitCodeTable& t, INT64 base);
 
 // Writing, the mirror of the above: FALSE when the table can code neither the value nor, by its
 // escape, the target itself.
@@ -40,20 +40,20 @@ inline INT32 Wrap(INT64 v)
     return static_cast<INT32>(static_cast<UINT32>(static_cast<UINT64>(v)));
 }
 
-inline CodedValue ReadCoded(CBitStream& s, const BitCodeTable& t)
+template <typename Reader> CodedValue ReadCoded(Reader& s, const BitCodeTable& t)
 {
     CodedValue c;
     c.nValue = DecodeValue(s, t, &c.bEscape);
     return c;
 }
 
-inline INT32 ReadPlus(CBitStream& s, const BitCodeTable& t, INT64 base)
+template <typename Reader> INT32 ReadPlus(Reader& s, const BitCodeTable& t, INT64 base)
 {
     const CodedValue c = ReadCoded(s, t);
     return c.bEscape ? c.nValue : Wrap(base + c.nValue);
 }
 
-inline INT32 ReadMinus(CBitStream& s, const BitCodeTable& t, INT64 base)
+template <typename Reader> INT32 ReadMinus(Reader& s, const BitCodeTable& t, INT64 base)
 {
     const CodedValue c = ReadCoded(s, t);
     return c.bEscape ? c.nValue : Wrap(base - c.nValue);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <regex>
 #include <string>
@@ -920,6 +921,103 @@ TEST(BitStreamTest, BlockReadsMatchTheBitByBitReading)
     }
 }
 
+// A cursor opened anywhere in a stream reads on from the stream's position: the same bits and
+// failures as the format's bit-by-bit reading, and once closed the stream stands where its own
+// reads would have left it (position, words taken from the buffer, bits left), so reads through
+// the stream and through cursors can take turns.
+TEST(BitStreamTest, CursorReadsTakeTurnsWithTheStream)
+{
+    std::mt19937 rng(151);
+    for (int round = 0; round < 3000; ++round)
+    {
+        const size_t nBytes = rng() % 29;
+        ModelReader model;
+        for (size_t i = 0; i < nBytes; ++i)
+            model.bytes.push_back(static_cast<BYTE>(rng()));
+        CBuffer buffer;
+        if (nBytes)
+            buffer.Write(model.bytes.data(), static_cast<UINT>(nBytes));
+        CBitStream stream(&buffer);
+        for (int turn = 0; turn < 8; ++turn)
+        {
+            const bool bCursor = turn % 2 == 1;
+            std::optional<CBitCursor> cursor;
+            if (bCursor)
+                cursor.emplace(stream);
+            for (int step = static_cast<int>(rng() % 6); step > 0; --step)
+            {
+                const int n = static_cast<int>(rng() % 32) + 1;
+                // The cursor only reads; the stream sometimes only looks.
+                const bool bAdvance = bCursor || rng() % 3 != 0;
+                SCOPED_TRACE(testing::Message() << "bytes " << nBytes << " turn " << turn
+                                                << " n " << n << (bCursor ? " cursor" : ""));
+                const INT64 want = model.Read(n, bAdvance);
+                const int code = CodeOf(
+                    [&]
+                    {
+                        const DWORD got =
+                            bCursor ? cursor->Read(n) : ReadBits(n, stream, bAdvance);
+                        EXPECT_EQ(want, INT64(got));
+                    });
+                EXPECT_EQ(want < 0 ? CBitStream::ErrNoData : 0, code);
+            }
+            cursor.reset();
+            ASSERT_EQ(nBytes - model.words * 4, buffer.GetBufferLen()) << "turn " << turn;
+            ASSERT_EQ(INT64(model.pos), stream.GetPosition()) << "turn " << turn;
+            ASSERT_EQ(INT64(model.words * 32 - model.pos + buffer.GetBufferLen() * 8),
+                      stream.GetBitsLeft());
+        }
+    }
+}
+
+// The same over memory blocks, from any bit of the block.
+TEST(BitStreamTest, CursorOverABlockReadsFromAnyBit)
+{
+    std::mt19937 rng(8);
+    for (int round = 0; round < 2000; ++round)
+    {
+        const size_t nBytes = rng() % 21;
+        std::vector<BYTE> bytes(nBytes);
+        for (BYTE& b : bytes)
+            b = static_cast<BYTE>(rng());
+        CBitStream stream(bytes.data(), static_cast<UINT>(nBytes));
+        size_t pos = 0;
+        for (int turn = 0; turn < 8; ++turn)
+        {
+            std::optional<CBitCursor> cursor;
+            if (turn % 2)
+                cursor.emplace(stream);
+            for (int step = static_cast<int>(rng() % 5); step > 0; --step)
+            {
+                const int n = static_cast<int>(rng() % 32) + 1;
+                SCOPED_TRACE(testing::Message() << "bytes " << nBytes << " at " << pos << " n " << n);
+                auto read = [&] { return cursor ? cursor->Read(n) : ReadBits(n, stream, TRUE); };
+                if (pos + n > nBytes * 8)
+                {
+                    EXPECT_EQ(CBitStream::ErrNoData, CodeOf(read));
+                    continue;
+                }
+                DWORD want = 0;
+                for (int i = 0; i < n; ++i)
+                    want = (want << 1) | ((bytes[(pos + i) / 8] >> (7 - (pos + i) % 8)) & 1u);
+                EXPECT_EQ(want, read());
+                pos += n;
+            }
+            cursor.reset();
+            ASSERT_EQ(INT64(pos), stream.GetPosition());
+            ASSERT_EQ(INT64(nBytes * 8 - pos), stream.GetBitsLeft());
+        }
+    }
+    // No block, no buffer: nothing to read, each says so as the stream does.
+    CBitStream none(nullptr, 0);
+    CBitCursor a(none);
+    EXPECT_EQ(CBitStream::ErrNoData, CodeOf([&] { a.Read(1); }));
+    CBitStream noBuffer(static_cast<CBuffer*>(nullptr));
+    CBitCursor b(noBuffer);
+    EXPECT_EQ(CBitStream::ErrNoBuffer, CodeOf([&] { b.Read(1); }));
+    EXPECT_EQ(CBitStream::ErrNoBuffer, CodeOf([&] { DecodeValue(b, bitcode::T1); }));
+}
+
 // A stream of mixed values cut after every byte: each value read before the cut is the one
 // written, the first value that needs a missing bit fails with ErrNoData, and nothing is read
 // from past the cut.
@@ -996,6 +1094,37 @@ TwoReads ReadTwo(CBitStream& stream, const BitCodeTable& table)
     return r;
 }
 
+// Two values read through a cursor on the stream give the values the stream gave, the same
+// escapes and failure, and leave the stream at the same position.
+void ExpectCursorReads(CBitStream& stream, const BitCodeTable& table, const TwoReads& want)
+{
+    INT32 pValue[2] = {};
+    bool pEscape[2] = {};
+    int nThrown = 0;
+    {
+        CBitCursor cursor(stream);
+        nThrown = CodeOf(
+            [&]
+            {
+                for (int i = 0; i < 2; ++i)
+                    pValue[i] = cursor.Decode(table, pEscape[i]);
+            });
+    }
+    ASSERT_EQ(want.nThrown, nThrown);
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!want.pEntry[i])
+            break;
+        EXPECT_EQ(want.pValue[i], pValue[i]) << i;
+        EXPECT_EQ(IsEscape(want.pEntry[i]), pEscape[i]) << i;
+    }
+    // A stream that fails on a value's data has taken its code; a cursor takes neither.
+    if (!nThrown)
+    {
+        EXPECT_EQ(want.nPosition, stream.GetPosition());
+    }
+}
+
 } // namespace
 
 // The short codes' values taken straight from a table's direct entries agree with the decoding
@@ -1035,7 +1164,10 @@ TEST(BitCodeTablesTest, DirectEntriesAgreeWithTheSearch)
                              << "T" << n << " start " << start << " bytes " << nBytes);
                 CBitStream fast(bytes.data(), static_cast<UINT>(nBytes));
                 CBitStream slow(bytes.data(), static_cast<UINT>(nBytes));
-                ASSERT_TRUE(ReadTwo(fast, t) == ReadTwo(slow, search));
+                const TwoReads want = ReadTwo(slow, search);
+                ASSERT_TRUE(ReadTwo(fast, t) == want);
+                CBitStream byCursor(bytes.data(), static_cast<UINT>(nBytes));
+                ExpectCursorReads(byCursor, t, want);
                 if (nBytes % 4 == 0)
                 {
                     CBuffer a, b;
@@ -1043,8 +1175,17 @@ TEST(BitCodeTablesTest, DirectEntriesAgreeWithTheSearch)
                     Fill(b, bytes);
                     CBitStream fastWords(&a);
                     CBitStream slowWords(&b);
-                    ASSERT_TRUE(ReadTwo(fastWords, t) == ReadTwo(slowWords, search));
+                    const TwoReads wantWords = ReadTwo(slowWords, search);
+                    ASSERT_TRUE(ReadTwo(fastWords, t) == wantWords);
                     EXPECT_EQ(a.GetBufferLen(), b.GetBufferLen());
+                    CBuffer c;
+                    Fill(c, bytes);
+                    CBitStream cursorWords(&c);
+                    ExpectCursorReads(cursorWords, t, wantWords);
+                    if (!wantWords.nThrown)
+                    {
+                        EXPECT_EQ(a.GetBufferLen(), c.GetBufferLen());
+                    }
                 }
             }
         }
