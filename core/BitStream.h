@@ -18,6 +18,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 // One entry of a prefix-code table. Kinds (d = the data bits unsigned, s = the same bits as a
 // two's-complement number of that width):
@@ -37,26 +38,15 @@ struct BitCode
     INT32 nBase;    // the kind's constant
 };
 
-// A table: its entries, searched in order; the codes of one table are prefix-free.
-// pByPrefix, when set, finds the entry by the next 8 bits without the search (see
-// BitCodePrefixIndex below).
-struct BitCodeDirect;
-struct BitCodeTable
-{
-    const BitCode* pCodes;
-    int nCount;
-    const BYTE* pByPrefix = nullptr;
-    const BitCodeDirect* pDirect = nullptr; // see BitCodeDirect below
-};
-
-// A table's entry by the next 8 bits: the entry as the prefix index has it (1 + its index,
-// kPrefixSearch or kPrefixNoCode), and
+// A table's entry by the next 8 bits of a stream, 8 bytes:
 // - for a short code (code and data together at most 8 of those bits): the value made and the
 //   bits taken;
-// - for any other entry: its rule without the kind, so that the value needs no look at the
-//   entry: the bits it takes, its data bits, the base (0 for an escape and for kinds without
-//   one) and the flags below.
-// Built at compile time from the same rules as the decoding by the entry.
+// - for any other entry those 8 bits find: its rule without the kind, so that the value needs no
+//   look at the entry: the bits it takes, its data bits, the base (0 for an escape and for
+//   kinds without one) and the flags below.
+// Built at compile time from the same rules as the decoding by the entry. Both bit counts are
+// kDirectNone where they do not apply, so that one comparison with the bits at hand says
+// whether the entry serves.
 struct BitCodeDirect
 {
     enum : BYTE
@@ -66,12 +56,30 @@ struct BitCodeDirect
         FlagHundred = 4, // the value is times 100
         FlagEscape = 8,  // an escape: the data bits stand for themselves
     };
-    INT32 nValue = 0; // a short code's value; else the base
-    BYTE nBits = 0;   // a short code's bits; 0 for any other entry
-    BYTE nEntry = 0;
-    BYTE nTotal = 0; // code and data bits of the entry (0: no entry)
-    BYTE nData = 0;  // data bits of the entry
+    static constexpr BYTE kDirectNone = 0xFF;
+    INT32 nValue = 0;          // a short code's value; else the base
+    BYTE nBits = kDirectNone;  // a short code's bits
+    BYTE nTotal = kDirectNone; // code and data bits of the entry found
+    BYTE nData = 0;            // data bits of the entry
     BYTE nFlags = 0;
+};
+static_assert(sizeof(BitCodeDirect) == 8, "one load per entry");
+
+namespace bitstream_detail
+{
+// The direct entries of a table without an index: none serves, every value takes the search.
+inline constexpr BitCodeDirect kNoDirect[256] = {};
+} // namespace bitstream_detail
+
+// A table: its entries, searched in order; the codes of one table are prefix-free.
+// pByPrefix, when set, finds the entry by the next 8 bits without the search, and pDirect gives
+// its value or rule (see BitCodePrefixIndex below).
+struct BitCodeTable
+{
+    const BitCode* pCodes;
+    int nCount;
+    const BYTE* pByPrefix = nullptr;
+    const BitCodeDirect* pDirect = bitstream_detail::kNoDirect;
 };
 
 inline bool IsEscape(const BitCode* pEntry)
@@ -178,7 +186,6 @@ template <size_t N> struct BitCodePrefixIndex
                 }
             }
             pEntry[b] = k;
-            pDirect[b].nEntry = k;
             if (k != kPrefixSearch && k != kPrefixNoCode)
             {
                 const BitCode& e = codes[k - 1];
@@ -289,16 +296,17 @@ public:
         {
             if (Window() < 32)
                 Fill();
-            const BitCodeDirect& x = t.pDirect[m_qwWindow >> 56];
+            const size_t b = m_qwWindow >> 56;
+            const BitCodeDirect& x = t.pDirect[b];
             // The bits after the code's own may lie past the window's end: they are not used.
-            if (x.nBits && x.nBits <= Window())
+            if (x.nBits <= Window())
             {
                 Skip(x.nBits);
                 nValue = x.nValue;
                 nBits = x.nBits;
-                return t.pCodes + (x.nEntry - 1);
+                return t.pCodes + (t.pByPrefix[b] - 1);
             }
-            if (x.nTotal && Window() >= 16)
+            if (x.nTotal != BitCodeDirect::kDirectNone && Window() >= 16)
             {
                 const int total = x.nTotal;
                 if (total > Window())
@@ -308,7 +316,7 @@ public:
                     const DWORD d = TakeCodeAndData(total - x.nData, x.nData);
                     nValue = bitstream_detail::DirectValue(x, d);
                     nBits = total;
-                    return t.pCodes + (x.nEntry - 1);
+                    return t.pCodes + (t.pByPrefix[b] - 1);
                 }
             }
         }
@@ -425,7 +433,7 @@ class CBitReader
 public:
     // The next nBits (1-32) as an unsigned number, the first bit read the highest; any other
     // nBits gives 0 and reads nothing. Throws CBitStream::ErrNoData past the end.
-    DWORD Read(int nBits)
+    [[gnu::always_inline]] DWORD Read(int nBits)
     {
         if (nBits < 1 || nBits > 32)
             return 0;
@@ -453,7 +461,7 @@ protected:
     }
     // Tops the window up to at least 56 valid bits, or all that are left. The window's bits past
     // the valid ones are zeros or the data that follows, so the next bytes can be or-ed in.
-    void Refill()
+    [[gnu::always_inline]] void Refill()
     {
         if (m_pEnd - m_pNext >= 8)
         {
@@ -489,37 +497,33 @@ struct CBitReader::Searched
     bool bEscape;
 };
 
-inline INT32 CBitReader::Decode(const BitCodeTable& t, bool& bEscape)
+[[gnu::always_inline]] inline INT32 CBitReader::Decode(const BitCodeTable& t, bool& bEscape)
 {
-    if (m_nBits < 40)
+    // 32 bits serve every value but the longer escapes, which the search reads.
+    if (m_nBits < 32)
         Refill();
-    if (t.pDirect)
+    const BitCodeDirect& x = t.pDirect[m_qwWindow >> 56];
+    // Bits past the valid ones may be looked at: they are not used.
+    if (x.nBits <= m_nBits)
     {
-        const BitCodeDirect& x = t.pDirect[m_qwWindow >> 56];
-        // Bits past the valid ones may be looked at: they are not used.
-        if (x.nBits && x.nBits <= m_nBits)
-        {
-            Drop(x.nBits);
-            bEscape = false;
-            return x.nValue;
-        }
-        if (x.nTotal && x.nTotal <= m_nBits)
-        {
-            // The data bits after the code, in two shifts so that none is by 64.
-            const int nCode = x.nTotal - x.nData;
-            const DWORD d =
-                static_cast<DWORD>(((m_qwWindow << nCode) >> 1) >> (63 - x.nData));
-            Drop(x.nTotal);
-            bEscape = x.nFlags & BitCodeDirect::FlagEscape;
-            return bitstream_detail::DirectValue(x, d);
-        }
+        Drop(x.nBits);
+        bEscape = false;
+        return x.nValue;
+    }
+    if (x.nTotal <= m_nBits)
+    {
+        // The data bits after the code, in two shifts so that none is by 64.
+        const int nCode = x.nTotal - x.nData;
+        const DWORD d = static_cast<DWORD>(((m_qwWindow << nCode) >> 1) >> (63 - x.nData));
+        Drop(x.nTotal);
+        bEscape = x.nFlags & BitCodeDirect::FlagEscape;
+        return bitstream_detail::DirectValue(x, d);
     }
     const Searched r = DecodeSearch(*this, t);
     *this = r.reader;
     bEscape = r.bEscape;
     return r.nValue;
 }
-
 
 // Opens a reader on a stream: it reads on from the stream's position, over the same bits the
 // stream would read (a reply buffer's whole words, a block's bytes), and fails as the stream
@@ -540,6 +544,37 @@ public:
     // Bits read since the cursor was opened.
     INT64 GetRead() const { return (m_pNext - m_pStart) * 8 - m_nBits - m_nBase; }
 
+    // Takes back the state of a copy that was read from.
+    void SetReader(const CBitReader& reader) { CBitReader::operator=(reader); }
+
+    // Runs decode(CBitReader&) over the stream through a copy of the reader in a local variable
+    // (kept in registers when decode is inline), and moves the stream past what it read, also
+    // when it throws. Returns what decode returns.
+    template <typename F> static auto Run(CBitStream& stream, F&& decode)
+    {
+        CBitCursor cursor(stream);
+        CBitReader reader = cursor;
+        try
+        {
+            if constexpr (std::is_void_v<decltype(decode(reader))>)
+            {
+                decode(reader);
+                cursor.SetReader(reader);
+            }
+            else
+            {
+                auto result = decode(reader);
+                cursor.SetReader(reader);
+                return result;
+            }
+        }
+        catch (...)
+        {
+            cursor.SetReader(reader);
+            throw;
+        }
+    }
+
 private:
     CBitStream* m_pStream = nullptr;
     const BYTE* m_pStart = nullptr;
@@ -549,7 +584,8 @@ private:
 };
 
 // The value and escape flag through a reader (as DecodeValue through a stream).
-inline INT32 DecodeValue(CBitReader& reader, const BitCodeTable& table, bool* pEscape = nullptr)
+[[gnu::always_inline]] inline INT32 DecodeValue(CBitReader& reader, const BitCodeTable& table,
+                                                bool* pEscape = nullptr)
 {
     bool bEscape = false;
     const INT32 v = reader.Decode(table, bEscape);
@@ -560,7 +596,7 @@ inline INT32 DecodeValue(CBitReader& reader, const BitCodeTable& table, bool* pE
 
 // An XInt32 through a reader: an escape is the raw word, otherwise the value, or the previous
 // value plus the value (as DecodeXInt).
-inline XInt32 DecodeXInt(CBitReader& reader, const BitCodeTable& table)
+[[gnu::always_inline]] inline XInt32 DecodeXInt(CBitReader& reader, const BitCodeTable& table)
 {
     bool bEscape = false;
     const INT32 v = reader.Decode(table, bEscape);
@@ -571,7 +607,8 @@ inline XInt32 DecodeXInt(CBitReader& reader, const BitCodeTable& table)
         x = static_cast<INT64>(v);
     return x;
 }
-inline XInt32 DecodeXInt(CBitReader& reader, const BitCodeTable& table, XInt32 previous)
+[[gnu::always_inline]] inline XInt32 DecodeXInt(CBitReader& reader, const BitCodeTable& table,
+                                                XInt32 previous)
 {
     bool bEscape = false;
     const INT32 v = reader.Decode(table, bEscape);

@@ -21,47 +21,47 @@ namespace
 // A count or position that does not fit the record is a damaged stream.
 constexpr int kBadStream = CBitStream::ErrNoData;
 
-DWORD Bit(CBitReader& s)
+[[gnu::always_inline]] inline DWORD Bit(CBitReader& s)
 {
     return s.Read(1);
 }
 
-DWORD Bits(CBitReader& s, int n)
+[[gnu::always_inline]] inline DWORD Bits(CBitReader& s, int n)
 {
     return s.Read(n);
 }
 
-CodedValue Coded(CBitReader& s, const BitCodeTable& t)
+[[gnu::always_inline]] inline CodedValue Coded(CBitReader& s, const BitCodeTable& t)
 {
     return ReadCoded(s, t);
 }
 
-INT32 Plus(CBitReader& s, const BitCodeTable& t, INT64 base)
+[[gnu::always_inline]] inline INT32 Plus(CBitReader& s, const BitCodeTable& t, INT64 base)
 {
     return ReadPlus(s, t, base);
 }
 
-INT32 Minus(CBitReader& s, const BitCodeTable& t, INT64 base)
+[[gnu::always_inline]] inline INT32 Minus(CBitReader& s, const BitCodeTable& t, INT64 base)
 {
     return ReadMinus(s, t, base);
 }
 
-XInt32 XInt(CBitReader& s, const BitCodeTable& t)
+[[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const BitCodeTable& t)
 {
     return DecodeXInt(s, t);
 }
 
-XInt32 XInt(CBitReader& s, const BitCodeTable& t, const XInt32* pPrev)
+[[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const BitCodeTable& t, const XInt32* pPrev)
 {
     return DecodeXInt(s, t, *pPrev);
 }
 
-signed char Direction(CBitReader& s)
+[[gnu::always_inline]] inline signed char Direction(CBitReader& s)
 {
     return static_cast<signed char>(static_cast<int>(Bits(s, 2)) - 1);
 }
 
-int PriceFactor(CBitReader& s)
+[[gnu::always_inline]] inline int PriceFactor(CBitReader& s)
 {
     return Bit(s) ? 10 : 1;
 }
@@ -78,7 +78,7 @@ int HHMMSSToSeconds(DWORD t)
 }
 
 // A T37 step of seconds from the previous time; an escape is the time itself.
-DWORD StepTime(CBitReader& s, DWORD prev)
+[[gnu::always_inline]] inline DWORD StepTime(CBitReader& s, DWORD prev)
 {
     const CodedValue c = Coded(s, bc::T37);
     if (c.bEscape)
@@ -88,7 +88,8 @@ DWORD StepTime(CBitReader& s, DWORD prev)
 }
 
 // Open, high, low and last of a difference: e says which of them moved.
-void StepPrices(CBitReader& s, const CDynamicQuote& prev, CDynamicQuote& out)
+[[gnu::always_inline]] inline void StepPrices(CBitReader& s, const CDynamicQuote& prev,
+                                              CDynamicQuote& out)
 {
     out.m_nOpen = prev.m_nOpen;
     out.m_nHigh = prev.m_nHigh;
@@ -106,14 +107,14 @@ void StepPrices(CBitReader& s, const CDynamicQuote& prev, CDynamicQuote& out)
 }
 
 // High, low and last of a whole record, from the open.
-void WholePrices(CBitReader& s, CDynamicQuote& out)
+[[gnu::always_inline]] inline void WholePrices(CBitReader& s, CDynamicQuote& out)
 {
     out.m_nHigh = Plus(s, bc::T25, out.m_nOpen);
     out.m_nLow = Minus(s, bc::T25, out.m_nOpen);
     out.m_nLast = Plus(s, bc::T25, out.m_nLow);
 }
 
-bool SumMatches(CBitReader& s, BYTE sum)
+[[gnu::always_inline]] inline bool SumMatches(CBitReader& s, BYTE sum)
 {
     return static_cast<BYTE>(Bits(s, 8)) == sum;
 }
@@ -220,13 +221,13 @@ bool ShiftLadder(int* p, int nLevels, int h, const CodedValue& t, int nAskLevels
     return true;
 }
 
-void CarryVolumes(int nLevels, const int* pNew, int nBid, int nAsk, const int* pOld,
-                  const XInt32* pOldVol, int nOldBid, int nOldAsk, int nLast, INT64 nTraded,
-                  XInt32* pOut)
+namespace
 {
-    const int L = nLevels;
-    for (int i = 0; i < 2 * L; ++i)
-        pOut[i] = XInt32();
+
+// The walk of CarryVolumes over both books in price order, bids before asks at a price.
+void MatchVolumes(int L, const int* pNew, int nBid, int nAsk, const int* pOld,
+                  const XInt32* pOldVol, int nOldBid, int nOldAsk, XInt32* pOut)
+{
     int i = L - nBid;
     int j = L - nOldBid;
     const int iEnd = L + nAsk;
@@ -245,6 +246,26 @@ void CarryVolumes(int nLevels, const int* pNew, int nBid, int nAsk, const int* p
         else
             ++j;
     }
+}
+
+} // namespace
+
+void CarryVolumes(int nLevels, const int* pNew, int nBid, int nAsk, const int* pOld,
+                  const XInt32* pOldVol, int nOldBid, int nOldAsk, int nLast, INT64 nTraded,
+                  XInt32* pOut)
+{
+    const int L = nLevels;
+    for (int i = 0; i < 2 * L; ++i)
+        pOut[i] = XInt32();
+    if (nBid == nOldBid && nAsk == nOldAsk &&
+        std::equal(pNew + L - nBid, pNew + L + nAsk, pOld + L - nBid))
+    {
+        // The same prices on both sides (the common case: only volumes moved): every volume
+        // stays in its slot, as the walk would find.
+        std::copy(pOldVol + L - nBid, pOldVol + L + nAsk, pOut + L - nBid);
+    }
+    else
+        MatchVolumes(L, pNew, nBid, nAsk, pOld, pOldVol, nOldBid, nOldAsk, pOut);
     if (nLast == pNew[L - 1])
         pOut[L - 1] = XInt32(pOut[L - 1].GetValue() - nTraded);
     else if (nLast == pNew[L])
@@ -265,8 +286,8 @@ CDepthShape GetDepthShape(int nMarket, BOOL bLevel2)
 namespace
 {
 
-int DecodePriceLadder(int nLevels, CBitReader& stream, int nBidLevels, int nAskLevels, int* pLadder,
-                      int nLast)
+[[gnu::always_inline]] inline int DecodePriceLadder(int nLevels, CBitReader& stream, int nBidLevels,
+                                                    int nAskLevels, int* pLadder, int nLast)
 {
     const int L = nLevels;
     if ((L != 1 && L != 5 && L != 10) || nBidLevels < 0 || nAskLevels < 0 || nBidLevels > L ||
@@ -315,9 +336,9 @@ int DecodePriceLadder(int nLevels, CBitReader& stream, int nBidLevels, int nAskL
     return 0;
 }
 
-
 // Bid and ask counts sent with W - 1 bits each, or both L; a count above L is a damaged record.
-void ReadCounts(CBitReader& s, const CDepthShape& shape, int& nBid, int& nAsk)
+[[gnu::always_inline]] inline void ReadCounts(CBitReader& s, const CDepthShape& shape, int& nBid,
+                                              int& nAsk)
 {
     nBid = nAsk = shape.nLevels;
     if (Bit(s))
@@ -329,8 +350,8 @@ void ReadCounts(CBitReader& s, const CDepthShape& shape, int& nBid, int& nAsk)
         throw kBadStream;
 }
 
-
-void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out, CBitReader& stream, int nMarket)
+[[gnu::always_inline]] inline void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out,
+                                                   CBitReader& stream, int nMarket)
 {
     const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
     const int L = shape.nLevels;
@@ -348,9 +369,8 @@ void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out, CBitReader& stream, int n
         VolumeAt(out, GlobalSlot(L, i)) = XInt(stream, t);
 }
 
-
-void DecodeDepth(BOOL bLevel2, CBitReader& stream, CDynamicQuote& out, const CDynamicQuote& prev,
-                 int nMarket)
+[[gnu::always_inline]] inline void DecodeDepth(BOOL bLevel2, CBitReader& stream, CDynamicQuote& out,
+                                               const CDynamicQuote& prev, int nMarket)
 {
     const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
     const int L = shape.nLevels;
@@ -450,7 +470,7 @@ void DecodeDepth(BOOL bLevel2, CBitReader& stream, CDynamicQuote& out, const CDy
 namespace
 {
 
-void DecodeAuctionFull(CDynamicQuote& out, CBitReader& stream)
+[[gnu::always_inline]] inline void DecodeAuctionFull(CDynamicQuote& out, CBitReader& stream)
 {
     const INT32 price = Plus(stream, bc::T24, out.m_nLast);
     out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
@@ -463,8 +483,8 @@ void DecodeAuctionFull(CDynamicQuote& out, CBitReader& stream)
     out.m_cAuction = 1;
 }
 
-
-void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out, CBitReader& stream)
+[[gnu::always_inline]] inline void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out,
+                                                 CBitReader& stream)
 {
     const INT32 price = Plus(stream, bc::T24, prev.m_pnBidPrice[9]);
     out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
@@ -483,87 +503,123 @@ void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out, CBitReader& st
 
 // ---- Order flow -----------------------------------------------------------------------------
 
-void CompleteOrderFlow(COrderFlowBlock& b, const CDynamicQuote& r, BOOL bFirst)
+namespace
+{
+
+// The sums of an order-flow block's carried fields that its derived fields are made from.
+struct FlowSums
+{
+    INT64 buyVol = 0, buyAmt = 0, sellVol = 0, sellAmt = 0; // the first block's buys: 1-3 only
+    UINT64 counts = 0; // the second block's: count 1 of all classes, count 2 of classes 1-3
+};
+
+void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r, BOOL bFirst, const FlowSums& s)
 {
     const INT64 vol = r.m_xVolume.GetValue();
     const INT64 amt = r.m_xAmount.GetValue();
-    INT64 buyVol = 0, sellVol = 0, buyAmt = 0, sellAmt = 0;
-    for (int i = 1; i < 4; ++i)
-    {
-        buyVol += b.m_pxBuyVolume[i].GetValue();
-        sellVol += b.m_pxSellVolume[i].GetValue();
-        buyAmt += b.m_pxBuyAmount[i].GetValue();
-        sellAmt += b.m_pxSellAmount[i].GetValue();
-    }
     if (bFirst)
     {
-        b.m_pxBuyVolume[0] = XInt32(vol - buyVol);
-        b.m_pxSellVolume[0] = XInt32(vol - sellVol);
-        b.m_pxBuyAmount[0] = XInt32(amt - buyAmt);
-        b.m_pxSellAmount[0] = XInt32(amt - sellAmt);
+        b.m_pxBuyVolume[0] = XInt32(vol - s.buyVol);
+        b.m_pxBuyAmount[0] = XInt32(amt - s.buyAmt);
+        b.m_pxSellVolume[0] = XInt32(vol - s.sellVol);
+        b.m_pxSellAmount[0] = XInt32(amt - s.sellAmt);
         return;
     }
-    UINT64 counts = 0;
-    for (int i = 0; i < 4; ++i)
-        counts += b.m_pdwCount1[i];
-    for (int i = 1; i < 4; ++i)
-        counts += b.m_pdwCount2[i];
     b.m_pdwCount2[0] =
-        counts < r.m_dwTradeCount ? static_cast<DWORD>(r.m_dwTradeCount - counts) : 0;
-    buyVol += b.m_pxBuyVolume[0].GetValue();
-    buyAmt += b.m_pxBuyAmount[0].GetValue();
-    b.m_pxSellVolume[0] = XInt32(vol - buyVol - sellVol);
-    b.m_pxSellAmount[0] = XInt32(amt - buyAmt - sellAmt);
+        s.counts < r.m_dwTradeCount ? static_cast<DWORD>(r.m_dwTradeCount - s.counts) : 0;
+    b.m_pxSellVolume[0] = XInt32(vol - s.buyVol - s.sellVol);
+    b.m_pxSellAmount[0] = XInt32(amt - s.buyAmt - s.sellAmt);
+}
+
+} // namespace
+
+void CompleteOrderFlow(COrderFlowBlock& b, const CDynamicQuote& r, BOOL bFirst)
+{
+    FlowSums s;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i > 0 || !bFirst)
+        {
+            s.buyVol += b.m_pxBuyVolume[i].GetValue();
+            s.buyAmt += b.m_pxBuyAmount[i].GetValue();
+        }
+        if (i > 0)
+        {
+            s.sellVol += b.m_pxSellVolume[i].GetValue();
+            s.sellAmt += b.m_pxSellAmount[i].GetValue();
+            s.counts += b.m_pdwCount2[i];
+        }
+        s.counts += b.m_pdwCount1[i];
+    }
+    SetDerivedFlow(b, r, bFirst, s);
 }
 
 namespace
 {
 
-void DecodeOrderFlowFull(CBitReader& stream, COrderFlowBlock& out, const CDynamicQuote& record,
-                         BOOL bFirst)
+// An order-flow block, whole (pPrev null) or as a difference from *pPrev, with its derived
+// class-0 fields (as CompleteOrderFlow makes them). Every field is decoded or derived, so the
+// block needs no clearing, and the sums the derived fields need are taken as the fields come.
+[[gnu::always_inline]] inline void DecodeOrderFlowBlock(CBitReader& stream,
+                                                        const COrderFlowBlock* pPrev,
+                                                        COrderFlowBlock& out,
+                                                        const CDynamicQuote& record, BOOL bFirst)
 {
-    out.Clear();
+    const COrderFlowBlock& p = pPrev ? *pPrev : out; // read only with a previous block
+    auto count = [&](const DWORD& previous) __attribute__((always_inline))
+    {
+        return static_cast<DWORD>(pPrev ? Plus(stream, bc::T43, previous)
+                                        : DecodeValue(stream, bc::T42));
+    };
+    auto volume = [&](const XInt32& previous) __attribute__((always_inline))
+    {
+        return pPrev ? XInt(stream, bc::T39, &previous) : XInt(stream, bc::T38);
+    };
+    auto amount = [&](const XInt32& previous) __attribute__((always_inline))
+    {
+        return pPrev ? XInt(stream, bc::T41, &previous) : XInt(stream, bc::T26);
+    };
+
+    FlowSums sums;
     for (int i = 0; i < 4; ++i)
     {
-        out.m_pdwCount1[i] = static_cast<DWORD>(DecodeValue(stream, bc::T42));
+        out.m_pdwCount1[i] = count(p.m_pdwCount1[i]);
+        sums.counts += out.m_pdwCount1[i];
         if (i > 0 || bFirst)
-            out.m_pdwCount2[i] = static_cast<DWORD>(DecodeValue(stream, bc::T42));
+        {
+            out.m_pdwCount2[i] = count(p.m_pdwCount2[i]);
+            if (i > 0)
+                sums.counts += out.m_pdwCount2[i];
+        }
         if (i > 0 || !bFirst)
         {
-            out.m_pxBuyVolume[i] = XInt(stream, bc::T38);
-            out.m_pxBuyAmount[i] = XInt(stream, bc::T26);
+            out.m_pxBuyVolume[i] = volume(p.m_pxBuyVolume[i]);
+            out.m_pxBuyAmount[i] = amount(p.m_pxBuyAmount[i]);
+            sums.buyVol += out.m_pxBuyVolume[i].GetValue();
+            sums.buyAmt += out.m_pxBuyAmount[i].GetValue();
         }
         if (i > 0)
         {
-            out.m_pxSellVolume[i] = XInt(stream, bc::T38);
-            out.m_pxSellAmount[i] = XInt(stream, bc::T26);
+            out.m_pxSellVolume[i] = volume(p.m_pxSellVolume[i]);
+            out.m_pxSellAmount[i] = amount(p.m_pxSellAmount[i]);
+            sums.sellVol += out.m_pxSellVolume[i].GetValue();
+            sums.sellAmt += out.m_pxSellAmount[i].GetValue();
         }
     }
-    CompleteOrderFlow(out, record, bFirst);
+    SetDerivedFlow(out, record, bFirst, sums);
 }
 
-
-void DecodeOrderFlow(const COrderFlowBlock& prev, CBitReader& stream, COrderFlowBlock& out,
-                     const CDynamicQuote& record, BOOL bFirst)
+[[gnu::always_inline]] inline void DecodeOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
+                                                       const CDynamicQuote& record, BOOL bFirst)
 {
-    out.Clear();
-    for (int i = 0; i < 4; ++i)
-    {
-        out.m_pdwCount1[i] = static_cast<DWORD>(Plus(stream, bc::T43, prev.m_pdwCount1[i]));
-        if (i > 0 || bFirst)
-            out.m_pdwCount2[i] = static_cast<DWORD>(Plus(stream, bc::T43, prev.m_pdwCount2[i]));
-        if (i > 0 || !bFirst)
-        {
-            out.m_pxBuyVolume[i] = XInt(stream, bc::T39, &prev.m_pxBuyVolume[i]);
-            out.m_pxBuyAmount[i] = XInt(stream, bc::T41, &prev.m_pxBuyAmount[i]);
-        }
-        if (i > 0)
-        {
-            out.m_pxSellVolume[i] = XInt(stream, bc::T39, &prev.m_pxSellVolume[i]);
-            out.m_pxSellAmount[i] = XInt(stream, bc::T41, &prev.m_pxSellAmount[i]);
-        }
-    }
-    CompleteOrderFlow(out, record, bFirst);
+    DecodeOrderFlowBlock(stream, nullptr, out, record, bFirst);
+}
+
+[[gnu::always_inline]] inline void DecodeOrderFlow(const COrderFlowBlock& prev, CBitReader& stream,
+                                                   COrderFlowBlock& out,
+                                                   const CDynamicQuote& record, BOOL bFirst)
+{
+    DecodeOrderFlowBlock(stream, &prev, out, record, bFirst);
 }
 
 } // namespace
@@ -573,47 +629,59 @@ void DecodeOrderFlow(const COrderFlowBlock& prev, CBitReader& stream, COrderFlow
 int DecodePriceLadder(int nLevels, CBitStream& source, int nBidLevels, int nAskLevels, int* pLadder,
                       int nLast)
 {
-    CBitCursor stream(source);
-    return DecodePriceLadder(nLevels, stream, nBidLevels, nAskLevels, pLadder, nLast);
+    return CBitCursor::Run(
+        source, [&](CBitReader & stream) __attribute__((always_inline)) {
+            return DecodePriceLadder(nLevels, stream, nBidLevels, nAskLevels, pLadder, nLast);
+        });
 }
 
 void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out, CBitStream& source, int nMarket)
 {
-    CBitCursor stream(source);
-    DecodeDepthFull(bLevel2, out, stream, nMarket);
+    CBitCursor::Run(
+        source, [&](CBitReader & stream) __attribute__((always_inline)) {
+            DecodeDepthFull(bLevel2, out, stream, nMarket);
+        });
 }
 
 void DecodeDepth(BOOL bLevel2, CBitStream& source, CDynamicQuote& out, const CDynamicQuote& prev,
                  int nMarket)
 {
-    CBitCursor stream(source);
-    DecodeDepth(bLevel2, stream, out, prev, nMarket);
+    CBitCursor::Run(
+        source, [&](CBitReader & stream) __attribute__((always_inline)) {
+            DecodeDepth(bLevel2, stream, out, prev, nMarket);
+        });
 }
 
 void DecodeAuctionFull(CDynamicQuote& out, CBitStream& source)
 {
-    CBitCursor stream(source);
-    DecodeAuctionFull(out, stream);
+    CBitCursor::Run(
+        source, [&](CBitReader & stream)
+                    __attribute__((always_inline)) { DecodeAuctionFull(out, stream); });
 }
 
 void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out, CBitStream& source)
 {
-    CBitCursor stream(source);
-    DecodeAuction(prev, out, stream);
+    CBitCursor::Run(
+        source, [&](CBitReader & stream)
+                    __attribute__((always_inline)) { DecodeAuction(prev, out, stream); });
 }
 
 void DecodeOrderFlowFull(CBitStream& source, COrderFlowBlock& out, const CDynamicQuote& record,
                          BOOL bFirst)
 {
-    CBitCursor stream(source);
-    DecodeOrderFlowFull(stream, out, record, bFirst);
+    CBitCursor::Run(
+        source, [&](CBitReader & stream) __attribute__((always_inline)) {
+            DecodeOrderFlowFull(stream, out, record, bFirst);
+        });
 }
 
 void DecodeOrderFlow(const COrderFlowBlock& prev, CBitStream& source, COrderFlowBlock& out,
                      const CDynamicQuote& record, BOOL bFirst)
 {
-    CBitCursor stream(source);
-    DecodeOrderFlow(prev, stream, out, record, bFirst);
+    CBitCursor::Run(
+        source, [&](CBitReader & stream) __attribute__((always_inline)) {
+            DecodeOrderFlow(prev, stream, out, record, bFirst);
+        });
 }
 
 // ---- Byte sums ------------------------------------------------------------------------------
@@ -744,7 +812,8 @@ namespace
 {
 
 // A whole stock record into a cleared record.
-int DecodeWholeStockRecord(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitReader& stream)
+[[gnu::always_inline]] inline int DecodeWholeStockRecord(CGoods* pGoods, BOOL bLevel2,
+                                                         CDynamicQuote& out, CBitReader& stream)
 {
     if (!pGoods)
         return -1;
@@ -807,19 +876,24 @@ int DecodeWholeStockRecord(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBi
 
 int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& source)
 {
-    CBitCursor stream(source);
     out.Clear();
-    return DecodeWholeStockRecord(pGoods, bLevel2, out, stream);
+    return CBitCursor::Run(
+        source, [&](CBitReader & stream) __attribute__((always_inline)) {
+            return DecodeWholeStockRecord(pGoods, bLevel2, out, stream);
+        });
 }
 
-int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
-                      CBitStream& source)
+namespace
 {
-    // The record's fields are read through a cursor kept in registers, closed on return.
-    CBitCursor stream(source);
-    out.Clear();
+
+// A stock record, whole or a difference, into a cleared record.
+[[gnu::always_inline]] inline int StockRecord(CGoods* pGoods, const CDynamicQuote* pPrev,
+                                              CDynamicQuote& out, CBitReader& stream)
+{
     if (!pGoods)
         return -1;
+    // The goods record is seldom in the cache: its market is needed only at the order book.
+    __builtin_prefetch(&pGoods->m_cMarket);
     try
     {
         const BOOL bLevel2 = Bit(stream);
@@ -916,13 +990,26 @@ int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote&
     }
 }
 
+} // namespace
+
+int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
+                      CBitStream& source)
+{
+    out.Clear();
+    return CBitCursor::Run(
+        source, [&](CBitReader & stream) __attribute__((always_inline)) {
+            return StockRecord(pGoods, pPrev, out, stream);
+        });
+}
+
 // ---- Hong Kong records ----------------------------------------------------------------------
 
 namespace
 {
 
 // A whole Hong Kong record into a cleared record.
-int DecodeWholeHKRecord(CGoods* pGoods, CDynamicQuote& out, CBitReader& stream)
+[[gnu::always_inline]] inline int DecodeWholeHKRecord(CGoods* pGoods, CDynamicQuote& out,
+                                                      CBitReader& stream)
 {
     if (!pGoods)
         return -1;
@@ -960,16 +1047,20 @@ int DecodeWholeHKRecord(CGoods* pGoods, CDynamicQuote& out, CBitReader& stream)
 
 int DecodeHKRecordFull(CGoods* pGoods, CDynamicQuote& out, CBitStream& source)
 {
-    CBitCursor stream(source);
     out.Clear();
-    return DecodeWholeHKRecord(pGoods, out, stream);
+    return CBitCursor::Run(
+        source, [&](CBitReader & stream) __attribute__((always_inline)) {
+            return DecodeWholeHKRecord(pGoods, out, stream);
+        });
 }
 
-int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& source,
-                   const CDynamicQuote* pPrev)
+namespace
 {
-    CBitCursor stream(source);
-    out.Clear();
+
+// A Hong Kong record, whole or a difference, into a cleared record.
+[[gnu::always_inline]] inline int HKRecord(CDynamicQuote& out, CGoods* pGoods, CBitReader& stream,
+                                           const CDynamicQuote* pPrev)
+{
     if (!pGoods)
         return -1;
     try
@@ -1024,13 +1115,26 @@ int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& source,
     }
 }
 
+} // namespace
+
+int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& source,
+                   const CDynamicQuote* pPrev)
+{
+    out.Clear();
+    return CBitCursor::Run(
+        source, [&](CBitReader & stream) __attribute__((always_inline)) {
+            return HKRecord(out, pGoods, stream, pPrev);
+        });
+}
+
 // ---- Futures records ------------------------------------------------------------------------
 
 namespace
 {
 
 // A whole futures record into a cleared record.
-int DecodeWholeFuturesRecord(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitReader& stream)
+[[gnu::always_inline]] inline int DecodeWholeFuturesRecord(CGoods* pGoods, BOOL bLevel2,
+                                                           CDynamicQuote& out, CBitReader& stream)
 {
     if (!pGoods)
         return -1;
@@ -1062,16 +1166,20 @@ int DecodeWholeFuturesRecord(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, C
 
 int DecodeFuturesRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& source)
 {
-    CBitCursor stream(source);
     out.Clear();
-    return DecodeWholeFuturesRecord(pGoods, bLevel2, out, stream);
+    return CBitCursor::Run(
+        source, [&](CBitReader & stream) __attribute__((always_inline)) {
+            return DecodeWholeFuturesRecord(pGoods, bLevel2, out, stream);
+        });
 }
 
-int DecodeFuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
-                        CBitStream& source)
+namespace
 {
-    CBitCursor stream(source);
-    out.Clear();
+
+// A futures record, whole or a difference, into a cleared record.
+[[gnu::always_inline]] inline int FuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev,
+                                                CDynamicQuote& out, CBitReader& stream)
+{
     if (!pGoods)
         return -1;
     try
@@ -1122,6 +1230,18 @@ int DecodeFuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuot
     {
         return -2;
     }
+}
+
+} // namespace
+
+int DecodeFuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
+                        CBitStream& source)
+{
+    out.Clear();
+    return CBitCursor::Run(
+        source, [&](CBitReader & stream) __attribute__((always_inline)) {
+            return FuturesRecord(pGoods, pPrev, out, stream);
+        });
 }
 
 // ---- Applying a record to its goods ---------------------------------------------------------

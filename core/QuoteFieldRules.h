@@ -19,9 +19,9 @@ struct CodedValue
     bool bEscape = false;
 };
 
-// Reading, through a stream or a cursor: a value and whether it was an escape; a value plus (or from which is taken) a base,
-// where an escape stands for itself.
-// Inline: the record decoders read most of their fields through these.
+// Reading, through a stream or a cursor: a value and whether it was an escape; a value plus (or
+// from which is taken) a base, where an escape stands for itself. Inline: the record decoders read
+// most of their fields through these.
 template <typename Reader> CodedValue ReadCoded(Reader& s, const BitCodeTable& t);
 template <typename Reader> INT32 ReadPlus(Reader& s, const BitCodeTable& t, INT64 base);
 template <typename Reader> INT32 ReadMinus(Reader& s, const BitCodeTable& t, INT64 base);
@@ -40,20 +40,23 @@ inline INT32 Wrap(INT64 v)
     return static_cast<INT32>(static_cast<UINT32>(static_cast<UINT64>(v)));
 }
 
-template <typename Reader> CodedValue ReadCoded(Reader& s, const BitCodeTable& t)
+template <typename Reader>
+[[gnu::always_inline]] inline CodedValue ReadCoded(Reader& s, const BitCodeTable& t)
 {
     CodedValue c;
     c.nValue = DecodeValue(s, t, &c.bEscape);
     return c;
 }
 
-template <typename Reader> INT32 ReadPlus(Reader& s, const BitCodeTable& t, INT64 base)
+template <typename Reader>
+[[gnu::always_inline]] inline INT32 ReadPlus(Reader& s, const BitCodeTable& t, INT64 base)
 {
     const CodedValue c = ReadCoded(s, t);
     return c.bEscape ? c.nValue : Wrap(base + c.nValue);
 }
 
-template <typename Reader> INT32 ReadMinus(Reader& s, const BitCodeTable& t, INT64 base)
+template <typename Reader>
+[[gnu::always_inline]] inline INT32 ReadMinus(Reader& s, const BitCodeTable& t, INT64 base)
 {
     const CodedValue c = ReadCoded(s, t);
     return c.bEscape ? c.nValue : Wrap(base - c.nValue);

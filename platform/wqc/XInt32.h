@@ -54,8 +54,9 @@ public:
     static INT64 Unpack(DWORD raw)
     {
         // The low 29 bits as a signed number, scaled by 16^e.
+        // m * 16^e as a shift: at most 57 bits, so it cannot overflow.
         const INT64 m = static_cast<INT64>(static_cast<INT32>(raw << 3) >> 3);
-        return m * (INT64(1) << (4 * static_cast<int>(raw >> 29)));
+        return static_cast<INT64>(static_cast<UINT64>(m) << (4 * (raw >> 29)));
     }
 
 private:

@@ -949,14 +949,13 @@ TEST(BitStreamTest, CursorReadsTakeTurnsWithTheStream)
                 const int n = static_cast<int>(rng() % 32) + 1;
                 // The cursor only reads; the stream sometimes only looks.
                 const bool bAdvance = bCursor || rng() % 3 != 0;
-                SCOPED_TRACE(testing::Message() << "bytes " << nBytes << " turn " << turn
-                                                << " n " << n << (bCursor ? " cursor" : ""));
+                SCOPED_TRACE(testing::Message() << "bytes " << nBytes << " turn " << turn << " n "
+                                                << n << (bCursor ? " cursor" : ""));
                 const INT64 want = model.Read(n, bAdvance);
                 const int code = CodeOf(
                     [&]
                     {
-                        const DWORD got =
-                            bCursor ? cursor->Read(n) : ReadBits(n, stream, bAdvance);
+                        const DWORD got = bCursor ? cursor->Read(n) : ReadBits(n, stream, bAdvance);
                         EXPECT_EQ(want, INT64(got));
                     });
                 EXPECT_EQ(want < 0 ? CBitStream::ErrNoData : 0, code);
@@ -990,7 +989,8 @@ TEST(BitStreamTest, CursorOverABlockReadsFromAnyBit)
             for (int step = static_cast<int>(rng() % 5); step > 0; --step)
             {
                 const int n = static_cast<int>(rng() % 32) + 1;
-                SCOPED_TRACE(testing::Message() << "bytes " << nBytes << " at " << pos << " n " << n);
+                SCOPED_TRACE(testing::Message()
+                             << "bytes " << nBytes << " at " << pos << " n " << n);
                 auto read = [&] { return cursor ? cursor->Read(n) : ReadBits(n, stream, TRUE); };
                 if (pos + n > nBytes * 8)
                 {
@@ -1142,11 +1142,15 @@ TEST(BitCodeTablesTest, DirectEntriesAgreeWithTheSearch)
         for (int b = 0; b < 256; ++b)
         {
             const BitCodeDirect& x = t.pDirect[b];
-            ASSERT_EQ(t.pByPrefix[b], x.nEntry);
-            if (x.nBits == 0)
+            const BYTE k = t.pByPrefix[b];
+            // An entry found by the 8 bits has its rule; the others take the search.
+            const bool bFound = k != kPrefixSearch && k != kPrefixNoCode;
+            EXPECT_EQ(bFound, x.nTotal != BitCodeDirect::kDirectNone) << "T" << n << " byte " << b;
+            if (x.nBits == BitCodeDirect::kDirectNone)
                 continue;
             // A direct value is the whole of a code and its data within the 8 bits.
-            const BitCode& e = t.pCodes[x.nEntry - 1];
+            ASSERT_TRUE(bFound);
+            const BitCode& e = t.pCodes[k - 1];
             EXPECT_EQ(e.nCodeLen + e.nDataBits, x.nBits) << "T" << n << " byte " << b;
             EXPECT_EQ(e.wCode, b >> (8 - e.nCodeLen)) << "T" << n << " byte " << b;
         }
@@ -1168,6 +1172,8 @@ TEST(BitCodeTablesTest, DirectEntriesAgreeWithTheSearch)
                 ASSERT_TRUE(ReadTwo(fast, t) == want);
                 CBitStream byCursor(bytes.data(), static_cast<UINT>(nBytes));
                 ExpectCursorReads(byCursor, t, want);
+                CBitStream bySearch(bytes.data(), static_cast<UINT>(nBytes));
+                ExpectCursorReads(bySearch, search, want);
                 if (nBytes % 4 == 0)
                 {
                     CBuffer a, b;
