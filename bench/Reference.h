@@ -27,17 +27,23 @@ template <class F> double Seconds(F&& f)
 
 // Runs path and reference once per iteration. pathUnits and refUnits are what one run of
 // each processes (bytes, records); the counter "vs_ref" is the path's rate over the
-// reference's rate, "ref_per_second" the reference's rate.
+// reference's rate, "ref_per_second" the reference's rate, "vs_ref_best" the ratio of the two
+// fastest runs.
 template <class Path, class Ref>
 void RunBeside(benchmark::State& state, Path&& path, double pathUnits, Ref&& ref, double refUnits)
 {
     double tPath = 0;
     double tRef = 0;
+    double tBestPath = 0;
+    double tBestRef = 0;
     for (auto _ : state)
     {
         const double a = Seconds(path);
-        tRef += Seconds(ref);
+        const double b = Seconds(ref);
+        tRef += b;
         tPath += a;
+        tBestPath = tBestPath > 0 ? std::min(tBestPath, a) : a;
+        tBestRef = tBestRef > 0 ? std::min(tBestRef, b) : b;
         state.SetIterationTime(a);
     }
     if (tPath > 0 && tRef > 0)
@@ -45,6 +51,9 @@ void RunBeside(benchmark::State& state, Path&& path, double pathUnits, Ref&& ref
         const double n = static_cast<double>(state.iterations());
         state.counters["vs_ref"] = (pathUnits / tPath) / (refUnits / tRef);
         state.counters["ref_per_second"] = refUnits * n / tRef;
+        // The fastest run of each: what the code can do when the machine lets it, which other
+        // programs on a shared machine disturb far less than the averages.
+        state.counters["vs_ref_best"] = (pathUnits / tBestPath) / (refUnits / tBestRef);
     }
 }
 
