@@ -153,29 +153,36 @@ const BitCode* CBitStream::DecodeSlow(const BitCode* pTable, int nCount, const B
 
 // ---- CBitReader and CBitCursor ------------------------------------------------------------
 
-CBitReader CBitReader::RefillTail(CBitReader r)
+CBitReader::State CBitReader::RefillTail(UINT64 qwWindow, INT64 nBits, const BYTE* pNext,
+                                         const BYTE* pEnd)
 {
-    while (r.m_nBits <= 56 && r.m_pNext < r.m_pEnd)
+    while (nBits <= 56 && pNext < pEnd)
     {
-        r.m_qwWindow |= UINT64(*r.m_pNext++) << (56 - r.m_nBits);
-        r.m_nBits += 8;
+        qwWindow |= UINT64(*pNext++) << (56 - nBits);
+        nBits += 8;
     }
-    return r;
+    return {qwWindow, nBits, pNext};
 }
 
-void CBitReader::Fail(bool bNoBuffer)
+void CBitReader::Fail(INT64 nCode)
 {
-    // A buffer stream without a buffer says so, as the stream does.
-    throw bNoBuffer ? CBitStream::ErrNoBuffer : CBitStream::ErrNoData;
+    throw static_cast<int>(nCode);
 }
 
-CBitReader::Searched CBitReader::DecodeSearch(CBitReader r, const BitCodeTable& t)
+CBitReader::Searched CBitReader::DecodeSearch(UINT64 qwWindow, INT64 nBits, const BYTE* pNext,
+                                              const BYTE* pEnd, INT64 nEndCode,
+                                              const BitCodeTable& t)
 {
     if (!t.pCodes || t.nCount < 1)
         throw CBitStream::ErrNoCode;
+    CBitReader r;
+    r.m_qwWindow = qwWindow;
+    r.m_nBits = nBits;
+    r.m_pNext = pNext;
+    r.m_pEnd = pEnd;
     r.Refill();
     if (r.m_nBits <= 0)
-        Fail(r.m_bNoBuffer);
+        Fail(nEndCode);
     // The next 16 bits (fewer at the end), matched as the stream does.
     const int a = static_cast<int>(std::min<INT64>(r.m_nBits, 16));
     const WORD p = static_cast<WORD>(r.m_qwWindow >> (64 - a));
@@ -200,10 +207,12 @@ CBitReader::Searched CBitReader::DecodeSearch(CBitReader r, const BitCodeTable& 
     const int nCode = pEntry->nCodeLen;
     const int n = pEntry->nDataBits;
     if (nCode + n > r.m_nBits)
-        Fail(r.m_bNoBuffer);
+        Fail(nEndCode);
     const DWORD d = static_cast<DWORD>(((r.m_qwWindow << nCode) >> 1) >> (63 - n));
     r.Drop(nCode + n);
-    return {r, bitstream_detail::EntryValue(*pEntry, d), IsEscape(pEntry)};
+    return {{r.m_qwWindow, r.m_nBits, r.m_pNext},
+            bitstream_detail::EntryValue(*pEntry, d),
+            IsEscape(pEntry)};
 }
 
 CBitCursor::CBitCursor(CBitStream& stream) : m_pStream(&stream)
@@ -222,7 +231,7 @@ CBitCursor::CBitCursor(CBitStream& stream) : m_pStream(&stream)
             m_pEnd = m_pStart + (stream.m_pBuffer->GetBufferLen() & ~3u);
         }
         else
-            m_bNoBuffer = true;
+            m_nEndCode = CBitStream::ErrNoBuffer; // as the stream says
         m_pNext = m_pStart;
         return;
     }

@@ -18,7 +18,6 @@
 
 #include <bit>
 #include <cstring>
-#include <type_traits>
 
 // One entry of a prefix-code table. Kinds (d = the data bits unsigned, s = the same bits as a
 // two's-complement number of that width):
@@ -441,7 +440,7 @@ public:
         {
             Refill();
             if (m_nBits < nBits)
-                Fail(m_bNoBuffer);
+                Fail(m_nEndCode);
         }
         const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - nBits));
         Drop(nBits);
@@ -454,7 +453,14 @@ public:
     INT32 Decode(const BitCodeTable& t, bool& bEscape);
 
 protected:
-    void Drop(INT64 nBits)
+    // The state of a copy that was read from (the end and the failure stay).
+    [[gnu::always_inline]] void Take(const CBitReader& r)
+    {
+        m_qwWindow = r.m_qwWindow;
+        m_nBits = r.m_nBits;
+        m_pNext = r.m_pNext;
+    }
+    [[gnu::always_inline]] void Drop(INT64 nBits)
     {
         m_qwWindow <<= nBits;
         m_nBits -= nBits;
@@ -474,25 +480,43 @@ protected:
             m_nBits |= 56;
         }
         else
-            *this = RefillTail(*this);
+            SetState(RefillTail(m_qwWindow, m_nBits, m_pNext, m_pEnd));
     }
 
     UINT64 m_qwWindow = 0;         // the next bits, first at the top
     INT64 m_nBits = 0;             // valid bits in the window (0-64)
     const BYTE* m_pNext = nullptr; // the next byte to load
     const BYTE* m_pEnd = nullptr;  // the end of the bytes that can be read
-    bool m_bNoBuffer = false;      // over a buffer stream that has no buffer
+    // What a read past the end throws: ErrNoBuffer over a buffer stream without a buffer. All
+    // members are 8 bytes wide, so that copies of the reader are plain moves of its members
+    // (which the compiler keeps in registers) rather than copies of its bytes.
+    INT64 m_nEndCode = CBitStream::ErrNoData;
 
 private:
+    // The rare paths take the reader's members and give back the moving ones, so that a reader
+    // in registers never has to be stored for them.
+    struct State
+    {
+        UINT64 qwWindow;
+        INT64 nBits;
+        const BYTE* pNext;
+    };
     struct Searched;
-    static CBitReader RefillTail(CBitReader reader);
-    static Searched DecodeSearch(CBitReader reader, const BitCodeTable& t);
-    [[noreturn]] static void Fail(bool bNoBuffer);
+    [[gnu::always_inline]] void SetState(const State& state)
+    {
+        m_qwWindow = state.qwWindow;
+        m_nBits = state.nBits;
+        m_pNext = state.pNext;
+    }
+    static State RefillTail(UINT64 qwWindow, INT64 nBits, const BYTE* pNext, const BYTE* pEnd);
+    static Searched DecodeSearch(UINT64 qwWindow, INT64 nBits, const BYTE* pNext, const BYTE* pEnd,
+                                 INT64 nEndCode, const BitCodeTable& t);
+    [[noreturn]] static void Fail(INT64 nCode);
 };
 
 struct CBitReader::Searched
 {
-    CBitReader reader;
+    State state;
     INT32 nValue;
     bool bEscape;
 };
@@ -519,8 +543,8 @@ struct CBitReader::Searched
         bEscape = x.nFlags & BitCodeDirect::FlagEscape;
         return bitstream_detail::DirectValue(x, d);
     }
-    const Searched r = DecodeSearch(*this, t);
-    *this = r.reader;
+    const Searched r = DecodeSearch(m_qwWindow, m_nBits, m_pNext, m_pEnd, m_nEndCode, t);
+    SetState(r.state);
     bEscape = r.bEscape;
     return r.nValue;
 }
@@ -544,36 +568,10 @@ public:
     // Bits read since the cursor was opened.
     INT64 GetRead() const { return (m_pNext - m_pStart) * 8 - m_nBits - m_nBase; }
 
-    // Takes back the state of a copy that was read from.
-    void SetReader(const CBitReader& reader) { CBitReader::operator=(reader); }
-
-    // Runs decode(CBitReader&) over the stream through a copy of the reader in a local variable
-    // (kept in registers when decode is inline), and moves the stream past what it read, also
-    // when it throws. Returns what decode returns.
-    template <typename F> static auto Run(CBitStream& stream, F&& decode)
-    {
-        CBitCursor cursor(stream);
-        CBitReader reader = cursor;
-        try
-        {
-            if constexpr (std::is_void_v<decltype(decode(reader))>)
-            {
-                decode(reader);
-                cursor.SetReader(reader);
-            }
-            else
-            {
-                auto result = decode(reader);
-                cursor.SetReader(reader);
-                return result;
-            }
-        }
-        catch (...)
-        {
-            cursor.SetReader(reader);
-            throw;
-        }
-    }
+    // Takes back the state of a copy that was read from: a decoder reads through a copy in a
+    // local variable, which the compiler keeps in registers, and gives it back when it is done.
+    // After a failure it need not: the stream then stays where the cursor was opened.
+    void SetReader(const CBitReader& reader) { Take(reader); }
 
 private:
     CBitStream* m_pStream = nullptr;

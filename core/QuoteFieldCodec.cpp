@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -124,10 +125,14 @@ int HHMMSSToSeconds(DWORD t)
 namespace quotecodec
 {
 
-// Slots 0 .. L-1 are the last L bid levels, slots L .. 2L-1 the first L ask levels.
-void GetLadder(const CDynamicQuote& r, int nLevels, int* pPrices, XInt32* pVolumes)
+namespace
 {
-    const int L = nLevels;
+
+// The copies of GetLadder and SetLadder, by a level count L that is an int or a constant: with
+// the count known the compiler makes them a few moves.
+template <typename Levels>
+void GetLadderBy(const CDynamicQuote& r, Levels L, int* pPrices, XInt32* pVolumes)
+{
     if (pPrices)
     {
         std::copy(r.m_pnBidPrice + 10 - L, r.m_pnBidPrice + 10, pPrices);
@@ -140,9 +145,9 @@ void GetLadder(const CDynamicQuote& r, int nLevels, int* pPrices, XInt32* pVolum
     }
 }
 
-void SetLadder(CDynamicQuote& r, int nLevels, const int* pPrices, const XInt32* pVolumes)
+template <typename Levels>
+void SetLadderBy(CDynamicQuote& r, Levels L, const int* pPrices, const XInt32* pVolumes)
 {
-    const int L = nLevels;
     if (pPrices)
     {
         std::copy(pPrices, pPrices + L, r.m_pnBidPrice + 10 - L);
@@ -153,6 +158,35 @@ void SetLadder(CDynamicQuote& r, int nLevels, const int* pPrices, const XInt32* 
         std::copy(pVolumes, pVolumes + L, r.m_pxBidVolume + 10 - L);
         std::copy(pVolumes + L, pVolumes + 2 * L, r.m_pxAskVolume);
     }
+}
+
+// Calls f with the level count as a constant for the book sizes there are, else as an int.
+template <typename F> void WithLevels(int nLevels, F&& f)
+{
+    switch (nLevels)
+    {
+    case 10:
+        return f(std::integral_constant<int, 10>());
+    case 5:
+        return f(std::integral_constant<int, 5>());
+    case 1:
+        return f(std::integral_constant<int, 1>());
+    default:
+        return f(nLevels);
+    }
+}
+
+} // namespace
+
+// Slots 0 .. L-1 are the last L bid levels, slots L .. 2L-1 the first L ask levels.
+void GetLadder(const CDynamicQuote& r, int nLevels, int* pPrices, XInt32* pVolumes)
+{
+    WithLevels(nLevels, [&](auto L) { GetLadderBy(r, L, pPrices, pVolumes); });
+}
+
+void SetLadder(CDynamicQuote& r, int nLevels, const int* pPrices, const XInt32* pVolumes)
+{
+    WithLevels(nLevels, [&](auto L) { SetLadderBy(r, L, pPrices, pVolumes); });
 }
 
 XInt32 PredictAmount(XInt32 prevAmount, XInt32 prevVolume, XInt32 volume, int nLast, int f)
@@ -391,10 +425,11 @@ namespace
     }
 
     int np[20] = {};
+    const int* pNew = np;
     int nBid = nOldBid;
     int nAsk = nOldAsk;
     if (k == 1)
-        std::copy(op, op + 2 * L, np);
+        pNew = op; // only volumes moved
     else
     {
         ReadCounts(stream, shape, nBid, nAsk);
@@ -419,25 +454,25 @@ namespace
             else
             {
                 int nLeft = h - 8;
-                RebuildLadder(np, op, L + nOldAsk, L, nAsk, out.m_nLast,
-                              [&](LadderChange& c)
-                              {
-                                  if (nLeft <= 0)
-                                      return false;
-                                  --nLeft;
-                                  c.nPos = static_cast<int>(Bits(stream, W));
-                                  if (c.nPos >= 2 * L)
-                                      throw kBadStream;
-                                  c.nKind = static_cast<int>(Bit(stream));
-                                  c.t = c.nKind == 0 ? Coded(stream, bc::T44) : CodedValue{};
-                                  return true;
-                              });
+                RebuildLadder(
+                    np, op, L + nOldAsk, L, nAsk,
+                    out.m_nLast, [&](LadderChange & c) __attribute__((always_inline)) {
+                        if (nLeft <= 0)
+                            return false;
+                        --nLeft;
+                        c.nPos = static_cast<int>(Bits(stream, W));
+                        if (c.nPos >= 2 * L)
+                            throw kBadStream;
+                        c.nKind = static_cast<int>(Bit(stream));
+                        c.t = c.nKind == 0 ? Coded(stream, bc::T44) : CodedValue{};
+                        return true;
+                    });
             }
         }
     }
 
     XInt32 nv[20];
-    CarryVolumes(L, np, nBid, nAsk, op, ov, nOldBid, nOldAsk, out.m_nLast,
+    CarryVolumes(L, pNew, nBid, nAsk, op, ov, nOldBid, nOldAsk, out.m_nLast,
                  out.m_xVolume.GetValue() - prev.m_xVolume.GetValue(), nv);
     const BitCodeTable& t = nMarket == MARKET_IF ? bc::T7 : bc::T40;
     if (Bit(stream))
@@ -458,7 +493,7 @@ namespace
             nv[slot] = XInt(stream, t, &nv[slot]);
         }
     }
-    SetLadder(out, L, np, nv);
+    SetLadder(out, L, pNew, nv);
     out.m_cBidLevels = static_cast<BYTE>(nBid);
     out.m_cAskLevels = static_cast<BYTE>(nAsk);
 }
@@ -629,59 +664,62 @@ namespace
 int DecodePriceLadder(int nLevels, CBitStream& source, int nBidLevels, int nAskLevels, int* pLadder,
                       int nLast)
 {
-    return CBitCursor::Run(
-        source, [&](CBitReader & stream) __attribute__((always_inline)) {
-            return DecodePriceLadder(nLevels, stream, nBidLevels, nAskLevels, pLadder, nLast);
-        });
+    CBitCursor cursor(source);
+    CBitReader stream = cursor;
+    const auto result = DecodePriceLadder(nLevels, stream, nBidLevels, nAskLevels, pLadder, nLast);
+    cursor.SetReader(stream);
+    return result;
 }
 
 void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out, CBitStream& source, int nMarket)
 {
-    CBitCursor::Run(
-        source, [&](CBitReader & stream) __attribute__((always_inline)) {
-            DecodeDepthFull(bLevel2, out, stream, nMarket);
-        });
+    CBitCursor cursor(source);
+    CBitReader stream = cursor;
+    DecodeDepthFull(bLevel2, out, stream, nMarket);
+    cursor.SetReader(stream);
 }
 
 void DecodeDepth(BOOL bLevel2, CBitStream& source, CDynamicQuote& out, const CDynamicQuote& prev,
                  int nMarket)
 {
-    CBitCursor::Run(
-        source, [&](CBitReader & stream) __attribute__((always_inline)) {
-            DecodeDepth(bLevel2, stream, out, prev, nMarket);
-        });
+    CBitCursor cursor(source);
+    CBitReader stream = cursor;
+    DecodeDepth(bLevel2, stream, out, prev, nMarket);
+    cursor.SetReader(stream);
 }
 
 void DecodeAuctionFull(CDynamicQuote& out, CBitStream& source)
 {
-    CBitCursor::Run(
-        source, [&](CBitReader & stream)
-                    __attribute__((always_inline)) { DecodeAuctionFull(out, stream); });
+    CBitCursor cursor(source);
+    CBitReader stream = cursor;
+    DecodeAuctionFull(out, stream);
+    cursor.SetReader(stream);
 }
 
 void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out, CBitStream& source)
 {
-    CBitCursor::Run(
-        source, [&](CBitReader & stream)
-                    __attribute__((always_inline)) { DecodeAuction(prev, out, stream); });
+    CBitCursor cursor(source);
+    CBitReader stream = cursor;
+    DecodeAuction(prev, out, stream);
+    cursor.SetReader(stream);
 }
 
 void DecodeOrderFlowFull(CBitStream& source, COrderFlowBlock& out, const CDynamicQuote& record,
                          BOOL bFirst)
 {
-    CBitCursor::Run(
-        source, [&](CBitReader & stream) __attribute__((always_inline)) {
-            DecodeOrderFlowFull(stream, out, record, bFirst);
-        });
+    CBitCursor cursor(source);
+    CBitReader stream = cursor;
+    DecodeOrderFlowFull(stream, out, record, bFirst);
+    cursor.SetReader(stream);
 }
 
 void DecodeOrderFlow(const COrderFlowBlock& prev, CBitStream& source, COrderFlowBlock& out,
                      const CDynamicQuote& record, BOOL bFirst)
 {
-    CBitCursor::Run(
-        source, [&](CBitReader & stream) __attribute__((always_inline)) {
-            DecodeOrderFlow(prev, stream, out, record, bFirst);
-        });
+    CBitCursor cursor(source);
+    CBitReader stream = cursor;
+    DecodeOrderFlow(prev, stream, out, record, bFirst);
+    cursor.SetReader(stream);
 }
 
 // ---- Byte sums ------------------------------------------------------------------------------
@@ -817,59 +855,52 @@ namespace
 {
     if (!pGoods)
         return -1;
-    try
+    const int f = PriceFactor(stream);
+    out.m_dwTime = Bits(stream, 18);
+    out.m_nOpen = Plus(stream, bc::T24, RefClose(*pGoods, f));
+    WholePrices(stream, out);
+    const BOOL bPlain = Bit(stream);
+    out.m_xVolume = XInt(stream, bc::T38);
+    BOOL bDepth = FALSE;
+    if (bPlain)
     {
-        const int f = PriceFactor(stream);
-        out.m_dwTime = Bits(stream, 18);
-        out.m_nOpen = Plus(stream, bc::T24, RefClose(*pGoods, f));
-        WholePrices(stream, out);
-        const BOOL bPlain = Bit(stream);
-        out.m_xVolume = XInt(stream, bc::T38);
-        BOOL bDepth = FALSE;
-        if (bPlain)
-        {
-            out.m_xAmount = XInt(stream, bc::T26);
-            out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, bc::T42));
-        }
-        else
-        {
-            const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
-            out.m_xAmount = XInt(stream, bc::T26, &pred);
-            out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, bc::T42));
-            bDepth = Bit(stream);
-            if (bDepth)
-            {
-                if (Bit(stream))
-                    DecodeAuctionFull(out, stream);
-                else
-                    DecodeDepthFull(bLevel2, out, stream, pGoods->m_cMarket);
-            }
-        }
-        if (Bit(stream))
-        {
-            out.m_nAvgBidPrice = Minus(stream, bc::T24, INT64(out.m_nLow) * f);
-            out.m_xTotalBidVolume = XInt(stream, bc::T38);
-            out.m_nAvgAskPrice = Plus(stream, bc::T24, INT64(out.m_nHigh) * f);
-            out.m_xTotalAskVolume = XInt(stream, bc::T38);
-        }
-        out.m_xInnerVolume = XInt(stream, bc::T38);
-        out.m_xCurVolume = XInt(stream, bc::T39);
-        out.m_cDirection = Direction(stream);
-        out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
-        out.m_nStrength = DecodeValue(stream, bc::T28);
-        if (bLevel2)
-        {
-            DecodeOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);
-            DecodeOrderFlowFull(stream, out.m_pFlow[1], out, FALSE);
-        }
-        if (!SumMatches(stream, StockRecordSum(out, bDepth, bLevel2)))
-            return -5;
-        return bDepth ? 0 : 1;
+        out.m_xAmount = XInt(stream, bc::T26);
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, bc::T42));
     }
-    catch (int)
+    else
     {
-        return -2;
+        const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
+        out.m_xAmount = XInt(stream, bc::T26, &pred);
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, bc::T42));
+        bDepth = Bit(stream);
+        if (bDepth)
+        {
+            if (Bit(stream))
+                DecodeAuctionFull(out, stream);
+            else
+                DecodeDepthFull(bLevel2, out, stream, pGoods->m_cMarket);
+        }
     }
+    if (Bit(stream))
+    {
+        out.m_nAvgBidPrice = Minus(stream, bc::T24, INT64(out.m_nLow) * f);
+        out.m_xTotalBidVolume = XInt(stream, bc::T38);
+        out.m_nAvgAskPrice = Plus(stream, bc::T24, INT64(out.m_nHigh) * f);
+        out.m_xTotalAskVolume = XInt(stream, bc::T38);
+    }
+    out.m_xInnerVolume = XInt(stream, bc::T38);
+    out.m_xCurVolume = XInt(stream, bc::T39);
+    out.m_cDirection = Direction(stream);
+    out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
+    out.m_nStrength = DecodeValue(stream, bc::T28);
+    if (bLevel2)
+    {
+        DecodeOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);
+        DecodeOrderFlowFull(stream, out.m_pFlow[1], out, FALSE);
+    }
+    if (!SumMatches(stream, StockRecordSum(out, bDepth, bLevel2)))
+        return -5;
+    return bDepth ? 0 : 1;
 }
 
 } // namespace
@@ -877,10 +908,18 @@ namespace
 int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& source)
 {
     out.Clear();
-    return CBitCursor::Run(
-        source, [&](CBitReader & stream) __attribute__((always_inline)) {
-            return DecodeWholeStockRecord(pGoods, bLevel2, out, stream);
-        });
+    try
+    {
+        CBitCursor cursor(source);
+        CBitReader stream = cursor;
+        const auto result = DecodeWholeStockRecord(pGoods, bLevel2, out, stream);
+        cursor.SetReader(stream);
+        return result;
+    }
+    catch (int)
+    {
+        return -2;
+    }
 }
 
 namespace
@@ -894,100 +933,93 @@ namespace
         return -1;
     // The goods record is seldom in the cache: its market is needed only at the order book.
     __builtin_prefetch(&pGoods->m_cMarket);
-    try
+    const BOOL bLevel2 = Bit(stream);
+    if (!Bit(stream))
+        return DecodeWholeStockRecord(pGoods, bLevel2, out, stream);
+    if (!pPrev)
+        return -1;
+    const CDynamicQuote& p = *pPrev;
+    const int f = PriceFactor(stream);
+    out.m_dwTime = StepTime(stream, p.m_dwTime);
+    StepPrices(stream, p, out);
+    BOOL bDepth = FALSE;
+    if (Bit(stream))
     {
-        const BOOL bLevel2 = Bit(stream);
-        if (!Bit(stream))
-            return DecodeWholeStockRecord(pGoods, bLevel2, out, stream);
-        if (!pPrev)
-            return -1;
-        const CDynamicQuote& p = *pPrev;
-        const int f = PriceFactor(stream);
-        out.m_dwTime = StepTime(stream, p.m_dwTime);
-        StepPrices(stream, p, out);
-        BOOL bDepth = FALSE;
         if (Bit(stream))
+        {
+            out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
+            out.m_xAmount = XInt(stream, bc::T26, &p.m_xAmount);
+            out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, p.m_dwTradeCount));
+        }
+        else
+        {
+            out.m_xVolume = p.m_xVolume;
+            out.m_xAmount = p.m_xAmount;
+            out.m_dwTradeCount = p.m_dwTradeCount;
+        }
+    }
+    else
+    {
+        if (Bit(stream))
+        {
+            out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
+            const XInt32 pred =
+                PredictAmount(p.m_xAmount, p.m_xVolume, out.m_xVolume, out.m_nLast, f);
+            out.m_xAmount = XInt(stream, bc::T41, &pred);
+            out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, p.m_dwTradeCount));
+        }
+        else
+        {
+            out.m_xVolume = p.m_xVolume;
+            out.m_xAmount = p.m_xAmount;
+            out.m_dwTradeCount = p.m_dwTradeCount;
+        }
+        bDepth = Bit(stream);
+        if (bDepth)
         {
             if (Bit(stream))
-            {
-                out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
-                out.m_xAmount = XInt(stream, bc::T26, &p.m_xAmount);
-                out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, p.m_dwTradeCount));
-            }
+                DecodeAuction(p, out, stream);
             else
-            {
-                out.m_xVolume = p.m_xVolume;
-                out.m_xAmount = p.m_xAmount;
-                out.m_dwTradeCount = p.m_dwTradeCount;
-            }
+                DecodeDepth(bLevel2, stream, out, p, pGoods->m_cMarket);
         }
-        else
-        {
-            if (Bit(stream))
-            {
-                out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
-                const XInt32 pred =
-                    PredictAmount(p.m_xAmount, p.m_xVolume, out.m_xVolume, out.m_nLast, f);
-                out.m_xAmount = XInt(stream, bc::T41, &pred);
-                out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, p.m_dwTradeCount));
-            }
-            else
-            {
-                out.m_xVolume = p.m_xVolume;
-                out.m_xAmount = p.m_xAmount;
-                out.m_dwTradeCount = p.m_dwTradeCount;
-            }
-            bDepth = Bit(stream);
-            if (bDepth)
-            {
-                if (Bit(stream))
-                    DecodeAuction(p, out, stream);
-                else
-                    DecodeDepth(bLevel2, stream, out, p, pGoods->m_cMarket);
-            }
-        }
-        if (Bit(stream))
-        {
-            out.m_nAvgBidPrice = Plus(stream, bc::T24, p.m_nAvgBidPrice);
-            out.m_xTotalBidVolume = XInt(stream, bc::T38);
-            out.m_nAvgAskPrice = Plus(stream, bc::T24, p.m_nAvgAskPrice);
-            out.m_xTotalAskVolume = XInt(stream, bc::T38);
-        }
-        else
-        {
-            out.m_nAvgBidPrice = p.m_nAvgBidPrice;
-            out.m_xTotalBidVolume = p.m_xTotalBidVolume;
-            out.m_nAvgAskPrice = p.m_nAvgAskPrice;
-            out.m_xTotalAskVolume = p.m_xTotalAskVolume;
-        }
-        if (Bit(stream))
-        {
-            out.m_xInnerVolume = XInt(stream, bc::T39, &p.m_xInnerVolume);
-            out.m_xCurVolume = XInt(stream, bc::T39);
-            out.m_cDirection = Direction(stream);
-        }
-        else
-        {
-            out.m_xInnerVolume = p.m_xInnerVolume;
-            out.m_xCurVolume = p.m_xCurVolume;
-            out.m_cDirection = p.m_cDirection;
-        }
-        out.m_nEarlierPrice =
-            Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
-        out.m_nStrength = Plus(stream, bc::T29, p.m_nStrength);
-        if (bLevel2)
-        {
-            DecodeOrderFlow(p.m_pFlow[0], stream, out.m_pFlow[0], out, TRUE);
-            DecodeOrderFlow(p.m_pFlow[1], stream, out.m_pFlow[1], out, FALSE);
-        }
-        if (!SumMatches(stream, StockRecordSum(out, bDepth, bLevel2)))
-            return -5;
-        return bDepth ? 0 : 1;
     }
-    catch (int)
+    if (Bit(stream))
     {
-        return -2;
+        out.m_nAvgBidPrice = Plus(stream, bc::T24, p.m_nAvgBidPrice);
+        out.m_xTotalBidVolume = XInt(stream, bc::T38);
+        out.m_nAvgAskPrice = Plus(stream, bc::T24, p.m_nAvgAskPrice);
+        out.m_xTotalAskVolume = XInt(stream, bc::T38);
     }
+    else
+    {
+        out.m_nAvgBidPrice = p.m_nAvgBidPrice;
+        out.m_xTotalBidVolume = p.m_xTotalBidVolume;
+        out.m_nAvgAskPrice = p.m_nAvgAskPrice;
+        out.m_xTotalAskVolume = p.m_xTotalAskVolume;
+    }
+    if (Bit(stream))
+    {
+        out.m_xInnerVolume = XInt(stream, bc::T39, &p.m_xInnerVolume);
+        out.m_xCurVolume = XInt(stream, bc::T39);
+        out.m_cDirection = Direction(stream);
+    }
+    else
+    {
+        out.m_xInnerVolume = p.m_xInnerVolume;
+        out.m_xCurVolume = p.m_xCurVolume;
+        out.m_cDirection = p.m_cDirection;
+    }
+    out.m_nEarlierPrice =
+        Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
+    out.m_nStrength = Plus(stream, bc::T29, p.m_nStrength);
+    if (bLevel2)
+    {
+        DecodeOrderFlow(p.m_pFlow[0], stream, out.m_pFlow[0], out, TRUE);
+        DecodeOrderFlow(p.m_pFlow[1], stream, out.m_pFlow[1], out, FALSE);
+    }
+    if (!SumMatches(stream, StockRecordSum(out, bDepth, bLevel2)))
+        return -5;
+    return bDepth ? 0 : 1;
 }
 
 } // namespace
@@ -996,10 +1028,18 @@ int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote&
                       CBitStream& source)
 {
     out.Clear();
-    return CBitCursor::Run(
-        source, [&](CBitReader & stream) __attribute__((always_inline)) {
-            return StockRecord(pGoods, pPrev, out, stream);
-        });
+    try
+    {
+        CBitCursor cursor(source);
+        CBitReader stream = cursor;
+        const auto result = StockRecord(pGoods, pPrev, out, stream);
+        cursor.SetReader(stream);
+        return result;
+    }
+    catch (int)
+    {
+        return -2;
+    }
 }
 
 // ---- Hong Kong records ----------------------------------------------------------------------
@@ -1013,34 +1053,27 @@ namespace
 {
     if (!pGoods)
         return -1;
-    try
+    const int f = PriceFactor(stream);
+    out.m_dwTime = Bits(stream, 18);
+    const INT32 ref = RefClose(*pGoods, f);
+    out.m_nOpen = Plus(stream, bc::T24, ref);
+    WholePrices(stream, out);
+    out.m_xVolume = XInt(stream, bc::T38);
+    const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
+    out.m_xAmount = XInt(stream, bc::T26, &pred);
+    out.m_nNominalPrice = Plus(stream, bc::T24, ref);
+    if (Bit(stream))
+        DecodeAuctionFull(out, stream);
+    else
     {
-        const int f = PriceFactor(stream);
-        out.m_dwTime = Bits(stream, 18);
-        const INT32 ref = RefClose(*pGoods, f);
-        out.m_nOpen = Plus(stream, bc::T24, ref);
-        WholePrices(stream, out);
-        out.m_xVolume = XInt(stream, bc::T38);
-        const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
-        out.m_xAmount = XInt(stream, bc::T26, &pred);
-        out.m_nNominalPrice = Plus(stream, bc::T24, ref);
-        if (Bit(stream))
-            DecodeAuctionFull(out, stream);
-        else
-        {
-            out.m_pnBidPrice[9] = Plus(stream, bc::T24, ref);
-            out.m_pnAskPrice[0] = Plus(stream, bc::T24, ref);
-        }
-        out.m_xInnerVolume = XInt(stream, bc::T38);
-        out.m_xCurVolume = XInt(stream, bc::T39);
-        out.m_cDirection = Direction(stream);
-        out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
-        return SumMatches(stream, CheckHKRecordSum(out)) ? 0 : -5;
+        out.m_pnBidPrice[9] = Plus(stream, bc::T24, ref);
+        out.m_pnAskPrice[0] = Plus(stream, bc::T24, ref);
     }
-    catch (int)
-    {
-        return -2;
-    }
+    out.m_xInnerVolume = XInt(stream, bc::T38);
+    out.m_xCurVolume = XInt(stream, bc::T39);
+    out.m_cDirection = Direction(stream);
+    out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
+    return SumMatches(stream, CheckHKRecordSum(out)) ? 0 : -5;
 }
 
 } // namespace
@@ -1048,10 +1081,18 @@ namespace
 int DecodeHKRecordFull(CGoods* pGoods, CDynamicQuote& out, CBitStream& source)
 {
     out.Clear();
-    return CBitCursor::Run(
-        source, [&](CBitReader & stream) __attribute__((always_inline)) {
-            return DecodeWholeHKRecord(pGoods, out, stream);
-        });
+    try
+    {
+        CBitCursor cursor(source);
+        CBitReader stream = cursor;
+        const auto result = DecodeWholeHKRecord(pGoods, out, stream);
+        cursor.SetReader(stream);
+        return result;
+    }
+    catch (int)
+    {
+        return -2;
+    }
 }
 
 namespace
@@ -1063,56 +1104,48 @@ namespace
 {
     if (!pGoods)
         return -1;
-    try
+    if (!Bit(stream))
+        return DecodeWholeHKRecord(pGoods, out, stream);
+    if (!pPrev)
+        return -1;
+    const CDynamicQuote& p = *pPrev;
+    const int f = PriceFactor(stream);
+    out.m_dwTime = StepTime(stream, p.m_dwTime);
+    StepPrices(stream, p, out);
+    if (Bit(stream))
     {
-        if (!Bit(stream))
-            return DecodeWholeHKRecord(pGoods, out, stream);
-        if (!pPrev)
-            return -1;
-        const CDynamicQuote& p = *pPrev;
-        const int f = PriceFactor(stream);
-        out.m_dwTime = StepTime(stream, p.m_dwTime);
-        StepPrices(stream, p, out);
-        if (Bit(stream))
-        {
-            out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
-            const XInt32 pred =
-                PredictAmount(p.m_xAmount, p.m_xVolume, out.m_xVolume, out.m_nLast, f);
-            out.m_xAmount = XInt(stream, bc::T41, &pred);
-        }
-        else
-        {
-            out.m_xVolume = p.m_xVolume;
-            out.m_xAmount = p.m_xAmount;
-        }
-        out.m_nNominalPrice = Plus(stream, bc::T24, p.m_nNominalPrice);
-        if (Bit(stream))
-            DecodeAuction(p, out, stream);
-        else
-        {
-            out.m_pnBidPrice[9] = Plus(stream, bc::T24, p.m_pnBidPrice[9]);
-            out.m_pnAskPrice[0] = Plus(stream, bc::T24, p.m_pnAskPrice[0]);
-        }
-        if (Bit(stream))
-        {
-            out.m_xInnerVolume = XInt(stream, bc::T39, &p.m_xInnerVolume);
-            out.m_xCurVolume = XInt(stream, bc::T39);
-            out.m_cDirection = Direction(stream);
-        }
-        else
-        {
-            out.m_xInnerVolume = p.m_xInnerVolume;
-            out.m_xCurVolume = p.m_xCurVolume;
-            out.m_cDirection = p.m_cDirection;
-        }
-        out.m_nEarlierPrice =
-            Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
-        return SumMatches(stream, CheckHKRecordSum(out)) ? 0 : -5;
+        out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
+        const XInt32 pred = PredictAmount(p.m_xAmount, p.m_xVolume, out.m_xVolume, out.m_nLast, f);
+        out.m_xAmount = XInt(stream, bc::T41, &pred);
     }
-    catch (int)
+    else
     {
-        return -2;
+        out.m_xVolume = p.m_xVolume;
+        out.m_xAmount = p.m_xAmount;
     }
+    out.m_nNominalPrice = Plus(stream, bc::T24, p.m_nNominalPrice);
+    if (Bit(stream))
+        DecodeAuction(p, out, stream);
+    else
+    {
+        out.m_pnBidPrice[9] = Plus(stream, bc::T24, p.m_pnBidPrice[9]);
+        out.m_pnAskPrice[0] = Plus(stream, bc::T24, p.m_pnAskPrice[0]);
+    }
+    if (Bit(stream))
+    {
+        out.m_xInnerVolume = XInt(stream, bc::T39, &p.m_xInnerVolume);
+        out.m_xCurVolume = XInt(stream, bc::T39);
+        out.m_cDirection = Direction(stream);
+    }
+    else
+    {
+        out.m_xInnerVolume = p.m_xInnerVolume;
+        out.m_xCurVolume = p.m_xCurVolume;
+        out.m_cDirection = p.m_cDirection;
+    }
+    out.m_nEarlierPrice =
+        Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
+    return SumMatches(stream, CheckHKRecordSum(out)) ? 0 : -5;
 }
 
 } // namespace
@@ -1121,10 +1154,18 @@ int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& source,
                    const CDynamicQuote* pPrev)
 {
     out.Clear();
-    return CBitCursor::Run(
-        source, [&](CBitReader & stream) __attribute__((always_inline)) {
-            return HKRecord(out, pGoods, stream, pPrev);
-        });
+    try
+    {
+        CBitCursor cursor(source);
+        CBitReader stream = cursor;
+        const auto result = HKRecord(out, pGoods, stream, pPrev);
+        cursor.SetReader(stream);
+        return result;
+    }
+    catch (int)
+    {
+        return -2;
+    }
 }
 
 // ---- Futures records ------------------------------------------------------------------------
@@ -1138,28 +1179,21 @@ namespace
 {
     if (!pGoods)
         return -1;
-    try
-    {
-        const int f = PriceFactor(stream);
-        out.m_dwTime = Bits(stream, 18);
-        out.m_nOpen = Plus(stream, bc::T24, RefClose(*pGoods, f));
-        WholePrices(stream, out);
-        out.m_xVolume = XInt(stream, bc::T38);
-        out.m_xAmount = XInt(stream, bc::T26);
-        out.m_xOpenInterest = XInt(stream, bc::T7);
-        if (Bit(stream))
-            DecodeDepthFull(bLevel2, out, stream, pGoods->m_cMarket);
-        out.m_xInnerVolume = XInt(stream, bc::T38);
-        out.m_xCurVolume = XInt(stream, bc::T38);
-        out.m_cDirection = Direction(stream);
-        out.m_xCurOIChange = XInt(stream, bc::T7);
-        out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
-        return SumMatches(stream, CheckFuturesRecordSum(out)) ? 0 : -5;
-    }
-    catch (int)
-    {
-        return -2;
-    }
+    const int f = PriceFactor(stream);
+    out.m_dwTime = Bits(stream, 18);
+    out.m_nOpen = Plus(stream, bc::T24, RefClose(*pGoods, f));
+    WholePrices(stream, out);
+    out.m_xVolume = XInt(stream, bc::T38);
+    out.m_xAmount = XInt(stream, bc::T26);
+    out.m_xOpenInterest = XInt(stream, bc::T7);
+    if (Bit(stream))
+        DecodeDepthFull(bLevel2, out, stream, pGoods->m_cMarket);
+    out.m_xInnerVolume = XInt(stream, bc::T38);
+    out.m_xCurVolume = XInt(stream, bc::T38);
+    out.m_cDirection = Direction(stream);
+    out.m_xCurOIChange = XInt(stream, bc::T7);
+    out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
+    return SumMatches(stream, CheckFuturesRecordSum(out)) ? 0 : -5;
 }
 
 } // namespace
@@ -1167,10 +1201,18 @@ namespace
 int DecodeFuturesRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& source)
 {
     out.Clear();
-    return CBitCursor::Run(
-        source, [&](CBitReader & stream) __attribute__((always_inline)) {
-            return DecodeWholeFuturesRecord(pGoods, bLevel2, out, stream);
-        });
+    try
+    {
+        CBitCursor cursor(source);
+        CBitReader stream = cursor;
+        const auto result = DecodeWholeFuturesRecord(pGoods, bLevel2, out, stream);
+        cursor.SetReader(stream);
+        return result;
+    }
+    catch (int)
+    {
+        return -2;
+    }
 }
 
 namespace
@@ -1182,54 +1224,47 @@ namespace
 {
     if (!pGoods)
         return -1;
-    try
+    const BOOL bLevel2 = Bit(stream);
+    pGoods->m_cQuoteLevel = bLevel2 ? 2 : 1;
+    if (!Bit(stream))
+        return DecodeWholeFuturesRecord(pGoods, bLevel2, out, stream);
+    if (!pPrev)
+        return -1;
+    const CDynamicQuote& p = *pPrev;
+    Bit(stream); // carried by the form, not used
+    out.m_dwTime = StepTime(stream, p.m_dwTime);
+    StepPrices(stream, p, out);
+    if (Bit(stream))
     {
-        const BOOL bLevel2 = Bit(stream);
-        pGoods->m_cQuoteLevel = bLevel2 ? 2 : 1;
-        if (!Bit(stream))
-            return DecodeWholeFuturesRecord(pGoods, bLevel2, out, stream);
-        if (!pPrev)
-            return -1;
-        const CDynamicQuote& p = *pPrev;
-        Bit(stream); // carried by the form, not used
-        out.m_dwTime = StepTime(stream, p.m_dwTime);
-        StepPrices(stream, p, out);
-        if (Bit(stream))
-        {
-            out.m_xVolume = XInt(stream, bc::T38, &p.m_xVolume);
-            out.m_xAmount = XInt(stream, bc::T26, &p.m_xAmount);
-            out.m_xOpenInterest = XInt(stream, bc::T7, &p.m_xOpenInterest);
-        }
-        else
-        {
-            out.m_xVolume = p.m_xVolume;
-            out.m_xAmount = p.m_xAmount;
-            out.m_xOpenInterest = p.m_xOpenInterest;
-        }
-        if (Bit(stream))
-            DecodeDepth(bLevel2, stream, out, p, pGoods->m_cMarket);
-        if (Bit(stream))
-        {
-            out.m_xInnerVolume = XInt(stream, bc::T38, &p.m_xInnerVolume);
-            out.m_xCurVolume = XInt(stream, bc::T38);
-            out.m_cDirection = Direction(stream);
-            out.m_xCurOIChange = XInt(stream, bc::T7);
-        }
-        else
-        {
-            out.m_xInnerVolume = p.m_xInnerVolume;
-            out.m_xCurVolume = p.m_xCurVolume;
-            out.m_cDirection = p.m_cDirection;
-            out.m_xCurOIChange = p.m_xCurOIChange;
-        }
-        out.m_nEarlierPrice =
-            Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
-        return SumMatches(stream, CheckFuturesRecordSum(out)) ? 0 : -5;
+        out.m_xVolume = XInt(stream, bc::T38, &p.m_xVolume);
+        out.m_xAmount = XInt(stream, bc::T26, &p.m_xAmount);
+        out.m_xOpenInterest = XInt(stream, bc::T7, &p.m_xOpenInterest);
     }
-    catch (int)
+    else
     {
-        return -2;
+        out.m_xVolume = p.m_xVolume;
+        out.m_xAmount = p.m_xAmount;
+        out.m_xOpenInterest = p.m_xOpenInterest;
     }
+    if (Bit(stream))
+        DecodeDepth(bLevel2, stream, out, p, pGoods->m_cMarket);
+    if (Bit(stream))
+    {
+        out.m_xInnerVolume = XInt(stream, bc::T38, &p.m_xInnerVolume);
+        out.m_xCurVolume = XInt(stream, bc::T38);
+        out.m_cDirection = Direction(stream);
+        out.m_xCurOIChange = XInt(stream, bc::T7);
+    }
+    else
+    {
+        out.m_xInnerVolume = p.m_xInnerVolume;
+        out.m_xCurVolume = p.m_xCurVolume;
+        out.m_cDirection = p.m_cDirection;
+        out.m_xCurOIChange = p.m_xCurOIChange;
+    }
+    out.m_nEarlierPrice =
+        Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
+    return SumMatches(stream, CheckFuturesRecordSum(out)) ? 0 : -5;
 }
 
 } // namespace
@@ -1238,10 +1273,18 @@ int DecodeFuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuot
                         CBitStream& source)
 {
     out.Clear();
-    return CBitCursor::Run(
-        source, [&](CBitReader & stream) __attribute__((always_inline)) {
-            return FuturesRecord(pGoods, pPrev, out, stream);
-        });
+    try
+    {
+        CBitCursor cursor(source);
+        CBitReader stream = cursor;
+        const auto result = FuturesRecord(pGoods, pPrev, out, stream);
+        cursor.SetReader(stream);
+        return result;
+    }
+    catch (int)
+    {
+        return -2;
+    }
 }
 
 // ---- Applying a record to its goods ---------------------------------------------------------

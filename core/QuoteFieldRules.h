@@ -121,9 +121,10 @@ struct LadderChange
 // Rebuilds new slots 0 .. L + na - 1 from the old ladder's slots 0 .. nOldEnd - 1 and the
 // changes, taking each change when it is used; next(change) gives the next one (false: none
 // left). The slots above are cleared.
+// Inline, so that a decoder's reader that next() reads from stays in registers.
 template <typename Next>
-void RebuildLadder(int* p, const int* pOld, int nOldEnd, int nLevels, int nAskLevels, int nLast,
-                   Next&& next)
+[[gnu::always_inline]] inline void RebuildLadder(int* p, const int* pOld, int nOldEnd, int nLevels,
+                                                 int nAskLevels, int nLast, Next&& next)
 {
     LadderChange c;
     bool bHave = next(c);
