@@ -3,6 +3,8 @@
 #include "platform/win/WinDef.h"
 #include "platform/wqc/XInt32.h"
 
+#include <cstring>
+
 // Order-flow statistics of one goods by order class (0 smallest to 3 largest); 96 bytes in
 // every stored form.
 struct COrderFlowBlock
@@ -52,7 +54,20 @@ struct CDynamicQuote
     int m_nNominalPrice; // Hong Kong
     BYTE m_cAuction;     // 1 when the order book holds the call-auction state
 
-    void Clear() { *this = CDynamicQuote{}; }
+    // Every byte zero. The decoders clear a record for each one they read: for an object of
+    // this size the compiler's own clearing is a string instruction several times slower than
+    // plain stores, so the zero is hidden from it and stored sixteen bytes at a time.
+    void Clear()
+    {
+        UINT64 zero[2] = {};
+        __asm__("" : : "r"(zero) : "memory");
+        BYTE* p = reinterpret_cast<BYTE*>(this);
+        size_t i = 0;
+#pragma GCC unroll 32
+        for (; i + 16 <= sizeof(*this); i += 16)
+            std::memcpy(p + i, zero, 16);
+        std::memcpy(p + i, zero, sizeof(*this) - i);
+    }
 
     // Level i (1 = best) of each side.
     int GetBidPrice(int i) const { return m_pnBidPrice[10 - i]; }
