@@ -44,12 +44,26 @@ public:
     DWORD GetRawData() const { return m_raw; }
     void SetRawData(DWORD raw) { m_raw = raw; }
 
-    // Inline: the quote decoders pack and unpack several words per record.
+    // Inline: the quote decoders pack and unpack several words per record. Without a jump on
+    // whether the value is exact: amounts lie on both sides of 2^28 and the jump would be
+    // mispredicted as often as taken.
     static DWORD Pack(INT64 value)
     {
-        if (value >= kMantissaMin && value <= kMantissaMax)
-            return static_cast<DWORD>(value) & 0x1FFFFFFFu;
-        return PackWide(value);
+        value = value > kMax ? kMax : value;
+        value = value < kMin ? kMin : value;
+        const bool bNegative = value < 0;
+        const UINT64 u = bNegative ? UINT64(0) - static_cast<UINT64>(value) : UINT64(value);
+        // The smallest exponent whose mantissa fits, from the magnitude's bit width: its bits
+        // above the 28 a mantissa holds, in hexadecimal digits.
+        const int width = 64 - __builtin_clzll(u | 1);
+        int e = (width - 25) >> 2;
+        e = e < 0 ? 0 : e;
+        // A negative mantissa reaches -2^28, one step further than a positive one.
+        const int below = e > 0 ? e - 1 : 0;
+        e -= bNegative && e > 0 && (u >> (4 * below)) == (UINT64(1) << 28);
+        const UINT64 m = u >> (4 * e);
+        const UINT64 signedM = bNegative ? UINT64(0) - m : m;
+        return (static_cast<DWORD>(e) << 29) | (static_cast<DWORD>(signedM) & 0x1FFFFFFFu);
     }
     static INT64 Unpack(DWORD raw)
     {
@@ -57,27 +71,6 @@ public:
         // m * 16^e as a shift: at most 57 bits, so it cannot overflow.
         const INT64 m = static_cast<INT64>(static_cast<INT32>(raw << 3) >> 3);
         return static_cast<INT64>(static_cast<UINT64>(m) << (4 * (raw >> 29)));
-    }
-
-private:
-    // A value outside the exact range: the smallest exponent whose mantissa, the value divided
-    // by 16^e and truncated toward zero, fits 29 bits. Found from the value's bit width instead
-    // of dividing until it fits.
-    static DWORD PackWide(INT64 value)
-    {
-        if (value > kMax)
-            value = kMax;
-        else if (value < kMin)
-            value = kMin;
-        const UINT64 u = value < 0 ? UINT64(0) - static_cast<UINT64>(value) : UINT64(value);
-        const int width = 64 - __builtin_clzll(u); // 29-57 here
-        int e = (width - 28 + 3) / 4;              // the magnitude's bits below 2^28
-        // A negative mantissa reaches -2^28, one step further than a positive one.
-        if (value < 0 && e > 1 && (u >> (4 * (e - 1))) == (UINT64(1) << 28))
-            --e;
-        const INT64 m =
-            value < 0 ? -static_cast<INT64>(u >> (4 * e)) : static_cast<INT64>(u >> (4 * e));
-        return (static_cast<DWORD>(e) << 29) | (static_cast<DWORD>(m) & 0x1FFFFFFFu);
     }
 
 private:
