@@ -15,7 +15,9 @@
 //       fit the record (a level count above the book size, a slot outside the book)
 //   -5  the byte sum did not match
 // What was decoded before a failure stays in the out record; callers apply a record only on a
-// result of 0 or above.
+// result of 0 or above. After -2 the stream stands where the record began (a damaged record's
+// end cannot be known); after 0, 1 and -5 it stands after the record.
+// The parts below that throw leave the stream where they began, too.
 #include "core/BitStream.h"
 #include "core/DynamicQuote.h"
 

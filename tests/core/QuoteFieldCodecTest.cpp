@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <functional>
 #include <random>
 #include <sstream>
@@ -1017,6 +1020,65 @@ TEST(QuoteFieldRoundTripTest, FuturesRecords)
 {
     for (unsigned seed = 1; seed <= 40; ++seed)
         RoundTrip(Kind::Futures, seed, 100);
+}
+
+// A level-2 stock record with its book and order flow, whole and as a difference, decodes the
+// same into a record that holds old data (the decoder clears it, every byte), and cut short
+// anywhere it fails with -2 and leaves the reply where the record began.
+TEST(QuoteFieldRecordTest, DirtyOutRecordsAndCutRecords)
+{
+    RecordGenerator gen(77);
+    CGoods goods;
+    MakeGoods(goods, MARKET_SH, 600000, 12340);
+    CQuoteRecordForm form;
+    form.bLevel2 = TRUE;
+    CDynamicQuote first{};
+    gen.Trade(first, nullptr, 12340);
+    gen.Book(first, 10, false, nullptr);
+    gen.Flow(first);
+    CDynamicQuote second{};
+    gen.Trade(second, &first, 12340);
+    gen.Book(second, 10, false, &first);
+    gen.Flow(second);
+    for (CDynamicQuote* r : {&first, &second})
+    {
+        // Not carried by stock records.
+        r->m_xOpenInterest = r->m_xCurOIChange = 0;
+        r->m_nNominalPrice = 0;
+    }
+    const CDynamicQuote* const pPrevs[] = {nullptr, &first};
+    for (const CDynamicQuote* pPrev : pPrevs)
+    {
+        const CDynamicQuote& r = pPrev ? second : first;
+        CBitWriter w;
+        ASSERT_TRUE(EncodeStockRecord(w, goods, pPrev, r, form));
+        const std::vector<BYTE> bytes = w.GetBytes();
+        SCOPED_TRACE(pPrev ? "difference" : "whole");
+
+        CDynamicQuote dirty;
+        std::memset(static_cast<void*>(&dirty), 0xA5, sizeof dirty);
+        Reply reply(w);
+        ASSERT_EQ(0, DecodeStockRecord(&goods, pPrev, dirty, reply.stream));
+        EXPECT_EQ("", Diff(r, dirty));
+        CDynamicQuote cleared;
+        std::memset(static_cast<void*>(&cleared), 0xA5, sizeof cleared);
+        cleared.Clear();
+        EXPECT_TRUE(std::all_of(reinterpret_cast<const BYTE*>(&cleared),
+                                reinterpret_cast<const BYTE*>(&cleared + 1),
+                                [](BYTE b) { return b == 0; }));
+
+        // Cut within the last word too: the stream reads whole words only.
+        for (size_t cut = 0; cut < bytes.size() / 4 * 4; ++cut)
+        {
+            CBuffer buffer;
+            buffer.Write(bytes.data(), static_cast<UINT>(cut));
+            CBitStream stream(&buffer);
+            CDynamicQuote out{};
+            ASSERT_EQ(-2, DecodeStockRecord(&goods, pPrev, out, stream)) << cut;
+            EXPECT_EQ(cut, buffer.GetBufferLen()) << cut;
+            EXPECT_EQ(0, stream.GetPosition()) << cut;
+        }
+    }
 }
 
 } // namespace
