@@ -426,12 +426,12 @@ private:
 // per value. A decoder copies it into a local variable for a run of fields and copies it back
 // after them; its members are of types that record fields never have (64-bit numbers,
 // pointers), so stores into a record do not make the compiler reload it, and its rare paths take
-// and give it by value. It is opened on a stream by a CBitCursor.
+// its members by value. It is opened on a stream by a CBitCursor.
 class CBitReader
 {
 public:
     // The next nBits (1-32) as an unsigned number, the first bit read the highest; any other
-    // nBits gives 0 and reads nothing. Throws CBitStream::ErrNoData past the end.
+    // nBits gives 0 and reads nothing. Throws as the stream does past the end.
     [[gnu::always_inline]] DWORD Read(int nBits)
     {
         if (nBits < 1 || nBits > 32)

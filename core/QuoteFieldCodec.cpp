@@ -19,6 +19,10 @@ namespace bc = bitcode;
 namespace
 {
 
+// The field readers below and the parts of a record are forced inline into the record
+// decoders: each decoder reads through a CBitReader in a local variable, which stays in
+// registers across the record only while no call takes its address.
+
 // A count or position that does not fit the record is a damaged stream.
 constexpr int kBadStream = CBitStream::ErrNoData;
 
@@ -454,19 +458,19 @@ namespace
             else
             {
                 int nLeft = h - 8;
-                RebuildLadder(
-                    np, op, L + nOldAsk, L, nAsk,
-                    out.m_nLast, [&](LadderChange & c) __attribute__((always_inline)) {
-                        if (nLeft <= 0)
-                            return false;
-                        --nLeft;
-                        c.nPos = static_cast<int>(Bits(stream, W));
-                        if (c.nPos >= 2 * L)
-                            throw kBadStream;
-                        c.nKind = static_cast<int>(Bit(stream));
-                        c.t = c.nKind == 0 ? Coded(stream, bc::T44) : CodedValue{};
-                        return true;
-                    });
+                auto next = [&](LadderChange & c) __attribute__((always_inline))
+                {
+                    if (nLeft <= 0)
+                        return false;
+                    --nLeft;
+                    c.nPos = static_cast<int>(Bits(stream, W));
+                    if (c.nPos >= 2 * L)
+                        throw kBadStream;
+                    c.nKind = static_cast<int>(Bit(stream));
+                    c.t = c.nKind == 0 ? Coded(stream, bc::T44) : CodedValue{};
+                    return true;
+                };
+                RebuildLadder(np, op, L + nOldAsk, L, nAsk, out.m_nLast, next);
             }
         }
     }
