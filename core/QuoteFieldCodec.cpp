@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -324,8 +325,8 @@ CDepthShape GetDepthShape(int nMarket, BOOL bLevel2)
 namespace
 {
 
-[[gnu::always_inline]] inline int DecodePriceLadder(int nLevels, CBitReader& stream, int nBidLevels,
-                                                    int nAskLevels, int* pLadder, int nLast)
+[[gnu::always_inline]] inline int ReadPriceLadder(CBitReader& stream, int nLevels, int nBidLevels,
+                                                  int nAskLevels, int* pLadder, int nLast)
 {
     const int L = nLevels;
     if ((L != 1 && L != 5 && L != 10) || nBidLevels < 0 || nAskLevels < 0 || nBidLevels > L ||
@@ -388,8 +389,8 @@ namespace
         throw kBadStream;
 }
 
-[[gnu::always_inline]] inline void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out,
-                                                   CBitReader& stream, int nMarket)
+[[gnu::always_inline]] inline void ReadDepthFull(CBitReader& stream, BOOL bLevel2,
+                                                 CDynamicQuote& out, int nMarket)
 {
     const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
     const int L = shape.nLevels;
@@ -397,7 +398,7 @@ namespace
     int nAsk = 0;
     ReadCounts(stream, shape, nBid, nAsk);
     int p[20] = {};
-    if (DecodePriceLadder(L, stream, nBid, nAsk, p, out.m_nLast) < 0)
+    if (ReadPriceLadder(stream, L, nBid, nAsk, p, out.m_nLast) < 0)
         throw kBadStream;
     SetLadder(out, L, p, nullptr);
     out.m_cBidLevels = static_cast<BYTE>(nBid);
@@ -407,8 +408,8 @@ namespace
         VolumeAt(out, GlobalSlot(L, i)) = XInt(stream, t);
 }
 
-[[gnu::always_inline]] inline void DecodeDepth(BOOL bLevel2, CBitReader& stream, CDynamicQuote& out,
-                                               const CDynamicQuote& prev, int nMarket)
+[[gnu::always_inline]] inline void ReadDepth(CBitReader& stream, BOOL bLevel2, CDynamicQuote& out,
+                                             const CDynamicQuote& prev, int nMarket)
 {
     const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
     const int L = shape.nLevels;
@@ -439,7 +440,7 @@ namespace
         ReadCounts(stream, shape, nBid, nAsk);
         if (k == 3)
         {
-            if (DecodePriceLadder(L, stream, nBid, nAsk, np, out.m_nLast) < 0)
+            if (ReadPriceLadder(stream, L, nBid, nAsk, np, out.m_nLast) < 0)
                 throw kBadStream;
         }
         else
@@ -509,7 +510,7 @@ namespace
 namespace
 {
 
-[[gnu::always_inline]] inline void DecodeAuctionFull(CDynamicQuote& out, CBitReader& stream)
+[[gnu::always_inline]] inline void ReadAuctionFull(CBitReader& stream, CDynamicQuote& out)
 {
     const INT32 price = Plus(stream, bc::T24, out.m_nLast);
     out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
@@ -522,8 +523,8 @@ namespace
     out.m_cAuction = 1;
 }
 
-[[gnu::always_inline]] inline void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out,
-                                                 CBitReader& stream)
+[[gnu::always_inline]] inline void ReadAuction(CBitReader& stream, const CDynamicQuote& prev,
+                                               CDynamicQuote& out)
 {
     const INT32 price = Plus(stream, bc::T24, prev.m_pnBidPrice[9]);
     out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
@@ -648,15 +649,15 @@ namespace
     SetDerivedFlow(out, record, bFirst, sums);
 }
 
-[[gnu::always_inline]] inline void DecodeOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
-                                                       const CDynamicQuote& record, BOOL bFirst)
+[[gnu::always_inline]] inline void ReadOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
+                                                     const CDynamicQuote& record, BOOL bFirst)
 {
     DecodeOrderFlowBlock(stream, nullptr, out, record, bFirst);
 }
 
-[[gnu::always_inline]] inline void DecodeOrderFlow(const COrderFlowBlock& prev, CBitReader& stream,
-                                                   COrderFlowBlock& out,
-                                                   const CDynamicQuote& record, BOOL bFirst)
+[[gnu::always_inline]] inline void ReadOrderFlow(CBitReader& stream, const COrderFlowBlock& prev,
+                                                 COrderFlowBlock& out, const CDynamicQuote& record,
+                                                 BOOL bFirst)
 {
     DecodeOrderFlowBlock(stream, &prev, out, record, bFirst);
 }
@@ -665,65 +666,84 @@ namespace
 
 // ---- The parts through a stream --------------------------------------------------------------
 
+namespace
+{
+
+// Runs read(reader, args...) over a stream through a copy of a cursor's reader in a local
+// variable, which stays in registers as read is inline, and gives it back when read is done (a
+// part that throws leaves the stream where it began).
+template <auto Read, typename... Args> auto ReadThrough(CBitStream& source, Args&&... args)
+{
+    CBitCursor cursor(source);
+    CBitReader reader = cursor;
+    if constexpr (std::is_void_v<decltype(Read(reader, args...))>)
+    {
+        Read(reader, std::forward<Args>(args)...);
+        cursor.SetReader(reader);
+    }
+    else
+    {
+        const auto result = Read(reader, std::forward<Args>(args)...);
+        cursor.SetReader(reader);
+        return result;
+    }
+}
+
+// A record read into the cleared record out by read(reader, out, args...): its result, or -2
+// when the stream ran out or held what does not fit the record.
+template <auto Read, typename... Args>
+int ReadRecordThrough(CBitStream& source, CDynamicQuote& out, Args&&... args)
+{
+    out.Clear();
+    try
+    {
+        return ReadThrough<Read>(source, out, std::forward<Args>(args)...);
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+} // namespace
+
 int DecodePriceLadder(int nLevels, CBitStream& source, int nBidLevels, int nAskLevels, int* pLadder,
                       int nLast)
 {
-    CBitCursor cursor(source);
-    CBitReader stream = cursor;
-    const auto result = DecodePriceLadder(nLevels, stream, nBidLevels, nAskLevels, pLadder, nLast);
-    cursor.SetReader(stream);
-    return result;
+    return ReadThrough<ReadPriceLadder>(source, nLevels, nBidLevels, nAskLevels, pLadder, nLast);
 }
 
 void DecodeDepthFull(BOOL bLevel2, CDynamicQuote& out, CBitStream& source, int nMarket)
 {
-    CBitCursor cursor(source);
-    CBitReader stream = cursor;
-    DecodeDepthFull(bLevel2, out, stream, nMarket);
-    cursor.SetReader(stream);
+    ReadThrough<ReadDepthFull>(source, bLevel2, out, nMarket);
 }
 
 void DecodeDepth(BOOL bLevel2, CBitStream& source, CDynamicQuote& out, const CDynamicQuote& prev,
                  int nMarket)
 {
-    CBitCursor cursor(source);
-    CBitReader stream = cursor;
-    DecodeDepth(bLevel2, stream, out, prev, nMarket);
-    cursor.SetReader(stream);
+    ReadThrough<ReadDepth>(source, bLevel2, out, prev, nMarket);
 }
 
 void DecodeAuctionFull(CDynamicQuote& out, CBitStream& source)
 {
-    CBitCursor cursor(source);
-    CBitReader stream = cursor;
-    DecodeAuctionFull(out, stream);
-    cursor.SetReader(stream);
+    ReadThrough<ReadAuctionFull>(source, out);
 }
 
 void DecodeAuction(const CDynamicQuote& prev, CDynamicQuote& out, CBitStream& source)
 {
-    CBitCursor cursor(source);
-    CBitReader stream = cursor;
-    DecodeAuction(prev, out, stream);
-    cursor.SetReader(stream);
+    ReadThrough<ReadAuction>(source, prev, out);
 }
 
 void DecodeOrderFlowFull(CBitStream& source, COrderFlowBlock& out, const CDynamicQuote& record,
                          BOOL bFirst)
 {
-    CBitCursor cursor(source);
-    CBitReader stream = cursor;
-    DecodeOrderFlowFull(stream, out, record, bFirst);
-    cursor.SetReader(stream);
+    ReadThrough<ReadOrderFlowFull>(source, out, record, bFirst);
 }
 
 void DecodeOrderFlow(const COrderFlowBlock& prev, CBitStream& source, COrderFlowBlock& out,
                      const CDynamicQuote& record, BOOL bFirst)
 {
-    CBitCursor cursor(source);
-    CBitReader stream = cursor;
-    DecodeOrderFlow(prev, stream, out, record, bFirst);
-    cursor.SetReader(stream);
+    ReadThrough<ReadOrderFlow>(source, prev, out, record, bFirst);
 }
 
 // ---- Byte sums ------------------------------------------------------------------------------
@@ -854,8 +874,8 @@ namespace
 {
 
 // A whole stock record into a cleared record.
-[[gnu::always_inline]] inline int DecodeWholeStockRecord(CGoods* pGoods, BOOL bLevel2,
-                                                         CDynamicQuote& out, CBitReader& stream)
+[[gnu::always_inline]] inline int ReadWholeStockRecord(CBitReader& stream, CDynamicQuote& out,
+                                                       CGoods* pGoods, BOOL bLevel2)
 {
     if (!pGoods)
         return -1;
@@ -880,9 +900,9 @@ namespace
         if (bDepth)
         {
             if (Bit(stream))
-                DecodeAuctionFull(out, stream);
+                ReadAuctionFull(stream, out);
             else
-                DecodeDepthFull(bLevel2, out, stream, pGoods->m_cMarket);
+                ReadDepthFull(stream, bLevel2, out, pGoods->m_cMarket);
         }
     }
     if (Bit(stream))
@@ -899,8 +919,8 @@ namespace
     out.m_nStrength = DecodeValue(stream, bc::T28);
     if (bLevel2)
     {
-        DecodeOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);
-        DecodeOrderFlowFull(stream, out.m_pFlow[1], out, FALSE);
+        ReadOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);
+        ReadOrderFlowFull(stream, out.m_pFlow[1], out, FALSE);
     }
     if (!SumMatches(stream, StockRecordSum(out, bDepth, bLevel2)))
         return -5;
@@ -911,27 +931,15 @@ namespace
 
 int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& source)
 {
-    out.Clear();
-    try
-    {
-        CBitCursor cursor(source);
-        CBitReader stream = cursor;
-        const auto result = DecodeWholeStockRecord(pGoods, bLevel2, out, stream);
-        cursor.SetReader(stream);
-        return result;
-    }
-    catch (int)
-    {
-        return -2;
-    }
+    return ReadRecordThrough<ReadWholeStockRecord>(source, out, pGoods, bLevel2);
 }
 
 namespace
 {
 
 // A stock record, whole or a difference, into a cleared record.
-[[gnu::always_inline]] inline int StockRecord(CGoods* pGoods, const CDynamicQuote* pPrev,
-                                              CDynamicQuote& out, CBitReader& stream)
+[[gnu::always_inline]] inline int ReadStockRecord(CBitReader& stream, CDynamicQuote& out,
+                                                  CGoods* pGoods, const CDynamicQuote* pPrev)
 {
     if (!pGoods)
         return -1;
@@ -939,7 +947,7 @@ namespace
     __builtin_prefetch(&pGoods->m_cMarket);
     const BOOL bLevel2 = Bit(stream);
     if (!Bit(stream))
-        return DecodeWholeStockRecord(pGoods, bLevel2, out, stream);
+        return ReadWholeStockRecord(stream, out, pGoods, bLevel2);
     if (!pPrev)
         return -1;
     const CDynamicQuote& p = *pPrev;
@@ -982,9 +990,9 @@ namespace
         if (bDepth)
         {
             if (Bit(stream))
-                DecodeAuction(p, out, stream);
+                ReadAuction(stream, p, out);
             else
-                DecodeDepth(bLevel2, stream, out, p, pGoods->m_cMarket);
+                ReadDepth(stream, bLevel2, out, p, pGoods->m_cMarket);
         }
     }
     if (Bit(stream))
@@ -1018,8 +1026,8 @@ namespace
     out.m_nStrength = Plus(stream, bc::T29, p.m_nStrength);
     if (bLevel2)
     {
-        DecodeOrderFlow(p.m_pFlow[0], stream, out.m_pFlow[0], out, TRUE);
-        DecodeOrderFlow(p.m_pFlow[1], stream, out.m_pFlow[1], out, FALSE);
+        ReadOrderFlow(stream, p.m_pFlow[0], out.m_pFlow[0], out, TRUE);
+        ReadOrderFlow(stream, p.m_pFlow[1], out.m_pFlow[1], out, FALSE);
     }
     if (!SumMatches(stream, StockRecordSum(out, bDepth, bLevel2)))
         return -5;
@@ -1031,19 +1039,7 @@ namespace
 int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
                       CBitStream& source)
 {
-    out.Clear();
-    try
-    {
-        CBitCursor cursor(source);
-        CBitReader stream = cursor;
-        const auto result = StockRecord(pGoods, pPrev, out, stream);
-        cursor.SetReader(stream);
-        return result;
-    }
-    catch (int)
-    {
-        return -2;
-    }
+    return ReadRecordThrough<ReadStockRecord>(source, out, pGoods, pPrev);
 }
 
 // ---- Hong Kong records ----------------------------------------------------------------------
@@ -1052,8 +1048,8 @@ namespace
 {
 
 // A whole Hong Kong record into a cleared record.
-[[gnu::always_inline]] inline int DecodeWholeHKRecord(CGoods* pGoods, CDynamicQuote& out,
-                                                      CBitReader& stream)
+[[gnu::always_inline]] inline int ReadWholeHKRecord(CBitReader& stream, CDynamicQuote& out,
+                                                    CGoods* pGoods)
 {
     if (!pGoods)
         return -1;
@@ -1067,7 +1063,7 @@ namespace
     out.m_xAmount = XInt(stream, bc::T26, &pred);
     out.m_nNominalPrice = Plus(stream, bc::T24, ref);
     if (Bit(stream))
-        DecodeAuctionFull(out, stream);
+        ReadAuctionFull(stream, out);
     else
     {
         out.m_pnBidPrice[9] = Plus(stream, bc::T24, ref);
@@ -1084,32 +1080,20 @@ namespace
 
 int DecodeHKRecordFull(CGoods* pGoods, CDynamicQuote& out, CBitStream& source)
 {
-    out.Clear();
-    try
-    {
-        CBitCursor cursor(source);
-        CBitReader stream = cursor;
-        const auto result = DecodeWholeHKRecord(pGoods, out, stream);
-        cursor.SetReader(stream);
-        return result;
-    }
-    catch (int)
-    {
-        return -2;
-    }
+    return ReadRecordThrough<ReadWholeHKRecord>(source, out, pGoods);
 }
 
 namespace
 {
 
 // A Hong Kong record, whole or a difference, into a cleared record.
-[[gnu::always_inline]] inline int HKRecord(CDynamicQuote& out, CGoods* pGoods, CBitReader& stream,
-                                           const CDynamicQuote* pPrev)
+[[gnu::always_inline]] inline int ReadHKRecord(CBitReader& stream, CDynamicQuote& out,
+                                               CGoods* pGoods, const CDynamicQuote* pPrev)
 {
     if (!pGoods)
         return -1;
     if (!Bit(stream))
-        return DecodeWholeHKRecord(pGoods, out, stream);
+        return ReadWholeHKRecord(stream, out, pGoods);
     if (!pPrev)
         return -1;
     const CDynamicQuote& p = *pPrev;
@@ -1129,7 +1113,7 @@ namespace
     }
     out.m_nNominalPrice = Plus(stream, bc::T24, p.m_nNominalPrice);
     if (Bit(stream))
-        DecodeAuction(p, out, stream);
+        ReadAuction(stream, p, out);
     else
     {
         out.m_pnBidPrice[9] = Plus(stream, bc::T24, p.m_pnBidPrice[9]);
@@ -1157,19 +1141,7 @@ namespace
 int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& source,
                    const CDynamicQuote* pPrev)
 {
-    out.Clear();
-    try
-    {
-        CBitCursor cursor(source);
-        CBitReader stream = cursor;
-        const auto result = HKRecord(out, pGoods, stream, pPrev);
-        cursor.SetReader(stream);
-        return result;
-    }
-    catch (int)
-    {
-        return -2;
-    }
+    return ReadRecordThrough<ReadHKRecord>(source, out, pGoods, pPrev);
 }
 
 // ---- Futures records ------------------------------------------------------------------------
@@ -1178,8 +1150,8 @@ namespace
 {
 
 // A whole futures record into a cleared record.
-[[gnu::always_inline]] inline int DecodeWholeFuturesRecord(CGoods* pGoods, BOOL bLevel2,
-                                                           CDynamicQuote& out, CBitReader& stream)
+[[gnu::always_inline]] inline int ReadWholeFuturesRecord(CBitReader& stream, CDynamicQuote& out,
+                                                         CGoods* pGoods, BOOL bLevel2)
 {
     if (!pGoods)
         return -1;
@@ -1191,7 +1163,7 @@ namespace
     out.m_xAmount = XInt(stream, bc::T26);
     out.m_xOpenInterest = XInt(stream, bc::T7);
     if (Bit(stream))
-        DecodeDepthFull(bLevel2, out, stream, pGoods->m_cMarket);
+        ReadDepthFull(stream, bLevel2, out, pGoods->m_cMarket);
     out.m_xInnerVolume = XInt(stream, bc::T38);
     out.m_xCurVolume = XInt(stream, bc::T38);
     out.m_cDirection = Direction(stream);
@@ -1204,34 +1176,22 @@ namespace
 
 int DecodeFuturesRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& source)
 {
-    out.Clear();
-    try
-    {
-        CBitCursor cursor(source);
-        CBitReader stream = cursor;
-        const auto result = DecodeWholeFuturesRecord(pGoods, bLevel2, out, stream);
-        cursor.SetReader(stream);
-        return result;
-    }
-    catch (int)
-    {
-        return -2;
-    }
+    return ReadRecordThrough<ReadWholeFuturesRecord>(source, out, pGoods, bLevel2);
 }
 
 namespace
 {
 
 // A futures record, whole or a difference, into a cleared record.
-[[gnu::always_inline]] inline int FuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev,
-                                                CDynamicQuote& out, CBitReader& stream)
+[[gnu::always_inline]] inline int ReadFuturesRecord(CBitReader& stream, CDynamicQuote& out,
+                                                    CGoods* pGoods, const CDynamicQuote* pPrev)
 {
     if (!pGoods)
         return -1;
     const BOOL bLevel2 = Bit(stream);
     pGoods->m_cQuoteLevel = bLevel2 ? 2 : 1;
     if (!Bit(stream))
-        return DecodeWholeFuturesRecord(pGoods, bLevel2, out, stream);
+        return ReadWholeFuturesRecord(stream, out, pGoods, bLevel2);
     if (!pPrev)
         return -1;
     const CDynamicQuote& p = *pPrev;
@@ -1251,7 +1211,7 @@ namespace
         out.m_xOpenInterest = p.m_xOpenInterest;
     }
     if (Bit(stream))
-        DecodeDepth(bLevel2, stream, out, p, pGoods->m_cMarket);
+        ReadDepth(stream, bLevel2, out, p, pGoods->m_cMarket);
     if (Bit(stream))
     {
         out.m_xInnerVolume = XInt(stream, bc::T38, &p.m_xInnerVolume);
@@ -1276,19 +1236,7 @@ namespace
 int DecodeFuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
                         CBitStream& source)
 {
-    out.Clear();
-    try
-    {
-        CBitCursor cursor(source);
-        CBitReader stream = cursor;
-        const auto result = FuturesRecord(pGoods, pPrev, out, stream);
-        cursor.SetReader(stream);
-        return result;
-    }
-    catch (int)
-    {
-        return -2;
-    }
+    return ReadRecordThrough<ReadFuturesRecord>(source, out, pGoods, pPrev);
 }
 
 // ---- Applying a record to its goods ---------------------------------------------------------
