@@ -38,7 +38,8 @@ std::vector<BYTE> Bits(std::string_view bits)
 
 void Fill(CBuffer& buffer, const std::vector<BYTE>& bytes)
 {
-    buffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    if (!bytes.empty())
+        buffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
 }
 
 const BitCodeTable& Table(int n)
@@ -811,6 +812,15 @@ TEST(BitCodeTablesTest, TablesMatchTheWrittenCatalogue)
 namespace
 {
 
+// 0 to nMost random bytes.
+std::vector<BYTE> RandomBytes(std::mt19937& rng, size_t nMost)
+{
+    std::vector<BYTE> bytes(rng() % (nMost + 1));
+    for (BYTE& b : bytes)
+        b = static_cast<BYTE>(rng());
+    return bytes;
+}
+
 // The reader over a reply buffer as the format defines it, bit by bit: words are taken whole
 // when a read moves into them, a look may see into the next word (or what there is of it).
 struct ModelReader
@@ -844,6 +854,30 @@ struct ModelReader
     }
 };
 
+// The buffer, position and bits left of a stream where the model stands.
+testing::AssertionResult StandsAsTheModel(const ModelReader& model, const CBuffer& buffer,
+                                          const CBitStream& stream)
+{
+    const size_t nUnread = model.bytes.size() - model.words * 4;
+    const INT64 nLeft = INT64(model.words * 32 - model.pos + nUnread * 8);
+    if (buffer.GetBufferLen() == nUnread && stream.GetPosition() == INT64(model.pos) &&
+        stream.GetBitsLeft() == nLeft)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "unread " << buffer.GetBufferLen() << " (model " << nUnread << "), position "
+           << stream.GetPosition() << " (" << model.pos << "), bits left " << stream.GetBitsLeft()
+           << " (" << nLeft << ")";
+}
+
+// n bits of a block from bit pos on, read one by one.
+DWORD BitsAt(const std::vector<BYTE>& bytes, size_t pos, int n)
+{
+    DWORD v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 1) | ((bytes[(pos + i) / 8] >> (7 - (pos + i) % 8)) & 1u);
+    return v;
+}
+
 } // namespace
 
 // Reads of every width, looks and advances mixed, over buffers of every length up to a few
@@ -854,13 +888,11 @@ TEST(BitStreamTest, ReadsMatchTheBitByBitReadingAtEveryBoundary)
     std::mt19937 rng(20261215);
     for (int round = 0; round < 3000; ++round)
     {
-        const size_t nBytes = rng() % 29;
         ModelReader model;
-        for (size_t i = 0; i < nBytes; ++i)
-            model.bytes.push_back(static_cast<BYTE>(rng()));
+        model.bytes = RandomBytes(rng, 28);
+        const size_t nBytes = model.bytes.size();
         CBuffer buffer;
-        if (nBytes)
-            buffer.Write(model.bytes.data(), static_cast<UINT>(nBytes));
+        Fill(buffer, model.bytes);
         CBitStream stream(&buffer);
         for (int step = 0; step < 40; ++step)
         {
@@ -878,10 +910,7 @@ TEST(BitStreamTest, ReadsMatchTheBitByBitReadingAtEveryBoundary)
                     EXPECT_EQ(want, INT64(got));
                 });
             EXPECT_EQ(want < 0 ? CBitStream::ErrNoData : 0, code);
-            ASSERT_EQ(nBytes - model.words * 4, buffer.GetBufferLen());
-            ASSERT_EQ(INT64(model.pos), stream.GetPosition());
-            ASSERT_EQ(INT64(model.words * 32 - model.pos + buffer.GetBufferLen() * 8),
-                      stream.GetBitsLeft());
+            ASSERT_TRUE(StandsAsTheModel(model, buffer, stream));
         }
     }
 }
@@ -893,10 +922,8 @@ TEST(BitStreamTest, BlockReadsMatchTheBitByBitReading)
     std::mt19937 rng(7);
     for (int round = 0; round < 2000; ++round)
     {
-        const size_t nBytes = rng() % 21;
-        std::vector<BYTE> bytes(nBytes);
-        for (BYTE& b : bytes)
-            b = static_cast<BYTE>(rng());
+        const std::vector<BYTE> bytes = RandomBytes(rng, 20);
+        const size_t nBytes = bytes.size();
         CBitStream stream(bytes.data(), static_cast<UINT>(nBytes));
         size_t pos = 0;
         for (int step = 0; step < 30; ++step)
@@ -909,10 +936,7 @@ TEST(BitStreamTest, BlockReadsMatchTheBitByBitReading)
                 EXPECT_EQ(CBitStream::ErrNoData, CodeOf([&] { ReadBits(n, stream, bAdvance); }));
                 continue;
             }
-            DWORD want = 0;
-            for (int i = 0; i < n; ++i)
-                want = (want << 1) | ((bytes[(pos + i) / 8] >> (7 - (pos + i) % 8)) & 1u);
-            EXPECT_EQ(want, ReadBits(n, stream, bAdvance));
+            EXPECT_EQ(BitsAt(bytes, pos, n), ReadBits(n, stream, bAdvance));
             if (bAdvance)
                 pos += n;
             ASSERT_EQ(INT64(pos), stream.GetPosition());
@@ -930,13 +954,11 @@ TEST(BitStreamTest, CursorReadsTakeTurnsWithTheStream)
     std::mt19937 rng(151);
     for (int round = 0; round < 3000; ++round)
     {
-        const size_t nBytes = rng() % 29;
         ModelReader model;
-        for (size_t i = 0; i < nBytes; ++i)
-            model.bytes.push_back(static_cast<BYTE>(rng()));
+        model.bytes = RandomBytes(rng, 28);
+        const size_t nBytes = model.bytes.size();
         CBuffer buffer;
-        if (nBytes)
-            buffer.Write(model.bytes.data(), static_cast<UINT>(nBytes));
+        Fill(buffer, model.bytes);
         CBitStream stream(&buffer);
         for (int turn = 0; turn < 8; ++turn)
         {
@@ -961,10 +983,7 @@ TEST(BitStreamTest, CursorReadsTakeTurnsWithTheStream)
                 EXPECT_EQ(want < 0 ? CBitStream::ErrNoData : 0, code);
             }
             cursor.reset();
-            ASSERT_EQ(nBytes - model.words * 4, buffer.GetBufferLen()) << "turn " << turn;
-            ASSERT_EQ(INT64(model.pos), stream.GetPosition()) << "turn " << turn;
-            ASSERT_EQ(INT64(model.words * 32 - model.pos + buffer.GetBufferLen() * 8),
-                      stream.GetBitsLeft());
+            ASSERT_TRUE(StandsAsTheModel(model, buffer, stream)) << "turn " << turn;
         }
     }
 }
@@ -975,10 +994,8 @@ TEST(BitStreamTest, CursorOverABlockReadsFromAnyBit)
     std::mt19937 rng(8);
     for (int round = 0; round < 2000; ++round)
     {
-        const size_t nBytes = rng() % 21;
-        std::vector<BYTE> bytes(nBytes);
-        for (BYTE& b : bytes)
-            b = static_cast<BYTE>(rng());
+        const std::vector<BYTE> bytes = RandomBytes(rng, 20);
+        const size_t nBytes = bytes.size();
         CBitStream stream(bytes.data(), static_cast<UINT>(nBytes));
         size_t pos = 0;
         for (int turn = 0; turn < 8; ++turn)
@@ -997,10 +1014,7 @@ TEST(BitStreamTest, CursorOverABlockReadsFromAnyBit)
                     EXPECT_EQ(CBitStream::ErrNoData, CodeOf(read));
                     continue;
                 }
-                DWORD want = 0;
-                for (int i = 0; i < n; ++i)
-                    want = (want << 1) | ((bytes[(pos + i) / 8] >> (7 - (pos + i) % 8)) & 1u);
-                EXPECT_EQ(want, read());
+                EXPECT_EQ(BitsAt(bytes, pos, n), read());
                 pos += n;
             }
             cursor.reset();
