@@ -112,6 +112,26 @@ int HHMMSSToSeconds(DWORD t)
         out.m_nOpen = Plus(s, bc::T24, prev.m_nOpen);
 }
 
+// The last trade of a stock or Hong Kong difference: inner volume, trade volume and direction
+// when they moved, then the earlier price when it moved.
+[[gnu::always_inline]] inline void StepLastTrade(CBitReader& s, const CDynamicQuote& prev,
+                                                 CDynamicQuote& out)
+{
+    if (Bit(s))
+    {
+        out.m_xInnerVolume = XInt(s, bc::T39, &prev.m_xInnerVolume);
+        out.m_xCurVolume = XInt(s, bc::T39);
+        out.m_cDirection = Direction(s);
+    }
+    else
+    {
+        out.m_xInnerVolume = prev.m_xInnerVolume;
+        out.m_xCurVolume = prev.m_xCurVolume;
+        out.m_cDirection = prev.m_cDirection;
+    }
+    out.m_nEarlierPrice = Bit(s) ? Plus(s, bc::T24, prev.m_nEarlierPrice) : prev.m_nEarlierPrice;
+}
+
 // High, low and last of a whole record, from the open.
 [[gnu::always_inline]] inline void WholePrices(CBitReader& s, CDynamicQuote& out)
 {
@@ -1009,20 +1029,7 @@ namespace
         out.m_nAvgAskPrice = p.m_nAvgAskPrice;
         out.m_xTotalAskVolume = p.m_xTotalAskVolume;
     }
-    if (Bit(stream))
-    {
-        out.m_xInnerVolume = XInt(stream, bc::T39, &p.m_xInnerVolume);
-        out.m_xCurVolume = XInt(stream, bc::T39);
-        out.m_cDirection = Direction(stream);
-    }
-    else
-    {
-        out.m_xInnerVolume = p.m_xInnerVolume;
-        out.m_xCurVolume = p.m_xCurVolume;
-        out.m_cDirection = p.m_cDirection;
-    }
-    out.m_nEarlierPrice =
-        Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
+    StepLastTrade(stream, p, out);
     out.m_nStrength = Plus(stream, bc::T29, p.m_nStrength);
     if (bLevel2)
     {
@@ -1119,20 +1126,7 @@ namespace
         out.m_pnBidPrice[9] = Plus(stream, bc::T24, p.m_pnBidPrice[9]);
         out.m_pnAskPrice[0] = Plus(stream, bc::T24, p.m_pnAskPrice[0]);
     }
-    if (Bit(stream))
-    {
-        out.m_xInnerVolume = XInt(stream, bc::T39, &p.m_xInnerVolume);
-        out.m_xCurVolume = XInt(stream, bc::T39);
-        out.m_cDirection = Direction(stream);
-    }
-    else
-    {
-        out.m_xInnerVolume = p.m_xInnerVolume;
-        out.m_xCurVolume = p.m_xCurVolume;
-        out.m_cDirection = p.m_cDirection;
-    }
-    out.m_nEarlierPrice =
-        Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
+    StepLastTrade(stream, p, out);
     return SumMatches(stream, CheckHKRecordSum(out)) ? 0 : -5;
 }
 
