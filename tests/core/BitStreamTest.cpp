@@ -854,20 +854,33 @@ struct ModelReader
     }
 };
 
-// The buffer, position and bits left of a stream where the model stands.
-testing::AssertionResult StandsAsTheModel(const ModelReader& model, const CBuffer& buffer,
-                                          const CBitStream& stream)
+// A reply buffer of up to 28 random bytes, a stream over it and the model of its reading.
+struct RandomReply
 {
-    const size_t nUnread = model.bytes.size() - model.words * 4;
-    const INT64 nLeft = INT64(model.words * 32 - model.pos + nUnread * 8);
-    if (buffer.GetBufferLen() == nUnread && stream.GetPosition() == INT64(model.pos) &&
-        stream.GetBitsLeft() == nLeft)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "unread " << buffer.GetBufferLen() << " (model " << nUnread << "), position "
-           << stream.GetPosition() << " (" << model.pos << "), bits left " << stream.GetBitsLeft()
-           << " (" << nLeft << ")";
-}
+    explicit RandomReply(std::mt19937& rng)
+    {
+        model.bytes = RandomBytes(rng, 28);
+        Fill(buffer, model.bytes);
+    }
+
+    // The buffer, position and bits left of the stream are where the model stands.
+    testing::AssertionResult StandsAsTheModel() const
+    {
+        const size_t nUnread = model.bytes.size() - model.words * 4;
+        const INT64 nLeft = INT64(model.words * 32 - model.pos + nUnread * 8);
+        if (buffer.GetBufferLen() == nUnread && stream.GetPosition() == INT64(model.pos) &&
+            stream.GetBitsLeft() == nLeft)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "unread " << buffer.GetBufferLen() << " (model " << nUnread << "), position "
+               << stream.GetPosition() << " (" << model.pos << "), bits left "
+               << stream.GetBitsLeft() << " (" << nLeft << ")";
+    }
+
+    ModelReader model;
+    CBuffer buffer;
+    CBitStream stream{&buffer};
+};
 
 // n bits of a block from bit pos on, read one by one.
 DWORD BitsAt(const std::vector<BYTE>& bytes, size_t pos, int n)
@@ -888,12 +901,10 @@ TEST(BitStreamTest, ReadsMatchTheBitByBitReadingAtEveryBoundary)
     std::mt19937 rng(20261215);
     for (int round = 0; round < 3000; ++round)
     {
-        ModelReader model;
-        model.bytes = RandomBytes(rng, 28);
+        RandomReply reply(rng);
+        ModelReader& model = reply.model;
+        CBitStream& stream = reply.stream;
         const size_t nBytes = model.bytes.size();
-        CBuffer buffer;
-        Fill(buffer, model.bytes);
-        CBitStream stream(&buffer);
         for (int step = 0; step < 40; ++step)
         {
             // Mostly odd widths, sometimes the whole 32 bits or a single one.
@@ -910,7 +921,7 @@ TEST(BitStreamTest, ReadsMatchTheBitByBitReadingAtEveryBoundary)
                     EXPECT_EQ(want, INT64(got));
                 });
             EXPECT_EQ(want < 0 ? CBitStream::ErrNoData : 0, code);
-            ASSERT_TRUE(StandsAsTheModel(model, buffer, stream));
+            ASSERT_TRUE(reply.StandsAsTheModel());
         }
     }
 }
@@ -954,12 +965,10 @@ TEST(BitStreamTest, CursorReadsTakeTurnsWithTheStream)
     std::mt19937 rng(151);
     for (int round = 0; round < 3000; ++round)
     {
-        ModelReader model;
-        model.bytes = RandomBytes(rng, 28);
+        RandomReply reply(rng);
+        ModelReader& model = reply.model;
+        CBitStream& stream = reply.stream;
         const size_t nBytes = model.bytes.size();
-        CBuffer buffer;
-        Fill(buffer, model.bytes);
-        CBitStream stream(&buffer);
         for (int turn = 0; turn < 8; ++turn)
         {
             const bool bCursor = turn % 2 == 1;
@@ -983,7 +992,7 @@ TEST(BitStreamTest, CursorReadsTakeTurnsWithTheStream)
                 EXPECT_EQ(want < 0 ? CBitStream::ErrNoData : 0, code);
             }
             cursor.reset();
-            ASSERT_TRUE(StandsAsTheModel(model, buffer, stream)) << "turn " << turn;
+            ASSERT_TRUE(reply.StandsAsTheModel()) << "turn " << turn;
         }
     }
 }
