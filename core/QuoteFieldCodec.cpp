@@ -1239,7 +1239,7 @@ int CGoods::ApplyDynamicRecord(CBitStream& stream, CDynamicQuote* pOut)
 {
     CSingleLock lock(&m_lock, TRUE);
     const CDynamicQuote* pPrev = m_bDynamicHeld ? &m_dynamic : nullptr;
-    CDynamicQuote record{};
+    CDynamicQuote record; // each decoder clears it first
     int nResult = 0;
     if (IsHongKong())
         nResult = DecodeHKRecord(record, this, stream, pPrev);
