@@ -1,8 +1,8 @@
 // Decoding speed of the compressed quote replies: a stream of mixed price differences and
 // volumes, as the quote pushes carry them.
-#include "core/BitCodeTables.h"
-#include "core/BitStream.h"
-#include "core/BitWriter.h"
+#include "core/net/BitCodeTables.h"
+#include "core/net/BitStream.h"
+#include "core/net/BitWriter.h"
 #include "platform/wqc/Buffer.h"
 
 #include <benchmark/benchmark.h>

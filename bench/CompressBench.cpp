@@ -1,7 +1,7 @@
 // LZHUF packing and unpacking of a quote-like document, of incompressible bytes, and of a 2 MB
 // goods list beside zlib (inflate, and deflate at level 6) on the same bytes.
 #include "bench/Reference.h"
-#include "core/Compress.h"
+#include "core/text/Compress.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // test server sends. Each is timed beside zlib inflating a deflated buffer of the same packed
 // size: "vs_ref" is the packed-input rate over inflate's.
 #include "bench/Reference.h"
-#include "core/BitWriter.h"
-#include "core/Goods.h"
-#include "core/QuoteFieldCodec.h"
+#include "core/net/BitWriter.h"
+#include "core/goods/Goods.h"
+#include "core/quotes/QuoteFieldCodec.h"
 #include "platform/wqc/Buffer.h"
 
 #include <benchmark/benchmark.h>

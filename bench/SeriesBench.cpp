@@ -1,12 +1,12 @@
 // Decoding speed of the series replies: a day of 240 minutes, 10,000 day bars and 5,000 ticks,
 // each written by the encoders the test server uses and read back from a reply buffer as the
 // program reads it. "items_per_second" counts records.
-#include "core/BitWriter.h"
-#include "core/DayRecord.h"
-#include "core/Goods.h"
-#include "core/Level2Record.h"
-#include "core/MinuteRecord.h"
-#include "core/QuoteFieldCodec.h"
+#include "core/net/BitWriter.h"
+#include "core/series/DayRecord.h"
+#include "core/goods/Goods.h"
+#include "core/series/Level2Record.h"
+#include "core/series/MinuteRecord.h"
+#include "core/quotes/QuoteFieldCodec.h"
 #include "platform/wqc/Buffer.h"
 
 #include <benchmark/benchmark.h>

@@ -5,13 +5,13 @@
 //
 // Everything lives in a program folder of its own under the temporary folder, removed at exit.
 #include "bench/Reference.h"
-#include "core/AppPath.h"
-#include "core/DataFile.h"
-#include "core/DayRecord.h"
-#include "core/Goods.h"
-#include "core/GoodsTable.h"
-#include "core/Group.h"
-#include "core/GroupFile.h"
+#include "core/base/AppPath.h"
+#include "core/series/DataFile.h"
+#include "core/series/DayRecord.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsTable.h"
+#include "core/goods/Group.h"
+#include "core/goods/GroupFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,12 +2,12 @@
 // telling the callbacks registered for those goods (one per goods). The push is what the test
 // server sends: each goods' state and its dynamic record in the plain five-level form.
 // "items_per_second" counts goods.
-#include "core/BitWriter.h"
-#include "core/Goods.h"
-#include "core/GoodsTable.h"
-#include "core/QuoteFieldCodec.h"
-#include "core/ValueData.h"
-#include "core/ValueDataManager.h"
+#include "core/net/BitWriter.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsTable.h"
+#include "core/quotes/QuoteFieldCodec.h"
+#include "core/quotes/ValueData.h"
+#include "core/quotes/ValueDataManager.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/Network.h"
 #include "testkit/CollectingNetwork.h"

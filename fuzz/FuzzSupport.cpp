@@ -1,7 +1,7 @@
 #include "fuzz/FuzzSupport.h"
 
-#include "core/AppPath.h"
-#include "core/Goods.h"
+#include "core/base/AppPath.h"
+#include "core/goods/Goods.h"
 #include "platform/win/Clock.h"
 #include "platform/win/UserConfigFolder.h"
 #include "platform/win/GuiApplication.h"

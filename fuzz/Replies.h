@@ -1,7 +1,7 @@
 #pragma once
 // The requests of the reply-reader target, shared with the seed writer so that seeds name the
 // request they were made for.
-#include "core/Data.h"
+#include "core/series/Data.h"
 #include "platform/win/WinDef.h"
 
 #include <iterator>

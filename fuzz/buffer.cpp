@@ -1,8 +1,8 @@
 // The reply buffer's readers, LZHUF unpacking and the compressed documents built on both. The
 // first byte picks the routine; for the buffer readers each further selector byte names the
 // next read, the rest being the buffer's content.
-#include "core/Compress.h"
-#include "core/CompressedDocument.h"
+#include "core/text/Compress.h"
+#include "core/text/CompressedDocument.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/wqc/Buffer.h"
 

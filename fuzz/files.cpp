@@ -1,15 +1,15 @@
 // The loaders of stored files. The first byte picks the loader; the rest is the file. The
 // data-file form is laid out by the target (see DataFileInput) so that inputs stay small
 // although the file's header is 1 MiB.
-#include "core/BlockGroups.h"
-#include "core/DataFile.h"
-#include "core/FHSP.h"
-#include "core/GoodsJBM.h"
-#include "core/GoodsTable.h"
-#include "core/GroupFile.h"
-#include "core/IniFile.h"
-#include "core/ParamFile.h"
-#include "core/SignedXml.h"
+#include "core/goods/BlockGroups.h"
+#include "core/series/DataFile.h"
+#include "core/goods/FHSP.h"
+#include "core/goods/GoodsJBM.h"
+#include "core/goods/GoodsTable.h"
+#include "core/goods/GroupFile.h"
+#include "core/base/IniFile.h"
+#include "core/base/ParamFile.h"
+#include "core/text/SignedXml.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/win/Profile.h"
 

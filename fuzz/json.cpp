@@ -1,6 +1,6 @@
 // The JSON access routines: the text read by JsonCpp and by the document model, then every
 // member read through the typed routines, by name and by position.
-#include "core/JsonRoutines.h"
+#include "core/text/JsonRoutines.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <json/value.h>

@@ -2,16 +2,16 @@
 // picks the decoder, the second the goods (low bits) and whether the stream runs over a reply
 // buffer or a plain memory block (high bit); the rest is the stream. Framing in front of the
 // records (counts, list heads, leading bits) is read as the reply readers read it.
-#include "core/BitCodeTables.h"
-#include "core/BitStream.h"
-#include "core/BlockGroups.h"
-#include "core/DayRecord.h"
-#include "core/Goods.h"
-#include "core/Level2Record.h"
-#include "core/MinuteData.h"
-#include "core/MinuteRecord.h"
-#include "core/QueueMatrix.h"
-#include "core/QuoteFieldCodec.h"
+#include "core/net/BitCodeTables.h"
+#include "core/net/BitStream.h"
+#include "core/goods/BlockGroups.h"
+#include "core/series/DayRecord.h"
+#include "core/goods/Goods.h"
+#include "core/series/Level2Record.h"
+#include "core/series/MinuteData.h"
+#include "core/series/MinuteRecord.h"
+#include "core/series/QueueMatrix.h"
+#include "core/quotes/QuoteFieldCodec.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/wqc/Buffer.h"
 

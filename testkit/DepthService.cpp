@@ -1,10 +1,10 @@
 #include "testkit/DepthService.h"
 
-#include "core/BitCodeTables.h"
-#include "core/BitWriter.h"
-#include "core/Goods.h"
-#include "core/QuoteFieldCodec.h"
-#include "core/QuoteFieldRules.h"
+#include "core/net/BitCodeTables.h"
+#include "core/net/BitWriter.h"
+#include "core/goods/Goods.h"
+#include "core/quotes/QuoteFieldCodec.h"
+#include "core/quotes/QuoteFieldRules.h"
 #include "testkit/ServiceSupport.h"
 
 #include <algorithm>

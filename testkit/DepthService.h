@@ -11,8 +11,8 @@
 //         from the day's ticks); kept, and PushPriceVolumes sends the rows that changed
 //
 // Unknown goods get empty sides and no rows.
-#include "core/Level2Record.h"
-#include "core/QueueMatrix.h"
+#include "core/series/Level2Record.h"
+#include "core/series/QueueMatrix.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 

@@ -1,8 +1,8 @@
 #include "testkit/DoctorService.h"
 
-#include "core/Compress.h"
-#include "core/DoctorData.h"
-#include "core/GoodsID.h"
+#include "core/text/Compress.h"
+#include "core/diagnosis/DoctorData.h"
+#include "core/goods/GoodsID.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "testkit/ListSeriesService.h"
 
-#include "core/BitWriter.h"
-#include "core/Goods.h"
-#include "core/GoodsID.h"
-#include "core/Level2Record.h"
+#include "core/net/BitWriter.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsID.h"
+#include "core/series/Level2Record.h"
 #include "platform/wqc/Buffer.h"
 #include "testkit/ServiceSupport.h"
 

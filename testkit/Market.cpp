@@ -1,7 +1,7 @@
 #include "testkit/Market.h"
 
-#include "core/Goods.h"
-#include "core/GoodsID.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsID.h"
 #include "platform/win/Clock.h"
 
 #include <algorithm>

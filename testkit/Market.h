@@ -18,9 +18,9 @@
 // Prices are integers in the program's stored units (x 1000; index futures x 10), on the
 // goods' price tick and, where the goods has a limit, within the limits of the day. Volumes
 // are in shares (contracts for futures), amounts in yuan. The class is thread-safe.
-#include "core/DynamicQuote.h"
-#include "core/FHSP.h"
-#include "core/GoodsJBM.h"
+#include "core/quotes/DynamicQuote.h"
+#include "core/goods/FHSP.h"
+#include "core/goods/GoodsJBM.h"
 #include "platform/win/WinDef.h"
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "testkit/QuoteListService.h"
 
-#include "core/BitWriter.h"
-#include "core/BlockGroups.h"
-#include "core/Goods.h"
-#include "core/GoodsID.h"
-#include "core/Group.h"
-#include "core/MultiGridData.h"
-#include "core/QuoteFieldCodec.h"
+#include "core/net/BitWriter.h"
+#include "core/goods/BlockGroups.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsID.h"
+#include "core/goods/Group.h"
+#include "core/quotes/MultiGridData.h"
+#include "core/quotes/QuoteFieldCodec.h"
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>

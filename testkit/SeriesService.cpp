@@ -1,13 +1,13 @@
 #include "testkit/SeriesService.h"
 
-#include "core/BitCodeTables.h"
-#include "core/BitWriter.h"
-#include "core/DayData.h"
-#include "core/Goods.h"
-#include "core/GoodsID.h"
-#include "core/MinuteRecord.h"
-#include "core/QuoteFieldCodec.h"
-#include "core/TradingMinutes.h"
+#include "core/net/BitCodeTables.h"
+#include "core/net/BitWriter.h"
+#include "core/series/DayData.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsID.h"
+#include "core/series/MinuteRecord.h"
+#include "core/quotes/QuoteFieldCodec.h"
+#include "core/text/TradingMinutes.h"
 #include "testkit/ServiceSupport.h"
 
 #include <algorithm>

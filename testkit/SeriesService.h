@@ -14,7 +14,7 @@
 //         travels. The request is kept, and PushBars sends each kept request today's bars again
 //
 // Unknown goods get today's minutes and past days without minutes.
-#include "core/DayRecord.h"
+#include "core/series/DayRecord.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 

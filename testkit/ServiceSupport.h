@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the quote server's market services.
-#include "core/Goods.h"
+#include "core/goods/Goods.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 #include "testkit/StaticDataService.h"
 
-#include "core/Checksum.h"
-#include "core/Compress.h"
-#include "core/FHSP.h"
-#include "core/GoodsID.h"
-#include "core/GoodsJBM.h"
+#include "core/text/Checksum.h"
+#include "core/text/Compress.h"
+#include "core/goods/FHSP.h"
+#include "core/goods/GoodsID.h"
+#include "core/goods/GoodsJBM.h"
 #include "platform/sigil/MD5Coder.h"
 #include "platform/wqc/Buffer.h"
 

@@ -12,7 +12,7 @@
 #include "testkit/SeriesService.h"
 #include "testkit/StaticDataService.h"
 
-#include "core/DateRoutines.h"
+#include "core/text/DateRoutines.h"
 
 #include <csignal>
 #include <cstdio>

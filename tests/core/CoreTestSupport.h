@@ -1,7 +1,7 @@
 #pragma once
 // A program folder and a user configuration folder of their own for each test, and a clock
 // that stands still at a chosen local time.
-#include "core/AppPath.h"
+#include "core/base/AppPath.h"
 #include "platform/win/Clock.h"
 #include "platform/win/UserConfigFolder.h"
 #include "tests/support/TestSupport.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing tests: a skin whose colours all differ and whose fonts tell apart by their widths, and
 // a plain window whose DC calls are recorded.
-#include "core/ShellServices.h"
+#include "core/base/ShellServices.h"
 #include "platform/win/Dc.h"
 #include "platform/win/GuiTesting.h"
 #include "platform/win/WinUser.h"

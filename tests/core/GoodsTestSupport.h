@@ -1,10 +1,10 @@
 #pragma once
 // A fresh program folder with empty goods, fundamentals and dividend stores for each test.
-#include "core/FHSP.h"
-#include "core/Goods.h"
-#include "core/GoodsJBM.h"
-#include "core/GoodsTable.h"
-#include "core/SystemInfo.h"
+#include "core/goods/FHSP.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsJBM.h"
+#include "core/goods/GoodsTable.h"
+#include "core/base/SystemInfo.h"
 #include "tests/core/CoreTestSupport.h"
 
 #include <algorithm>

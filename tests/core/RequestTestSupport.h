@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the tests of request objects: feeding a reply to a reader as the connection
 // does, and a stand-in main window that records the messages the readers post or send.
-#include "core/ShellServices.h"
+#include "core/base/ShellServices.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/WinUser.h"
 #include "platform/wqc/Buffer.h"

@@ -1,7 +1,7 @@
 // crashwriter FOLDER FIRST [COUNT]: writes generations FIRST, FIRST+1, ... of the crash-safety
 // files into FOLDER (COUNT of them, or until it is killed) and writes one byte to its standard
 // output after each file, so that the test can kill it in the middle of its writes.
-#include "core/AppPath.h"
+#include "core/base/AppPath.h"
 #include "tests/crashwriter/CrashContent.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // file, the goods file, a group file and a local market-data file, and is killed (SIGKILL) at
 // seeded random moments. After each kill every file loads and holds a whole generation, the one
 // it held before or a newer one, never a cut or mixed one.
-#include "core/AppPath.h"
+#include "core/base/AppPath.h"
 #include "tests/crashwriter/CrashContent.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,13 +3,13 @@
 // server that stalls past the time-out and a flood of pushes. Whatever the server does, the
 // program must not crash, the request concerned must not take the damaged reply, the link must
 // come back for the next request and nothing stored on disk may change.
-#include "core/AppPath.h"
-#include "core/ClockData.h"
-#include "core/MinuteData.h"
-#include "core/NetworkDataProxy.h"
-#include "core/PacketIds.h"
-#include "core/StaticData.h"
-#include "core/SystemInfo.h"
+#include "core/base/AppPath.h"
+#include "core/net/ClockData.h"
+#include "core/series/MinuteData.h"
+#include "core/net/NetworkDataProxy.h"
+#include "core/net/PacketIds.h"
+#include "core/net/StaticData.h"
+#include "core/base/SystemInfo.h"
 #include "testkit/SeriesService.h"
 #include "testkit/ServiceSupport.h"
 #include "testkit/StaticDataService.h"

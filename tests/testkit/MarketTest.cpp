@@ -1,7 +1,7 @@
-#include "core/FHSP.h"
-#include "core/Goods.h"
-#include "core/GoodsID.h"
-#include "core/SystemInfo.h"
+#include "core/goods/FHSP.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsID.h"
+#include "core/base/SystemInfo.h"
 #include "platform/win/Clock.h"
 #include "testkit/Market.h"
 

@@ -1,5 +1,5 @@
-#include "core/Checksum.h"
-#include "core/Compress.h"
+#include "core/text/Checksum.h"
+#include "core/text/Compress.h"
 #include "platform/wqc/Buffer.h"
 #include "testkit/StaticDataService.h"
 

@@ -2,7 +2,7 @@
 // A skin of a test's own: the program folder is pointed at a fresh temporary folder, where skin
 // templates are written (the dialog colours and line image of "image\window\", the control
 // colours of the template folder) and selected; everything goes back at the end.
-#include "core/AppPath.h"
+#include "core/base/AppPath.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/Image.h"
 #include "platform/win/Profile.h"

@@ -16,7 +16,7 @@
 // else another modern reading (Xiandai Hanyu Cidian, the 2013 general table). A character whose
 // frequencies know no other reading stays out, so that rare readings do not double the
 // initials of common names.
-#include "core/PinyinTable.h"
+#include "core/text/PinyinTable.h"
 
 #include <iconv.h>
 

@@ -4,8 +4,8 @@
 //
 // The signature depends on the signing word and on the name of the program that reads the
 // file (UbPelvar unless --module says otherwise); see docs/xdat.md.
-#include "core/FileRoutines.h"
-#include "core/SignedXml.h"
+#include "core/base/FileRoutines.h"
+#include "core/text/SignedXml.h"
 #include "platform/win/Path.h"
 #include "platform/win/TextCodec.h"
 

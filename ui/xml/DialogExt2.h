@@ -3,7 +3,7 @@
 // its buttons, rounded borders and body from the layout resource the subclass names, merged
 // with the frame template. Subclasses paint their own content below the caption (DrawClient)
 // and handle the body's notifications (WM_UI_NOTIFY_BASE + message number).
-#include "ui/DialogExt.h"
+#include "ui/dialogs/DialogExt.h"
 #include "ui/xml/ButtonUI.h"
 #include "ui/xml/WindowUI.h"
 

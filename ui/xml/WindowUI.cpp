@@ -1,7 +1,7 @@
 #include "ui/xml/WindowUI.h"
 
-#include "ui/MouseTracking.h"
-#include "core/CodePage.h"
+#include "ui/draw/MouseTracking.h"
+#include "core/text/CodePage.h"
 #include "platform/win/Path.h"
 #include "platform/win/TextCodec.h"
 #include "ui/xml/ButtonUI.h"

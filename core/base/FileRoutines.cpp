@@ -1,0 +1,126 @@
+#include "core/base/FileRoutines.h"
+
+#include "platform/win/File.h"
+#include "platform/win/FileSystem.h"
+
+#include <atomic>
+#include <unistd.h>
+
+namespace
+{
+
+// Opens the file, or reports why not; file exceptions never leave these routines.
+bool OpenFile(CFile& file, const CString& path, UINT flags)
+{
+    CFileException error;
+    return file.Open(path, flags, &error) != FALSE;
+}
+
+// Creates the folders of the path (up to its last separator).
+bool CreateFoldersOf(const CString& path)
+{
+    const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    if (slash <= 0)
+        return false;
+    return ::MakeSureDirectoryPathExists(path.Left(slash + 1)) != FALSE;
+}
+
+} // namespace
+
+bool ReadWholeFile(const CString& strPath, CString& strText)
+{
+    strText.Empty();
+    if (strPath.IsEmpty())
+        return false;
+    CFile file;
+    if (!OpenFile(file, strPath, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
+        return false;
+    try
+    {
+        const ULONGLONG length = file.GetLength();
+        if (length == 0 || length > 0x7FFFFFFF)
+            return false;
+        std::string bytes(static_cast<size_t>(length), '\0');
+        if (file.Read(bytes.data(), static_cast<UINT>(length)) != length)
+            return false;
+        file.Close();
+        strText = CString(std::move(bytes));
+        return true;
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        strText.Empty();
+        return false;
+    }
+}
+
+bool WriteWholeFile(const CString& strPath, const CString& strText)
+{
+    if (strPath.IsEmpty())
+        return false;
+    static std::atomic<unsigned> counter{0};
+    CString temporary;
+    temporary.Format("%s.%d-%u.tmp", strPath.GetString(), static_cast<int>(::getpid()), counter++);
+    const UINT flags =
+        CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary;
+    CFile file;
+    if (!OpenFile(file, temporary, flags))
+    {
+        if (!CreateFoldersOf(strPath) || !OpenFile(file, temporary, flags))
+            return false;
+    }
+    try
+    {
+        file.Write(strText.GetString(), static_cast<UINT>(strText.GetLength()));
+        file.Flush();
+        file.Close();
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        file.Abort();
+        ::DeleteFile(temporary);
+        return false;
+    }
+    if (!::MoveFileEx(temporary, strPath, MOVEFILE_REPLACE_EXISTING))
+    {
+        ::DeleteFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+bool IsFileExist(const CString& strPath)
+{
+    if (strPath.IsEmpty())
+        return false;
+    const DWORD attributes = ::GetFileAttributes(strPath);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int GetFileNameFromPath(const CString& strPath, CString& strName, bool bKeepExtension)
+{
+    int slash = strPath.ReverseFind('\\');
+    if (slash < 0)
+        slash = strPath.ReverseFind('/');
+    strName = slash >= 0 ? strPath.Mid(slash + 1) : strPath;
+    if (!bKeepExtension)
+    {
+        const int dot = strName.ReverseFind('.');
+        if (dot > 0)
+            strName = strName.Left(dot);
+    }
+    return strName.GetLength();
+}
+
+int ExtractFileTitles(const CStringArray& arrPaths, CStringArray& arrTitles)
+{
+    for (int i = 0; i < arrPaths.GetSize(); ++i)
+    {
+        CString title;
+        GetFileNameFromPath(arrPaths[i], title, false);
+        arrTitles.Add(title);
+    }
+    return static_cast<int>(arrPaths.GetSize());
+}

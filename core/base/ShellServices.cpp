@@ -1,0 +1,257 @@
+#include "core/base/ShellServices.h"
+
+#include "platform/win/Gdi.h"
+#include "platform/win/Image.h"
+#include "platform/win/Profile.h"
+#include "platform/win/WinApp.h"
+#include "platform/win/WinUser.h"
+#include "platform/wqc/Network.h"
+#include "platform/wqframe/ResourceManager.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace
+{
+
+std::atomic<HWND> g_hMainFrame{nullptr};
+
+std::mutex g_skinLock;
+std::map<CString, COLORREF> g_mapSkinColors;
+
+// The colour keys the painting code reads from the cache, in the order they are read.
+const char* const kSkinColorKeys[] = {"qkt_red",
+                                      "qkt_blue",
+                                      "grid_title_bk",
+                                      "not_main_theme_text",
+                                      "cur_volume",
+                                      "frame_border",
+                                      "border_line_dark",
+                                      "border_line_light",
+                                      "amount",
+                                      "valueexplain",
+                                      "title",
+                                      "x_title",
+                                      "stockname",
+                                      "stockcode",
+                                      "rise",
+                                      "fall",
+                                      "equal",
+                                      "volume",
+                                      "text",
+                                      "plaintext",
+                                      "line",
+                                      "frame",
+                                      "background",
+                                      "high_background",
+                                      "bk_ground_level1_begin",
+                                      "bk_ground_level1_end",
+                                      "bk_ground_level2_begin",
+                                      "bk_ground_level2_end",
+                                      "chart_background",
+                                      "pic_bar",
+                                      "pic_text",
+                                      "pic_ind",
+                                      "chart_rise",
+                                      "chart_fall",
+                                      "chart_equal",
+                                      "chart_dynamic",
+                                      "chart_average",
+                                      "chart_close",
+                                      "line_shade_begin",
+                                      "line_shade_end",
+                                      "chart_head_background",
+                                      "price",
+                                      "average",
+                                      "little_border",
+                                      "datetime",
+                                      "pic_axe",
+                                      "pic_tool",
+                                      "tips_background",
+                                      "chart_dynamic_vol_red",
+                                      "chart_dynamic_vol_blue",
+                                      "chart_dynamic_ex_line",
+                                      "no_main_them_border_line_1",
+                                      "no_main_them_border_line_2",
+                                      "date_time"};
+
+std::map<CString, CFont*> g_mapSkinFonts;
+
+const char* const kSkinFontKeys[] = {"largetext",  "normaltext",  "smalltext",  "vsmalltext",
+                                     "largetextb", "normaltextb", "smalltextb", "vsmalltextb",
+                                     "largeint",   "normalint",   "smallint",   "vsmallint",
+                                     "largeintb",  "normalintb",  "smallintb",  "vsmallintb",
+                                     "largedot",   "normaldot",   "largedotb",  "normaldotb"};
+
+struct DSNetworkSlot
+{
+    INetwork* pNetwork = nullptr;
+    ~DSNetworkSlot()
+    {
+        if (pNetwork != nullptr)
+            INetwork::ReleaseNetwork(&pNetwork);
+    }
+};
+
+} // namespace
+
+INetwork** GetDSNetworkSlot()
+{
+    static DSNetworkSlot s_slot;
+    return &s_slot.pNetwork;
+}
+
+const char* GetProgramBuildString()
+{
+    return "2026121401";
+}
+
+void PointApplicationProfileAt(const CString& strIniFile)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr)
+        return;
+    // The application object owns both texts (malloc'd); the registry key goes, so every
+    // profile call of the process lands in the file.
+    free(const_cast<char*>(pApp->m_pszRegistryKey));
+    pApp->m_pszRegistryKey = nullptr;
+    free(const_cast<char*>(pApp->m_pszProfileName));
+    pApp->m_pszProfileName = strdup(strIniFile);
+}
+
+HWND GetMainFrameHwnd()
+{
+    return g_hMainFrame.load();
+}
+
+void SetMainFrameHwnd(HWND hWnd)
+{
+    g_hMainFrame.store(hWnd);
+}
+
+BOOL PostToMainFrame(UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    const HWND hWnd = GetMainFrameHwnd();
+    return hWnd ? ::PostMessage(hWnd, nMsg, wParam, lParam) : FALSE;
+}
+
+LRESULT SendToMainFrame(UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    const HWND hWnd = GetMainFrameHwnd();
+    return hWnd ? ::SendMessage(hWnd, nMsg, wParam, lParam) : 0;
+}
+
+CString ExtractFolderPath(const CString& strPath)
+{
+    int nPos = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
+    if (nPos < 0)
+        return CString();
+    return strPath.Left(nPos + 1);
+}
+
+CString ExtractFileName(const CString& strPath)
+{
+    int nPos = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
+    return strPath.Mid(nPos + 1);
+}
+
+COLORREF ReadThemeColor(const char* pszSection, const char* pszKey, const CString& strFile,
+                        COLORREF clrDefault)
+{
+    char szValue[1001] = {0};
+    GetPrivateProfileString(pszSection, pszKey, "", szValue, 1000, strFile);
+    CString strValue(szValue);
+    if (strValue.IsEmpty())
+        return clrDefault;
+    int rgb[3] = {0, 0, 0};
+    int nStart = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        CString strToken = strValue.Tokenize(" \t\n", nStart);
+        if (nStart < 0)
+            break;
+        strToken.Trim();
+        rgb[i] = atoi(strToken);
+    }
+    return static_cast<COLORREF>((rgb[0] & 0xFF) | ((rgb[1] & 0xFF) << 8) |
+                                 ((rgb[2] & 0xFF) << 16));
+}
+
+void LoadSkinColors()
+{
+    CResourceManager* pManager = CResourceManager::getInstance();
+    std::map<CString, COLORREF> colors;
+    for (const char* pszKey : kSkinColorKeys)
+        colors[pszKey] = pManager->GetAppColor(pszKey);
+    std::lock_guard<std::mutex> lock(g_skinLock);
+    g_mapSkinColors.swap(colors);
+}
+
+COLORREF GetSkinColor(const char* pszKey)
+{
+    std::lock_guard<std::mutex> lock(g_skinLock);
+    auto it = g_mapSkinColors.find(pszKey);
+    return it == g_mapSkinColors.end() ? SKIN_COLOR_UNSET : it->second;
+}
+
+void LoadSkinFonts()
+{
+    CResourceManager* pManager = CResourceManager::getInstance();
+    std::map<CString, CFont*> fonts;
+    for (const char* pszKey : kSkinFontKeys)
+        fonts[pszKey] = pManager->GetAppFont(pszKey);
+    std::lock_guard<std::mutex> lock(g_skinLock);
+    g_mapSkinFonts.swap(fonts);
+}
+
+CFont* GetSkinFont(const char* pszKey)
+{
+    std::lock_guard<std::mutex> lock(g_skinLock);
+    auto it = g_mapSkinFonts.find(pszKey);
+    return it == g_mapSkinFonts.end() ? nullptr : it->second;
+}
+
+void PremultiplyImageAlpha(CImage& image)
+{
+    if (image.IsNull() || image.GetBPP() != 32)
+        return;
+    for (int y = 0; y < image.GetHeight(); ++y)
+    {
+        auto* row = static_cast<BYTE*>(image.GetPixelAddress(0, y));
+        for (int x = 0; x < image.GetWidth(); ++x, row += 4)
+            for (int c = 0; c < 3; ++c)
+                row[c] = static_cast<BYTE>(row[c] * row[3] / 255);
+    }
+}
+
+namespace
+{
+const UINT kSkinCursorIds[] = {339};
+std::mutex g_cursorLock;
+std::map<UINT, HCURSOR> g_skinCursors;
+} // namespace
+
+void LoadSkinCursors()
+{
+    std::map<UINT, HCURSOR> loaded;
+    for (UINT id : kSkinCursorIds)
+    {
+        HANDLE h = LoadImage(nullptr, MAKEINTRESOURCE(id), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE);
+        loaded[id] = h ? static_cast<HCURSOR>(h) : LoadCursor(nullptr, IDC_HAND);
+    }
+    std::lock_guard<std::mutex> lock(g_cursorLock);
+    for (auto& kv : g_skinCursors)
+        if (kv.second && kv.second != LoadCursor(nullptr, IDC_HAND))
+            DestroyCursor(kv.second);
+    g_skinCursors = std::move(loaded);
+}
+
+HCURSOR GetSkinCursor(UINT nResourceId)
+{
+    std::lock_guard<std::mutex> lock(g_cursorLock);
+    auto it = g_skinCursors.find(nResourceId);
+    return it == g_skinCursors.end() ? nullptr : it->second;
+}

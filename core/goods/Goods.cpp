@@ -1,0 +1,988 @@
+#include "core/goods/Goods.h"
+
+#include "core/series/Data.h"
+#include "core/base/AppPath.h"
+#include "core/goods/GoodsTable.h"
+#include "core/text/PinyinTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+// Length of a fixed text field: up to its first zero byte.
+int FieldLength(const char* psz, int nSize)
+{
+    const void* pZero = std::memchr(psz, 0, static_cast<size_t>(nSize));
+    return pZero ? static_cast<int>(static_cast<const char*>(pZero) - psz) : nSize;
+}
+
+// The signed 29-bit mantissa of an XInt32 word: above 0 exactly when the value is.
+int Low29(const XInt32& x)
+{
+    int v = static_cast<int>(x.GetRawData() & 0x1FFFFFFF);
+    if (v & 0x10000000)
+        v -= 0x20000000;
+    return v;
+}
+
+void WriteDoubleLE(CBuffer& buf, double d)
+{
+    UINT64 bits;
+    std::memcpy(&bits, &d, sizeof(bits));
+    buf.WriteInt(static_cast<INT32>(bits & 0xFFFFFFFF));
+    buf.WriteInt(static_cast<INT32>(bits >> 32));
+}
+
+double ReadDoubleLE(CBuffer& buf)
+{
+    const UINT64 low = buf.ReadDWord();
+    const UINT64 high = buf.ReadDWord();
+    const UINT64 bits = low | (high << 32);
+    double d;
+    std::memcpy(&d, &bits, sizeof(d));
+    return d;
+}
+
+const char* const kTradeStateNames[] = {
+    "开市前",       "开盘集合竞价", "连续竞价阶段", "盘中临时停盘",
+    "收盘集合竞价", "集合竞价闭市", "协议转让结束", "闭市",
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CIndex
+
+void CIndex::Reset()
+{
+    for (XInt32& x : m_pxMinute1)
+        x = 0;
+    for (XInt32& x : m_pxMinute2)
+        x = 0;
+    m_cBreadthCount = 0;
+    std::fill(std::begin(m_pdwBreadth), std::end(m_pdwBreadth), 0);
+    std::fill(std::begin(m_pwCounts), std::end(m_pwCounts), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life
+
+CGoods::CGoods()
+{
+    ResetQuote();
+}
+
+CGoods::~CGoods()
+{
+    for (INT_PTR i = m_arrData.GetSize() - 1; i >= 0; --i)
+    {
+        CData* pData = m_arrData[i];
+        m_arrData.RemoveAt(i);
+        delete pData;
+    }
+    WriteParamList();
+    delete m_pIndex;
+    m_pIndex = nullptr;
+}
+
+CIndex* CGoods::GetIndexData()
+{
+    if (!m_pIndex)
+        m_pIndex = new CIndex;
+    return m_pIndex;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Identity and text
+
+CString CGoods::GetName() const
+{
+    if (m_cMarket == MARKET_IF)
+    {
+        CString s;
+        s.Format("股指%04d", static_cast<int>(m_dwCode));
+        return s;
+    }
+    return CString(m_szName, FieldLength(m_szName, sizeof(m_szName)));
+}
+
+CString CGoods::GetCode() const
+{
+    CString s;
+    switch (m_cMarket)
+    {
+    case MARKET_BLOCK:
+        s.Format("BK%04d", static_cast<int>(m_dwCode));
+        break;
+    case MARKET_HK:
+    case MARKET_HKIDX:
+        s.Format("HK%04d", static_cast<int>(m_dwCode));
+        break;
+    case MARKET_IF:
+        s.Format("IF%04d", static_cast<int>(m_dwCode));
+        break;
+    default:
+        s.Format("%06d", static_cast<int>(m_dwCode));
+        break;
+    }
+    return s;
+}
+
+CString CGoods::GetCodeText() const
+{
+    CString s;
+    s.Format("%06ld", static_cast<int>(m_dwCode));
+    return s;
+}
+
+CString CGoods::GetMarketFolder(int nMarket)
+{
+    switch (nMarket)
+    {
+    case MARKET_SH:
+        return "shase";
+    case MARKET_SZ:
+        return "sznse";
+    case MARKET_BLOCK:
+        return "pk";
+    case MARKET_HK:
+        return "hk";
+    case MARKET_IF:
+        return "gzqh";
+    default:
+        return CString();
+    }
+}
+
+CString CGoods::GetPrefix() const
+{
+    return CString(m_szPrefix, FieldLength(m_szPrefix, sizeof(m_szPrefix)));
+}
+
+CString GetTradeStateText(int nState)
+{
+    if (nState < 0 || nState > 7)
+        return CString();
+    return kTradeStateNames[nState];
+}
+
+CString CGoods::GetTradeStateText() const
+{
+    return ::GetTradeStateText(m_cTradeState);
+}
+
+CString CGoods::GetIndustryName() const
+{
+    if (m_nIndustry == 0)
+        return CString();
+    CGoods* pIndustry = GetGoodsTable()->GetGoods(2002000 + m_nIndustry, FALSE);
+    return pIndustry ? pIndustry->GetName() : CString();
+}
+
+CString CGoods::GetRatingText() const
+{
+    return CString(m_szRating, FieldLength(m_szRating, sizeof(m_szRating)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Classifiers
+
+BOOL CGoods::IsIndex(DWORD dwGoodsID)
+{
+    return dwGoodsID / 1000 == 0 || dwGoodsID / 10000 == 139 || dwGoodsID / 1000 == 5500;
+}
+
+BOOL CGoods::IsInSystemBlock(int nBlockID) const
+{
+    if (nBlockID < 1001)
+        return FALSE;
+    const int nBit = nBlockID - 1001;
+    const int nWord = std::min(nBit / 32, 3);
+    return (m_pdwSysBlock[nWord] >> (nBit % 32)) & 1;
+}
+
+BOOL CGoods::IsInBlock(int nBlockID) const
+{
+    if (nBlockID >= 1001 && nBlockID <= 1999)
+        return IsInSystemBlock(nBlockID);
+    if (nBlockID >= 2001 && nBlockID <= 2999)
+        return nBlockID - 2000 == m_nIndustry;
+    if (nBlockID >= 3001 && nBlockID <= 3999)
+        return nBlockID - 3000 == m_nRegion;
+    return FALSE;
+}
+
+void CGoods::Classify()
+{
+    const DWORD dwCode = m_dwCode;
+    const BOOL bIndex = IsIndex();
+
+    // Kind byte.
+    if (bIndex)
+        m_cKind = 0;
+    else
+    {
+        switch (m_cMarket)
+        {
+        case MARKET_SH:
+        {
+            const DWORD d = dwCode / 100000;
+            if (d == 3 || d == 6 || d == 8)
+                m_cKind = 1;
+            else if (d == 9)
+                m_cKind = 2;
+            else if (d == 5)
+                m_cKind = dwCode / 10000 == 58 ? 12 : 5;
+            else
+                m_cKind = 7;
+            break;
+        }
+        case MARKET_SZ:
+        {
+            const DWORD d = dwCode / 10000;
+            if (d == 0)
+                m_cKind = dwCode >= 2001 && dwCode <= 2999 ? 9 : 3;
+            else if (d == 20)
+                m_cKind = 4;
+            else if (d == 30)
+                m_cKind = 14;
+            else if (d >= 15 && d <= 18)
+                m_cKind = 6;
+            else if (d == 3)
+                m_cKind = 12;
+            else
+                m_cKind = dwCode / 100000 == 4 ? 20 : 8;
+            break;
+        }
+        case MARKET_BLOCK:
+        {
+            const DWORD d = dwCode / 1000;
+            if (d >= 1 && d <= 4)
+                m_cKind = static_cast<BYTE>(40 + d);
+            break;
+        }
+        case MARKET_HK:
+            m_cKind = 13;
+            break;
+        case MARKET_IF:
+            m_cKind = 15;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Category mask: one base bit from market and code.
+    DWORD dwMask = 0;
+    switch (m_cMarket)
+    {
+    case MARKET_SH:
+        if (bIndex)
+            dwMask = 0x1;
+        else if (dwCode >= 600000 && dwCode <= 699999)
+            dwMask = 0x2;
+        else if (dwCode >= 900000 && dwCode <= 999999)
+            dwMask = 0x4;
+        else if (dwCode >= 580000 && dwCode <= 589999)
+            dwMask = 0x4000000;
+        else if (dwCode >= 500000 && dwCode <= 599999)
+            dwMask = 0x8;
+        else if ((dwCode >= 30 && dwCode <= 99999) || (dwCode >= 120000 && dwCode <= 129999))
+            dwMask = 0x10;
+        else if (dwCode >= 100000 && dwCode <= 119999)
+            dwMask = 0x20;
+        else if (dwCode >= 201000 && dwCode <= 202999)
+            dwMask = 0x40;
+        else
+            dwMask = 0x400;
+        if (dwCode == 300)
+            dwMask |= 0x40000000;
+        break;
+    case MARKET_SZ:
+    {
+        const DWORD d = dwCode / 10000;
+        if (bIndex)
+            dwMask = 0x1000;
+        else if (d == 0)
+            dwMask = dwCode >= 2001 && dwCode <= 2999 ? 0x2000000 : 0x2000;
+        else if (d == 3)
+            dwMask = 0x4000000;
+        else if (d == 10 || d == 13)
+            dwMask = 0x10000;
+        else if (d == 11 || d == 12)
+            dwMask = 0x20000;
+        else if (d >= 15 && d <= 18)
+            dwMask = 0x8000;
+        else if (d == 20)
+            dwMask = 0x4000;
+        else if (d == 30)
+            dwMask = 0x10000000;
+        else
+            dwMask = dwCode / 100000 == 4 ? 0x800 : 0x20000000;
+        break;
+    }
+    case MARKET_BLOCK:
+    {
+        const DWORD d = dwCode / 1000;
+        if (d >= 1 && d <= 4)
+            dwMask = 0x200000u << (d - 1);
+        break;
+    }
+    case MARKET_HK:
+        dwMask = 0x8000000;
+        break;
+    case MARKET_IF:
+        dwMask = 0x40000000;
+        break;
+    default:
+        break;
+    }
+
+    // Name bits: N for new listings, ST and *ST for special treatment.
+    const CString strName = GetName();
+    if (strName.GetLength() >= 3)
+    {
+        const BOOL bNew = strName[0] == 'N';
+        const BOOL bST = (strName[0] == 'S' && strName[1] == 'T') ||
+                         (strName[0] == '*' && strName[1] == 'S' && strName[2] == 'T');
+        if (m_cMarket == MARKET_SH)
+        {
+            if (bNew)
+                dwMask |= 0x200;
+            if (bST)
+                dwMask |= 0x80;
+        }
+        else if (m_cMarket == MARKET_SZ)
+        {
+            if (bNew)
+                dwMask |= 0x100000;
+            if (bST)
+                dwMask |= 0x40000;
+        }
+    }
+    m_dwCategory = dwMask;
+
+    // Special treatment halves the daily price limit.
+    m_dLimitRatio = strName.Find('S') >= 0 ? 0.05 : 0.1;
+}
+
+void CGoods::BuildInitials()
+{
+    m_arrInitials.RemoveAll();
+    m_arrInitials.Add(CString());
+    const CGoodsTable* pTable = GetGoodsTable();
+
+    for (int i = 0; i < static_cast<int>(sizeof(m_szName));)
+    {
+        const BYTE b = static_cast<BYTE>(m_szName[i]);
+        if (b == 0)
+            break;
+        std::vector<char> initials;
+        if (b < 128)
+        {
+            ++i;
+            if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z'))
+                initials.push_back(static_cast<char>(b));
+            else if (b >= 'a' && b <= 'z')
+                initials.push_back(static_cast<char>(b - 'a' + 'A'));
+        }
+        else
+        {
+            // A lead byte in the last position has no trail byte.
+            if (i == static_cast<int>(sizeof(m_szName)) - 1)
+                break;
+            const BYTE trail = static_cast<BYTE>(m_szName[i + 1]);
+            if (trail == 0)
+                break;
+            const WORD wChar = static_cast<WORD>((b << 8) | trail);
+            i += 2;
+            char c = pinyin::TableInitial(wChar);
+            if (c == 0)
+                c = pTable->GetHZInitial(wChar);
+            if (c != 0)
+                initials.push_back(c);
+            const char d = pTable->GetDYZInitial(wChar);
+            if (d != 0)
+                initials.push_back(d);
+        }
+
+        if (initials.size() == 1)
+        {
+            for (INT_PTR k = 0; k < m_arrInitials.GetSize(); ++k)
+                m_arrInitials[k] += initials[0];
+        }
+        else if (initials.size() > 1)
+        {
+            CStringArray arrOld;
+            arrOld.Copy(m_arrInitials);
+            m_arrInitials.RemoveAll();
+            for (char c : initials)
+            {
+                for (INT_PTR k = 0; k < arrOld.GetSize(); ++k)
+                    m_arrInitials.Add(arrOld[k] + c);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Prices
+
+int CGoods::GetPriceFactor() const
+{
+    if (m_nPriceFactor > 0)
+        return m_nPriceFactor;
+    if (IsThreeDecimalPrice(GetID()) || IsIndex() || m_cMarket == MARKET_BLOCK ||
+        m_cMarket == MARKET_IF)
+        return 1;
+    return 10;
+}
+
+int CGoods::GetRefPrice() const
+{
+    if (m_cMarket == MARKET_IF && m_nPreSettle != 0)
+        return m_nPreSettle;
+    return m_nPreClose;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quote updates
+
+void CGoods::SetQuoteField(int nFieldID, int nValue)
+{
+    switch (nFieldID)
+    {
+    case 0:
+        m_nPreClose = nValue;
+        break;
+    case 1:
+        m_nOpen = nValue;
+        break;
+    case 2:
+        m_nHigh = nValue;
+        break;
+    case 3:
+        m_nLow = nValue;
+        break;
+    case 4:
+        m_nLast = nValue;
+        break;
+    case 5:
+        m_nTradeCount = nValue;
+        break;
+    case 6:
+        m_nAvgBidPrice = nValue;
+        break;
+    case 7:
+        m_nAvgAskPrice = nValue;
+        break;
+    case 8:
+        m_nLimitUp = nValue;
+        break;
+    case 9:
+        m_nLimitDown = nValue;
+        break;
+    case 10:
+        m_nClose2 = nValue;
+        break;
+    case 11:
+        m_nCloseWeek = nValue;
+        break;
+    case 12:
+        m_nClose5 = nValue;
+        break;
+    case 13:
+        m_nStrength = nValue;
+        break;
+    case 14:
+        m_nEarlierPrice = nValue;
+        break;
+    case 15:
+        m_nNominalPrice = nValue;
+        break;
+    default:
+        break;
+    }
+}
+
+void CGoods::ClearTrade(BOOL bWithDepth)
+{
+    m_dwTime = 0;
+    m_nNominalPrice = 0;
+    m_nOpen = m_nHigh = m_nLow = m_nLast = 0;
+    m_xVolume = 0;
+    m_xAmount = 0;
+    m_nTradeCount = 0;
+    m_nAvgBidPrice = m_nAvgAskPrice = 0;
+    m_xTotalBidVolume = 0;
+    m_xTotalAskVolume = 0;
+    m_xInnerVolume = 0;
+    m_xCurVolume = 0;
+    m_cStatus = 0;
+    m_nEarlierPrice = 0;
+    m_nStrength = 0;
+    if (bWithDepth)
+    {
+        std::fill(std::begin(m_pnPrice), std::end(m_pnPrice), 0);
+        for (XInt32& x : m_pxVolume)
+            x = 0;
+    }
+}
+
+void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
+{
+    ClearTrade(bWithDepth);
+    m_dynamic = r;
+
+    const int f = GetPriceFactor();
+    m_dwTime = r.m_dwTime;
+    m_nOpen = r.m_nOpen * f;
+    m_nHigh = r.m_nHigh * f;
+    m_nLow = r.m_nLow * f;
+    m_nLast = r.m_nLast * f;
+    m_xVolume = r.m_xVolume;
+    m_xAmount = r.m_xAmount;
+    m_nTradeCount = static_cast<int>(r.m_dwTradeCount);
+    m_xOpenInterest = r.m_xOpenInterest;
+
+    const BOOL bBlockOrIndex = m_cMarket == MARKET_BLOCK || IsIndex();
+    const BOOL bHongKong = IsHongKong();
+    const BOOL bFutures = m_cMarket == MARKET_IF;
+
+    // Slots: 0-9 ask level 10 .. ask level 1, 10-19 bid level 1 .. bid level 10.
+    if (!bBlockOrIndex && bWithDepth)
+    {
+        if (r.m_cAuction)
+        {
+            // The virtual matched price and volume on both sides; the unmatched volume on its
+            // side's second level.
+            m_pnPrice[9] = m_pnPrice[10] = f * r.GetAskPrice(1);
+            m_pxVolume[9] = m_pxVolume[10] = r.GetAskVolume(1);
+            if (Low29(r.GetAskVolume(2)) < 1)
+                m_pxVolume[11] = r.GetBidVolume(2);
+            else
+                m_pxVolume[8] = r.GetAskVolume(2);
+        }
+        else if (bHongKong)
+        {
+            m_nNominalPrice = f * r.m_nNominalPrice;
+            m_pnPrice[10] = f * r.GetBidPrice(1);
+            m_pnPrice[9] = f * r.GetAskPrice(1);
+        }
+        else
+        {
+            const int n = !bFutures && m_cQuoteLevel == 2 ? 10 : 5;
+            for (int i = 1; i <= n; ++i)
+            {
+                const int p = r.GetBidPrice(i);
+                const XInt32 v = r.GetBidVolume(i);
+                if (p == 0 || v.GetValue() <= 0)
+                    break;
+                m_pnPrice[9 + i] = p * f;
+                m_pxVolume[9 + i] = v;
+            }
+            for (int i = 1; i <= n; ++i)
+            {
+                const int p = r.GetAskPrice(i);
+                const XInt32 v = r.GetAskVolume(i);
+                if (p == 0 || v.GetValue() <= 0)
+                    break;
+                m_pnPrice[10 - i] = p * f;
+                m_pxVolume[10 - i] = v;
+            }
+        }
+    }
+
+    m_xInnerVolume = r.m_xInnerVolume;
+    m_xCurVolume = r.m_xCurVolume;
+    m_cStatus = r.m_cDirection;
+    m_xCurOIChange = r.m_xCurOIChange;
+    m_nEarlierPrice = r.m_nEarlierPrice != 0 ? f * r.m_nEarlierPrice : m_nPreClose;
+
+    if (bHongKong || bFutures)
+        return;
+
+    if (m_cQuoteLevel == 2 || bBlockOrIndex)
+    {
+        m_nAvgBidPrice = r.m_nAvgBidPrice;
+        m_xTotalBidVolume = r.m_xTotalBidVolume;
+        m_nAvgAskPrice = r.m_nAvgAskPrice;
+        m_xTotalAskVolume = r.m_xTotalAskVolume;
+    }
+    m_nStrength = r.m_nStrength;
+    m_queue.m_pFlow[0] = r.m_pFlow[0];
+    m_queue.m_pFlow[1] = r.m_pFlow[1];
+}
+
+void CGoods::ResetQuote()
+{
+    CSingleLock lock(&m_lock, TRUE);
+    std::fill(std::begin(m_szPrefix), std::end(m_szPrefix), 0);
+    m_cTradeState = -1;
+    m_nPreClose = 0;
+    m_nLimitUp = m_nLimitDown = 0;
+    m_nPreSettle = 0;
+    m_xPreOpenInterest = 0;
+    m_nSettle = 0;
+    m_nClose2 = m_nCloseWeek = m_nClose5 = 0;
+    m_xAvgVolume5 = 0;
+    m_xVolume4 = 0;
+    m_xMainNet4 = 0;
+    std::fill(std::begin(m_pcDayCount), std::end(m_pcDayCount), 0);
+    m_cBuyStreak = 0;
+    m_nClose10 = m_nClose20 = 0;
+    m_nTradingLine = 0;
+    m_nNominalPrice = 0;
+    m_nOpen = m_nHigh = m_nLow = m_nLast = 0;
+    m_xVolume = 0;
+    m_xAmount = 0;
+    m_nTradeCount = 0;
+    m_xOpenInterest = 0;
+    std::fill(std::begin(m_pnPrice), std::end(m_pnPrice), 0);
+    for (XInt32& x : m_pxVolume)
+        x = 0;
+    m_nAvgBidPrice = m_nAvgAskPrice = 0;
+    m_xTotalBidVolume = 0;
+    m_xTotalAskVolume = 0;
+    m_xInnerVolume = 0;
+    m_xCurVolume = 0;
+    m_cStatus = 0;
+    m_xCurOIChange = 0;
+    m_nEarlierPrice = 0;
+    m_nStrength = 0;
+    std::fill(std::begin(m_pnUpdateCount), std::end(m_pnUpdateCount), 0);
+    m_queue.Clear();
+    for (INT_PTR i = 0; i < m_arrData.GetSize(); ++i)
+        m_arrData[i]->Load();
+    if (m_pIndex)
+        m_pIndex->Reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fundamentals
+
+void CGoods::SetJBM(const CGoodsJBM& jbm)
+{
+    m_jbm = jbm;
+    if (m_cMarket == MARKET_SH || m_cMarket == MARKET_SZ)
+        UpdateShares();
+}
+
+void CGoods::LoadJBM()
+{
+    if (m_cMarket != MARKET_SH && m_cMarket != MARKET_SZ)
+        return;
+    CSingleLock lock(&m_lock, TRUE);
+    LookupJBM(GetID(), m_jbm);
+    UpdateShares();
+}
+
+void CGoods::UpdateShares()
+{
+    m_xTotalShares = m_jbm.m_pxItems[0];
+    m_xFloatShares = (m_cKind == 2 || m_cKind == 4) ? m_jbm.m_pxItems[4] : m_jbm.m_pxItems[3];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order
+
+int CGoods::Compare(const CGoods& other, int nFieldID, int nDirection) const
+{
+    if (nDirection == 0)
+        return Compare(other, -1, 1);
+
+    switch (nFieldID)
+    {
+    case -8008:
+        if (m_nGrade > other.m_nGrade)
+            return nDirection;
+        if (m_nGrade < other.m_nGrade)
+            return -nDirection;
+        return Compare(other, -1, nDirection);
+    case -701:
+    case -702:
+    case -704:
+    {
+        CString a, b;
+        if (nFieldID == -701)
+        {
+            a = m_strEnglishName;
+            b = other.m_strEnglishName;
+        }
+        else if (nFieldID == -702)
+        {
+            a = GetPrefix();
+            b = other.GetPrefix();
+        }
+        else
+        {
+            a = GetIndustryName();
+            b = other.GetIndustryName();
+        }
+        const int c = a.Compare(b);
+        if (c > 0)
+            return nDirection;
+        if (c < 0)
+            return -nDirection;
+        return Compare(other, -1, nDirection);
+    }
+    case -1:
+    {
+        const DWORD r1 = static_cast<DWORD>(m_nRank);
+        const DWORD r2 = static_cast<DWORD>(other.m_nRank);
+        if (r1 != r2)
+            return r1 > r2 ? nDirection : -nDirection;
+        if (m_cMarket != other.m_cMarket)
+            return m_cMarket > other.m_cMarket ? nDirection : -nDirection;
+        if (m_dwCode != other.m_dwCode)
+            return m_dwCode > other.m_dwCode ? nDirection : -nDirection;
+        return 0;
+    }
+    default:
+    {
+        const INT64 v1 = GetValue(nFieldID);
+        const INT64 v2 = other.GetValue(nFieldID);
+        if (v1 > v2)
+            return nDirection;
+        if (v1 < v2)
+            return -nDirection;
+        return Compare(other, -1, nDirection);
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Goods file record
+
+void CGoods::Write(CBuffer& buf, int v) const
+{
+    buf.WriteChar(m_cQuoteLevel);
+    if (v >= 10)
+        buf.WriteInt(static_cast<INT32>(m_dwExtra1));
+    buf.Write(m_szName, sizeof(m_szName));
+    buf.WriteInt(m_nPreClose);
+    buf.WriteXInt(m_xFloatShares);
+    buf.WriteXInt(m_xTotalShares);
+    buf.WriteInt(m_nLimitUp);
+    buf.WriteInt(m_nLimitDown);
+    buf.WriteInt(static_cast<INT32>(m_dwExtra2));
+    buf.WriteInt(m_nClose2);
+    buf.WriteInt(m_nCloseWeek);
+    buf.WriteInt(m_nClose5);
+    buf.WriteXInt(m_xAvgVolume5);
+    buf.WriteXInt(m_xVolume4);
+    if (v >= 3)
+        buf.WriteXInt(m_xMainNet4);
+    if (v >= 10)
+        buf.WriteInt(m_nNominalPrice);
+    buf.WriteInt(m_nOpen);
+    buf.WriteInt(m_nHigh);
+    buf.WriteInt(m_nLow);
+    buf.WriteInt(m_nLast);
+    buf.WriteXInt(m_xVolume);
+    buf.WriteXInt(m_xAmount);
+    buf.WriteInt(m_nTradeCount);
+    for (int p : m_pnPrice)
+        buf.WriteInt(p);
+    for (const XInt32& x : m_pxVolume)
+        buf.WriteXInt(x);
+    buf.WriteInt(m_nAvgBidPrice);
+    buf.WriteInt(m_nAvgAskPrice);
+    buf.WriteXInt(m_xTotalBidVolume);
+    buf.WriteXInt(m_xTotalAskVolume);
+    buf.WriteXInt(m_xInnerVolume);
+    buf.WriteXInt(m_xCurVolume);
+    buf.WriteChar(m_cStatus);
+    buf.WriteInt(m_nEarlierPrice);
+    buf.WriteInt(m_nStrength);
+    if (v >= 2)
+        m_queue.Write(buf);
+    if (v >= 11)
+    {
+        buf.WriteString(m_strEnglishName);
+        buf.Write(m_szPrefix, sizeof(m_szPrefix));
+        buf.WriteChar(m_cTradeState);
+    }
+    if (v >= 16)
+    {
+        buf.WriteShort(m_nIndustry);
+        for (BYTE c : m_pcDayCount)
+            buf.WriteChar(c);
+        buf.WriteInt(m_nClose10);
+        buf.WriteInt(m_nClose20);
+    }
+    if (v >= 20)
+    {
+        buf.WriteInt(m_nPreSettle);
+        buf.WriteXInt(m_xPreOpenInterest);
+        buf.WriteXInt(m_xOpenInterest);
+        buf.WriteXInt(m_xCurOIChange);
+    }
+    if (v >= 21)
+        buf.WriteInt(m_nSettle);
+    if (v >= 23)
+        buf.WriteChar(m_cBuyStreak);
+    if (v >= 24)
+        buf.WriteInt(m_nPriceFactor);
+    if (v >= 25)
+    {
+        for (double d : m_pdScore)
+            WriteDoubleLE(buf, d);
+        buf.Write(m_szRating, sizeof(m_szRating));
+        buf.WriteInt(m_nGrade);
+    }
+    if (v >= 26)
+    {
+        for (DWORD w : m_pdwSysBlock)
+            buf.WriteInt(static_cast<INT32>(w));
+    }
+    if (v >= 27)
+    {
+        buf.WriteShort(m_nIndustry);
+        buf.WriteShort(m_nRegion);
+    }
+    if (v >= 28)
+        buf.WriteInt(m_nBarDownloadDate);
+}
+
+void CGoods::Read(CBuffer& buf, int v)
+{
+    // Whatever part was read, the derived fields follow the name and the fundamentals.
+    struct Finish
+    {
+        CGoods* p;
+        ~Finish()
+        {
+            p->Classify();
+            p->BuildInitials();
+            LookupJBM(p->GetID(), p->m_jbm);
+            if (p->m_cMarket == MARKET_SH || p->m_cMarket == MARKET_SZ)
+                p->UpdateShares();
+        }
+    } finish{this};
+
+    m_cQuoteLevel = buf.ReadByte();
+    if (v >= 10)
+        m_dwExtra1 = buf.ReadDWord();
+    buf.Read(m_szName, sizeof(m_szName));
+    m_nPreClose = buf.ReadInt();
+    m_xFloatShares = buf.ReadXInt();
+    m_xTotalShares = buf.ReadXInt();
+    m_nLimitUp = buf.ReadInt();
+    m_nLimitDown = buf.ReadInt();
+    m_dwExtra2 = buf.ReadDWord();
+    m_nClose2 = buf.ReadInt();
+    m_nCloseWeek = buf.ReadInt();
+    m_nClose5 = buf.ReadInt();
+    m_xAvgVolume5 = buf.ReadXInt();
+    m_xVolume4 = buf.ReadXInt();
+    if (v >= 3)
+        m_xMainNet4 = buf.ReadXInt();
+    if (v >= 10)
+        m_nNominalPrice = buf.ReadInt();
+    m_nOpen = buf.ReadInt();
+    m_nHigh = buf.ReadInt();
+    m_nLow = buf.ReadInt();
+    m_nLast = buf.ReadInt();
+    m_xVolume = buf.ReadXInt();
+    m_xAmount = buf.ReadXInt();
+    m_nTradeCount = buf.ReadInt();
+    for (int& p : m_pnPrice)
+        p = buf.ReadInt();
+    for (XInt32& x : m_pxVolume)
+        x = buf.ReadXInt();
+    m_nAvgBidPrice = buf.ReadInt();
+    m_nAvgAskPrice = buf.ReadInt();
+    m_xTotalBidVolume = buf.ReadXInt();
+    m_xTotalAskVolume = buf.ReadXInt();
+    m_xInnerVolume = buf.ReadXInt();
+    m_xCurVolume = buf.ReadXInt();
+    m_cStatus = buf.ReadChar();
+    m_nEarlierPrice = buf.ReadInt();
+    m_nStrength = buf.ReadInt();
+    if (v >= 2)
+        m_queue.Read(buf);
+    if (v >= 11)
+    {
+        m_strEnglishName = buf.ReadString();
+        buf.Read(m_szPrefix, sizeof(m_szPrefix));
+        m_cTradeState = buf.ReadChar();
+    }
+    if (v >= 16)
+    {
+        m_nIndustry = buf.ReadShort();
+        for (BYTE& c : m_pcDayCount)
+            c = buf.ReadByte();
+        m_nClose10 = buf.ReadInt();
+        m_nClose20 = buf.ReadInt();
+    }
+    if (v >= 20)
+    {
+        m_nPreSettle = buf.ReadInt();
+        m_xPreOpenInterest = buf.ReadXInt();
+        m_xOpenInterest = buf.ReadXInt();
+        m_xCurOIChange = buf.ReadXInt();
+    }
+    if (v >= 21)
+        m_nSettle = buf.ReadInt();
+    if (v >= 23)
+        m_cBuyStreak = buf.ReadByte();
+    if (v >= 24)
+        m_nPriceFactor = buf.ReadInt();
+    if (v >= 25)
+    {
+        for (double& d : m_pdScore)
+            d = ReadDoubleLE(buf);
+        buf.Read(m_szRating, sizeof(m_szRating));
+        m_nGrade = buf.ReadInt();
+    }
+    if (v >= 26)
+    {
+        for (DWORD& w : m_pdwSysBlock)
+            w = buf.ReadDWord();
+    }
+    if (v >= 27)
+    {
+        m_nIndustry = buf.ReadShort();
+        m_nRegion = buf.ReadShort();
+    }
+    if (v >= 28)
+        m_nBarDownloadDate = buf.ReadInt();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Per-goods indicator parameters
+
+CString CGoods::GetToolParamPath() const
+{
+    // Built from the numbers only: nothing the server sends (names, texts) reaches the path.
+    CString strPath;
+    strPath.Format("%sSelf\\%s\\Tool\\%06d.par", GetAppPath(), GetMarketFolder(m_cMarket),
+                   static_cast<int>(m_dwCode % 1000000));
+    return strPath;
+}
+
+void CGoods::AddRefToolParam()
+{
+    if (m_nParamUse < 1)
+        ReadParamFile(GetToolParamPath(), m_arrParam);
+    ++m_nParamUse;
+}
+
+void CGoods::ReleaseToolParam()
+{
+    --m_nParamUse;
+    if (m_nParamUse > 0)
+        return;
+    m_nParamUse = 0;
+    WriteParamList();
+}
+
+void CGoods::WriteParamList() const
+{
+    if (m_arrParam.GetSize() > 0)
+        WriteParamFile(GetToolParamPath(), m_arrParam);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// CGoodsDynamic: one row of a quote list or of the value-data request: the goods id, the
+// dynamic quote part last decoded for it, and a real value the owner may use. Rows are kept
+// sorted by goods id.
+#include "core/quotes/DynamicQuote.h"
+#include "platform/win/WinDef.h"
+
+struct CGoodsDynamic
+{
+    DWORD m_dwGoodsID = 0;
+    CDynamicQuote m_dynamic = {};
+    double m_dValue = 0;
+
+    DWORD GetSortKey() const { return m_dwGoodsID; }
+};

@@ -1,0 +1,234 @@
+#include "core/quotes/ValueData.h"
+
+#include "core/net/BitStream.h"
+#include "core/base/Debugger.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsID.h"
+#include "core/goods/GoodsTable.h"
+#include "core/net/PacketIds.h"
+#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuotedGoods.h"
+#include "platform/wqc/Buffer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+
+constexpr BYTE kValueStatic = 0x01;
+constexpr BYTE kValueDynamic = 0x06; // bit 1 or bit 2
+constexpr BYTE kValueState = 0x10;
+
+constexpr int kBreadthSlots = 10;
+
+// The breadth of an index's members: k values, then six counts. The count comes from the
+// reply, so it is checked against what the reply still holds before anything is read, and
+// only ten values are stored.
+void ReadBreadth(CBuffer& buffer, CGoods* pGoods)
+{
+    const int k = buffer.ReadByte();
+    const UINT nNeed = 4u * static_cast<UINT>(k) + 12u;
+    if (buffer.GetBufferLen() < nNeed)
+        throw -1;
+    CIndex* pIndex = pGoods->GetIndexData();
+    if (!pIndex)
+    {
+        buffer.SkipData(nNeed);
+        return;
+    }
+    DWORD pdw[kBreadthSlots] = {};
+    for (int i = 0; i < k; ++i)
+    {
+        const DWORD dw = buffer.ReadDWord();
+        if (i < kBreadthSlots)
+            pdw[i] = dw;
+    }
+    const int nKept = std::min(k, kBreadthSlots);
+    pIndex->m_cBreadthCount = static_cast<BYTE>(nKept);
+    std::copy(pdw, pdw + kBreadthSlots, pIndex->m_pdwBreadth);
+    for (WORD& w : pIndex->m_pwCounts)
+        w = buffer.ReadWord();
+}
+
+enum class Outcome
+{
+    Next,   // go on with the next entry
+    Failed, // the reply ends with status 3
+    Cut,    // the reply ended inside the record
+};
+
+} // namespace
+
+CDS_ValueData::CDS_ValueData()
+{
+    m_arrGoodsID.reserve(100);
+}
+
+void CDS_ValueData::AddGoods(DWORD dwGoodsID)
+{
+    if (std::find(m_arrGoodsID.begin(), m_arrGoodsID.end(), dwGoodsID) == m_arrGoodsID.end())
+        m_arrGoodsID.push_back(dwGoodsID);
+}
+
+void CDS_ValueData::ClearGoods()
+{
+    m_arrGoodsID.clear();
+    m_arrGoodsID.shrink_to_fit();
+}
+
+BOOL CDS_ValueData::WriteRequest(CBuffer& buffer)
+{
+    buffer.Write(m_head, sizeof(m_head));
+    size_t n = m_arrGoodsID.size();
+    if (n > 65535)
+    {
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                     "CDS_ValueData: %u goods do not fit a 16-bit count, 65535 "
+                                     "sent\r\n",
+                                     static_cast<unsigned>(n));
+        n = 65535;
+    }
+    buffer.WriteShort(static_cast<int>(n));
+    m_arrRows.clear();
+    m_arrRows.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        buffer.WriteInt(static_cast<INT32>(m_arrGoodsID[i]));
+        CGoodsDynamic row;
+        row.m_dwGoodsID = m_arrGoodsID[i];
+        m_arrRows.push_back(row);
+    }
+    SendHead(buffer, PACKET_VALUEDATA);
+    SetStatus(2);
+    m_dwPending = 0;
+    return TRUE;
+}
+
+int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
+{
+    CGoodsTable* pTable = GetGoodsTable();
+    // The asked goods' rows by id (the first row of an id wins, as in request order): a push of
+    // a whole market finds each row without a walk over all of them.
+    std::vector<std::pair<DWORD, size_t>> rowIndex(m_arrRows.size());
+    for (size_t r = 0; r < m_arrRows.size(); ++r)
+        rowIndex[r] = {m_arrRows[r].m_dwGoodsID, r};
+    std::sort(rowIndex.begin(), rowIndex.end());
+    try
+    {
+        const int nCount = buffer.ReadWord();
+        m_arrUpdated.clear();
+        for (int i = 0; i < nCount; ++i)
+        {
+            const DWORD dwID = buffer.ReadDWord();
+            CGoods* pGoods = pTable ? pTable->GetGoods(dwID, TRUE) : nullptr;
+            if (!pGoods)
+                break;
+            m_arrUpdated.push_back(dwID);
+
+            Outcome outcome = Outcome::Next;
+            bool bQuoted = false;
+            {
+                CSingleLock lock(&pGoods->m_lock, TRUE);
+                try
+                {
+                    const BYTE cFlags = buffer.ReadByte();
+                    if (cFlags & kValueStatic)
+                    {
+                        char szName[8];
+                        buffer.Read(szName, sizeof(szName));
+                        std::copy(szName, szName + 8, pGoods->m_szName);
+                        pGoods->m_strEnglishName = buffer.ReadString();
+                        pGoods->m_nPreClose = buffer.ReadInt();
+                        pGoods->m_dwExtra1 = buffer.ReadDWord();
+                        int nResult = 0;
+                        {
+                            CBitStream stream(&buffer);
+                            nResult = pGoods->m_cMarket == MARKET_IF
+                                          ? DecodeFuturesStaticFields(pGoods, stream)
+                                          : DecodeValueStaticFields(pGoods, stream);
+                        }
+                        if (nResult < 0)
+                        {
+                            CDebugger::GetInstance().Log(
+                                CDebugger::LEVEL_WARN,
+                                "CDS_ValueData: slow fields of %u do not decode (%d)\r\n", dwID,
+                                nResult);
+                            outcome = Outcome::Failed;
+                        }
+                        else
+                        {
+                            pGoods->Classify();
+                            pGoods->BuildInitials();
+                            ++pGoods->m_pnUpdateCount[0];
+                            bQuoted = true;
+                        }
+                    }
+                    if (outcome == Outcome::Next && (cFlags & kValueState))
+                    {
+                        buffer.Read(pGoods->m_szPrefix, sizeof(pGoods->m_szPrefix));
+                        pGoods->m_cTradeState = buffer.ReadChar();
+                        ++pGoods->m_pnUpdateCount[1];
+                    }
+                    if (outcome == Outcome::Next && (cFlags & kValueDynamic))
+                    {
+                        const auto found = std::lower_bound(rowIndex.begin(), rowIndex.end(),
+                                                            std::make_pair(dwID, size_t(0)));
+                        int nResult = -1;
+                        if (found != rowIndex.end() && found->first == dwID)
+                        {
+                            CBitStream stream(&buffer);
+                            nResult = pGoods->ApplyDynamicRecord(
+                                stream, &m_arrRows[found->second].m_dynamic);
+                        }
+                        if (nResult < 0)
+                        {
+                            CDebugger::GetInstance().Log(
+                                CDebugger::LEVEL_WARN,
+                                "CDS_ValueData: quote of %u not asked for or not decoded "
+                                "(%d)\r\n",
+                                dwID, nResult);
+                            outcome = Outcome::Failed;
+                        }
+                        else
+                        {
+                            bQuoted = true;
+                            if (buffer.ReadByte() != 0)
+                                ReadBreadth(buffer, pGoods);
+                            ++pGoods->m_pnUpdateCount[2];
+                        }
+                    }
+                }
+                catch (int nCode)
+                {
+                    if (nCode != -1 && nCode != -2)
+                        throw;
+                    CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                                 "CDS_ValueData: record of %u cut short (%d)\r\n",
+                                                 dwID, nCode);
+                    outcome = Outcome::Cut;
+                }
+            }
+            if (bQuoted)
+            {
+                // Day-bar series follow the live quote with today's bar.
+                pGoods->PushTodayBar();
+                NoteGoodsQuoted(pGoods);
+            }
+            if (outcome == Outcome::Failed)
+            {
+                SetStatus(3);
+                break;
+            }
+            if (outcome == Outcome::Cut)
+                break;
+        }
+    }
+    catch (int nCode)
+    {
+        // Cut between two records: the goods before stay applied.
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                     "CDS_ValueData::ReadReply: reply cut short (%d)\r\n", nCode);
+    }
+    return GetStatus();
+}

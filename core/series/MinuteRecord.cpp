@@ -1,0 +1,589 @@
+// Minute records: stored forms, byte sums, decoders and encoders (MinuteRecord.h).
+#include "core/series/MinuteRecord.h"
+
+#include "core/net/BitCodeTables.h"
+#include "core/net/BitWriter.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsID.h"
+#include "core/series/MinuteData.h"
+#include "core/quotes/QuoteFieldCodec.h"
+#include "core/quotes/QuoteFieldRules.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// More minutes than a day has mean a damaged stream.
+constexpr DWORD kMaxMinutes = 24 * 60;
+
+void Put32(BYTE* p, DWORD v)
+{
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
+    p[2] = static_cast<BYTE>(v >> 16);
+    p[3] = static_cast<BYTE>(v >> 24);
+}
+
+void Put16(BYTE* p, WORD v)
+{
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
+}
+
+DWORD Get32(const BYTE* p)
+{
+    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 |
+           static_cast<DWORD>(p[2]) << 16 | static_cast<DWORD>(p[3]) << 24;
+}
+
+WORD Get16(const BYTE* p)
+{
+    return static_cast<WORD>(p[0] | p[1] << 8);
+}
+
+XInt32 GetX(const BYTE* p)
+{
+    XInt32 x;
+    x.SetRawData(Get32(p));
+    return x;
+}
+
+BYTE Sum(const BYTE* p, int nFrom, int nTo)
+{
+    BYTE s = 0;
+    for (int i = nFrom; i <= nTo; ++i)
+        s = static_cast<BYTE>(s + p[i]);
+    return s;
+}
+
+void StoreFlow(const COrderFlowBlock& b, BYTE* p)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        Put32(p + 4 * i, b.m_pdwCount1[i]);
+        Put32(p + 16 + 4 * i, b.m_pdwCount2[i]);
+        Put32(p + 32 + 4 * i, b.m_pxBuyVolume[i].GetRawData());
+        Put32(p + 48 + 4 * i, b.m_pxSellVolume[i].GetRawData());
+        Put32(p + 64 + 4 * i, b.m_pxBuyAmount[i].GetRawData());
+        Put32(p + 80 + 4 * i, b.m_pxSellAmount[i].GetRawData());
+    }
+}
+
+void LoadFlow(const BYTE* p, COrderFlowBlock& b)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        b.m_pdwCount1[i] = Get32(p + 4 * i);
+        b.m_pdwCount2[i] = Get32(p + 16 + 4 * i);
+        b.m_pxBuyVolume[i] = GetX(p + 32 + 4 * i);
+        b.m_pxSellVolume[i] = GetX(p + 48 + 4 * i);
+        b.m_pxBuyAmount[i] = GetX(p + 64 + 4 * i);
+        b.m_pxSellAmount[i] = GetX(p + 80 + 4 * i);
+    }
+}
+
+// HHMM plus minutes, carrying into the hours, the hours wrapping at 24.
+WORD AddMinutes(WORD wTime, INT32 nMinutes)
+{
+    INT64 t = (wTime / 100) * 60 + wTime % 100 + static_cast<INT64>(nMinutes);
+    t %= 1440;
+    if (t < 0)
+        t += 1440;
+    return static_cast<WORD>(t / 60 * 100 + t % 60);
+}
+
+// The minutes from one HHMM time to the next (0 to 1439).
+INT32 MinutesFrom(WORD wFrom, WORD wTo)
+{
+    const int a = (wFrom / 100) * 60 + wFrom % 100;
+    const int b = (wTo / 100) * 60 + wTo % 100;
+    return ((b - a) % 1440 + 1440) % 1440;
+}
+
+DWORD Bit(CBitStream& s)
+{
+    return ReadBits(1, s, TRUE);
+}
+
+// A value of the table plus a base; an escape stands for itself.
+INT32 Plus(CBitStream& s, const BitCodeTable& t, INT32 nBase)
+{
+    return quotecodec::ReadPlus(s, t, nBase);
+}
+
+// A price in record units in stored units, wrapping like the 32-bit field it goes into: a
+// damaged stream must not make the multiplication overflow.
+INT32 Scaled(INT32 nPrice, int f)
+{
+    return quotecodec::Wrap(static_cast<INT64>(nPrice) * f);
+}
+
+XInt32 XInt(CBitStream& s, const BitCodeTable& t, const XInt32* pPrev = nullptr)
+{
+    XInt32 x;
+    DecodeXInt(x, s, t, pPrev);
+    return x;
+}
+
+// The amount predicted from the minute's second price and volume.
+XInt32 PredictedAmount(const CMinute& m, int f)
+{
+    return XInt32(quotecodec::PriceVolume(m.m_nPrice2, f, m.m_xVolume.GetValue()));
+}
+
+// The class-0 fields of a minute's order-flow block that the stream does not carry.
+void CompleteMinuteFlow(COrderFlowBlock& b, const CMinute& m, BOOL bFirst)
+{
+    const INT64 volume = m.m_xVolume.GetValue();
+    const INT64 amount = m.m_xAmount.GetValue();
+    INT64 buyVolume = 0, sellVolume = 0, buyAmount = 0, sellAmount = 0;
+    for (int i = 1; i < 4; ++i)
+    {
+        buyVolume += b.m_pxBuyVolume[i].GetValue();
+        sellVolume += b.m_pxSellVolume[i].GetValue();
+        buyAmount += b.m_pxBuyAmount[i].GetValue();
+        sellAmount += b.m_pxSellAmount[i].GetValue();
+    }
+    if (bFirst)
+    {
+        b.m_pxBuyVolume[0] = volume - buyVolume;
+        b.m_pxSellVolume[0] = volume - sellVolume;
+        b.m_pxBuyAmount[0] = amount - buyAmount;
+        b.m_pxSellAmount[0] = amount - sellAmount;
+        return;
+    }
+    DWORD dwCounts = b.m_pdwCount1[0];
+    for (int i = 1; i < 4; ++i)
+        dwCounts += b.m_pdwCount1[i] + b.m_pdwCount2[i];
+    if (m.m_dwTradeCount >= dwCounts)
+        b.m_pdwCount2[0] = m.m_dwTradeCount - dwCounts;
+    b.m_pxSellVolume[0] = volume - b.m_pxBuyVolume[0].GetValue() - buyVolume - sellVolume;
+    b.m_pxSellAmount[0] = amount - b.m_pxBuyAmount[0].GetValue() - buyAmount - sellAmount;
+}
+
+void DecodeMinuteOrderFlow(CBitStream& s, COrderFlowBlock& b, const CMinute& m, BOOL bFirst)
+{
+    b.Clear();
+    for (int i = 0; i < 4; ++i)
+    {
+        b.m_pdwCount1[i] = static_cast<DWORD>(DecodeValue(s, bitcode::T27));
+        if (i > 0 || bFirst)
+            b.m_pdwCount2[i] = static_cast<DWORD>(DecodeValue(s, bitcode::T27));
+        if (i > 0 || !bFirst)
+        {
+            b.m_pxBuyVolume[i] = XInt(s, bitcode::T6);
+            b.m_pxBuyAmount[i] = XInt(s, bitcode::T26);
+        }
+        if (i > 0)
+        {
+            b.m_pxSellVolume[i] = XInt(s, bitcode::T6);
+            b.m_pxSellAmount[i] = XInt(s, bitcode::T26);
+        }
+    }
+    CompleteMinuteFlow(b, m, bFirst);
+}
+
+// The price and volume chain of a past day's minutes, shared by both history decoders.
+int DecodeHisDayBody(CBitStream& s, int* pnHead, CSortArray<CHisMin>& arr)
+{
+    const int f = Bit(s) ? 10 : 1;
+    const INT32 p = DecodeValue(s, bitcode::T3);
+    const INT32 a = Plus(s, bitcode::T24, p);
+    const INT32 b = Plus(s, bitcode::T24, p);
+    const DWORD n = static_cast<DWORD>(DecodeValue(s, bitcode::T22));
+    if (n > kMaxMinutes)
+        return -2;
+    std::vector<CHisMin> minutes;
+    minutes.reserve(n);
+    WORD wTime = 0;
+    INT32 nPrice = p;
+    INT32 nPrice2 = Scaled(p, f);
+    BYTE sum = 0;
+    for (DWORD i = 0; i < n; ++i)
+    {
+        CHisMin m;
+        wTime = AddMinutes(wTime, DecodeValue(s, bitcode::T23));
+        m.m_wTime = wTime;
+        nPrice = Plus(s, bitcode::T24, nPrice);
+        m.m_nPrice = Scaled(nPrice, f);
+        nPrice2 = Plus(s, bitcode::T24, nPrice2);
+        m.m_nPrice2 = nPrice2;
+        m.m_xVolume = XInt(s, bitcode::T6);
+        const DWORD dwSign = Bit(s);
+        m.m_xAmount = XInt(s, bitcode::T26);
+        if (dwSign == 0)
+        {
+            const DWORD raw = m.m_xAmount.GetRawData();
+            m.m_xAmount.SetRawData((raw & 0xE0000000u) | ((~raw + 1) & 0x1FFFFFFFu));
+        }
+        sum = static_cast<BYTE>(sum + CheckTickRecordSum(m));
+        minutes.push_back(m);
+    }
+    if (ReadBits(8, s, TRUE) != sum)
+        return -5;
+    pnHead[0] = Scaled(p, f);
+    pnHead[1] = Scaled(a, f);
+    pnHead[2] = Scaled(b, f);
+    for (const CHisMin& m : minutes)
+        arr.SetOrAdd(m);
+    return static_cast<int>(n);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Stored forms and sums
+
+void StoreDataRecord(const CMinute& r, BYTE* p)
+{
+    Put16(p, r.m_wTime);
+    Put32(p + 2, static_cast<DWORD>(r.m_nPrice));
+    Put32(p + 6, r.m_xVolume.GetRawData());
+    Put32(p + 10, r.m_xAmount.GetRawData());
+    Put32(p + 14, r.m_dwTradeCount);
+    Put32(p + 18, static_cast<DWORD>(r.m_nPrice2));
+    Put32(p + 22, static_cast<DWORD>(r.m_nPrice3));
+    Put32(p + 26, static_cast<DWORD>(r.m_nPrice4));
+    Put32(p + 30, r.m_xValueA.GetRawData());
+    Put32(p + 34, r.m_xValueB.GetRawData());
+    StoreFlow(r.m_pFlow[0], p + 38);
+    StoreFlow(r.m_pFlow[1], p + 134);
+    Put32(p + 230, r.m_xC1.GetRawData());
+    Put32(p + 234, r.m_xC2.GetRawData());
+    Put32(p + 238, r.m_xD1.GetRawData());
+    Put32(p + 242, r.m_xD2.GetRawData());
+    Put32(p + 246, static_cast<DWORD>(r.m_nValueE));
+    Put16(p + 250, static_cast<WORD>(r.m_sValueF));
+    Put16(p + 252, static_cast<WORD>(r.m_sValueG));
+}
+
+void LoadDataRecord(const BYTE* p, CMinute& r)
+{
+    r.m_wTime = Get16(p);
+    r.m_nPrice = static_cast<int>(Get32(p + 2));
+    r.m_xVolume = GetX(p + 6);
+    r.m_xAmount = GetX(p + 10);
+    r.m_dwTradeCount = Get32(p + 14);
+    r.m_nPrice2 = static_cast<int>(Get32(p + 18));
+    r.m_nPrice3 = static_cast<int>(Get32(p + 22));
+    r.m_nPrice4 = static_cast<int>(Get32(p + 26));
+    r.m_xValueA = GetX(p + 30);
+    r.m_xValueB = GetX(p + 34);
+    LoadFlow(p + 38, r.m_pFlow[0]);
+    LoadFlow(p + 134, r.m_pFlow[1]);
+    r.m_xC1 = GetX(p + 230);
+    r.m_xC2 = GetX(p + 234);
+    r.m_xD1 = GetX(p + 238);
+    r.m_xD2 = GetX(p + 242);
+    r.m_nValueE = static_cast<int>(Get32(p + 246));
+    r.m_sValueF = static_cast<short>(Get16(p + 250));
+    r.m_sValueG = static_cast<short>(Get16(p + 252));
+}
+
+void StoreHisMin(const CHisMin& r, BYTE* p)
+{
+    Put16(p, r.m_wTime);
+    Put32(p + 2, static_cast<DWORD>(r.m_nPrice));
+    Put32(p + 6, static_cast<DWORD>(r.m_nPrice2));
+    Put32(p + 10, r.m_xVolume.GetRawData());
+    Put32(p + 14, r.m_xAmount.GetRawData());
+}
+
+BYTE CheckMinuteRecordSum(const CMinute& r, BOOL bFutures, BOOL bExtra, BOOL bOrderFlow)
+{
+    BYTE b[CMinute::kSize];
+    StoreDataRecord(r, b);
+    BYTE s = Sum(b, 0, 1);
+    if (bFutures)
+        return static_cast<BYTE>(s + Sum(b, 2, 21));
+    s = static_cast<BYTE>(s + Sum(b, 2, 37));
+    if (bExtra)
+        s = static_cast<BYTE>(s + Sum(b, 246, 253));
+    if (bOrderFlow)
+        s = static_cast<BYTE>(s + Sum(b, 230, 245) + CheckOrderFlowSum(r.m_pFlow[1], FALSE) +
+                              CheckOrderFlowSum(r.m_pFlow[0], TRUE));
+    return s;
+}
+
+BYTE CheckTickRecordSum(const CHisMin& r)
+{
+    BYTE b[CHisMin::kSize];
+    StoreHisMin(r, b);
+    return Sum(b, 0, CHisMin::kSize - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoders
+
+int DecodeMinutes(CBitStream& stream, const CGoods* pGoods, CSortArray<CMinute>& arr)
+{
+    try
+    {
+        const BOOL bFutures = pGoods && pGoods->m_cMarket == MARKET_IF;
+        const int f = pGoods ? pGoods->GetPriceFactor() : 1;
+        const BOOL bReplace = Bit(stream);
+        const DWORD n = static_cast<DWORD>(DecodeValue(stream, bitcode::T22));
+        if (n > kMaxMinutes)
+            return -2;
+        std::vector<CMinute> minutes;
+        minutes.reserve(n);
+        BOOL bPlainAmount = FALSE, bExtra = FALSE, bOrderFlow = FALSE;
+        if (!bFutures)
+        {
+            bPlainAmount = Bit(stream);
+            bExtra = Bit(stream);
+            bOrderFlow = Bit(stream);
+        }
+        CMinute prev;
+        BYTE sum = 0;
+        for (DWORD i = 0; i < n; ++i)
+        {
+            CMinute m;
+            m.m_wTime = AddMinutes(prev.m_wTime, DecodeValue(stream, bitcode::T23));
+            const INT32 nPrice = i == 0 ? DecodeValue(stream, bitcode::T3)
+                                        : Plus(stream, bitcode::T24, prev.m_nPrice / f);
+            m.m_nPrice = Scaled(nPrice, f);
+            m.m_nPrice2 = Plus(stream, bitcode::T24, m.m_nPrice);
+            m.m_xVolume = XInt(stream, bitcode::T6);
+            if (bFutures)
+            {
+                m.m_xAmount = XInt(stream, bitcode::T26);
+                XInt32 prevInterest;
+                prevInterest.SetRawData(prev.m_dwTradeCount);
+                const XInt32 interest = XInt(stream, bitcode::T7, i == 0 ? nullptr : &prevInterest);
+                m.m_dwTradeCount = interest.GetRawData();
+            }
+            else
+            {
+                if (bPlainAmount)
+                    m.m_xAmount = XInt(stream, bitcode::T26);
+                else
+                {
+                    const XInt32 predicted = PredictedAmount(m, f);
+                    m.m_xAmount = XInt(stream, bitcode::T26, &predicted);
+                }
+                m.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, bitcode::T27));
+                m.m_nPrice3 = Plus(stream, bitcode::T24, i == 0 ? m.m_nPrice : prev.m_nPrice3);
+                m.m_nPrice4 = Plus(stream, bitcode::T24, i == 0 ? m.m_nPrice : prev.m_nPrice4);
+                m.m_xValueA = XInt(stream, bitcode::T34);
+                m.m_xValueB = XInt(stream, bitcode::T34);
+                if (bExtra)
+                {
+                    m.m_nValueE = i == 0 ? DecodeValue(stream, bitcode::T28)
+                                         : Plus(stream, bitcode::T29, prev.m_nValueE);
+                    // 16-bit fields: the low 16 bits of the value (an escape carries them raw).
+                    m.m_sValueF = static_cast<short>(DecodeValue(stream, bitcode::T30));
+                    m.m_sValueG = static_cast<short>(DecodeValue(stream, bitcode::T30));
+                }
+                if (bOrderFlow)
+                {
+                    DecodeMinuteOrderFlow(stream, m.m_pFlow[0], m, TRUE);
+                    DecodeMinuteOrderFlow(stream, m.m_pFlow[1], m, FALSE);
+                    m.m_xC1 = XInt(stream, bitcode::T6);
+                    m.m_xD1 = XInt(stream, bitcode::T6);
+                    m.m_xC2 = XInt(stream, bitcode::T6);
+                    m.m_xD2 = XInt(stream, bitcode::T6);
+                }
+            }
+            sum = static_cast<BYTE>(sum + CheckMinuteRecordSum(m, bFutures, bExtra, bOrderFlow));
+            minutes.push_back(m);
+            prev = m;
+        }
+        if (ReadBits(8, stream, TRUE) != sum)
+            return -5;
+        if (bReplace)
+            arr.RemoveAll();
+        for (const CMinute& m : minutes)
+            arr.SetOrAdd(m);
+        return static_cast<int>(n);
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+int DecodeHisMinutes(CBitStream& stream, int* pnHead, CSortArray<CHisMin>& arr)
+{
+    try
+    {
+        return DecodeHisDayBody(stream, pnHead, arr);
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+int DecodeMultiHisDay(CMultiHisMin& day, CBitStream& stream)
+{
+    try
+    {
+        day.m_arrMinute.RemoveAll();
+        day.m_dwDate = ReadDayDate(stream) % 1000000;
+        int pnHead[3] = {};
+        const int n = DecodeHisDayBody(stream, pnHead, day.m_arrMinute);
+        for (int i = 0; i < 3; ++i)
+            day.m_pdwHead[i] = static_cast<DWORD>(pnHead[i]);
+        return n;
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encoders
+
+namespace
+{
+
+bool PutValue(CBitWriter& w, const BitCodeTable& t, INT64 v)
+{
+    return v >= INT32_MIN && v <= INT32_MAX && EncodeValue(w, t, static_cast<INT32>(v));
+}
+
+bool PutDelta(CBitWriter& w, const BitCodeTable& t, INT32 nTarget, INT32 nBase)
+{
+    return EncodeDelta(w, t, nTarget, nBase);
+}
+
+bool PutMinuteFlow(CBitWriter& w, const COrderFlowBlock& b, BOOL bFirst)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        if (!PutValue(w, bitcode::T27, b.m_pdwCount1[i]))
+            return false;
+        if ((i > 0 || bFirst) && !PutValue(w, bitcode::T27, b.m_pdwCount2[i]))
+            return false;
+        if ((i > 0 || !bFirst) && !(EncodeXInt(w, bitcode::T6, b.m_pxBuyVolume[i]) &&
+                                    EncodeXInt(w, bitcode::T26, b.m_pxBuyAmount[i])))
+            return false;
+        if (i > 0 && !(EncodeXInt(w, bitcode::T6, b.m_pxSellVolume[i]) &&
+                       EncodeXInt(w, bitcode::T26, b.m_pxSellAmount[i])))
+            return false;
+    }
+    return true;
+}
+
+bool PutHisDayBody(CBitWriter& w, int f, const int* pnHead, const std::vector<CHisMin>& minutes)
+{
+    if (f != 1 && f != 10)
+        return false;
+    w.WriteBits(f == 10 ? 1 : 0, 1);
+    const INT32 p = pnHead[0] / f;
+    if (!PutValue(w, bitcode::T3, p) || !PutDelta(w, bitcode::T24, pnHead[1] / f, p) ||
+        !PutDelta(w, bitcode::T24, pnHead[2] / f, p) ||
+        !PutValue(w, bitcode::T22, static_cast<INT64>(minutes.size())))
+        return false;
+    WORD wTime = 0;
+    INT32 nPrice = p;
+    INT32 nPrice2 = Scaled(p, f);
+    BYTE sum = 0;
+    for (const CHisMin& m : minutes)
+    {
+        if (!PutValue(w, bitcode::T23, MinutesFrom(wTime, m.m_wTime)) ||
+            !PutDelta(w, bitcode::T24, m.m_nPrice / f, nPrice) ||
+            !PutDelta(w, bitcode::T24, m.m_nPrice2, nPrice2) ||
+            !EncodeXInt(w, bitcode::T6, m.m_xVolume))
+            return false;
+        // The amount travels as a magnitude with a sign bit (0: negative).
+        const DWORD raw = m.m_xAmount.GetRawData();
+        const bool bNegative = (raw & 0x10000000u) != 0;
+        w.WriteBits(bNegative ? 0 : 1, 1);
+        XInt32 magnitude;
+        magnitude.SetRawData(bNegative ? (raw & 0xE0000000u) | ((~raw + 1) & 0x1FFFFFFFu) : raw);
+        if (!EncodeXInt(w, bitcode::T26, magnitude))
+            return false;
+        sum = static_cast<BYTE>(sum + CheckTickRecordSum(m));
+        wTime = m.m_wTime;
+        nPrice = m.m_nPrice / f;
+        nPrice2 = m.m_nPrice2;
+    }
+    w.WriteBits(sum, 8);
+    return true;
+}
+
+} // namespace
+
+BOOL EncodeMinutes(CBitWriter& w, const CGoods& goods, const std::vector<CMinute>& minutes,
+                   const CMinuteForm& form)
+{
+    const BOOL bFutures = goods.m_cMarket == MARKET_IF;
+    const int f = goods.GetPriceFactor();
+    w.WriteBits(form.bReplace ? 1 : 0, 1);
+    if (!PutValue(w, bitcode::T22, static_cast<INT64>(minutes.size())))
+        return FALSE;
+    const BOOL bPlainAmount = !bFutures && form.bPlainAmount;
+    const BOOL bExtra = !bFutures && form.bExtra;
+    const BOOL bOrderFlow = !bFutures && form.bOrderFlow;
+    if (!bFutures)
+    {
+        w.WriteBits(bPlainAmount ? 1 : 0, 1);
+        w.WriteBits(bExtra ? 1 : 0, 1);
+        w.WriteBits(bOrderFlow ? 1 : 0, 1);
+    }
+    const CMinute* pPrev = nullptr;
+    BYTE sum = 0;
+    for (const CMinute& m : minutes)
+    {
+        const WORD wPrevTime = pPrev ? pPrev->m_wTime : 0;
+        if (m.m_nPrice % f != 0 || !PutValue(w, bitcode::T23, MinutesFrom(wPrevTime, m.m_wTime)))
+            return FALSE;
+        if (!(pPrev ? PutDelta(w, bitcode::T24, m.m_nPrice / f, pPrev->m_nPrice / f)
+                    : PutValue(w, bitcode::T3, m.m_nPrice / f)))
+            return FALSE;
+        if (!PutDelta(w, bitcode::T24, m.m_nPrice2, m.m_nPrice) ||
+            !EncodeXInt(w, bitcode::T6, m.m_xVolume))
+            return FALSE;
+        if (bFutures)
+        {
+            XInt32 interest, prevInterest;
+            interest.SetRawData(m.m_dwTradeCount);
+            if (pPrev)
+                prevInterest.SetRawData(pPrev->m_dwTradeCount);
+            if (!EncodeXInt(w, bitcode::T26, m.m_xAmount) ||
+                !EncodeXInt(w, bitcode::T7, interest, pPrev ? &prevInterest : nullptr))
+                return FALSE;
+        }
+        else
+        {
+            const XInt32 predicted = PredictedAmount(m, f);
+            if (!EncodeXInt(w, bitcode::T26, m.m_xAmount, bPlainAmount ? nullptr : &predicted) ||
+                !PutValue(w, bitcode::T27, m.m_dwTradeCount) ||
+                !PutDelta(w, bitcode::T24, m.m_nPrice3, pPrev ? pPrev->m_nPrice3 : m.m_nPrice) ||
+                !PutDelta(w, bitcode::T24, m.m_nPrice4, pPrev ? pPrev->m_nPrice4 : m.m_nPrice) ||
+                !EncodeXInt(w, bitcode::T34, m.m_xValueA) ||
+                !EncodeXInt(w, bitcode::T34, m.m_xValueB))
+                return FALSE;
+            if (bExtra && !((pPrev ? PutDelta(w, bitcode::T29, m.m_nValueE, pPrev->m_nValueE)
+                                   : PutValue(w, bitcode::T28, m.m_nValueE)) &&
+                            PutValue(w, bitcode::T30, static_cast<WORD>(m.m_sValueF)) &&
+                            PutValue(w, bitcode::T30, static_cast<WORD>(m.m_sValueG))))
+                return FALSE;
+            if (bOrderFlow &&
+                !(PutMinuteFlow(w, m.m_pFlow[0], TRUE) && PutMinuteFlow(w, m.m_pFlow[1], FALSE) &&
+                  EncodeXInt(w, bitcode::T6, m.m_xC1) && EncodeXInt(w, bitcode::T6, m.m_xD1) &&
+                  EncodeXInt(w, bitcode::T6, m.m_xC2) && EncodeXInt(w, bitcode::T6, m.m_xD2)))
+                return FALSE;
+        }
+        sum = static_cast<BYTE>(sum + CheckMinuteRecordSum(m, bFutures, bExtra, bOrderFlow));
+        pPrev = &m;
+    }
+    w.WriteBits(sum, 8);
+    return TRUE;
+}
+
+BOOL EncodeHisMinutes(CBitWriter& w, int nPriceFactor, const int* pnHead,
+                      const std::vector<CHisMin>& minutes)
+{
+    return PutHisDayBody(w, nPriceFactor, pnHead, minutes) ? TRUE : FALSE;
+}
+
+BOOL EncodeMultiHisDay(CBitWriter& w, DWORD dwDate, int nPriceFactor, const int* pnHead,
+                       const std::vector<CHisMin>& minutes)
+{
+    return WriteDayDate(w, dwDate) && PutHisDayBody(w, nPriceFactor, pnHead, minutes);
+}

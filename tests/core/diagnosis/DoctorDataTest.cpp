@@ -1,0 +1,395 @@
+#include "core/text/Compress.h"
+#include "core/diagnosis/DoctorData.h"
+#include "core/diagnosis/InfoFile.h"
+#include "core/net/PacketIds.h"
+#include "core/base/SystemInfo.h"
+#include "core/goods/TingPaiManager.h"
+#include "platform/wqc/EventLoop.h"
+#include "platform/wqc/Network.h"
+#include "testkit/DoctorService.h"
+#include "tests/core/GoodsTestSupport.h"
+#include "tests/core/RequestTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using testkit::BodyWriter;
+
+namespace
+{
+
+std::string F64(double d)
+{
+    std::string out(8, '\0');
+    memcpy(out.data(), &d, 8);
+    return out;
+}
+
+const testkit::Market& DoctorMarket()
+{
+    static const testkit::Market market(3, 20261216);
+    return market;
+}
+
+class DoctorDataTest : public goodstest::GoodsFixture
+{
+protected:
+    void SetUp() override
+    {
+        wqc::EnsureEventLoop();
+        CTingPaiManager::DeleteInstance();
+    }
+    void TearDown() override
+    {
+        CTingPaiManager::DeleteInstance();
+        if (*GetDSNetworkSlot() != nullptr)
+            INetwork::ReleaseNetwork(GetDSNetworkSlot());
+        wqc::PumpEvents();
+    }
+
+    static CGoods* Goods(DWORD id) { return GetGoodsTable()->GetGoods(id, TRUE); }
+
+    // A scores record.
+    static std::string Score(DWORD id, double first, const std::string& grade4)
+    {
+        BodyWriter w;
+        w.I32(static_cast<int32_t>(id));
+        for (int k = 0; k < 8; ++k)
+            w.Bytes(F64(first + k));
+        return w.Bytes(grade4).Data();
+    }
+
+    // A suspension-list chunk.
+    static std::string Chunk(int version, const std::string& document, size_t offset, size_t n)
+    {
+        return BodyWriter()
+            .I16(1)
+            .I32(version)
+            .I32(static_cast<int32_t>(document.size()))
+            .I32(offset == 0 ? 0 : 1)
+            .I32(static_cast<int32_t>(n))
+            .Bytes(document.substr(offset, n))
+            .Data();
+    }
+};
+
+const std::string kDocument = R"({"root": [{"data": [
+    {"S": "600001", "B": "201306030930", "R": "重大事项"},
+    {"S": "1000002", "B": "201306030930", "E": "201306051500", "R": "x"}
+]}]})";
+
+} // namespace
+
+TEST_F(DoctorDataTest, ScoresSetGradeLevelsFromTheGradeMap)
+{
+    Goods(600000);
+    Goods(600001);
+    Goods(600002);
+    Goods(600003);
+    BodyWriter body;
+    body.I16(5);
+    body.Bytes(Score(600000, 10, std::string("B\0\0\0", 4)));
+    body.Bytes(Score(600001, 20, std::string("X\0\0\0", 4)));
+    body.Bytes(Score(600002, 30, "ABCD")); // no terminator
+    body.Bytes(Score(600003, 40, std::string("A+\0\0", 4)));
+    body.Bytes(Score(600999, 50, std::string("A\0\0\0", 4))); // not in the table
+
+    CDS_DoctorScoresData scores;
+    scores.SetStatus(2);
+    EXPECT_EQ(2, requesttest::Feed(scores, body.Data()));
+
+    struct Case
+    {
+        DWORD id;
+        const char* rating;
+        int grade;
+        double first;
+    };
+    const Case cases[] = {
+        {600000, "B", 8, 10},
+        {600001, "X", 0, 20},
+        {600002, "ABCD", 0, 30},
+        {600003, "A+", 12, 40},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const CGoods* g = GetGoodsTable()->GetGoods(c.id, FALSE);
+        EXPECT_EQ(CString(c.rating), g->GetRatingText());
+        EXPECT_EQ(c.grade, g->m_nGrade);
+        EXPECT_DOUBLE_EQ(c.first, g->m_pdScore[0]);
+        EXPECT_DOUBLE_EQ(c.first + 7, g->m_pdScore[7]);
+        // Nothing beyond the grade's four bytes is written.
+        for (size_t k = strlen(c.rating); k < sizeof(g->m_szRating); ++k)
+            EXPECT_EQ(0, g->m_szRating[k]);
+    }
+    EXPECT_EQ(nullptr, GetGoodsTable()->GetGoods(600999, FALSE)) << "skipped, not created";
+
+    // A cut reply throws and keeps what was applied.
+    CGoods* g = GetGoodsTable()->GetGoods(600000, FALSE);
+    g->m_nGrade = 1;
+    std::string cut = BodyWriter().I16(1).Data() + Score(600000, 1, "B   ").substr(0, 30);
+    EXPECT_ANY_THROW(requesttest::Feed(scores, cut));
+    EXPECT_EQ(1, g->m_nGrade);
+}
+
+TEST_F(DoctorDataTest, QuoteFiguresScaleAmountsByMarket)
+{
+    struct Case
+    {
+        DWORD id;
+        int factor;
+    };
+    const Case cases[] = {
+        {600000, 100}, {1399001, 1}, {1000001, 100}, {1100005, 1},
+        {16, 1},       {4002612, 1}, {5500001, 1},   {5500001 + 1000, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(c.factor, CDS_DoctorHQData::GetAmountFactor(c.id));
+    }
+
+    Goods(600000);
+    Goods(1399001);
+    BodyWriter body;
+    body.I16(3);
+    for (DWORD id : {600000u, 1399001u, 601999u})
+    {
+        body.I32(static_cast<int32_t>(id));
+        body.Bytes(F64(1234.9)).Bytes(F64(-5.5)).Bytes(F64(7));
+        body.Bytes(F64(12.3456)).Bytes(F64(0.01239)).Bytes(F64(-0.5));
+        body.I32(11000).I32(12000);
+    }
+    CDS_DoctorHQData hq;
+    hq.SetStatus(1);
+    EXPECT_EQ(2, requesttest::Feed(hq, body.Data()));
+
+    const CGoods* sh = GetGoodsTable()->GetGoods(600000, FALSE);
+    EXPECT_EQ(123400, sh->m_pxDoctorAmount[0].GetValue());
+    EXPECT_EQ(-500, sh->m_pxDoctorAmount[1].GetValue());
+    EXPECT_EQ(700, sh->m_pxDoctorAmount[2].GetValue());
+    EXPECT_EQ(12345, sh->m_nDoctorPrice);
+    EXPECT_EQ(123, sh->m_pnDoctorRatio[0]);
+    EXPECT_EQ(-5000, sh->m_pnDoctorRatio[1]);
+    EXPECT_EQ(11000, sh->m_nClose10);
+    EXPECT_EQ(12000, sh->m_nClose20);
+    const CGoods* sz = GetGoodsTable()->GetGoods(1399001, FALSE);
+    EXPECT_EQ(1234, sz->m_pxDoctorAmount[0].GetValue());
+    EXPECT_EQ(nullptr, GetGoodsTable()->GetGoods(601999, FALSE));
+
+    // Values beyond every range saturate instead of overflowing.
+    BodyWriter huge;
+    huge.I16(1).I32(600000);
+    huge.Bytes(F64(1e300)).Bytes(F64(-1e300)).Bytes(F64(0)).Bytes(F64(1e300));
+    huge.Bytes(F64(0)).Bytes(F64(0)).I32(0).I32(0);
+    requesttest::Feed(hq, huge.Data());
+    EXPECT_EQ(XInt32::kMax, sh->m_pxDoctorAmount[0].GetValue());
+    EXPECT_EQ(XInt32::kMin, sh->m_pxDoctorAmount[1].GetValue());
+    EXPECT_EQ(INT_MAX, sh->m_nDoctorPrice);
+}
+
+TEST_F(DoctorDataTest, SuspensionDocumentInThreeChunksIsParsedOnce)
+{
+    CDS_DoctorData request;
+    request.SetStatus(2);
+    CTingPaiManager& manager = CTingPaiManager::GetInstance();
+    const size_t third = kDocument.size() / 3;
+    EXPECT_EQ(2, requesttest::Feed(request, Chunk(9, kDocument, 0, third)));
+    EXPECT_EQ(2, requesttest::Feed(request, Chunk(9, kDocument, third, third)));
+    EXPECT_TRUE(manager.GetRecords().empty());
+    EXPECT_EQ(2, requesttest::Feed(request,
+                                   Chunk(9, kDocument, 2 * third, kDocument.size() - 2 * third)));
+    ASSERT_EQ(2u, manager.GetRecords().size());
+    EXPECT_TRUE(request.m_strText.IsEmpty());
+    EXPECT_EQ(9, request.m_nVersion);
+
+    // Another kind changes nothing.
+    EXPECT_EQ(2, requesttest::Feed(request, BodyWriter().I16(0).Data()));
+    EXPECT_EQ(2u, manager.GetRecords().size());
+}
+
+TEST_F(DoctorDataTest, SuspensionChunksBeyondTheTotalOrOverTheCapAreDropped)
+{
+    CTingPaiManager& manager = CTingPaiManager::GetInstance();
+    CDS_DoctorData request;
+    request.SetStatus(2);
+
+    // A total over the cap allocates nothing and keeps nothing.
+    std::string big = BodyWriter()
+                          .I16(1)
+                          .I32(1)
+                          .I32(CDS_DoctorData::kMaxDocument + 1)
+                          .I32(0)
+                          .I32(4)
+                          .Bytes("{\"ro")
+                          .Data();
+    EXPECT_EQ(2, requesttest::Feed(request, big));
+    EXPECT_TRUE(request.m_strText.IsEmpty());
+
+    // A chunk that would run past the total drops the text; the next document is whole.
+    const size_t half = kDocument.size() / 2;
+    const std::string longer = kDocument + "  ";
+    requesttest::Feed(request, Chunk(1, kDocument, 0, half));
+    requesttest::Feed(request, Chunk(1, kDocument, 0, half).substr(0, 10) +
+                                   BodyWriter()
+                                       .I32(1)
+                                       .I32(static_cast<int32_t>(longer.size() - half))
+                                       .Bytes(longer.substr(half))
+                                       .Data());
+    EXPECT_TRUE(request.m_strText.IsEmpty());
+    EXPECT_TRUE(manager.GetRecords().empty());
+    requesttest::Feed(request, Chunk(1, kDocument, 0, half));
+    requesttest::Feed(request, Chunk(1, kDocument, half, kDocument.size() - half));
+    EXPECT_EQ(2u, manager.GetRecords().size());
+
+    // A chunk length beyond the reply is refused before it is read.
+    std::string cut = BodyWriter().I16(1).I32(1).I32(100).I32(0).I32(90).Bytes("abc").Data();
+    EXPECT_NO_THROW(requesttest::Feed(request, cut));
+    EXPECT_TRUE(request.m_strText.IsEmpty());
+}
+
+TEST_F(DoctorDataTest, SuspensionListFromTheServerAtItsMinuteBoundaries)
+{
+    testkit::QuoteServer server;
+    testkit::DoctorService doctor(server, DoctorMarket());
+    doctor.SetSuspensionDocument(kDocument, 77);
+    doctor.SetChunkSize(kDocument.size() / 3 + 1);
+    ASSERT_TRUE(server.Start());
+    INetwork** slot = GetDSNetworkSlot();
+    if (*slot == nullptr)
+        *slot = INetwork::CreateNetwork(1);
+    (*slot)->Connect("127.0.0.1", server.Port(), 0);
+
+    CTingPaiManager& manager = CTingPaiManager::GetInstance();
+    ASSERT_TRUE(manager.RequestData());
+    ASSERT_NE(nullptr, manager.GetPendingRequest());
+    ASSERT_TRUE(wqc::PumpUntil([&] { return !manager.GetRecords().empty(); }));
+    EXPECT_EQ(77u, manager.GetStamp());
+    EXPECT_EQ(2, manager.GetPendingRequest()->GetStatus()) << "stays registered";
+
+    Goods(600001);
+    struct Case
+    {
+        int id;
+        DWORD date;
+        DWORD time;
+        bool suspended;
+    };
+    const Case cases[] = {
+        {600001, 20130603, 929, false},   {600001, 20130603, 930, true},
+        {600001, 20130604, 1000, true},   {1000002, 20130605, 1459, true},
+        {1000002, 20130605, 1500, false}, {1000003, 20130604, 1000, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.date << " " << c.time);
+        EXPECT_EQ(c.suspended, manager.IsSuspendedAt(c.id, c.date, c.time) != FALSE);
+    }
+
+    // After the next login the request carries the stamp; the server has nothing newer.
+    const std::vector<CTingPaiRecord> before = manager.GetRecords();
+    ASSERT_TRUE(manager.RequestData());
+    ASSERT_TRUE(wqc::PumpUntil(
+        [&]
+        {
+            int n = 0;
+            for (const testkit::QuotePacket& p : server.Received())
+                n += p.packetId == PACKET_DOCTOR && !(p.flags & wqc::kHeadFlagCancel);
+            return n == 2;
+        }));
+    std::string lastBody;
+    for (const testkit::QuotePacket& p : server.Received())
+        if (p.packetId == PACKET_DOCTOR && !(p.flags & wqc::kHeadFlagCancel))
+            lastBody = p.body;
+    EXPECT_EQ(BodyWriter().I16(1).I32(77).Data(), lastBody);
+    wqc::PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(before.size(), manager.GetRecords().size());
+
+    INetwork::ReleaseNetwork(slot);
+    wqc::PumpEvents();
+    server.Stop();
+}
+
+TEST_F(DoctorDataTest, DocumentsAndQuoteFiguresFromTheServer)
+{
+    const testkit::Market& market = DoctorMarket();
+    testkit::QuoteServer server;
+    testkit::DoctorService doctor(server, market);
+    ASSERT_TRUE(server.Start());
+    INetwork* net = INetwork::CreateNetwork(0);
+    ASSERT_TRUE(net->Connect("127.0.0.1", server.Port(), 0));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return net->GetState() == WQC_STATE_CONNECTED; }));
+
+    DWORD share = 0;
+    for (const testkit::MarketGoods& g : market.Goods())
+        if (g.cls == testkit::GoodsClass::AShare)
+        {
+            share = g.id;
+            break;
+        }
+
+    // A document: text, goods id and type, and the local store keeps it.
+    auto* info = new CDS_DoctorInfoData;
+    info->AddRef();
+    CNewsIndex key;
+    key.nGoodsID = static_cast<INT32>(share);
+    key.nType = 10001;
+    info->m_arrKeys.Add(key);
+    net->Send(info);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return !info->m_strText.IsEmpty(); }));
+    EXPECT_EQ(CString(doctor.DocumentText(share, 10001).c_str()), info->m_strText);
+    EXPECT_EQ(static_cast<int>(share), info->m_nGoodsID);
+    EXPECT_EQ(10001, info->m_nType);
+    CString stored;
+    EXPECT_EQ(0, CInfoFile::GetInstance().ReadCompanyText(share, stored));
+    EXPECT_EQ(info->m_strText, stored);
+
+    // A goods the server does not know: no document.
+    info->m_arrKeys.RemoveAll();
+    key.nGoodsID = 699999;
+    info->m_arrKeys.Add(key);
+    const size_t before = server.Received().size();
+    net->Send(info);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return info->m_strText.IsEmpty(); }));
+    EXPECT_EQ(0, info->m_nGoodsID);
+    EXPECT_EQ(0, info->m_nType);
+    EXPECT_GT(server.Received().size(), before);
+    info->SetStatus(4);
+    info->Release();
+
+    // Quote figures of the goods asked for.
+    GetGoodsTable()->GetGoods(share, TRUE);
+    auto* hq = new CDS_DoctorHQData;
+    hq->AddRef();
+    hq->m_arrIDs.Add(share);
+    hq->m_arrIDs.Add(699999);
+    net->Send(hq);
+    testkit::Quote q;
+    ASSERT_TRUE(market.GetQuote(share, q));
+    const CGoods* g = GetGoodsTable()->GetGoods(share, FALSE);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return g->m_nClose20 != 0; }));
+    EXPECT_EQ(q.close10, g->m_nClose10);
+    EXPECT_EQ(q.close20, g->m_nClose20);
+    EXPECT_NEAR(q.last, g->m_nDoctorPrice, 1);
+    EXPECT_NEAR(static_cast<double>(q.volume), g->m_pxDoctorAmount[0].GetValue(), 100.0);
+    bool sawBody = false;
+    for (const testkit::QuotePacket& p : server.Received())
+        if (p.packetId == PACKET_DOCTORHQ && !p.body.empty())
+        {
+            sawBody = true;
+            EXPECT_EQ(BodyWriter().I16(2).I32(static_cast<int32_t>(share)).I32(699999).Data(),
+                      p.body);
+        }
+    EXPECT_TRUE(sawBody);
+    hq->SetStatus(4);
+    hq->Release();
+
+    INetwork::ReleaseNetwork(&net);
+    wqc::PumpEvents();
+    server.Stop();
+}

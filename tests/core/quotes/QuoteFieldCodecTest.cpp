@@ -1,0 +1,1189 @@
+// The quote-field decoders and encoders: records written by hand bit by bit, the count and
+// slot checks, and seeded random records sent through encoder and decoder.
+#include "core/net/BitCodeTables.h"
+#include "core/net/BitStream.h"
+#include "core/net/BitWriter.h"
+#include "core/goods/Goods.h"
+#include "core/quotes/QuoteFieldCodec.h"
+#include "platform/wqc/Buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace bc = bitcode;
+
+namespace
+{
+
+// A stream written field by field with the code tables, independent of the record encoders.
+class StreamBuilder
+{
+public:
+    StreamBuilder& Bit(int b)
+    {
+        m_w.WriteBits(b ? 1 : 0, 1);
+        return *this;
+    }
+    StreamBuilder& Bits(DWORD v, int n)
+    {
+        m_w.WriteBits(v, n);
+        return *this;
+    }
+    StreamBuilder& Val(const BitCodeTable& t, INT32 v)
+    {
+        EXPECT_TRUE(EncodeValue(m_w, t, v)) << v;
+        return *this;
+    }
+    StreamBuilder& Esc(const BitCodeTable& t, INT32 v)
+    {
+        for (int i = 0; i < t.nCount; ++i)
+            if (IsEscape(&t.pCodes[i]))
+            {
+                WriteCode(m_w, t.pCodes[i], static_cast<DWORD>(v));
+                return *this;
+            }
+        ADD_FAILURE() << "no escape";
+        return *this;
+    }
+    StreamBuilder& X(const BitCodeTable& t, INT64 v, const XInt32* pPrev = nullptr)
+    {
+        EXPECT_TRUE(EncodeXInt(m_w, t, XInt32(v), pPrev)) << v;
+        return *this;
+    }
+    // The byte sum of the 32-bit words given, as the record's last 8 bits.
+    StreamBuilder& Sum(std::initializer_list<DWORD> words, int nExtra = 0)
+    {
+        DWORD s = static_cast<DWORD>(nExtra);
+        for (DWORD v : words)
+            s += (v & 0xFF) + ((v >> 8) & 0xFF) + ((v >> 16) & 0xFF) + (v >> 24);
+        m_w.WriteBits(s & 0xFF, 8);
+        return *this;
+    }
+    CBitWriter& Writer() { return m_w; }
+
+private:
+    CBitWriter m_w;
+};
+
+// A reply buffer holding the bits, and a stream over it.
+struct Reply
+{
+    explicit Reply(const CBitWriter& w)
+    {
+        const std::vector<BYTE> bytes = w.GetBytes();
+        buffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    }
+    CBuffer buffer;
+    CBitStream stream{&buffer};
+};
+
+DWORD W(const XInt32& x)
+{
+    return x.GetRawData();
+}
+DWORD W(int v)
+{
+    return static_cast<DWORD>(v);
+}
+
+void MakeGoods(CGoods& g, int market, DWORD code, int preClose)
+{
+    g.m_cMarket = static_cast<signed char>(market);
+    g.m_dwCode = code;
+    g.m_nPreClose = preClose;
+}
+
+// ---- Field-by-field comparison --------------------------------------------------------------
+
+std::string Diff(const CDynamicQuote& a, const CDynamicQuote& b)
+{
+    std::ostringstream o;
+    auto cmp = [&](const char* name, INT64 x, INT64 y)
+    {
+        if (x != y)
+            o << name << ": " << x << " vs " << y << "\n";
+    };
+    cmp("time", a.m_dwTime, b.m_dwTime);
+    cmp("open", a.m_nOpen, b.m_nOpen);
+    cmp("high", a.m_nHigh, b.m_nHigh);
+    cmp("low", a.m_nLow, b.m_nLow);
+    cmp("last", a.m_nLast, b.m_nLast);
+    cmp("volume", W(a.m_xVolume), W(b.m_xVolume));
+    cmp("amount", W(a.m_xAmount), W(b.m_xAmount));
+    cmp("trades", a.m_dwTradeCount, b.m_dwTradeCount);
+    cmp("oi", W(a.m_xOpenInterest), W(b.m_xOpenInterest));
+    cmp("bid levels", a.m_cBidLevels, b.m_cBidLevels);
+    cmp("ask levels", a.m_cAskLevels, b.m_cAskLevels);
+    for (int i = 0; i < 10; ++i)
+    {
+        cmp(("bid price " + std::to_string(i)).c_str(), a.m_pnBidPrice[i], b.m_pnBidPrice[i]);
+        cmp(("ask price " + std::to_string(i)).c_str(), a.m_pnAskPrice[i], b.m_pnAskPrice[i]);
+        cmp(("bid vol " + std::to_string(i)).c_str(), W(a.m_pxBidVolume[i]), W(b.m_pxBidVolume[i]));
+        cmp(("ask vol " + std::to_string(i)).c_str(), W(a.m_pxAskVolume[i]), W(b.m_pxAskVolume[i]));
+    }
+    cmp("avg bid", a.m_nAvgBidPrice, b.m_nAvgBidPrice);
+    cmp("total bid", W(a.m_xTotalBidVolume), W(b.m_xTotalBidVolume));
+    cmp("avg ask", a.m_nAvgAskPrice, b.m_nAvgAskPrice);
+    cmp("total ask", W(a.m_xTotalAskVolume), W(b.m_xTotalAskVolume));
+    cmp("inner", W(a.m_xInnerVolume), W(b.m_xInnerVolume));
+    cmp("cur", W(a.m_xCurVolume), W(b.m_xCurVolume));
+    cmp("direction", a.m_cDirection, b.m_cDirection);
+    cmp("oi change", W(a.m_xCurOIChange), W(b.m_xCurOIChange));
+    cmp("earlier", a.m_nEarlierPrice, b.m_nEarlierPrice);
+    cmp("strength", a.m_nStrength, b.m_nStrength);
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 4; ++i)
+        {
+            const COrderFlowBlock& x = a.m_pFlow[k];
+            const COrderFlowBlock& y = b.m_pFlow[k];
+            const std::string n = "flow " + std::to_string(k) + "." + std::to_string(i) + " ";
+            cmp((n + "count1").c_str(), x.m_pdwCount1[i], y.m_pdwCount1[i]);
+            cmp((n + "count2").c_str(), x.m_pdwCount2[i], y.m_pdwCount2[i]);
+            cmp((n + "buy vol").c_str(), W(x.m_pxBuyVolume[i]), W(y.m_pxBuyVolume[i]));
+            cmp((n + "sell vol").c_str(), W(x.m_pxSellVolume[i]), W(y.m_pxSellVolume[i]));
+            cmp((n + "buy amt").c_str(), W(x.m_pxBuyAmount[i]), W(y.m_pxBuyAmount[i]));
+            cmp((n + "sell amt").c_str(), W(x.m_pxSellAmount[i]), W(y.m_pxSellAmount[i]));
+        }
+    cmp("nominal", a.m_nNominalPrice, b.m_nNominalPrice);
+    cmp("auction", a.m_cAuction, b.m_cAuction);
+    return o.str();
+}
+
+std::string GoodsDiff(const CGoods& a, const CGoods& b)
+{
+    std::ostringstream o;
+    auto cmp = [&](const char* name, INT64 x, INT64 y)
+    {
+        if (x != y)
+            o << name << ": " << x << " vs " << y << "\n";
+    };
+    for (int id : {1, 2, 3, 4, 5, 6, 7, 13, 14, 15, 500, 501, 502, 503, 506, 507, 511, 512, -102})
+        cmp(("field " + std::to_string(id)).c_str(), a.GetValue(id), b.GetValue(id));
+    cmp("time", a.m_dwTime, b.m_dwTime);
+    for (int i = 0; i < 20; ++i)
+    {
+        cmp(("price " + std::to_string(i)).c_str(), a.m_pnPrice[i], b.m_pnPrice[i]);
+        cmp(("volume " + std::to_string(i)).c_str(), W(a.m_pxVolume[i]), W(b.m_pxVolume[i]));
+    }
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 4; ++i)
+        {
+            cmp("flow buy", W(a.m_queue.m_pFlow[k].m_pxBuyAmount[i]),
+                W(b.m_queue.m_pFlow[k].m_pxBuyAmount[i]));
+            cmp("flow sell", W(a.m_queue.m_pFlow[k].m_pxSellVolume[i]),
+                W(b.m_queue.m_pFlow[k].m_pxSellVolume[i]));
+        }
+    return o.str();
+}
+
+// ---- Hand-written records -------------------------------------------------------------------
+
+class QuoteFieldDecoderTest : public ::testing::Test
+{
+protected:
+    QuoteFieldDecoderTest() { MakeGoods(m_goods, MARKET_SH, 600000, 10000); }
+    CGoods m_goods;
+};
+
+// A whole stock record without the order book: f = 1, time, prices from the previous close,
+// plain amount and trade count.
+StreamBuilder WholeStockPlain(int nSumAdjust = 0)
+{
+    StreamBuilder b;
+    b.Bit(0).Bit(0); // level 1, whole
+    b.Bit(0).Bits(93015, 18);
+    b.Val(bc::T24, 50);   // open 10050
+    b.Val(bc::T25, 100);  // high 10150
+    b.Val(bc::T25, 60);   // low 9990
+    b.Val(bc::T25, 70);   // last 10060
+    b.Bit(1);             // plain
+    b.X(bc::T38, 123400); // volume
+    b.X(bc::T26, 1234567);
+    b.Val(bc::T42, 321);
+    b.Bit(0);            // no averages
+    b.X(bc::T38, 5000);  // inner
+    b.X(bc::T39, 200);   // current
+    b.Bits(2, 2);        // direction 1
+    b.Val(bc::T24, -10); // earlier 10050
+    b.Val(bc::T28, -7);  // strength
+    b.Sum({93015, 10050, 10150, 9990, 10060, W(XInt32(123400)), W(XInt32(1234567)), 321,
+           W(XInt32(5000)), W(XInt32(200)), 10050, W(-7)},
+          1 + nSumAdjust);
+    return b;
+}
+
+TEST_F(QuoteFieldDecoderTest, WholeStockRecordWithoutBookReportsOne)
+{
+    StreamBuilder b = WholeStockPlain();
+    Reply reply(b.Writer());
+    CDynamicQuote r{};
+    ASSERT_EQ(1, DecodeStockRecord(&m_goods, nullptr, r, reply.stream));
+    EXPECT_EQ(93015u, r.m_dwTime);
+    EXPECT_EQ(10050, r.m_nOpen);
+    EXPECT_EQ(10150, r.m_nHigh);
+    EXPECT_EQ(9990, r.m_nLow);
+    EXPECT_EQ(10060, r.m_nLast);
+    EXPECT_EQ(123400, r.m_xVolume.GetValue());
+    EXPECT_EQ(1234567, r.m_xAmount.GetValue());
+    EXPECT_EQ(321u, r.m_dwTradeCount);
+    EXPECT_EQ(5000, r.m_xInnerVolume.GetValue());
+    EXPECT_EQ(200, r.m_xCurVolume.GetValue());
+    EXPECT_EQ(1, r.m_cDirection);
+    EXPECT_EQ(10050, r.m_nEarlierPrice);
+    EXPECT_EQ(-7, r.m_nStrength);
+    EXPECT_EQ(0, r.m_pnBidPrice[9]);
+}
+
+TEST_F(QuoteFieldDecoderTest, ApplyTakesAGoodRecordAndDropsOneWithABadSum)
+{
+    m_goods.m_nPriceFactor = 10;
+    {
+        StreamBuilder b = WholeStockPlain();
+        Reply reply(b.Writer());
+        CDynamicQuote out{};
+        ASSERT_EQ(1, m_goods.ApplyDynamicRecord(reply.stream, &out));
+        EXPECT_EQ(100600, m_goods.m_nLast);
+        EXPECT_EQ(100500, m_goods.m_nOpen);
+        EXPECT_EQ(10060, out.m_nLast);
+        EXPECT_TRUE(m_goods.m_bDynamicHeld);
+    }
+    // The same record with a sum off by one: refused, the goods keeps the first one.
+    m_goods.m_nLast = 1;
+    StreamBuilder b = WholeStockPlain(1);
+    Reply reply(b.Writer());
+    CDynamicQuote out{};
+    out.m_nLast = 77;
+    EXPECT_EQ(-5, m_goods.ApplyDynamicRecord(reply.stream, &out));
+    EXPECT_EQ(1, m_goods.m_nLast);
+    EXPECT_EQ(77, out.m_nLast);
+    EXPECT_EQ(10060, m_goods.m_dynamic.m_nLast);
+}
+
+TEST_F(QuoteFieldDecoderTest, ADifferenceNeedsAPreviousRecord)
+{
+    StreamBuilder b;
+    b.Bit(0).Bit(1).Bit(0).Val(bc::T37, 3).Bits(0, 3);
+    Reply reply(b.Writer());
+    CDynamicQuote r{};
+    EXPECT_EQ(-1, DecodeStockRecord(&m_goods, nullptr, r, reply.stream));
+    Reply reply2(b.Writer());
+    EXPECT_EQ(-1, m_goods.ApplyDynamicRecord(reply2.stream, nullptr));
+}
+
+TEST_F(QuoteFieldDecoderTest, DifferenceWithEFiveMovesLastAndHighOnly)
+{
+    CDynamicQuote prev{};
+    prev.m_dwTime = 95959;
+    prev.m_nOpen = 100;
+    prev.m_nHigh = 120;
+    prev.m_nLow = 90;
+    prev.m_nLast = 110;
+    prev.m_xVolume = 1000;
+    prev.m_xAmount = 110000;
+    prev.m_dwTradeCount = 9;
+    prev.m_nEarlierPrice = 105;
+    prev.m_nStrength = 3;
+    StreamBuilder b;
+    b.Bit(0).Bit(1).Bit(0);
+    b.Val(bc::T37, 3);  // 10:00:02
+    b.Bits(5, 3);       // e = 5
+    b.Val(bc::T24, 15); // last 125
+    b.Val(bc::T24, 5);  // high 125
+    b.Bit(0).Bit(0);    // not plain, trade unchanged
+    b.Bit(0);           // no book
+    b.Bit(0).Bit(0).Bit(0);
+    b.Val(bc::T29, -1); // strength 2
+    b.Sum({100002, 100, 125, 90, 125, W(XInt32(1000)), W(XInt32(110000)), 9, 105, 2});
+    Reply reply(b.Writer());
+    CDynamicQuote r{};
+    ASSERT_EQ(1, DecodeStockRecord(&m_goods, &prev, r, reply.stream));
+    EXPECT_EQ(100002u, r.m_dwTime);
+    EXPECT_EQ(125, r.m_nLast);
+    EXPECT_EQ(125, r.m_nHigh);
+    EXPECT_EQ(90, r.m_nLow);
+    EXPECT_EQ(100, r.m_nOpen);
+    EXPECT_EQ(1000, r.m_xVolume.GetValue());
+    EXPECT_EQ(9u, r.m_dwTradeCount);
+    EXPECT_EQ(105, r.m_nEarlierPrice);
+    EXPECT_EQ(2, r.m_nStrength);
+}
+
+// ---- Order book -----------------------------------------------------------------------------
+
+int LadderSlot(const CDynamicQuote& r, int L, int s)
+{
+    const int g = s + 10 - L;
+    return g < 10 ? r.m_pnBidPrice[g] : r.m_pnAskPrice[g - 10];
+}
+
+TEST(PriceLadderTest, MarkerPutsTheBestAskAtTheLastPrice)
+{
+    StreamBuilder b;
+    b.Bits(0, 2).Val(bc::T45, bc::kLadderMarker);
+    Reply reply(b.Writer());
+    int p[20] = {};
+    ASSERT_EQ(0, DecodePriceLadder(5, reply.stream, 3, 2, p, 1000));
+    EXPECT_EQ(1000, p[5]);
+    EXPECT_EQ(999, p[4]);
+    EXPECT_EQ(997, p[2]);
+    EXPECT_EQ(0, p[1]);
+    EXPECT_EQ(1001, p[6]);
+    EXPECT_EQ(0, p[7]);
+}
+
+TEST(PriceLadderTest, AnchorAtTheBestBidWithMaskedSteps)
+{
+    // L = 5, two bids and three asks; gaps 3-4 (the spread) and 6-7 are wider than a tick.
+    StreamBuilder s;
+    s.Bits(2, 2).Val(bc::T45, -4); // best bid = last - 4
+    // mask over gaps 3..6 (nb + na - 1 = 4 bits), bit j - 3 for gap j: gaps 4 and 6.
+    s.Bits(0b1010, 4);
+    s.Val(bc::T46, 3); // up: gap 4, ask 1 = bid 1 + 3
+    s.Val(bc::T46, 7); // gap 6
+    Reply reply(s.Writer());
+    int p[20] = {};
+    ASSERT_EQ(0, DecodePriceLadder(5, reply.stream, 2, 3, p, 2000));
+    EXPECT_EQ(1995, p[3]);
+    EXPECT_EQ(1996, p[4]);
+    EXPECT_EQ(1999, p[5]);
+    EXPECT_EQ(2000, p[6]);
+    EXPECT_EQ(2007, p[7]);
+    EXPECT_EQ(0, p[2]);
+}
+
+TEST(PriceLadderTest, RefusesBookSizesAndCountsItDoesNotKnow)
+{
+    for (auto [L, nb, na] : {std::tuple{4, 1, 1}, {5, 6, 1}, {5, 1, 6}, {10, 11, 0}, {1, 2, 0}})
+    {
+        StreamBuilder b;
+        b.Bits(0, 2).Val(bc::T45, 0);
+        Reply reply(b.Writer());
+        int p[20] = {};
+        p[0] = 42;
+        EXPECT_EQ(-1, DecodePriceLadder(L, reply.stream, nb, na, p, 1000)) << L << nb << na;
+        EXPECT_EQ(42, p[0]);
+        EXPECT_EQ(0, reply.stream.GetPosition());
+    }
+}
+
+// A level-2 stock record with the previous book of ten levels around 1000.
+class DepthDifferenceTest : public ::testing::Test
+{
+protected:
+    DepthDifferenceTest()
+    {
+        m_prev.m_nLast = 1000;
+        m_prev.m_xVolume = 50000;
+        m_prev.m_cBidLevels = 10;
+        m_prev.m_cAskLevels = 10;
+        for (int i = 0; i < 10; ++i)
+        {
+            m_prev.m_pnBidPrice[i] = 991 + i;  // 991 .. 1000
+            m_prev.m_pnAskPrice[i] = 1001 + i; // 1001 .. 1010
+            m_prev.m_pxBidVolume[i] = 100 * (i + 1);
+            m_prev.m_pxAskVolume[i] = 1000 + i;
+        }
+        m_out.m_nLast = 1000;
+        m_out.m_xVolume = 50000;
+    }
+    CDynamicQuote m_prev{};
+    CDynamicQuote m_out{};
+};
+
+TEST_F(DepthDifferenceTest, ShiftOpZeroMovesEveryPriceOneSlotUp)
+{
+    StreamBuilder b;
+    b.Bits(2, 2).Bit(0).Bits(0, 4).Val(bc::T44, 1); // h = 0, new lowest bid one tick below
+    b.Bit(0).Bits(0, 2);                            // no volume changes
+    Reply reply(b.Writer());
+    DecodeDepth(TRUE, reply.stream, m_out, m_prev, MARKET_SH);
+    for (int s = 1; s < 20; ++s)
+        EXPECT_EQ(991 + s - 1, LadderSlot(m_out, 10, s)) << s;
+    EXPECT_EQ(990, LadderSlot(m_out, 10, 0));
+    // Volumes follow their prices to the same side only: 1000 moved from bid to ask.
+    EXPECT_EQ(0, m_out.m_pxAskVolume[0].GetValue());
+    EXPECT_EQ(1000, m_out.m_pxAskVolume[1].GetValue());
+    EXPECT_EQ(100 * 9, m_out.m_pxBidVolume[9].GetValue()); // 999 was bid slot 8
+    EXPECT_EQ(0, m_out.m_pxBidVolume[0].GetValue());
+}
+
+TEST_F(DepthDifferenceTest, ATradeAtTheBestBidTakesItsVolumeOffBeforeTheDeltas)
+{
+    m_out.m_xVolume = 50300; // 300 traded since the previous record, at the best bid 1000
+    StreamBuilder b;
+    b.Bits(1, 2);                    // prices and counts as before
+    b.Bit(0).Bits(1, 2).Bits(11, 5); // one change, slot 11 (ask level 2)
+    b.X(bc::T40, 1011, nullptr);     // + 1011 (-> 2012)
+    Reply reply(b.Writer());
+    DecodeDepth(TRUE, reply.stream, m_out, m_prev, MARKET_SH);
+    EXPECT_EQ(1000 - 300, m_out.m_pxBidVolume[9].GetValue());
+    EXPECT_EQ(900, m_out.m_pxBidVolume[8].GetValue());
+    EXPECT_EQ(1000, m_out.m_pxAskVolume[0].GetValue());
+    EXPECT_EQ(2012, m_out.m_pxAskVolume[1].GetValue());
+    EXPECT_EQ(10, m_out.m_cBidLevels);
+}
+
+TEST_F(DepthDifferenceTest, InsertionsAndRemovalsRebuildTheLadder)
+{
+    // Three changes: remove old slot 2, insert at new slot 5 (+2 over slot 4), remove old 15.
+    StreamBuilder b;
+    b.Bits(2, 2).Bit(0).Bits(8 + 3, 4);
+    b.Bits(2, 5).Bit(1);
+    b.Bits(5, 5).Bit(0).Val(bc::T44, 2);
+    b.Bits(15, 5).Bit(1);
+    b.Bit(0).Bits(0, 2);
+    Reply reply(b.Writer());
+    DecodeDepth(TRUE, reply.stream, m_out, m_prev, MARKET_SH);
+    const int expect[20] = {991,  992,  994,  995,  996,  998,  997,  998,  999,  1000,
+                            1001, 1002, 1003, 1004, 1005, 1007, 1008, 1009, 1010, 0};
+    for (int s = 0; s < 20; ++s)
+        EXPECT_EQ(expect[s], LadderSlot(m_out, 10, s)) << s;
+}
+
+// ---- Count and slot checks ------------------------------------------------------------------
+
+struct BadStreamCase
+{
+    const char* name;
+    std::function<void(StreamBuilder&)> body;
+};
+
+TEST_F(DepthDifferenceTest, CountsAndSlotsOutsideTheBookAreStreamErrors)
+{
+    const std::vector<BadStreamCase> cases = {
+        {"bid count above L", [](StreamBuilder& b) { b.Bits(3, 2).Bit(1).Bits(11, 4).Bits(3, 4); }},
+        {"ask count above L", [](StreamBuilder& b) { b.Bits(2, 2).Bit(1).Bits(3, 4).Bits(15, 4); }},
+        {"op 6", [](StreamBuilder& b) { b.Bits(2, 2).Bit(0).Bits(6, 4).Val(bc::T44, 1); }},
+        {"op 7", [](StreamBuilder& b) { b.Bits(2, 2).Bit(0).Bits(7, 4).Val(bc::T44, 1); }},
+        {"change position 20",
+         [](StreamBuilder& b) { b.Bits(2, 2).Bit(0).Bits(9, 4).Bits(20, 5).Bit(1); }},
+        {"volume slot 20",
+         [](StreamBuilder& b) { b.Bits(1, 2).Bit(0).Bits(1, 2).Bits(20, 5).X(bc::T40, 5); }},
+        {"volume slot 31",
+         [](StreamBuilder& b) { b.Bits(1, 2).Bit(0).Bits(1, 2).Bits(31, 5).X(bc::T40, 5); }},
+    };
+    for (const BadStreamCase& c : cases)
+    {
+        StreamBuilder b;
+        c.body(b);
+        b.Bits(0, 32);
+        Reply reply(b.Writer());
+        CDynamicQuote out = m_out;
+        int code = 0;
+        try
+        {
+            DecodeDepth(TRUE, reply.stream, out, m_prev, MARKET_SH);
+        }
+        catch (int e)
+        {
+            code = e;
+        }
+        EXPECT_EQ(-2, code) << c.name;
+    }
+}
+
+TEST_F(QuoteFieldDecoderTest, AWholeBookWithTooManyLevelsIsRejected)
+{
+    // Level-1 stock book: L = 5, counts in 3 bits; 7 bid levels cannot be stored.
+    StreamBuilder b;
+    b.Bit(0).Bit(0).Bit(0).Bits(93000, 18);
+    b.Val(bc::T24, 0).Val(bc::T25, 0).Val(bc::T25, 0).Val(bc::T25, 0);
+    b.Bit(0).X(bc::T38, 100).X(bc::T26, 0).Val(bc::T42, 1);
+    b.Bit(1).Bit(0);                // book, not an auction
+    b.Bit(1).Bits(7, 3).Bits(2, 3); // 7 bids
+    b.Bits(0, 2).Val(bc::T45, 0);
+    b.Bits(0, 32).Bits(0, 32);
+    Reply reply(b.Writer());
+    CDynamicQuote r{};
+    EXPECT_EQ(-2, DecodeStockRecord(&m_goods, nullptr, r, reply.stream));
+    Reply reply2(b.Writer());
+    const int last = m_goods.m_nLast = 4321;
+    EXPECT_EQ(-2, m_goods.ApplyDynamicRecord(reply2.stream, nullptr));
+    EXPECT_EQ(last, m_goods.m_nLast);
+}
+
+TEST(DepthFullTest, FuturesBookOfOneLevel)
+{
+    StreamBuilder b;
+    b.Bit(0).Bits(0, 2).Val(bc::T45, -1).X(bc::T38, 7).X(bc::T38, 9);
+    Reply reply(b.Writer());
+    CDynamicQuote r{};
+    r.m_nLast = 30000;
+    DecodeDepthFull(FALSE, r, reply.stream, MARKET_IF);
+    EXPECT_EQ(29999, r.m_pnBidPrice[9]);
+    EXPECT_EQ(30000, r.m_pnAskPrice[0]);
+    EXPECT_EQ(7, r.m_pxBidVolume[9].GetValue());
+    EXPECT_EQ(9, r.m_pxAskVolume[0].GetValue());
+    EXPECT_EQ(0, r.m_pnBidPrice[8]);
+}
+
+TEST(AuctionTest, DifferenceTakesTheUnmatchedVolumeFromTheSideThatHeldIt)
+{
+    CDynamicQuote prev{};
+    prev.m_pnBidPrice[9] = prev.m_pnAskPrice[0] = 5000;
+    prev.m_pxBidVolume[9] = prev.m_pxAskVolume[0] = 10000;
+    prev.m_pxAskVolume[1] = 300; // unmatched on the ask side
+    StreamBuilder b;
+    b.Val(bc::T24, 2).X(bc::T39, 12000, &prev.m_pxBidVolume[9]);
+    b.Bit(1).X(bc::T39, 100, &prev.m_pxAskVolume[1]); // now on the bid side
+    Reply reply(b.Writer());
+    CDynamicQuote out{};
+    DecodeAuction(prev, out, reply.stream);
+    EXPECT_EQ(5002, out.m_pnBidPrice[9]);
+    EXPECT_EQ(5002, out.m_pnAskPrice[0]);
+    EXPECT_EQ(12000, out.m_pxBidVolume[9].GetValue());
+    EXPECT_EQ(12000, out.m_pxAskVolume[0].GetValue());
+    EXPECT_EQ(100, out.m_pxBidVolume[8].GetValue());
+    EXPECT_EQ(0, out.m_pxAskVolume[1].GetValue());
+    EXPECT_EQ(1, out.m_cAuction);
+}
+
+// ---- Slow fields ----------------------------------------------------------------------------
+
+TEST_F(QuoteFieldDecoderTest, SlowFieldsApplyOnlyWithAGoodSum)
+{
+    CGoods src;
+    MakeGoods(src, MARKET_SH, 600000, 10000);
+    src.m_cQuoteLevel = 1;
+    src.m_xFloatShares = 123456789;
+    src.m_xTotalShares = 223456789;
+    src.m_dwSlowDate = 20261214;
+    src.m_nClose2 = 9900;
+    src.m_nCloseWeek = 9500;
+    src.m_nClose5 = 9600;
+    src.m_nLimitUp = 11000;
+    src.m_nLimitDown = 9000;
+    src.m_nClose10 = 8800;
+    src.m_nClose20 = 12000;
+    src.m_xAvgVolume5 = 7777700;
+    src.m_xVolume4 = 31111100;
+    src.m_xMainNet4 = -5000000;
+    src.m_nIndustry = 37;
+    src.m_pcDayCount[0] = 3;
+    src.m_pcDayCount[1] = 6;
+    src.m_pcDayCount[2] = 11;
+    src.m_cBuyStreak = 2;
+    src.m_nTradingLine = -17;
+    CBitWriter w;
+    ASSERT_TRUE(EncodeGoodsStaticFields(w, src, 10));
+
+    // A damaged copy: flip the last bit of the sum.
+    std::vector<BYTE> bytes = w.GetBytes();
+    const int sumBit = w.GetBitCount() - 1;
+    bytes[sumBit / 8] ^= static_cast<BYTE>(0x80 >> (sumBit % 8));
+    {
+        CBuffer buf;
+        buf.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        CBitStream s(&buf);
+        EXPECT_EQ(-5, DecodeGoodsStaticFields(&m_goods, s));
+        EXPECT_EQ(0, m_goods.m_nClose2);
+        EXPECT_EQ(0, m_goods.m_xFloatShares.GetValue());
+        EXPECT_EQ(2, m_goods.m_cQuoteLevel);
+        EXPECT_EQ(0, m_goods.m_nTradingLine);
+    }
+
+    Reply reply(w);
+    ASSERT_EQ(0, DecodeGoodsStaticFields(&m_goods, reply.stream));
+    EXPECT_EQ(1, m_goods.m_cQuoteLevel);
+    EXPECT_EQ(123456789, m_goods.m_xFloatShares.GetValue());
+    EXPECT_EQ(223456789, m_goods.m_xTotalShares.GetValue());
+    EXPECT_EQ(20261214u, m_goods.m_dwSlowDate);
+    EXPECT_EQ(9900, m_goods.m_nClose2);
+    EXPECT_EQ(9500, m_goods.m_nCloseWeek);
+    EXPECT_EQ(9600, m_goods.m_nClose5);
+    EXPECT_EQ(11000, m_goods.m_nLimitUp);
+    EXPECT_EQ(9000, m_goods.m_nLimitDown);
+    EXPECT_EQ(8800, m_goods.m_nClose10);
+    EXPECT_EQ(12000, m_goods.m_nClose20);
+    EXPECT_EQ(7777700, m_goods.m_xAvgVolume5.GetValue());
+    EXPECT_EQ(31111100, m_goods.m_xVolume4.GetValue());
+    EXPECT_EQ(-5000000, m_goods.m_xMainNet4.GetValue());
+    EXPECT_EQ(37, m_goods.m_nIndustry);
+    EXPECT_EQ(3, m_goods.m_pcDayCount[0]);
+    EXPECT_EQ(11, m_goods.m_pcDayCount[2]);
+    EXPECT_EQ(2, m_goods.m_cBuyStreak);
+    EXPECT_EQ(-17, m_goods.m_nTradingLine);
+}
+
+TEST_F(QuoteFieldDecoderTest, SlowFieldsOfFuturesAndValueReplies)
+{
+    CGoods src;
+    MakeGoods(src, MARKET_IF, 1, 35000);
+    src.m_dwSlowDate = 19800101;
+    src.m_nClose2 = 34990;
+    src.m_nCloseWeek = 34000;
+    src.m_nClose5 = 36000;
+    src.m_nLimitUp = 38500;
+    src.m_nLimitDown = 31500;
+    src.m_nClose10 = 33000;
+    src.m_nClose20 = 30000;
+    src.m_nPreSettle = 34995;
+    src.m_nSettle = 35010;
+    src.m_xAvgVolume5 = 12345;
+    src.m_xVolume4 = 45678;
+    src.m_xPreOpenInterest = 99999;
+    CGoods dst;
+    MakeGoods(dst, MARKET_IF, 1, 35000);
+    CBitWriter w;
+    ASSERT_TRUE(EncodeFuturesStaticFields(w, src, 1));
+    Reply reply(w);
+    ASSERT_EQ(0, DecodeFuturesStaticFields(&dst, reply.stream));
+    EXPECT_EQ(19800101u, dst.m_dwSlowDate);
+    EXPECT_EQ(34995, dst.m_nPreSettle);
+    EXPECT_EQ(35010, dst.m_nSettle);
+    EXPECT_EQ(30000, dst.m_nClose20);
+    EXPECT_EQ(99999, dst.m_xPreOpenInterest.GetValue());
+    EXPECT_EQ(45678, dst.m_xVolume4.GetValue());
+
+    // The value-data form carries five prices and no industry or day counts.
+    src.m_cMarket = MARKET_SZ;
+    src.m_xMainNet4 = 4242;
+    src.m_nIndustry = 5;
+    CGoods v;
+    MakeGoods(v, MARKET_SZ, 1, 35000);
+    CBitWriter w2;
+    ASSERT_TRUE(EncodeValueStaticFields(w2, src, 1));
+    Reply reply2(w2);
+    ASSERT_EQ(0, DecodeValueStaticFields(&v, reply2.stream));
+    EXPECT_EQ(31500, v.m_nLimitDown);
+    EXPECT_EQ(0, v.m_nClose10);
+    EXPECT_EQ(4242, v.m_xMainNet4.GetValue());
+    EXPECT_EQ(0, v.m_nIndustry);
+    CBitStream empty(nullptr, 0);
+    EXPECT_EQ(-1, DecodeValueStaticFields(nullptr, empty));
+    EXPECT_EQ(-2, DecodeValueStaticFields(&v, empty));
+}
+
+TEST(DayDateTest, DayNumbersFrom1980)
+{
+    for (auto [n, date] :
+         {std::pair{0, 19800101u}, {59, 19800229u}, {366, 19810101u}, {17166, 20261231u}})
+    {
+        CBitWriter w;
+        ASSERT_TRUE(WriteDayDate(w, date));
+        Reply reply(w);
+        EXPECT_EQ(date, ReadDayDate(reply.stream));
+        EXPECT_EQ(n, DayNumberOfDate(date));
+    }
+}
+
+// ---- Random round trips ---------------------------------------------------------------------
+
+class RecordGenerator
+{
+public:
+    explicit RecordGenerator(unsigned seed) : m_rng(seed) {}
+
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    bool Chance(int percent) { return Int(0, 99) < percent; }
+    INT64 Volume()
+    {
+        switch (Int(0, 3))
+        {
+        case 0:
+            return Int(0, 99) * 100;
+        case 1:
+            return Int(0, 1000000);
+        case 2:
+            return INT64(Int(0, 1 << 30)) * Int(1, 5000);
+        default:
+            return -Int(0, 100000);
+        }
+    }
+    int Price(int base) { return base + Int(-300, 300) + (Chance(3) ? Int(-200000, 200000) : 0); }
+
+    // The book of an L-level record: counts, an ascending ladder and volumes, or an auction.
+    void Book(CDynamicQuote& r, int L, bool bAuctionAllowed, const CDynamicQuote* pPrev)
+    {
+        if (bAuctionAllowed && Chance(10))
+        {
+            r.m_pnBidPrice[9] = r.m_pnAskPrice[0] = Price(r.m_nLast);
+            r.m_pxBidVolume[9] = r.m_pxAskVolume[0] = Volume();
+            if (Chance(50))
+                r.m_pxBidVolume[8] = Int(1, 100000);
+            else
+                r.m_pxAskVolume[1] = Int(0, 100000);
+            r.m_cAuction = 1;
+            return;
+        }
+        if (pPrev && !pPrev->m_cAuction && Chance(50))
+        {
+            // Keep the previous ladder, or move it by one slot, and touch a few volumes.
+            r.m_cBidLevels = pPrev->m_cBidLevels;
+            r.m_cAskLevels = pPrev->m_cAskLevels;
+            for (int i = 0; i < 10; ++i)
+            {
+                r.m_pnBidPrice[i] = pPrev->m_pnBidPrice[i];
+                r.m_pnAskPrice[i] = pPrev->m_pnAskPrice[i];
+                r.m_pxBidVolume[i] = pPrev->m_pxBidVolume[i];
+                r.m_pxAskVolume[i] = pPrev->m_pxAskVolume[i];
+            }
+            for (int g = 0; g < 20; ++g)
+                if (g < 10 - L || g > 9 + L)
+                {
+                    Slot(r, g) = 0;
+                    VolumeSlot(r, g) = 0;
+                }
+            if (Chance(40) && r.m_cBidLevels == L && r.m_cAskLevels == L)
+            {
+                const int lo = 10 - L;
+                const int hi = 9 + L;
+                for (int g = hi; g > lo; --g)
+                    Slot(r, g) = Slot(r, g - 1);
+                Slot(r, lo) = Slot(r, lo + 1) - Int(1, 30);
+            }
+            for (int k = Int(0, 6); k > 0; --k)
+            {
+                const int g =
+                    10 - r.m_cBidLevels + Int(0, std::max(0, r.m_cBidLevels + r.m_cAskLevels - 1));
+                if (r.m_cBidLevels + r.m_cAskLevels > 0)
+                    VolumeSlot(r, g) = Volume();
+            }
+            return;
+        }
+        const int nb = Chance(70) ? L : Int(0, L);
+        const int na = Chance(70) ? L : Int(0, L);
+        r.m_cBidLevels = static_cast<BYTE>(nb);
+        r.m_cAskLevels = static_cast<BYTE>(na);
+        int price = r.m_nLast - Int(0, 3) - (Chance(5) ? Int(0, 100000) : 0);
+        for (int g = 9; g >= 10 - nb; --g)
+        {
+            Slot(r, g) = price;
+            VolumeSlot(r, g) = Volume();
+            price -= Chance(70) ? 1 : Int(2, 400);
+        }
+        price = r.m_nLast + Int(0, 3);
+        for (int g = 10; g < 10 + na; ++g)
+        {
+            Slot(r, g) = price;
+            VolumeSlot(r, g) = Volume();
+            price += Chance(70) ? 1 : Int(2, 400);
+        }
+    }
+
+    void Flow(CDynamicQuote& r)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            COrderFlowBlock& b = r.m_pFlow[k];
+            for (int i = 0; i < 4; ++i)
+            {
+                b.m_pdwCount1[i] = static_cast<DWORD>(Int(0, 5000));
+                b.m_pdwCount2[i] = static_cast<DWORD>(Int(0, 5000));
+                b.m_pxBuyVolume[i] = Volume();
+                b.m_pxSellVolume[i] = Volume();
+                b.m_pxBuyAmount[i] = Volume() * 10;
+                b.m_pxSellAmount[i] = Volume() * 10;
+            }
+            CompleteOrderFlow(b, r, k == 0);
+        }
+    }
+
+    // The trade part: a whole record, or moved on from the previous one.
+    void Trade(CDynamicQuote& r, const CDynamicQuote* p, int nBase)
+    {
+        if (p)
+        {
+            r = *p;
+            r.m_dwTime = p->m_dwTime;
+            if (Chance(80))
+            {
+                const int s = (r.m_dwTime / 10000) * 3600 + (r.m_dwTime / 100 % 100) * 60 +
+                              r.m_dwTime % 100 + Int(0, 20);
+                r.m_dwTime = static_cast<DWORD>(s / 3600 * 10000 + s % 3600 / 60 * 100 + s % 60);
+            }
+            else if (Chance(20))
+                r.m_dwTime = 91500;
+            if (Chance(70))
+                r.m_nLast = Price(p->m_nLast);
+            if (Chance(30))
+                r.m_nHigh = Price(p->m_nHigh);
+            if (Chance(30))
+                r.m_nLow = Price(p->m_nLow);
+            if (Chance(10))
+                r.m_nOpen = Price(p->m_nOpen);
+            if (Chance(70))
+            {
+                r.m_xVolume = p->m_xVolume.GetValue() + Volume();
+                r.m_xAmount = p->m_xAmount.GetValue() + Volume() * r.m_nLast;
+                r.m_dwTradeCount = p->m_dwTradeCount + static_cast<DWORD>(Int(0, 300));
+            }
+            if (Chance(50))
+            {
+                r.m_nAvgBidPrice = Price(p->m_nAvgBidPrice);
+                r.m_xTotalBidVolume = Volume();
+                r.m_nAvgAskPrice = Price(p->m_nAvgAskPrice);
+                r.m_xTotalAskVolume = Volume();
+            }
+            if (Chance(60))
+            {
+                r.m_xInnerVolume = Volume();
+                r.m_xCurVolume = Volume();
+                r.m_cDirection = static_cast<signed char>(Int(-1, 2));
+            }
+            if (Chance(30))
+                r.m_nEarlierPrice = Price(r.m_nLast);
+            r.m_nStrength = Int(-100000, 100000);
+            r.m_xOpenInterest = p->m_xOpenInterest.GetValue() + Int(-500, 500);
+            r.m_xCurOIChange = Int(-500, 500);
+            r.m_nNominalPrice = Price(p->m_nNominalPrice);
+        }
+        else
+        {
+            r.m_dwTime = static_cast<DWORD>(Int(9, 15) * 10000 + Int(0, 59) * 100 + Int(0, 59));
+            r.m_nOpen = Price(nBase);
+            r.m_nHigh = r.m_nOpen + Int(0, 500);
+            r.m_nLow = r.m_nOpen - Int(0, 500);
+            r.m_nLast = Chance(5) ? Price(nBase) : Int(r.m_nLow, r.m_nHigh);
+            r.m_xVolume = Volume();
+            r.m_xAmount = Chance(50) ? Volume() * 1000 : Volume();
+            r.m_dwTradeCount = static_cast<DWORD>(Int(0, 100000));
+            if (Chance(60))
+            {
+                r.m_nAvgBidPrice = r.m_nLow * 10 - Int(0, 5000);
+                r.m_xTotalBidVolume = Volume();
+                r.m_nAvgAskPrice = r.m_nHigh * 10 + Int(0, 5000);
+                r.m_xTotalAskVolume = Volume();
+            }
+            r.m_xInnerVolume = Volume();
+            r.m_xCurVolume = Volume();
+            r.m_cDirection = static_cast<signed char>(Int(-1, 2));
+            r.m_nEarlierPrice = Price(r.m_nLast);
+            r.m_nStrength = Int(-100000, 100000);
+            r.m_xOpenInterest = Int(0, 1000000);
+            r.m_xCurOIChange = Int(-500, 500);
+            r.m_nNominalPrice = Price(nBase);
+        }
+    }
+
+    static int& Slot(CDynamicQuote& r, int g)
+    {
+        return g < 10 ? r.m_pnBidPrice[g] : r.m_pnAskPrice[g - 10];
+    }
+    static XInt32& VolumeSlot(CDynamicQuote& r, int g)
+    {
+        return g < 10 ? r.m_pxBidVolume[g] : r.m_pxAskVolume[g - 10];
+    }
+
+    std::mt19937 m_rng;
+};
+
+// Clears what a form does not carry.
+void ClearBook(CDynamicQuote& r)
+{
+    r.m_cBidLevels = r.m_cAskLevels = 0;
+    r.m_cAuction = 0;
+    for (int i = 0; i < 10; ++i)
+    {
+        r.m_pnBidPrice[i] = r.m_pnAskPrice[i] = 0;
+        r.m_pxBidVolume[i] = r.m_pxAskVolume[i] = 0;
+    }
+}
+
+enum class Kind
+{
+    Stock,
+    HongKong,
+    Futures
+};
+
+void RoundTrip(Kind kind, unsigned seed, int nRecords)
+{
+    RecordGenerator gen(seed);
+    const int market =
+        kind == Kind::Stock ? MARKET_SZ : (kind == Kind::HongKong ? MARKET_HK : MARKET_IF);
+    CGoods client;
+    CGoods reference;
+    MakeGoods(client, market, 2, 12340);
+    MakeGoods(reference, market, 2, 12340);
+    const CDynamicQuote* pPrev = nullptr;
+    for (int n = 0; n < nRecords; ++n)
+    {
+        CQuoteRecordForm form;
+        form.nPriceFactor = gen.Chance(50) ? 10 : 1;
+        form.bLevel2 = gen.Chance(60);
+        form.bWithDepth = kind == Kind::HongKong || gen.Chance(80);
+        form.bPlain = kind == Kind::Stock && gen.Chance(15);
+        if (gen.Chance(10))
+            pPrev = nullptr; // a whole record now and then
+
+        CDynamicQuote r{};
+        gen.Trade(r, pPrev, 12340 / form.nPriceFactor);
+        ClearBook(r);
+        const int L = GetDepthShape(market, form.bLevel2).nLevels;
+        if (kind == Kind::HongKong)
+        {
+            if (gen.Chance(15))
+            {
+                r.m_pnBidPrice[9] = r.m_pnAskPrice[0] = gen.Price(r.m_nLast);
+                r.m_pxBidVolume[9] = r.m_pxAskVolume[0] = gen.Volume();
+                if (gen.Chance(50))
+                    r.m_pxBidVolume[8] = gen.Int(1, 100000);
+                else
+                    r.m_pxAskVolume[1] = gen.Int(0, 100000);
+                r.m_cAuction = 1;
+            }
+            else
+            {
+                r.m_pnBidPrice[9] = gen.Price(r.m_nLast);
+                r.m_pnAskPrice[0] = gen.Price(r.m_nLast);
+            }
+            r.m_dwTradeCount = 0;
+            r.m_xOpenInterest = 0;
+            r.m_xCurOIChange = 0;
+            r.m_nAvgBidPrice = r.m_nAvgAskPrice = 0;
+            r.m_xTotalBidVolume = r.m_xTotalAskVolume = 0;
+            r.m_nStrength = 0;
+            for (COrderFlowBlock& b : r.m_pFlow)
+                b.Clear();
+        }
+        else if (kind == Kind::Futures)
+        {
+            if (form.bWithDepth)
+                gen.Book(r, L, false,
+                         pPrev && pPrev->m_cBidLevels <= L && pPrev->m_cAskLevels <= L ? pPrev
+                                                                                       : nullptr);
+            r.m_dwTradeCount = 0;
+            r.m_nAvgBidPrice = r.m_nAvgAskPrice = 0;
+            r.m_xTotalBidVolume = r.m_xTotalAskVolume = 0;
+            r.m_nStrength = 0;
+            r.m_nNominalPrice = 0;
+            for (COrderFlowBlock& b : r.m_pFlow)
+                b.Clear();
+        }
+        else
+        {
+            if (form.bWithDepth && !form.bPlain)
+                gen.Book(r, L, true,
+                         pPrev && pPrev->m_cBidLevels <= L && pPrev->m_cAskLevels <= L ? pPrev
+                                                                                       : nullptr);
+            r.m_xOpenInterest = 0;
+            r.m_xCurOIChange = 0;
+            r.m_nNominalPrice = 0;
+            if (form.bLevel2)
+                gen.Flow(r);
+            else
+                for (COrderFlowBlock& b : r.m_pFlow)
+                    b.Clear();
+        }
+        if (pPrev && !form.bWithDepth)
+            ClearBook(r);
+
+        CBitWriter w;
+        BOOL ok = FALSE;
+        if (kind == Kind::Stock)
+            ok = EncodeStockRecord(w, client, pPrev, r, form);
+        else if (kind == Kind::HongKong)
+            ok = EncodeHKRecord(w, client, pPrev, r, form);
+        else
+            ok = EncodeFuturesRecord(w, client, pPrev, r, form);
+        ASSERT_TRUE(ok) << "seed " << seed << " record " << n;
+
+        Reply reply(w);
+        CDynamicQuote out{};
+        const int result = client.ApplyDynamicRecord(reply.stream, &out);
+        const bool bDepth = kind != Kind::Stock || (form.bWithDepth && !form.bPlain);
+        ASSERT_EQ(bDepth ? 0 : 1, result) << "seed " << seed << " record " << n;
+        ASSERT_EQ("", Diff(r, out)) << "seed " << seed << " record " << n;
+        ASSERT_EQ(reply.stream.GetPosition(), w.GetBitCount())
+            << "seed " << seed << " record " << n;
+        reference.SetDynamicQuote(r, bDepth);
+        if (kind == Kind::Futures)
+            reference.m_cQuoteLevel = form.bLevel2 ? 2 : 1;
+        ASSERT_EQ("", GoodsDiff(reference, client)) << "seed " << seed << " record " << n;
+        pPrev = &client.m_dynamic;
+    }
+}
+
+TEST(QuoteFieldRoundTripTest, StockRecords)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed)
+        RoundTrip(Kind::Stock, seed, 100);
+}
+
+TEST(QuoteFieldRoundTripTest, HongKongRecords)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed)
+        RoundTrip(Kind::HongKong, seed, 100);
+}
+
+TEST(QuoteFieldRoundTripTest, FuturesRecords)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed)
+        RoundTrip(Kind::Futures, seed, 100);
+}
+
+// A level-2 stock record with its book and order flow, whole and as a difference, decodes the
+// same into a record that holds old data (the decoder clears it, every byte), and cut short
+// anywhere it fails with -2 and leaves the reply where the record began.
+TEST(QuoteFieldRecordTest, DirtyOutRecordsAndCutRecords)
+{
+    RecordGenerator gen(77);
+    CGoods goods;
+    MakeGoods(goods, MARKET_SH, 600000, 12340);
+    CQuoteRecordForm form;
+    form.bLevel2 = TRUE;
+    CDynamicQuote first{};
+    gen.Trade(first, nullptr, 12340);
+    gen.Book(first, 10, false, nullptr);
+    gen.Flow(first);
+    CDynamicQuote second{};
+    gen.Trade(second, &first, 12340);
+    gen.Book(second, 10, false, &first);
+    gen.Flow(second);
+    for (CDynamicQuote* r : {&first, &second})
+    {
+        // Not carried by stock records.
+        r->m_xOpenInterest = r->m_xCurOIChange = 0;
+        r->m_nNominalPrice = 0;
+    }
+    const CDynamicQuote* const pPrevs[] = {nullptr, &first};
+    for (const CDynamicQuote* pPrev : pPrevs)
+    {
+        const CDynamicQuote& r = pPrev ? second : first;
+        CBitWriter w;
+        ASSERT_TRUE(EncodeStockRecord(w, goods, pPrev, r, form));
+        const std::vector<BYTE> bytes = w.GetBytes();
+        SCOPED_TRACE(pPrev ? "difference" : "whole");
+
+        CDynamicQuote dirty;
+        std::memset(static_cast<void*>(&dirty), 0xA5, sizeof dirty);
+        Reply reply(w);
+        ASSERT_EQ(0, DecodeStockRecord(&goods, pPrev, dirty, reply.stream));
+        EXPECT_EQ("", Diff(r, dirty));
+        CDynamicQuote cleared;
+        std::memset(static_cast<void*>(&cleared), 0xA5, sizeof cleared);
+        cleared.Clear();
+        EXPECT_TRUE(std::all_of(reinterpret_cast<const BYTE*>(&cleared),
+                                reinterpret_cast<const BYTE*>(&cleared + 1),
+                                [](BYTE b) { return b == 0; }));
+
+        // Cut within the last word too: the stream reads whole words only.
+        for (size_t cut = 0; cut < bytes.size() / 4 * 4; ++cut)
+        {
+            CBuffer buffer;
+            buffer.Write(bytes.data(), static_cast<UINT>(cut));
+            CBitStream stream(&buffer);
+            CDynamicQuote out{};
+            ASSERT_EQ(-2, DecodeStockRecord(&goods, pPrev, out, stream)) << cut;
+            EXPECT_EQ(cut, buffer.GetBufferLen()) << cut;
+            EXPECT_EQ(0, stream.GetPosition()) << cut;
+        }
+    }
+}
+
+} // namespace
+
+// The stock record's byte sum counts exactly the fields the record carries: each of them,
+// holding 0x01020304 (bytes 1+2+3+4) alone in an empty record, adds 10; the fields it does not
+// carry (reserved word, futures and Hong Kong fields, the book levels without the book, the
+// order flow's derived class-0 fields) add nothing.
+TEST(QuoteFieldSumTest, StockRecordSumCountsTheCarriedFieldsOnly)
+{
+    using Field = std::function<void(CDynamicQuote&, DWORD)>;
+    auto xint = [](XInt32& x, DWORD v) { x.SetRawData(v); };
+    std::vector<std::pair<std::string, Field>> carried = {
+        {"time", [](CDynamicQuote& r, DWORD v) { r.m_dwTime = v; }},
+        {"open", [](CDynamicQuote& r, DWORD v) { r.m_nOpen = static_cast<int>(v); }},
+        {"high", [](CDynamicQuote& r, DWORD v) { r.m_nHigh = static_cast<int>(v); }},
+        {"low", [](CDynamicQuote& r, DWORD v) { r.m_nLow = static_cast<int>(v); }},
+        {"last", [](CDynamicQuote& r, DWORD v) { r.m_nLast = static_cast<int>(v); }},
+        {"volume", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xVolume, v); }},
+        {"amount", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xAmount, v); }},
+        {"trades", [](CDynamicQuote& r, DWORD v) { r.m_dwTradeCount = v; }},
+        {"avg bid", [](CDynamicQuote& r, DWORD v) { r.m_nAvgBidPrice = static_cast<int>(v); }},
+        {"total bid", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xTotalBidVolume, v); }},
+        {"avg ask", [](CDynamicQuote& r, DWORD v) { r.m_nAvgAskPrice = static_cast<int>(v); }},
+        {"total ask", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xTotalAskVolume, v); }},
+        {"inner", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xInnerVolume, v); }},
+        {"current", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xCurVolume, v); }},
+        {"earlier", [](CDynamicQuote& r, DWORD v) { r.m_nEarlierPrice = static_cast<int>(v); }},
+        {"strength", [](CDynamicQuote& r, DWORD v) { r.m_nStrength = static_cast<int>(v); }},
+    };
+    std::vector<std::pair<std::string, Field>> book;
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::string n = std::to_string(i);
+        book.push_back({"bid price " + n, [i](CDynamicQuote& r, DWORD v)
+                        { r.m_pnBidPrice[i] = static_cast<int>(v); }});
+        book.push_back({"ask price " + n, [i](CDynamicQuote& r, DWORD v)
+                        { r.m_pnAskPrice[i] = static_cast<int>(v); }});
+        book.push_back({"bid volume " + n,
+                        [i](CDynamicQuote& r, DWORD v) { r.m_pxBidVolume[i].SetRawData(v); }});
+        book.push_back({"ask volume " + n,
+                        [i](CDynamicQuote& r, DWORD v) { r.m_pxAskVolume[i].SetRawData(v); }});
+    }
+    std::vector<std::pair<std::string, Field>> never = {
+        {"reserved", [](CDynamicQuote& r, DWORD v) { r.m_dwReserved = v; }},
+        {"open interest", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xOpenInterest, v); }},
+        {"interest change", [&](CDynamicQuote& r, DWORD v) { xint(r.m_xCurOIChange, v); }},
+        {"nominal", [](CDynamicQuote& r, DWORD v) { r.m_nNominalPrice = static_cast<int>(v); }},
+    };
+    for (int k = 0; k < 2; ++k)
+    {
+        const std::string b = "flow " + std::to_string(k) + " ";
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::string n = std::to_string(i);
+            // Class 0 of the first block: counts sent, volumes and amounts derived; of the second:
+            // the first count, buy volume and buy amount sent, the rest derived.
+            auto& count2 = (i > 0 || k == 0) ? carried : never;
+            auto& buy = (i > 0 || k == 1) ? carried : never;
+            auto& sell = i > 0 ? carried : never;
+            carried.push_back({b + "count1 " + n, [k, i](CDynamicQuote& r, DWORD v)
+                               { r.m_pFlow[k].m_pdwCount1[i] = v; }});
+            count2.push_back({b + "count2 " + n, [k, i](CDynamicQuote& r, DWORD v)
+                              { r.m_pFlow[k].m_pdwCount2[i] = v; }});
+            buy.push_back({b + "buy volume " + n, [k, i](CDynamicQuote& r, DWORD v)
+                           { r.m_pFlow[k].m_pxBuyVolume[i].SetRawData(v); }});
+            buy.push_back({b + "buy amount " + n, [k, i](CDynamicQuote& r, DWORD v)
+                           { r.m_pFlow[k].m_pxBuyAmount[i].SetRawData(v); }});
+            sell.push_back({b + "sell volume " + n, [k, i](CDynamicQuote& r, DWORD v)
+                            { r.m_pFlow[k].m_pxSellVolume[i].SetRawData(v); }});
+            sell.push_back({b + "sell amount " + n, [k, i](CDynamicQuote& r, DWORD v)
+                            { r.m_pFlow[k].m_pxSellAmount[i].SetRawData(v); }});
+        }
+    }
+    const DWORD word = 0x01020304;
+    for (const auto& [name, set] : carried)
+    {
+        CDynamicQuote r{};
+        set(r, word);
+        EXPECT_EQ(10, CheckStockRecordSum(r, FALSE)) << name;
+        EXPECT_EQ(10, CheckStockRecordSum(r, TRUE)) << name;
+    }
+    for (const auto& [name, set] : book)
+    {
+        CDynamicQuote r{};
+        set(r, word);
+        EXPECT_EQ(0, CheckStockRecordSum(r, FALSE)) << name;
+        EXPECT_EQ(10, CheckStockRecordSum(r, TRUE)) << name;
+    }
+    for (const auto& [name, set] : never)
+    {
+        CDynamicQuote r{};
+        set(r, word);
+        EXPECT_EQ(0, CheckStockRecordSum(r, TRUE)) << name;
+    }
+    // The direction counts as its one byte; a full record wraps at 256.
+    CDynamicQuote r{};
+    r.m_cDirection = -1;
+    EXPECT_EQ(0xFF, CheckStockRecordSum(r, TRUE));
+    DWORD all = 0xFF;
+    for (const auto& [name, set] : carried)
+        set(r, 0xFFFFFFFF), all += 4 * 0xFF;
+    for (const auto& [name, set] : book)
+        set(r, 0xFFFFFFFF), all += 4 * 0xFF;
+    for (const auto& [name, set] : never)
+        set(r, 0xFFFFFFFF);
+    EXPECT_EQ(static_cast<BYTE>(all), CheckStockRecordSum(r, TRUE));
+}

@@ -1,0 +1,1039 @@
+// Quote-list requests (grid, screening grid, diagnosis home list, multi-grid, related groups)
+// and the value-data request with its service: request bodies, replies fed by hand or made by
+// the test server's encoders, and the whole exchange against the test server.
+#include "core/goods/BlockGroups.h"
+#include "core/diagnosis/DoctorSynGroupData.h"
+#include "core/quotes/Fields.h"
+#include "core/goods/GoodsID.h"
+#include "core/series/DayData.h"
+#include "core/quotes/GridData.h"
+#include "core/quotes/GroupRelateData.h"
+#include "core/quotes/MultiGridData.h"
+#include "core/net/PacketIds.h"
+#include "core/goods/QuotedGoods.h"
+#include "core/quotes/ValueData.h"
+#include "core/quotes/ValueDataManager.h"
+#include "tests/core/GoodsTestSupport.h"
+#include "tests/core/RequestTestSupport.h"
+#include "testkit/CollectingNetwork.h"
+#include "testkit/Market.h"
+#include "testkit/QuoteListService.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using testkit::BodyWriter;
+using testkit::Market;
+using testkit::QuoteListService;
+
+namespace
+{
+
+const DWORD kDate = 20261216; // the fixture's clock stands on it at 10:00
+
+// The body a writer produced, after its 16 head bytes.
+std::string WriteBody(CNetworkData& request, BOOL* pWritten = nullptr)
+{
+    CBuffer out(1024, TRUE);
+    const BOOL bWritten = request.WriteRequest(out);
+    if (pWritten)
+        *pWritten = bWritten;
+    if (out.GetBufferLen() < 16)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(out.GetBuffer()) + 16,
+                       out.GetBufferLen() - 16);
+}
+
+CBuffer Reader(const std::string& body)
+{
+    CBuffer in;
+    in.Write(body.data(), static_cast<UINT>(body.size()));
+    return in;
+}
+
+class QuoteListTest : public goodstest::GoodsFixture
+{
+protected:
+    QuoteListTest()
+    {
+        ClearQuotedGoods();
+        FreeBlockGroups();
+    }
+    ~QuoteListTest() override
+    {
+        CValueDataManager::GetInstance().Clear();
+        CValueDataManager::GetInstance().SetNetwork(nullptr);
+        ClearQuotedGoods();
+        FreeBlockGroups();
+    }
+
+    CGoods* Goods(DWORD id) { return GetGoodsTable()->GetGoods(id, TRUE); }
+
+    // The first goods of the market of a class.
+    std::vector<uint32_t> Ids(testkit::GoodsClass cls, size_t n) const
+    {
+        std::vector<uint32_t> ids;
+        for (const testkit::MarketGoods& g : m_market.Goods())
+            if (g.cls == cls && !g.suspended && ids.size() < n)
+                ids.push_back(g.id);
+        return ids;
+    }
+
+    void At(DWORD hhmmss) { m_clock.SetUnixMs(Market::UnixMsAt(kDate, hhmmss)); }
+
+    Market m_market{1, kDate};
+    testkit::QuoteServer m_idleServer; // never started: only for the service's encoders
+    QuoteListService m_lists{m_idleServer, m_market};
+};
+
+// ---- Grid request bodies --------------------------------------------------------------------
+
+struct GridHead
+{
+    WORD sequence = 0;
+    BYTE hasSet = 0;
+    BYTE form = 0;
+    std::vector<DWORD> ids;
+    DWORD groupId = 0;
+    CString category, name;
+    short sortField = 0;
+    BYTE direction = 0;
+    WORD rows = 0;
+    WORD start = 0;
+    BYTE extra = 0;
+    short tail = 0;
+};
+
+GridHead ParseGrid(const std::string& body)
+{
+    GridHead h;
+    CBuffer in = Reader(body);
+    h.sequence = in.ReadWord();
+    h.hasSet = in.ReadByte();
+    if (h.hasSet)
+    {
+        h.form = in.ReadByte();
+        if (h.form == 0)
+        {
+            const int n = in.ReadWord();
+            for (int i = 0; i < n; ++i)
+                h.ids.push_back(in.ReadDWord());
+        }
+        else
+        {
+            h.groupId = in.ReadDWord();
+            if (h.groupId == 0)
+            {
+                h.category = in.ReadString();
+                h.name = in.ReadString();
+            }
+        }
+    }
+    h.sortField = in.ReadShort();
+    h.direction = in.ReadByte();
+    h.rows = in.ReadWord();
+    h.start = in.ReadWord();
+    h.extra = in.ReadByte();
+    h.tail = in.ReadShort();
+    EXPECT_EQ(0u, in.GetBufferLen());
+    return h;
+}
+
+TEST_F(QuoteListTest, GridRowsFieldDefaultsDoublesAndCaps)
+{
+    struct Case
+    {
+        short rows;
+        BYTE doubled;
+        WORD expected;
+    } cases[] = {{0, 0, 30}, {0, 1, 60}, {25, 0, 25}, {150, 1, 200}, {300, 0, 200}, {100, 1, 200}};
+    for (const Case& c : cases)
+    {
+        CDS_GridData grid;
+        grid.m_nRows = c.rows;
+        grid.m_cDoubleRows = c.doubled;
+        grid.m_nSortField = 4;
+        grid.m_cDirection = 0xFF;
+        grid.m_nStart = 40;
+        const GridHead h = ParseGrid(WriteBody(grid));
+        EXPECT_EQ(c.expected, h.rows) << c.rows << " doubled " << int(c.doubled);
+        EXPECT_EQ(0, h.hasSet);
+        EXPECT_EQ(4, h.sortField);
+        EXPECT_EQ(0xFF, h.direction);
+        EXPECT_EQ(40, h.start);
+        EXPECT_EQ(0, h.tail);
+        EXPECT_EQ(2, grid.GetStatus());
+        EXPECT_EQ(PACKET_GRID, grid.GetPacketID());
+    }
+}
+
+TEST_F(QuoteListTest, GridGoodsSetForms)
+{
+    std::vector<CGoods*> many;
+    for (DWORD i = 0; i < 5000; ++i)
+        many.push_back(Goods(MakeGoodsID(MARKET_SZ, i + 1)));
+
+    // The goods list of a group: the first 3000.
+    CDS_GridData group;
+    group.m_cSendGoodsSet = 1;
+    for (CGoods* p : many)
+        group.m_group.m_arrGoods.Add(p);
+    GridHead h = ParseGrid(WriteBody(group));
+    EXPECT_EQ(1, h.sequence);
+    ASSERT_EQ(1, h.hasSet);
+    EXPECT_EQ(0, h.form);
+    ASSERT_EQ(3000u, h.ids.size());
+    EXPECT_EQ(1000001u, h.ids.front());
+    EXPECT_EQ(1003000u, h.ids.back());
+    // Every send counts on.
+    EXPECT_EQ(2, ParseGrid(WriteBody(group)).sequence);
+
+    // An explicit list is not cut to 3000...
+    CDS_GridData list;
+    list.m_cExplicitList = 1;
+    list.m_arrGoods = many;
+    h = ParseGrid(WriteBody(list));
+    EXPECT_EQ(5000u, h.ids.size());
+    // ...but a count field of 16 bits cannot say more than 65535: the list is cut there.
+    list.m_arrGoods.assign(70000, many.front());
+    h = ParseGrid(WriteBody(list));
+    EXPECT_EQ(65535u, h.ids.size());
+
+    // A group by id, and by category and name.
+    CDS_GridData byId;
+    byId.m_cSendGoodsSet = 1;
+    byId.m_group.m_dwGroupID = 2003;
+    h = ParseGrid(WriteBody(byId));
+    EXPECT_EQ(1, h.form);
+    EXPECT_EQ(2003u, h.groupId);
+    CDS_GridData byName;
+    byName.m_cSendGoodsSet = 1;
+    byName.m_cByGroupID = 1;
+    byName.m_group.m_strCategory = GROUP_CATEGORY_SYSTEM;
+    byName.m_group.m_strName = "上证A股";
+    h = ParseGrid(WriteBody(byName));
+    EXPECT_EQ(1, h.form);
+    EXPECT_EQ(0u, h.groupId);
+    EXPECT_EQ(CString(GROUP_CATEGORY_SYSTEM), h.category);
+    EXPECT_EQ(CString("上证A股"), h.name);
+}
+
+TEST_F(QuoteListTest, ScreeningGridBodies)
+{
+    CDS_XGGridData result;
+    result.m_nMode = XG_MODE_RESULT_LIST;
+    for (DWORD i = 0; i < 4000; ++i)
+        result.m_arrGoods.push_back(Goods(MakeGoodsID(MARKET_SH, 600000 + i)));
+    CBuffer in = Reader(WriteBody(result));
+    EXPECT_EQ(1, in.ReadWord());
+    EXPECT_EQ(1, in.ReadByte());
+    EXPECT_EQ(0, in.ReadByte());
+    ASSERT_EQ(3000, in.ReadWord());
+    in.SkipData(3000 * 4);
+    in.SkipData(2 + 1 + 2 + 2 + 1);
+    EXPECT_EQ(0, in.ReadShort());
+    EXPECT_EQ(0u, in.GetBufferLen());
+
+    CDS_XGGridData ids;
+    ids.m_nMode = XG_MODE_CONDITION_IDS;
+    ids.m_arrCondID = {7, 9};
+    in = Reader(WriteBody(ids));
+    in.SkipData(2);
+    EXPECT_EQ(0, in.ReadByte());
+    in.SkipData(2 + 1 + 2 + 2 + 1);
+    EXPECT_EQ(XG_TAG_CONDITION_IDS, in.ReadShort());
+    EXPECT_EQ(2, in.ReadWord());
+    EXPECT_EQ(7, in.ReadInt());
+    EXPECT_EQ(9, in.ReadInt());
+
+    CDS_XGGridData block;
+    block.m_nMode = XG_MODE_CONDITION_BLOCK;
+    block.m_cond.m_nMarketMask = XG_DEFAULT_MARKET_MASK;
+    block.m_cond.m_arrIndustry = {3, 4};
+    block.m_cond.m_arrConcept = {11};
+    block.m_cond.m_arrRange.push_back({201, 2, -5, 500});
+    in = Reader(WriteBody(block));
+    in.SkipData(2 + 1 + 2 + 1 + 2 + 2 + 1);
+    EXPECT_EQ(XG_TAG_CONDITION_BLOCK, in.ReadShort());
+    EXPECT_EQ(1, in.ReadByte());
+    EXPECT_EQ(XG_DEFAULT_MARKET_MASK, in.ReadInt());
+    EXPECT_EQ(2, in.ReadWord());
+    EXPECT_EQ(3, in.ReadWord());
+    EXPECT_EQ(4, in.ReadWord());
+    EXPECT_EQ(0, in.ReadWord()); // regions
+    EXPECT_EQ(1, in.ReadWord());
+    EXPECT_EQ(11, in.ReadWord());
+    EXPECT_EQ(1, in.ReadWord());
+    EXPECT_EQ(201, in.ReadShort());
+    EXPECT_EQ(2, in.ReadByte());
+    EXPECT_EQ(-5, in.ReadInt());
+    EXPECT_EQ(500, in.ReadInt());
+    EXPECT_EQ(0u, in.GetBufferLen());
+}
+
+TEST_F(QuoteListTest, DiagnosisHomeListBody)
+{
+    CDS_DoctorSynGroupData home;
+    home.m_group.m_strCategory = GROUP_CATEGORY_USER;
+    home.m_group.m_strName = GROUP_NAME_WATCHLIST;
+    home.m_group.m_nSortField = -140;
+    home.m_group.m_cDirection = -1;
+    for (DWORD i = 0; i < 5000; ++i)
+        home.m_group.m_arrGoods.Add(Goods(MakeGoodsID(MARKET_SZ, i + 1)));
+    const GridHead h = ParseGrid(WriteBody(home));
+    EXPECT_EQ(1, h.hasSet);
+    EXPECT_EQ(0, h.form);
+    EXPECT_EQ(3000u, h.ids.size());
+    EXPECT_EQ(-140, h.sortField);
+    EXPECT_EQ(0xFF, h.direction);
+    EXPECT_EQ(100, h.rows);
+    EXPECT_EQ(0, h.start);
+
+    // The user's own indexes are not asked of the server.
+    CDS_DoctorSynGroupData own;
+    own.m_group.m_strCategory = GROUP_CATEGORY_SYSTEM;
+    own.m_group.m_strName = "自定义指数";
+    BOOL bWritten = TRUE;
+    EXPECT_EQ("", WriteBody(own, &bWritten));
+    EXPECT_FALSE(bWritten);
+}
+
+// ---- Grid replies ---------------------------------------------------------------------------
+
+TEST_F(QuoteListTest, SortedPageKeepsAHundredRowsAndLeavesTheRest)
+{
+    CDS_GridData grid;
+    WriteBody(grid); // sequence 1
+    std::vector<uint32_t> ids;
+    for (uint32_t i = 0; i < 150; ++i)
+        ids.push_back(MakeGoodsID(MARKET_SH, 600000 + i));
+    const std::string body = QuoteListService::PageReply(1, 2, 900, 40, ids);
+    CBuffer in = Reader(body);
+    const BYTE head[16] = {};
+    grid.ReadReply(head, in);
+    ASSERT_EQ(100u, grid.m_arrResult.size());
+    EXPECT_EQ(600000u, grid.m_arrResult.front()->GetID());
+    EXPECT_EQ(600099u, grid.m_arrResult.back()->GetID());
+    EXPECT_EQ(900, grid.m_nTotal);
+    EXPECT_EQ(40, grid.m_nFirst);
+    EXPECT_EQ(0, grid.m_cNotPage);
+    EXPECT_EQ(50u * 4 * 5, in.GetBufferLen()); // 50 rows of an id and four extra values
+    EXPECT_EQ(2, grid.GetStatus());
+}
+
+TEST_F(QuoteListTest, APageOfAnEarlierSendIsDroppedAndAOneShotEnds)
+{
+    CDS_GridData grid;
+    WriteBody(grid);
+    WriteBody(grid); // sequence 2
+    requesttest::Feed(grid, QuoteListService::PageReply(1, 0, 5, 0, {600000, 600001}));
+    EXPECT_TRUE(grid.m_arrResult.empty());
+    EXPECT_EQ(0, grid.m_nTotal);
+    requesttest::Feed(grid, QuoteListService::PageReply(2, 0, 5, 0, {600002}));
+    ASSERT_EQ(1u, grid.m_arrResult.size());
+    EXPECT_EQ(2, grid.GetStatus());
+
+    CDS_GridData once;
+    once.m_cOneShot = 1;
+    WriteBody(once);
+    EXPECT_EQ(4, requesttest::Feed(once, QuoteListService::PageReply(1, 0, 1, 0, {600000})));
+}
+
+TEST_F(QuoteListTest, RowUpdatesFillTheGoodsAndTheRows)
+{
+    const std::vector<uint32_t> ids = {
+        Ids(testkit::GoodsClass::AShare, 3)[0], Ids(testkit::GoodsClass::Index, 1)[0],
+        Ids(testkit::GoodsClass::Future, 1)[0], Ids(testkit::GoodsClass::HongKong, 1)[0]};
+    CDS_GridData grid;
+    WriteBody(grid);
+    for (uint32_t id : ids)
+        Goods(id);
+    // A day-bar series of the first goods takes today's bar from the quote.
+    auto* day = static_cast<CNewDayData*>(Goods(ids[0])->GetData(4, 1, 0, 0));
+    ASSERT_NE(nullptr, day);
+    EXPECT_EQ(2, requesttest::Feed(grid, m_lists.RowUpdates(0, ids, true)));
+    EXPECT_EQ(1, day->m_nUpdateCount);
+    ASSERT_GT(day->m_arrFDay.GetSize(), 0);
+    EXPECT_DOUBLE_EQ(Goods(ids[0])->m_nLast / 1000.0,
+                     day->m_arrFDay[day->m_arrFDay.GetSize() - 1].m_dClose);
+    day->Release();
+    EXPECT_EQ(1, grid.m_cNotPage);
+    ASSERT_EQ(ids.size(), static_cast<size_t>(grid.m_arrRows.GetSize()));
+    for (uint32_t id : ids)
+    {
+        SCOPED_TRACE(id);
+        testkit::Quote q;
+        ASSERT_TRUE(m_market.GetQuote(id, q));
+        CGoods* p = Goods(id);
+        EXPECT_EQ(q.last, p->m_nLast);
+        EXPECT_EQ(q.preClose, p->m_nPreClose);
+        EXPECT_EQ(XInt32(q.volume).GetValue(), p->m_xVolume.GetValue());
+        EXPECT_EQ(q.tradeState, p->m_cTradeState);
+        EXPECT_EQ(m_market.Find(id)->name, std::string(p->m_szName, strnlen(p->m_szName, 8)));
+        EXPECT_EQ(1, p->m_pnUpdateCount[0]);
+        ASSERT_NE(nullptr, grid.FindRow(id));
+        EXPECT_EQ(q.time, grid.FindRow(id)->m_dynamic.m_dwTime);
+        EXPECT_EQ(1u, p->m_dwQuoteListFlag);
+    }
+    // Entered once, however often quoted.
+    requesttest::Feed(grid, m_lists.RowUpdates(0, ids, false));
+    EXPECT_EQ(static_cast<INT_PTR>(ids.size()), GetQuotedGoods().GetSize());
+}
+
+TEST_F(QuoteListTest, EveryGoodsOfTheMarketTravelsInRowsAndValues)
+{
+    std::vector<uint32_t> ids;
+    for (const testkit::MarketGoods& g : m_market.Goods())
+        ids.push_back(g.id);
+    CDS_GridData grid;
+    WriteBody(grid);
+    DestroyGoodsTable();
+    CDS_DoctorSynGroupData home; // creates the goods
+    requesttest::Feed(home, m_lists.RowUpdates(0, ids, true));
+    CDS_ValueData value;
+    for (uint32_t id : ids)
+        value.AddGoods(id);
+    WriteBody(value);
+    EXPECT_EQ(2, requesttest::Feed(value, m_lists.ValueReply(ids, true)));
+    EXPECT_EQ(ids.size(), value.m_arrUpdated.size());
+    int nDiffer = 0;
+    for (uint32_t id : ids)
+    {
+        testkit::Quote q;
+        ASSERT_TRUE(m_market.GetQuote(id, q));
+        const CGoods* p = GetGoodsTable()->GetGoods(id, FALSE);
+        ASSERT_NE(nullptr, p) << id;
+        if (q.last != p->m_nLast || q.preClose != p->m_nPreClose)
+            ADD_FAILURE() << id << " last " << q.last << " got " << p->m_nLast << (++nDiffer, "");
+    }
+    EXPECT_EQ(0, nDiffer);
+}
+
+TEST_F(QuoteListTest, RowUpdatesStopAtAnUnknownGoodsUnlessTheyCreateIt)
+{
+    const std::vector<uint32_t> ids = Ids(testkit::GoodsClass::AShare, 3);
+    Goods(ids[0]);
+    Goods(ids[2]); // ids[1] is not in the table
+    CDS_GridData grid;
+    requesttest::Feed(grid, m_lists.RowUpdates(0, ids, true));
+    EXPECT_NE(0, Goods(ids[0])->m_nLast);
+    EXPECT_EQ(0, Goods(ids[2])->m_nLast);
+    EXPECT_EQ(1, grid.m_arrRows.GetSize());
+
+    DestroyGoodsTable();
+    CDS_DoctorSynGroupData home;
+    requesttest::Feed(home, m_lists.RowUpdates(0, ids, true));
+    EXPECT_EQ(3, home.m_arrRows.GetSize());
+    for (uint32_t id : ids)
+        EXPECT_NE(0, GetGoodsTable()->GetGoods(id, FALSE)->m_nLast) << id;
+}
+
+TEST_F(QuoteListTest, ACutRowUpdateKeepsWhatWasDecoded)
+{
+    const std::vector<uint32_t> ids = Ids(testkit::GoodsClass::AShare, 2);
+    for (uint32_t id : ids)
+        Goods(id);
+    const std::string whole = m_lists.RowUpdates(0, ids, true);
+    const std::string first = m_lists.RowUpdates(0, {ids[0]}, true);
+    CDS_GridData grid;
+    WriteBody(grid);
+    // Cut a few bytes into the second goods' record.
+    EXPECT_EQ(2, requesttest::Feed(grid, whole.substr(0, first.size() + 6)));
+    EXPECT_NE(0, Goods(ids[0])->m_nLast);
+    EXPECT_EQ(0, Goods(ids[1])->m_nLast);
+    // Garbage after a good kind byte changes nothing it cannot decode.
+    CDS_GridData garbage;
+    EXPECT_NO_THROW(requesttest::Feed(garbage, std::string("\x02\x00\x00\x05\x00\xff", 6)));
+}
+
+TEST_F(QuoteListTest, RowUpdatesReorderTheGroup)
+{
+    std::vector<uint32_t> ids = Ids(testkit::GoodsClass::AShare, 6);
+    CDS_GridData grid;
+    grid.m_group.m_strCategory = GROUP_CATEGORY_USER;
+    grid.m_group.m_strName = "测试";
+    grid.m_group.m_nSortField = FIELD_LAST;
+    grid.m_group.m_cDirection = -1;
+    // Listed in the order of made-up prices: ascending ids get descending prices.
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        CGoods* p = Goods(ids[i]);
+        p->m_nLast = static_cast<int>(100000 - i);
+        ASSERT_GE(grid.m_group.AddGoods(p), 0);
+    }
+    requesttest::Feed(grid, m_lists.RowUpdates(0, ids, true));
+    std::vector<int> lasts;
+    for (int i = 0; i < grid.m_group.GetGoodsCount(); ++i)
+        lasts.push_back(grid.m_group.GetGoodsAt(i)->m_nLast);
+    EXPECT_EQ(6u, lasts.size());
+    EXPECT_TRUE(std::is_sorted(lasts.rbegin(), lasts.rend()));
+    // A goods outside the group is not added by its update.
+    const uint32_t other = Ids(testkit::GoodsClass::AShare, 7)[6];
+    Goods(other);
+    requesttest::Feed(grid, m_lists.RowUpdates(0, {other}, true));
+    EXPECT_EQ(6, grid.m_group.GetGoodsCount());
+}
+
+// ---- Multi-grid -----------------------------------------------------------------------------
+
+std::vector<CMultiGridCellSpec> Specs(std::initializer_list<short> fields)
+{
+    std::vector<CMultiGridCellSpec> v;
+    for (short f : fields)
+        v.push_back({"cell", f, 0xFF});
+    return v;
+}
+
+TEST_F(QuoteListTest, MultiGridCellsAndBody)
+{
+    CDS_MultiGridData multi;
+    BOOL bWritten = TRUE;
+    EXPECT_EQ("", WriteBody(multi, &bWritten)); // no cells: nothing sent
+    EXPECT_FALSE(bWritten);
+    EXPECT_FALSE(multi.SetCells(2, 3, Specs({1, 2, 3, 4, 5})));
+    EXPECT_TRUE(multi.m_arrCell.empty());
+    EXPECT_FALSE(multi.SetCells(0, 3, {}));
+    ASSERT_TRUE(multi.SetCells(2, 3, Specs({4, 5, -140, 500, 501, 10})));
+    multi.m_group.m_dwGroupID = 0;
+    multi.m_group.m_strCategory = GROUP_CATEGORY_SYSTEM;
+    multi.m_group.m_strName = "上证A股";
+    CBuffer in = Reader(WriteBody(multi));
+    EXPECT_EQ(1, in.ReadWord());
+    EXPECT_EQ(0xFF, in.ReadByte());
+    EXPECT_EQ(0, in.ReadInt());
+    EXPECT_EQ(CString(GROUP_CATEGORY_SYSTEM), in.ReadString());
+    EXPECT_EQ(CString("上证A股"), in.ReadString());
+    ASSERT_EQ(6, in.ReadByte());
+    for (short f : {4, 5, -140, 500, 501, 10})
+    {
+        EXPECT_EQ(f, in.ReadShort());
+        EXPECT_EQ(0xFF, in.ReadByte());
+    }
+    EXPECT_EQ(0u, in.GetBufferLen());
+}
+
+// A ranking reply: per cell the rows (id, name, previous close, last, value by the field).
+std::string Ranking(WORD sequence, int cells, const std::vector<std::vector<uint32_t>>& rows,
+                    const std::vector<short>& fields, BYTE kind = 1)
+{
+    CBuffer out;
+    out.WriteChar(kind);
+    out.WriteShort(sequence);
+    out.WriteChar(cells);
+    for (size_t c = 0; c < rows.size(); ++c)
+    {
+        out.WriteChar(static_cast<int>(rows[c].size()));
+        for (uint32_t id : rows[c])
+        {
+            out.WriteInt(static_cast<INT32>(id));
+            if (kind == 1)
+            {
+                out.Write("名字\0\0\0\0", 8);
+                out.WriteInt(10000);
+            }
+            out.WriteInt(static_cast<INT32>(id % 1000 * 10));
+            const int form = GetMultiGridValueForm(fields[c]);
+            if (form == 1)
+                out.WriteInt(static_cast<INT32>(id % 1000));
+            else if (form == 2)
+                out.WriteXInt(XInt32(-static_cast<INT64>(id)));
+        }
+    }
+    return std::string(reinterpret_cast<const char*>(out.GetBuffer()), out.GetBufferLen());
+}
+
+TEST_F(QuoteListTest, MultiGridRepliesMatchTheCellsAndKeepTenRows)
+{
+    CDS_MultiGridData multi;
+    const std::vector<short> fields = {4, 5, -140, 500, 501, 10};
+    ASSERT_TRUE(multi.SetCells(2, 3, Specs({4, 5, -140, 500, 501, 10})));
+    WriteBody(multi); // sequence 1
+    multi.m_nSelCell = 3;
+    multi.m_nSelRow = 9;
+    std::vector<std::vector<uint32_t>> rows(6);
+    for (int c = 0; c < 6; ++c)
+        for (uint32_t i = 0; i < static_cast<uint32_t>(c == 0 ? 12 : 3); ++i)
+            rows[c].push_back(MakeGoodsID(MARKET_SH, 600000 + 100 * c + i));
+
+    // Five cells announced for six, or an earlier sequence: dropped whole.
+    requesttest::Feed(multi, Ranking(1, 5, rows, fields));
+    requesttest::Feed(multi, Ranking(0, 6, rows, fields));
+    for (const CMultiGridCell& cell : multi.m_arrCell)
+        EXPECT_EQ(0, cell.m_nRows);
+
+    requesttest::Feed(multi, Ranking(1, 6, rows, fields));
+    EXPECT_EQ(10, multi.m_arrCell[0].m_nRows); // twelve sent, ten kept
+    EXPECT_EQ(600009u, multi.m_arrCell[0].m_pdwGoodsID[9]);
+    EXPECT_EQ(9, multi.m_arrCell[0].m_pnValue[9]);       // -499..499: an i32
+    EXPECT_EQ(0, multi.m_arrCell[2].m_pnValue[0]);       // -140: no value
+    EXPECT_EQ(-600300, multi.m_arrCell[3].m_pnValue[0]); // 500: an XInt32
+    EXPECT_EQ(3, multi.m_arrCell[1].m_nRows);            // the next cell read in step
+    EXPECT_EQ(2, multi.m_nSelRow); // the selection moved onto the last row of its cell
+    CGoods* p = GetGoodsTable()->GetGoods(600001, FALSE);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(10000, p->m_nPreClose);
+    EXPECT_EQ(10, p->m_nLast);
+    EXPECT_EQ(600000u * 0 + 600300u, multi.m_arrCell[3].m_pdwGoodsID[0]);
+
+    // Value updates change the rows of their goods only.
+    std::vector<std::vector<uint32_t>> updates(6);
+    updates[0] = {600001, 600999};
+    requesttest::Feed(multi, Ranking(1, 6, updates, fields, 2));
+    EXPECT_EQ(1, multi.m_arrCell[0].m_pnValue[1]);
+    EXPECT_EQ(10, multi.m_arrCell[0].m_nRows);
+    EXPECT_EQ(9990, GetGoodsTable()->GetGoods(600999, FALSE)->m_nLast);
+    EXPECT_EQ(2, multi.GetStatus());
+    EXPECT_EQ(600402, multi.GetMaxAbsValue()); // the XInt32 values of the fifth cell
+}
+
+// ---- Related groups -------------------------------------------------------------------------
+
+TEST_F(QuoteListTest, RelatedGroupsBodyAndBlocks)
+{
+    CDS_GroupRelateData related;
+    related.m_dwGoodsID = 600000;
+    for (short f : {0, 5, 12, 30})
+        related.m_arrField.Add(CGroupField{f});
+    CBuffer in = Reader(WriteBody(related));
+    EXPECT_EQ(1, in.ReadWord());
+    EXPECT_EQ(600000, in.ReadInt());
+    ASSERT_EQ(10, in.ReadWord());
+    std::vector<int> sent;
+    for (int i = 0; i < 10; ++i)
+        sent.push_back(in.ReadWord());
+    EXPECT_EQ((std::vector<int>{0, 5, 12, 10, 22, 23, 1001, 1002, 1003, 1004}), sent);
+    EXPECT_EQ(0u, in.GetBufferLen());
+
+    CDS_GroupRelateData block;
+    block.m_dwGoodsID = MakeGoodsID(MARKET_BLOCK, 2001);
+    BOOL bWritten = TRUE;
+    EXPECT_EQ("", WriteBody(block, &bWritten));
+    EXPECT_FALSE(bWritten);
+    EXPECT_EQ(5, block.GetStatus());
+}
+
+TEST_F(QuoteListTest, RelatedGroupsRepliesOfAnotherSendOrFieldListAreDropped)
+{
+    CDS_GroupRelateData related;
+    related.m_dwGoodsID = 600000;
+    WriteBody(related); // sequence 1, four fields
+    // Sequence 1 with three fields, and sequence 0 with four: nothing is read.
+    requesttest::Feed(related, BodyWriter().I16(1).U8(1).I16(3).I16(1).I16(1).Data());
+    requesttest::Feed(related, BodyWriter().I16(0).U8(1).I16(4).I16(1).I16(1).Data());
+    EXPECT_EQ(0, related.m_nTotal);
+    requesttest::Feed(related, BodyWriter().I16(1).U8(1).I16(4).I16(7).I16(0).Data());
+    EXPECT_EQ(7, related.m_nTotal);
+}
+
+// ---- Value data -----------------------------------------------------------------------------
+
+TEST_F(QuoteListTest, ValueDataBody)
+{
+    CDS_ValueData value;
+    value.AddGoods(600000);
+    value.AddGoods(1);
+    value.AddGoods(600000);
+    CBuffer in = Reader(WriteBody(value));
+    EXPECT_EQ(2, in.ReadWord());
+    EXPECT_EQ(600000, in.ReadInt());
+    EXPECT_EQ(1, in.ReadInt());
+    EXPECT_EQ(0u, in.GetBufferLen());
+    ASSERT_EQ(2u, value.m_arrRows.size());
+    EXPECT_EQ(1u, value.m_arrRows[1].m_dwGoodsID);
+
+    value.ClearGoods();
+    in = Reader(WriteBody(value));
+    EXPECT_EQ(0, in.ReadWord());
+    EXPECT_EQ(0u, in.GetBufferLen());
+    EXPECT_TRUE(value.m_arrRows.empty());
+    EXPECT_EQ(2, value.GetStatus());
+}
+
+TEST_F(QuoteListTest, ValueRepliesDecodeTheAskedGoodsAndStopAtOthers)
+{
+    const std::vector<uint32_t> shares = Ids(testkit::GoodsClass::AShare, 3);
+    CDS_ValueData value;
+    value.AddGoods(shares[0]);
+    value.AddGoods(shares[1]);
+    WriteBody(value);
+
+    // Flags 0 only record the id.
+    EXPECT_EQ(2, requesttest::Feed(value, BodyWriter().I16(1).I32(shares[0]).U8(0).Data()));
+    EXPECT_EQ(std::vector<DWORD>{shares[0]}, value.m_arrUpdated);
+    EXPECT_EQ(0, Goods(shares[0])->m_nLast);
+
+    // An asked goods, then one that was not asked for: the first stays applied, status 3.
+    const std::string body = m_lists.ValueReply({shares[0], shares[2], shares[1]}, true);
+    EXPECT_EQ(3, requesttest::Feed(value, body));
+    testkit::Quote q;
+    ASSERT_TRUE(m_market.GetQuote(shares[0], q));
+    EXPECT_EQ(q.last, Goods(shares[0])->m_nLast);
+    EXPECT_EQ(q.last, value.m_arrRows[0].m_dynamic.m_nLast * Goods(shares[0])->GetPriceFactor());
+    EXPECT_EQ(0, Goods(shares[1])->m_nLast);
+    EXPECT_EQ((std::vector<DWORD>{shares[0], shares[2]}), value.m_arrUpdated);
+    EXPECT_EQ(1u, Goods(shares[0])->m_dwQuoteListFlag);
+    EXPECT_EQ(1, Goods(shares[0])->m_pnUpdateCount[2]);
+}
+
+// The head of an index's value entry (slow fields and record), up to the breadth flag.
+std::string IndexEntryHead(QuoteListService& lists, uint32_t id, std::string& breadth)
+{
+    std::string whole = lists.ValueReply({id}, true);
+    // The service ends an index's record with flag 1, k = 0 and six counts.
+    breadth = whole.substr(whole.size() - 14);
+    return whole.substr(0, whole.size() - 14);
+}
+
+TEST_F(QuoteListTest, BreadthCountsAreCheckedAgainstTheReply)
+{
+    const uint32_t index = MakeGoodsID(MARKET_SH, 1);
+    CDS_ValueData value;
+    value.AddGoods(index);
+    WriteBody(value);
+    std::string breadth;
+    const std::string head = IndexEntryHead(m_lists, index, breadth);
+    ASSERT_EQ(1, breadth[0]);
+    ASSERT_EQ(0, breadth[1]);
+
+    // k = 0: exactly the six counts follow; a byte after them belongs to nobody.
+    CBuffer in = Reader(head + breadth + "X");
+    const BYTE h[16] = {};
+    value.ReadReply(h, in);
+    EXPECT_EQ(1u, in.GetBufferLen());
+    CIndex* pIndex = Goods(index)->GetIndexData();
+    EXPECT_EQ(0, pIndex->m_cBreadthCount);
+    const WORD rising = static_cast<BYTE>(breadth[2]) | static_cast<BYTE>(breadth[3]) << 8;
+    EXPECT_EQ(rising, pIndex->m_pwCounts[0]);
+    EXPECT_GT(pIndex->m_pwCounts[0] + pIndex->m_pwCounts[2], 0);
+
+    // k = 12 with all its bytes: ten values kept, two read past, the counts after them.
+    BodyWriter twelve;
+    twelve.U8(1).U8(12);
+    for (int i = 1; i <= 12; ++i)
+        twelve.I32(i);
+    for (int i = 1; i <= 6; ++i)
+        twelve.I16(static_cast<int16_t>(100 + i));
+    requesttest::Feed(value, head + twelve.Data());
+    EXPECT_EQ(10, pIndex->m_cBreadthCount);
+    EXPECT_EQ(10u, pIndex->m_pdwBreadth[9]);
+    EXPECT_EQ(101, pIndex->m_pwCounts[0]);
+    EXPECT_EQ(106, pIndex->m_pwCounts[5]);
+
+    // k = 200 in a reply far shorter: nothing is read past the reply, nothing changes.
+    BodyWriter big;
+    big.U8(1).U8(200).I32(77).I32(78);
+    EXPECT_EQ(2, requesttest::Feed(value, head + big.Data()));
+    EXPECT_EQ(10, pIndex->m_cBreadthCount);
+    EXPECT_EQ(1u, pIndex->m_pdwBreadth[0]);
+    EXPECT_EQ(101, pIndex->m_pwCounts[0]);
+}
+
+// ---- Value-data service ---------------------------------------------------------------------
+
+// A connection that only collects what is handed to it.
+class FakeNetwork : public testkit::CollectingNetwork
+{
+public:
+    std::vector<DWORD> LastIds() const
+    {
+        return static_cast<CDS_ValueData*>(sent.back())->m_arrGoodsID;
+    }
+};
+
+class Recorder : public IValueDataCallback
+{
+public:
+    explicit Recorder(std::vector<std::string>* pLog, std::string name)
+        : m_pLog(pLog), m_name(std::move(name))
+    {
+    }
+    void OnValueDataChanged(DWORD dwGoodsID) override
+    {
+        m_pLog->push_back(m_name + ":" + std::to_string(dwGoodsID));
+        if (onCall)
+            onCall();
+    }
+    std::function<void()> onCall;
+
+private:
+    std::vector<std::string>* m_pLog;
+    std::string m_name;
+};
+
+void Notify(CValueDataManager& manager, std::vector<DWORD> updated)
+{
+    CDS_ValueData* p = manager.GetRequest();
+    ASSERT_NE(nullptr, p);
+    p->m_arrUpdated = std::move(updated);
+    p->NotifyDataListener();
+}
+
+TEST_F(QuoteListTest, OneRequestServesEveryCallbackOfAGoods)
+{
+    FakeNetwork net;
+    CValueDataManager& manager = CValueDataManager::GetInstance();
+    manager.SetNetwork(&net);
+    std::vector<std::string> log;
+    Recorder a(&log, "a"), b(&log, "b");
+    manager.AddCallback(600000, &a);
+    manager.AddCallback(600000, &b);
+    manager.AddCallback(600000, &b); // twice: called once
+    ASSERT_EQ(1u, net.sent.size());
+    EXPECT_EQ(std::vector<DWORD>{600000}, net.LastIds());
+    EXPECT_EQ(1, net.sent.back()->GetStatus());
+
+    Notify(manager, {600000, 1, 600000});
+    EXPECT_EQ((std::vector<std::string>{"b:600000", "a:600000", "b:600000", "a:600000"}), log);
+
+    // Removing one of the two sends a new request that still lists the goods.
+    CNetworkData* first = net.sent.back();
+    manager.RemoveGoodsCallback(600000, &a);
+    ASSERT_EQ(2u, net.sent.size());
+    EXPECT_EQ(4, first->GetStatus());
+    EXPECT_EQ(std::vector<DWORD>{600000}, net.LastIds());
+
+    // The same network keeps the request; another cancels it.
+    manager.SetNetwork(&net);
+    EXPECT_NE(nullptr, manager.GetRequest());
+    FakeNetwork other;
+    manager.SetNetwork(&other);
+    EXPECT_EQ(nullptr, manager.GetRequest());
+    EXPECT_EQ(4, net.sent.back()->GetStatus());
+    manager.SetNetwork(nullptr);
+}
+
+TEST_F(QuoteListTest, TheLastRemovalCancelsAndAnUnconnectedServiceOnlyCollects)
+{
+    FakeNetwork net;
+    net.state = WQC_STATE_CONNECTING;
+    CValueDataManager& manager = CValueDataManager::GetInstance();
+    manager.SetNetwork(&net);
+    std::vector<std::string> log;
+    Recorder a(&log, "a");
+    manager.AddCallback(600000, &a);
+    EXPECT_TRUE(net.sent.empty());
+    net.state = WQC_STATE_CONNECTED;
+    manager.AddCallback(1, &a);
+    ASSERT_EQ(1u, net.sent.size());
+    EXPECT_EQ((std::vector<DWORD>{600000, 1}), net.LastIds());
+
+    manager.RemoveGoodsCallback(600000, &a);
+    ASSERT_EQ(2u, net.sent.size());
+    EXPECT_EQ(std::vector<DWORD>{1}, net.LastIds());
+    manager.RemoveCallback(&a);
+    EXPECT_EQ(2u, net.sent.size()); // nothing left to ask for
+    EXPECT_EQ(4, net.sent.back()->GetStatus());
+    EXPECT_EQ(nullptr, manager.GetRequest());
+    EXPECT_EQ(0, manager.GetEntryCount());
+    manager.SetNetwork(nullptr);
+}
+
+TEST_F(QuoteListTest, ACallbackIsNeverCalledAfterItLeftOrWasDestroyed)
+{
+    FakeNetwork net;
+    CValueDataManager& manager = CValueDataManager::GetInstance();
+    manager.SetNetwork(&net);
+    std::vector<std::string> log;
+    Recorder keeper(&log, "keeper");
+    auto* doomed = new Recorder(&log, "doomed");
+    Recorder killer(&log, "killer");
+    manager.AddCallback(600000, doomed);
+    manager.AddCallback(600000, &keeper);
+    manager.AddCallback(600000, &killer);
+    // The last registered is called first; it destroys another callback, which must not be
+    // called afterwards.
+    killer.onCall = [&]
+    {
+        delete doomed;
+        doomed = nullptr;
+    };
+    Notify(manager, {600000});
+    EXPECT_EQ((std::vector<std::string>{"killer:600000", "keeper:600000"}), log);
+    EXPECT_FALSE(manager.IsRegistered(600000, doomed));
+
+    // A destroyed callback left by itself: its goods stay asked for the others.
+    log.clear();
+    {
+        Recorder brief(&log, "brief");
+        manager.AddCallback(1, &brief);
+        EXPECT_EQ((std::vector<DWORD>{600000, 1}), net.LastIds());
+    }
+    EXPECT_EQ(std::vector<DWORD>{600000}, net.LastIds());
+    killer.onCall = nullptr;
+    Notify(manager, {1, 600000});
+    EXPECT_EQ((std::vector<std::string>{"killer:600000", "keeper:600000"}), log);
+    manager.Clear();
+    manager.SetNetwork(nullptr);
+}
+
+// ---- Against the test server ----------------------------------------------------------------
+
+class QuoteListServerTest : public QuoteListTest
+{
+protected:
+    requesttest::ServerLink link;
+    Market market{1, kDate};
+    QuoteListService lists{link.server, market};
+
+    // Pumps until the predicate holds.
+    static bool Until(const std::function<bool()>& done) { return wqc::PumpUntil(done, 5000); }
+};
+
+TEST_F(QuoteListServerTest, GridPageAndPushedRows)
+{
+    ASSERT_TRUE(link.Connected());
+    auto* grid = new CDS_GridData;
+    grid->AddRef();
+    grid->m_cSendGoodsSet = 1;
+    grid->m_group.m_dwGroupID = 2001;
+    grid->m_nSortField = FIELD_LAST;
+    grid->m_cDirection = 0xFF;
+    grid->m_nRows = 5;
+    grid->m_nStart = 1;
+    link.net->Send(grid);
+    ASSERT_TRUE(
+        Until([&] { return grid->m_arrResult.size() == 5 && grid->m_arrRows.GetSize() == 5; }));
+
+    std::vector<uint32_t> members;
+    for (DWORD id : market.BlockMembers(2001))
+        members.push_back(id);
+    const std::vector<uint32_t> sorted = lists.Sorted(members, FIELD_LAST, 0xFF);
+    ASSERT_GE(sorted.size(), 6u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(sorted[i + 1], grid->m_arrResult[i]->GetID()) << i;
+    EXPECT_EQ(static_cast<short>(sorted.size()), grid->m_nTotal);
+    EXPECT_EQ(1, grid->m_nFirst);
+    for (CGoods* p : grid->m_arrResult)
+    {
+        testkit::Quote q;
+        ASSERT_TRUE(market.GetQuote(p->GetID(), q));
+        EXPECT_EQ(q.last, p->m_nLast) << p->GetID();
+    }
+
+    // Later the server pushes the rows that changed.
+    At(103000);
+    const int before = grid->m_arrResult.front()->m_pnUpdateCount[1];
+    EXPECT_EQ(1, lists.PushGrids());
+    ASSERT_TRUE(Until([&] { return grid->m_arrResult.front()->m_pnUpdateCount[1] > before; }));
+    testkit::Quote q;
+    ASSERT_TRUE(market.GetQuote(grid->m_arrResult.front()->GetID(), q));
+    EXPECT_EQ(q.last, grid->m_arrResult.front()->m_nLast);
+    EXPECT_EQ(q.time, grid->FindRow(q.id)->m_dynamic.m_dwTime);
+
+    grid->SetStatus(4);
+    grid->Release();
+}
+
+TEST_F(QuoteListServerTest, MultiGridRanking)
+{
+    ASSERT_TRUE(link.Connected());
+    auto* multi = new CDS_MultiGridData;
+    multi->AddRef();
+    ASSERT_TRUE(multi->SetCells(2, 1, {{"涨幅", 10, 0xFF}, {"成交额", 501, 0xFF}}));
+    multi->m_group.m_dwGroupID = 2002;
+    ASSERT_TRUE(link.Exchange(multi));
+    std::vector<uint32_t> members;
+    for (DWORD id : market.BlockMembers(2002))
+        members.push_back(id);
+    for (int c = 0; c < 2; ++c)
+    {
+        const CMultiGridCell& cell = multi->m_arrCell[static_cast<size_t>(c)];
+        std::vector<uint32_t> top = lists.Sorted(members, cell.m_nSortField, 0xFF);
+        top.resize(std::min<size_t>(top.size(), 10));
+        ASSERT_EQ(static_cast<int>(top.size()), cell.m_nRows);
+        for (size_t i = 0; i < top.size(); ++i)
+            EXPECT_EQ(top[i], cell.m_pdwGoodsID[i]) << c << " " << i;
+        for (int i = 1; i < cell.m_nRows; ++i)
+            EXPECT_GE(cell.m_pnValue[i - 1], cell.m_pnValue[i]) << c << " " << i;
+    }
+    EXPECT_GT(multi->GetMaxAbsValue(), 0);
+    multi->SetStatus(4);
+    multi->Release();
+}
+
+TEST_F(QuoteListServerTest, RelatedGroupsFillTheBlockGroupsInOrder)
+{
+    ASSERT_TRUE(link.Connected());
+    const uint32_t id = Ids(testkit::GoodsClass::AShare, 1)[0];
+    const std::vector<DWORD> blocks = market.BlocksOf(id);
+    ASSERT_GE(blocks.size(), 2u);
+    auto* related = new CDS_GroupRelateData;
+    related->AddRef();
+    related->m_dwGoodsID = id;
+    for (short f : {11, 18, 20, 5})
+        related->m_arrField.Add(CGroupField{f});
+    related->m_nSortField = 11; // member count
+    related->m_cDirection = -1;
+    ASSERT_TRUE(link.Exchange(related));
+    ASSERT_EQ(static_cast<INT_PTR>(blocks.size()), related->m_arrResult.GetSize());
+    EXPECT_EQ(static_cast<short>(blocks.size()), related->m_nTotal);
+    for (INT_PTR i = 0; i < related->m_arrResult.GetSize(); ++i)
+    {
+        CGroup* g = related->m_arrResult[i];
+        EXPECT_EQ(g, FindBlockGroup(g->m_dwGroupID));
+        EXPECT_EQ(CString(market.Find(MakeGoodsID(MARKET_BLOCK, g->m_dwGroupID))->name.c_str()),
+                  g->m_strName);
+        if (i > 0)
+        {
+            EXPECT_GE(related->m_arrResult[i - 1]->GetStatValue(11).GetValue(),
+                      g->GetStatValue(11).GetValue());
+        }
+    }
+    // The best member of a block got its prices from the row.
+    const DWORD best = related->m_arrRows[0].m_pxValue[18].GetRawData();
+    testkit::Quote q;
+    ASSERT_TRUE(market.GetQuote(best, q));
+    if (CGoods* p = GetGoodsTable()->GetGoods(best, FALSE))
+    {
+        EXPECT_EQ(q.last, p->m_nLast);
+    }
+    related->Release();
+}
+
+TEST_F(QuoteListServerTest, ValueDataServiceAgainstTheServer)
+{
+    ASSERT_TRUE(link.Connected());
+    CValueDataManager& manager = CValueDataManager::GetInstance();
+    manager.SetNetwork(link.net);
+    const uint32_t share = Ids(testkit::GoodsClass::AShare, 1)[0];
+    const uint32_t index = MakeGoodsID(MARKET_SH, 1);
+    std::vector<std::string> log;
+    Recorder a(&log, "a"), b(&log, "b");
+    manager.AddCallback(share, &a);
+    manager.AddCallback(share, &b);
+    manager.AddCallback(index, &a);
+    ASSERT_TRUE(Until([&] { return log.size() >= 3; }));
+    EXPECT_EQ((std::vector<std::string>{"b:" + std::to_string(share), "a:" + std::to_string(share),
+                                        "a:" + std::to_string(index)}),
+              log);
+    testkit::Quote q;
+    ASSERT_TRUE(market.GetQuote(share, q));
+    EXPECT_EQ(q.last, Goods(share)->m_nLast);
+    EXPECT_GT(Goods(index)->GetIndexData()->m_pwCounts[0] +
+                  Goods(index)->GetIndexData()->m_pwCounts[2],
+              0);
+    // The first request was replaced before its turn to be written: one send.
+    EXPECT_EQ(1u, link.Bodies(PACKET_VALUEDATA).size());
+
+    // A push of what changed reaches the callbacks again.
+    log.clear();
+    At(110000);
+    EXPECT_EQ(1, lists.PushValues());
+    ASSERT_TRUE(Until([&] { return log.size() >= 3; }));
+    ASSERT_TRUE(market.GetQuote(share, q));
+    EXPECT_EQ(q.last, Goods(share)->m_nLast);
+
+    // The last removal cancels the request; the server stops serving it.
+    manager.RemoveCallback(&a);
+    manager.RemoveCallback(&b);
+    EXPECT_EQ(nullptr, manager.GetRequest());
+    At(111000);
+    lists.PushValues();
+    ASSERT_TRUE(Until([&] { return link.server.SubscriptionCount(PACKET_VALUEDATA) == 0; }));
+    manager.SetNetwork(nullptr);
+}
+
+} // namespace

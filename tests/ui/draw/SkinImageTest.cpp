@@ -1,0 +1,184 @@
+// Skin image drawing into a 32-bit target image: the natural, stretched and nine-grid modes, the
+// buffered blend, and the memory DC that the drawing goes through.
+#include "platform/win/AfxWin.h"
+#include "platform/win/Image.h"
+#include "ui/draw/MyMemDC.h"
+#include "ui/draw/SkinImage.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const COLORREF kBack = RGB(1, 2, 3);
+
+// A 20 x 20 image whose nine parts (4-pixel borders) each have their own colour.
+COLORREF PartColor(int col, int row)
+{
+    return RGB(40 + 60 * col, 40 + 60 * row, 200);
+}
+
+void MakeNineGridImage(CImage& image)
+{
+    ASSERT_TRUE(image.Create(20, 20, 32));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+        {
+            const int col = x < 4 ? 0 : (x < 16 ? 1 : 2);
+            const int row = y < 4 ? 0 : (y < 16 ? 1 : 2);
+            image.SetPixel(x, y, PartColor(col, row));
+        }
+}
+
+// A target image filled with kBack, drawn into through its DC.
+class Target
+{
+public:
+    Target(int cx, int cy)
+    {
+        m_image.Create(cx, cy, 32);
+        for (int y = 0; y < cy; ++y)
+            for (int x = 0; x < cx; ++x)
+                m_image.SetPixel(x, y, kBack);
+        m_pDC = CDC::FromHandle(m_image.GetDC());
+    }
+    ~Target() { m_image.ReleaseDC(); }
+    CDC* DC() { return m_pDC; }
+    COLORREF At(int x, int y) const { return m_image.GetPixel(x, y); }
+
+private:
+    CImage m_image;
+    CDC* m_pDC = nullptr;
+};
+
+// Which part of the grid a destination pixel must come from, for a destination rectangle.
+COLORREF ExpectedNineGrid(const CRect& rc, int x, int y)
+{
+    if (!rc.PtInRect(CPoint(x, y)))
+        return kBack;
+    const int col = x < rc.left + 4 ? 0 : (x < rc.right - 4 ? 1 : 2);
+    const int row = y < rc.top + 4 ? 0 : (y < rc.bottom - 4 ? 1 : 2);
+    return PartColor(col, row);
+}
+
+TEST(SkinImage, NineGridKeepsFourPixelBordersAndStretchesTheRest)
+{
+    CImage image;
+    MakeNineGridImage(image);
+    struct Case
+    {
+        CRect dest;
+    } cases[] = {
+        {CRect(0, 0, 20, 20)}, // the image's own size: 4-pixel borders, 12 x 12 centre
+        {CRect(3, 5, 43, 35)}, // larger and moved
+        {CRect(2, 2, 12, 11)}, // smaller than the image: the centre shrinks
+        {CRect(0, 0, 8, 8)},   // no room for edges or centre: corners only
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dest.left << "," << c.dest.top << " " << c.dest.Width()
+                                        << "x" << c.dest.Height());
+        Target target(50, 40);
+        DrawSkinImage(CRect(7, 7, 9, 9), SKINIMAGE_NINEGRID, &image, c.dest, target.DC());
+        int nWrong = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 50; ++x)
+                if (target.At(x, y) != ExpectedNineGrid(c.dest, x, y) && ++nWrong < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+        EXPECT_EQ(nWrong, 0);
+    }
+}
+
+TEST(SkinImage, NineGridTooSmallForItsBordersDrawsNoMirroredParts)
+{
+    CImage image;
+    MakeNineGridImage(image);
+    Target target(20, 20);
+    // 6 x 6: the corners overlap, edges and centre have no room; nothing outside is touched.
+    DrawSkinImage(CRect(), SKINIMAGE_NINEGRID, &image, CRect(5, 5, 11, 11), target.DC());
+    EXPECT_EQ(target.At(4, 4), kBack);
+    EXPECT_EQ(target.At(11, 11), kBack);
+    EXPECT_EQ(target.At(5, 5), PartColor(0, 0));
+    EXPECT_EQ(target.At(10, 10), PartColor(2, 2));
+}
+
+TEST(SkinImage, NaturalAndStretchedModesUseTheSourceRectangle)
+{
+    CImage image;
+    MakeNineGridImage(image);
+    {
+        // Natural: the source's own size at the destination's top-left, whatever its size.
+        Target target(30, 30);
+        DrawSkinImage(CRect(16, 0, 20, 4), SKINIMAGE_NATURAL, &image, CRect(10, 10, 30, 30),
+                      target.DC());
+        EXPECT_EQ(target.At(10, 10), PartColor(2, 0));
+        EXPECT_EQ(target.At(13, 13), PartColor(2, 0));
+        EXPECT_EQ(target.At(14, 14), kBack);
+        EXPECT_EQ(target.At(9, 9), kBack);
+    }
+    {
+        // Stretched: the centre part over the whole destination.
+        Target target(30, 30);
+        DrawSkinImage(CRect(4, 4, 16, 16), SKINIMAGE_STRETCH, &image, CRect(0, 0, 30, 24),
+                      target.DC());
+        EXPECT_EQ(target.At(0, 0), PartColor(1, 1));
+        EXPECT_EQ(target.At(29, 23), PartColor(1, 1));
+        EXPECT_EQ(target.At(29, 24), kBack);
+    }
+    for (int nMode : {1, 4, -1})
+    {
+        Target target(30, 30);
+        DrawSkinImage(CRect(0, 0, 20, 20), nMode, &image, CRect(0, 0, 30, 30), target.DC());
+        EXPECT_EQ(target.At(0, 0), kBack) << "mode " << nMode;
+    }
+    // Without an image, a bitmap or a DC nothing happens.
+    CImage empty;
+    Target target(30, 30);
+    DrawSkinImage(CRect(0, 0, 20, 20), SKINIMAGE_STRETCH, &empty, CRect(0, 0, 30, 30), target.DC());
+    DrawSkinImage(CRect(0, 0, 20, 20), SKINIMAGE_STRETCH, nullptr, CRect(0, 0, 30, 30),
+                  target.DC());
+    DrawSkinImage(CRect(0, 0, 20, 20), SKINIMAGE_STRETCH, &image, CRect(0, 0, 30, 30), nullptr);
+    DrawImageBuffered(&empty, target.DC(), 0, 0);
+    DrawImageBuffered(&image, nullptr, 0, 0);
+    EXPECT_EQ(target.At(0, 0), kBack);
+}
+
+TEST(SkinImage, BufferedDrawingBlendsOverWhatTheTargetHolds)
+{
+    // Left half opaque green, right half fully transparent (premultiplied zero).
+    CImage image;
+    ASSERT_TRUE(image.Create(10, 4, 32, CImage::createAlphaChannel));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 10; ++x)
+            *static_cast<DWORD*>(image.GetPixelAddress(x, y)) = x < 5 ? 0xFF00C800u : 0u;
+    Target target(20, 10);
+    DrawImageBuffered(&image, target.DC(), 6, 3);
+    EXPECT_EQ(target.At(6, 3), RGB(0, 200, 0));
+    EXPECT_EQ(target.At(10, 6), RGB(0, 200, 0));
+    EXPECT_EQ(target.At(11, 3), kBack); // transparent: the target shows through
+    EXPECT_EQ(target.At(15, 6), kBack);
+    EXPECT_EQ(target.At(5, 3), kBack);
+    EXPECT_EQ(target.At(6, 7), kBack);
+}
+
+TEST(SkinImage, MemoryDcDrawsAndCopiesBackAtTheRectanglesCoordinates)
+{
+    Target target(40, 30);
+    const CRect rc(10, 5, 30, 25);
+    {
+        CMyMemDC memDC(rc, target.DC());
+        CBitmap* pOld = memDC.SelectObject(memDC.GetBitmap());
+        memDC.FillSolidRect(rc, RGB(250, 0, 0));
+        memDC.FillSolidRect(CRect(12, 7, 14, 9), RGB(0, 0, 250));
+        EXPECT_TRUE(memDC.CopyTo(target.DC()));
+        memDC.SelectObject(pOld);
+    }
+    EXPECT_EQ(target.At(10, 5), RGB(250, 0, 0));
+    EXPECT_EQ(target.At(29, 24), RGB(250, 0, 0));
+    EXPECT_EQ(target.At(12, 7), RGB(0, 0, 250));
+    EXPECT_EQ(target.At(9, 5), kBack);
+    EXPECT_EQ(target.At(30, 24), kBack);
+    EXPECT_EQ(target.At(10, 25), kBack);
+}
+
+} // namespace
