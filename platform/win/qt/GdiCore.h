@@ -168,4 +168,7 @@ QRgb ToQRgb(COLORREF c);
 // Window DCs (Paint.cpp)
 void ReleaseWindowDcs(HWND h);
 
+// Window regions (GdiRegion.cpp): forgets a destroyed window's region.
+void ForgetWindowRegion(HWND h);
+
 } // namespace pelvar::win
