@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the window sources (Window.cpp, WindowPos.cpp, WindowData.cpp, Screen.cpp).
+// Helpers shared by the window sources (Window.cpp, WindowPos.cpp, Screen.cpp).
 #include <QRect>
 
 #include <vector>
