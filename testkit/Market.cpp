@@ -1,4 +1,7 @@
+// The synthetic market's price rules, the day history and day paths of a goods, and the series
+// cut from them: day bars, minutes, ticks, level-2 trades and orders, dividends.
 #include "testkit/Market.h"
+#include "testkit/MarketShared.h"
 
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
@@ -14,131 +17,10 @@
 namespace testkit
 {
 
-namespace
+using namespace detail;
+
+namespace detail
 {
-
-// ---------------------------------------------------------------------------------------------
-// Random numbers: every stream is keyed by what it describes, so that no result depends on the
-// order of the calls.
-
-uint64_t Mix(uint64_t x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-uint64_t Key(uint64_t seed, uint64_t a, uint64_t b = 0, uint64_t c = 0, uint64_t d = 0)
-{
-    return Mix(Mix(Mix(Mix(seed ^ 0x5851F42D4C957F2Dull) ^ a) ^ b) ^ c) ^ d;
-}
-
-class Rng
-{
-public:
-    explicit Rng(uint64_t key) : m_state(key) {}
-    uint64_t Next() { return Mix(m_state += 0x9E3779B97F4A7C15ull); }
-    // [0, 1)
-    double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
-    double Uniform(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
-    // lo..hi, both included.
-    int64_t Range(int64_t lo, int64_t hi)
-    {
-        if (hi <= lo)
-            return lo;
-        return lo + static_cast<int64_t>(Next() % static_cast<uint64_t>(hi - lo + 1));
-    }
-    bool Chance(double p) { return Uniform() < p; }
-    double Normal()
-    {
-        const double u1 = 1.0 - Uniform();
-        const double u2 = Uniform();
-        return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
-    }
-
-private:
-    uint64_t m_state;
-};
-
-// Stream tags.
-enum : uint64_t
-{
-    kTagUniverse = 1,
-    kTagGoods,
-    kTagDay,
-    kTagEvent,
-    kTagMinutes,
-    kTagTicks,
-    kTagTrades,
-    kTagOrders,
-    kTagBook,
-    kTagFlow,
-    kTagFinance,
-};
-
-// ---------------------------------------------------------------------------------------------
-// Calendar (proleptic Gregorian, no time zone involved).
-
-int64_t DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-DWORD CivilFromDays(int64_t z)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t y = yoe + era * 400 + (m <= 2);
-    return static_cast<DWORD>(y * 10000 + m * 100 + d);
-}
-
-int64_t DayNumber(DWORD date)
-{
-    return DaysFromCivil(static_cast<int>(date / 10000), static_cast<int>(date / 100 % 100),
-                         static_cast<int>(date % 100));
-}
-
-// 0 Sunday .. 6 Saturday.
-int Weekday(DWORD date)
-{
-    const int64_t n = DayNumber(date);
-    return static_cast<int>(((n % 7) + 11) % 7);
-}
-
-bool IsWeekday(DWORD date)
-{
-    const int w = Weekday(date);
-    return w != 0 && w != 6;
-}
-
-DWORD AddDays(DWORD date, int64_t days)
-{
-    return CivilFromDays(DayNumber(date) + days);
-}
-
-// The trading day n trading days before (n >= 0) a trading day.
-DWORD TradingDaysBefore(DWORD date, int n)
-{
-    while (n > 0)
-    {
-        date = AddDays(date, -1);
-        if (IsWeekday(date))
-            --n;
-    }
-    return date;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Prices
@@ -250,151 +132,7 @@ std::vector<int64_t> Split(int64_t total, int n, Rng& rng)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Names (GBK literals: this file is compiled with the program charset).
-
-const char* const kFirstWords[] = {
-    "华夏", "东方", "长江", "中天", "海通", "金龙", "天成", "宏达", "新华", "恒瑞", "国信",
-    "明阳", "中科", "华鑫", "永泰", "金山", "光明", "正泰", "远大", "精工", "凯盛", "鼎信",
-    "博雅", "安泰", "瑞丰", "宝利", "嘉和", "春晖", "北辰", "南洋", "西部", "中原", "江南",
-    "湘江", "川投", "浙商", "闽发", "粤海", "皖能", "鲁信", "冀东", "豫光", "晋城", "赣江",
-    "桂冠", "黔源", "滇中", "辽港", "吉电", "津滨", "渝开", "京能", "申达", "天山", "黄河",
-    "泰山", "华联", "东华", "联创", "同方", "先锋", "力帆", "星河", "天润", "汇金", "信达",
-    "九州", "万通", "龙腾", "盛达", "合力", "通宝", "德赛", "飞龙", "银河", "青松", "紫光",
-    "华光", "兴业", "隆基", "富春", "云海", "大洋", "金圆", "世纪", "康达", "新元", "海岳",
-};
-
-struct IndustryInfo
-{
-    const char* name;        // block name, at most 8 bytes
-    const char* suffixes[3]; // second half of share names
-};
-
-const IndustryInfo kIndustries[] = {
-    {"银行", {"银行", "农商", "城商"}},     {"证券", {"证券", "投资", "控股"}},
-    {"保险", {"保险", "人寿", "财险"}},     {"房地产", {"地产", "置业", "发展"}},
-    {"电力", {"电力", "能源", "热电"}},     {"钢铁", {"钢铁", "特钢", "钢管"}},
-    {"有色金属", {"矿业", "资源", "铝业"}}, {"煤炭", {"煤业", "煤电", "能源"}},
-    {"化工", {"化工", "化学", "化纤"}},     {"医药", {"医药", "药业", "生物"}},
-    {"汽车", {"汽车", "汽配", "客车"}},     {"电子", {"电子", "光电", "电气"}},
-    {"半导体", {"微电", "芯片", "半导"}},   {"通信", {"通信", "网络", "光纤"}},
-    {"计算机", {"软件", "信息", "数据"}},   {"家电", {"电器", "家电", "厨电"}},
-    {"食品饮料", {"食品", "酒业", "乳业"}}, {"纺织服装", {"纺织", "服饰", "家纺"}},
-    {"建筑", {"建工", "建设", "路桥"}},     {"建材", {"水泥", "建材", "玻璃"}},
-    {"机械", {"机械", "重工", "装备"}},     {"交通运输", {"物流", "航运", "高速"}},
-    {"农林牧渔", {"农业", "种业", "牧业"}}, {"传媒", {"传媒", "文化", "影视"}},
-    {"环保", {"环保", "环境", "水务"}},     {"商业百货", {"百货", "商业", "商贸"}},
-    {"旅游酒店", {"旅游", "酒店", "景区"}}, {"国防军工", {"航天", "防务", "航电"}},
-};
-const int kIndustryCount = static_cast<int>(std::size(kIndustries));
-
-const char* const kRegions[] = {
-    "北京板块", "上海板块", "天津板块", "重庆板块", "河北板块", "山西板块", "辽宁板块", "吉林板块",
-    "黑龙江",   "江苏板块", "浙江板块", "安徽板块", "福建板块", "江西板块", "山东板块", "河南板块",
-    "湖北板块", "湖南板块", "广东板块", "海南板块", "四川板块", "贵州板块", "云南板块", "陕西板块",
-    "甘肃板块", "青海板块", "内蒙古",   "广西板块", "西藏板块", "宁夏板块", "新疆板块",
-};
-const int kRegionCount = static_cast<int>(std::size(kRegions));
-
-const char* const kConcepts[] = {
-    "人工智能", "新能源车", "光伏概念", "芯片概念", "国企改革", "一带一路",
-    "数字经济", "锂电池",   "医疗器械", "消费电子", "大数据",   "云计算",
-    "储能概念", "机器人",   "军民融合", "央企重组", "高送转",   "举牌概念",
-};
-const int kConceptCount = static_cast<int>(std::size(kConcepts));
-
-struct FixedGoods
-{
-    int market;
-    DWORD code;
-    const char* name;
-    GoodsClass cls;
-    double price; // yuan or points at the start of the history
-};
-
-// Goods every market has, whatever the seed.
-const FixedGoods kFixedGoods[] = {
-    {MARKET_SH, 1, "上证指数", GoodsClass::Index, 3000},
-    {MARKET_SH, 10, "上证180", GoodsClass::Index, 8600},
-    {MARKET_SH, 16, "上证50", GoodsClass::Index, 2700},
-    {MARKET_SH, 300, "沪深300", GoodsClass::Index, 3900},
-    {MARKET_SH, 905, "中证500", GoodsClass::Index, 6000},
-    {MARKET_SZ, 399001, "深证成指", GoodsClass::Index, 10500},
-    {MARKET_SZ, 399005, "中小板指", GoodsClass::Index, 6800},
-    {MARKET_SZ, 399006, "创业板指", GoodsClass::Index, 2200},
-    {MARKET_SZ, 399106, "深证综指", GoodsClass::Index, 1900},
-    {MARKET_HKIDX, 500001, "港股指数", GoodsClass::HongKongIndex, 19000},
-    {MARKET_HKIDX, 500002, "港股国企", GoodsClass::HongKongIndex, 6800},
-    {MARKET_SH, 510050, "50ETF", GoodsClass::Fund, 2.6},
-    {MARKET_SH, 510300, "300ETF", GoodsClass::Fund, 3.9},
-    {MARKET_SH, 510500, "500ETF", GoodsClass::Fund, 6.0},
-    {MARKET_SH, 512880, "证券ETF", GoodsClass::Fund, 1.0},
-    {MARKET_SH, 501018, "南方原油", GoodsClass::Fund, 1.2},
-    {MARKET_SZ, 159915, "创业ETF", GoodsClass::Fund, 2.2},
-    {MARKET_SZ, 159919, "深300ETF", GoodsClass::Fund, 4.0},
-    {MARKET_SZ, 160706, "嘉实300", GoodsClass::Fund, 1.3},
-    {MARKET_SZ, 150019, "银华锐进", GoodsClass::Fund, 0.9},
-    {MARKET_SH, 19547, "16国债19", GoodsClass::Bond, 100},
-    {MARKET_SH, 19666, "22国债01", GoodsClass::Bond, 101},
-    {MARKET_SH, 110043, "无锡转债", GoodsClass::Bond, 118},
-    {MARKET_SH, 113011, "光大转债", GoodsClass::Bond, 106},
-    {MARKET_SH, 122088, "11万方05", GoodsClass::Bond, 99},
-    {MARKET_SH, 204001, "GC001", GoodsClass::Bond, 2.0},
-    {MARKET_SZ, 101305, "国债1305", GoodsClass::Bond, 100},
-    {MARKET_SZ, 112233, "14华联债", GoodsClass::Bond, 100},
-    {MARKET_SZ, 123015, "蓝盾转债", GoodsClass::Bond, 112},
-    {MARKET_SZ, 128035, "大族转债", GoodsClass::Bond, 121},
-};
-
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
 // Cached data of a goods
-
-namespace
-{
-
-struct DayRec
-{
-    DWORD date;
-    int pre, open, high, low, close;
-    int64_t volume;
-};
-
-struct MinuteRec
-{
-    WORD time;
-    int open, high, low, close;
-    int tradeCount;
-    DWORD dealBase; // trades of the day before this minute
-    int64_t volume, amount, inner, openInterest;
-};
-
-struct TickGen
-{
-    Tick tick;
-    int64_t lots;
-    int trades;
-};
-
-} // namespace
-
-struct Market::History
-{
-    std::vector<DayRec> days; // ascending date
-    std::vector<CFHSP> events;
-    int avgTradeLots = 5;
-};
-
-struct Market::DayPath
-{
-    DWORD date = 0;
-    int preClose = 0;
-    int64_t preOpenInterest = 0;
-    std::vector<MinuteRec> minutes;
-};
-
-namespace
-{
 
 const DayRec* FindDay(const std::vector<DayRec>& days, DWORD date)
 {
@@ -408,6 +146,11 @@ int64_t DayOpenInterest(uint64_t seed, const MarketGoods& g, DWORD date)
     Rng rng(Key(seed, kTagDay, g.id, date, 7));
     return 40000 + rng.Range(0, 60000);
 }
+
+} // namespace detail
+
+namespace
+{
 
 // Order flow of a stretch of trading: buy and sell volume and amount by order class.
 void AddFlows(uint64_t seed, const MarketGoods& g, uint64_t key, int64_t volume, int64_t amount,
@@ -442,6 +185,11 @@ void AddFlows(uint64_t seed, const MarketGoods& g, uint64_t key, int64_t volume,
             left[j] -= v[j];
     }
 }
+
+} // namespace
+
+namespace detail
+{
 
 // The ticks of one minute: the first at the minute's open, the last at its close, its high
 // and low in between; volumes in lots add up to the minute's (buyers' and sellers' each), and
@@ -534,298 +282,7 @@ std::vector<TickGen> MakeTicks(uint64_t seed, const MarketGoods& g, DWORD date, 
     return ticks;
 }
 
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Construction: the goods universe
-
-Market::Market(uint64_t seed, DWORD tradingDate) : m_seed(seed), m_date(tradingDate)
-{
-    while (!IsWeekday(m_date))
-        m_date = AddDays(m_date, -1);
-    BuildUniverse();
-}
-
-Market::~Market() = default;
-
-void Market::BuildUniverse()
-{
-    Rng rng(Key(m_seed, kTagUniverse));
-    std::set<std::string> names;
-    const DWORD historyStart = AddDays(m_date, -4 * 365);
-
-    auto add = [&](int market, DWORD code, const std::string& name, GoodsClass cls) -> MarketGoods&
-    {
-        MarketGoods g;
-        g.id = MakeGoodsID(market, code);
-        g.name = name;
-        g.cls = cls;
-        g.listDate = historyStart;
-        m_goods.push_back(g);
-        names.insert(name);
-        return m_goods.back();
-    };
-    // A share name not used yet: a first word and an industry word.
-    auto shareName = [&](int industry) -> std::string
-    {
-        for (;;)
-        {
-            std::string name = kFirstWords[rng.Range(0, std::size(kFirstWords) - 1)];
-            name += kIndustries[industry - 1].suffixes[rng.Range(0, 2)];
-            if (!names.count(name))
-                return name;
-        }
-    };
-    // count distinct codes from lo..hi, ascending.
-    auto codes = [&](DWORD lo, DWORD hi, int count)
-    {
-        std::set<DWORD> set;
-        while (static_cast<int>(set.size()) < count)
-            set.insert(static_cast<DWORD>(rng.Range(lo, hi)));
-        return std::vector<DWORD>(set.begin(), set.end());
-    };
-
-    for (const FixedGoods& f : kFixedGoods)
-        add(f.market, f.code, f.name, f.cls);
-
-    // A shares of both exchanges and their boards.
-    struct Board
-    {
-        int market;
-        DWORD lo, hi;
-        int count;
-    };
-    const Board boards[] = {
-        {MARKET_SH, 600000, 603999, 170}, {MARKET_SH, 688001, 688599, 20}, {MARKET_SZ, 1, 999, 60},
-        {MARKET_SZ, 2001, 2999, 70},      {MARKET_SZ, 300001, 300999, 70},
-    };
-    std::vector<size_t> shares;
-    for (const Board& b : boards)
-    {
-        for (DWORD code : codes(b.lo, b.hi, b.count))
-        {
-            const int industry = static_cast<int>(rng.Range(1, kIndustryCount));
-            std::string name = shareName(industry);
-            if (rng.Chance(0.05))
-            {
-                // "ST" or "*ST" before the first word.
-                name = std::string(rng.Chance(0.5) ? "*ST" : "ST") + name.substr(0, 4);
-                if (names.count(name))
-                    name = shareName(industry);
-            }
-            add(b.market, code, name, GoodsClass::AShare).industry = industry;
-            shares.push_back(m_goods.size() - 1);
-        }
-    }
-    // A new listing on each exchange, trading its first day.
-    for (int market : {MARKET_SH, MARKET_SZ})
-    {
-        for (;;)
-        {
-            const DWORD code = market == MARKET_SH ? static_cast<DWORD>(rng.Range(605000, 605999))
-                                                   : static_cast<DWORD>(rng.Range(301000, 301599));
-            const int industry = static_cast<int>(rng.Range(1, kIndustryCount));
-            const std::string name = "N" + shareName(industry).substr(0, 6);
-            if (names.count(name))
-                continue;
-            MarketGoods& g = add(market, code, name, GoodsClass::AShare);
-            g.industry = industry;
-            g.listDate = m_date;
-            shares.push_back(m_goods.size() - 1);
-            break;
-        }
-    }
-    // B shares.
-    for (DWORD code : codes(900901, 900999, 8))
-    {
-        const int industry = static_cast<int>(rng.Range(1, kIndustryCount));
-        const std::string name = shareName(industry).substr(0, 4) + "B股";
-        if (names.count(name))
-            continue;
-        add(MARKET_SH, code, name, GoodsClass::BShare).industry = industry;
-        shares.push_back(m_goods.size() - 1);
-    }
-    for (DWORD code : codes(200001, 200999, 8))
-    {
-        const int industry = static_cast<int>(rng.Range(1, kIndustryCount));
-        const std::string name = shareName(industry).substr(0, 4) + "Ｂ";
-        if (names.count(name))
-            continue;
-        add(MARKET_SZ, code, name, GoodsClass::BShare).industry = industry;
-        shares.push_back(m_goods.size() - 1);
-    }
-    // Blocks: concepts 1xxx, industries 2xxx, regions 3xxx.
-    for (int i = 0; i < kConceptCount; ++i)
-        add(MARKET_BLOCK, static_cast<DWORD>(1001 + i), kConcepts[i], GoodsClass::Block);
-    for (int i = 0; i < kIndustryCount; ++i)
-        add(MARKET_BLOCK, static_cast<DWORD>(2001 + i), kIndustries[i].name, GoodsClass::Block);
-    for (int i = 0; i < kRegionCount; ++i)
-        add(MARKET_BLOCK, static_cast<DWORD>(3001 + i), kRegions[i], GoodsClass::Block);
-    // Index futures: this month, next month and the next two quarter months.
-    {
-        int y = static_cast<int>(m_date / 10000);
-        int m = static_cast<int>(m_date / 100 % 100);
-        std::vector<std::pair<int, int>> months;
-        for (int i = 0; months.size() < 4; ++i)
-        {
-            const int mm = (m - 1 + i) % 12 + 1;
-            const int yy = y + (m - 1 + i) / 12;
-            if (i < 2 || (mm % 3 == 0 && i > 1))
-                months.emplace_back(yy, mm);
-        }
-        for (size_t i = 0; i < months.size(); ++i)
-        {
-            const DWORD code = static_cast<DWORD>(months[i].first % 100 * 100 + months[i].second);
-            char name[8];
-            std::snprintf(name, sizeof(name), "IF%04u", static_cast<unsigned>(code));
-            MarketGoods& g = add(MARKET_IF, code, name, GoodsClass::Future);
-            g.listDate = TradingDaysBefore(m_date, i < 2 ? 40 + static_cast<int>(i) * 20
-                                                         : 120 + static_cast<int>(i) * 60);
-        }
-    }
-    // Hong Kong shares.
-    for (DWORD code : codes(1, 3999, 12))
-    {
-        std::string name = std::string(kFirstWords[rng.Range(0, std::size(kFirstWords) - 1)]) +
-                           (rng.Chance(0.5) ? "控股" : "集团");
-        if (names.count(name))
-            continue;
-        add(MARKET_HK, code, name, GoodsClass::HongKong);
-    }
-
-    // Regions, concepts, listing dates, shares and suspensions of the shares.
-    for (size_t i : shares)
-    {
-        MarketGoods& g = m_goods[i];
-        Rng r(Key(m_seed, kTagGoods, g.id));
-        g.region = static_cast<int>(r.Range(1, kRegionCount));
-        if (g.cls == GoodsClass::AShare)
-        {
-            for (int c = static_cast<int>(r.Range(0, 3)); c > 0; --c)
-            {
-                const DWORD code = static_cast<DWORD>(1001 + r.Range(0, kConceptCount - 1));
-                if (std::find(g.concepts.begin(), g.concepts.end(), code) == g.concepts.end())
-                    g.concepts.push_back(code);
-            }
-            std::sort(g.concepts.begin(), g.concepts.end());
-        }
-        if (g.listDate != m_date && r.Chance(0.25))
-            g.listDate = AddDays(m_date, -r.Range(250, 3 * 365));
-        g.totalShares = static_cast<int64_t>(std::exp(r.Uniform(std::log(2e8), std::log(8e9))));
-        g.totalShares -= g.totalShares % 10000;
-        g.floatShares =
-            static_cast<int64_t>(static_cast<double>(g.totalShares) * r.Uniform(0.4, 1));
-        g.floatShares -= g.floatShares % 100;
-        g.suspended = g.listDate != m_date && r.Chance(0.025);
-    }
-
-    std::sort(m_goods.begin(), m_goods.end(),
-              [](const MarketGoods& a, const MarketGoods& b) { return a.id < b.id; });
-
-    // The program's own classification of every goods; its limit rule where the goods has one.
-    for (MarketGoods& g : m_goods)
-    {
-        CGoods goods;
-        goods.m_cMarket = static_cast<signed char>(MarketOf(g.id));
-        goods.m_dwCode = GetGoodsCode(g.id);
-        std::memcpy(goods.m_szName, g.name.data(), std::min<size_t>(g.name.size(), 8));
-        goods.Classify();
-        g.kind = goods.m_cKind;
-        g.category = goods.m_dwCategory;
-        const bool limited = g.cls == GoodsClass::AShare || g.cls == GoodsClass::BShare ||
-                             g.cls == GoodsClass::Fund || g.cls == GoodsClass::Bond ||
-                             g.cls == GoodsClass::Future;
-        g.limitRatio = limited ? goods.m_dLimitRatio : 0;
-        g.st = g.name.rfind("ST", 0) == 0 || g.name.rfind("*ST", 0) == 0;
-        if (g.cls == GoodsClass::Future)
-            g.tick = 2;
-        else if (IsIndexLike(g))
-            g.tick = 1;
-        else if (g.cls == GoodsClass::HongKong)
-            g.tick = 10;
-        else
-            g.tick = IsThreeDecimalPrice(g.id) ? 1 : 10;
-        g.volumeUnit = g.cls == GoodsClass::HongKong ? 100 : GetVolumeUnit(g.id);
-    }
-}
-
-const MarketGoods* Market::Find(DWORD id) const
-{
-    auto it = std::lower_bound(m_goods.begin(), m_goods.end(), id,
-                               [](const MarketGoods& g, DWORD v) { return g.id < v; });
-    return it != m_goods.end() && it->id == id ? &*it : nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Calendar and clock
-
-std::vector<DWORD> Market::TradingDays(DWORD first, DWORD last)
-{
-    std::vector<DWORD> days;
-    if (first == 0 || last < first)
-        return days;
-    for (int64_t n = DayNumber(first), end = DayNumber(last); n <= end; ++n)
-    {
-        const DWORD d = CivilFromDays(n);
-        if (IsWeekday(d))
-            days.push_back(d);
-    }
-    return days;
-}
-
-std::vector<DWORD> Market::MinuteDays() const
-{
-    return TradingDays(TradingDaysBefore(m_date, 4), m_date);
-}
-
-const std::vector<WORD>& Market::MinuteTimes(int market)
-{
-    auto make = [](std::initializer_list<std::pair<int, int>> sessions)
-    {
-        std::vector<WORD> times;
-        for (auto [from, to] : sessions)
-        {
-            for (int m = from / 100 * 60 + from % 100 + 1; m <= to / 100 * 60 + to % 100; ++m)
-                times.push_back(static_cast<WORD>(m / 60 * 100 + m % 60));
-        }
-        return times;
-    };
-    static const std::vector<WORD> stocks = make({{930, 1130}, {1300, 1500}});
-    static const std::vector<WORD> futures = make({{915, 1130}, {1300, 1515}});
-    static const std::vector<WORD> hongKong = make({{930, 1200}, {1300, 1600}});
-    if (market == MARKET_IF)
-        return futures;
-    if (market == MARKET_HK || market == MARKET_HKIDX)
-        return hongKong;
-    return stocks;
-}
-
-void Market::ClockNow(DWORD& date, DWORD& hhmmss)
-{
-    const int64_t ms = pelvar::Clock().UnixMs() + 8 * 3600 * 1000LL;
-    const int64_t secs = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-    const int64_t days = secs >= 0 ? secs / 86400 : (secs - 86399) / 86400;
-    const int64_t s = secs - days * 86400;
-    date = CivilFromDays(days);
-    hhmmss = static_cast<DWORD>(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60);
-}
-
-int64_t Market::UnixMsAt(DWORD date, DWORD hhmmss)
-{
-    const int64_t s = hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100;
-    return (DayNumber(date) * 86400 + s - 8 * 3600) * 1000;
-}
-
-int Market::DayPhase(DWORD date, DWORD& hhmmss) const
-{
-    DWORD today = 0;
-    ClockNow(today, hhmmss);
-    if (date < m_date || today > date)
-        return 1;
-    if (today < date)
-        return -1;
-    return 0;
-}
+} // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 // Day history
@@ -1124,17 +581,8 @@ std::shared_ptr<const Market::DayPath> Market::MakePath(const MarketGoods& g, DW
 // ---------------------------------------------------------------------------------------------
 // What has traded by the clock
 
-namespace
+namespace detail
 {
-
-// The state of a day at a time: the minutes that are over, and the ticks of the minute that
-// is forming.
-struct Visible
-{
-    size_t complete = 0;
-    std::vector<TickGen> forming;
-    bool any = false;
-};
 
 DWORD MinuteStart(WORD end)
 {
@@ -1174,6 +622,11 @@ Visible VisibleAt(uint64_t seed, const MarketGoods& g, const Market::DayPath& pa
     return v;
 }
 
+} // namespace detail
+
+namespace
+{
+
 // A minute made of some ticks.
 MinuteRec Aggregate(const MinuteRec& base, const std::vector<TickGen>& ticks)
 {
@@ -1201,6 +654,11 @@ MinuteRec Aggregate(const MinuteRec& base, const std::vector<TickGen>& ticks)
     return m;
 }
 
+} // namespace
+
+namespace detail
+{
+
 // The minutes visible, the forming one aggregated from its ticks.
 std::vector<MinuteRec> VisibleMinutes(const Market::DayPath& path, const Visible& v)
 {
@@ -1211,7 +669,7 @@ std::vector<MinuteRec> VisibleMinutes(const Market::DayPath& path, const Visible
     return out;
 }
 
-} // namespace
+} // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 // Series
@@ -1448,402 +906,12 @@ std::vector<L2Order> Market::Orders(DWORD id, DWORD date) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Quote
-
-bool Market::GetQuote(DWORD id, Quote& q) const
-{
-    q = Quote{};
-    const MarketGoods* g = Find(id);
-    if (!g)
-        return false;
-    const History& h = GetHistory(*g);
-    DWORD hhmmss = 0;
-    const int phase = DayPhase(m_date, hhmmss);
-    q.id = id;
-    q.date = m_date;
-    q.time = phase > 0 ? 150000 : phase < 0 ? 0 : hhmmss;
-
-    // Trading phase from the clock.
-    const int market = MarketOf(id);
-    const std::vector<WORD>& times = MinuteTimes(market);
-    const DWORD openAt = MinuteStart(times.front()) * 100;
-    const DWORD closeAt = static_cast<DWORD>(times.back()) * 100;
-    if (phase > 0 || (phase == 0 && hhmmss >= closeAt))
-        q.tradeState = 7;
-    else if (phase < 0 || hhmmss < openAt - 1500)
-        q.tradeState = 0;
-    else if (hhmmss < openAt)
-        q.tradeState = 1;
-    else
-        q.tradeState = 2;
-
-    // The previous days.
-    const DayRec* today = FindDay(h.days, m_date);
-    std::vector<const DayRec*> before;
-    for (auto it = h.days.rbegin(); it != h.days.rend() && before.size() < 21; ++it)
-    {
-        if (it->date < m_date)
-            before.push_back(&*it);
-    }
-    auto closeBack = [&](size_t n) { return n < before.size() ? before[n]->close : 0; };
-    q.preClose = today ? today->pre : closeBack(0);
-    if (g->listDate == m_date && today)
-        q.preClose = today->pre;
-    q.close2 = closeBack(1);
-    q.closeWeek = closeBack(4);
-    q.close5 = closeBack(4);
-    q.close10 = closeBack(9);
-    q.close20 = closeBack(19);
-    for (size_t i = 0; i < before.size() && i < 5; ++i)
-    {
-        q.avgVolume5 += before[i]->volume;
-        if (i < 4)
-            q.volume4 += before[i]->volume;
-    }
-    q.avgVolume5 /= std::max<int64_t>(1, std::min<int64_t>(5, static_cast<int64_t>(before.size())));
-    Limits(*g, q.preClose, q.limitUp, q.limitDown);
-    if (g->cls == GoodsClass::Future)
-    {
-        q.preSettle = q.preClose;
-        q.preOpenInterest = before.empty() ? 0 : DayOpenInterest(m_seed, *g, before[0]->date);
-    }
-    q.earlierPrice = q.preClose;
-    if (!today)
-        return true; // suspended: no trading today
-
-    std::shared_ptr<const DayPath> path = GetPath(*g, m_date);
-    const Visible v = VisibleAt(m_seed, *g, *path, phase, hhmmss);
-    if (!v.any)
-        return true;
-    const std::vector<MinuteRec> minutes = VisibleMinutes(*path, v);
-    q.open = minutes.front().open;
-    q.high = q.low = q.open;
-    for (const MinuteRec& m : minutes)
-    {
-        q.high = std::max(q.high, m.high);
-        q.low = std::min(q.low, m.low);
-        q.volume += m.volume;
-        q.amount += m.amount;
-        q.innerVolume += m.inner;
-        q.openInterest = m.openInterest;
-    }
-    q.last = minutes.back().close;
-    // The last tick: of the forming minute, or the last of the minute before.
-    TickGen lastTick{};
-    if (!v.forming.empty())
-        lastTick = v.forming.back();
-    else
-        lastTick =
-            MakeTicks(m_seed, *g, m_date, v.complete - 1, path->minutes[v.complete - 1]).back();
-    q.time = lastTick.tick.time;
-    q.tradeCount = static_cast<int>(lastTick.tick.dealCount);
-    q.curVolume = lastTick.tick.volume;
-    q.direction = lastTick.tick.direction;
-    if (minutes.size() > 5)
-        q.earlierPrice = minutes[minutes.size() - 6].close;
-
-    // The book: ten levels each side around the last price, within the limits.
-    if (IsIndexLike(*g))
-        return true;
-    const DWORD bookTime = phase == 0 ? hhmmss : 150000;
-    const DWORD secs = bookTime / 10000 * 3600 + bookTime / 100 % 100 * 60 + bookTime % 100;
-    Rng r(Key(m_seed, kTagBook, id, m_date, secs / 3));
-    const int tick = g->tick;
-    int bid1 = q.direction < 0 ? q.last : q.last - tick;
-    int ask1 = bid1 + tick;
-    if (q.limitUp > 0 && q.last >= q.limitUp)
-    {
-        bid1 = q.limitUp;
-        ask1 = 0;
-    }
-    if (q.limitDown > 0 && q.last <= q.limitDown)
-    {
-        bid1 = 0;
-        ask1 = q.limitDown;
-    }
-    const int64_t scale = std::max<int64_t>(1, h.avgTradeLots * 6);
-    double bidMoney = 0;
-    double askMoney = 0;
-    for (int i = 0; i < 10; ++i)
-    {
-        const int bp = bid1 > 0 ? bid1 - i * tick : 0;
-        if (bp > 0 && (q.limitDown == 0 || bp >= q.limitDown))
-        {
-            q.bidPrice[i] = bp;
-            q.bidVolume[i] = r.Range(1, scale) * g->volumeUnit * (i == 0 && ask1 == 0 ? 50 : 1);
-            q.totalBidVolume += q.bidVolume[i];
-            bidMoney += static_cast<double>(bp) * q.bidVolume[i];
-        }
-        const int ap = ask1 > 0 ? ask1 + i * tick : 0;
-        if (ap > 0 && (q.limitUp == 0 || ap <= q.limitUp))
-        {
-            q.askPrice[i] = ap;
-            q.askVolume[i] = r.Range(1, scale) * g->volumeUnit * (i == 0 && bid1 == 0 ? 50 : 1);
-            q.totalAskVolume += q.askVolume[i];
-            askMoney += static_cast<double>(ap) * q.askVolume[i];
-        }
-    }
-    // Deeper orders beyond the ten levels weigh on the averages and totals.
-    if (q.totalBidVolume > 0)
-    {
-        q.avgBidPrice =
-            Clamp(RoundToTick(bidMoney / q.totalBidVolume * 0.985, 1), *g, 0, q.limitDown);
-        q.totalBidVolume *= r.Range(2, 5);
-    }
-    if (q.totalAskVolume > 0)
-    {
-        q.avgAskPrice =
-            Clamp(RoundToTick(askMoney / q.totalAskVolume * 1.015, 1), *g, q.limitUp, 0);
-        q.totalAskVolume *= r.Range(2, 5);
-    }
-    const int64_t both = q.totalBidVolume + q.totalAskVolume;
-    q.strength =
-        both > 0 ? static_cast<int>((q.totalBidVolume - q.totalAskVolume) * 10000 / both) : 0;
-    return true;
-}
-
-OrderQueue Market::GetOrderQueue(DWORD id) const
-{
-    OrderQueue queue;
-    Quote q;
-    if (!GetQuote(id, q))
-        return queue;
-    const MarketGoods* g = Find(id);
-    queue.time = q.time * 100;
-    Rng r(Key(m_seed, kTagBook, id, q.date, q.time + 1000000));
-    auto side = [&](const int* prices, const int64_t* volumes, std::vector<QueueLevel>& levels)
-    {
-        for (int i = 0; i < 10 && prices[i] > 0; ++i)
-        {
-            QueueLevel level;
-            level.price = prices[i];
-            const int64_t lots = volumes[i] / g->volumeUnit;
-            const int count = static_cast<int>(r.Range(1, std::min<int64_t>(lots, 80)));
-            level.orderCount = count;
-            for (int64_t v : Split(lots, count, r))
-            {
-                if (level.volumes.size() < 50)
-                    level.volumes.push_back(static_cast<DWORD>(v * g->volumeUnit));
-            }
-            levels.push_back(std::move(level));
-        }
-    };
-    side(q.bidPrice, q.bidVolume, queue.bids);
-    side(q.askPrice, q.askVolume, queue.asks);
-    return queue;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Dividends, fundamentals, blocks
 
 std::vector<CFHSP> Market::Dividends(DWORD id) const
 {
     const MarketGoods* g = Find(id);
     return g ? GetHistory(*g).events : std::vector<CFHSP>{};
-}
-
-bool Market::Fundamentals(DWORD id, CGoodsJBM& jbm) const
-{
-    jbm = CGoodsJBM{};
-    const MarketGoods* g = Find(id);
-    if (!g || (g->cls != GoodsClass::AShare && g->cls != GoodsClass::BShare))
-        return false;
-    Rng r(Key(m_seed, kTagFinance, id));
-    jbm.m_dwGoodsID = id;
-    // The last quarter's report.
-    const DWORD y = m_date / 10000;
-    const DWORD md = m_date % 10000;
-    jbm.m_dwDate = md > 1031  ? y * 10000 + 930
-                   : md > 831 ? y * 10000 + 630
-                   : md > 430 ? y * 10000 + 331
-                              : (y - 1) * 10000 + 1231;
-    const History& h = GetHistory(*g);
-    const double price = h.days.empty() ? 10 : h.days.back().close / 1000.0;
-    const double total = static_cast<double>(g->totalShares);
-    const double equity = total * price / r.Uniform(0.8, 4);
-    const double assets = equity * r.Uniform(1.3, 3.5);
-    const double revenue = assets * r.Uniform(0.2, 0.9);
-    const double profit = (g->st ? -1 : 1) * revenue * r.Uniform(0.02, 0.15);
-    auto set = [&](int item, double value) { jbm.m_pxItems[item] = static_cast<INT64>(value); };
-    set(0, total);
-    set(1, total * 0.2);
-    set(2, total * 0.1);
-    set(3, g->cls == GoodsClass::AShare ? static_cast<double>(g->floatShares) : 0);
-    set(4, g->cls == GoodsClass::BShare ? static_cast<double>(g->floatShares) : 0);
-    set(7, assets);
-    set(8, assets * 0.45);
-    set(9, assets * 0.3);
-    set(10, assets * 0.05);
-    set(11, assets * 0.1);
-    set(12, (assets - equity) * 0.7);
-    set(13, (assets - equity) * 0.3);
-    set(14, equity * 0.3);
-    set(15, equity * 0.3 / total * 1000000);
-    set(16, equity);
-    set(17, revenue);
-    set(18, revenue * 0.25);
-    set(19, profit * 0.05);
-    set(20, profit * 1.1);
-    set(21, profit * 0.08);
-    set(22, profit * 0.02);
-    set(23, profit * 0.01);
-    set(25, profit * 1.2);
-    set(26, profit);
-    set(27, equity * 0.25);
-    set(28, equity * 0.25 / total * 1000000);
-    set(29, profit / total * 1000000);
-    set(30, equity / total * 1000000);
-    set(31, equity / total * 1000000 * 0.98);
-    set(32, equity / assets * 10000);
-    set(33, profit / equity * 10000);
-    set(34, total - static_cast<double>(g->floatShares));
-    const double holders = r.Uniform(8000, 300000);
-    set(36, holders);
-    set(37, static_cast<double>(g->floatShares) / holders * 10000);
-    return true;
-}
-
-std::vector<DWORD> Market::Blocks() const
-{
-    std::vector<DWORD> ids;
-    for (const MarketGoods& g : m_goods)
-    {
-        if (g.cls == GoodsClass::Block)
-            ids.push_back(g.id);
-    }
-    return ids;
-}
-
-std::vector<DWORD> Market::BlockMembers(DWORD block) const
-{
-    const DWORD code = block % 1000000;
-    std::vector<DWORD> ids;
-    for (const MarketGoods& g : m_goods)
-    {
-        const bool member =
-            (code / 1000 == 1 && std::binary_search(g.concepts.begin(), g.concepts.end(), code)) ||
-            (code / 1000 == 2 && g.industry != 0 &&
-             static_cast<DWORD>(2000 + g.industry) == code) ||
-            (code / 1000 == 3 && g.region != 0 && static_cast<DWORD>(3000 + g.region) == code);
-        if (member)
-            ids.push_back(g.id);
-    }
-    return ids;
-}
-
-std::vector<DWORD> Market::BlocksOf(DWORD id) const
-{
-    std::vector<DWORD> codes;
-    const MarketGoods* g = Find(id);
-    if (!g)
-        return codes;
-    codes = g->concepts;
-    if (g->industry)
-        codes.push_back(static_cast<DWORD>(2000 + g->industry));
-    if (g->region)
-        codes.push_back(static_cast<DWORD>(3000 + g->region));
-    return codes;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The program's forms
-
-void Market::ToDynamicQuote(const Quote& q, int f, CDynamicQuote& rec)
-{
-    rec.Clear();
-    if (f <= 0)
-        f = 1;
-    rec.m_dwTime = q.time;
-    rec.m_nOpen = q.open / f;
-    rec.m_nHigh = q.high / f;
-    rec.m_nLow = q.low / f;
-    rec.m_nLast = q.last / f;
-    rec.m_xVolume = q.volume;
-    rec.m_xAmount = q.amount;
-    rec.m_dwTradeCount = static_cast<DWORD>(q.tradeCount);
-    rec.m_xOpenInterest = q.openInterest;
-    BYTE bids = 0;
-    BYTE asks = 0;
-    for (int i = 0; i < 10; ++i)
-    {
-        if (q.bidPrice[i] > 0)
-        {
-            rec.m_pnBidPrice[9 - i] = q.bidPrice[i] / f;
-            rec.m_pxBidVolume[9 - i] = q.bidVolume[i];
-            ++bids;
-        }
-        if (q.askPrice[i] > 0)
-        {
-            rec.m_pnAskPrice[i] = q.askPrice[i] / f;
-            rec.m_pxAskVolume[i] = q.askVolume[i];
-            ++asks;
-        }
-    }
-    rec.m_cBidLevels = bids;
-    rec.m_cAskLevels = asks;
-    rec.m_nAvgBidPrice = q.avgBidPrice;
-    rec.m_xTotalBidVolume = q.totalBidVolume;
-    rec.m_nAvgAskPrice = q.avgAskPrice;
-    rec.m_xTotalAskVolume = q.totalAskVolume;
-    rec.m_xInnerVolume = q.innerVolume;
-    rec.m_xCurVolume = q.curVolume;
-    rec.m_cDirection = q.direction;
-    rec.m_nEarlierPrice = q.earlierPrice / f;
-    rec.m_nStrength = q.strength;
-}
-
-void Market::FillGoods(const Quote& q, CGoods& goods) const
-{
-    const MarketGoods* g = Find(q.id);
-    if (!g)
-        return;
-    goods.m_cMarket = static_cast<signed char>(MarketOf(g->id));
-    goods.m_dwCode = GetGoodsCode(g->id);
-    std::memset(goods.m_szName, 0, sizeof(goods.m_szName));
-    std::memcpy(goods.m_szName, g->name.data(), std::min<size_t>(g->name.size(), 8));
-    goods.Classify();
-    goods.m_nIndustry = static_cast<short>(g->industry);
-    goods.m_nRegion = static_cast<short>(g->region);
-    goods.m_xTotalShares = g->totalShares;
-    goods.m_xFloatShares = g->floatShares;
-    goods.m_dwTime = q.time;
-    goods.m_cTradeState = q.tradeState;
-    goods.m_nPreClose = q.preClose;
-    goods.m_nLimitUp = q.limitUp > 0 ? q.limitUp : GOODS_NO_PRICE_LIMIT;
-    goods.m_nLimitDown = q.limitDown;
-    goods.m_nPreSettle = q.preSettle;
-    goods.m_xPreOpenInterest = q.preOpenInterest;
-    goods.m_nClose2 = q.close2;
-    goods.m_nCloseWeek = q.closeWeek;
-    goods.m_nClose5 = q.close5;
-    goods.m_nClose10 = q.close10;
-    goods.m_nClose20 = q.close20;
-    goods.m_xAvgVolume5 = q.avgVolume5;
-    goods.m_xVolume4 = q.volume4;
-    goods.m_nOpen = q.open;
-    goods.m_nHigh = q.high;
-    goods.m_nLow = q.low;
-    goods.m_nLast = q.last;
-    goods.m_xVolume = q.volume;
-    goods.m_xAmount = q.amount;
-    goods.m_nTradeCount = q.tradeCount;
-    goods.m_xOpenInterest = q.openInterest;
-    // Slots: ask 10 .. ask 1, bid 1 .. bid 10.
-    for (int i = 0; i < 10; ++i)
-    {
-        goods.m_pnPrice[9 - i] = q.askPrice[i];
-        goods.m_pxVolume[9 - i] = q.askVolume[i];
-        goods.m_pnPrice[10 + i] = q.bidPrice[i];
-        goods.m_pxVolume[10 + i] = q.bidVolume[i];
-    }
-    goods.m_nAvgBidPrice = q.avgBidPrice;
-    goods.m_nAvgAskPrice = q.avgAskPrice;
-    goods.m_xTotalBidVolume = q.totalBidVolume;
-    goods.m_xTotalAskVolume = q.totalAskVolume;
-    goods.m_xInnerVolume = q.innerVolume;
-    goods.m_xCurVolume = q.curVolume;
-    goods.m_nEarlierPrice = q.earlierPrice;
-    goods.m_nStrength = q.strength;
 }
 
 } // namespace testkit

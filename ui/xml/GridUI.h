@@ -1,26 +1,17 @@
 #pragma once
-// The windowless grid behind the program's lists, and the windowless skinned scroll bar it
-// embeds. The grid owns no data and paints nothing itself: it keeps the geometry of one page of
-// virtual rows, turns the host's mouse, wheel and key input into selection, scrolling, column
-// resizing and moving and row dragging, and asks its owner through IGridCallback to paint every
-// part and to hear about every change.
+// The windowless grid behind the program's lists. It owns no data and paints nothing itself:
+// it keeps the geometry of one page of virtual rows, turns the host's mouse, wheel and key
+// input into selection, scrolling, column resizing and moving and row dragging, and asks its
+// owner through IGridCallback to paint every part and to hear about every change. Its
+// vertical scroll bar is a CScrollBarUI.
 #include "ui/xml/ButtonUI.h"
+#include "ui/xml/ScrollBarUI.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class CScrollBarUI;
 class CGridUI;
-
-// Told of every position change the user makes on a scroll bar.
-class IScrollListener
-{
-public:
-    virtual ~IScrollListener() = default;
-    // pBar is null when the grid calls itself.
-    virtual void OnScroll(CScrollBarUI* pBar, int nPos) = 0;
-};
 
 // The owner of a grid. Rectangles are left, top, right, bottom in host client coordinates; rows
 // are absolute row indexes unless named "row on the page". Every operation but GetColumnTitle is
@@ -50,57 +41,6 @@ public:
     virtual void OnSelRowRect(const RECT* /*pRect*/) {}
     // nPageRow -1: a header cell.
     virtual void OnMouseMoveCell(CGridUI*, int /*nPageRow*/, int /*nCol*/, int, int) {}
-};
-
-class CScrollBarUI
-{
-public:
-    CScrollBarUI();
-
-    void SetRect(const RECT& rc);
-    // Clamps to 0..maximum and moves the thumb there.
-    void SetPos(int nPos);
-    void Draw(CDC* pDC);
-    bool OnLButtonDown(POINT pt);
-    // Drags the thumb while the left button is down; ends the drag otherwise.
-    bool OnMouseMove(UINT nFlags, POINT pt);
-    // Ends a drag; true when the point is on the bar or a drag was running.
-    bool OnLButtonUp(POINT pt);
-    bool OnMouseWheel(int nDelta);
-    void UpdateThumb();
-
-    // The track: the bar less a third of each arrow image (arrow images hold three frames).
-    RECT GetTrackRect() const;
-    RECT GetFirstArrowRect() const;
-    RECT GetSecondArrowRect() const;
-    const RECT& GetThumbRect() const { return m_rcThumb; }
-    bool IsDragging() const { return m_bDragging != 0; }
-
-    RECT m_rc{};
-    HWND m_hWnd = nullptr;
-    int m_bDragging = 0;
-    int m_nDragOffset = 0;
-    RECT m_rcThumb{};
-    int m_nLineStep = 4;
-    double m_dPixelsPerUnit = 0;
-    int m_bVertical = 1;
-    IScrollListener* m_pListener = nullptr;
-    SCROLLINFO m_si{};
-    int m_bVisible = 1;
-    // Not owned; null until the owner sets them.
-    CImage* m_pGrip = nullptr;
-    CImage* m_pBack = nullptr;
-    CImage* m_pArrow1 = nullptr;
-    CImage* m_pArrow2 = nullptr;
-    CImage* m_pThumb = nullptr;
-
-private:
-    void InvalidateRect(const RECT& rc) const;
-    int TrackStart() const;
-    int TrackEnd() const;
-    int ThumbStart() const;
-    void MoveThumbStart(int nStart);
-    void ChangePos(int nPos);
 };
 
 class CGridUI : public IScrollListener

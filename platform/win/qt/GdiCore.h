@@ -165,7 +165,10 @@ HBITMAP BitmapFromEncoded(const std::vector<BYTE>& data, bool keepAlpha);
 bool ImageHasAlpha(const QImage& img);
 QRgb ToQRgb(COLORREF c);
 
-// Window DCs (Paint.cpp)
+// Window DCs (Gdi.cpp)
 void ReleaseWindowDcs(HWND h);
+
+// Window regions (GdiRegion.cpp): forgets a destroyed window's region.
+void ForgetWindowRegion(HWND h);
 
 } // namespace pelvar::win

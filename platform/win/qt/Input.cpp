@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include <algorithm>
 #include <deque>
@@ -18,6 +17,7 @@
 #include "platform/win/GuiApplication.h"
 #include "platform/win/ImageResource.h"
 #include "platform/win/qt/GdiCore.h"
+#include "platform/win/qt/InputShared.h"
 #include "platform/win/qt/WinCore.h"
 #include "platform/win/qt/WinWidget.h"
 
@@ -53,16 +53,6 @@ struct Tracking
     QPoint hoverPos;
 };
 Tracking g_track;
-
-struct MoveSize
-{
-    bool active = false;
-    HWND top = nullptr;
-    int ht = HTCAPTION;
-    QPoint start;
-    QRect startRect;
-};
-MoveSize g_moveSize;
 
 struct PendingText
 {
@@ -266,14 +256,6 @@ UINT MkFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     return mk;
 }
 
-QPoint Clamp(QPoint p)
-{
-    if (!g_clipCursor)
-        return p;
-    return QPoint(std::clamp(p.x(), g_clipRect.left(), g_clipRect.left() + g_clipRect.width() - 1),
-                  std::clamp(p.y(), g_clipRect.top(), g_clipRect.top() + g_clipRect.height() - 1));
-}
-
 void SetButtonState(int vk, bool down)
 {
     if (down)
@@ -330,104 +312,19 @@ QCursor CursorFor(HCURSOR h)
     return QCursor(Qt::ArrowCursor);
 }
 
-// ---- manual move and resize (where the platform cannot move a window for us) ----
-
-bool ContinueMoveSize(QMouseEvent* me)
-{
-    if (!g_moveSize.active)
-        return false;
-    WindowRec* w = Win(g_moveSize.top);
-    QPoint g = Clamp(me->globalPosition().toPoint());
-    if (!w)
-    {
-        g_moveSize.active = false;
-        return false;
-    }
-    if (me->type() == QEvent::MouseButtonRelease)
-    {
-        g_moveSize.active = false;
-        SendMessage(g_moveSize.top, WM_EXITSIZEMOVE, 0, 0);
-        return true;
-    }
-    if (me->type() != QEvent::MouseMove)
-        return true;
-    QPoint d = g - g_moveSize.start;
-    QRect r = g_moveSize.startRect;
-    int ht = g_moveSize.ht;
-    if (ht == HTCAPTION)
-        r.translate(d);
-    else
-    {
-        MINMAXINFO mmi{};
-        mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-        mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-        SendMessage(g_moveSize.top, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-        int l = r.left(), t = r.top(), rr = r.left() + r.width(), b = r.top() + r.height();
-        if (ht == HTLEFT || ht == HTTOPLEFT || ht == HTBOTTOMLEFT)
-            l = std::min(l + d.x(), rr - static_cast<int>(mmi.ptMinTrackSize.x));
-        if (ht == HTRIGHT || ht == HTTOPRIGHT || ht == HTBOTTOMRIGHT)
-            rr = std::max(rr + d.x(), l + static_cast<int>(mmi.ptMinTrackSize.x));
-        if (ht == HTTOP || ht == HTTOPLEFT || ht == HTTOPRIGHT)
-            t = std::min(t + d.y(), b - static_cast<int>(mmi.ptMinTrackSize.y));
-        if (ht == HTBOTTOM || ht == HTBOTTOMLEFT || ht == HTBOTTOMRIGHT)
-            b = std::max(b + d.y(), t + static_cast<int>(mmi.ptMinTrackSize.y));
-        r = QRect(l, t, rr - l, b - t);
-    }
-    SetWindowPos(g_moveSize.top, nullptr, r.x(), r.y(), r.width(), r.height(),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    return true;
-}
-
 } // namespace
 
-void StartManualMoveSize(HWND top, int hitTest, const QPoint& globalStart)
+QPoint ClampToCursorClip(QPoint p)
 {
-    WindowRec* w = Win(top);
-    if (!w || (w->style & WS_CHILD) || (w->style & WS_MAXIMIZE && hitTest != HTCAPTION))
-        return;
-    SendMessage(top, WM_ENTERSIZEMOVE, 0, 0);
-    if (!(w = Win(top)))
-        return;
-    if (!pelvar::IsOffscreenPlatform() && w->widget && w->widget->windowHandle())
-    {
-        QWindow* wh = w->widget->windowHandle();
-        bool started = false;
-        if (hitTest == HTCAPTION)
-            started = wh->startSystemMove();
-        else
-        {
-            Qt::Edges e;
-            if (hitTest == HTLEFT || hitTest == HTTOPLEFT || hitTest == HTBOTTOMLEFT)
-                e |= Qt::LeftEdge;
-            if (hitTest == HTRIGHT || hitTest == HTTOPRIGHT || hitTest == HTBOTTOMRIGHT)
-                e |= Qt::RightEdge;
-            if (hitTest == HTTOP || hitTest == HTTOPLEFT || hitTest == HTTOPRIGHT)
-                e |= Qt::TopEdge;
-            if (hitTest == HTBOTTOM || hitTest == HTBOTTOMLEFT || hitTest == HTBOTTOMRIGHT)
-                e |= Qt::BottomEdge;
-            started = wh->startSystemResize(e);
-        }
-        if (started)
-        {
-            SendMessage(top, WM_EXITSIZEMOVE, 0, 0);
-            return;
-        }
-    }
-    g_moveSize.active = true;
-    g_moveSize.top = top;
-    g_moveSize.ht = hitTest;
-    g_moveSize.start = globalStart;
-    g_moveSize.startRect = w->rect;
+    if (!g_clipCursor)
+        return p;
+    return QPoint(std::clamp(p.x(), g_clipRect.left(), g_clipRect.left() + g_clipRect.width() - 1),
+                  std::clamp(p.y(), g_clipRect.top(), g_clipRect.top() + g_clipRect.height() - 1));
 }
 
 int QtKeyFromVk(UINT vk, bool* keypad)
 {
     return QtFromVk(vk, keypad);
-}
-
-bool ManualMoveActive()
-{
-    return g_moveSize.active;
 }
 
 void SetKeyDown(int vk, bool down)
@@ -444,7 +341,7 @@ void SetKeyDown(int vk, bool down)
 
 void UpdateMousePosition(const QPoint& global)
 {
-    g_cursorPos = Clamp(global);
+    g_cursorPos = ClampToCursorClip(global);
     g_cursorKnown = true;
 }
 
@@ -452,7 +349,7 @@ QPoint CurrentCursorPos()
 {
     if (!g_cursorKnown)
     {
-        g_cursorPos = Clamp(QCursor::pos());
+        g_cursorPos = ClampToCursorClip(QCursor::pos());
         g_cursorKnown = true;
     }
     return g_cursorPos;
@@ -640,8 +537,7 @@ void OnWindowDestroyed(HWND h)
         g_mouseHwnd = nullptr;
     if (g_track.hwnd == h)
         g_track = Tracking{};
-    if (g_moveSize.top == h)
-        g_moveSize = MoveSize{};
+    ForgetMoveSizeWindow(h);
     g_pendingText.erase(std::remove_if(g_pendingText.begin(), g_pendingText.end(),
                                        [&](const PendingText& p) { return p.msg.hwnd == h; }),
                         g_pendingText.end());
@@ -959,7 +855,7 @@ bool HandleInputMethodEvent(WinWidget* widget, QEvent* e)
 
 void HandleLeaveEvent(WinWidget*)
 {
-    if (Win(g_capture) || g_moveSize.active)
+    if (Win(g_capture) || ManualMoveActive())
         return;
     NoteMouseWindow(nullptr, CurrentCursorPos(), WM_NULL);
 }
@@ -1182,7 +1078,7 @@ BOOL GetCursorPos(LPPOINT lpPoint)
 
 BOOL SetCursorPos(int X, int Y)
 {
-    g_cursorPos = Clamp(QPoint(X, Y));
+    g_cursorPos = ClampToCursorClip(QPoint(X, Y));
     g_cursorKnown = true;
     if (QGuiApplication::instance())
         QCursor::setPos(g_cursorPos);
@@ -1199,7 +1095,7 @@ BOOL ClipCursor(const RECT* lpRect)
     g_clipCursor = true;
     g_clipRect = ToQRect(*lpRect);
     if (g_cursorKnown)
-        g_cursorPos = Clamp(g_cursorPos);
+        g_cursorPos = ClampToCursorClip(g_cursorPos);
     return TRUE;
 }
 
