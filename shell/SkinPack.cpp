@@ -5,9 +5,14 @@
 #include "platform/win/File.h"
 #include "platform/win/FileFind.h"
 #include "platform/win/FileSystem.h"
+#include "platform/win/Path.h"
 #include "platform/win/Printf.h"
+#include "platform/win/TextCodec.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -93,22 +98,23 @@ bool ReadWholeFile(const CString& strPath, std::vector<char>& data)
     return true;
 }
 
-bool WriteWholeFile(const CString& strPath, const char* pData, size_t nSize)
+// Writes a file below the template folder. The folder was removed before, so every name below
+// it is the pack's own spelling: the path goes to the system as it stands, without the
+// case-insensitive lookup of each component that program paths get.
+bool WriteWholeFile(const std::string& nativeFolder, const CString& strRest, const char* pData,
+                    size_t nSize)
 {
-    CFile file;
-    if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+    std::string rest =
+        pelvar::GbkToUtf8(std::string_view(strRest.GetString(), strRest.GetLength()));
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    const std::filesystem::path target = std::filesystem::path(nativeFolder + rest);
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    FILE* pFile = std::fopen(target.c_str(), "wb");
+    if (pFile == nullptr)
         return false;
-    try
-    {
-        file.Write(pData, static_cast<UINT>(nSize));
-        file.Close();
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-        return false;
-    }
-    return true;
+    const bool bWritten = std::fwrite(pData, 1, nSize, pFile) == nSize;
+    return std::fclose(pFile) == 0 && bWritten;
 }
 
 } // namespace
@@ -140,6 +146,7 @@ CString SkinPack::Unpack(const CString& strBasePath, const CString& strExtension
         Warn("SkinPack: pack %s ends before its entry count\r\n", strPack.GetString());
         return CString();
     }
+    const std::string strNativeFolder = pelvar::NativePath(strBasePath);
     const int32_t nCount = static_cast<int32_t>(ReadUint32(data.data()));
     if (nCount < 1)
         Warn("SkinPack: pack %s holds %d entries\r\n", strPack.GetString(), nCount);
@@ -178,7 +185,7 @@ CString SkinPack::Unpack(const CString& strBasePath, const CString& strExtension
         }
         const CString strTarget = strBasePath + strRest;
         strLastTarget = strTarget;
-        if (!MakeSureDirectoryPathExists(strTarget) || !WriteWholeFile(strTarget, pData, nSize))
+        if (!WriteWholeFile(strNativeFolder, strRest, pData, nSize))
             Warn("SkinPack: %s cannot be written, skipped\r\n", strTarget.GetString());
     }
     // Cut at the last separator of either kind: a stored path may use '/' as well.
