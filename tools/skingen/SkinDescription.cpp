@@ -192,8 +192,16 @@ void ReadDesc(const std::string& file, Description& d)
             }
             else if (key == "recipe")
                 picture->recipe = value;
+            else if (key == "hotspot")
+            {
+                const std::vector<std::string> w = Words(value);
+                if (w.size() != 2)
+                    Fail(file, line, "hotspot is <x> <y>");
+                picture->hotX = std::stoi(w[0]);
+                picture->hotY = std::stoi(w[1]);
+            }
             else
-                Fail(file, line, "a picture has a size and a recipe");
+                Fail(file, line, "a picture has a size, a recipe and for cursors a hotspot");
         }
         else
             Fail(file, line, "value outside a known section");

@@ -40,6 +40,7 @@ struct Picture
     int width = 0, height = 0, frames = 1;
     std::string layout;
     std::string recipe;
+    int hotX = 0, hotY = 0; // cursors (".cur"): the point that aims
 };
 
 struct Description

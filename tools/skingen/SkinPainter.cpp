@@ -163,8 +163,75 @@ Glyph MakeGlyph(const std::string& name)
         g.rings = {{-0.08, -0.08, 0.26, 0.1}}, g.strokes = {{0.12, 0.12, 0.38, 0.38}},
         g.stroke = 0.12;
     else if (name == "help")
-        g.rings = {{0, -0.12, 0.2, 0.1}}, g.discs = {{0, 0.34, 0.08}},
-        g.strokes = {{0, 0.08, 0, 0.16}}, g.stroke = 0.1;
+        g.strokes = {{-0.2, -0.2, -0.1, -0.36},
+                     {-0.1, -0.36, 0.1, -0.36},
+                     {0.1, -0.36, 0.2, -0.2},
+                     {0.2, -0.2, 0.0, 0.0},
+                     {0.0, 0.0, 0.0, 0.14}},
+        g.discs = {{0, 0.34, 0.08}}, g.stroke = 0.12;
+    else if (name == "pointer")
+        tri({{-0.5, -0.5},
+             {-0.5, 0.22},
+             {-0.33, 0.06},
+             {-0.2, 0.36},
+             {-0.1, 0.31},
+             {-0.23, 0.02},
+             {0.0, 0.02}});
+    else if (name == "noentry")
+        g.rings = {{0, 0, 0.38, 0.14}}, g.strokes = {{-0.26, 0.26, 0.26, -0.26}}, g.stroke = 0.14;
+    else if (name == "dottedbox")
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const double a = -0.4 + i * 0.24;
+            g.discs.push_back({a, -0.4, 0.06});
+            g.discs.push_back({a, 0.4, 0.06});
+            g.discs.push_back({-0.4, a, 0.06});
+            g.discs.push_back({0.4, a, 0.06});
+        }
+        g.discs.push_back({0.4, 0.4, 0.06});
+    }
+    else if (name == "updown")
+        tri({{-0.22, -0.22}, {0.22, -0.22}, {0, -0.48}}),
+            tri({{-0.22, 0.22}, {0.22, 0.22}, {0, 0.48}}), g.strokes = {{0, -0.3, 0, 0.3}},
+                                                           g.stroke = 0.1;
+    else if (name == "leftright")
+        tri({{-0.22, -0.22}, {-0.22, 0.22}, {-0.48, 0}}),
+            tri({{0.22, -0.22}, {0.22, 0.22}, {0.48, 0}}), g.strokes = {{-0.3, 0, 0.3, 0}},
+                                                           g.stroke = 0.1;
+    else if (name == "rowresize")
+        tri({{-0.22, -0.2}, {0.22, -0.2}, {0, -0.46}}), tri({{-0.22, 0.2}, {0.22, 0.2}, {0, 0.46}}),
+            g.strokes = {{0, -0.3, 0, 0.3}, {-0.42, 0, 0.42, 0}}, g.stroke = 0.1;
+    else if (name == "colresize")
+        tri({{-0.2, -0.22}, {-0.2, 0.22}, {-0.46, 0}}), tri({{0.2, -0.22}, {0.2, 0.22}, {0.46, 0}}),
+            g.strokes = {{-0.3, 0, 0.3, 0}, {-0.06, -0.42, -0.06, 0.42}, {0.06, -0.42, 0.06, 0.42}},
+            g.stroke = 0.07;
+    else if (name == "diagonal")
+        tri({{-0.46, -0.46}, {-0.1, -0.46}, {-0.46, -0.1}}),
+            tri({{0.46, 0.46}, {0.1, 0.46}, {0.46, 0.1}}), g.strokes = {{-0.3, -0.3, 0.3, 0.3}},
+                                                           g.stroke = 0.1;
+    else if (name == "move")
+        tri({{-0.16, -0.3}, {0.16, -0.3}, {0, -0.5}}), tri({{-0.16, 0.3}, {0.16, 0.3}, {0, 0.5}}),
+            tri({{-0.3, -0.16}, {-0.3, 0.16}, {-0.5, 0}}),
+            tri({{0.3, -0.16}, {0.3, 0.16}, {0.5, 0}}),
+            g.strokes = {{0, -0.36, 0, 0.36}, {-0.36, 0, 0.36, 0}}, g.stroke = 0.09;
+    else if (name == "hand" || name == "openhand")
+    {
+        // A palm with fingers: the pointing hand raises the index finger only.
+        const bool open = name == "openhand";
+        g.polygons = {
+            {{-0.3, -0.02}, {0.34, -0.02}, {0.34, 0.28}, {0.2, 0.48}, {-0.16, 0.48}, {-0.3, 0.28}}};
+        g.strokes = {{-0.2, open ? -0.34 : -0.06, -0.2, 0.1},
+                     {0.03, -0.48, 0.03, 0.1},
+                     {0.24, open ? -0.34 : -0.06, 0.24, 0.1},
+                     {0.14, open ? -0.42 : -0.1, 0.14, 0.1},
+                     {-0.3, 0.16, -0.46, -0.02}};
+        g.stroke = 0.12;
+    }
+    else if (name == "eraser")
+        tri({{-0.46, 0.16}, {0.06, -0.36}, {0.42, 0.0}, {-0.1, 0.52}});
+    else if (name == "pencil")
+        tri({{0.3, -0.46}, {0.46, -0.3}, {-0.26, 0.42}, {-0.48, 0.48}, {-0.42, 0.26}});
     else if (name == "gear")
         g.rings = {{0, 0, 0.26, 0.14}},
         g.strokes = {{0, -0.45, 0, 0.45},
@@ -424,6 +491,30 @@ void PaintFrame(Pixels& p, const Box& box, const std::string& recipe, const Fram
             PaintShape(
                 p, box,
                 [&](double x, double y) { return InGlyph(g, (x - cx) / side, (y - cy) / side); },
+                [&](double, double) { return c; });
+        }
+        else if (op == "outline")
+        {
+            // outline NAME P [size%] [dx dy] [width]: the glyph grown by width pixels, drawn
+            // under the glyph itself so it shows on any background
+            need(2);
+            const Glyph g = MakeGlyph(a[1]);
+            const Rgb c = col(2);
+            const double side = std::min(w, h) * arg(3, 60) / 100;
+            const double cx = w / 2 + arg(4, 0), cy = h / 2 + arg(5, 0), grow = arg(6, 1.2);
+            PaintShape(
+                p, box,
+                [&](double x, double y)
+                {
+                    for (int k = 0; k < 8; ++k)
+                    {
+                        const double ang = k * M_PI / 4;
+                        if (InGlyph(g, (x + grow * std::cos(ang) - cx) / side,
+                                    (y + grow * std::sin(ang) - cy) / side))
+                            return true;
+                    }
+                    return InGlyph(g, (x - cx) / side, (y - cy) / side);
+                },
                 [&](double, double) { return c; });
         }
         else if (op == "level")

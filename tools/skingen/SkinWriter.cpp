@@ -66,6 +66,31 @@ std::string EncodePng(const Pixels& p)
     return bytes;
 }
 
+// A cursor file holding one PNG picture: the icon directory of type 2, whose entry keeps the
+// hot spot where an icon keeps its planes and bit count.
+std::string CursorFile(const std::string& png, int width, int height, int hotX, int hotY)
+{
+    std::string out;
+    auto put16 = [&](int v) { out += char(v & 0xFF), out += char((v >> 8) & 0xFF); };
+    auto put32 = [&](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+    };
+    put16(0);
+    put16(2);
+    put16(1);
+    out += char(width >= 256 ? 0 : width);
+    out += char(height >= 256 ? 0 : height);
+    out += char(0);
+    out += char(0);
+    put16(hotX);
+    put16(hotY);
+    put32(uint32_t(png.size()));
+    put32(6 + 16);
+    return out + png;
+}
+
 const std::string& RecipeOf(const Description& d, const KeyEntry& k)
 {
     const auto it = d.images.find(k.key);
@@ -252,8 +277,11 @@ std::vector<SkinFile> MakeResourcePictures(const Description& d)
     {
         try
         {
-            files.push_back({p.file, EncodePng(PaintStrip(p.recipe, p.layout, p.width, p.height,
-                                                          p.frames, true, *t))});
+            std::string png =
+                EncodePng(PaintStrip(p.recipe, p.layout, p.width, p.height, p.frames, true, *t));
+            if (p.file.size() > 4 && p.file.compare(p.file.size() - 4, 4, ".cur") == 0)
+                png = CursorFile(png, p.width, p.height, p.hotX, p.hotY);
+            files.push_back({p.file, png});
         }
         catch (const std::exception& e)
         {
