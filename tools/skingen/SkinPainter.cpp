@@ -600,8 +600,15 @@ Rgb StateColour(const Template& pal, const std::string& spec, const FrameState& 
     switch (s.state)
     {
     case 1:
-        c = Mix(c, Rgb{255, 255, 255}, 0.16);
+    {
+        // Lighter where there is room for it; light colours take a tint of the accent instead.
+        const auto accent = pal.palette.find("accent");
+        if (Luma(c) > 170 && accent != pal.palette.end())
+            c = Mix(c, accent->second, 0.14);
+        else
+            c = Mix(c, Rgb{255, 255, 255}, 0.16);
         break;
+    }
     case 2:
         c = Mix(c, Rgb{0, 0, 0}, 0.2);
         break;
