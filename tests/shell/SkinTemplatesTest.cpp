@@ -377,3 +377,40 @@ TEST(SkinDescription, FaultsNameTheirPlace)
         }
     }
 }
+
+// Pictures that windows draw with the colour key RGB(5, 3, 94) are opaque and have no edge pixels
+// half way between the key and the shape.
+TEST_F(SkinTemplatesTest, KeyedPicturesAreOpaqueWithHardEdges)
+{
+    int nKeyed = 0, nKeyPixels = 0;
+    for (const auto& t : Desc().templates)
+        for (const auto& [key, recipe] : Desc().images)
+        {
+            if (recipe.rfind("key", 0) != 0)
+                continue;
+            SCOPED_TRACE(t.name + " " + key);
+            ++nKeyed;
+            CImage image;
+            ASSERT_TRUE(SUCCEEDED(
+                image.Load((Out() / t.name / "image" / (key + ".png")).string().c_str())));
+            int nNearKey = 0, nTranslucent = 0;
+            for (int y = 0; y < image.GetHeight(); ++y)
+            {
+                const BYTE* row = static_cast<const BYTE*>(image.GetPixelAddress(0, y));
+                for (int x = 0; x < image.GetWidth(); ++x, row += 4)
+                {
+                    nTranslucent += image.HasAlphaChannel() && row[3] != 255;
+                    const COLORREF c = RGB(row[2], row[1], row[0]);
+                    if (c == RGB(5, 3, 94))
+                        ++nKeyPixels;
+                    else if (std::abs(row[2] - 5) + std::abs(row[1] - 3) + std::abs(row[0] - 94) <
+                             40)
+                        ++nNearKey;
+                }
+            }
+            EXPECT_EQ(nNearKey, 0);
+            EXPECT_EQ(nTranslucent, 0);
+        }
+    EXPECT_GT(nKeyed, 0);
+    EXPECT_GT(nKeyPixels, 0);
+}

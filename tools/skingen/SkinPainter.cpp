@@ -43,7 +43,11 @@ void Blend(Rgb& dst, const Rgb& src, double coverage)
     dst = Rgb{ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), int(std::lround(oa * 255))};
 }
 
-// 4 x 4 samples a pixel: the share of them inside the shape.
+// Set while a frame is drawn over the transparent key colour: shapes then have hard edges, since
+// an edge pixel blended with the key would be neither transparent nor the shape's colour.
+bool g_bHardEdges = false;
+
+// 4 x 4 samples a pixel: the share of them inside the shape (with hard edges: all or nothing).
 void PaintShape(Pixels& p, const Box& frame, const Shape& inside,
                 const std::function<Rgb(double x, double y)>& colour)
 {
@@ -54,6 +58,8 @@ void PaintShape(Pixels& p, const Box& frame, const Shape& inside,
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx)
                     hits += inside(x + (sx + 0.5) / 4 - frame.x0, y + (sy + 0.5) / 4 - frame.y0);
+            if (g_bHardEdges)
+                hits = hits >= 8 ? 16 : 0;
             if (hits)
                 Blend(p.at(x, y), colour(x + 0.5 - frame.x0, y + 0.5 - frame.y0), hits / 16.0);
         }
@@ -376,6 +382,7 @@ void PaintFrame(Pixels& p, const Box& box, const std::string& recipe, const Fram
                 const Template& pal)
 {
     const double w = box.x1 - box.x0, h = box.y1 - box.y0;
+    g_bHardEdges = false;
     for (const std::string& step : Split(recipe, ';'))
     {
         std::vector<std::string> a = Words(step);
@@ -407,6 +414,7 @@ void PaintFrame(Pixels& p, const Box& box, const std::string& recipe, const Fram
         }
         else if (op == "key")
         {
+            g_bHardEdges = true;
             for (int y = int(box.y0); y < int(box.y1); ++y)
                 for (int x = int(box.x0); x < int(box.x1); ++x)
                     p.at(x, y) = Rgb{5, 3, 94, 255};
