@@ -167,9 +167,12 @@ TEST_F(SkinTemplatesTest, TheSourcesAskForListedKeysOnly)
     for (const auto& k : Desc().keys)
         listed.insert(k.key);
 
+    // Direct calls, and the files' own one-line wrappers of them.
     const std::regex call(
-        R"re(\b(GetAppColor|GetAppFont|GetAppImage|GetAppImagePath|GetSkinColor|GetSkinFont)\(\s*"([^"]*)")re");
-    const std::regex cacheList(R"re(kSkin(Color|Font)Keys\[\]\s*=\s*\{([^}]*)\})re");
+        R"re(\b(GetAppColor|GetAppFont|GetAppImage|GetAppImagePath|GetSkinColor|GetSkinFont|SkinColor|SkinColour|SkinImage)\(\s*"([^"]*)")re");
+    // Tables of keys: the skin caches' lists and the floating tips' key sets.
+    const std::regex cacheList(
+        R"re((?:kSkin(?:Color|Font)Keys\[\]|TipSkinKeys\s+TipSkinKeys::\w+)\s*=\s*\{([^}]*)\})re");
     const std::regex literal(R"re("([^"]*)")re");
     std::vector<std::string> missing;
     int nFiles = 0;
@@ -191,7 +194,7 @@ TEST_F(SkinTemplatesTest, TheSourcesAskForListedKeysOnly)
                     missing.push_back(item.path().filename().string() + ": " + (*it)[2].str());
             for (std::sregex_iterator it(text.begin(), text.end(), cacheList), end; it != end; ++it)
             {
-                const std::string body = (*it)[2].str();
+                const std::string body = (*it)[1].str();
                 for (std::sregex_iterator k(body.begin(), body.end(), literal); k != end; ++k)
                     if (!listed.count((*k)[1].str()))
                         missing.push_back(item.path().filename().string() + ": " + (*k)[1].str());
@@ -199,18 +202,26 @@ TEST_F(SkinTemplatesTest, TheSourcesAskForListedKeysOnly)
         }
     }
     ASSERT_GT(nFiles, 100);
-    // Page layouts name images in attributes ending in "image" (background_image, ext_image ...).
-    const std::regex attribute(R"re(\b[a-z_]*image\s*=\s*"([^"]+)")re");
-    if (fs::exists(kSource + "data/Config"))
-        for (const auto& item : fs::recursive_directory_iterator(kSource + "data/Config"))
+    int nLayouts = 0;
+    // The XML layouts (page layouts in data/Config, dialog layouts among the resources) name
+    // keys in attributes ending in "image", "color" or "font".
+    const std::regex attribute(R"re(\b[a-z_]*(?:image|color|font)\s*=\s*"([^"]+)")re");
+    for (const char* folder : {"data/Config", "resources/files"})
+    {
+        if (!fs::exists(kSource + folder))
+            continue;
+        for (const auto& item : fs::recursive_directory_iterator(kSource + folder))
         {
             if (!item.is_regular_file() || item.path().extension() != ".xml")
                 continue;
+            ++nLayouts;
             const std::string text = ReadAll(item.path());
             for (std::sregex_iterator it(text.begin(), text.end(), attribute), end; it != end; ++it)
                 if (!listed.count((*it)[1].str()))
                     missing.push_back(item.path().filename().string() + ": " + (*it)[1].str());
         }
+    }
+    EXPECT_GT(nLayouts, 0);
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
