@@ -343,6 +343,33 @@ TEST_F(SkinTemplatesTest, TextsMeetAContrastOfFourAndAHalf)
             EXPECT_GE(skingen::ContrastRatio(FromRef(text), FromRef(under)), need)
                 << t.name << ": " << o.key << " on " << o.picture << " frame " << o.frame;
         }
+
+        // Skin text colours on the middle of the skin pictures they are drawn over.
+        struct OnImage
+        {
+            const char *colour, *image;
+            int frames, frame;
+        };
+        const OnImage onImages[] = {{"menu_text", "viewcaptionbar_menuup", 1, 0},
+                                    {"menu_text_sel", "viewcaptionbar_menuover", 1, 0},
+                                    {"black", "chart_bs_buttonui", 4, 0},
+                                    {"black", "chart_bs_buttonui", 4, 1},
+                                    {"stockname", "f10_tabitem", 4, 0},
+                                    {"stockname", "f10_tabitem", 4, 1},
+                                    {"high_sel_text_ex", "f10_tabitem", 4, 2},
+                                    {"doctor_jbzd_tabtext", "doctor_jbzd_tabbk", 4, 0},
+                                    {"title", "doctor_home_gridTitle", 1, 0},
+                                    {"title", "chart_info_titlesplitterbk", 1, 0}};
+        for (const OnImage& o : onImages)
+        {
+            CImage* pImage = rm->GetAppImage(o.image);
+            ASSERT_NE(pImage, nullptr) << o.image;
+            const int fh = pImage->GetHeight() / o.frames;
+            const COLORREF under = pImage->GetPixel(pImage->GetWidth() / 2, o.frame * fh + fh / 2);
+            EXPECT_GE(skingen::ContrastRatio(FromRef(rm->GetAppColor(o.colour)), FromRef(under)),
+                      4.5)
+                << t.name << ": " << o.colour << " on " << o.image << " frame " << o.frame;
+        }
     }
 }
 
