@@ -137,25 +137,43 @@ TEST_F(SkinTemplatesTest, EveryListedKeyResolvesInEveryTemplate)
 // The strips whose frame layout painting code depends on.
 TEST_F(SkinTemplatesTest, StripsHaveTheFramesTheirReadersCut)
 {
-    const std::pair<const char*, int> strips[] = {
-        {"PushButton", 5},           {"CheckButton", 12},
-        {"RadioButton", 8},          {"caption", 2},
-        {"ButtonClose", 4},          {"window_close", 4},
-        {"window_checkbox", 12},     {"window_scrollv_up", 3},
-        {"window_scrollh_left", 3},  {"compare_tip_relatebtn", 3},
-        {"dashi_cangwei_filler", 4}, {"f10_tabitem", 4},
-        {"chart_side_hide", 4},      {"caption_close", 4},
-        {"PageTabItem", 4},
+    struct Strip
+    {
+        const char* key;
+        int frames;
+        bool vertical;
     };
-    for (const auto& [key, frames] : strips)
+    const Strip strips[] = {
+        {"PushButton", 5, true},
+        {"CheckButton", 12, true},
+        {"RadioButton", 8, true},
+        {"caption", 2, true},
+        {"ButtonClose", 4, true},
+        {"window_close", 4, true},
+        {"window_checkbox", 12, true},
+        {"window_scrollv_up", 3, true},
+        {"window_scrollh_left", 3, false},
+        {"window_scrollh_right", 3, false},
+        {"window_scrollv_thumb", 1, true},
+        {"window_scrollh_mark", 1, true},
+        {"compare_tip_relatebtn", 3, true},
+        {"dashi_cangwei_filler", 4, true},
+        {"f10_tabitem", 4, true},
+        {"chart_side_hide", 4, true},
+        {"caption_close", 4, true},
+        {"PageTabItem", 4, true},
+        {"drawtool_frameclose", 2, true},
+        {"doctor_testgoods_rating", 12, true},
+    };
+    for (const Strip& strip : strips)
     {
         const skingen::KeyEntry* found = nullptr;
         for (const auto& k : Desc().keys)
-            if (k.key == key)
+            if (k.key == strip.key)
                 found = &k;
-        ASSERT_NE(found, nullptr) << key;
-        EXPECT_EQ(found->frames, frames) << key;
-        EXPECT_TRUE(found->vertical) << key;
+        ASSERT_NE(found, nullptr) << strip.key;
+        EXPECT_EQ(found->frames, strip.frames) << strip.key;
+        EXPECT_EQ(found->vertical, strip.vertical) << strip.key;
     }
 }
 

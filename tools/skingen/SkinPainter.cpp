@@ -551,6 +551,8 @@ std::vector<FrameState> LayoutStates(const std::string& layout, int frames)
     };
     if (layout == "plain")
         s.assign(size_t(frames), FrameState{});
+    else if (layout == "btn2")
+        states({0, 1});
     else if (layout == "btn3")
         states({0, 1, 2});
     else if (layout == "btn4")

@@ -132,7 +132,7 @@ void PaintPreview(Painter& p, int W, int H)
     }
     p.Image("window_scrollv_bk", 0, 1, gw - 12, gy + rowH, 12, 7 * rowH);
     p.Image("window_scrollv_up", 0, 3, gw - 12, gy + rowH);
-    p.Image("window_scrollv_thumb", 1, 3, gw - 12, gy + rowH + 20, 12, 40);
+    p.Image("window_scrollv_thumb", 0, 1, gw - 12, gy + rowH + 20, 12, 40);
     p.Image("window_scrollv_down", 0, 3, gw - 12, gy + rowH * 8 - 12);
 
     // The minute chart.
