@@ -187,7 +187,7 @@ TEST_F(SkinTemplatesTest, TheSourcesAskForListedKeysOnly)
 
     // Direct calls, and the files' own one-line wrappers of them.
     const std::regex call(
-        R"re(\b(GetAppColor|GetAppFont|GetAppImage|GetAppImagePath|GetSkinColor|GetSkinFont|SkinColor|SkinColour|SkinImage)\(\s*"([^"]*)")re");
+        R"re(\b(GetAppColor|GetAppFont|GetAppImage|GetAppImagePath|GetSkinColor|GetSkinFont|SkinColor|SkinColour|SkinImage|Font)\(\s*"([^"]*)")re");
     // Tables of keys: the skin caches' lists and the floating tips' key sets.
     const std::regex cacheList(
         R"re((?:kSkin(?:Color|Font)Keys\[\]|TipSkinKeys\s+TipSkinKeys::\w+)\s*=\s*\{([^}]*)\})re");
