@@ -1,6 +1,6 @@
 #pragma once
-// Decoders of the quote fields that grid and value replies carry as bit streams, and their
-// encoders (used by the test server and the tests).
+// Decoders of the quote fields that grid and value replies carry as bit streams (their
+// encoders, which only the test server and the tests use, are in testkit/codec).
 //
 // A dynamic quote record (CDynamicQuote) travels whole or as a difference from the goods'
 // previous record, in one of three forms: stocks and funds, Hong Kong (markets 3 and 5) and
@@ -21,7 +21,6 @@
 #include "core/net/BitStream.h"
 #include "core/quotes/DynamicQuote.h"
 
-class CBitWriter;
 class CGoods;
 
 // Book size of a record kind: levels per side L (1, 5 or 10) and the bits W of a slot index.
@@ -87,35 +86,3 @@ DWORD ReadDayDate(CBitStream& stream);
 int DayNumberOfDate(DWORD dwDate);
 // The yyyymmdd date of a day number counted from 1980-01-01.
 DWORD DateOfDayNumber(INT32 nDay);
-
-// ---- Encoders -------------------------------------------------------------------------------
-// Each writes a record so that its decoder, given the same goods and previous record, gives
-// back the record. Fields a form does not carry must be 0 in the record, and fields the decoder
-// derives must hold the derived values (CompleteOrderFlow). FALSE when a value cannot be coded;
-// the writer then holds a partial record and must be discarded.
-
-// How a dynamic record is sent.
-struct CQuoteRecordForm
-{
-    int nPriceFactor = 1;   // f: 1, or 10 for prices sent in tenths of the record unit
-    BOOL bLevel2 = FALSE;   // F: ten levels (futures five) and, for stocks, the order flow
-    BOOL bWithDepth = TRUE; // the order book (or the call-auction state) travels
-    BOOL bPlain = FALSE;    // stocks: amount and trade count without prediction, no book
-};
-
-// pPrev null: the whole form; else a difference from pPrev (the goods' previous record).
-BOOL EncodeStockRecord(CBitWriter& writer, const CGoods& goods, const CDynamicQuote* pPrev,
-                       const CDynamicQuote& record, const CQuoteRecordForm& form);
-BOOL EncodeHKRecord(CBitWriter& writer, const CGoods& goods, const CDynamicQuote* pPrev,
-                    const CDynamicQuote& record, const CQuoteRecordForm& form);
-BOOL EncodeFuturesRecord(CBitWriter& writer, const CGoods& goods, const CDynamicQuote* pPrev,
-                         const CDynamicQuote& record, const CQuoteRecordForm& form);
-
-// The slow fields, taken from a goods record. nPriceFactor is the f of the record; prices of
-// the goods must be multiples of it.
-BOOL EncodeGoodsStaticFields(CBitWriter& writer, const CGoods& goods, int nPriceFactor);
-BOOL EncodeFuturesStaticFields(CBitWriter& writer, const CGoods& goods, int nPriceFactor);
-BOOL EncodeValueStaticFields(CBitWriter& writer, const CGoods& goods, int nPriceFactor);
-
-BOOL WriteCount(CBitWriter& writer, DWORD dwCount);
-BOOL WriteDayDate(CBitWriter& writer, DWORD dwDate);

@@ -1,9 +1,10 @@
 // The tick, level-2 trade and level-2 order lists: the window a reply makes, cached windows,
 // refused replies, and the synthetic market's lists through the test server.
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/series/Level2Data.h"
 #include "core/series/Level2Record.h"
+#include "testkit/codec/Level2Encoder.h"
 #include "core/net/NetworkDataProxy.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"

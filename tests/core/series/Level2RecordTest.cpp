@@ -2,9 +2,10 @@
 // and count checks, stored forms, and seeded random lists through encoder and decoder.
 #include "core/net/BitCodeTables.h"
 #include "core/net/BitStream.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/series/Level2Record.h"
+#include "testkit/codec/Level2Encoder.h"
 #include "platform/wqc/Buffer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "core/net/BitCodeTables.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/series/QueueMatrix.h"
+#include "testkit/codec/QueueMatrixEncoder.h"
 
 #include <gtest/gtest.h>
 
