@@ -244,6 +244,44 @@ TEST_F(QuoteFieldDecoderTest, WholeStockRecordWithoutBookReportsOne)
     EXPECT_EQ(0, r.m_pnBidPrice[9]);
 }
 
+// A whole stock record as literal bytes, derived from the code tables bit by bit (not by the
+// encoder, which shares the decoder's reading of the tables). Previous close 10000.
+//   0 level 1 | 0 whole | 0 f = 1 | 010110101101010111 time 93015
+//   T24 110+8s: 110 00001010 -> 10 + 40 = 50: open 10050
+//   T25 110+8: 110 00010100 -> 80 + 20 = 100: high 10150
+//   T25 10+6: 10 101100 -> 16 + 44 = 60: low 10050 - 60 = 9990
+//   T25 10+6: 10 110110 -> 16 + 54 = 70: last 9990 + 70 = 10060
+//   1 plain | T38 110+12: 110 001111101000 -> 1000: volume
+//   T26 00+16s: 00 0100111000100000 -> 20000: amount | T42 10+8: 10 00010101 -> 21 trades
+//   0 no averages | T38 110 000110010000 -> 400 inner | T39 10+4 (x100): 10 0010 -> 200 current
+//   10 direction 2 - 1 = 1 | T24 0+4s: 0 1011 -> -5: earlier 10055
+//   T28 00+8s: 00 11111001 -> -7 strength
+//   sum 11000101 = 197: the bytes of 93015 (0x57 0x6B 0x01), 10050 (0x42 0x27), 10150 (0xA6
+//   0x27), 9990 (0x06 0x27), 10060 (0x4C 0x27), 1000 (0xE8 0x03), 20000 (0x20 0x4E), 21, 400
+//   (0x90 0x01), 200, the status byte 1, 10055 (0x47 0x27), -7 (0xF9 0xFF 0xFF 0xFF), 8 bits
+//   added with carries dropped; the stream is padded with zeros to whole words.
+TEST_F(QuoteFieldDecoderTest, DecodesAWholeStockRecordWrittenFromTheTables)
+{
+    const BYTE kRecord[] = {0x0B, 0x5A, 0xBE, 0x0A, 0xC2, 0x95, 0x96, 0xDC, 0x7D, 0x02,
+                            0x71, 0x04, 0x2A, 0xC3, 0x21, 0x14, 0xB3, 0xE7, 0x14, 0x00};
+    CBitStream stream(kRecord, sizeof(kRecord));
+    CDynamicQuote r{};
+    ASSERT_EQ(1, DecodeStockRecord(&m_goods, nullptr, r, stream));
+    EXPECT_EQ(93015u, r.m_dwTime);
+    EXPECT_EQ(10050, r.m_nOpen);
+    EXPECT_EQ(10150, r.m_nHigh);
+    EXPECT_EQ(9990, r.m_nLow);
+    EXPECT_EQ(10060, r.m_nLast);
+    EXPECT_EQ(1000, r.m_xVolume.GetValue());
+    EXPECT_EQ(20000, r.m_xAmount.GetValue());
+    EXPECT_EQ(21u, r.m_dwTradeCount);
+    EXPECT_EQ(400, r.m_xInnerVolume.GetValue());
+    EXPECT_EQ(200, r.m_xCurVolume.GetValue());
+    EXPECT_EQ(1, r.m_cDirection);
+    EXPECT_EQ(10055, r.m_nEarlierPrice);
+    EXPECT_EQ(-7, r.m_nStrength);
+}
+
 TEST_F(QuoteFieldDecoderTest, ApplyTakesAGoodRecordAndDropsOneWithABadSum)
 {
     m_goods.m_nPriceFactor = 10;

@@ -187,6 +187,41 @@ TEST(DayRecord, PeriodBarOfARawBar)
     EXPECT_DOUBLE_EQ(12000.0, f.m_pdFlow[11]);
 }
 
+// One day bar as literal bytes, derived from the code tables bit by bit (not by the encoder,
+// which shares the decoder's reading of the tables). Price factor 10.
+//   T1 0 -> 1 bar | 1 plain (amount without prediction, values C and D sent)
+//   T31 1111+16 raw: 1111 0011111011001000 -> day 16072 after 1980-01-01: 2024-01-02
+//   T3 10+8: 10 10010110 -> 150: close 1500 | T34 1110+12: 1110 001100100000 -> 800 volume
+//   T25 0+4: 0 0101 -> high 150 + 5 = 1550 | 0 0011 -> low 150 - 3 = 1470
+//   0 0100 -> open 147 + 4 = 1510 | T26 00+16s: 00 0010111011100000 -> 12000 amount
+//   T35 110+8: 110 00001001 -> count 9 | T34 1111 -> 0 further volume | 0 no flow groups
+//   T30 0+10: 0 0000000111 -> C 7 | 0 0000000000 -> D 0
+//   sum 11010101 = 213: the bytes of 20240102 (0xE6 0xD6 0x34 0x01), 1500 (0xDC 0x05), 800
+//   (0x20 0x03), 1510 (0xE6 0x05), 1550 (0x0E 0x06), 1470 (0xBE 0x05), 9, 12000 (0xE0 0x2E),
+//   and C 7, carries dropped.
+TEST(DayRecord, DecodesADayBarWrittenFromTheTables)
+{
+    const BYTE kBars[] = {0x7C, 0xFB, 0x22, 0x96, 0xE3, 0x20, 0x28, 0xC8,
+                          0x17, 0x70, 0x60, 0x9F, 0x00, 0x70, 0x01, 0xAA};
+    CGoods stock;
+    CBitStream stream(kBars, sizeof(kBars));
+    CSortArray<CDay> bars;
+    ASSERT_EQ(1, DecodeBars(stream, MakeGoods(stock, MARKET_SH, 600000), bars, BAR_KIND_DAY));
+    ASSERT_EQ(1, bars.GetSize());
+    const CDay& d = bars[0];
+    EXPECT_EQ(20240102u, d.m_dwTime);
+    EXPECT_EQ(1500u, d.m_dwClose);
+    EXPECT_EQ(1550u, d.m_dwHigh);
+    EXPECT_EQ(1470u, d.m_dwLow);
+    EXPECT_EQ(1510u, d.m_dwOpen);
+    EXPECT_EQ(800, d.m_xVolume.GetValue());
+    EXPECT_EQ(12000, d.m_xAmount.GetValue());
+    EXPECT_EQ(9u, d.m_dwCount);
+    EXPECT_EQ(0, d.m_xVolume2.GetValue());
+    EXPECT_EQ(7, d.m_sValueC);
+    EXPECT_EQ(0, d.m_sValueD);
+}
+
 TEST(DayRecord, BarsRoundTripInEveryKind)
 {
     CGoods stock, future, fund;

@@ -50,6 +50,33 @@ protected:
     CGoods m_future;
 };
 
+// Two ticks as literal bytes, derived from the code tables bit by bit (not by the encoder,
+// which shares the decoder's reading of the tables). Price factor 10.
+//   010110101101001000 time 93000 | T3 10+8: 10 01100100 -> 100: price 1000
+//   T11 110+8: 110 00000111 -> deal 7 | T5 0+4 (x100): 0 0011 -> 300 volume | 01 direction 0
+//   T2 0 -> 3 seconds: 93003 | T4 10+2s: 10 11 -> -1: price 990 | T8 00 -> deal 7 + 1 = 8
+//   T5 0 0101 -> 500 volume | 10 direction 1
+//   sum 11111110 = 254: the bytes 4-16 of each stored tick: 1000 (0xE8 0x03), 300 (0x2C 0x01),
+//   7, 0 and 990 (0xDE 0x03), 500 (0xF4 0x01), 8, 1, carries dropped.
+TEST_F(Level2RecordTest, DecodesTicksWrittenFromTheTables)
+{
+    const BYTE kTicks[] = {0x5A, 0xD2, 0x26, 0x4C, 0x0E, 0x35, 0x61, 0x6F, 0xE0, 0x00, 0x00, 0x00};
+    CBitStream stream(kTicks, sizeof(kTicks));
+    std::vector<CBargain> out;
+    ASSERT_EQ(0, DecodeTicks(stream, &m_stock, 2, out));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(93000u, out[0].m_dwTime);
+    EXPECT_EQ(1000u, out[0].m_dwPrice);
+    EXPECT_EQ(7u, out[0].m_dwDeal);
+    EXPECT_EQ(300, out[0].m_xVolume.GetValue());
+    EXPECT_EQ(0, out[0].m_cDirection);
+    EXPECT_EQ(93003u, out[1].m_dwTime);
+    EXPECT_EQ(990u, out[1].m_dwPrice);
+    EXPECT_EQ(8u, out[1].m_dwDeal);
+    EXPECT_EQ(500, out[1].m_xVolume.GetValue());
+    EXPECT_EQ(1, out[1].m_cDirection);
+}
+
 TEST_F(Level2RecordTest, TicksAndTheirSum)
 {
     CBitWriter w;

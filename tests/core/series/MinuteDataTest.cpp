@@ -115,6 +115,38 @@ TEST_F(MinuteRecordTest, StoredFormIsTheFixedLayout)
     ExpectSameMinute(m, back);
 }
 
+// One minute of today as literal bytes, derived from the code tables bit by bit (not by the
+// encoder, which shares the decoder's reading of the tables). Price factor 10.
+//   1 replace | T22 10+4: 10 0000 -> 1 minute | X1 1 (plain amount), X2 0, X3 0
+//   T23 111+16 raw: 111 0000001000111011 -> 571 minutes after 00:00: 09:31
+//   T3 10+8: 10 11001000 -> 200: price 2000 | T24 0+4s: 0 1101 -> -3: second price 1997
+//   T6 0+12: 0 000100101100 -> 300 volume
+//   T26 01+24s: 01 000000000110100111111100 -> 27132 + 32768 = 59900 amount
+//   T27 0+8: 0 00001100 -> 12 trades | T24 0 0000 -> third price 2000 | 0 0010 -> fourth 2002
+//   T34 1111 -> A 0 | T34 1110+12: 1110 000000000101 -> B 5
+//   sum 00100100 = 36: the bytes of 931 (0xA3 0x03), 2000 (0xD0 0x07), 300 (0x2C 0x01), 59900
+//   (0xFC 0xE9), 12, 1997 (0xCD 0x07), 2000, 2002 (0xD2 0x07) and 5, carries dropped.
+TEST_F(MinuteRecordTest, DecodesAMinuteWrittenFromTheTables)
+{
+    const BYTE kMinutes[] = {0xC1, 0x38, 0x11, 0xDD, 0x90, 0xD0, 0x96, 0x20, 0x0D, 0x3F,
+                             0x80, 0xC0, 0x0B, 0xF8, 0x01, 0x49, 0x00, 0x00, 0x00, 0x00};
+    CBitStream stream(kMinutes, sizeof(kMinutes));
+    CSortArray<CMinute> arr;
+    ASSERT_EQ(1, DecodeMinutes(stream, &stock, arr));
+    ASSERT_EQ(1, arr.GetSize());
+    const CMinute& m = arr[0];
+    EXPECT_EQ(931, m.m_wTime);
+    EXPECT_EQ(2000, m.m_nPrice);
+    EXPECT_EQ(1997, m.m_nPrice2);
+    EXPECT_EQ(300, m.m_xVolume.GetValue());
+    EXPECT_EQ(59900, m.m_xAmount.GetValue());
+    EXPECT_EQ(12u, m.m_dwTradeCount);
+    EXPECT_EQ(2000, m.m_nPrice3);
+    EXPECT_EQ(2002, m.m_nPrice4);
+    EXPECT_EQ(0, m.m_xValueA.GetValue());
+    EXPECT_EQ(5, m.m_xValueB.GetValue());
+}
+
 TEST_F(MinuteRecordTest, TodaysMinutesRoundTripInEveryForm)
 {
     struct Case
