@@ -282,6 +282,40 @@ TEST_F(QuoteFieldDecoderTest, DecodesAWholeStockRecordWrittenFromTheTables)
     EXPECT_EQ(-7, r.m_nStrength);
 }
 
+// The slow fields of a value-data reply as literal bytes, derived from the code tables bit by
+// bit. Previous close 1000.
+//   0 f = 1 | 1 quote level 2 | T26 00+16s: 00 0100111000100000 -> 20000 float shares
+//   T26 00 0010011100010000 -> 20000 + 10000 = 30000 total shares
+//   T31 1111+16 raw: 1111 0011111011001000 -> day 16072: 2024-01-02
+//   T24 10+6s: 10 111110 -> -2 - 8 = -10: 990 | 0+4s: 0 0101 -> 1005 | 0 0000 -> 1000
+//   110+8s: 110 00111100 -> 60 + 40: 1100 | 110 11000100 -> -60 - 40: 900
+//   T38 110+12: 110 101110111000 -> 3000 | T26 00 0010111011100000 -> 12000
+//   T26 00 1111111000001100 -> -500
+//   sum 10010010 = 146: the level 2, the words of 20000 (0x20 0x4E), 30000 (0x30 0x75),
+//   20240102 (0xE6 0xD6 0x34 0x01), the five prices 990 (0xDE 0x03), 1005 (0xED 0x03), 1000
+//   (0xE8 0x03), 1100 (0x4C 0x04), 900 (0x84 0x03), 3000 (0xB8 0x0B), 12000 (0xE0 0x2E) and
+//   -500 (0x0C 0xFE 0xFF 0x1F), carries dropped.
+TEST_F(QuoteFieldDecoderTest, DecodesValueSlowFieldsWrittenFromTheTables)
+{
+    const BYTE kFields[] = {0x44, 0xE2, 0x00, 0x9C, 0x43, 0xCF, 0xB2, 0x2F, 0x8A, 0x0C,
+                            0x79, 0xB1, 0x35, 0xDC, 0x05, 0xDC, 0x07, 0xF0, 0x64, 0x90};
+    m_goods.m_nPreClose = 1000;
+    CBitStream stream(kFields, sizeof(kFields));
+    ASSERT_EQ(0, DecodeValueStaticFields(&m_goods, stream));
+    EXPECT_EQ(2, m_goods.m_cQuoteLevel);
+    EXPECT_EQ(20000, m_goods.m_xFloatShares.GetValue());
+    EXPECT_EQ(30000, m_goods.m_xTotalShares.GetValue());
+    EXPECT_EQ(20240102u, m_goods.m_dwSlowDate);
+    EXPECT_EQ(990, m_goods.m_nClose2);
+    EXPECT_EQ(1005, m_goods.m_nCloseWeek);
+    EXPECT_EQ(1000, m_goods.m_nClose5);
+    EXPECT_EQ(1100, m_goods.m_nLimitUp);
+    EXPECT_EQ(900, m_goods.m_nLimitDown);
+    EXPECT_EQ(3000, m_goods.m_xAvgVolume5.GetValue());
+    EXPECT_EQ(12000, m_goods.m_xVolume4.GetValue());
+    EXPECT_EQ(-500, m_goods.m_xMainNet4.GetValue());
+}
+
 TEST_F(QuoteFieldDecoderTest, ApplyTakesAGoodRecordAndDropsOneWithABadSum)
 {
     m_goods.m_nPriceFactor = 10;

@@ -147,6 +147,42 @@ TEST_F(MinuteRecordTest, DecodesAMinuteWrittenFromTheTables)
     EXPECT_EQ(5, m.m_xValueB.GetValue());
 }
 
+// Two minutes of a past day as literal bytes, derived from the code tables bit by bit; the
+// second carries a negative amount.
+//   1 f = 10 | T3 10+8: 10 10010110 -> P 150 | T24 0 0010 -> 152 | T24 0 1111 -> 149
+//   T22 10+4: 10 0001 -> 2 minutes
+//   T23 111+16 raw: 111 0000001000111011 -> 09:31 | T24 0 0001 -> 151: price 1510
+//   T24 0 0101 -> second price 1500 + 5 = 1505 | T6 0+12: 0 000001100100 -> 100
+//   1 positive | T26 00+16s: 00 0011101011111100 -> 15100
+//   T23 0 -> 1 minute: 09:32 | T24 0 1111 -> 150: 1500 | T24 0 1110 -> 1505 - 2 = 1503
+//   T6 0 000011001000 -> 200 | 0 negative | T26 00 0111010100110000 -> 30000, negated
+//   sum 10111101 = 189: the 18 stored bytes of each: 931 (0xA3 0x03), 1510 (0xE6 0x05), 1505
+//   (0xE1 0x05), 100, 15100 (0xFC 0x3A) and 932 (0xA4 0x03), 1500 (0xDC 0x05), 1503 (0xDF
+//   0x05), 200, -30000 (0xD0 0x8A 0xFF 0x1F), carries dropped.
+TEST_F(MinuteRecordTest, DecodesPastDayMinutesWrittenFromTheTables)
+{
+    const BYTE kDay[] = {0xD2, 0xC2, 0x7C, 0x3C, 0x08, 0xEC, 0x25, 0x03, 0x24, 0x3A,
+                         0xFC, 0x3D, 0xC0, 0xC8, 0x0E, 0xA6, 0x17, 0xA0, 0x00, 0x00};
+    CBitStream stream(kDay, sizeof(kDay));
+    int pnHead[3] = {};
+    CSortArray<CHisMin> arr;
+    ASSERT_EQ(2, DecodeHisMinutes(stream, pnHead, arr));
+    EXPECT_EQ(1500, pnHead[0]);
+    EXPECT_EQ(1520, pnHead[1]);
+    EXPECT_EQ(1490, pnHead[2]);
+    ASSERT_EQ(2, arr.GetSize());
+    EXPECT_EQ(931, arr[0].m_wTime);
+    EXPECT_EQ(1510, arr[0].m_nPrice);
+    EXPECT_EQ(1505, arr[0].m_nPrice2);
+    EXPECT_EQ(100, arr[0].m_xVolume.GetValue());
+    EXPECT_EQ(15100, arr[0].m_xAmount.GetValue());
+    EXPECT_EQ(932, arr[1].m_wTime);
+    EXPECT_EQ(1500, arr[1].m_nPrice);
+    EXPECT_EQ(1503, arr[1].m_nPrice2);
+    EXPECT_EQ(200, arr[1].m_xVolume.GetValue());
+    EXPECT_EQ(-30000, arr[1].m_xAmount.GetValue());
+}
+
 TEST_F(MinuteRecordTest, TodaysMinutesRoundTripInEveryForm)
 {
     struct Case
