@@ -295,6 +295,45 @@ TEST_F(QuoteFieldDecoderTest, DecodesAWholeStockRecordWrittenFromTheTables)
 //   20240102 (0xE6 0xD6 0x34 0x01), the five prices 990 (0xDE 0x03), 1005 (0xED 0x03), 1000
 //   (0xE8 0x03), 1100 (0x4C 0x04), 900 (0x84 0x03), 3000 (0xB8 0x0B), 12000 (0xE0 0x2E) and
 //   -500 (0x0C 0xFE 0xFF 0x1F), carries dropped.
+// A whole stock record with a five-level book as literal bytes, derived from the code tables
+// bit by bit. Previous close 10000.
+//   0 level 1 (L = 5, W = 4) | 0 whole | 0 f = 1 | 010110101101010111 time 93015
+//   open, high, low, last 10050, 10150, 9990, 10060 as in the record above
+//   0 not plain | T38 110 001111101000 -> 1000 volume
+//   T26 00+16s: 00 1110110001111000 -> -5000 from the prediction (10150 + 9990) / 2 x 1000:
+//   amount 10065000 | T42 10 00010101 -> 21 trades | 1 book | 0 not an auction
+//   0 both counts L | 00 step mode 0 | T45 00 -> the marker: best ask = last 10060, the other
+//   slots one unit apart: bids 10055-10059, asks 10060-10064
+//   T39 10+4 (x100), slot by slot from the lowest bid: 10 0001 -> 100 ... 10 1010 -> 1000
+//   0 no averages | inner 400, current 200, direction 1, earlier 10055, strength -7 as above
+//   sum 11110001 = 241: the fields of the record above with the amount 10065000 (0x68 0x94
+//   0x99), and the 10 prices and 10 volumes of the book, carries dropped.
+TEST_F(QuoteFieldDecoderTest, DecodesAStockRecordWithItsBookWrittenFromTheTables)
+{
+    const BYTE kRecord[] = {0x0B, 0x5A, 0xBE, 0x0A, 0xC2, 0x95, 0x96, 0xCC, 0x7D, 0x07,
+                            0x63, 0xC4, 0x2B, 0x02, 0x18, 0xA3, 0x92, 0x59, 0xA7, 0xA2,
+                            0x9A, 0x98, 0x64, 0x22, 0x96, 0x7C, 0xF8, 0x80};
+    CBitStream stream(kRecord, sizeof(kRecord));
+    CDynamicQuote r{};
+    ASSERT_EQ(0, DecodeStockRecord(&m_goods, nullptr, r, stream));
+    EXPECT_EQ(10065000, r.m_xAmount.GetValue());
+    EXPECT_EQ(21u, r.m_dwTradeCount);
+    EXPECT_EQ(5, r.m_cBidLevels);
+    EXPECT_EQ(5, r.m_cAskLevels);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(10059 - i, r.m_pnBidPrice[9 - i]);
+        EXPECT_EQ(500 - 100 * i, r.m_pxBidVolume[9 - i].GetValue());
+        EXPECT_EQ(10060 + i, r.m_pnAskPrice[i]);
+        EXPECT_EQ(600 + 100 * i, r.m_pxAskVolume[i].GetValue());
+    }
+    EXPECT_EQ(0, r.m_pnBidPrice[4]);
+    EXPECT_EQ(0, r.m_pnAskPrice[5]);
+    EXPECT_EQ(400, r.m_xInnerVolume.GetValue());
+    EXPECT_EQ(-7, r.m_nStrength);
+}
+
 TEST_F(QuoteFieldDecoderTest, DecodesValueSlowFieldsWrittenFromTheTables)
 {
     const BYTE kFields[] = {0x44, 0xE2, 0x00, 0x9C, 0x43, 0xCF, 0xB2, 0x2F, 0x8A, 0x0C,
