@@ -334,6 +334,67 @@ TEST_F(QuoteFieldDecoderTest, DecodesAStockRecordWithItsBookWrittenFromTheTables
     EXPECT_EQ(-7, r.m_nStrength);
 }
 
+// A level-2 stock difference with its two order-flow blocks as literal bytes, derived from the
+// code tables bit by bit. The previous record: 09:59:59, open 100, high 120, low 90, last
+// 110, volume 1000, amount 110000, 9 trades, earlier price 105, strength 3, no order flow.
+//   1 level 2 | 1 difference | 0 f = 1 | T37 0 -> 3 seconds: 10:00:02
+//   001 e = 1: T24 0 0101 -> last 115 | 0 not plain | 1 trade moved:
+//   T39 10+4 (x100): 10 0010 -> volume 1000 + 200 | T41 00+4s: 00 0000 -> amount as predicted,
+//   110000 + 200 x 115 = 133000 | T43 01+4: 01 0000 -> 9 + 3 = 12 trades | 0 no book
+//   0 averages, 0 last trade, 0 earlier price unchanged | T29 0+3s: 0 111 -> strength 3 - 1
+//   first block, class 0: T43 00, 00 (counts 0); class 1: T43 101 -> count 2, 00,
+//   T39 10 0001 -> buy volume 100, T41 101+16s: 101 0010010001100100 -> 9316 + 2184 = 11500,
+//   10 0001 -> sell volume 100, 101 0010001001110000 -> 8816 + 2184 = 11000; classes 2 and 3:
+//   00 00 10 0000 00 0000 10 0000 00 0000 (zeros)
+//   second block, class 0: 00 10 0000 00 0000; classes 1 to 3: as the zero classes above
+//   sum 10010010 = 146: 100002 (0xA2 0x86 0x01), 100, 120, 90, 115, 1200 (0xB0 0x04), 133000
+//   (0x88 0x07 0x02), 12, 105, 2 and the first block's carried fields 2, 100, 11500 (0xEC
+//   0x2C), 100, 11000 (0xF8 0x2A), carries dropped.
+// Class 0 of the blocks is derived: buys and sells of the first from the volume and amount, the
+// second's second count from the trade count.
+TEST_F(QuoteFieldDecoderTest, DecodesALevel2DifferenceWrittenFromTheTables)
+{
+    const BYTE kRecord[] = {0xC2, 0x56, 0x20, 0x10, 0x07, 0x0A, 0x43, 0x49, 0x19, 0x21, 0xA4, 0x4E,
+                            0x01, 0x00, 0x10, 0x00, 0x10, 0x01, 0x00, 0x04, 0x00, 0x04, 0x00, 0x40,
+                            0x00, 0x40, 0x04, 0x00, 0x04, 0x00, 0x40, 0x04, 0x90, 0x00, 0x00, 0x00};
+    CDynamicQuote prev{};
+    prev.m_dwTime = 95959;
+    prev.m_nOpen = 100;
+    prev.m_nHigh = 120;
+    prev.m_nLow = 90;
+    prev.m_nLast = 110;
+    prev.m_xVolume = 1000;
+    prev.m_xAmount = 110000;
+    prev.m_dwTradeCount = 9;
+    prev.m_nEarlierPrice = 105;
+    prev.m_nStrength = 3;
+    CBitStream stream(kRecord, sizeof(kRecord));
+    CDynamicQuote r{};
+    ASSERT_EQ(1, DecodeStockRecord(&m_goods, &prev, r, stream));
+    EXPECT_EQ(100002u, r.m_dwTime);
+    EXPECT_EQ(115, r.m_nLast);
+    EXPECT_EQ(120, r.m_nHigh);
+    EXPECT_EQ(1200, r.m_xVolume.GetValue());
+    EXPECT_EQ(133000, r.m_xAmount.GetValue());
+    EXPECT_EQ(12u, r.m_dwTradeCount);
+    EXPECT_EQ(105, r.m_nEarlierPrice);
+    EXPECT_EQ(2, r.m_nStrength);
+    const COrderFlowBlock& a = r.m_pFlow[0];
+    EXPECT_EQ(2u, a.m_pdwCount1[1]);
+    EXPECT_EQ(100, a.m_pxBuyVolume[1].GetValue());
+    EXPECT_EQ(11500, a.m_pxBuyAmount[1].GetValue());
+    EXPECT_EQ(100, a.m_pxSellVolume[1].GetValue());
+    EXPECT_EQ(11000, a.m_pxSellAmount[1].GetValue());
+    EXPECT_EQ(1100, a.m_pxBuyVolume[0].GetValue());
+    EXPECT_EQ(121500, a.m_pxBuyAmount[0].GetValue());
+    EXPECT_EQ(1100, a.m_pxSellVolume[0].GetValue());
+    EXPECT_EQ(122000, a.m_pxSellAmount[0].GetValue());
+    const COrderFlowBlock& b = r.m_pFlow[1];
+    EXPECT_EQ(12u, b.m_pdwCount2[0]);
+    EXPECT_EQ(1200, b.m_pxSellVolume[0].GetValue());
+    EXPECT_EQ(133000, b.m_pxSellAmount[0].GetValue());
+}
+
 TEST_F(QuoteFieldDecoderTest, DecodesValueSlowFieldsWrittenFromTheTables)
 {
     const BYTE kFields[] = {0x44, 0xE2, 0x00, 0x9C, 0x43, 0xCF, 0xB2, 0x2F, 0x8A, 0x0C,
