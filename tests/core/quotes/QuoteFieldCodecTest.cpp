@@ -395,6 +395,90 @@ TEST_F(QuoteFieldDecoderTest, DecodesALevel2DifferenceWrittenFromTheTables)
     EXPECT_EQ(133000, b.m_pxSellAmount[0].GetValue());
 }
 
+// A whole Hong Kong record as literal bytes, derived from the code tables bit by bit. Previous
+// close 5000.
+//   0 whole | 0 f = 1 | 011000011010100000 time 100000
+//   T24 10+6s: 10 000010 -> 2 + 8: open 5010 | T25 10+6: 10 000100 -> 16 + 4: high 5030
+//   T25 10 001110 -> 30: low 5010 - 30 = 4980 | T25 10 001001 -> 25: last 4980 + 25 = 5005
+//   T38 110+12: 110 011111010000 -> 2000 volume
+//   T26 00+16s: 00 1111100000110000 -> -2000 from (5030 + 4980) / 2 x 2000: amount 10008000
+//   T24 0 0011 -> nominal 5003 | 0 no auction: T24 0 0100 -> best bid 5004, 0 0110 -> best
+//   ask 5006 | T38 110 001100100000 -> 800 inner | T39 10+4 (x100): 10 0011 -> 300 current
+//   11 direction 2 | T24 0 1011 -> -5: earlier 5000
+//   sum 01011011 = 91: 100000 (0xA0 0x86 0x01), 5010 (0x92 0x13), 5030 (0xA6 0x13), 4980 (0x74
+//   0x13), 5005 (0x8D 0x13), 2000 (0xD0 0x07), 10008000 (0xC0 0xB5 0x98), best ask 5006 (0x8E
+//   0x13), best bid 5004 (0x8C 0x13), 800 (0x20 0x03), 300 (0x2C 0x01), the status byte 2,
+//   5000 (0x88 0x13), 5003 (0x8B 0x13), carries dropped.
+TEST(QuoteFieldHandWrittenTest, DecodesAWholeHongKongRecord)
+{
+    const BYTE kHK[] = {0x18, 0x6A, 0x08, 0x28, 0x48, 0xE8, 0x9C, 0xFA, 0x07, 0xC1,
+                        0x80, 0xC4, 0x36, 0x32, 0x08, 0xF5, 0xAD, 0x80, 0x00, 0x00};
+    CGoods goods;
+    MakeGoods(goods, MARKET_HK, 700, 5000);
+    CBitStream stream(kHK, sizeof(kHK));
+    CDynamicQuote r{};
+    ASSERT_EQ(0, DecodeHKRecord(r, &goods, stream, nullptr));
+    EXPECT_EQ(100000u, r.m_dwTime);
+    EXPECT_EQ(5010, r.m_nOpen);
+    EXPECT_EQ(5030, r.m_nHigh);
+    EXPECT_EQ(4980, r.m_nLow);
+    EXPECT_EQ(5005, r.m_nLast);
+    EXPECT_EQ(2000, r.m_xVolume.GetValue());
+    EXPECT_EQ(10008000, r.m_xAmount.GetValue());
+    EXPECT_EQ(5003, r.m_nNominalPrice);
+    EXPECT_EQ(5004, r.m_pnBidPrice[9]);
+    EXPECT_EQ(5006, r.m_pnAskPrice[0]);
+    EXPECT_EQ(800, r.m_xInnerVolume.GetValue());
+    EXPECT_EQ(300, r.m_xCurVolume.GetValue());
+    EXPECT_EQ(2, r.m_cDirection);
+    EXPECT_EQ(5000, r.m_nEarlierPrice);
+}
+
+// A whole index-futures record with its one-level book as literal bytes, derived from the code
+// tables bit by bit. Previous close 3000.
+//   0 level 1 (L = 1, W = 2) | 0 whole | 0 f = 1 | 010110101101001000 time 93000
+//   T24 0 0010 -> open 3002 | T25 0+4: 0 1000 -> high 3010 | 0 0101 -> low 3002 - 5 = 2997
+//   0 1001 -> last 2997 + 9 = 3006 | T38 110 000000110010 -> 50 volume
+//   T26 01+24s: 01 000000011100100111110000 -> 117232 + 32768 = 150000 amount
+//   T7 0+12s: 0 010010110000 -> 1200 open interest | 1 book: 0 both counts 1, 00 step mode 0,
+//   T45 00 -> the marker: best ask = last 3006, best bid 3005 | T38 110 000000000111 -> bid
+//   volume 7 | 110 000000001001 -> ask volume 9 | T38 110 000000010100 -> 20 inner
+//   110 000000000010 -> 2 current | 01 direction 0 | T7 0 111111111101 -> -3 open-interest
+//   change | T24 0 1010 -> -6: earlier 3000
+//   sum 10000100 = 132: 93000 (0x48 0x6B 0x01), 3002 (0xBA 0x0B), 3010 (0xC2 0x0B), 2997 (0xB5
+//   0x0B), 3006 (0xBE 0x0B), 50, 150000 (0xF0 0x49 0x02), 1200 (0xB0 0x04), the book's 3005
+//   (0xBD 0x0B), 3006, 7 and 9, 20, 2, -3 (0xFD 0xFF 0xFF 0x1F) and 3000 (0xB8 0x0B), carries
+//   dropped.
+TEST(QuoteFieldHandWrittenTest, DecodesAWholeFuturesRecordWithItsBook)
+{
+    const BYTE kFutures[] = {0x0B, 0x5A, 0x40, 0x90, 0x54, 0xE0, 0x32, 0x40,
+                             0x72, 0x7C, 0x09, 0x61, 0x06, 0x00, 0x7C, 0x01,
+                             0x38, 0x05, 0x30, 0x01, 0x2F, 0xFD, 0x54, 0x20};
+    CGoods goods;
+    MakeGoods(goods, MARKET_IF, 1, 3000);
+    CBitStream stream(kFutures, sizeof(kFutures));
+    CDynamicQuote r{};
+    ASSERT_EQ(0, DecodeFuturesRecord(&goods, nullptr, r, stream));
+    EXPECT_EQ(93000u, r.m_dwTime);
+    EXPECT_EQ(3002, r.m_nOpen);
+    EXPECT_EQ(3010, r.m_nHigh);
+    EXPECT_EQ(2997, r.m_nLow);
+    EXPECT_EQ(3006, r.m_nLast);
+    EXPECT_EQ(50, r.m_xVolume.GetValue());
+    EXPECT_EQ(150000, r.m_xAmount.GetValue());
+    EXPECT_EQ(1200, r.m_xOpenInterest.GetValue());
+    EXPECT_EQ(3005, r.m_pnBidPrice[9]);
+    EXPECT_EQ(7, r.m_pxBidVolume[9].GetValue());
+    EXPECT_EQ(3006, r.m_pnAskPrice[0]);
+    EXPECT_EQ(9, r.m_pxAskVolume[0].GetValue());
+    EXPECT_EQ(0, r.m_pnBidPrice[8]);
+    EXPECT_EQ(20, r.m_xInnerVolume.GetValue());
+    EXPECT_EQ(2, r.m_xCurVolume.GetValue());
+    EXPECT_EQ(0, r.m_cDirection);
+    EXPECT_EQ(-3, r.m_xCurOIChange.GetValue());
+    EXPECT_EQ(3000, r.m_nEarlierPrice);
+}
+
 TEST_F(QuoteFieldDecoderTest, DecodesValueSlowFieldsWrittenFromTheTables)
 {
     const BYTE kFields[] = {0x44, 0xE2, 0x00, 0x9C, 0x43, 0xCF, 0xB2, 0x2F, 0x8A, 0x0C,
