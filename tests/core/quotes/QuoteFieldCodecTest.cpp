@@ -479,6 +479,57 @@ TEST(QuoteFieldHandWrittenTest, DecodesAWholeFuturesRecordWithItsBook)
     EXPECT_EQ(3000, r.m_nEarlierPrice);
 }
 
+// A stock difference that moves the order book by one operation, as literal bytes derived from
+// the code tables bit by bit. The previous record holds a five-level book: bids 10055-10059
+// with volumes 100-500 (lowest first), asks 10060-10064 with 600-1000; last 10060.
+//   0 level 1 (L = 5, W = 4) | 1 difference | 0 f = 1 | T37 0 -> 3 seconds: 10:00:02
+//   000 e = 0: prices unchanged | 0 not plain | 0 trade unchanged | 1 book | 0 not an auction
+//   10 k = 2 | 0 both counts L | 0010 h = 2: the best bid (slot L - 1) drops, slot 0 opens and
+//   the slots between move up one; T44 0 -> 1: slot 0 = 10055 - 1 = 10054
+//   volumes carried by price: 10055-10058 keep 100-400, the asks theirs, 10054 starts at 0
+//   0 volume changes listed | 01 one change | 0000 slot 0 | T40 0+6s (x100): 0 000010 -> +200
+//   0 averages, 0 last trade, 0 earlier price unchanged | T29 0 000 -> strength 0
+//   sum 10101110 = 174: 100002 (0xA2 0x86 0x01), 10050, 10150, 9990, 10060, 1000, 20000, 21,
+//   the new prices 10054-10058 and 10060-10064 and volumes 200, 100-400, 600-1000, and the
+//   earlier price 10055, carries dropped.
+TEST_F(QuoteFieldDecoderTest, DecodesABookOperationWrittenFromTheTables)
+{
+    const BYTE kRecord[] = {0x40, 0x50, 0x84, 0x01, 0x00, 0xAE, 0x00, 0x00};
+    CDynamicQuote prev{};
+    prev.m_dwTime = 95959;
+    prev.m_nOpen = 10050;
+    prev.m_nHigh = 10150;
+    prev.m_nLow = 9990;
+    prev.m_nLast = 10060;
+    prev.m_xVolume = 1000;
+    prev.m_xAmount = 20000;
+    prev.m_dwTradeCount = 21;
+    prev.m_nEarlierPrice = 10055;
+    prev.m_cBidLevels = prev.m_cAskLevels = 5;
+    for (int i = 0; i < 5; ++i)
+    {
+        prev.m_pnBidPrice[5 + i] = 10055 + i;
+        prev.m_pxBidVolume[5 + i] = 100 * (i + 1);
+        prev.m_pnAskPrice[i] = 10060 + i;
+        prev.m_pxAskVolume[i] = 100 * (i + 6);
+    }
+    CBitStream stream(kRecord, sizeof(kRecord));
+    CDynamicQuote r{};
+    ASSERT_EQ(0, DecodeStockRecord(&m_goods, &prev, r, stream));
+    const int kBids[] = {10054, 10055, 10056, 10057, 10058};
+    const INT64 kBidVolumes[] = {200, 100, 200, 300, 400};
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kBids[i], r.m_pnBidPrice[5 + i]);
+        EXPECT_EQ(kBidVolumes[i], r.m_pxBidVolume[5 + i].GetValue());
+        EXPECT_EQ(10060 + i, r.m_pnAskPrice[i]);
+        EXPECT_EQ(100 * (i + 6), r.m_pxAskVolume[i].GetValue());
+    }
+    EXPECT_EQ(100002u, r.m_dwTime);
+    EXPECT_EQ(1000, r.m_xVolume.GetValue());
+}
+
 TEST_F(QuoteFieldDecoderTest, DecodesValueSlowFieldsWrittenFromTheTables)
 {
     const BYTE kFields[] = {0x44, 0xE2, 0x00, 0x9C, 0x43, 0xCF, 0xB2, 0x2F, 0x8A, 0x0C,
