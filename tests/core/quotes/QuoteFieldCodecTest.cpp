@@ -492,6 +492,30 @@ TEST(QuoteFieldHandWrittenTest, DecodesAWholeFuturesRecordWithItsBook)
 //   sum 10101110 = 174: 100002 (0xA2 0x86 0x01), 10050, 10150, 9990, 10060, 1000, 20000, 21,
 //   the new prices 10054-10058 and 10060-10064 and volumes 200, 100-400, 600-1000, and the
 //   earlier price 10055, carries dropped.
+// A whole stock record in the call auction as literal bytes, derived from the code tables bit
+// by bit: the record with its book above up to the book bits, then
+//   1 book | 1 auction: T24 0 0000 -> auction price = last 10060 on both sides
+//   T38 10+16: 10 0000001110001000 -> 4096 + 904 = 5000 matched on both sides
+//   1 unmatched on the bid side: T38 110 000100101100 -> second bid volume 300
+//   then the rest as in the record above; sum 00110101 = 53: that record's fields, 10060 twice
+//   (0x4C 0x27), 5000 twice (0x88 0x13) and 300 (0x2C 0x01), carries dropped.
+TEST_F(QuoteFieldDecoderTest, DecodesACallAuctionRecordWrittenFromTheTables)
+{
+    const BYTE kRecord[] = {0x0B, 0x5A, 0xBE, 0x0A, 0xC2, 0x95, 0x96, 0xCC, 0x7D, 0x07, 0x63, 0xC4,
+                            0x2B, 0x82, 0x03, 0x88, 0xE1, 0x2C, 0x61, 0x90, 0x8A, 0x59, 0xF2, 0x6A};
+    CBitStream stream(kRecord, sizeof(kRecord));
+    CDynamicQuote r{};
+    ASSERT_EQ(0, DecodeStockRecord(&m_goods, nullptr, r, stream));
+    EXPECT_EQ(1, r.m_cAuction);
+    EXPECT_EQ(10060, r.m_pnBidPrice[9]);
+    EXPECT_EQ(10060, r.m_pnAskPrice[0]);
+    EXPECT_EQ(5000, r.m_pxBidVolume[9].GetValue());
+    EXPECT_EQ(5000, r.m_pxAskVolume[0].GetValue());
+    EXPECT_EQ(300, r.m_pxBidVolume[8].GetValue());
+    EXPECT_EQ(0, r.m_pxAskVolume[1].GetValue());
+    EXPECT_EQ(-7, r.m_nStrength);
+}
+
 TEST_F(QuoteFieldDecoderTest, DecodesABookOperationWrittenFromTheTables)
 {
     const BYTE kRecord[] = {0x40, 0x50, 0x84, 0x01, 0x00, 0xAE, 0x00, 0x00};
