@@ -2,7 +2,7 @@
 // volumes, as the quote pushes carry them.
 #include "core/net/BitCodeTables.h"
 #include "core/net/BitStream.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "platform/wqc/Buffer.h"
 
 #include <benchmark/benchmark.h>

@@ -4,9 +4,10 @@
 // test server sends. Each is timed beside zlib inflating a deflated buffer of the same packed
 // size: "vs_ref" is the packed-input rate over inflate's.
 #include "bench/Reference.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/quotes/QuoteFieldCodec.h"
+#include "testkit/codec/QuoteFieldEncoder.h"
 #include "platform/wqc/Buffer.h"
 
 #include <benchmark/benchmark.h>

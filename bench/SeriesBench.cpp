@@ -1,11 +1,14 @@
 // Decoding speed of the series replies: a day of 240 minutes, 10,000 day bars and 5,000 ticks,
 // each written by the encoders the test server uses and read back from a reply buffer as the
 // program reads it. "items_per_second" counts records.
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/series/DayRecord.h"
+#include "testkit/codec/DayEncoder.h"
 #include "core/goods/Goods.h"
 #include "core/series/Level2Record.h"
+#include "testkit/codec/Level2Encoder.h"
 #include "core/series/MinuteRecord.h"
+#include "testkit/codec/MinuteEncoder.h"
 #include "core/quotes/QuoteFieldCodec.h"
 #include "platform/wqc/Buffer.h"
 

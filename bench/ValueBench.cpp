@@ -2,10 +2,11 @@
 // telling the callbacks registered for those goods (one per goods). The push is what the test
 // server sends: each goods' state and its dynamic record in the plain five-level form.
 // "items_per_second" counts goods.
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "core/quotes/QuoteFieldCodec.h"
+#include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/quotes/ValueData.h"
 #include "core/quotes/ValueDataManager.h"
 #include "platform/wqc/Buffer.h"

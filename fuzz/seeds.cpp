@@ -2,11 +2,13 @@
 // encoders and the test kit's synthetic market and reply writers. Run at build time:
 //   fuzz_seeds <folder>   makes <folder>/<target>/<name> for every target.
 #include "core/net/BitCodeTables.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/BlockGroups.h"
+#include "testkit/codec/BlockGroupsEncoder.h"
 #include "core/text/Compress.h"
 #include "core/series/DataFile.h"
 #include "core/series/DayRecord.h"
+#include "testkit/codec/DayEncoder.h"
 #include "core/goods/FHSP.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsJBM.h"
@@ -17,6 +19,7 @@
 #include "core/net/NetworkDataProxy.h"
 #include "core/base/ParamFile.h"
 #include "core/quotes/QuoteFieldCodec.h"
+#include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/text/SignedXml.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Replies.h"

@@ -1,6 +1,6 @@
 #pragma once
 // DepthService: the quote server's answers to the order-book series requests, made from a
-// synthetic Market with the program's own encoders:
+// synthetic Market with the test kit's encoders (testkit/codec):
 //
 //   22429 order queue: goods id (u32), u8 whole-state flag -> goods id, one update of the
 //         order-queue matrix that brings an empty client to the market's queue (base time 0);

@@ -1,9 +1,10 @@
 #include "testkit/ListSeriesService.h"
 
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/series/Level2Record.h"
+#include "testkit/codec/Level2Encoder.h"
 #include "platform/wqc/Buffer.h"
 #include "testkit/ServiceSupport.h"
 

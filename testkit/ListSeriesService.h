@@ -1,7 +1,7 @@
 #pragma once
 // ListSeriesService: the quote server's answers to the list series requests (ticks 22229,
 // level-2 trades 22029, level-2 orders 23129), made from a synthetic Market's records of its
-// trading date with the program's own encoders (core/series/Level2Record.h).
+// trading date with the test kit's encoders (testkit/codec/Level2Encoder.h).
 //
 // A request carries the goods id, the requested start (negative: counted back from the day's
 // end) and the window the client holds (first, end). When that window lies within the day and

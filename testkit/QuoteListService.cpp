@@ -1,12 +1,14 @@
 #include "testkit/QuoteListService.h"
 
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/BlockGroups.h"
+#include "testkit/codec/BlockGroupsEncoder.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/Group.h"
 #include "core/quotes/MultiGridData.h"
 #include "core/quotes/QuoteFieldCodec.h"
+#include "testkit/codec/QuoteFieldEncoder.h"
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 // QuoteListService: the quote server's answers to the quote-list and value-data requests,
-// served from a synthetic Market with the program's own quote-field and block-row encoders:
+// served from a synthetic Market with the test kit's quote-field and block-row encoders:
 //
 //   23239 grid: the goods set (an id list, a block by code, a system group by name; without a
 //         set the connection's last one) sorted by the field and direction with the program's

@@ -1,12 +1,15 @@
 #include "testkit/SeriesService.h"
 
 #include "core/net/BitCodeTables.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
+#include "testkit/codec/DayEncoder.h"
 #include "core/series/DayData.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/series/MinuteRecord.h"
+#include "testkit/codec/MinuteEncoder.h"
 #include "core/quotes/QuoteFieldCodec.h"
+#include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/text/TradingMinutes.h"
 #include "testkit/ServiceSupport.h"
 

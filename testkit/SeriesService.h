@@ -1,6 +1,6 @@
 #pragma once
 // SeriesService: the quote server's answers to the intraday series requests, made from a
-// synthetic Market with the program's own minute encoders:
+// synthetic Market with the test kit's minute encoders:
 //
 //   22829 today's minutes: goods id (u32), date (u32), the minutes so far as a minute stream;
 //         the request is kept, and PushMinutes sends each kept request what formed since

@@ -1,9 +1,10 @@
 #include "core/goods/BlockGroups.h"
 
+#include "core/goods/BlockStatCodes.h"
+
 #include "core/base/AppPath.h"
 #include "core/net/BitCodeTables.h"
 #include "core/net/BitStream.h"
-#include "core/net/BitWriter.h"
 #include "core/base/Debugger.h"
 #include "platform/win/FileSystem.h"
 #include "platform/wqc/Buffer.h"
@@ -11,142 +12,10 @@
 #include <iterator>
 #include <memory>
 
+using namespace blockstat;
+
 namespace
 {
-
-// Codes of the statistics values of a related-groups row: {code, code length, kind, data bits,
-// base}, in search order.
-// clang-format off
-const BitCode kAbs01[] = {
-    {0b0, 1, 'D', 16, 0}, {0b10, 2, 'D', 20, 65536}, {0b110, 3, 'D', 24, 1114112}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kDelta01[] = {
-    {0b0, 1, 'I', 11, 0}, {0b10, 2, 'I', 15, 1024}, {0b110, 3, 'I', 20, 17408}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kAbs2[] = {
-    {0b10, 2, 'D', 12, 0}, {0b0, 1, 'D', 16, 4096}, {0b110, 3, 'D', 20, 69632}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kDelta2[] = {
-    {0b0, 1, 'D', 6, 0}, {0b10, 2, 'D', 10, 64}, {0b110, 3, 'D', 14, 1088}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kAbs3[] = {
-    {0b10, 2, 'D', 16, 0}, {0b0, 1, 'D', 20, 65536}, {0b110, 3, 'D', 24, 1114112}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kDelta3[] = {
-    {0b10, 2, 'D', 10, 0}, {0b0, 1, 'D', 14, 1024}, {0b110, 3, 'D', 18, 17408}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kAbs6[] = {
-    {0b0, 1, 'I', 12, 0}, {0b10, 2, 'I', 15, 2048}, {0b110, 3, 'I', 20, 18432}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kDelta6[] = {
-    {0b0, 1, 'I', 4, 0}, {0b10, 2, 'I', 7, 8}, {0b110, 3, 'I', 12, 72}, {0b1110, 4, 'I', 16, 2120},
-    {0b1111, 4, 'O', 32, 0},
-};
-const BitCode kAbs7[] = {
-    {0b0, 1, 'I', 20, 0}, {0b10, 2, 'I', 24, 524288}, {0b11, 2, 'O', 32, 0},
-};
-const BitCode kAbs8[] = {
-    {0b0, 1, 'D', 20, 0}, {0b10, 2, 'D', 24, 1048576}, {0b11, 2, 'O', 32, 0},
-};
-const BitCode kAbs9[] = {
-    {0b10, 2, 'D', 20, 0}, {0b0, 1, 'D', 24, 1048576}, {0b11, 2, 'O', 32, 0},
-};
-const BitCode kAbs10[] = {
-    {0b0, 1, 'I', 9, 0}, {0b10, 2, 'I', 11, 256}, {0b110, 3, 'I', 15, 1280}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kDelta10[] = {
-    {0b0, 1, 'I', 4, 0}, {0b10, 2, 'I', 6, 8}, {0b110, 3, 'I', 8, 40}, {0b1110, 4, 'I', 15, 168},
-    {0b1111, 4, 'O', 32, 0},
-};
-const BitCode kAbs12[] = {
-    {0b0, 1, 'D', 8, 0}, {0b10, 2, 'D', 12, 256}, {0b110, 3, 'D', 16, 4352}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kDelta12[] = {
-    {0b0, 1, 'C', 0, 0}, {0b10, 2, 'D', 3, 1}, {0b110, 3, 'D', 7, 9}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kAbs13[] = {
-    {0b0, 1, 'D', 10, 0}, {0b10, 2, 'D', 14, 1024}, {0b110, 3, 'D', 20, 17408}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kAbs14[] = {
-    {0b0, 1, 'I', 8, 0}, {0b10, 2, 'I', 12, 128}, {0b110, 3, 'I', 16, 2176}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kDelta14[] = {
-    {0b0, 1, 'I', 3, 0}, {0b10, 2, 'I', 6, 4}, {0b110, 3, 'I', 10, 36}, {0b1110, 4, 'I', 14, 548},
-    {0b1111, 4, 'O', 32, 0},
-};
-const BitCode kAbs15[] = {
-    {0b0, 1, 'D', 6, 0}, {0b10, 2, 'D', 9, 64}, {0b110, 3, 'D', 12, 576}, {0b111, 3, 'O', 32, 0},
-};
-const BitCode kDelta16[] = {
-    {0b0, 1, 'C', 0, 0}, {0b10, 2, 'I', 3, 0}, {0b110, 3, 'I', 6, 4}, {0b1110, 4, 'I', 12, 36},
-    {0b1111, 4, 'O', 32, 0},
-};
-// Goods ids (indexes 18-21): 0, or the id itself.
-const BitCode kGoodsID[] = {
-    {0b0, 1, 'C', 0, 0}, {0b1, 1, 'O', 22, 0},
-};
-// clang-format on
-
-template <size_t N> constexpr BitCodeTable Table(const BitCode (&codes)[N])
-{
-    return {codes, static_cast<int>(N)};
-}
-
-const BitCodeTable kNone = {nullptr, 0};
-
-struct StatCode
-{
-    BitCodeTable abs;
-    BitCodeTable delta; // kNone: the row says "unchanged" or codes the value absolutely
-};
-
-const StatCode kStatCodes[GROUP_STAT_COUNT] = {
-    {Table(kAbs01), Table(kDelta01)},   // 0
-    {Table(kAbs01), Table(kDelta01)},   // 1
-    {Table(kAbs2), Table(kDelta2)},     // 2
-    {Table(kAbs3), Table(kDelta3)},     // 3
-    {Table(kAbs3), kNone},              // 4
-    {Table(kAbs3), kNone},              // 5
-    {Table(kAbs6), Table(kDelta6)},     // 6
-    {Table(kAbs7), kNone},              // 7
-    {Table(kAbs8), kNone},              // 8
-    {Table(kAbs9), kNone},              // 9
-    {Table(kAbs10), Table(kDelta10)},   // 10
-    {Table(kDelta01), Table(kDelta10)}, // 11: the same codes as the deltas of 0 and 1
-    {Table(kAbs12), Table(kDelta12)},   // 12
-    {Table(kAbs13), Table(kDelta12)},   // 13
-    {Table(kAbs14), Table(kDelta14)},   // 14
-    {Table(kAbs15), kNone},             // 15
-    {Table(kAbs15), Table(kDelta16)},   // 16
-    {Table(kAbs15), Table(kDelta16)},   // 17
-    {Table(kGoodsID), Table(kGoodsID)}, // 18
-    {Table(kGoodsID), Table(kGoodsID)}, // 19
-    {Table(kGoodsID), Table(kGoodsID)}, // 20
-    {Table(kGoodsID), Table(kGoodsID)}, // 21
-    {Table(kAbs3), Table(kDelta3)},     // 22
-    {Table(kAbs3), Table(kDelta3)},     // 23
-};
-
-bool IsGoodsIDStat(int nIndex)
-{
-    return nIndex >= 18 && nIndex <= 21;
-}
-
-bool HasDelta(int nIndex)
-{
-    return kStatCodes[nIndex].delta.pCodes != nullptr;
-}
-
-BYTE ByteSum(DWORD dw)
-{
-    return static_cast<BYTE>((dw & 0xFF) + ((dw >> 8) & 0xFF) + ((dw >> 16) & 0xFF) + (dw >> 24));
-}
-
-// The low 29 bits of a raw word as a signed number.
-INT32 SignExtend29(DWORD dw)
-{
-    return static_cast<INT32>(dw << 3) >> 3;
-}
 
 // One value read absolutely.
 XInt32 DecodeAbsolute(CBitStream& stream, int nIndex)
@@ -156,27 +25,14 @@ XInt32 DecodeAbsolute(CBitStream& stream, int nIndex)
     {
         INT32 n = 0;
         int nBits = 0;
-        DecodeValue(stream, kStatCodes[nIndex].abs, n, nBits);
+        DecodeValue(stream, GetStatCode(nIndex).abs, n, nBits);
         value.SetRawData(static_cast<DWORD>(n));
     }
     else
     {
-        DecodeXInt(value, stream, kStatCodes[nIndex].abs);
+        DecodeXInt(value, stream, GetStatCode(nIndex).abs);
     }
     return value;
-}
-
-// The order of the values in a row: 13, 11, then the request's fields.
-template <class F> bool ForEachRowField(const short* pFields, int nFields, F f)
-{
-    if (!f(13) || !f(11))
-        return false;
-    for (int i = 0; i < nFields; i++)
-    {
-        if (!f(pFields[i]))
-            return false;
-    }
-    return true;
 }
 
 // The list owns its groups: freeing it (also when the process ends) frees them.
@@ -356,7 +212,7 @@ int DecodeBlockStatRow(CBitStream& stream, DWORD dwCode, const short* pFields, i
                                     INT32 n = 0;
                                     int nBits = 0;
                                     const BitCode* pEntry =
-                                        DecodeValue(stream, kStatCodes[c].delta, n, nBits);
+                                        DecodeValue(stream, GetStatCode(c).delta, n, nBits);
                                     const DWORD dw = IsEscape(pEntry)
                                                          ? static_cast<DWORD>(n)
                                                          : static_cast<DWORD>(
@@ -365,7 +221,7 @@ int DecodeBlockStatRow(CBitStream& stream, DWORD dwCode, const short* pFields, i
                                 }
                                 else
                                 {
-                                    DecodeXInt(value, stream, kStatCodes[c].delta, &prev);
+                                    DecodeXInt(value, stream, GetStatCode(c).delta, &prev);
                                 }
                             }
                             else if (bRelative && ReadBits(1, stream, TRUE) == 0)
@@ -399,90 +255,4 @@ CGroup* ApplyBlockStatRow(const CGroupValue& row, const CString* pName)
     if (pName)
         pGroup->m_strName = *pName;
     return pGroup;
-}
-
-bool EncodeBlockCode(CBitWriter& writer, DWORD dwCode)
-{
-    return EncodeValue(writer, bitcode::T36, static_cast<INT32>(dwCode));
-}
-
-bool EncodeBlockStatRow(CBitWriter& writer, const CGroupValue& row, const CGroupValue* pPrevious,
-                        const short* pFields, int nFields)
-{
-    for (int i = 0; i < nFields; i++)
-    {
-        if (pFields[i] < 0 || pFields[i] >= GROUP_STAT_COUNT)
-            return false;
-    }
-    const bool bRelative = pPrevious != nullptr;
-    writer.WriteBits(bRelative ? 1 : 0, 1);
-    BYTE sum = 0;
-
-    // A goods id travels whole as an escape of 22 bits.
-    auto encodeGoodsID = [&writer](DWORD dw) -> bool
-    {
-        if (dw >= (1u << 22))
-            return false;
-        writer.WriteBits(1, 1);
-        writer.WriteBits(dw, 22);
-        return true;
-    };
-
-    const bool bOk = ForEachRowField(
-        pFields, nFields,
-        [&](int c)
-        {
-            const XInt32 value = row.m_pxValue[c];
-            bool bDone;
-            if (bRelative && HasDelta(c))
-            {
-                const DWORD prev = pPrevious->m_pxValue[c].GetRawData();
-                if (IsGoodsIDStat(c))
-                {
-                    // "0" repeats the last id; anything else travels whole.
-                    if (value.GetRawData() == static_cast<DWORD>(SignExtend29(prev)))
-                    {
-                        writer.WriteBits(0, 1);
-                        bDone = true;
-                    }
-                    else
-                    {
-                        bDone = encodeGoodsID(value.GetRawData());
-                    }
-                }
-                else
-                {
-                    bDone =
-                        EncodeXInt(writer, kStatCodes[c].delta, value, &pPrevious->m_pxValue[c]);
-                }
-            }
-            else
-            {
-                if (bRelative)
-                {
-                    if (value.GetRawData() == pPrevious->m_pxValue[c].GetRawData())
-                    {
-                        writer.WriteBits(0, 1);
-                        sum = static_cast<BYTE>(sum + ByteSum(value.GetRawData()));
-                        return true;
-                    }
-                    writer.WriteBits(1, 1);
-                }
-                if (IsGoodsIDStat(c) && value.GetRawData() == 0)
-                {
-                    writer.WriteBits(0, 1);
-                    bDone = true;
-                }
-                else if (IsGoodsIDStat(c))
-                    bDone = encodeGoodsID(value.GetRawData());
-                else
-                    bDone = EncodeXInt(writer, kStatCodes[c].abs, value);
-            }
-            sum = static_cast<BYTE>(sum + ByteSum(value.GetRawData()));
-            return bDone;
-        });
-    if (!bOk)
-        return false;
-    writer.WriteBits(sum, 8);
-    return true;
 }

@@ -14,7 +14,6 @@
 #include "platform/wqc/XInt32.h"
 
 class CBitStream;
-class CBitWriter;
 
 #define BLOCK_GROUPS_FILE_VERSION 3
 
@@ -58,10 +57,3 @@ int DecodeBlockStatRow(CBitStream& stream, DWORD dwCode, const short* pFields, i
 // Puts a decoded row into its block group (created when missing): its statistics with their
 // factors and, when given, its name. Returns the group.
 CGroup* ApplyBlockStatRow(const CGroupValue& row, const CString* pName);
-
-// The writing side, for the test server: the block code, then the row coded relative to
-// pPrevious when given (absolutely otherwise), with its sum. False when a value cannot be
-// coded (nothing sensible was written then).
-bool EncodeBlockCode(CBitWriter& writer, DWORD dwCode);
-bool EncodeBlockStatRow(CBitWriter& writer, const CGroupValue& row, const CGroupValue* pPrevious,
-                        const short* pFields, int nFields);

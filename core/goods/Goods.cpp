@@ -3,6 +3,7 @@
 #include "core/series/Data.h"
 #include "core/base/AppPath.h"
 #include "core/goods/GoodsTable.h"
+#include "core/quotes/QuoteFieldCodec.h"
 #include "core/text/PinyinTable.h"
 
 #include <algorithm>
@@ -615,6 +616,27 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
     m_nStrength = r.m_nStrength;
     m_queue.m_pFlow[0] = r.m_pFlow[0];
     m_queue.m_pFlow[1] = r.m_pFlow[1];
+}
+
+int CGoods::ApplyDynamicRecord(CBitStream& stream, CDynamicQuote* pOut)
+{
+    CSingleLock lock(&m_lock, TRUE);
+    const CDynamicQuote* pPrev = m_bDynamicHeld ? &m_dynamic : nullptr;
+    CDynamicQuote record; // each decoder clears it first
+    int nResult = 0;
+    if (IsHongKong())
+        nResult = DecodeHKRecord(record, this, stream, pPrev);
+    else if (m_cMarket == MARKET_IF)
+        nResult = DecodeFuturesRecord(this, pPrev, record, stream);
+    else
+        nResult = DecodeStockRecord(this, pPrev, record, stream);
+    if (nResult < 0)
+        return nResult;
+    SetDynamicQuote(record, nResult == 0);
+    m_bDynamicHeld = TRUE;
+    if (pOut)
+        *pOut = record;
+    return nResult;
 }
 
 void CGoods::ResetQuote()

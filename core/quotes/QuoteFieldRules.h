@@ -1,13 +1,12 @@
 #pragma once
-// Rules shared by the quote-field decoders and encoders (QuoteFieldCodec.h): predictions the
-// two sides must compute alike, and the order-book operations of the difference form.
+// Rules shared by the quote-field decoders (QuoteFieldCodec.h) and the test kit's encoders:
+// predictions the two sides must compute alike, and the order-book operations of the
+// difference form.
 #include "core/net/BitStream.h"
 #include "core/quotes/DynamicQuote.h"
 
 #include <cstdint>
 #include <vector>
-
-class CBitWriter;
 
 namespace quotecodec
 {
@@ -25,14 +24,6 @@ struct CodedValue
 template <typename Reader> CodedValue ReadCoded(Reader& s, const BitCodeTable& t);
 template <typename Reader> INT32 ReadPlus(Reader& s, const BitCodeTable& t, INT64 base);
 template <typename Reader> INT32 ReadMinus(Reader& s, const BitCodeTable& t, INT64 base);
-
-// Writing, the mirror of the above: FALSE when the table can code neither the value nor, by its
-// escape, the target itself.
-bool PutEscape(CBitWriter& w, const BitCodeTable& t, INT64 v);
-bool PutCoded(CBitWriter& w, const BitCodeTable& t, INT64 v);
-bool PutValue(CBitWriter& w, const BitCodeTable& t, INT64 v);
-bool PutPlus(CBitWriter& w, const BitCodeTable& t, INT64 target, INT64 base);
-bool PutMinus(CBitWriter& w, const BitCodeTable& t, INT64 target, INT64 base);
 
 // 32-bit two's-complement arithmetic, as a record field wraps.
 inline INT32 Wrap(INT64 v)

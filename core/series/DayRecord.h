@@ -1,7 +1,7 @@
 #pragma once
 // Bar records: the raw bar CDay (the record of the bar files "Day.dat", "Min1.dat", "Min5.dat"
-// and "Min30.dat" and of the bar reply), its stored form and byte sum, the bar decoder and
-// encoder, and the period bar CFDay that the bar series build from raw bars.
+// and "Min30.dat" and of the bar reply), its stored form and byte sum, the bar decoder (the
+// test kit holds the encoder), and the period bar CFDay that the bar series build from raw bars.
 //
 // A bar key is a date yyyymmdd for day bars and a MINUTEKEY (yymmddhhmm, the bar's end) for
 // minute bars. Minute keys pass the signed 32-bit range from 2022 on: keys are compared and
@@ -19,7 +19,6 @@
 
 #include <vector>
 
-class CBitWriter;
 class CGoods;
 
 // Record kinds of the bar decoder; any other value decodes one-minute bars.
@@ -101,10 +100,8 @@ void MakeFDay(const CDay& day, int nDivisor, BOOL bFutures, CFDay& bar);
 // Bars of the record kind into the array by key (a held key is replaced).
 int DecodeBars(CBitStream& stream, const CGoods* pGoods, CSortArray<CDay>& arr, int nKind);
 
-// ---- Encoder (the test server's side) -------------------------------------------------------
-// Writes what DecodeBars reads back to the same bars: bars in ascending key order, prices
-// multiples of the goods' price factor, minute bars of one kind's keys. bPlain sends the amount
-// without prediction and values C and D. FALSE when a value cannot be coded; the writer then
-// holds a partial stream and must be discarded.
-BOOL EncodeBars(CBitWriter& writer, const CGoods& goods, const std::vector<CDay>& bars, int nKind,
-                BOOL bPlain);
+// Rules the test kit's encoder shares with the decoder: the amount a bar's stored high, low and
+// volume predict (the base of its amount unless the reply is plain), and the minutes from one
+// minute bar to the next that a reply need not send.
+XInt32 PredictBarAmount(const CDay& bar, int nPriceFactor);
+int GetDefaultBarStep(int nKind);

@@ -1,6 +1,6 @@
 #pragma once
 // The records of the tick, level-2 trade, level-2 order and price-volume lists, their stored
-// forms and byte sums, and the bit-stream decoders and encoders of their replies.
+// forms and byte sums, and the bit-stream decoders of their replies (the test kit encodes them).
 //
 // A reply names its record count n before the records (ReadCount) and ends with an 8-bit sum
 // over the records' stored bytes. The decoders read into a scratch list and hand the records on
@@ -13,7 +13,6 @@
 
 #include <vector>
 
-class CBitWriter;
 class CGoods;
 
 // A tick; 17 bytes stored: time, price, volume, deal number, direction.
@@ -111,13 +110,3 @@ int DecodeTicks(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CBa
 int DecodeTrades(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CTrade>& out);
 int DecodeOrders(CBitStream& stream, const CGoods* pGoods, int n, std::vector<COrder>& out);
 int DecodePVRows(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CTradePV>& out);
-
-// ---- Encoders (the test server's side) ------------------------------------------------------
-// Each writes the records and the sum so that its decoder gives them back; the count goes
-// before them (WriteCount). Prices must be multiples of the goods' price factor, orders
-// without a price must hold 0. FALSE when a value cannot be coded.
-BOOL WriteListReplyHead(CBitWriter& writer, const CListReplyHead& head);
-BOOL EncodeTicks(CBitWriter& writer, const CGoods& goods, const std::vector<CBargain>& records);
-BOOL EncodeTrades(CBitWriter& writer, const CGoods& goods, const std::vector<CTrade>& records);
-BOOL EncodeOrders(CBitWriter& writer, const CGoods& goods, const std::vector<COrder>& records);
-BOOL EncodePVRows(CBitWriter& writer, const CGoods& goods, const std::vector<CTradePV>& records);

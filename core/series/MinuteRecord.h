@@ -1,6 +1,6 @@
 #pragma once
-// Minute records and their bit-stream decoders and encoders: today's minutes (CMinute, the
-// record of "Minute3.dat") and the minutes of past days (CHisMin).
+// Minute records and their bit-stream decoders (the test kit encodes them): today's minutes
+// (CMinute, the record of "Minute3.dat") and the minutes of past days (CHisMin).
 //
 // Results of the decoders: the number of minutes, -2 when the stream ran out or held no
 // matching code (or a count that no trading day has), -5 when the byte sum did not match.
@@ -14,7 +14,6 @@
 
 #include <vector>
 
-class CBitWriter;
 class CGoods;
 class CMultiHisMin;
 
@@ -77,26 +76,6 @@ int DecodeHisMinutes(CBitStream& stream, int* pnHead, CSortArray<CHisMin>& arr);
 // One day of several: its date (yymmdd), head and minutes.
 int DecodeMultiHisDay(CMultiHisMin& day, CBitStream& stream);
 
-// ---- Encoders (the test server's side) ------------------------------------------------------
-// Each writes what its decoder reads back to the same records. FALSE when a value cannot be
-// coded; the writer then holds a partial stream and must be discarded.
-
-// How today's minutes travel: a leading bit to empty the held minutes first, the amount sent
-// plainly (X1), the extra fields (X2), the order flow (X3). Index futures send none of the
-// three options. Prices of the records must be multiples of the goods' price factor.
-struct CMinuteForm
-{
-    BOOL bReplace = TRUE;
-    BOOL bPlainAmount = FALSE;
-    BOOL bExtra = FALSE;
-    BOOL bOrderFlow = FALSE;
-};
-BOOL EncodeMinutes(CBitWriter& writer, const CGoods& goods, const std::vector<CMinute>& minutes,
-                   const CMinuteForm& form);
-// A past day: nPriceFactor 1 or 10; head prices and minute prices must be multiples of it.
-// The minutes' second prices are coded in stored units.
-BOOL EncodeHisMinutes(CBitWriter& writer, int nPriceFactor, const int* pnHead,
-                      const std::vector<CHisMin>& minutes);
-// A day of several: its date (yyyymmdd) first.
-BOOL EncodeMultiHisDay(CBitWriter& writer, DWORD dwDate, int nPriceFactor, const int* pnHead,
-                       const std::vector<CHisMin>& minutes);
+// The amount a minute's second price and volume predict: the base of its amount unless the
+// reply sends amounts plainly (a rule the test kit's encoder shares).
+XInt32 PredictMinuteAmount(const CMinute& minute, int nPriceFactor);

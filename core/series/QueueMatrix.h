@@ -9,7 +9,6 @@
 #include "platform/wqc/XInt32.h"
 
 class CBitStream;
-class CBitWriter;
 
 // One listed order of the best level's detail.
 struct COrderStatus
@@ -123,11 +122,10 @@ int DecodeQueueMatrix(CQueueMatrix& matrix, CBitStream& stream);
 BYTE GetQueueEntryCheckSum(const CHisOrderQueue& entry, BOOL bDetail);
 BYTE GetQueueSideCheckSum(const CQueueMatrix& matrix, int nSide, BOOL bFlagLimited);
 
-// The test server's side: writes the update that brings a client holding *pFrom to `to`;
-// without pFrom (a client whose state is not known) both sides go whole, against base time 0,
-// every level with its body. A side equal in time and levels to the one held is left out.
-// `to` must keep each side strictly in its price order, a detail on its first level only, flags
-// of 0 or 1 and statuses 0-7; prices go in units of 10 when they all allow it. FALSE when
-// something cannot be coded (the writer then holds a partial stream).
-BOOL EncodeQueueMatrix(CBitWriter& writer, const CQueueMatrix* pFrom, const CQueueMatrix& to,
-                       BOOL bFlagLimited = FALSE);
+// The merge and the sum a decoder and an encoder of updates must run alike. MergeQueueLevel
+// puts the level of the price at index j of a side: the held entries from j up to the price
+// (or up to the first one beyond it) are levels that have gone, a price not held gets a new
+// entry of that side (1 buy, 2 sell); TRUE when the entry is new. GetQueueLevelsCheckSum is the
+// sum of a side's time and levels as GetQueueSideCheckSum counts it.
+BOOL MergeQueueLevel(CSortArray<CHisOrderQueue>& arr, int j, DWORD dwPrice, int nSide);
+BYTE GetQueueLevelsCheckSum(DWORD dwTime, const CSortArray<CHisOrderQueue>& arr, BOOL bFlagLimited);

@@ -1,6 +1,6 @@
 #include "core/net/BitCodeTables.h"
 #include "core/net/BitStream.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "platform/wqc/Buffer.h"
 
 #include <gtest/gtest.h>

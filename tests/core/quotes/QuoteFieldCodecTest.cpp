@@ -2,9 +2,10 @@
 // slot checks, and seeded random records sent through encoder and decoder.
 #include "core/net/BitCodeTables.h"
 #include "core/net/BitStream.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/quotes/QuoteFieldCodec.h"
+#include "testkit/codec/QuoteFieldEncoder.h"
 #include "platform/wqc/Buffer.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,337 @@ TEST_F(QuoteFieldDecoderTest, WholeStockRecordWithoutBookReportsOne)
     EXPECT_EQ(10050, r.m_nEarlierPrice);
     EXPECT_EQ(-7, r.m_nStrength);
     EXPECT_EQ(0, r.m_pnBidPrice[9]);
+}
+
+// A whole stock record as literal bytes, derived from the code tables bit by bit (not by the
+// encoder, which shares the decoder's reading of the tables). Previous close 10000.
+//   0 level 1 | 0 whole | 0 f = 1 | 010110101101010111 time 93015
+//   T24 110+8s: 110 00001010 -> 10 + 40 = 50: open 10050
+//   T25 110+8: 110 00010100 -> 80 + 20 = 100: high 10150
+//   T25 10+6: 10 101100 -> 16 + 44 = 60: low 10050 - 60 = 9990
+//   T25 10+6: 10 110110 -> 16 + 54 = 70: last 9990 + 70 = 10060
+//   1 plain | T38 110+12: 110 001111101000 -> 1000: volume
+//   T26 00+16s: 00 0100111000100000 -> 20000: amount | T42 10+8: 10 00010101 -> 21 trades
+//   0 no averages | T38 110 000110010000 -> 400 inner | T39 10+4 (x100): 10 0010 -> 200 current
+//   10 direction 2 - 1 = 1 | T24 0+4s: 0 1011 -> -5: earlier 10055
+//   T28 00+8s: 00 11111001 -> -7 strength
+//   sum 11000101 = 197: the bytes of 93015 (0x57 0x6B 0x01), 10050 (0x42 0x27), 10150 (0xA6
+//   0x27), 9990 (0x06 0x27), 10060 (0x4C 0x27), 1000 (0xE8 0x03), 20000 (0x20 0x4E), 21, 400
+//   (0x90 0x01), 200, the status byte 1, 10055 (0x47 0x27), -7 (0xF9 0xFF 0xFF 0xFF), 8 bits
+//   added with carries dropped; the stream is padded with zeros to whole words.
+TEST_F(QuoteFieldDecoderTest, DecodesAWholeStockRecordWrittenFromTheTables)
+{
+    const BYTE kRecord[] = {0x0B, 0x5A, 0xBE, 0x0A, 0xC2, 0x95, 0x96, 0xDC, 0x7D, 0x02,
+                            0x71, 0x04, 0x2A, 0xC3, 0x21, 0x14, 0xB3, 0xE7, 0x14, 0x00};
+    CBitStream stream(kRecord, sizeof(kRecord));
+    CDynamicQuote r{};
+    ASSERT_EQ(1, DecodeStockRecord(&m_goods, nullptr, r, stream));
+    EXPECT_EQ(93015u, r.m_dwTime);
+    EXPECT_EQ(10050, r.m_nOpen);
+    EXPECT_EQ(10150, r.m_nHigh);
+    EXPECT_EQ(9990, r.m_nLow);
+    EXPECT_EQ(10060, r.m_nLast);
+    EXPECT_EQ(1000, r.m_xVolume.GetValue());
+    EXPECT_EQ(20000, r.m_xAmount.GetValue());
+    EXPECT_EQ(21u, r.m_dwTradeCount);
+    EXPECT_EQ(400, r.m_xInnerVolume.GetValue());
+    EXPECT_EQ(200, r.m_xCurVolume.GetValue());
+    EXPECT_EQ(1, r.m_cDirection);
+    EXPECT_EQ(10055, r.m_nEarlierPrice);
+    EXPECT_EQ(-7, r.m_nStrength);
+}
+
+// The slow fields of a value-data reply as literal bytes, derived from the code tables bit by
+// bit. Previous close 1000.
+//   0 f = 1 | 1 quote level 2 | T26 00+16s: 00 0100111000100000 -> 20000 float shares
+//   T26 00 0010011100010000 -> 20000 + 10000 = 30000 total shares
+//   T31 1111+16 raw: 1111 0011111011001000 -> day 16072: 2024-01-02
+//   T24 10+6s: 10 111110 -> -2 - 8 = -10: 990 | 0+4s: 0 0101 -> 1005 | 0 0000 -> 1000
+//   110+8s: 110 00111100 -> 60 + 40: 1100 | 110 11000100 -> -60 - 40: 900
+//   T38 110+12: 110 101110111000 -> 3000 | T26 00 0010111011100000 -> 12000
+//   T26 00 1111111000001100 -> -500
+//   sum 10010010 = 146: the level 2, the words of 20000 (0x20 0x4E), 30000 (0x30 0x75),
+//   20240102 (0xE6 0xD6 0x34 0x01), the five prices 990 (0xDE 0x03), 1005 (0xED 0x03), 1000
+//   (0xE8 0x03), 1100 (0x4C 0x04), 900 (0x84 0x03), 3000 (0xB8 0x0B), 12000 (0xE0 0x2E) and
+//   -500 (0x0C 0xFE 0xFF 0x1F), carries dropped.
+// A whole stock record with a five-level book as literal bytes, derived from the code tables
+// bit by bit. Previous close 10000.
+//   0 level 1 (L = 5, W = 4) | 0 whole | 0 f = 1 | 010110101101010111 time 93015
+//   open, high, low, last 10050, 10150, 9990, 10060 as in the record above
+//   0 not plain | T38 110 001111101000 -> 1000 volume
+//   T26 00+16s: 00 1110110001111000 -> -5000 from the prediction (10150 + 9990) / 2 x 1000:
+//   amount 10065000 | T42 10 00010101 -> 21 trades | 1 book | 0 not an auction
+//   0 both counts L | 00 step mode 0 | T45 00 -> the marker: best ask = last 10060, the other
+//   slots one unit apart: bids 10055-10059, asks 10060-10064
+//   T39 10+4 (x100), slot by slot from the lowest bid: 10 0001 -> 100 ... 10 1010 -> 1000
+//   0 no averages | inner 400, current 200, direction 1, earlier 10055, strength -7 as above
+//   sum 11110001 = 241: the fields of the record above with the amount 10065000 (0x68 0x94
+//   0x99), and the 10 prices and 10 volumes of the book, carries dropped.
+TEST_F(QuoteFieldDecoderTest, DecodesAStockRecordWithItsBookWrittenFromTheTables)
+{
+    const BYTE kRecord[] = {0x0B, 0x5A, 0xBE, 0x0A, 0xC2, 0x95, 0x96, 0xCC, 0x7D, 0x07,
+                            0x63, 0xC4, 0x2B, 0x02, 0x18, 0xA3, 0x92, 0x59, 0xA7, 0xA2,
+                            0x9A, 0x98, 0x64, 0x22, 0x96, 0x7C, 0xF8, 0x80};
+    CBitStream stream(kRecord, sizeof(kRecord));
+    CDynamicQuote r{};
+    ASSERT_EQ(0, DecodeStockRecord(&m_goods, nullptr, r, stream));
+    EXPECT_EQ(10065000, r.m_xAmount.GetValue());
+    EXPECT_EQ(21u, r.m_dwTradeCount);
+    EXPECT_EQ(5, r.m_cBidLevels);
+    EXPECT_EQ(5, r.m_cAskLevels);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(10059 - i, r.m_pnBidPrice[9 - i]);
+        EXPECT_EQ(500 - 100 * i, r.m_pxBidVolume[9 - i].GetValue());
+        EXPECT_EQ(10060 + i, r.m_pnAskPrice[i]);
+        EXPECT_EQ(600 + 100 * i, r.m_pxAskVolume[i].GetValue());
+    }
+    EXPECT_EQ(0, r.m_pnBidPrice[4]);
+    EXPECT_EQ(0, r.m_pnAskPrice[5]);
+    EXPECT_EQ(400, r.m_xInnerVolume.GetValue());
+    EXPECT_EQ(-7, r.m_nStrength);
+}
+
+// A level-2 stock difference with its two order-flow blocks as literal bytes, derived from the
+// code tables bit by bit. The previous record: 09:59:59, open 100, high 120, low 90, last
+// 110, volume 1000, amount 110000, 9 trades, earlier price 105, strength 3, no order flow.
+//   1 level 2 | 1 difference | 0 f = 1 | T37 0 -> 3 seconds: 10:00:02
+//   001 e = 1: T24 0 0101 -> last 115 | 0 not plain | 1 trade moved:
+//   T39 10+4 (x100): 10 0010 -> volume 1000 + 200 | T41 00+4s: 00 0000 -> amount as predicted,
+//   110000 + 200 x 115 = 133000 | T43 01+4: 01 0000 -> 9 + 3 = 12 trades | 0 no book
+//   0 averages, 0 last trade, 0 earlier price unchanged | T29 0+3s: 0 111 -> strength 3 - 1
+//   first block, class 0: T43 00, 00 (counts 0); class 1: T43 101 -> count 2, 00,
+//   T39 10 0001 -> buy volume 100, T41 101+16s: 101 0010010001100100 -> 9316 + 2184 = 11500,
+//   10 0001 -> sell volume 100, 101 0010001001110000 -> 8816 + 2184 = 11000; classes 2 and 3:
+//   00 00 10 0000 00 0000 10 0000 00 0000 (zeros)
+//   second block, class 0: 00 10 0000 00 0000; classes 1 to 3: as the zero classes above
+//   sum 10010010 = 146: 100002 (0xA2 0x86 0x01), 100, 120, 90, 115, 1200 (0xB0 0x04), 133000
+//   (0x88 0x07 0x02), 12, 105, 2 and the first block's carried fields 2, 100, 11500 (0xEC
+//   0x2C), 100, 11000 (0xF8 0x2A), carries dropped.
+// Class 0 of the blocks is derived: buys and sells of the first from the volume and amount, the
+// second's second count from the trade count.
+TEST_F(QuoteFieldDecoderTest, DecodesALevel2DifferenceWrittenFromTheTables)
+{
+    const BYTE kRecord[] = {0xC2, 0x56, 0x20, 0x10, 0x07, 0x0A, 0x43, 0x49, 0x19, 0x21, 0xA4, 0x4E,
+                            0x01, 0x00, 0x10, 0x00, 0x10, 0x01, 0x00, 0x04, 0x00, 0x04, 0x00, 0x40,
+                            0x00, 0x40, 0x04, 0x00, 0x04, 0x00, 0x40, 0x04, 0x90, 0x00, 0x00, 0x00};
+    CDynamicQuote prev{};
+    prev.m_dwTime = 95959;
+    prev.m_nOpen = 100;
+    prev.m_nHigh = 120;
+    prev.m_nLow = 90;
+    prev.m_nLast = 110;
+    prev.m_xVolume = 1000;
+    prev.m_xAmount = 110000;
+    prev.m_dwTradeCount = 9;
+    prev.m_nEarlierPrice = 105;
+    prev.m_nStrength = 3;
+    CBitStream stream(kRecord, sizeof(kRecord));
+    CDynamicQuote r{};
+    ASSERT_EQ(1, DecodeStockRecord(&m_goods, &prev, r, stream));
+    EXPECT_EQ(100002u, r.m_dwTime);
+    EXPECT_EQ(115, r.m_nLast);
+    EXPECT_EQ(120, r.m_nHigh);
+    EXPECT_EQ(1200, r.m_xVolume.GetValue());
+    EXPECT_EQ(133000, r.m_xAmount.GetValue());
+    EXPECT_EQ(12u, r.m_dwTradeCount);
+    EXPECT_EQ(105, r.m_nEarlierPrice);
+    EXPECT_EQ(2, r.m_nStrength);
+    const COrderFlowBlock& a = r.m_pFlow[0];
+    EXPECT_EQ(2u, a.m_pdwCount1[1]);
+    EXPECT_EQ(100, a.m_pxBuyVolume[1].GetValue());
+    EXPECT_EQ(11500, a.m_pxBuyAmount[1].GetValue());
+    EXPECT_EQ(100, a.m_pxSellVolume[1].GetValue());
+    EXPECT_EQ(11000, a.m_pxSellAmount[1].GetValue());
+    EXPECT_EQ(1100, a.m_pxBuyVolume[0].GetValue());
+    EXPECT_EQ(121500, a.m_pxBuyAmount[0].GetValue());
+    EXPECT_EQ(1100, a.m_pxSellVolume[0].GetValue());
+    EXPECT_EQ(122000, a.m_pxSellAmount[0].GetValue());
+    const COrderFlowBlock& b = r.m_pFlow[1];
+    EXPECT_EQ(12u, b.m_pdwCount2[0]);
+    EXPECT_EQ(1200, b.m_pxSellVolume[0].GetValue());
+    EXPECT_EQ(133000, b.m_pxSellAmount[0].GetValue());
+}
+
+// A whole Hong Kong record as literal bytes, derived from the code tables bit by bit. Previous
+// close 5000.
+//   0 whole | 0 f = 1 | 011000011010100000 time 100000
+//   T24 10+6s: 10 000010 -> 2 + 8: open 5010 | T25 10+6: 10 000100 -> 16 + 4: high 5030
+//   T25 10 001110 -> 30: low 5010 - 30 = 4980 | T25 10 001001 -> 25: last 4980 + 25 = 5005
+//   T38 110+12: 110 011111010000 -> 2000 volume
+//   T26 00+16s: 00 1111100000110000 -> -2000 from (5030 + 4980) / 2 x 2000: amount 10008000
+//   T24 0 0011 -> nominal 5003 | 0 no auction: T24 0 0100 -> best bid 5004, 0 0110 -> best
+//   ask 5006 | T38 110 001100100000 -> 800 inner | T39 10+4 (x100): 10 0011 -> 300 current
+//   11 direction 2 | T24 0 1011 -> -5: earlier 5000
+//   sum 01011011 = 91: 100000 (0xA0 0x86 0x01), 5010 (0x92 0x13), 5030 (0xA6 0x13), 4980 (0x74
+//   0x13), 5005 (0x8D 0x13), 2000 (0xD0 0x07), 10008000 (0xC0 0xB5 0x98), best ask 5006 (0x8E
+//   0x13), best bid 5004 (0x8C 0x13), 800 (0x20 0x03), 300 (0x2C 0x01), the status byte 2,
+//   5000 (0x88 0x13), 5003 (0x8B 0x13), carries dropped.
+TEST(QuoteFieldHandWrittenTest, DecodesAWholeHongKongRecord)
+{
+    const BYTE kHK[] = {0x18, 0x6A, 0x08, 0x28, 0x48, 0xE8, 0x9C, 0xFA, 0x07, 0xC1,
+                        0x80, 0xC4, 0x36, 0x32, 0x08, 0xF5, 0xAD, 0x80, 0x00, 0x00};
+    CGoods goods;
+    MakeGoods(goods, MARKET_HK, 700, 5000);
+    CBitStream stream(kHK, sizeof(kHK));
+    CDynamicQuote r{};
+    ASSERT_EQ(0, DecodeHKRecord(r, &goods, stream, nullptr));
+    EXPECT_EQ(100000u, r.m_dwTime);
+    EXPECT_EQ(5010, r.m_nOpen);
+    EXPECT_EQ(5030, r.m_nHigh);
+    EXPECT_EQ(4980, r.m_nLow);
+    EXPECT_EQ(5005, r.m_nLast);
+    EXPECT_EQ(2000, r.m_xVolume.GetValue());
+    EXPECT_EQ(10008000, r.m_xAmount.GetValue());
+    EXPECT_EQ(5003, r.m_nNominalPrice);
+    EXPECT_EQ(5004, r.m_pnBidPrice[9]);
+    EXPECT_EQ(5006, r.m_pnAskPrice[0]);
+    EXPECT_EQ(800, r.m_xInnerVolume.GetValue());
+    EXPECT_EQ(300, r.m_xCurVolume.GetValue());
+    EXPECT_EQ(2, r.m_cDirection);
+    EXPECT_EQ(5000, r.m_nEarlierPrice);
+}
+
+// A whole index-futures record with its one-level book as literal bytes, derived from the code
+// tables bit by bit. Previous close 3000.
+//   0 level 1 (L = 1, W = 2) | 0 whole | 0 f = 1 | 010110101101001000 time 93000
+//   T24 0 0010 -> open 3002 | T25 0+4: 0 1000 -> high 3010 | 0 0101 -> low 3002 - 5 = 2997
+//   0 1001 -> last 2997 + 9 = 3006 | T38 110 000000110010 -> 50 volume
+//   T26 01+24s: 01 000000011100100111110000 -> 117232 + 32768 = 150000 amount
+//   T7 0+12s: 0 010010110000 -> 1200 open interest | 1 book: 0 both counts 1, 00 step mode 0,
+//   T45 00 -> the marker: best ask = last 3006, best bid 3005 | T38 110 000000000111 -> bid
+//   volume 7 | 110 000000001001 -> ask volume 9 | T38 110 000000010100 -> 20 inner
+//   110 000000000010 -> 2 current | 01 direction 0 | T7 0 111111111101 -> -3 open-interest
+//   change | T24 0 1010 -> -6: earlier 3000
+//   sum 10000100 = 132: 93000 (0x48 0x6B 0x01), 3002 (0xBA 0x0B), 3010 (0xC2 0x0B), 2997 (0xB5
+//   0x0B), 3006 (0xBE 0x0B), 50, 150000 (0xF0 0x49 0x02), 1200 (0xB0 0x04), the book's 3005
+//   (0xBD 0x0B), 3006, 7 and 9, 20, 2, -3 (0xFD 0xFF 0xFF 0x1F) and 3000 (0xB8 0x0B), carries
+//   dropped.
+TEST(QuoteFieldHandWrittenTest, DecodesAWholeFuturesRecordWithItsBook)
+{
+    const BYTE kFutures[] = {0x0B, 0x5A, 0x40, 0x90, 0x54, 0xE0, 0x32, 0x40,
+                             0x72, 0x7C, 0x09, 0x61, 0x06, 0x00, 0x7C, 0x01,
+                             0x38, 0x05, 0x30, 0x01, 0x2F, 0xFD, 0x54, 0x20};
+    CGoods goods;
+    MakeGoods(goods, MARKET_IF, 1, 3000);
+    CBitStream stream(kFutures, sizeof(kFutures));
+    CDynamicQuote r{};
+    ASSERT_EQ(0, DecodeFuturesRecord(&goods, nullptr, r, stream));
+    EXPECT_EQ(93000u, r.m_dwTime);
+    EXPECT_EQ(3002, r.m_nOpen);
+    EXPECT_EQ(3010, r.m_nHigh);
+    EXPECT_EQ(2997, r.m_nLow);
+    EXPECT_EQ(3006, r.m_nLast);
+    EXPECT_EQ(50, r.m_xVolume.GetValue());
+    EXPECT_EQ(150000, r.m_xAmount.GetValue());
+    EXPECT_EQ(1200, r.m_xOpenInterest.GetValue());
+    EXPECT_EQ(3005, r.m_pnBidPrice[9]);
+    EXPECT_EQ(7, r.m_pxBidVolume[9].GetValue());
+    EXPECT_EQ(3006, r.m_pnAskPrice[0]);
+    EXPECT_EQ(9, r.m_pxAskVolume[0].GetValue());
+    EXPECT_EQ(0, r.m_pnBidPrice[8]);
+    EXPECT_EQ(20, r.m_xInnerVolume.GetValue());
+    EXPECT_EQ(2, r.m_xCurVolume.GetValue());
+    EXPECT_EQ(0, r.m_cDirection);
+    EXPECT_EQ(-3, r.m_xCurOIChange.GetValue());
+    EXPECT_EQ(3000, r.m_nEarlierPrice);
+}
+
+// A stock difference that moves the order book by one operation, as literal bytes derived from
+// the code tables bit by bit. The previous record holds a five-level book: bids 10055-10059
+// with volumes 100-500 (lowest first), asks 10060-10064 with 600-1000; last 10060.
+//   0 level 1 (L = 5, W = 4) | 1 difference | 0 f = 1 | T37 0 -> 3 seconds: 10:00:02
+//   000 e = 0: prices unchanged | 0 not plain | 0 trade unchanged | 1 book | 0 not an auction
+//   10 k = 2 | 0 both counts L | 0010 h = 2: the best bid (slot L - 1) drops, slot 0 opens and
+//   the slots between move up one; T44 0 -> 1: slot 0 = 10055 - 1 = 10054
+//   volumes carried by price: 10055-10058 keep 100-400, the asks theirs, 10054 starts at 0
+//   0 volume changes listed | 01 one change | 0000 slot 0 | T40 0+6s (x100): 0 000010 -> +200
+//   0 averages, 0 last trade, 0 earlier price unchanged | T29 0 000 -> strength 0
+//   sum 10101110 = 174: 100002 (0xA2 0x86 0x01), 10050, 10150, 9990, 10060, 1000, 20000, 21,
+//   the new prices 10054-10058 and 10060-10064 and volumes 200, 100-400, 600-1000, and the
+//   earlier price 10055, carries dropped.
+// A whole stock record in the call auction as literal bytes, derived from the code tables bit
+// by bit: the record with its book above up to the book bits, then
+//   1 book | 1 auction: T24 0 0000 -> auction price = last 10060 on both sides
+//   T38 10+16: 10 0000001110001000 -> 4096 + 904 = 5000 matched on both sides
+//   1 unmatched on the bid side: T38 110 000100101100 -> second bid volume 300
+//   then the rest as in the record above; sum 00110101 = 53: that record's fields, 10060 twice
+//   (0x4C 0x27), 5000 twice (0x88 0x13) and 300 (0x2C 0x01), carries dropped.
+TEST_F(QuoteFieldDecoderTest, DecodesACallAuctionRecordWrittenFromTheTables)
+{
+    const BYTE kRecord[] = {0x0B, 0x5A, 0xBE, 0x0A, 0xC2, 0x95, 0x96, 0xCC, 0x7D, 0x07, 0x63, 0xC4,
+                            0x2B, 0x82, 0x03, 0x88, 0xE1, 0x2C, 0x61, 0x90, 0x8A, 0x59, 0xF2, 0x6A};
+    CBitStream stream(kRecord, sizeof(kRecord));
+    CDynamicQuote r{};
+    ASSERT_EQ(0, DecodeStockRecord(&m_goods, nullptr, r, stream));
+    EXPECT_EQ(1, r.m_cAuction);
+    EXPECT_EQ(10060, r.m_pnBidPrice[9]);
+    EXPECT_EQ(10060, r.m_pnAskPrice[0]);
+    EXPECT_EQ(5000, r.m_pxBidVolume[9].GetValue());
+    EXPECT_EQ(5000, r.m_pxAskVolume[0].GetValue());
+    EXPECT_EQ(300, r.m_pxBidVolume[8].GetValue());
+    EXPECT_EQ(0, r.m_pxAskVolume[1].GetValue());
+    EXPECT_EQ(-7, r.m_nStrength);
+}
+
+TEST_F(QuoteFieldDecoderTest, DecodesABookOperationWrittenFromTheTables)
+{
+    const BYTE kRecord[] = {0x40, 0x50, 0x84, 0x01, 0x00, 0xAE, 0x00, 0x00};
+    CDynamicQuote prev{};
+    prev.m_dwTime = 95959;
+    prev.m_nOpen = 10050;
+    prev.m_nHigh = 10150;
+    prev.m_nLow = 9990;
+    prev.m_nLast = 10060;
+    prev.m_xVolume = 1000;
+    prev.m_xAmount = 20000;
+    prev.m_dwTradeCount = 21;
+    prev.m_nEarlierPrice = 10055;
+    prev.m_cBidLevels = prev.m_cAskLevels = 5;
+    for (int i = 0; i < 5; ++i)
+    {
+        prev.m_pnBidPrice[5 + i] = 10055 + i;
+        prev.m_pxBidVolume[5 + i] = 100 * (i + 1);
+        prev.m_pnAskPrice[i] = 10060 + i;
+        prev.m_pxAskVolume[i] = 100 * (i + 6);
+    }
+    CBitStream stream(kRecord, sizeof(kRecord));
+    CDynamicQuote r{};
+    ASSERT_EQ(0, DecodeStockRecord(&m_goods, &prev, r, stream));
+    const int kBids[] = {10054, 10055, 10056, 10057, 10058};
+    const INT64 kBidVolumes[] = {200, 100, 200, 300, 400};
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kBids[i], r.m_pnBidPrice[5 + i]);
+        EXPECT_EQ(kBidVolumes[i], r.m_pxBidVolume[5 + i].GetValue());
+        EXPECT_EQ(10060 + i, r.m_pnAskPrice[i]);
+        EXPECT_EQ(100 * (i + 6), r.m_pxAskVolume[i].GetValue());
+    }
+    EXPECT_EQ(100002u, r.m_dwTime);
+    EXPECT_EQ(1000, r.m_xVolume.GetValue());
+}
+
+TEST_F(QuoteFieldDecoderTest, DecodesValueSlowFieldsWrittenFromTheTables)
+{
+    const BYTE kFields[] = {0x44, 0xE2, 0x00, 0x9C, 0x43, 0xCF, 0xB2, 0x2F, 0x8A, 0x0C,
+                            0x79, 0xB1, 0x35, 0xDC, 0x05, 0xDC, 0x07, 0xF0, 0x64, 0x90};
+    m_goods.m_nPreClose = 1000;
+    CBitStream stream(kFields, sizeof(kFields));
+    ASSERT_EQ(0, DecodeValueStaticFields(&m_goods, stream));
+    EXPECT_EQ(2, m_goods.m_cQuoteLevel);
+    EXPECT_EQ(20000, m_goods.m_xFloatShares.GetValue());
+    EXPECT_EQ(30000, m_goods.m_xTotalShares.GetValue());
+    EXPECT_EQ(20240102u, m_goods.m_dwSlowDate);
+    EXPECT_EQ(990, m_goods.m_nClose2);
+    EXPECT_EQ(1005, m_goods.m_nCloseWeek);
+    EXPECT_EQ(1000, m_goods.m_nClose5);
+    EXPECT_EQ(1100, m_goods.m_nLimitUp);
+    EXPECT_EQ(900, m_goods.m_nLimitDown);
+    EXPECT_EQ(3000, m_goods.m_xAvgVolume5.GetValue());
+    EXPECT_EQ(12000, m_goods.m_xVolume4.GetValue());
+    EXPECT_EQ(-500, m_goods.m_xMainNet4.GetValue());
 }
 
 TEST_F(QuoteFieldDecoderTest, ApplyTakesAGoodRecordAndDropsOneWithABadSum)

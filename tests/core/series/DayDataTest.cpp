@@ -1,11 +1,13 @@
 #include "core/net/BitCodeTables.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/series/DayData.h"
 #include "core/series/DayRecord.h"
+#include "testkit/codec/DayEncoder.h"
 #include "core/goods/FHSP.h"
 #include "core/goods/Goods.h"
 #include "core/net/NetworkDataProxy.h"
 #include "core/quotes/QuoteFieldCodec.h"
+#include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "platform/wqc/Buffer.h"
@@ -183,6 +185,79 @@ TEST(DayRecord, PeriodBarOfARawBar)
     EXPECT_DOUBLE_EQ(5000000.0, f.m_dOpenInterest);
     EXPECT_EQ(0u, f.m_dwCount);
     EXPECT_DOUBLE_EQ(12000.0, f.m_pdFlow[11]);
+}
+
+// One day bar as literal bytes, derived from the code tables bit by bit (not by the encoder,
+// which shares the decoder's reading of the tables). Price factor 10.
+//   T1 0 -> 1 bar | 1 plain (amount without prediction, values C and D sent)
+//   T31 1111+16 raw: 1111 0011111011001000 -> day 16072 after 1980-01-01: 2024-01-02
+//   T3 10+8: 10 10010110 -> 150: close 1500 | T34 1110+12: 1110 001100100000 -> 800 volume
+//   T25 0+4: 0 0101 -> high 150 + 5 = 1550 | 0 0011 -> low 150 - 3 = 1470
+//   0 0100 -> open 147 + 4 = 1510 | T26 00+16s: 00 0010111011100000 -> 12000 amount
+//   T35 110+8: 110 00001001 -> count 9 | T34 1111 -> 0 further volume | 0 no flow groups
+//   T30 0+10: 0 0000000111 -> C 7 | 0 0000000000 -> D 0
+//   sum 11010101 = 213: the bytes of 20240102 (0xE6 0xD6 0x34 0x01), 1500 (0xDC 0x05), 800
+//   (0x20 0x03), 1510 (0xE6 0x05), 1550 (0x0E 0x06), 1470 (0xBE 0x05), 9, 12000 (0xE0 0x2E),
+//   and C 7, carries dropped.
+TEST(DayRecord, DecodesADayBarWrittenFromTheTables)
+{
+    const BYTE kBars[] = {0x7C, 0xFB, 0x22, 0x96, 0xE3, 0x20, 0x28, 0xC8,
+                          0x17, 0x70, 0x60, 0x9F, 0x00, 0x70, 0x01, 0xAA};
+    CGoods stock;
+    CBitStream stream(kBars, sizeof(kBars));
+    CSortArray<CDay> bars;
+    ASSERT_EQ(1, DecodeBars(stream, MakeGoods(stock, MARKET_SH, 600000), bars, BAR_KIND_DAY));
+    ASSERT_EQ(1, bars.GetSize());
+    const CDay& d = bars[0];
+    EXPECT_EQ(20240102u, d.m_dwTime);
+    EXPECT_EQ(1500u, d.m_dwClose);
+    EXPECT_EQ(1550u, d.m_dwHigh);
+    EXPECT_EQ(1470u, d.m_dwLow);
+    EXPECT_EQ(1510u, d.m_dwOpen);
+    EXPECT_EQ(800, d.m_xVolume.GetValue());
+    EXPECT_EQ(12000, d.m_xAmount.GetValue());
+    EXPECT_EQ(9u, d.m_dwCount);
+    EXPECT_EQ(0, d.m_xVolume2.GetValue());
+    EXPECT_EQ(7, d.m_sValueC);
+    EXPECT_EQ(0, d.m_sValueD);
+}
+
+// Two five-minute bars as literal bytes, derived from the code tables bit by bit; the first has
+// no volume, the second's amount is exactly the prediction. Price factor 10.
+//   T1 10+7: 10 0000000 -> 2 bars | 0 amount predicted, no values C and D
+//   T32 11110+16 raw: 11110 0011111011001000 -> day 16072: 2024-01-02, the time restarts
+//   1 step: T33 11+12 raw: 11 001000111111 -> 575 minutes: 09:35 | T3 10 01100100 -> close 1000
+//   T34 1111 -> volume 0: open, high and low take the close | 0 no flow groups
+//   T32 0 -> same day | 0 the default step 5: 09:40 | T24 0 0010 -> close 102: 1020
+//   T34 1110+12: 1110 000000101000 -> 40 | T25 0 0011 -> high 1050 | 0 0001 -> low 1010
+//   0 0010 -> open 1030 | T26 00 0000000000000000 -> the prediction (1050 + 1010) / 2 x 10 x 40
+//   = 412000 | T35 110+8: 110 00000100 -> count 4 | T34 1111 -> 0 | 0 no flow groups
+//   sum 10100011 = 163: 2401020935 (0x07 0xAC 0x1C 0x8F), 1000 (0xE8 0x03); 2401020940 (0x0C
+//   0xAC 0x1C 0x8F), 1020 (0xFC 0x03), 40, 1030 (0x06 0x04), 1050 (0x1A 0x04), 1010 (0xF2
+//   0x03), 4, 412000 (0x60 0x49 0x06), carries dropped.
+TEST(DayRecord, DecodesMinuteBarsWrittenFromTheTables)
+{
+    const BYTE kBars[] = {0x80, 0x3C, 0x7D, 0x91, 0xC8, 0xFE, 0x64, 0xF0, 0x2E, 0x02,
+                          0x81, 0x84, 0x40, 0x00, 0x06, 0x04, 0xF5, 0x18, 0x00, 0x00};
+    CGoods stock;
+    CBitStream stream(kBars, sizeof(kBars));
+    CSortArray<CDay> bars;
+    ASSERT_EQ(2, DecodeBars(stream, MakeGoods(stock, MARKET_SH, 600000), bars, BAR_KIND_MIN5));
+    ASSERT_EQ(2, bars.GetSize());
+    EXPECT_EQ(2401020935u, bars[0].m_dwTime);
+    EXPECT_EQ(1000u, bars[0].m_dwClose);
+    EXPECT_EQ(1000u, bars[0].m_dwOpen);
+    EXPECT_EQ(1000u, bars[0].m_dwHigh);
+    EXPECT_EQ(1000u, bars[0].m_dwLow);
+    EXPECT_EQ(0, bars[0].m_xAmount.GetValue());
+    EXPECT_EQ(2401020940u, bars[1].m_dwTime);
+    EXPECT_EQ(1020u, bars[1].m_dwClose);
+    EXPECT_EQ(1050u, bars[1].m_dwHigh);
+    EXPECT_EQ(1010u, bars[1].m_dwLow);
+    EXPECT_EQ(1030u, bars[1].m_dwOpen);
+    EXPECT_EQ(40, bars[1].m_xVolume.GetValue());
+    EXPECT_EQ(412000, bars[1].m_xAmount.GetValue());
+    EXPECT_EQ(4u, bars[1].m_dwCount);
 }
 
 TEST(DayRecord, BarsRoundTripInEveryKind)

@@ -1,4 +1,4 @@
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/net/NetworkDataProxy.h"
 #include "core/series/PVData.h"

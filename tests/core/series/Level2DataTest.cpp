@@ -1,9 +1,10 @@
 // The tick, level-2 trade and level-2 order lists: the window a reply makes, cached windows,
 // refused replies, and the synthetic market's lists through the test server.
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/series/Level2Data.h"
 #include "core/series/Level2Record.h"
+#include "testkit/codec/Level2Encoder.h"
 #include "core/net/NetworkDataProxy.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
@@ -233,6 +234,25 @@ using Kinds = ::testing::Types<CBargain, CTrade, COrder>;
 TYPED_TEST_SUITE(Level2ListTest, Kinds);
 
 } // namespace
+
+// A snapshot head with its window as literal bytes, derived from the count code T1 bit by bit.
+//   1 head | T1 1110+16: 1110 0000001100000110 -> 4226 + 774 = 5000 total | 1 window:
+//   1110 0000001000111110 -> 4226 + 574 = 4800 first | 1110 0000001100000110 -> 5000 end
+//   0 before the first | T1 110+12: 110 000001000110 -> 130 + 70 = 200 records
+TEST(ListReplyHeadTest, DecodesAHeadWrittenFromTheTable)
+{
+    const BYTE kHead[] = {0xF0, 0x18, 0x37, 0x80, 0x8F, 0xB8, 0x0C, 0x19, 0x81, 0x18, 0x00, 0x00};
+    CBitStream s(kHead, sizeof(kHead));
+    CListReplyHead head;
+    ReadListReplyHead(s, head);
+    EXPECT_TRUE(head.bHead);
+    EXPECT_EQ(5000u, head.dwTotal);
+    EXPECT_TRUE(head.bRange);
+    EXPECT_EQ(4800u, head.dwFirst);
+    EXPECT_EQ(5000u, head.dwEnd);
+    EXPECT_FALSE(head.bAppend);
+    EXPECT_EQ(200u, head.dwCount);
+}
 
 TEST(ListReplyHeadTest, EveryFormRoundTripsZeroesIncluded)
 {

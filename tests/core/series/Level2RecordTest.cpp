@@ -2,9 +2,10 @@
 // and count checks, stored forms, and seeded random lists through encoder and decoder.
 #include "core/net/BitCodeTables.h"
 #include "core/net/BitStream.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/series/Level2Record.h"
+#include "testkit/codec/Level2Encoder.h"
 #include "platform/wqc/Buffer.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,124 @@ protected:
     CGoods m_stock;
     CGoods m_future;
 };
+
+// Two ticks as literal bytes, derived from the code tables bit by bit (not by the encoder,
+// which shares the decoder's reading of the tables). Price factor 10.
+//   010110101101001000 time 93000 | T3 10+8: 10 01100100 -> 100: price 1000
+//   T11 110+8: 110 00000111 -> deal 7 | T5 0+4 (x100): 0 0011 -> 300 volume | 01 direction 0
+//   T2 0 -> 3 seconds: 93003 | T4 10+2s: 10 11 -> -1: price 990 | T8 00 -> deal 7 + 1 = 8
+//   T5 0 0101 -> 500 volume | 10 direction 1
+//   sum 11111110 = 254: the bytes 4-16 of each stored tick: 1000 (0xE8 0x03), 300 (0x2C 0x01),
+//   7, 0 and 990 (0xDE 0x03), 500 (0xF4 0x01), 8, 1, carries dropped.
+TEST_F(Level2RecordTest, DecodesTicksWrittenFromTheTables)
+{
+    const BYTE kTicks[] = {0x5A, 0xD2, 0x26, 0x4C, 0x0E, 0x35, 0x61, 0x6F, 0xE0, 0x00, 0x00, 0x00};
+    CBitStream stream(kTicks, sizeof(kTicks));
+    std::vector<CBargain> out;
+    ASSERT_EQ(0, DecodeTicks(stream, &m_stock, 2, out));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(93000u, out[0].m_dwTime);
+    EXPECT_EQ(1000u, out[0].m_dwPrice);
+    EXPECT_EQ(7u, out[0].m_dwDeal);
+    EXPECT_EQ(300, out[0].m_xVolume.GetValue());
+    EXPECT_EQ(0, out[0].m_cDirection);
+    EXPECT_EQ(93003u, out[1].m_dwTime);
+    EXPECT_EQ(990u, out[1].m_dwPrice);
+    EXPECT_EQ(8u, out[1].m_dwDeal);
+    EXPECT_EQ(500, out[1].m_xVolume.GetValue());
+    EXPECT_EQ(1, out[1].m_cDirection);
+}
+
+// Two level-2 trades, derived from the code tables bit by bit. Price factor 10.
+//   010110101101001000 time 93000 | T13 0+4: 0 0001 -> place 1 | T3 10 01100100 -> price 1000
+//   T11 110+8: 110 00110010 -> trade 50 | T10 1101+8: 1101 11001000 -> 200 | 10 direction 1
+//   T9 0 -> 0 seconds: 93000, place 2 | T4 0 -> price 1000 | T12 0 -> trade 50 + 1 = 51
+//   T10 0+4 (1 + d, x100): 0 0010 -> 300 | 00 direction -1
+//   sum 11001011 = 203: bytes 4-11 and 18 of each stored trade: 1000 (0xE8 0x03), 200, 1 and
+//   1000, 300 (0x2C 0x01), -1 (0xFF), carries dropped.
+TEST_F(Level2RecordTest, DecodesTradesWrittenFromTheTables)
+{
+    const BYTE kTrades[] = {0x5A, 0xD2, 0x03, 0x32, 0x63, 0x2D, 0xC8, 0x80, 0x8C, 0xB0, 0x00, 0x00};
+    CBitStream stream(kTrades, sizeof(kTrades));
+    std::vector<CTrade> out;
+    ASSERT_EQ(0, DecodeTrades(stream, &m_stock, 2, out));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(93000u, out[0].m_dwTime);
+    EXPECT_EQ(1, out[0].m_wPlace);
+    EXPECT_EQ(1000u, out[0].m_dwPrice);
+    EXPECT_EQ(50u, out[0].m_dwTradeNo);
+    EXPECT_EQ(200u, out[0].m_dwVolume);
+    EXPECT_EQ(1, out[0].m_cDirection);
+    EXPECT_EQ(93000u, out[1].m_dwTime);
+    EXPECT_EQ(2, out[1].m_wPlace);
+    EXPECT_EQ(1000u, out[1].m_dwPrice);
+    EXPECT_EQ(51u, out[1].m_dwTradeNo);
+    EXPECT_EQ(300u, out[1].m_dwVolume);
+    EXPECT_EQ(-1, out[1].m_cDirection);
+}
+
+// Three level-2 orders, derived from the code tables bit by bit; the second, of kind 2, has no
+// price and leaves the price chain where it was. Price factor 10.
+//   010110101101001000 time 93000 | T13 0 0001 -> place 1 | 00000 kind 0
+//   T3 10 01100100 -> price 1000 | T10 1101 11001000 -> 200
+//   T9 10 -> 1 second: 93001, place 1 | 00010 kind 2 | T10 0 0010 -> 300
+//   T9 0 -> 93001, place 2 | 00001 kind 1 | T4 10+2s: 10 01 -> price 100 + 1 = 1010
+//   T10 0 0000 -> 100
+//   sum 01011010 = 90: bytes 0-3, 10-13 and 14 of each stored order and 6-9 of the priced ones:
+//   93000 (0x48 0x6B 0x01), 200, 0, 1000 (0xE8 0x03); 93001 (0x49 0x6B 0x01), 300 (0x2C 0x01),
+//   2; 93001, 100, 1, 1010 (0xF2 0x03), carries dropped.
+TEST_F(Level2RecordTest, DecodesOrdersWrittenFromTheTables)
+{
+    const BYTE kOrders[] = {0x5A, 0xD2, 0x02, 0x09, 0x93, 0x72, 0x21, 0x08, 0x19, 0x02, 0xD0, 0x00};
+    CBitStream stream(kOrders, sizeof(kOrders));
+    std::vector<COrder> out;
+    ASSERT_EQ(0, DecodeOrders(stream, &m_stock, 3, out));
+    ASSERT_EQ(3u, out.size());
+    const struct
+    {
+        DWORD dwTime;
+        WORD wPlace;
+        BYTE cKind;
+        DWORD dwPrice;
+        DWORD dwVolume;
+    } kExpected[] = {{93000, 1, 0, 1000, 200}, {93001, 1, 2, 0, 300}, {93001, 2, 1, 1010, 100}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kExpected[i].dwTime, out[i].m_dwTime);
+        EXPECT_EQ(kExpected[i].wPlace, out[i].m_wPlace);
+        EXPECT_EQ(kExpected[i].cKind, out[i].m_cKind);
+        EXPECT_EQ(kExpected[i].dwPrice, out[i].m_dwPrice);
+        EXPECT_EQ(kExpected[i].dwVolume, out[i].m_dwVolume);
+    }
+}
+
+// Two price-volume rows, derived from the code tables bit by bit. Price factor 10.
+//   T14 1110+8: 1110 01011010 -> 10 + 90 = 100: price 1000 | T15 10+12: 10 000111110100 -> 500
+//   T16 110+4: 110 0011 -> 3 | T15 10 000000000000 -> 0 | T16 0+8: 0 00000100 -> 16 + 4 = 20
+//   T14 0 -> 100 + 1: price 1010 | T15 10 001010111100 -> 700 | T16 110 0101 -> 5
+//   T15 10 000001100100 -> 100 | T16 110 0000 -> 0
+//   sum 00010011 = 19: all 20 bytes of both rows: 1000 (0xE8 0x03), 500 (0xF4 0x01), 3, 0, 20
+//   and 1010 (0xF2 0x03), 700 (0xBC 0x02), 5, 100, 0, carries dropped.
+TEST_F(Level2RecordTest, DecodesPriceVolumeRowsWrittenFromTheTables)
+{
+    const BYTE kRows[] = {0xE5, 0xA8, 0x7D, 0x31, 0xC0, 0x00, 0x04, 0x45,
+                          0x79, 0x96, 0x06, 0x4C, 0x02, 0x60, 0x00, 0x00};
+    CBitStream stream(kRows, sizeof(kRows));
+    std::vector<CTradePV> out;
+    ASSERT_EQ(0, DecodePVRows(stream, &m_stock, 2, out));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(1000u, out[0].m_dwPrice);
+    EXPECT_EQ(500, out[0].m_xVolume1.GetValue());
+    EXPECT_EQ(3u, out[0].m_dwCount1);
+    EXPECT_EQ(0, out[0].m_xVolume2.GetValue());
+    EXPECT_EQ(20u, out[0].m_dwCount2);
+    EXPECT_EQ(1010u, out[1].m_dwPrice);
+    EXPECT_EQ(700, out[1].m_xVolume1.GetValue());
+    EXPECT_EQ(5u, out[1].m_dwCount1);
+    EXPECT_EQ(100, out[1].m_xVolume2.GetValue());
+    EXPECT_EQ(0u, out[1].m_dwCount2);
+}
 
 TEST_F(Level2RecordTest, TicksAndTheirSum)
 {

@@ -1,10 +1,12 @@
 #include "core/net/BitCodeTables.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/series/MinuteData.h"
 #include "core/series/MinuteRecord.h"
+#include "testkit/codec/MinuteEncoder.h"
 #include "core/net/NetworkDataProxy.h"
 #include "core/quotes/QuoteFieldCodec.h"
+#include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "platform/wqc/Buffer.h"
@@ -111,6 +113,74 @@ TEST_F(MinuteRecordTest, StoredFormIsTheFixedLayout)
     CMinute back;
     LoadDataRecord(b, back);
     ExpectSameMinute(m, back);
+}
+
+// One minute of today as literal bytes, derived from the code tables bit by bit (not by the
+// encoder, which shares the decoder's reading of the tables). Price factor 10.
+//   1 replace | T22 10+4: 10 0000 -> 1 minute | X1 1 (plain amount), X2 0, X3 0
+//   T23 111+16 raw: 111 0000001000111011 -> 571 minutes after 00:00: 09:31
+//   T3 10+8: 10 11001000 -> 200: price 2000 | T24 0+4s: 0 1101 -> -3: second price 1997
+//   T6 0+12: 0 000100101100 -> 300 volume
+//   T26 01+24s: 01 000000000110100111111100 -> 27132 + 32768 = 59900 amount
+//   T27 0+8: 0 00001100 -> 12 trades | T24 0 0000 -> third price 2000 | 0 0010 -> fourth 2002
+//   T34 1111 -> A 0 | T34 1110+12: 1110 000000000101 -> B 5
+//   sum 00100100 = 36: the bytes of 931 (0xA3 0x03), 2000 (0xD0 0x07), 300 (0x2C 0x01), 59900
+//   (0xFC 0xE9), 12, 1997 (0xCD 0x07), 2000, 2002 (0xD2 0x07) and 5, carries dropped.
+TEST_F(MinuteRecordTest, DecodesAMinuteWrittenFromTheTables)
+{
+    const BYTE kMinutes[] = {0xC1, 0x38, 0x11, 0xDD, 0x90, 0xD0, 0x96, 0x20, 0x0D, 0x3F,
+                             0x80, 0xC0, 0x0B, 0xF8, 0x01, 0x49, 0x00, 0x00, 0x00, 0x00};
+    CBitStream stream(kMinutes, sizeof(kMinutes));
+    CSortArray<CMinute> arr;
+    ASSERT_EQ(1, DecodeMinutes(stream, &stock, arr));
+    ASSERT_EQ(1, arr.GetSize());
+    const CMinute& m = arr[0];
+    EXPECT_EQ(931, m.m_wTime);
+    EXPECT_EQ(2000, m.m_nPrice);
+    EXPECT_EQ(1997, m.m_nPrice2);
+    EXPECT_EQ(300, m.m_xVolume.GetValue());
+    EXPECT_EQ(59900, m.m_xAmount.GetValue());
+    EXPECT_EQ(12u, m.m_dwTradeCount);
+    EXPECT_EQ(2000, m.m_nPrice3);
+    EXPECT_EQ(2002, m.m_nPrice4);
+    EXPECT_EQ(0, m.m_xValueA.GetValue());
+    EXPECT_EQ(5, m.m_xValueB.GetValue());
+}
+
+// Two minutes of a past day as literal bytes, derived from the code tables bit by bit; the
+// second carries a negative amount.
+//   1 f = 10 | T3 10+8: 10 10010110 -> P 150 | T24 0 0010 -> 152 | T24 0 1111 -> 149
+//   T22 10+4: 10 0001 -> 2 minutes
+//   T23 111+16 raw: 111 0000001000111011 -> 09:31 | T24 0 0001 -> 151: price 1510
+//   T24 0 0101 -> second price 1500 + 5 = 1505 | T6 0+12: 0 000001100100 -> 100
+//   1 positive | T26 00+16s: 00 0011101011111100 -> 15100
+//   T23 0 -> 1 minute: 09:32 | T24 0 1111 -> 150: 1500 | T24 0 1110 -> 1505 - 2 = 1503
+//   T6 0 000011001000 -> 200 | 0 negative | T26 00 0111010100110000 -> 30000, negated
+//   sum 10111101 = 189: the 18 stored bytes of each: 931 (0xA3 0x03), 1510 (0xE6 0x05), 1505
+//   (0xE1 0x05), 100, 15100 (0xFC 0x3A) and 932 (0xA4 0x03), 1500 (0xDC 0x05), 1503 (0xDF
+//   0x05), 200, -30000 (0xD0 0x8A 0xFF 0x1F), carries dropped.
+TEST_F(MinuteRecordTest, DecodesPastDayMinutesWrittenFromTheTables)
+{
+    const BYTE kDay[] = {0xD2, 0xC2, 0x7C, 0x3C, 0x08, 0xEC, 0x25, 0x03, 0x24, 0x3A,
+                         0xFC, 0x3D, 0xC0, 0xC8, 0x0E, 0xA6, 0x17, 0xA0, 0x00, 0x00};
+    CBitStream stream(kDay, sizeof(kDay));
+    int pnHead[3] = {};
+    CSortArray<CHisMin> arr;
+    ASSERT_EQ(2, DecodeHisMinutes(stream, pnHead, arr));
+    EXPECT_EQ(1500, pnHead[0]);
+    EXPECT_EQ(1520, pnHead[1]);
+    EXPECT_EQ(1490, pnHead[2]);
+    ASSERT_EQ(2, arr.GetSize());
+    EXPECT_EQ(931, arr[0].m_wTime);
+    EXPECT_EQ(1510, arr[0].m_nPrice);
+    EXPECT_EQ(1505, arr[0].m_nPrice2);
+    EXPECT_EQ(100, arr[0].m_xVolume.GetValue());
+    EXPECT_EQ(15100, arr[0].m_xAmount.GetValue());
+    EXPECT_EQ(932, arr[1].m_wTime);
+    EXPECT_EQ(1500, arr[1].m_nPrice);
+    EXPECT_EQ(1503, arr[1].m_nPrice2);
+    EXPECT_EQ(200, arr[1].m_xVolume.GetValue());
+    EXPECT_EQ(-30000, arr[1].m_xAmount.GetValue());
 }
 
 TEST_F(MinuteRecordTest, TodaysMinutesRoundTripInEveryForm)

@@ -1,6 +1,7 @@
 #include "core/net/BitCodeTables.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 #include "core/series/QueueMatrix.h"
+#include "testkit/codec/QueueMatrixEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,40 @@ void Held(CQueueMatrix& m)
 }
 
 } // namespace
+
+// A whole buy side of one level as literal bytes, derived from the code tables bit by bit
+// (not by the encoder, which shares the decoder's reading of the tables).
+//   0 f = 1 | 0 sums not flag-limited | 1 buy side follows
+//   000000000000000000 and T18 0 -> base time 0 (fits any state)
+//   T17 111+18 raw: 111 010110101101001000 -> 93000, above 15: whole | T18 10 -> 1: 9300001
+//   T19 0+4: 0 0001 -> 1 level | 1 flag | T20 110+8: 110 01001111 -> 21 + 79 = 100: price 100
+//   1 body | T17 111 010110101101001000, T18 0 -> time 9300000 | T19 0 0010 -> 2 orders
+//   T19 0 0010 -> 2 volumes | T21 0+4 (x100): 0 0011 -> 300 | 0 0101 -> 500 | 0 no detail
+//   sum 10110101 = 181: the side's time 9300001 (0x21 0xE8 0x8D) and the level's price 100,
+//   time 9300000 (0x20 0xE8 0x8D), order count 2, volume count 2, 300 (0x2C 0x01) and 500
+//   (0xF4 0x01), its detail all zero, carries dropped
+//   0 sell side unchanged
+TEST(QueueMatrixCodecTest, DecodesAnUpdateWrittenFromTheTables)
+{
+    const BYTE kUpdate[] = {0x20, 0x00, 0x03, 0xAD, 0x69, 0x10, 0x79, 0x3F,
+                            0xD6, 0xB4, 0x80, 0x84, 0x32, 0xAD, 0x40, 0x00};
+    CQueueMatrix m;
+    CBitStream stream(kUpdate, sizeof(kUpdate));
+    ASSERT_EQ(0, DecodeQueueMatrix(m, stream));
+    EXPECT_EQ(1, m.m_nUpdateCount);
+    EXPECT_EQ(9300001u, m.m_dwBuyTime);
+    EXPECT_EQ(0, m.m_arrSell.GetSize());
+    ASSERT_EQ(1, m.m_arrBuy.GetSize());
+    const CHisOrderQueue& e = m.m_arrBuy[0];
+    EXPECT_EQ(100u, e.m_dwPrice);
+    EXPECT_EQ(1, e.m_cSide);
+    EXPECT_EQ(1, e.m_cDetailFlag);
+    EXPECT_EQ(9300000u, e.m_dwTime);
+    EXPECT_EQ(2, e.m_nOrderCount);
+    ASSERT_EQ(2, e.m_arrVolume.GetSize());
+    EXPECT_EQ(300u, e.m_arrVolume[0]);
+    EXPECT_EQ(500u, e.m_arrVolume[1]);
+}
 
 TEST(QueueMatrixCodecTest, QueueTimeIsSecondsAfterTheBaseOrAWholeTime)
 {

@@ -1,10 +1,12 @@
 // The encoders of tick, level-2 trade, level-2 order and price-volume replies
-// (Level2Record.h): each mirrors its decoder step by step.
-#include "core/net/BitCodeTables.h"
-#include "core/net/BitWriter.h"
+// (Level2Encoder.h): each mirrors its decoder step by step.
+#include "testkit/codec/Level2Encoder.h"
+
 #include "core/goods/Goods.h"
-#include "core/series/Level2Record.h"
+#include "core/net/BitCodeTables.h"
 #include "core/quotes/QuoteFieldRules.h"
+#include "testkit/codec/BitWriter.h"
+#include "testkit/codec/QuoteFieldEncoder.h"
 
 using namespace quotecodec;
 namespace bc = bitcode;

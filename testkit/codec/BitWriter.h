@@ -1,8 +1,9 @@
 #pragma once
 // CBitWriter and the table-driven encoders: the writing side of CBitStream, used by the test
-// server to build replies and by tests. Bits go out most significant first within a byte,
-// bytes in ascending order; a finished stream is padded with zero bits to a whole 32-bit word,
-// so a plain field written after it starts where the reader's buffer stands.
+// server to build replies and by tests (the program only reads bit streams). Bits go out most
+// significant first within a byte, bytes in ascending order; a finished stream is padded with
+// zero bits to a whole 32-bit word, so a plain field written after it starts where the reader's
+// buffer stands.
 #include "core/net/BitStream.h"
 
 #include <vector>

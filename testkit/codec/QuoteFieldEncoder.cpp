@@ -1,10 +1,11 @@
-// The encoders of dynamic quote records and slow fields (QuoteFieldCodec.h): each mirrors its
+// The encoders of dynamic quote records and slow fields (QuoteFieldEncoder.h): each mirrors its
 // decoder step by step, so what it writes decodes back to the record it was given.
-#include "core/net/BitCodeTables.h"
-#include "core/net/BitWriter.h"
+#include "testkit/codec/QuoteFieldEncoder.h"
+
 #include "core/goods/Goods.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/net/BitCodeTables.h"
 #include "core/quotes/QuoteFieldRules.h"
+#include "testkit/codec/BitWriter.h"
 
 #include <algorithm>
 #include <vector>

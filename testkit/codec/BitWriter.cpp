@@ -1,4 +1,4 @@
-#include "core/net/BitWriter.h"
+#include "testkit/codec/BitWriter.h"
 
 #include "platform/wqc/Buffer.h"
 

@@ -1,0 +1,314 @@
+#pragma once
+// The parts of a dynamic quote record as the record decoders read them: inline through a
+// CBitReader (QuoteFieldReaders.h). For the decoders' own sources only.
+#include "core/quotes/QuoteBookCodec.h"
+#include "core/quotes/QuoteFieldReaders.h"
+
+namespace quotecodec
+{
+
+// ---- Order book -----------------------------------------------------------------------------
+
+[[gnu::always_inline]] inline int ReadPriceLadder(CBitReader& stream, int nLevels, int nBidLevels,
+                                                  int nAskLevels, int* pLadder, int nLast)
+{
+    const int L = nLevels;
+    if ((L != 1 && L != 5 && L != 10) || nBidLevels < 0 || nAskLevels < 0 || nBidLevels > L ||
+        nAskLevels > L)
+        return -1;
+    const int W = L == 10 ? 5 : (L == 5 ? 4 : 2);
+    int* p = pLadder;
+    const DWORD g = Bits(stream, 2);
+    const CodedValue v = Coded(stream, bc::T45);
+    int h = 0;
+    if (!v.bEscape && v.nValue == bc::kLadderMarker)
+    {
+        h = L;
+        p[L] = nLast;
+    }
+    else
+    {
+        h = nBidLevels > 0 ? L - 1 : L;
+        p[h] = v.bEscape ? v.nValue : Wrap(INT64(nLast) + v.nValue);
+    }
+    UINT64 m = 0;
+    if (g == 1)
+        m = UINT64(1) << Bits(stream, W);
+    else if (g == 2)
+        m = UINT64(Bits(stream, nBidLevels + nAskLevels - 1)) << (L - nBidLevels);
+    for (int i = h - 1; i >= L - nBidLevels; --i)
+    {
+        if ((m >> i) & 1)
+        {
+            const CodedValue s = Coded(stream, bc::T46);
+            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i + 1]) - s.nValue);
+        }
+        else
+            p[i] = Wrap(INT64(p[i + 1]) - 1);
+    }
+    for (int i = h + 1; i <= L + nAskLevels - 1; ++i)
+    {
+        if ((m >> (i - 1)) & 1)
+        {
+            const CodedValue s = Coded(stream, bc::T46);
+            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i - 1]) + s.nValue);
+        }
+        else
+            p[i] = Wrap(INT64(p[i - 1]) + 1);
+    }
+    return 0;
+}
+
+// Bid and ask counts sent with W - 1 bits each, or both L; a count above L is a damaged record.
+[[gnu::always_inline]] inline void ReadCounts(CBitReader& s, const CDepthShape& shape, int& nBid,
+                                              int& nAsk)
+{
+    nBid = nAsk = shape.nLevels;
+    if (Bit(s))
+    {
+        nBid = static_cast<int>(Bits(s, shape.nIndexBits - 1));
+        nAsk = static_cast<int>(Bits(s, shape.nIndexBits - 1));
+    }
+    if (nBid > shape.nLevels || nAsk > shape.nLevels)
+        throw kBadStream;
+}
+
+[[gnu::always_inline]] inline void ReadDepthFull(CBitReader& stream, BOOL bLevel2,
+                                                 CDynamicQuote& out, int nMarket)
+{
+    const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
+    const int L = shape.nLevels;
+    int nBid = 0;
+    int nAsk = 0;
+    ReadCounts(stream, shape, nBid, nAsk);
+    int p[20] = {};
+    if (ReadPriceLadder(stream, L, nBid, nAsk, p, out.m_nLast) < 0)
+        throw kBadStream;
+    SetLadder(out, L, p, nullptr);
+    out.m_cBidLevels = static_cast<BYTE>(nBid);
+    out.m_cAskLevels = static_cast<BYTE>(nAsk);
+    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T38 : bc::T39;
+    for (int i = L - nBid; i < L + nAsk; ++i)
+        VolumeAt(out, GlobalSlot(L, i)) = XInt(stream, t);
+}
+
+[[gnu::always_inline]] inline void ReadDepth(CBitReader& stream, BOOL bLevel2, CDynamicQuote& out,
+                                             const CDynamicQuote& prev, int nMarket)
+{
+    const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
+    const int L = shape.nLevels;
+    const int W = shape.nIndexBits;
+    const int nOldBid = std::min<int>(prev.m_cBidLevels, L);
+    const int nOldAsk = std::min<int>(prev.m_cAskLevels, L);
+    int op[20] = {};
+    XInt32 ov[20];
+    GetLadder(prev, L, op, ov);
+
+    const DWORD k = Bits(stream, 2);
+    if (k == 0)
+    {
+        SetLadder(out, L, op, ov);
+        out.m_cBidLevels = static_cast<BYTE>(nOldBid);
+        out.m_cAskLevels = static_cast<BYTE>(nOldAsk);
+        return;
+    }
+
+    int np[20] = {};
+    const int* pNew = np;
+    int nBid = nOldBid;
+    int nAsk = nOldAsk;
+    if (k == 1)
+        pNew = op; // only volumes moved
+    else
+    {
+        ReadCounts(stream, shape, nBid, nAsk);
+        if (k == 3)
+        {
+            if (ReadPriceLadder(stream, L, nBid, nAsk, np, out.m_nLast) < 0)
+                throw kBadStream;
+        }
+        else
+        {
+            const int h = static_cast<int>(Bits(stream, 4));
+            if (h < 8)
+            {
+                std::copy(op, op + 2 * L, np);
+                if (h > 5)
+                    throw kBadStream; // no slot is defined for these operations
+                const CodedValue t = Coded(stream, bc::T44);
+                ShiftLadder(np, L, h, t, nAsk);
+            }
+            else if (h == 8)
+                std::copy(op, op + L + nAsk, np);
+            else
+            {
+                int nLeft = h - 8;
+                auto next = [&](LadderChange & c) __attribute__((always_inline))
+                {
+                    if (nLeft <= 0)
+                        return false;
+                    --nLeft;
+                    c.nPos = static_cast<int>(Bits(stream, W));
+                    if (c.nPos >= 2 * L)
+                        throw kBadStream;
+                    c.nKind = static_cast<int>(Bit(stream));
+                    c.t = c.nKind == 0 ? Coded(stream, bc::T44) : CodedValue{};
+                    return true;
+                };
+                RebuildLadder(np, op, L + nOldAsk, L, nAsk, out.m_nLast, next);
+            }
+        }
+    }
+
+    XInt32 nv[20];
+    CarryVolumes(L, pNew, nBid, nAsk, op, ov, nOldBid, nOldAsk, out.m_nLast,
+                 out.m_xVolume.GetValue() - prev.m_xVolume.GetValue(), nv);
+    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T7 : bc::T40;
+    if (Bit(stream))
+    {
+        const UINT64 m = UINT64(Bits(stream, nBid + nAsk)) << (L - nBid);
+        for (int i = 0; i < 2 * L; ++i)
+            if ((m >> i) & 1)
+                nv[i] = XInt(stream, t, &nv[i]);
+    }
+    else
+    {
+        const int n = static_cast<int>(Bits(stream, 2));
+        for (int c = 0; c < n; ++c)
+        {
+            const int slot = static_cast<int>(Bits(stream, W));
+            if (slot >= 2 * L)
+                throw kBadStream;
+            nv[slot] = XInt(stream, t, &nv[slot]);
+        }
+    }
+    SetLadder(out, L, pNew, nv);
+    out.m_cBidLevels = static_cast<BYTE>(nBid);
+    out.m_cAskLevels = static_cast<BYTE>(nAsk);
+}
+
+// ---- Call auction ---------------------------------------------------------------------------
+
+[[gnu::always_inline]] inline void ReadAuctionFull(CBitReader& stream, CDynamicQuote& out)
+{
+    const INT32 price = Plus(stream, bc::T24, out.m_nLast);
+    out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
+    out.m_pxBidVolume[9] = XInt(stream, bc::T38);
+    out.m_pxAskVolume[0] = out.m_pxBidVolume[9];
+    if (Bit(stream))
+        out.m_pxBidVolume[8] = XInt(stream, bc::T38);
+    else
+        out.m_pxAskVolume[1] = XInt(stream, bc::T38);
+    out.m_cAuction = 1;
+}
+
+[[gnu::always_inline]] inline void ReadAuction(CBitReader& stream, const CDynamicQuote& prev,
+                                               CDynamicQuote& out)
+{
+    const INT32 price = Plus(stream, bc::T24, prev.m_pnBidPrice[9]);
+    out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
+    out.m_pxBidVolume[9] = XInt(stream, bc::T39, &prev.m_pxBidVolume[9]);
+    out.m_pxAskVolume[0] = out.m_pxBidVolume[9];
+    const XInt32 unmatched =
+        prev.m_pxBidVolume[8].GetValue() > 0 ? prev.m_pxBidVolume[8] : prev.m_pxAskVolume[1];
+    if (Bit(stream))
+        out.m_pxBidVolume[8] = XInt(stream, bc::T39, &unmatched);
+    else
+        out.m_pxAskVolume[1] = XInt(stream, bc::T39, &unmatched);
+    out.m_cAuction = 1;
+}
+
+// ---- Order flow -----------------------------------------------------------------------------
+
+// The sums of an order-flow block's carried fields that its derived fields are made from.
+struct FlowSums
+{
+    INT64 buyVol = 0, buyAmt = 0, sellVol = 0, sellAmt = 0; // the first block's buys: 1-3 only
+    UINT64 counts = 0; // the second block's: count 1 of all classes, count 2 of classes 1-3
+};
+
+inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r, BOOL bFirst,
+                           const FlowSums& s)
+{
+    const INT64 vol = r.m_xVolume.GetValue();
+    const INT64 amt = r.m_xAmount.GetValue();
+    if (bFirst)
+    {
+        b.m_pxBuyVolume[0] = XInt32(vol - s.buyVol);
+        b.m_pxBuyAmount[0] = XInt32(amt - s.buyAmt);
+        b.m_pxSellVolume[0] = XInt32(vol - s.sellVol);
+        b.m_pxSellAmount[0] = XInt32(amt - s.sellAmt);
+        return;
+    }
+    b.m_pdwCount2[0] =
+        s.counts < r.m_dwTradeCount ? static_cast<DWORD>(r.m_dwTradeCount - s.counts) : 0;
+    b.m_pxSellVolume[0] = XInt32(vol - s.buyVol - s.sellVol);
+    b.m_pxSellAmount[0] = XInt32(amt - s.buyAmt - s.sellAmt);
+}
+
+// An order-flow block, whole (pPrev null) or as a difference from *pPrev, with its derived
+// class-0 fields (as CompleteOrderFlow makes them). Every field is decoded or derived, so the
+// block needs no clearing, and the sums the derived fields need are taken as the fields come.
+[[gnu::always_inline]] inline void DecodeOrderFlowBlock(CBitReader& stream,
+                                                        const COrderFlowBlock* pPrev,
+                                                        COrderFlowBlock& out,
+                                                        const CDynamicQuote& record, BOOL bFirst)
+{
+    const COrderFlowBlock& p = pPrev ? *pPrev : out; // read only with a previous block
+    auto count = [&](const DWORD& previous) __attribute__((always_inline))
+    {
+        return static_cast<DWORD>(pPrev ? Plus(stream, bc::T43, previous)
+                                        : DecodeValue(stream, bc::T42));
+    };
+    auto volume = [&](const XInt32& previous) __attribute__((always_inline))
+    {
+        return pPrev ? XInt(stream, bc::T39, &previous) : XInt(stream, bc::T38);
+    };
+    auto amount = [&](const XInt32& previous) __attribute__((always_inline))
+    {
+        return pPrev ? XInt(stream, bc::T41, &previous) : XInt(stream, bc::T26);
+    };
+
+    FlowSums sums;
+    for (int i = 0; i < 4; ++i)
+    {
+        out.m_pdwCount1[i] = count(p.m_pdwCount1[i]);
+        sums.counts += out.m_pdwCount1[i];
+        if (i > 0 || bFirst)
+        {
+            out.m_pdwCount2[i] = count(p.m_pdwCount2[i]);
+            if (i > 0)
+                sums.counts += out.m_pdwCount2[i];
+        }
+        if (i > 0 || !bFirst)
+        {
+            out.m_pxBuyVolume[i] = volume(p.m_pxBuyVolume[i]);
+            out.m_pxBuyAmount[i] = amount(p.m_pxBuyAmount[i]);
+            sums.buyVol += out.m_pxBuyVolume[i].GetValue();
+            sums.buyAmt += out.m_pxBuyAmount[i].GetValue();
+        }
+        if (i > 0)
+        {
+            out.m_pxSellVolume[i] = volume(p.m_pxSellVolume[i]);
+            out.m_pxSellAmount[i] = amount(p.m_pxSellAmount[i]);
+            sums.sellVol += out.m_pxSellVolume[i].GetValue();
+            sums.sellAmt += out.m_pxSellAmount[i].GetValue();
+        }
+    }
+    SetDerivedFlow(out, record, bFirst, sums);
+}
+
+[[gnu::always_inline]] inline void ReadOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
+                                                     const CDynamicQuote& record, BOOL bFirst)
+{
+    DecodeOrderFlowBlock(stream, nullptr, out, record, bFirst);
+}
+
+[[gnu::always_inline]] inline void ReadOrderFlow(CBitReader& stream, const COrderFlowBlock& prev,
+                                                 COrderFlowBlock& out, const CDynamicQuote& record,
+                                                 BOOL bFirst)
+{
+    DecodeOrderFlowBlock(stream, &prev, out, record, bFirst);
+}
+
+} // namespace quotecodec

@@ -1,0 +1,129 @@
+#pragma once
+// The field readers of the quote-field decoders (QuoteFieldCodec.h, QuoteBookCodec.h,
+// QuoteSlowFields.h). They and the parts of a record are forced inline into the record
+// decoders: each decoder reads through a CBitReader in a local variable, which stays in
+// registers across the record only while no call takes its address. For the decoders' own
+// sources only.
+#include "core/goods/Goods.h"
+#include "core/net/BitCodeTables.h"
+#include "core/net/BitStream.h"
+#include "core/quotes/QuoteFieldRules.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace quotecodec
+{
+
+namespace bc = bitcode;
+
+// A count or position that does not fit the record is a damaged stream.
+inline constexpr int kBadStream = CBitStream::ErrNoData;
+
+[[gnu::always_inline]] inline DWORD Bit(CBitReader& s)
+{
+    return s.Read(1);
+}
+
+[[gnu::always_inline]] inline DWORD Bits(CBitReader& s, int n)
+{
+    return s.Read(n);
+}
+
+[[gnu::always_inline]] inline CodedValue Coded(CBitReader& s, const BitCodeTable& t)
+{
+    return ReadCoded(s, t);
+}
+
+[[gnu::always_inline]] inline INT32 Plus(CBitReader& s, const BitCodeTable& t, INT64 base)
+{
+    return ReadPlus(s, t, base);
+}
+
+[[gnu::always_inline]] inline INT32 Minus(CBitReader& s, const BitCodeTable& t, INT64 base)
+{
+    return ReadMinus(s, t, base);
+}
+
+[[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const BitCodeTable& t)
+{
+    return DecodeXInt(s, t);
+}
+
+[[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const BitCodeTable& t, const XInt32* pPrev)
+{
+    return DecodeXInt(s, t, *pPrev);
+}
+
+[[gnu::always_inline]] inline signed char Direction(CBitReader& s)
+{
+    return static_cast<signed char>(static_cast<int>(Bits(s, 2)) - 1);
+}
+
+[[gnu::always_inline]] inline int PriceFactor(CBitReader& s)
+{
+    return Bit(s) ? 10 : 1;
+}
+
+// The goods' previous close in record units.
+inline INT32 RefClose(const CGoods& goods, int f)
+{
+    return static_cast<INT32>(static_cast<DWORD>(goods.m_nPreClose) / static_cast<DWORD>(f));
+}
+
+[[gnu::always_inline]] inline bool SumMatches(CBitReader& s, BYTE sum)
+{
+    return static_cast<BYTE>(Bits(s, 8)) == sum;
+}
+
+// Runs read(reader, args...) over a stream through a copy of a cursor's reader in a local
+// variable, which stays in registers as read is inline, and gives it back when read is done (a
+// part that throws leaves the stream where it began).
+template <auto Read, typename... Args> inline auto ReadThrough(CBitStream& source, Args&&... args)
+{
+    CBitCursor cursor(source);
+    CBitReader reader = cursor;
+    if constexpr (std::is_void_v<decltype(Read(reader, args...))>)
+    {
+        Read(reader, std::forward<Args>(args)...);
+        cursor.SetReader(reader);
+    }
+    else
+    {
+        const auto result = Read(reader, std::forward<Args>(args)...);
+        cursor.SetReader(reader);
+        return result;
+    }
+}
+
+// A record read into the cleared record out by read(reader, out, args...): its result, or -2
+// when the stream ran out or held what does not fit the record.
+template <auto Read, typename... Args>
+inline int ReadRecordThrough(CBitStream& source, CDynamicQuote& out, Args&&... args)
+{
+    out.Clear();
+    try
+    {
+        return ReadThrough<Read>(source, out, std::forward<Args>(args)...);
+    }
+    catch (int)
+    {
+        return -2;
+    }
+}
+
+// The byte sums of a field's four bytes, as the records' sums add them.
+inline DWORD Sum(DWORD v)
+{
+    return ByteSum(v);
+}
+inline DWORD Sum(int v)
+{
+    return ByteSum(static_cast<DWORD>(v));
+}
+inline DWORD Sum(const XInt32& x)
+{
+    return ByteSum(x.GetRawData());
+}
+
+} // namespace quotecodec

@@ -1,0 +1,22 @@
+#pragma once
+// The slow fields of a goods (share capital, reference closes, limits) in their record of their
+// own, and the counts and day-number dates the quote and series replies share.
+#include "core/net/BitStream.h"
+#include "platform/win/WinDef.h"
+
+class CGoods;
+
+// Slow fields. They are decoded into a scratch copy and written into the goods only when the
+// byte sum matches, so a damaged record changes nothing. 0, -1 without a goods, -2 or -5.
+int DecodeGoodsStaticFields(CGoods* pGoods, CBitStream& stream);
+int DecodeFuturesStaticFields(CGoods* pGoods, CBitStream& stream);
+int DecodeValueStaticFields(CGoods* pGoods, CBitStream& stream);
+
+// A count with T1 (at least 1).
+DWORD ReadCount(CBitStream& stream);
+// A date sent as a day number with T31, counted from 1980-01-01; yyyymmdd.
+DWORD ReadDayDate(CBitStream& stream);
+// Day number of a yyyymmdd date from 1980-01-01 (negative before it).
+int DayNumberOfDate(DWORD dwDate);
+// The yyyymmdd date of a day number counted from 1980-01-01.
+DWORD DateOfDayNumber(INT32 nDay);
