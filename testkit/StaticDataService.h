@@ -15,7 +15,7 @@
 // - 26601, the update package set with SetUpdatePackage: u8 flags (bit 1 first, bit 2 last);
 //   first chunk i32 date, i32 time, i32 total, 16-byte MD5; i32 length and bytes. No package:
 //   total 0. A client that already holds the package (size and MD5) gets flags 5 and an empty
-//   chunk.
+//   chunk. The bytes are served as given: UpdateSigner signs them as the publisher does.
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 
@@ -39,7 +39,7 @@ struct StaticVersions
 
 struct UpdatePackage
 {
-    std::string bytes;        // empty: no package (total 0)
+    std::string bytes;        // the signed package as served; empty: no package (total 0)
     int32_t date = 0;         // yyyymmdd
     int32_t time = 0;         // hhmmss
     bool wrongDigest = false; // announce a digest the bytes do not have

@@ -174,6 +174,11 @@ CString GetUpdaterPath()
     return s;
 }
 
+CString GetUpdateKeyPath()
+{
+    return GetAppPath() + "UpdateKey.pem";
+}
+
 CString GetConfigFilePath()
 {
     return GetAppPath() + "pelvar.config";

@@ -28,6 +28,7 @@ CString GetTriggerHelpPath();
 CString GetUserHomeUpdatePath();
 CString GetAppExePath();
 CString GetUpdaterPath();
+CString GetUpdateKeyPath();       // the update key "UpdateKey.pem" (core/net/UpdateSignature.h)
 CString GetConfigFilePath();      // the settings file "pelvar.config"
 CString GetCurrentUserDataPath(); // the current user's data folder
 

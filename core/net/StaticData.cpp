@@ -12,6 +12,7 @@
 #include "core/goods/GoodsTable.h"
 #include "core/goods/GroupFile.h"
 #include "core/net/PacketIds.h"
+#include "core/net/UpdateSignature.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "platform/sigil/MD5Coder.h"
@@ -667,11 +668,21 @@ void CDS_UpdateData::Complete(BYTE cFlags, int nLastChunk)
             FreeData();
             return;
         }
+        // The digest came with the package: only the signature says who made it.
+        const UpdateSignature signature = VerifyUpdatePackage(m_pData.get(), m_dwReceived);
+        if (signature != UpdateSignature::Good)
+        {
+            CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                         "CDS_UpdateData: %s, package discarded (%u)\r\n",
+                                         DescribeUpdateSignature(signature), m_dwReceived);
+            FreeData();
+            return;
+        }
         if (StorePackage())
             PostToMainFrame(WM_UPDATE_CHECK, 1, 0);
         return;
     }
-    if (m_dwReceived == m_dwTotal && cFlags == kUpdateLocalComplete && LocalFileMatches())
+    if (m_dwReceived == m_dwTotal && cFlags == kUpdateLocalComplete && LocalFileIsGood())
         PostToMainFrame(WM_UPDATE_CHECK, 1, 0);
 }
 
@@ -710,14 +721,27 @@ BOOL CDS_UpdateData::StorePackage()
     return TRUE;
 }
 
-BOOL CDS_UpdateData::LocalFileMatches() const
+BOOL CDS_UpdateData::LocalFileIsGood() const
 {
+    const CString strPath = GetUpdaterPath();
     CBuffer local;
-    if (!local.FileRead(GetUpdaterPath()) || local.GetBufferLen() != m_dwTotal)
+    if (!local.FileRead(strPath) || local.GetBufferLen() != m_dwTotal)
         return FALSE;
     BYTE digest[16];
     CMD5Coder::EncodeMD5Raw(local.GetBuffer(), local.GetBufferLen(), digest);
-    return memcmp(digest, m_digest, sizeof(digest)) == 0;
+    if (memcmp(digest, m_digest, sizeof(digest)) != 0)
+        return FALSE;
+    // A file that is not the publisher's is no update, now or later: it goes.
+    const UpdateSignature signature = VerifyUpdatePackage(local.GetBuffer(), local.GetBufferLen());
+    if (signature == UpdateSignature::Good)
+        return TRUE;
+    CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                 "CDS_UpdateData: %s, local update file deleted (%u)\r\n",
+                                 DescribeUpdateSignature(signature), local.GetBufferLen());
+    if (!DeleteFile(strPath))
+        Log(CDebugger::LEVEL_ERROR, "CDS_UpdateData: cannot delete the local update file",
+            local.GetBufferLen());
+    return FALSE;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -163,8 +163,11 @@ public:
 };
 
 // Packet 26601: the update package, stored as the update file in the Temp folder once every
-// byte arrived and its MD5 equals the one the server announced; the main window is then told
-// (32875, wParam 1). The program never runs the package itself.
+// byte arrived, its MD5 equals the one the server announced and its signature is the
+// publisher's (core/net/UpdateSignature.h); the main window is then told (32875, wParam 1). A
+// package that fails is dropped and logged, and the file already stored stays as it was; a
+// local file that the server calls complete is checked the same way and deleted when it fails.
+// The program never runs the package itself.
 class CDS_UpdateData : public CDS_StaticData
 {
 public:
@@ -186,7 +189,7 @@ public:
 private:
     void Complete(BYTE cFlags, int nLastChunk);
     BOOL StorePackage();
-    BOOL LocalFileMatches() const;
+    BOOL LocalFileIsGood() const;
 };
 
 // The downloads after a data-server login: empties the queue, queues what the version pairs of

@@ -270,7 +270,16 @@ BOOL CBuffer::FileRead(LPCSTR lpszPath)
     std::ifstream in(NativePath(lpszPath), std::ios::binary);
     if (!in)
         return FALSE;
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<BYTE> bytes;
+    try
+    {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    catch (const std::ios_base::failure&)
+    {
+        // The stream buffer throws on a read error (a folder opens but cannot be read).
+        return FALSE;
+    }
     if (in.bad())
         return FALSE;
     if (m_limit != 0 && bytes.size() > m_limit)

@@ -57,6 +57,7 @@ TEST_F(AppPathRoutinesTest, EveryRoutineBuildsItsPathFromTheProgramFolder)
         {GetUserHomeUpdatePath(), "C:\\A\\B\\Help\\trigger\\userhomeupdate.xdat"},
         {GetAppExePath(), "C:\\A\\B\\UbPelvar"},
         {GetUpdaterPath(), "C:\\A\\B\\Temp\\ubL2Update.exe"},
+        {GetUpdateKeyPath(), "C:\\A\\B\\UpdateKey.pem"},
         {GetConfigFilePath(), "C:\\A\\B\\pelvar.config"},
     };
     for (const auto& c : cases)

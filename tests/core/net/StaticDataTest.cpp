@@ -7,12 +7,15 @@
 #include "core/net/PacketIds.h"
 #include "core/net/StaticData.h"
 #include "core/goods/TingPaiManager.h"
+#include "core/base/Debugger.h"
 #include "platform/sigil/MD5Coder.h"
+#include "platform/win/DebugOutput.h"
 #include "platform/win/Path.h"
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqc/Network.h"
 #include "testkit/DoctorService.h"
 #include "testkit/StaticDataService.h"
+#include "testkit/UpdateSigner.h"
 #include "tests/core/GoodsTestSupport.h"
 #include "tests/core/RequestTestSupport.h"
 
@@ -20,9 +23,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -515,9 +523,16 @@ TEST_F(StaticDownloadTest, CutReplyEndsTheDownloadAndTheQueueMovesOn)
 // ---------------------------------------------------------------------------------------------
 // Update package
 
+// The program folder trusts the test kit's key, as one made for tests does.
 class UpdateDownloadTest : public StaticDownloadTest
 {
 protected:
+    void SetUp() override
+    {
+        StaticDownloadTest::SetUp();
+        testsupport::WriteFileBytes(AppFile("UpdateKey.pem"), signer.PublicKeyPem());
+    }
+
     bool Download()
     {
         auto* request = new CDS_UpdateData;
@@ -526,8 +541,22 @@ protected:
         CDlgDownload::GetInstance()->SendNextRequest();
         const bool done = wqc::PumpUntil([&] { return request->GetStatus() >= 4; });
         status = request->GetStatus();
+        held = request->GetData() != nullptr;
         request->Release();
         return done;
+    }
+    // Serves the package and downloads it; the package is dropped, the file already stored is
+    // what it was and the main window hears nothing.
+    void ExpectRefused(const std::string& package)
+    {
+        const std::string before = FileBytes();
+        frame.Clear();
+        statics.SetUpdatePackage({package, 20261215, 203000, false});
+        ASSERT_TRUE(Download());
+        EXPECT_EQ(4, status);
+        EXPECT_FALSE(held) << "the package's bytes are dropped";
+        EXPECT_TRUE(before == FileBytes()) << "the file stored before stays as it was";
+        EXPECT_EQ(0, Count(WM_UPDATE_CHECK, 1));
     }
     std::filesystem::path UpdateFile() const { return AppFile("Temp/ubL2Update.exe"); }
     std::string FileBytes() const
@@ -537,13 +566,53 @@ protected:
     }
 
     int status = 0;
+    bool held = false;
+    const testkit::UpdateSigner signer = testkit::UpdateSigner::TestKey();
 };
 
-TEST_F(UpdateDownloadTest, PackageIsKeptOnlyWithItsDigestAndNeverRun)
+namespace
 {
-    std::string bytes(150000, '\0');
+
+std::string Payload(size_t size, int seed)
+{
+    std::string bytes(size, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(i * 7 + i / 251);
+        bytes[i] = static_cast<char>(i * 7 + i / 251 + static_cast<size_t>(seed));
+    return bytes;
+}
+
+// Packages that are not the publisher's, each with the reason the program logs.
+struct ForeignPackage
+{
+    const char* name;
+    std::string bytes;
+    const char* reason;
+};
+
+std::vector<ForeignPackage> ForeignPackages(const testkit::UpdateSigner& signer,
+                                            const std::string& payload)
+{
+    const std::string signature = signer.Signature(payload);
+    std::string wrong = signature;
+    wrong[5] = static_cast<char>(wrong[5] ^ 0x01);
+    std::string altered = signer.Sign(payload);
+    altered[payload.size() / 2] = static_cast<char>(altered[payload.size() / 2] ^ 0x20);
+    return {
+        {"wrong signature", payload + testkit::UpdateSigner::Trailer(wrong), "signature wrong"},
+        {"truncated signature", payload + testkit::UpdateSigner::Trailer(signature.substr(0, 32)),
+         "signature malformed"},
+        {"signature of another key", testkit::UpdateSigner::NewKey().Sign(payload),
+         "signature wrong"},
+        {"altered after signing", altered, "signature wrong"},
+        {"no signature", payload, "no signature"},
+    };
+}
+
+} // namespace
+
+TEST_F(UpdateDownloadTest, PackageIsKeptOnlyWithItsDigestAndSignatureAndNeverRun)
+{
+    const std::string bytes = signer.Sign(Payload(150000, 0));
     statics.SetChunkSize(65536);
 
     // No package: total 0 ends the request at once.
@@ -551,7 +620,7 @@ TEST_F(UpdateDownloadTest, PackageIsKeptOnlyWithItsDigestAndNeverRun)
     EXPECT_EQ(5, status);
     EXPECT_FALSE(std::filesystem::exists(UpdateFile()));
 
-    // A digest that does not match: discarded, nothing posted.
+    // A digest that does not match: discarded, nothing posted, even with a good signature.
     statics.SetUpdatePackage({bytes, 20261215, 203000, true});
     ASSERT_TRUE(Download());
     EXPECT_EQ(4, status);
@@ -619,4 +688,114 @@ TEST_F(UpdateDownloadTest, OversizedPackageIsRefused)
     EXPECT_EQ(4, requesttest::Feed(update, BodyWriter().U8(4).I32(4).Bytes("abcd").Data()));
     EXPECT_FALSE(std::filesystem::exists(UpdateFile()));
     EXPECT_EQ(0, Count(WM_UPDATE_CHECK, 1));
+}
+
+// The digest arrives with the package and proves nothing about its maker: whatever is not
+// signed by the update key is dropped, and the good package stored before stays.
+TEST_F(UpdateDownloadTest, PackageNotSignedByTheUpdateKeyIsDroppedAndTheStoredOneKept)
+{
+    const std::string stored = signer.Sign(Payload(70000, 1));
+    statics.SetChunkSize(30000);
+    statics.SetUpdatePackage({stored, 20261215, 203000, false});
+    ASSERT_TRUE(Download());
+    ASSERT_TRUE(stored == FileBytes());
+
+    for (const ForeignPackage& foreign : ForeignPackages(signer, Payload(70000, 2)))
+    {
+        SCOPED_TRACE(foreign.name);
+        ExpectRefused(foreign.bytes);
+    }
+
+    // A program folder without a key file trusts the built-in key, not the test kit's.
+    std::filesystem::remove(AppFile("UpdateKey.pem"));
+    SCOPED_TRACE("test key against the built-in key");
+    ExpectRefused(signer.Sign(Payload(70000, 3)));
+}
+
+// The server calls the local file complete (flags 5): the file is checked like a download and
+// deleted when it is not the publisher's.
+TEST_F(UpdateDownloadTest, CompleteLocalFileThatFailsTheCheckIsDeleted)
+{
+    for (const ForeignPackage& foreign : ForeignPackages(signer, Payload(5000, 4)))
+    {
+        SCOPED_TRACE(foreign.name);
+        frame.Clear();
+        statics.SetUpdatePackage({foreign.bytes, 20261215, 203000, false});
+        testsupport::WriteFileBytes(UpdateFile(), foreign.bytes);
+        const size_t before = server.Received().size();
+        ASSERT_TRUE(Download());
+        EXPECT_EQ(4, status);
+        EXPECT_FALSE(std::filesystem::exists(UpdateFile()));
+        EXPECT_EQ(0, Count(WM_UPDATE_CHECK, 1));
+        // The file was offered whole, so the server sent nothing of it again.
+        std::vector<testkit::QuotePacket> received = server.Received();
+        received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(before));
+        received.erase(std::remove_if(received.begin(), received.end(),
+                                      [](const testkit::QuotePacket& p)
+                                      { return (p.flags & wqc::kHeadFlagCancel) != 0; }),
+                       received.end());
+        ASSERT_EQ(1u, received.size());
+        const auto size = static_cast<int32_t>(foreign.bytes.size());
+        EXPECT_EQ(BodyWriter().I32(1).I32(size).I32(size).Data(), received[0].body.substr(0, 12));
+    }
+}
+
+namespace
+{
+
+// Downloads each foreign package, then offers each as a complete local file, with every log
+// on; exits 0 when each refusal was logged with its reason, 1 otherwise (named on stderr).
+[[noreturn]] void RunRefusalsWithLoggingAndExit(const std::filesystem::path& debuggerIni,
+                                                const std::function<bool()>& download,
+                                                testkit::StaticDataService& statics,
+                                                const std::filesystem::path& updateFile,
+                                                const std::vector<ForeignPackage>& packages)
+{
+    testsupport::WriteFileBytes(debuggerIni, "[Debugger]\r\nLevel=0\r\nPosition=1\r\n");
+    auto captured = std::make_shared<std::string>();
+    auto lock = std::make_shared<std::mutex>();
+    pelvar::SetDebugOutputSink(
+        [captured, lock](const char* text)
+        {
+            std::lock_guard<std::mutex> guard(*lock);
+            *captured += text ? text : "";
+        });
+    std::vector<std::string> expected;
+    for (const ForeignPackage& foreign : packages)
+    {
+        statics.SetUpdatePackage({foreign.bytes, 20261215, 203000, false});
+        std::filesystem::remove(updateFile);
+        download();
+        expected.push_back(std::string("CDS_UpdateData: ") + foreign.reason +
+                           ", package discarded (" + std::to_string(foreign.bytes.size()) + ")");
+        testsupport::WriteFileBytes(updateFile, foreign.bytes);
+        download();
+        expected.push_back(std::string("CDS_UpdateData: ") + foreign.reason +
+                           ", local update file deleted (" + std::to_string(foreign.bytes.size()) +
+                           ")");
+    }
+    CDebugger::GetInstance().StopAndWait();
+    std::lock_guard<std::mutex> guard(*lock);
+    int missing = 0;
+    for (const std::string& line : expected)
+        if (captured->find(line) == std::string::npos)
+        {
+            std::fprintf(stderr, "not logged: %s\n", line.c_str());
+            ++missing;
+        }
+    std::fflush(nullptr);
+    std::_Exit(missing == 0 ? 0 : 1);
+}
+
+} // namespace
+
+// Every refusal says in the log what was wrong. Run in a child process so that the logger can
+// be switched on for it alone.
+TEST_F(UpdateDownloadTest, EveryRefusalIsLoggedWithItsReason)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunRefusalsWithLoggingAndExit(
+                    AppFile("Debugger.ini"), [this] { return Download(); }, statics, UpdateFile(),
+                    ForeignPackages(signer, Payload(3000, 5))),
+                ::testing::ExitedWithCode(0), "");
 }

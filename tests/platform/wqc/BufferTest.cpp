@@ -221,6 +221,7 @@ TEST(Buffer, WholeFileWriteAndRead)
 
     EXPECT_FALSE(in.FileRead((dir.str() + "missing.bin").c_str()));
     EXPECT_EQ(in.GetBufferLen(), 0u) << "a missing file reads as empty";
+    EXPECT_FALSE(in.FileRead(dir.str().c_str())) << "a folder is no file";
     EXPECT_FALSE(out.FileWrite((dir.str() + "no/such/folder/x.bin").c_str()));
 
     CBuffer empty;
