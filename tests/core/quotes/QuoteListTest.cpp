@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -444,9 +445,30 @@ TEST_F(QuoteListTest, ACutRowUpdateKeepsWhatWasDecoded)
     EXPECT_EQ(2, requesttest::Feed(grid, whole.substr(0, first.size() + 6)));
     EXPECT_NE(0, Goods(ids[0])->m_nLast);
     EXPECT_EQ(0, Goods(ids[1])->m_nLast);
-    // Garbage after a good kind byte changes nothing it cannot decode.
-    CDS_GridData garbage;
-    EXPECT_NO_THROW(requesttest::Feed(garbage, std::string("\x02\x00\x00\x05\x00\xff", 6)));
+    // Garbage after a good kind byte (five goods announced, the first id cut short) changes
+    // nothing it cannot decode: the rows, the goods and the goods table stay as they were.
+    const int nLastBefore = Goods(ids[0])->m_nLast;
+    const std::vector<int> updatesBefore(Goods(ids[0])->m_pnUpdateCount,
+                                         Goods(ids[0])->m_pnUpdateCount + 3);
+    const INT_PTR nRows = grid.m_arrRows.GetSize();
+    ASSERT_GT(nRows, 0);
+    const CGoodsDynamic firstRow = grid.m_arrRows[0];
+    const INT_PTR nGoods = GetGoodsTable()->GetCount();
+    int nStatus = 0;
+    EXPECT_NO_THROW(nStatus = requesttest::Feed(grid, std::string("\x02\x00\x00\x05\x00\xff", 6)));
+    EXPECT_EQ(2, nStatus);
+    EXPECT_EQ(nRows, grid.m_arrRows.GetSize());
+    EXPECT_EQ(firstRow.m_dwGoodsID, grid.m_arrRows[0].m_dwGoodsID);
+    EXPECT_EQ(0, std::memcmp(&firstRow.m_dynamic, &grid.m_arrRows[0].m_dynamic,
+                             sizeof(firstRow.m_dynamic)));
+    EXPECT_EQ(nGoods, GetGoodsTable()->GetCount());
+    const CGoods* pAfter = Goods(ids[0]);
+    EXPECT_EQ(nLastBefore, pAfter->m_nLast);
+    EXPECT_EQ(updatesBefore,
+              std::vector<int>(pAfter->m_pnUpdateCount, pAfter->m_pnUpdateCount + 3));
+    EXPECT_EQ(0, Goods(ids[1])->m_nLast);
+    EXPECT_TRUE(grid.m_arrResult.empty());
+    EXPECT_EQ(0, grid.m_nTotal);
 }
 
 TEST_F(QuoteListTest, RowUpdatesReorderTheGroup)
