@@ -2,6 +2,7 @@
 // and the value-data request with its service: request bodies, replies fed by hand or made by
 // the test server's encoders, and the whole exchange against the test server.
 #include "core/goods/BlockGroups.h"
+#include "core/net/BitStream.h"
 #include "core/diagnosis/DoctorSynGroupData.h"
 #include "core/quotes/Fields.h"
 #include "core/goods/GoodsID.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testkit::BodyWriter;
@@ -698,6 +700,89 @@ TEST_F(QuoteListTest, ValueRepliesDecodeTheAskedGoodsAndStopAtOthers)
     EXPECT_EQ((std::vector<DWORD>{shares[0], shares[2]}), value.m_arrUpdated);
     EXPECT_EQ(1u, Goods(shares[0])->m_dwQuoteListFlag);
     EXPECT_EQ(1, Goods(shares[0])->m_pnUpdateCount[2]);
+}
+
+// A value request whose reader meets a code at one entry, as if the buffer threw it there.
+class CThrowingValueData : public CDS_ValueData
+{
+public:
+    int m_nThrowAt = 1;
+    int m_nCode = 0;
+    int m_nEntries = 0;
+
+protected:
+    BOOL ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted) override
+    {
+        if (m_nEntries++ == m_nThrowAt)
+            throw m_nCode;
+        return CDS_ValueData::ReadEntry(buffer, pGoods, bQuoted);
+    }
+};
+
+// Whether another thread can take the goods' lock now.
+bool LockIsFree(CGoods* pGoods)
+{
+    bool bFree = false;
+    std::thread other(
+        [&]
+        {
+            bFree = TryEnterCriticalSection(&pGoods->m_lock.m_sect) != FALSE;
+            if (bFree)
+                LeaveCriticalSection(&pGoods->m_lock.m_sect);
+        });
+    other.join();
+    return bFree;
+}
+
+TEST_F(QuoteListTest, ValueRepliesEndAtAShortRecordAndPassOtherCodesOn)
+{
+    const std::vector<uint32_t> shares = Ids(testkit::GoodsClass::AShare, 2);
+    const std::string body = m_lists.ValueReply({shares[0], shares[1]}, true);
+    testkit::Quote q;
+    ASSERT_TRUE(m_market.GetQuote(shares[0], q));
+    struct Case
+    {
+        int nCode;
+        bool bPassedOn;
+    };
+    const Case cases[] = {{CBuffer::ErrPastEnd, false},
+                          {CBuffer::ErrBadLength, false},
+                          {CBitStream::ErrNoCode, true},
+                          {7, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nCode);
+        DestroyGoodsTable();
+        CThrowingValueData value;
+        value.m_nCode = c.nCode;
+        value.AddGoods(shares[0]);
+        value.AddGoods(shares[1]);
+        WriteBody(value);
+        CBuffer in = Reader(body);
+        const BYTE head[16] = {};
+        if (c.bPassedOn)
+        {
+            int nThrown = 0;
+            try
+            {
+                value.ReadReply(head, in);
+            }
+            catch (int nCode)
+            {
+                nThrown = nCode;
+            }
+            EXPECT_EQ(c.nCode, nThrown);
+        }
+        else
+        {
+            EXPECT_EQ(2, value.ReadReply(head, in));
+        }
+        // Either way the entry before stays applied and the goods' lock is given back.
+        EXPECT_EQ(q.last, Goods(shares[0])->m_nLast);
+        EXPECT_EQ(0, Goods(shares[1])->m_nLast);
+        EXPECT_EQ((std::vector<DWORD>{shares[0], shares[1]}), value.m_arrUpdated);
+        EXPECT_TRUE(LockIsFree(Goods(shares[1])));
+    }
 }
 
 // The head of an index's value entry (slow fields and record), up to the breadth flag.
