@@ -41,7 +41,9 @@ CDebugger& CDebugger::GetInstance()
     return singleton<CDebugger>::get_instance();
 }
 
-CDebugger::CDebugger() : m_nLevel(LEVEL_OFF), m_nPosition(POSITION_NONE), m_nSrcLine(0)
+CDebugger::CDebugger()
+    : m_nLevel(LEVEL_OFF), m_nPosition(POSITION_NONE), m_nSrcLine(0),
+      m_hQueueEvent(CreateEvent(nullptr, FALSE, FALSE, nullptr))
 {
     CString strFolder = GetAppPath();
     strFolder.TrimRight("\\/");
@@ -51,7 +53,8 @@ CDebugger::CDebugger() : m_nLevel(LEVEL_OFF), m_nPosition(POSITION_NONE), m_nSrc
 }
 
 CDebugger::CDebugger(const CString& strIniFile)
-    : m_nLevel(LEVEL_OFF), m_nPosition(POSITION_NONE), m_nSrcLine(0)
+    : m_nLevel(LEVEL_OFF), m_nPosition(POSITION_NONE), m_nSrcLine(0),
+      m_hQueueEvent(CreateEvent(nullptr, FALSE, FALSE, nullptr))
 {
     Configure(strIniFile);
 }
@@ -60,8 +63,12 @@ CDebugger::~CDebugger()
 {
     // The writer works on this object: it must be gone before the members are.
     StopAndWait();
-    CMyMutexLock lock(m_queueLock);
-    m_arrQueue.clear();
+    {
+        CMyMutexLock lock(m_queueLock);
+        m_arrQueue.clear();
+    }
+    if (m_hQueueEvent != nullptr)
+        CloseHandle(m_hQueueEvent);
 }
 
 void CDebugger::Configure(const CString& strIniFile)
@@ -143,6 +150,8 @@ int CDebugger::QueueLine(int nLevel, const std::string& text)
     if (record->text.empty() || record->text.back() != '\n')
         record->text += "\r\n";
     m_arrQueue.push_back(std::move(record));
+    // Wakes the writer; lines queued before it takes the queue share the one wake-up.
+    SetEvent(m_hQueueEvent);
     return 1;
 }
 
@@ -159,16 +168,19 @@ UINT CDebugger::Run()
     }
     CFile file;
 
-    // Each wake-up writes everything queued, so a burst never lags behind the callers.
+    // The writer sleeps until a line is queued or the stop comes; each wake-up writes everything
+    // queued, so a burst never lags behind the callers.
+    const HANDLE handles[2] = {m_hStopEvent, m_hQueueEvent};
     while (!m_bStop)
     {
-        if (WaitForSingleObject(m_hStopEvent, 10) == WAIT_OBJECT_0)
+        if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
         {
             m_bStop = 1;
             break;
         }
         WriteQueued(file, timeFile, strLogFile, nPosition);
     }
+    // What was queued before the stop is written (and flushed) before the thread ends.
     if (m_bDrainOnStop)
         WriteQueued(file, timeFile, strLogFile, nPosition);
     if (file.m_hFile != CFile::hFileNull)

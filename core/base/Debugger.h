@@ -113,4 +113,6 @@ private:
     SYSTEMTIME m_timeFile;
     std::vector<std::unique_ptr<Record>> m_arrQueue;
     std::atomic<int> m_bDrainOnStop{1};
+    // Set when a line is queued; the writer waits on it and on the stop event (auto-reset).
+    HANDLE m_hQueueEvent;
 };

@@ -2,8 +2,8 @@
 
 CMultiReadExclusiveWrite::CMultiReadExclusiveWrite()
     : m_hNoReaders(CreateEvent(nullptr, TRUE, TRUE, nullptr)), m_nExclusiveCount(0),
-      m_nSavedCount(0), m_dwAcquiringThread(0), m_nReserved(0), m_bExclusive(FALSE),
-      m_nReaderSlots(kReaderSlots), m_pReaders(new ReaderSlot[kReaderSlots]())
+      m_nSavedCount(0), m_dwAcquiringThread(0), m_bExclusive(FALSE), m_nReaderSlots(kReaderSlots),
+      m_pReaders(new ReaderSlot[kReaderSlots]())
 {
     InitializeCriticalSection(&m_cs);
 }

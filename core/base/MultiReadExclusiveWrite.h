@@ -31,7 +31,6 @@ private:
     int m_nExclusiveCount;
     int m_nSavedCount;
     DWORD m_dwAcquiringThread;
-    int m_nReserved;
     BOOL m_bExclusive;
     int m_nReaderSlots;
     ReaderSlot* m_pReaders;

@@ -51,6 +51,12 @@ void ReadBreadth(CBuffer& buffer, CGoods* pGoods)
         w = buffer.ReadWord();
 }
 
+// The buffer's codes of a reply that ends early.
+bool IsShortReply(int nCode)
+{
+    return nCode == CBuffer::ErrPastEnd || nCode == CBuffer::ErrBadLength;
+}
+
 enum class Outcome
 {
     Next,   // go on with the next entry
@@ -105,15 +111,84 @@ BOOL CDS_ValueData::WriteRequest(CBuffer& buffer)
     return TRUE;
 }
 
+CGoodsDynamic* CDS_ValueData::FindRow(DWORD dwGoodsID)
+{
+    const auto found = std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(),
+                                        std::make_pair(dwGoodsID, size_t(0)));
+    if (found == m_rowIndex.end() || found->first != dwGoodsID)
+        return nullptr;
+    return &m_arrRows[found->second];
+}
+
+BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
+{
+    const DWORD dwID = pGoods->GetID();
+    const BYTE cFlags = buffer.ReadByte();
+    if (cFlags & kValueStatic)
+    {
+        char szName[8];
+        buffer.Read(szName, sizeof(szName));
+        std::copy(szName, szName + 8, pGoods->m_szName);
+        pGoods->m_strEnglishName = buffer.ReadString();
+        pGoods->m_nPreClose = buffer.ReadInt();
+        pGoods->m_dwExtra1 = buffer.ReadDWord();
+        int nResult = 0;
+        {
+            CBitStream stream(&buffer);
+            nResult = pGoods->m_cMarket == MARKET_IF ? DecodeFuturesStaticFields(pGoods, stream)
+                                                     : DecodeValueStaticFields(pGoods, stream);
+        }
+        if (nResult < 0)
+        {
+            CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                         "CDS_ValueData: slow fields of %u do not decode (%d)\r\n",
+                                         dwID, nResult);
+            return FALSE;
+        }
+        pGoods->Classify();
+        pGoods->BuildInitials();
+        ++pGoods->m_pnUpdateCount[0];
+        bQuoted = TRUE;
+    }
+    if (cFlags & kValueState)
+    {
+        buffer.Read(pGoods->m_szPrefix, sizeof(pGoods->m_szPrefix));
+        pGoods->m_cTradeState = buffer.ReadChar();
+        ++pGoods->m_pnUpdateCount[1];
+    }
+    if (cFlags & kValueDynamic)
+    {
+        CGoodsDynamic* pRow = FindRow(dwID);
+        int nResult = -1;
+        if (pRow != nullptr)
+        {
+            CBitStream stream(&buffer);
+            nResult = pGoods->ApplyDynamicRecord(stream, &pRow->m_dynamic);
+        }
+        if (nResult < 0)
+        {
+            CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                         "CDS_ValueData: quote of %u not asked for or not decoded "
+                                         "(%d)\r\n",
+                                         dwID, nResult);
+            return FALSE;
+        }
+        bQuoted = TRUE;
+        if (buffer.ReadByte() != 0)
+            ReadBreadth(buffer, pGoods);
+        ++pGoods->m_pnUpdateCount[2];
+    }
+    return TRUE;
+}
+
 int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
 {
     CGoodsTable* pTable = GetGoodsTable();
-    // The asked goods' rows by id (the first row of an id wins, as in request order): a push of
-    // a whole market finds each row without a walk over all of them.
-    std::vector<std::pair<DWORD, size_t>> rowIndex(m_arrRows.size());
+    // The first row of an id wins, as in request order.
+    m_rowIndex.resize(m_arrRows.size());
     for (size_t r = 0; r < m_arrRows.size(); ++r)
-        rowIndex[r] = {m_arrRows[r].m_dwGoodsID, r};
-    std::sort(rowIndex.begin(), rowIndex.end());
+        m_rowIndex[r] = {m_arrRows[r].m_dwGoodsID, r};
+    std::sort(m_rowIndex.begin(), m_rowIndex.end());
     try
     {
         const int nCount = buffer.ReadWord();
@@ -127,81 +202,19 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
             m_arrUpdated.push_back(dwID);
 
             Outcome outcome = Outcome::Next;
-            bool bQuoted = false;
+            BOOL bQuoted = FALSE;
             {
                 CSingleLock lock(&pGoods->m_lock, TRUE);
                 try
                 {
-                    const BYTE cFlags = buffer.ReadByte();
-                    if (cFlags & kValueStatic)
-                    {
-                        char szName[8];
-                        buffer.Read(szName, sizeof(szName));
-                        std::copy(szName, szName + 8, pGoods->m_szName);
-                        pGoods->m_strEnglishName = buffer.ReadString();
-                        pGoods->m_nPreClose = buffer.ReadInt();
-                        pGoods->m_dwExtra1 = buffer.ReadDWord();
-                        int nResult = 0;
-                        {
-                            CBitStream stream(&buffer);
-                            nResult = pGoods->m_cMarket == MARKET_IF
-                                          ? DecodeFuturesStaticFields(pGoods, stream)
-                                          : DecodeValueStaticFields(pGoods, stream);
-                        }
-                        if (nResult < 0)
-                        {
-                            CDebugger::GetInstance().Log(
-                                CDebugger::LEVEL_WARN,
-                                "CDS_ValueData: slow fields of %u do not decode (%d)\r\n", dwID,
-                                nResult);
-                            outcome = Outcome::Failed;
-                        }
-                        else
-                        {
-                            pGoods->Classify();
-                            pGoods->BuildInitials();
-                            ++pGoods->m_pnUpdateCount[0];
-                            bQuoted = true;
-                        }
-                    }
-                    if (outcome == Outcome::Next && (cFlags & kValueState))
-                    {
-                        buffer.Read(pGoods->m_szPrefix, sizeof(pGoods->m_szPrefix));
-                        pGoods->m_cTradeState = buffer.ReadChar();
-                        ++pGoods->m_pnUpdateCount[1];
-                    }
-                    if (outcome == Outcome::Next && (cFlags & kValueDynamic))
-                    {
-                        const auto found = std::lower_bound(rowIndex.begin(), rowIndex.end(),
-                                                            std::make_pair(dwID, size_t(0)));
-                        int nResult = -1;
-                        if (found != rowIndex.end() && found->first == dwID)
-                        {
-                            CBitStream stream(&buffer);
-                            nResult = pGoods->ApplyDynamicRecord(
-                                stream, &m_arrRows[found->second].m_dynamic);
-                        }
-                        if (nResult < 0)
-                        {
-                            CDebugger::GetInstance().Log(
-                                CDebugger::LEVEL_WARN,
-                                "CDS_ValueData: quote of %u not asked for or not decoded "
-                                "(%d)\r\n",
-                                dwID, nResult);
-                            outcome = Outcome::Failed;
-                        }
-                        else
-                        {
-                            bQuoted = true;
-                            if (buffer.ReadByte() != 0)
-                                ReadBreadth(buffer, pGoods);
-                            ++pGoods->m_pnUpdateCount[2];
-                        }
-                    }
+                    if (!ReadEntry(buffer, pGoods, bQuoted))
+                        outcome = Outcome::Failed;
                 }
                 catch (int nCode)
                 {
-                    if (nCode != -1 && nCode != -2)
+                    // Only a short reply is ours: the record keeps what was read. Any other
+                    // code is passed on, with the goods' lock released.
+                    if (!IsShortReply(nCode))
                         throw;
                     CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
                                                  "CDS_ValueData: record of %u cut short (%d)\r\n",
@@ -226,7 +239,10 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
     }
     catch (int nCode)
     {
-        // Cut between two records: the goods before stay applied.
+        // Cut between two records: the goods before stay applied. Other codes go on to the
+        // caller, as the record's do.
+        if (!IsShortReply(nCode))
+            throw;
         CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
                                      "CDS_ValueData::ReadReply: reply cut short (%d)\r\n", nCode);
     }

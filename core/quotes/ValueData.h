@@ -11,7 +11,10 @@
 #include "platform/win/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
+#include <utility>
 #include <vector>
+
+class CGoods;
 
 class CDS_ValueData : public CNetworkData
 {
@@ -31,4 +34,19 @@ public:
     std::vector<DWORD> m_arrGoodsID;
     // One row per id of the last send, in request order.
     std::vector<CGoodsDynamic> m_arrRows;
+
+protected:
+    // One entry of a reply after its goods id: the flags and the parts they announce, read into
+    // the goods, whose lock the caller holds. FALSE when a part does not decode or the goods was
+    // not asked for (the reply then ends with status 3). bQuoted is set as soon as the slow
+    // fields or the dynamic part are applied. A short reply throws the buffer's codes.
+    virtual BOOL ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted);
+
+private:
+    // The row of a goods id (the first of the id), or null.
+    CGoodsDynamic* FindRow(DWORD dwGoodsID);
+
+    // The rows by goods id, sorted, rebuilt for each reply: a push of a whole market finds each
+    // row without a walk over all of them.
+    std::vector<std::pair<DWORD, size_t>> m_rowIndex;
 };

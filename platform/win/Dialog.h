@@ -14,6 +14,7 @@ public:
     ~CDialog() override;
 
     virtual INT_PTR DoModal();
+    using CWnd::Create;
     virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     virtual BOOL Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
     // From a template held in memory.

@@ -28,6 +28,7 @@ public:
     ~CFrameWnd() override;
 
     static const CRect rectDefault;
+    using CWnd::Create;
     BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
                 const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr,
                 LPCTSTR lpszMenuName = nullptr, DWORD dwExStyle = 0,

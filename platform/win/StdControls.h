@@ -14,6 +14,7 @@ class CProgressCtrl : public CWnd
     DECLARE_DYNAMIC(CProgressCtrl)
 public:
     CProgressCtrl() = default;
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
         return CWnd::Create(PROGRESS_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
@@ -50,6 +51,7 @@ class CSpinButtonCtrl : public CWnd
     DECLARE_DYNAMIC(CSpinButtonCtrl)
 public:
     CSpinButtonCtrl() = default;
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
         return CWnd::Create(UPDOWN_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
@@ -87,6 +89,7 @@ class CStatic : public CWnd
     DECLARE_DYNAMIC(CStatic)
 public:
     CStatic() = default;
+    using CWnd::Create;
     BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                 UINT nID = 0xFFFF)
     {
@@ -117,6 +120,7 @@ class CButton : public CWnd
     DECLARE_DYNAMIC(CButton)
 public:
     CButton() = default;
+    using CWnd::Create;
     BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
         return CWnd::Create("Button", lpszCaption, dwStyle, rect, pParentWnd, nID);
@@ -157,6 +161,7 @@ class CEdit : public CWnd
     DECLARE_DYNAMIC(CEdit)
 public:
     CEdit() = default;
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
         return CWnd::Create("Edit", nullptr, dwStyle, rect, pParentWnd, nID);
@@ -244,6 +249,7 @@ class CListBox : public CWnd
     DECLARE_DYNAMIC(CListBox)
 public:
     CListBox() = default;
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
         return CWnd::Create("ListBox", nullptr, dwStyle, rect, pParentWnd, nID);
@@ -334,6 +340,7 @@ class CComboBox : public CWnd
     DECLARE_DYNAMIC(CComboBox)
 public:
     CComboBox() = default;
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
         return CWnd::Create("ComboBox", nullptr, dwStyle, rect, pParentWnd, nID);
@@ -425,6 +432,7 @@ class CHeaderCtrl : public CWnd
     DECLARE_DYNAMIC(CHeaderCtrl)
 public:
     CHeaderCtrl() = default;
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
         return CWnd::Create(WC_HEADER, nullptr, dwStyle, rect, pParentWnd, nID);
@@ -473,6 +481,7 @@ class CListCtrl : public CWnd
     DECLARE_DYNAMIC(CListCtrl)
 public:
     CListCtrl() = default;
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
         return CWnd::Create(WC_LISTVIEW, nullptr, dwStyle, rect, pParentWnd, nID);
@@ -675,6 +684,8 @@ class CToolTipCtrl : public CWnd
     DECLARE_DYNAMIC(CToolTipCtrl)
 public:
     CToolTipCtrl() = default;
+    using CWnd::Create;
+    using CWnd::CreateEx;
     // A pop-up owned by pParentWnd (the tooltip is never a child window).
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
     BOOL CreateEx(CWnd* pParentWnd, DWORD dwStyle = 0, DWORD dwStyleEx = 0);
@@ -761,6 +772,7 @@ class CRichEditCtrl : public CWnd
     DECLARE_DYNAMIC(CRichEditCtrl)
 public:
     CRichEditCtrl() = default;
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
         return CWnd::Create(RICHEDIT_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
@@ -857,6 +869,7 @@ class CDateTimeCtrl : public CWnd
     DECLARE_DYNAMIC(CDateTimeCtrl)
 public:
     CDateTimeCtrl() = default;
+    using CWnd::Create;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
         return CWnd::Create(DATETIMEPICK_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);

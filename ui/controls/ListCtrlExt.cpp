@@ -14,6 +14,11 @@ ON_WM_KEYDOWN()
 ON_WM_VSCROLL()
 ON_WM_MOUSEWHEEL()
 ON_WM_KILLFOCUS()
+ON_WM_SIZE()
+ON_MESSAGE(LVM_INSERTITEM, OnRowsChanged)
+ON_MESSAGE(LVM_DELETEITEM, OnRowsChanged)
+ON_MESSAGE(LVM_DELETEALLITEMS, OnRowsChanged)
+ON_MESSAGE(LVM_SETITEMCOUNT, OnRowsChanged)
 END_MESSAGE_MAP()
 
 CListCtrlExt::CListCtrlExt()
@@ -36,13 +41,48 @@ int CListCtrlExt::GetMaxScrollPosition() const
     return std::max(0, GetItemCount() - std::max(1, GetPageSize()));
 }
 
+void CListCtrlExt::UpdateScrollBar(int nPos)
+{
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = std::max(0, GetItemCount() - 1);
+    si.nPage = static_cast<UINT>(std::max(1, GetPageSize()));
+    si.nPos = std::clamp(nPos, 0, GetMaxScrollPosition());
+    SetScrollInfo(SB_VERT, &si, TRUE);
+}
+
 void CListCtrlExt::ScrollTo(int nPos)
 {
-    nPos = std::clamp(nPos, 0, GetMaxScrollPosition());
-    if (nPos == m_nScrollPos)
-        return;
-    m_nScrollPos = nPos;
+    const int nOld = GetScrollPosition();
+    UpdateScrollBar(nPos);
+    if (GetScrollPosition() != nOld)
+        Invalidate(FALSE);
+}
+
+LRESULT CListCtrlExt::DefaultLocked()
+{
+    // Another window may hold the one lock; the handling then runs as it is.
+    const BOOL bLocked = ::LockWindowUpdate(m_hWnd);
+    const LRESULT lResult = Default();
+    if (bLocked)
+        ::LockWindowUpdate(nullptr);
     Invalidate(FALSE);
+    return lResult;
+}
+
+void CListCtrlExt::OnSize(UINT nType, int cx, int cy)
+{
+    CListCtrl::OnSize(nType, cx, cy);
+    ScrollTo(GetScrollPosition()); // the page changes with the height
+}
+
+LRESULT CListCtrlExt::OnRowsChanged(WPARAM, LPARAM)
+{
+    const LRESULT lResult = Default();
+    ScrollTo(GetScrollPosition());
+    return lResult;
 }
 
 void CListCtrlExt::PreSubclassWindow()
@@ -84,10 +124,11 @@ void CListCtrlExt::OnPaint()
     const HGDIOBJ hOldFont = dc.SelectObject(::GetStockObject(DEFAULT_GUI_FONT));
     const int nOldMode = dc.SetBkMode(TRANSPARENT);
     // Only rows that exist: an owner is never asked to draw past its last row.
-    const int nRows = std::min(GetPageSize(), GetItemCount() - m_nScrollPos);
+    const int nFirst = GetScrollPosition();
+    const int nRows = std::min(GetPageSize(), GetItemCount() - nFirst);
     for (int i = 0; i < nRows; ++i)
     {
-        const int nRow = m_nScrollPos + i;
+        const int nRow = nFirst + i;
         const BOOL bSelected = nRow == m_nSel;
         const CRect rcRow(rcClient.left, i * m_nRowHeight, rcClient.right, (i + 1) * m_nRowHeight);
         m_pCallback->DrawItem(&dc, nRow, rcRow, bSelected);
@@ -132,7 +173,7 @@ BOOL CListCtrlExt::SelectRowAt(CPoint pt, int& nColumn)
     const int nVisible = VisibleRowFromPoint(pt);
     if (nVisible < 0)
         return FALSE;
-    const int nRow = nVisible + m_nScrollPos;
+    const int nRow = nVisible + GetScrollPosition();
     // Below the last row there is nothing to select or report.
     if (nRow >= GetItemCount())
         return FALSE;
@@ -167,7 +208,10 @@ void CListCtrlExt::OnLButtonDblClk(UINT, CPoint point)
 void CListCtrlExt::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     const int nPage = std::max(1, GetPageSize());
-    const int nLast = GetItemCount() - 1;
+    const int nFirst = GetScrollPosition();
+    int nMin = 0;
+    int nMax = 0;
+    GetScrollRange(SB_VERT, &nMin, &nMax);
     switch (nChar)
     {
     case VK_RETURN:
@@ -187,24 +231,24 @@ void CListCtrlExt::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         PostMessage(WM_VSCROLL, SB_BOTTOM);
         break;
     case VK_UP:
-        m_nSel = std::max(0, m_nSel - 1);
-        if (m_nSel < m_nScrollPos)
+        m_nSel = std::max(nMin, m_nSel - 1);
+        if (m_nSel < nFirst)
         {
             // Above the page: the row a page up becomes the selection, and the list follows.
-            m_nSel = std::max(0, m_nScrollPos - nPage);
-            ScrollTo(m_nScrollPos - nPage);
+            m_nSel = std::max(nMin, nFirst - nPage);
+            ScrollTo(nFirst - nPage);
         }
         Invalidate(FALSE);
         break;
     case VK_DOWN:
-        if (nLast < 0)
+        if (GetItemCount() == 0)
             break;
-        m_nSel = std::min(nLast, m_nSel + 1);
-        if (m_nSel >= m_nScrollPos + nPage)
+        m_nSel = std::min(nMax, m_nSel + 1);
+        if (m_nSel >= nFirst + nPage)
         {
             // Below the page: the first row of the next page becomes the selection.
-            m_nSel = std::min(nLast, m_nScrollPos + nPage);
-            ScrollTo(m_nScrollPos + nPage);
+            m_nSel = std::min(nMax, nFirst + nPage);
+            ScrollTo(nFirst + nPage);
         }
         Invalidate(FALSE);
         break;
@@ -217,7 +261,7 @@ void CListCtrlExt::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 void CListCtrlExt::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
     const int nPage = std::max(1, GetPageSize());
-    int nNew = m_nScrollPos;
+    int nNew = GetScrollPosition();
     switch (nSBCode)
     {
     case SB_LINEUP:
@@ -243,14 +287,16 @@ void CListCtrlExt::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
         nNew = static_cast<int>(nPos);
         break;
     default:
-        return;
+        break;
     }
     ScrollTo(nNew);
+    DefaultLocked();
 }
 
 BOOL CListCtrlExt::OnMouseWheel(UINT, short zDelta, CPoint)
 {
-    ScrollTo(m_nScrollPos - zDelta / WHEEL_DELTA);
+    ScrollTo(GetScrollPosition() - zDelta / WHEEL_DELTA);
+    DefaultLocked();
     return TRUE;
 }
 

@@ -44,12 +44,13 @@ public:
     std::vector<int> m_vecColWidth; // column widths, left to right, filled by the owner
     int m_nSel = 0;                 // selected row, an index of all rows
 
-    // The vertical scroll state: rows 0 .. count - 1, a page of whole visible rows, the first
-    // visible row as the position (between 0 and the last full page).
-    int GetScrollPosition() const { return m_nScrollPos; }
+    // The vertical scroll state lives in the list's scroll bar: range 0 .. count - 1 (the rows),
+    // a page of whole visible rows, the first visible row as the position (between 0 and the
+    // last full page).
+    int GetScrollPosition() const { return GetScrollPos(SB_VERT); }
     int GetPageSize() const;
     int GetMaxScrollPosition() const;
-    // Moves the first visible row (kept within range) and repaints.
+    // Moves the first visible row (kept within range), sets the scroll bar and repaints.
     void ScrollTo(int nPos);
 
 protected:
@@ -60,6 +61,12 @@ protected:
     int ColumnFromPoint(CPoint pt) const;
     void SubclassHeader();
     BOOL SelectRowAt(CPoint pt, int& nColumn);
+    // Sets the scroll bar's range and page from the rows and the client height, and its
+    // position (kept within range).
+    void UpdateScrollBar(int nPos);
+    // The list view's own handling of a message, run with window updates locked; the list is
+    // repainted once afterwards.
+    LRESULT DefaultLocked();
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnPaint();
@@ -70,8 +77,9 @@ protected:
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
-
-    int m_nScrollPos = 0;
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    // Rows inserted or deleted: the scroll bar follows.
+    afx_msg LRESULT OnRowsChanged(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -543,6 +543,7 @@ void OnWindowDestroyed(HWND h)
                         g_pendingText.end());
     void ReleaseWindowDcs(HWND);
     ReleaseWindowDcs(h);
+    ForgetUpdateLock(h);
 }
 
 // ---- Qt events ----

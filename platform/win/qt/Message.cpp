@@ -185,7 +185,7 @@ bool Retrieve(ThreadQueue& q, LPMSG out, HWND hwnd, UINT lo, UINT hi, bool remov
                 WindowRec* w = Win(h);
                 if (!w || !IsVisibleChain(w))
                     continue;
-                if ((!w->update.isEmpty() || w->internalPaint) &&
+                if ((!w->update.isEmpty() || w->internalPaint) && !PaintHeld(w) &&
                     (!hwnd || hwnd == h || IsChild(hwnd, h)))
                 {
                     *out = MSG{};

@@ -22,7 +22,42 @@ QRect ClientRect(const WindowRec* w)
     return QRect(QPoint(0, 0), w->rect.size());
 }
 
+// LockWindowUpdate: the one window whose painting is held, and whether a DC was opened on it
+// or a child while it was locked (what such a DC drew was dropped, so all is repainted).
+HWND g_updateLocked = nullptr;
+bool g_lockedDcOpened = false;
+
+// A DC on a window whose painting is held draws nothing.
+void HoldDcIfLocked(HDC hdc, const WindowRec* w)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc || !PaintHeld(w))
+        return;
+    dc->hasSysClip = true;
+    dc->sysClip = QRegion();
+    g_lockedDcOpened = true;
+}
+
 } // namespace
+
+bool PaintHeld(const WindowRec* w)
+{
+    if (!g_updateLocked)
+        return false;
+    for (; w; w = (w->style & WS_CHILD) ? Win(w->parent) : nullptr)
+        if (w->hwnd == g_updateLocked)
+            return true;
+    return false;
+}
+
+void ForgetUpdateLock(HWND h)
+{
+    if (h && h == g_updateLocked)
+    {
+        g_updateLocked = nullptr;
+        g_lockedDcOpened = false;
+    }
+}
 
 void InvalidateRegion(WindowRec* w, const QRegion& rgn, bool erase)
 {
@@ -75,7 +110,7 @@ void ShowImageOnScreen(WindowRec* w, const QRegion& rgn)
 void PaintWindowNow(HWND h)
 {
     WindowRec* w = Win(h);
-    if (!w || (w->update.isEmpty() && !w->internalPaint) || !IsVisibleChain(w))
+    if (!w || (w->update.isEmpty() && !w->internalPaint) || !IsVisibleChain(w) || PaintHeld(w))
         return;
     MSG m{};
     m.hwnd = h;
@@ -300,6 +335,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
     lpPaint->hdc = hdc;
     lpPaint->rcPaint = region.isEmpty() ? RECT{0, 0, 0, 0} : ToRECT(region.boundingRect());
     lpPaint->fErase = FALSE;
+    HoldDcIfLocked(hdc, w);
     if (erase && !region.isEmpty())
         lpPaint->fErase =
             SendMessage(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
@@ -324,9 +360,12 @@ HDC GetDC(HWND hWnd)
 {
     if (!hWnd || hWnd == DesktopHandle())
         return NewDc(DcKind::Screen, nullptr);
-    if (!Win(hWnd))
+    WindowRec* w = Win(hWnd);
+    if (!w)
         return nullptr;
-    return NewDc(DcKind::Window, hWnd);
+    HDC hdc = NewDc(DcKind::Window, hWnd);
+    HoldDcIfLocked(hdc, w);
+    return hdc;
 }
 
 HDC GetWindowDC(HWND hWnd)
@@ -346,6 +385,8 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags)
         dc->hasSysClip = true;
         dc->sysClip = (flags & DCX_INTERSECTRGN) ? whole.intersected(*r) : whole.subtracted(*r);
     }
+    if (dc)
+        HoldDcIfLocked(hdc, Win(hWnd));
     return hdc;
 }
 
@@ -419,7 +460,28 @@ BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const
                : FALSE;
 }
 
-BOOL LockWindowUpdate(HWND)
+// One window at a time, as on Windows. While it is locked, neither it nor its children are
+// painted (their update regions wait) and their DCs draw nothing; unlocking paints what waited,
+// and all of the window when a DC was opened on it meanwhile.
+BOOL LockWindowUpdate(HWND hWndLock)
 {
+    if (!hWndLock)
+    {
+        const HWND h = g_updateLocked;
+        const bool dcOpened = g_lockedDcOpened;
+        g_updateLocked = nullptr;
+        g_lockedDcOpened = false;
+        if (h && Win(h))
+        {
+            if (dcOpened)
+                RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            SchedulePaint();
+        }
+        return TRUE;
+    }
+    if (!Win(hWndLock) || g_updateLocked)
+        return FALSE;
+    g_updateLocked = hWndLock;
+    g_lockedDcOpened = false;
     return TRUE;
 }

@@ -185,6 +185,10 @@ LRESULT CallHooks(int idHook, int code, WPARAM wParam, LPARAM lParam);
 
 // ---- painting ----
 void InvalidateRegion(WindowRec* w, const QRegion& rgn, bool erase);
+// Whether the window's painting is held by LockWindowUpdate (it or an ancestor is locked).
+bool PaintHeld(const WindowRec* w);
+// A destroyed window gives up its lock.
+void ForgetUpdateLock(HWND h);
 void ResizeBacking(WindowRec* w, const QSize& size);
 void ShowImageOnScreen(WindowRec* w, const QRegion& rgn);
 QRegion* RegionOf(HRGN h);

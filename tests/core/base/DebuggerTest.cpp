@@ -3,6 +3,7 @@
 #include "platform/win/Path.h"
 #include "tests/core/CoreTestSupport.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <regex>
@@ -209,19 +210,79 @@ TEST_F(DebuggerTest, StopWritesOrDropsTheQueueAsConfigured)
     }
 }
 
+// The writer sleeps until a line comes and writes it then, without a stop or a further line
+// to push it out. The wait below only bounds a broken writer; nothing depends on its length.
+TEST_F(DebuggerTest, ALineIsWrittenAsSoonAsItIsQueued)
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<std::string> seen;
+    pelvar::SetDebugOutputSink(
+        [&](const char* text)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            seen.emplace_back(text);
+            wake.notify_all();
+        });
+    CDebugger logger(WriteIni(1, 1));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(logger.Log(1, "line %d\r\n", static_cast<int>(i)), 1);
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(wake.wait_for(guard, std::chrono::minutes(1), [&] { return seen.size() > i; }))
+            << "line " << i << " not written";
+        EXPECT_NE(seen[i].find("]: line " + std::to_string(i)), std::string::npos) << seen[i];
+    }
+    EXPECT_TRUE(logger.IsRunning());
+    logger.StopAndWait();
+    pelvar::SetDebugOutputSink(nullptr);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+// The writer is held inside its first line while a burst queues: its next wake-up takes the
+// whole burst at once, not one line.
 TEST_F(DebuggerTest, WriterTakesTheWholeQueueAtEachWakeUp)
 {
-    CDebugger logger(WriteIni(1, 2));
+    std::mutex lock;
+    std::condition_variable wake;
+    int written = 0;
+    bool release = false;
+    std::vector<int> queuedWhenWriting;
+    CDebugger* pLogger = nullptr;
+    pelvar::SetDebugOutputSink(
+        [&](const char*)
+        {
+            const int queued = pLogger->GetQueuedCount();
+            std::unique_lock<std::mutex> guard(lock);
+            queuedWhenWriting.push_back(queued);
+            ++written;
+            wake.notify_all();
+            wake.wait(guard, [&] { return release; });
+        });
+    CDebugger logger(WriteIni(1, 1));
+    pLogger = &logger;
+    ASSERT_EQ(logger.Log(1, "first\r\n"), 1);
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        wake.wait(guard, [&] { return written == 1; });
+    }
     const int count = 300;
     for (int i = 0; i < count; ++i)
-        logger.Log(1, "burst %d\r\n", i);
-    // Wait for the writer's first take (it wakes every few milliseconds); it takes everything
-    // queued at that moment, not one line.
-    const int queued = logger.GetQueuedCount();
-    for (int spin = 0; spin < 100000 && queued > 0 && logger.GetQueuedCount() == queued; ++spin)
-        WaitForSingleObject(logger.GetThreadHandle(), 1);
-    EXPECT_EQ(logger.GetQueuedCount(), 0) << "queued before the take: " << queued;
+        ASSERT_EQ(logger.Log(1, "burst %d\r\n", i), 1);
+    EXPECT_EQ(logger.GetQueuedCount(), count);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    wake.notify_all();
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        wake.wait(guard, [&] { return written == count + 1; });
+    }
     logger.StopAndWait();
+    pelvar::SetDebugOutputSink(nullptr);
+    ASSERT_EQ(queuedWhenWriting.size(), static_cast<size_t>(count + 1));
+    EXPECT_EQ(queuedWhenWriting[1], 0);
 }
 
 TEST_F(DebuggerTest, LinesAroundMidnightGoToTheFileOfTheirOwnDay)

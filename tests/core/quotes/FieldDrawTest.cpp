@@ -8,8 +8,10 @@
 #include "core/goods/GoodsTable.h"
 #include "tests/core/DrawTestSupport.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -209,11 +211,10 @@ TEST_F(FieldDrawTest, TradeNatureCountsAndTradingLine)
     EXPECT_TRUE(Draw(kStock, FIELD_TRADELINE, 0).empty());
 }
 
-TEST_F(FieldDrawTest, ScreenshotOfSomeCells)
+// Some cells drawn for real on a black window: each shows its colours inside its own
+// rectangle and nothing lands outside the cells.
+TEST_F(FieldDrawTest, SomeCellsInPixels)
 {
-    const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR");
-    if (pszShot == nullptr)
-        GTEST_SKIP() << "set PELVAR_SCREENSHOT_DIR to look at the cells";
     m_dc.FillSolidRect(0, 0, 300, 100, RGB(0, 0, 0));
     m_pStock->m_cStatus = 1;
     const struct
@@ -221,24 +222,48 @@ TEST_F(FieldDrawTest, ScreenshotOfSomeCells)
         int nFieldID;
         INT64 v;
         int nMode;
-    } cells[] = {{FIELD_VOLUME, 12345600, FIELD_MODE_UNITS},
-                 {FIELD_LAST, 10500, 0},
-                 {FIELD_CHANGE, -250, 0},
-                 {FIELD_CHANGEPCT, 123, 0},
-                 {FIELD_CURVOLUME, 1234, 0},
-                 {FIELD_TRADELINE, 1, 0}};
-    int i = 0;
+        std::vector<COLORREF> colors; // each shows in the cell
+    } cells[] = {{FIELD_VOLUME, 12345600, FIELD_MODE_UNITS, {kVolume}},
+                 {FIELD_LAST, 10500, 0, {kRise}},
+                 {FIELD_CHANGE, -250, 0, {kFall}},
+                 {FIELD_CHANGEPCT, 123, 0, {kRise}},
+                 {FIELD_CURVOLUME, 1234, 0, {kRise, kCurVolume}},
+                 {FIELD_TRADELINE, 1, 0, {kRise, 0x40FFFF}}};
+    std::vector<CRect> rects;
     for (const auto& c : cells)
     {
+        const int i = static_cast<int>(rects.size());
+        rects.emplace_back((i % 3) * 100, (i / 3) * 24, (i % 3) * 100 + 98, (i / 3) * 24 + 22);
         CField cell;
-        cell.m_rect = RECT{(i % 3) * 100, (i / 3) * 24, (i % 3) * 100 + 98, (i / 3) * 24 + 22};
+        cell.m_rect = rects.back();
         cell.m_nID = static_cast<int>(kStock);
         cell.m_nFieldID = static_cast<short>(c.nFieldID);
         cell.m_nMode = static_cast<short>(c.nMode);
         DrawFieldValue(&m_dc, &cell, c.v);
-        ++i;
     }
-    pelvar::SaveWindowPng(m_hWnd, std::string(pszShot) + "/field_cells.png");
+    EXPECT_TRUE(pelvar::SaveWindowPng(m_hWnd, testsupport::ScreenshotPath("field_cells.png")));
+
+    std::vector<std::map<COLORREF, int>> inCell(rects.size());
+    int nOutside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 300; ++x)
+        {
+            const COLORREF clr = pelvar::GetWindowPixel(m_hWnd, x, y);
+            const auto it = std::find_if(rects.begin(), rects.end(),
+                                         [&](const CRect& rc) {
+                                             return rc.PtInRect({x, y});
+                                         });
+            if (it != rects.end())
+                ++inCell[static_cast<size_t>(it - rects.begin())][clr];
+            else if (clr != RGB(0, 0, 0))
+                ++nOutside;
+        }
+    EXPECT_EQ(nOutside, 0);
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (COLORREF clr : cells[i].colors)
+            EXPECT_GT(inCell[i][clr], 0) << "cell " << i << " colour " << std::hex << clr;
+    // The trading line fills its cell: the rise colour covers most of it.
+    EXPECT_GT(inCell[5][kRise], rects[5].Width() * rects[5].Height() / 2);
 }
 
 TEST_F(FieldDrawTest, TheDcKeepsItsFontColourAndMode)

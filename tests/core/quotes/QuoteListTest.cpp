@@ -2,6 +2,7 @@
 // and the value-data request with its service: request bodies, replies fed by hand or made by
 // the test server's encoders, and the whole exchange against the test server.
 #include "core/goods/BlockGroups.h"
+#include "core/net/BitStream.h"
 #include "core/diagnosis/DoctorSynGroupData.h"
 #include "core/quotes/Fields.h"
 #include "core/goods/GoodsID.h"
@@ -22,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testkit::BodyWriter;
@@ -444,9 +447,30 @@ TEST_F(QuoteListTest, ACutRowUpdateKeepsWhatWasDecoded)
     EXPECT_EQ(2, requesttest::Feed(grid, whole.substr(0, first.size() + 6)));
     EXPECT_NE(0, Goods(ids[0])->m_nLast);
     EXPECT_EQ(0, Goods(ids[1])->m_nLast);
-    // Garbage after a good kind byte changes nothing it cannot decode.
-    CDS_GridData garbage;
-    EXPECT_NO_THROW(requesttest::Feed(garbage, std::string("\x02\x00\x00\x05\x00\xff", 6)));
+    // Garbage after a good kind byte (five goods announced, the first id cut short) changes
+    // nothing it cannot decode: the rows, the goods and the goods table stay as they were.
+    const int nLastBefore = Goods(ids[0])->m_nLast;
+    const std::vector<int> updatesBefore(Goods(ids[0])->m_pnUpdateCount,
+                                         Goods(ids[0])->m_pnUpdateCount + 3);
+    const INT_PTR nRows = grid.m_arrRows.GetSize();
+    ASSERT_GT(nRows, 0);
+    const CGoodsDynamic firstRow = grid.m_arrRows[0];
+    const INT_PTR nGoods = GetGoodsTable()->GetCount();
+    int nStatus = 0;
+    EXPECT_NO_THROW(nStatus = requesttest::Feed(grid, std::string("\x02\x00\x00\x05\x00\xff", 6)));
+    EXPECT_EQ(2, nStatus);
+    EXPECT_EQ(nRows, grid.m_arrRows.GetSize());
+    EXPECT_EQ(firstRow.m_dwGoodsID, grid.m_arrRows[0].m_dwGoodsID);
+    EXPECT_EQ(0, std::memcmp(&firstRow.m_dynamic, &grid.m_arrRows[0].m_dynamic,
+                             sizeof(firstRow.m_dynamic)));
+    EXPECT_EQ(nGoods, GetGoodsTable()->GetCount());
+    const CGoods* pAfter = Goods(ids[0]);
+    EXPECT_EQ(nLastBefore, pAfter->m_nLast);
+    EXPECT_EQ(updatesBefore,
+              std::vector<int>(pAfter->m_pnUpdateCount, pAfter->m_pnUpdateCount + 3));
+    EXPECT_EQ(0, Goods(ids[1])->m_nLast);
+    EXPECT_TRUE(grid.m_arrResult.empty());
+    EXPECT_EQ(0, grid.m_nTotal);
 }
 
 TEST_F(QuoteListTest, RowUpdatesReorderTheGroup)
@@ -676,6 +700,89 @@ TEST_F(QuoteListTest, ValueRepliesDecodeTheAskedGoodsAndStopAtOthers)
     EXPECT_EQ((std::vector<DWORD>{shares[0], shares[2]}), value.m_arrUpdated);
     EXPECT_EQ(1u, Goods(shares[0])->m_dwQuoteListFlag);
     EXPECT_EQ(1, Goods(shares[0])->m_pnUpdateCount[2]);
+}
+
+// A value request whose reader meets a code at one entry, as if the buffer threw it there.
+class CThrowingValueData : public CDS_ValueData
+{
+public:
+    int m_nThrowAt = 1;
+    int m_nCode = 0;
+    int m_nEntries = 0;
+
+protected:
+    BOOL ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted) override
+    {
+        if (m_nEntries++ == m_nThrowAt)
+            throw m_nCode;
+        return CDS_ValueData::ReadEntry(buffer, pGoods, bQuoted);
+    }
+};
+
+// Whether another thread can take the goods' lock now.
+bool LockIsFree(CGoods* pGoods)
+{
+    bool bFree = false;
+    std::thread other(
+        [&]
+        {
+            bFree = TryEnterCriticalSection(&pGoods->m_lock.m_sect) != FALSE;
+            if (bFree)
+                LeaveCriticalSection(&pGoods->m_lock.m_sect);
+        });
+    other.join();
+    return bFree;
+}
+
+TEST_F(QuoteListTest, ValueRepliesEndAtAShortRecordAndPassOtherCodesOn)
+{
+    const std::vector<uint32_t> shares = Ids(testkit::GoodsClass::AShare, 2);
+    const std::string body = m_lists.ValueReply({shares[0], shares[1]}, true);
+    testkit::Quote q;
+    ASSERT_TRUE(m_market.GetQuote(shares[0], q));
+    struct Case
+    {
+        int nCode;
+        bool bPassedOn;
+    };
+    const Case cases[] = {{CBuffer::ErrPastEnd, false},
+                          {CBuffer::ErrBadLength, false},
+                          {CBitStream::ErrNoCode, true},
+                          {7, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nCode);
+        DestroyGoodsTable();
+        CThrowingValueData value;
+        value.m_nCode = c.nCode;
+        value.AddGoods(shares[0]);
+        value.AddGoods(shares[1]);
+        WriteBody(value);
+        CBuffer in = Reader(body);
+        const BYTE head[16] = {};
+        if (c.bPassedOn)
+        {
+            int nThrown = 0;
+            try
+            {
+                value.ReadReply(head, in);
+            }
+            catch (int nCode)
+            {
+                nThrown = nCode;
+            }
+            EXPECT_EQ(c.nCode, nThrown);
+        }
+        else
+        {
+            EXPECT_EQ(2, value.ReadReply(head, in));
+        }
+        // Either way the entry before stays applied and the goods' lock is given back.
+        EXPECT_EQ(q.last, Goods(shares[0])->m_nLast);
+        EXPECT_EQ(0, Goods(shares[1])->m_nLast);
+        EXPECT_EQ((std::vector<DWORD>{shares[0], shares[1]}), value.m_arrUpdated);
+        EXPECT_TRUE(LockIsFree(Goods(shares[1])));
+    }
 }
 
 // The head of an index's value entry (slow fields and record), up to the breadth flag.

@@ -230,6 +230,9 @@ class CTimerDialog : public CDialog
 public:
     bool exchanged = false;
     int initCalls = 0;
+    // Seen from inside the modal loop: the dialog's owner and whether it was enabled.
+    HWND ownerDuring = nullptr;
+    bool ownerEnabledDuring = true;
     BOOL OnInitDialog() override
     {
         CDialog::OnInitDialog();
@@ -247,6 +250,8 @@ public:
 protected:
     afx_msg LRESULT OnTick(WPARAM, LPARAM)
     {
+        ownerDuring = ::GetWindow(m_hWnd, GW_OWNER);
+        ownerEnabledDuring = ownerDuring != nullptr && ::IsWindowEnabled(ownerDuring);
         if (g_dialogClock)
             g_dialogClock->Advance(500);
         return 0;
@@ -277,9 +282,10 @@ TEST_F(MfcTest, ModalDialogEndedFromATimerReturnsItsCode)
         owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
     CTimerDialog dlg;
     dlg.m_pParentWnd = &owner;
-    bool ownerDisabledDuring = false;
     EXPECT_EQ(dlg.DoModal(), 77);
-    (void)ownerDisabledDuring;
+    // The owner is disabled while the dialog runs and enabled again when it ends.
+    EXPECT_EQ(dlg.ownerDuring, owner.m_hWnd);
+    EXPECT_FALSE(dlg.ownerEnabledDuring);
     EXPECT_EQ(dlg.initCalls, 1);
     EXPECT_EQ(dlg.m_hWnd, nullptr);
     EXPECT_TRUE(owner.IsWindowEnabled());

@@ -186,6 +186,71 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip)
     EXPECT_EQ(u.right, 50);
 }
 
+// LockWindowUpdate: one window at a time; it and its children are not painted while locked and
+// their DCs draw nothing; unlocking paints what waited (all of it when a DC drew meanwhile).
+TEST_F(PaintTest, LockWindowUpdateHoldsPaintingOfTheWindowAndItsChildren)
+{
+    Painter top, child, other;
+    HWND hTop = Track(
+        CreateTestWindow(WS_OVERLAPPED | WS_VISIBLE, 10, 10, 120, 80, nullptr, top.handler()));
+    HWND hChild = CreateTestWindow(WS_CHILD | WS_VISIBLE, 20, 20, 40, 30, hTop, child.handler());
+    HWND hOther = Track(
+        CreateTestWindow(WS_OVERLAPPED | WS_VISIBLE, 200, 10, 50, 50, nullptr, other.handler()));
+    ASSERT_TRUE(pelvar::PumpUntil(
+        [&] { return top.paints == 1 && child.paints == 1 && other.paints == 1; }));
+
+    ASSERT_TRUE(LockWindowUpdate(hTop));
+    EXPECT_FALSE(LockWindowUpdate(hOther)); // one window at a time
+    EXPECT_FALSE(LockWindowUpdate(hTop));
+    RECT corner{0, 0, 10, 10};
+    InvalidateRect(hTop, &corner, FALSE);
+    InvalidateRect(hChild, nullptr, FALSE);
+    InvalidateRect(hOther, nullptr, FALSE);
+    UpdateWindow(hTop);
+    RedrawWindow(hChild, nullptr, nullptr, RDW_UPDATENOW);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return other.paints == 2; }));
+    pelvar::ProcessPendingEvents();
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, hTop, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(top.paints, 1);
+    EXPECT_EQ(child.paints, 1);
+    RECT waiting;
+    EXPECT_TRUE(GetUpdateRect(hTop, &waiting, FALSE));
+
+    // Unlocked: the waiting regions are painted, and only they.
+    EXPECT_TRUE(LockWindowUpdate(nullptr));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return top.paints == 2 && child.paints == 2; }));
+    EXPECT_EQ(top.lastPaint.right, 10);
+    EXPECT_EQ(top.lastPaint.bottom, 10);
+    EXPECT_EQ(pelvar::GetWindowPixel(hTop, 5, 5), kColors[1]);
+    EXPECT_EQ(pelvar::GetWindowPixel(hTop, 100, 70), kColors[0]);
+    EXPECT_EQ(pelvar::GetWindowPixel(hChild, 39, 29), kColors[1]);
+
+    // Drawing into a locked window's child is dropped, and unlocking repaints all of the window.
+    ASSERT_TRUE(LockWindowUpdate(hTop));
+    HDC dc = GetDC(hChild);
+    HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+    RECT r{0, 0, 10, 10};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    ReleaseDC(hChild, dc);
+    EXPECT_EQ(pelvar::GetWindowPixel(hChild, 5, 5), kColors[1]);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(top.paints, 2);
+    EXPECT_TRUE(LockWindowUpdate(nullptr));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return top.paints == 3 && child.paints == 3; }));
+    EXPECT_EQ(pelvar::GetWindowPixel(hTop, 100, 70), kColors[2]);
+    EXPECT_EQ(pelvar::GetWindowPixel(hChild, 5, 5), kColors[2]);
+
+    // Unlocked, another window can be locked; a destroyed locked window gives its lock up.
+    ASSERT_TRUE(LockWindowUpdate(hOther));
+    DestroyWindow(hOther);
+    EXPECT_TRUE(LockWindowUpdate(hTop));
+    EXPECT_TRUE(LockWindowUpdate(nullptr));
+    EXPECT_TRUE(LockWindowUpdate(nullptr)); // nothing locked: nothing to do
+    EXPECT_FALSE(LockWindowUpdate(hOther));
+}
+
 TEST_F(PaintTest, ResizingInvalidatesOnlyTheNewAreaUnlessTheClassRedrawsWhole)
 {
     Painter p;

@@ -1,6 +1,7 @@
 // The owner-drawn list: visible rows painted through the owner in pixels, clicks and double
 // clicks turned into rows and columns under scrolling, the keys that move the selection and
-// the page, the wheel, and the focus notice to the parent.
+// the page, the wheel, the scroll bar and the locked repaint, and the focus notice to the
+// parent.
 #include "ui/controls/ListCtrlExt.h"
 
 #include "platform/win/GuiApplication.h"
@@ -305,6 +306,71 @@ TEST_F(ListCtrlExtTest, ScrollRequestsAndTheWheelStayInRange)
     pelvar::SimulateWheel(m_list.m_hWnd, POINT{50, 50}, 1200);
     pelvar::ProcessPendingEvents();
     EXPECT_EQ(m_list.GetScrollPosition(), 0);
+}
+
+TEST_F(ListCtrlExtTest, TheScrollBarFollowsTheRowsThePageAndThePosition)
+{
+    auto expectBar = [&](int nMax, UINT nPage, int nPos)
+    {
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        ASSERT_TRUE(m_list.GetScrollInfo(SB_VERT, &si));
+        EXPECT_EQ(si.nMin, 0);
+        EXPECT_EQ(si.nMax, nMax);
+        EXPECT_EQ(si.nPage, nPage);
+        EXPECT_EQ(si.nPos, nPos);
+        EXPECT_EQ(m_list.GetScrollPosition(), nPos);
+    };
+    // Ten rows, four of them a page.
+    expectBar(9, 4, 0);
+    m_list.ScrollTo(5);
+    expectBar(9, 4, 5);
+    m_list.ScrollTo(50);
+    expectBar(9, 4, 6);
+    // Rows go: the position stays within the last page.
+    m_list.DeleteItem(9);
+    expectBar(8, 4, 5);
+    SetRows(3);
+    expectBar(2, 3, 0);
+    // A taller list has a longer page and scrolls less far.
+    SetRows(10);
+    m_list.ScrollTo(6);
+    m_list.SetWindowPos(nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    expectBar(9, 6, 4);
+    Repaint();
+    ASSERT_EQ(m_owner.rows.size(), 6u);
+    EXPECT_EQ(m_owner.rows.front().first, 4);
+    EXPECT_EQ(m_owner.rows.back().first, 9);
+}
+
+// A scroll request or a wheel notch runs the list view's own handling with window updates
+// locked, then the list is painted once at its new position and the lock is given back.
+TEST_F(ListCtrlExtTest, ScrollingPaintsOnceWithUpdatesLockedMeanwhile)
+{
+    Repaint();
+    m_owner.Clear();
+    m_list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_list.GetScrollPos(SB_VERT), 1);
+    ASSERT_EQ(m_owner.rows.size(), 4u); // one paint of the four visible rows
+    EXPECT_EQ(m_owner.rows[0].first, 1);
+    EXPECT_EQ(pelvar::GetWindowPixel(m_list.m_hWnd, 0, 2), RowColor(1));
+
+    // The list holds no lock now: its parent can be locked, and then the list's scrolling
+    // waits for the parent to be unlocked before it shows.
+    ASSERT_TRUE(::LockWindowUpdate(m_parent.m_hWnd));
+    m_owner.Clear();
+    m_list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)),
+                       MAKELPARAM(50, 50));
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_list.GetScrollPosition(), 3);
+    EXPECT_TRUE(m_owner.rows.empty());
+    EXPECT_EQ(pelvar::GetWindowPixel(m_list.m_hWnd, 0, 2), RowColor(1));
+    EXPECT_TRUE(::LockWindowUpdate(nullptr));
+    pelvar::ProcessPendingEvents();
+    ASSERT_EQ(m_owner.rows.size(), 4u);
+    EXPECT_EQ(m_owner.rows[0].first, 3);
+    EXPECT_EQ(pelvar::GetWindowPixel(m_list.m_hWnd, 0, 2), RowColor(3));
 }
 
 TEST_F(ListCtrlExtTest, LosingTheFocusTellsTheParent)
