@@ -421,8 +421,8 @@ void CBlockWnd::Draw(CDC* pDC)
 
 BOOL CBlockWnd::CreateBlock(CWnd* pParent, UINT nID)
 {
-    LPCTSTR lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), nullptr,
-                                            nullptr);
+    LPCTSTR lpszClass =
+        AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), nullptr, nullptr);
     return CreateEx(0, lpszClass, "", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, m_rect.left,
                     m_rect.top, m_rect.Width(), m_rect.Height(), CWnd::SafeHwnd(pParent),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)));
@@ -539,8 +539,8 @@ CPage::~CPage()
         DestroyWindow();
 }
 
-void CPage::Attach(CPageController* pController, CContext* pContext,
-                   IPageItemName2Object* pFactory, const CString& strName)
+void CPage::Attach(CPageController* pController, CContext* pContext, IPageItemName2Object* pFactory,
+                   const CString& strName)
 {
     m_pController = pController;
     m_pContext = pContext;
@@ -635,8 +635,8 @@ void CPage::BuildObjects(CItemSet* pSet, UINT& nNextID)
 BOOL CPage::CreatePage(CWnd* pParent, const CString& strLayoutPath)
 {
     m_strLayoutPath = strLayoutPath;
-    LPCTSTR lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), nullptr,
-                                            nullptr);
+    LPCTSTR lpszClass =
+        AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), nullptr, nullptr);
     if (!CreateEx(0, lpszClass, "", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                   CWnd::SafeHwnd(pParent), nullptr))
         return FALSE;
@@ -834,8 +834,8 @@ LRESULT CPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (pLine && pLine->IsMovable())
         {
             CItemSet* pSet = pLine->GetPageItem()->GetParentSet();
-            ::SetCursor(::LoadCursor(nullptr, pSet && pSet->IsHorizontal() ? IDC_SIZEWE
-                                                                             : IDC_SIZENS));
+            ::SetCursor(
+                ::LoadCursor(nullptr, pSet && pSet->IsHorizontal() ? IDC_SIZEWE : IDC_SIZENS));
             return TRUE;
         }
         break;

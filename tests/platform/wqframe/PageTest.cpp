@@ -37,8 +37,8 @@ public:
     {
         CRect rc;
         GetClientRect(&rc);
-        pDC->FillSolidRect(&rc, _GetParameter("colour") == "red" ? RGB(200, 40, 40)
-                                                                  : RGB(40, 80, 200));
+        pDC->FillSolidRect(&rc,
+                           _GetParameter("colour") == "red" ? RGB(200, 40, 40) : RGB(40, 80, 200));
     }
     std::vector<UINT> messages;
     std::vector<UINT> keys;
