@@ -439,7 +439,8 @@ void CBlockWnd::SetVisible(BOOL bVisible)
 {
     m_bVisible = bVisible;
     m_bShow = bVisible;
-    if (::IsWindow(m_hWnd))
+    // Every relayout passes through here: only a change reaches the window.
+    if (::IsWindow(m_hWnd) && ((GetStyle() & WS_VISIBLE) != 0) != (bVisible != FALSE))
         ShowWindow(bVisible ? SW_SHOW : SW_HIDE);
 }
 
