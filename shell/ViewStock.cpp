@@ -1,10 +1,22 @@
 #include "shell/ViewStock.h"
 
+#include "core/base/Debugger.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/ShellHooks.h"
 #include "shell/XContext.h"
 #include "shell/XPageController.h"
 #include "shell/XPageFactory.h"
+
+namespace
+{
+
+// WqFrame's warnings (a missing layout file, a page without creator) go to the program's log.
+void LogPageWarning(const char* pszLine)
+{
+    CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN, "%s", pszLine);
+}
+
+} // namespace
 
 IMPLEMENT_DYNCREATE(CViewStock, CView)
 
@@ -19,6 +31,7 @@ END_MESSAGE_MAP()
 
 CViewStock::CViewStock()
 {
+    wqframe::SetLogSink(&LogPageWarning);
     // The creator tables are filled here, before the first page is asked for.
     m_pPageFactory = new CXPageFactory(this);
     m_pContext = new CXContext;

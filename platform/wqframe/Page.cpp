@@ -46,11 +46,10 @@ void SetLogSink(void (*pfnSink)(const char*))
 
 void LogWarning(const CString& strText)
 {
-    CString strLine = "WARN  " + strText + "\r\n";
     if (g_pfnLogSink)
-        g_pfnLogSink(strLine);
+        g_pfnLogSink(strText + "\r\n");
     else
-        OutputDebugString(strLine);
+        OutputDebugString("WARN  " + strText + "\r\n");
 }
 
 } // namespace wqframe

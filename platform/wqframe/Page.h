@@ -22,8 +22,8 @@ using PageParamMap = std::map<CString, CString>;
 
 namespace wqframe
 {
-// Where the framework's warnings go (a line starting "WARN "); the debugger output when none is
-// set. The program points it at its log writer.
+// Where the framework's warnings go (one line each, ending in CR LF); without a sink they go to
+// the debugger output as "WARN  <line>". The program points it at its log writer.
 void SetLogSink(void (*pfnSink)(const char* pszLine));
 void LogWarning(const CString& strText);
 } // namespace wqframe

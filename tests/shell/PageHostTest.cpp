@@ -274,6 +274,29 @@ TEST_F(PageHostTest, TheViewShowsTheHomePageAndLaysItOutOnResize)
     EXPECT_TRUE(hisDestroyed);
 }
 
+std::vector<std::string> g_warnings;
+void CaptureWarning(const char* pszLine)
+{
+    g_warnings.emplace_back(pszLine);
+}
+
+TEST_F(PageHostTest, TheShippedHomeLayoutReadsCleanly)
+{
+    pelvar::SetAppPathOverride(PELVAR_SOURCE_DIR "data/");
+    m_pView = new CViewStock;
+    wqframe::SetLogSink(&CaptureWarning); // after the view pointed it at the log
+    g_warnings.clear();
+    ASSERT_TRUE(
+        m_pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &m_main, 59648));
+    wqframe::SetLogSink(nullptr);
+    EXPECT_TRUE(g_warnings.empty()) << g_warnings.front();
+    CPage* pPage = Controller()->GetCurrentPage();
+    ASSERT_NE(pPage, nullptr);
+    CBlockWnd* pGrid = pPage->GetBlockByName("zxggrid");
+    ASSERT_NE(pGrid, nullptr);
+    EXPECT_EQ(pGrid->GetRect(), CRect(0, 0, 300, 200));
+}
+
 TEST_F(PageHostTest, BeforeAnyLoginABlockFindsNoConnection)
 {
     CreateView();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/DebugOutput.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "tests/support/TestSupport.h"
@@ -132,7 +133,7 @@ protected:
     bool LogNames(const CString& strText) const
     {
         for (const std::string& line : g_log)
-            if (line.rfind("WARN", 0) == 0 && line.find(strText.GetString()) != std::string::npos)
+            if (line.find(strText.GetString()) != std::string::npos)
                 return true;
         return false;
     }
@@ -257,6 +258,18 @@ TEST_F(PageTest, BadLayoutsGiveAnEmptyPageAndAWarningNamingTheFile)
         EXPECT_TRUE(LogNames(pPage->GetLayoutPath()));
         m_controller->CalcRelayout(0, 0, 200, 100);
     }
+}
+
+TEST_F(PageTest, WithoutASinkWarningsGoToTheDebuggerOutput)
+{
+    wqframe::SetLogSink(nullptr);
+    std::vector<std::string> lines;
+    pelvar::SetDebugOutputSink([&](const char* psz) { lines.emplace_back(psz); });
+    CPage* pPage = m_controller->GotoPage("page_gone", {});
+    pelvar::SetDebugOutputSink(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "WARN  page layout missing: " + std::string(pPage->GetLayoutPath()) + "\r\n");
 }
 
 TEST_F(PageTest, OddSizesAreClampedAndAnUnknownSplitterKeepsItsRoomEmpty)
