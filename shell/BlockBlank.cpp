@@ -1,6 +1,6 @@
 #include "shell/BlockBlank.h"
 
-#include "platform/wqframe/PageController.h"
+#include "platform/wqframe/ViewBackgroundPainter.h"
 
 IMPLEMENT_DYNAMIC(CBlockBlank, CBlockWnd)
 

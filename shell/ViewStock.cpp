@@ -2,6 +2,7 @@
 
 #include "core/base/Debugger.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "platform/wqframe/ViewBackgroundPainter.h"
 #include "shell/ShellHooks.h"
 #include "shell/XContext.h"
 #include "shell/XPageController.h"

@@ -3,6 +3,7 @@
 #include "platform/win/DebugOutput.h"
 #include "platform/win/File.h"
 #include "platform/wqframe/PageController.h"
+#include "platform/wqframe/ViewBackgroundPainter.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
 

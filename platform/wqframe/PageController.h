@@ -114,22 +114,3 @@ private:
     CPage* m_pCurPage = nullptr;
     CRect m_rcPage;
 };
-
-// The background behind the pages: the skin's background colour over the page pane.
-class CViewBackgroundPainter
-{
-public:
-    static CViewBackgroundPainter* getInstance();
-    void Resize(int cx, int cy, CWnd* pView);
-    void OnSkinChanged();
-    // Fills rc of a DC with the background.
-    void Fill(CDC* pDC, const CRect& rc);
-    COLORREF GetColor();
-    CSize GetSize() const { return m_size; }
-
-private:
-    CViewBackgroundPainter() = default;
-    CSize m_size;
-    HWND m_hView = nullptr;
-    COLORREF m_clr = CLR_INVALID;
-};

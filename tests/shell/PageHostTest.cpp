@@ -8,6 +8,7 @@
 #include "platform/win/Image.h"
 #include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "platform/wqframe/ViewBackgroundPainter.h"
 #include "shell/BlockBlank.h"
 #include "shell/NewCWXManager.h"
 #include "shell/ShellMessages.h"
