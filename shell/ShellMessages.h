@@ -1,0 +1,11 @@
+#pragma once
+// Window messages of the shell that travel between the main window, the page pane and pages.
+#include "platform/win/WinDef.h"
+
+// Go to a page: wParam a constant page-name text (never freed), lParam a heap PageParamMap or
+// 0, deleted by the main window's handler whether the message was sent or posted.
+#define WM_PELVAR_GOTOPAGE 2050
+// Go back to the page shown before.
+#define WM_PELVAR_GOBACK 2053
+// The chart's position line: wParam the new whole percentage, lParam the previous value.
+#define WM_PELVAR_POSITIONLINE 3125
