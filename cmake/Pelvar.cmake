@@ -62,6 +62,14 @@ function(pelvar_test name)
     TIMEOUT 600)
 endfunction()
 
+# pelvar_test_definitions(<target> <sources...> <NAME="value">)
+# Defines a path of the build folder for the named sources of a test program only: the others
+# then compile the same in every clone and hit the compiler cache of another folder.
+function(pelvar_test_definitions target)
+  list(POP_BACK ARGN definition)
+  set_property(SOURCE ${ARGN} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS ${definition})
+endfunction()
+
 # pelvar_bench(<name> DEPS <targets...>)
 function(pelvar_bench name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
