@@ -6,18 +6,34 @@
 # and keep UTF-8 literals: they convert at their edge.
 
 set(PELVAR_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=GB18030)
+# What a "qt" source adds after the target's flags: the last -fexec-charset counts.
+set(PELVAR_QT_CHARSET_FLAGS -fexec-charset=UTF-8)
 # clang knows no execution charset but UTF-8: the fuzz build (its only use) keeps UTF-8
 # literals, which changes texts, not how bytes from outside are parsed.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(PELVAR_CHARSET_FLAGS -finput-charset=UTF-8)
+  set(PELVAR_QT_CHARSET_FLAGS)
 endif()
 
-# Applies the program charset to a target's sources, except those under a "qt" folder.
+# Applies the program charset to a target, and UTF-8 literals to its sources under a "qt"
+# folder. The charset is a flag of the whole target, not of each source, so that the target's
+# sources can share a precompiled header (and unity batches, which need the same); a "qt" source
+# takes neither: a precompiled header made with the program charset would give it GBK literals.
 function(pelvar_apply_charset target)
+  target_compile_options(${target} PRIVATE ${PELVAR_CHARSET_FLAGS})
   get_target_property(srcs ${target} SOURCES)
+  # The moc output of a target includes its "qt" headers, which must read as they do in the
+  # "qt" sources.
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    list(APPEND srcs ${binary_dir}/${target}_autogen/mocs_compilation.cpp)
+  endif()
   foreach(src IN LISTS srcs)
-    if(NOT src MATCHES "(^|/)qt/")
-      set_property(SOURCE ${src} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${PELVAR_CHARSET_FLAGS})
+    if(src MATCHES "(^|/)qt/|_autogen/")
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES
+        COMPILE_OPTIONS "${PELVAR_QT_CHARSET_FLAGS}" SKIP_PRECOMPILE_HEADERS ON
+        SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
 endfunction()
