@@ -38,6 +38,30 @@ function(pelvar_apply_charset target)
   endforeach()
 endfunction()
 
+# Precompiled headers: the standard library, and for the tests GoogleTest, are most of what a
+# source of ours compiles (tens of thousands of lines against a few hundred of its own). Each
+# library and test program makes its own, with its own flags and the program charset; the
+# program's own headers stay out, so that no source sees a declaration it did not include.
+option(PELVAR_PCH "Precompile the standard and GoogleTest headers per library and test program" ON)
+set(PELVAR_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib>
+  <cstring> <deque> <filesystem> <functional> <list> <map> <memory> <mutex> <optional> <set>
+  <sstream> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+set(PELVAR_TEST_PCH_HEADERS ${PELVAR_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+if(PELVAR_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  # What the compiler cache needs to store compiles that use a precompiled header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fpch-preprocess)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-Xclang -fno-pch-timestamp)
+  endif()
+endif()
+
+function(pelvar_precompile target)
+  if(PELVAR_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # pelvar_library(<target> [DEPS <targets...>] [QT])
 # One static library made of every .cpp below the current folder.
 function(pelvar_library target)
@@ -57,6 +81,7 @@ function(pelvar_library target)
     target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
   endif()
   pelvar_apply_charset(${target})
+  pelvar_precompile(${target} ${PELVAR_PCH_HEADERS})
 endfunction()
 
 # pelvar_test(<name> DEPS <targets...>)
@@ -72,6 +97,7 @@ function(pelvar_test name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock pelvar_test_main)
   pelvar_apply_charset(test_${name})
+  pelvar_precompile(test_${name} ${PELVAR_TEST_PCH_HEADERS})
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;PELVAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/rt-${name};PELVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"

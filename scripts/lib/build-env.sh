@@ -7,12 +7,12 @@
 # user made in the environment win; the user's ccache configuration file is not touched.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-# The plain, sanitizer and fuzz builds together; the default of 5 GB keeps only part of them.
-if [ -z "${CCACHE_MAXSIZE:-}" ] && command -v ccache >/dev/null; then
-  case $(ccache --get-config max_size 2>/dev/null) in
-    # Raised only when the configured size is the default or smaller.
-    ""|[0-9].*G|[0-9]G|[0-9]*M|[0-9]*K|0) export CCACHE_MAXSIZE=12G ;;
-  esac
+if command -v ccache >/dev/null; then
+  # Compiles that use a precompiled header are stored only with these (cmake/Pelvar.cmake).
+  if [ -z "${CCACHE_SLOPPINESS:-}" ]; then
+    CCACHE_SLOPPINESS=$(ccache --get-config sloppiness 2>/dev/null || true)
+    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
+  fi
 fi
 
 # stage <name> <command...>: runs the command and prints how long it took. When
