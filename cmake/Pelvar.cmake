@@ -6,20 +6,60 @@
 # and keep UTF-8 literals: they convert at their edge.
 
 set(PELVAR_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=GB18030)
+# What a "qt" source adds after the target's flags: the last -fexec-charset counts.
+set(PELVAR_QT_CHARSET_FLAGS -fexec-charset=UTF-8)
 # clang knows no execution charset but UTF-8: the fuzz build (its only use) keeps UTF-8
 # literals, which changes texts, not how bytes from outside are parsed.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(PELVAR_CHARSET_FLAGS -finput-charset=UTF-8)
+  set(PELVAR_QT_CHARSET_FLAGS)
 endif()
 
-# Applies the program charset to a target's sources, except those under a "qt" folder.
+# Applies the program charset to a target, and UTF-8 literals to its sources under a "qt"
+# folder. The charset is a flag of the whole target, not of each source, so that the target's
+# sources can share a precompiled header (and unity batches, which need the same); a "qt" source
+# takes neither: a precompiled header made with the program charset would give it GBK literals.
 function(pelvar_apply_charset target)
+  target_compile_options(${target} PRIVATE ${PELVAR_CHARSET_FLAGS})
   get_target_property(srcs ${target} SOURCES)
+  # The moc output of a target includes its "qt" headers, which must read as they do in the
+  # "qt" sources.
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    list(APPEND srcs ${binary_dir}/${target}_autogen/mocs_compilation.cpp)
+  endif()
   foreach(src IN LISTS srcs)
-    if(NOT src MATCHES "(^|/)qt/")
-      set_property(SOURCE ${src} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${PELVAR_CHARSET_FLAGS})
+    if(src MATCHES "(^|/)qt/|_autogen/")
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES
+        COMPILE_OPTIONS "${PELVAR_QT_CHARSET_FLAGS}" SKIP_PRECOMPILE_HEADERS ON
+        SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# Precompiled headers: the standard library, and for the tests GoogleTest, are most of what a
+# source of ours compiles (tens of thousands of lines against a few hundred of its own). Each
+# library and test program makes its own, with its own flags and the program charset; the
+# program's own headers stay out, so that no source sees a declaration it did not include.
+option(PELVAR_PCH "Precompile the standard and GoogleTest headers per library and test program" ON)
+set(PELVAR_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib>
+  <cstring> <deque> <filesystem> <functional> <list> <map> <memory> <mutex> <optional> <set>
+  <sstream> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+set(PELVAR_TEST_PCH_HEADERS ${PELVAR_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+if(PELVAR_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  # What the compiler cache needs to store compiles that use a precompiled header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fpch-preprocess)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-Xclang -fno-pch-timestamp)
+  endif()
+endif()
+
+function(pelvar_precompile target)
+  if(PELVAR_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
 endfunction()
 
 # pelvar_library(<target> [DEPS <targets...>] [QT])
@@ -41,6 +81,7 @@ function(pelvar_library target)
     target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
   endif()
   pelvar_apply_charset(${target})
+  pelvar_precompile(${target} ${PELVAR_PCH_HEADERS})
 endfunction()
 
 # pelvar_test(<name> DEPS <targets...>)
@@ -56,10 +97,19 @@ function(pelvar_test name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock pelvar_test_main)
   pelvar_apply_charset(test_${name})
+  pelvar_precompile(test_${name} ${PELVAR_TEST_PCH_HEADERS})
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;PELVAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/rt-${name};PELVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
     TIMEOUT 600)
+endfunction()
+
+# pelvar_test_definitions(<target> <sources...> <NAME="value">)
+# Defines a path of the build folder for the named sources of a test program only: the others
+# then compile the same in every clone and hit the compiler cache of another folder.
+function(pelvar_test_definitions target)
+  list(POP_BACK ARGN definition)
+  set_property(SOURCE ${ARGN} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS ${definition})
 endfunction()
 
 # pelvar_bench(<name> DEPS <targets...>)
