@@ -75,9 +75,11 @@ protected:
     }
 
     // Starts the peer and waits until its window can be found by title.
-    HWND StartPeer(std::vector<std::string> args, const char* title, PROCESS_INFORMATION* out)
+    HWND StartPeer(const std::vector<std::string>& peerArgs, const char* title,
+                   PROCESS_INFORMATION* out)
     {
-        args.insert(args.begin(), PELVAR_PEER);
+        std::vector<std::string> args{std::string(PELVAR_PEER)};
+        args.insert(args.end(), peerArgs.begin(), peerArgs.end());
         PROCESS_INFORMATION pi{};
         if (!pelvar::StartProcess(args, nullptr, &pi))
             return nullptr;
