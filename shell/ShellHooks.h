@@ -25,6 +25,14 @@ struct ShellHooks
     std::function<BOOL(const CString& strPage, int nIndex)> triggerTipHasTip;
     std::function<void(const CString& strPage, int nIndex)> triggerTipShowTip;
 
+    // Start-up and shut-down of the feature folders' stores: loadStores runs after the skin is
+    // unpacked and before the main window exists (the indicator files, the diagnosis store, the
+    // dividend, goods and block files, the screening cache, the news state, the signature tips);
+    // saveIndicatorColors first at shut-down, saveStores after the settings are written.
+    std::function<void()> loadStores;
+    std::function<void()> saveIndicatorColors;
+    std::function<void()> saveStores;
+
     // Creators by the names of the page factory (exact case).
     std::map<CString, PageCreator> pageCreators;
     std::map<CString, BlockCreator> blockCreators;
