@@ -2,12 +2,14 @@
 
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
+#include "platform/win/Process.h"
 #include "platform/wqframe/Page.h"
 #include "shell/ShellMessages.h"
 #include "shell/ViewStock.h"
 #include "shell/XPageController.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace
 {
@@ -29,6 +31,8 @@ enum : UINT
     kMsgUserCenter = 3055,
     kMsgTradePlanAlarm = 3462,
     kMsgKickOut = 42767,
+    kMsgPointerRecord3066 = 3066,
+    kMsgPointerRecord3087 = 3087,
 };
 
 // The caption and status rows' plain look until their content lands: the skin's panel colour
@@ -169,6 +173,19 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
+    // These carry pointers into this process: from another process they would make the
+    // handlers read and free foreign addresses.
+    for (UINT nMsg : std::initializer_list<UINT>{WM_PELVAR_GOTOPAGE, kMsgKeyboardPick,
+                                                 kMsgPointerRecord3066, kMsgPointerRecord3087})
+        pelvar::RefuseForeignMessage(nMsg);
+    pelvar::SetForeignMessageSink(
+        [](UINT nMsg, DWORD dwPid)
+        {
+            CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                         "CMainFrame: message %u from process %u dropped\r\n", nMsg,
+                                         static_cast<unsigned>(dwPid));
+        });
+
     // The panes paint from the skin caches, so they are filled before the panes exist.
     LoadSkinColors();
     LoadSkinFonts();
