@@ -3,6 +3,10 @@
 #include "core/base/AppPath.h"
 #include "core/base/Debugger.h"
 #include "core/base/SystemInfo.h"
+#include "core/goods/BlockGroups.h"
+#include "core/goods/FHSP.h"
+#include "core/goods/GoodsJBM.h"
+#include "core/goods/GoodsTable.h"
 #include "core/goods/GroupFile.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/Path.h"
@@ -89,6 +93,11 @@ BOOL CPelvarApp::InitInstance()
     if (!PathFileExists(strSelf))
         CreateDirectory(strSelf, nullptr);
 
+    // 9. The indicator files.
+    ShellHooks& hooks = GetShellHooks();
+    if (hooks.loadIndicatorFiles)
+        hooks.loadIndicatorFiles();
+
     // 10. The skin; a missing pack leaves the folder as it is and start-up goes on.
     const CString strTemplate = SkinPack::ChooseTemplate(info.m_strSkinTemplate);
     SkinPack::Unpack(GetSkinRootPath() + strTemplate, "skn");
@@ -96,9 +105,18 @@ BOOL CPelvarApp::InitInstance()
     pManager->SetResourcePath(GetSkinRootPath());
     pManager->ChangeTemplate(strTemplate);
 
-    // 9, 11 to 18: the stores of the feature folders.
-    if (const auto& load = GetShellHooks().loadStores)
-        load();
+    // 11. to 18. Each loader logs its own failures; start-up goes on whatever they return.
+    if (hooks.openDiagnosisStore)
+        hooks.openDiagnosisStore();
+    LoadFHSPData();
+    LoadGoodsJBM(GetGoodsJBMTable());
+    CGoodsTable* pGoods = GetGoodsTable();
+    pGoods->LoadHZ();
+    pGoods->LoadDYZ();
+    pGoods->Load();
+    LoadBlockGroups();
+    if (hooks.loadLaterStores)
+        hooks.loadLaterStores();
 
     // 19. The main window.
     auto* pFrame = new CMainFrame;
@@ -118,13 +136,20 @@ int CPelvarApp::ExitInstance()
 {
     if (m_bStarted)
     {
-        if (const auto& save = GetShellHooks().saveIndicatorColors)
-            save();
+        ShellHooks& hooks = GetShellHooks();
+        if (hooks.saveIndicatorColors)
+            hooks.saveIndicatorColors();
         CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CPelvarApp::ExitInstance\r\n");
         CDebugger::GetInstance().StopAndWait();
         CSystemInfo::GetInstance().Save();
-        if (const auto& save = GetShellHooks().saveStores)
-            save();
+        if (hooks.closeEarlyStores)
+            hooks.closeEarlyStores();
+        SaveBlockGroups();
+        FreeBlockGroups();
+        GetGoodsTable()->Save();
+        DestroyGoodsTable();
+        if (hooks.saveLaterStores)
+            hooks.saveLaterStores();
         SkinPack::RemoveUnpacked();
         if (m_hMutex != nullptr)
             ::CloseHandle(m_hMutex);

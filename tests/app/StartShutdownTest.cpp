@@ -24,18 +24,21 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
     pelvar::SetAppPathOverride(dir.str().c_str());
     std::vector<std::string> calls;
     ShellHooks& hooks = GetShellHooks();
-    hooks.loadStores = [&]
-    {
-        // The stores load before the main window exists.
-        calls.push_back(GetMainFrameHwnd() ? "load after window" : "load");
-    };
+    // The stores load before the main window exists.
+    auto before = [&](const char* name)
+    { calls.push_back(std::string(name) + (GetMainFrameHwnd() ? " after the window" : "")); };
+    hooks.loadIndicatorFiles = [&] { before("indicator files"); };
+    hooks.openDiagnosisStore = [&] { before("diagnosis"); };
+    hooks.loadLaterStores = [&] { before("later stores"); };
     hooks.saveIndicatorColors = [&] { calls.push_back("indicator colours"); };
-    hooks.saveStores = [&]
+    hooks.closeEarlyStores = [&]
     {
         // The settings are written before the stores.
-        calls.push_back(std::filesystem::exists(dir.path() / "pelvar.config") ? "stores"
-                                                                              : "stores first");
+        calls.push_back(std::filesystem::exists(dir.path() / "pelvar.config")
+                            ? "early stores"
+                            : "early stores before the settings");
     };
+    hooks.saveLaterStores = [&] { calls.push_back("later stores saved"); };
 
     {
         CPelvarApp app;
@@ -52,11 +55,10 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
         EXPECT_EQ(GetMainFrameHwnd(), nullptr);
         app.ExitInstance();
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"load", "indicator colours", "stores"}));
-
-    hooks.loadStores = nullptr;
-    hooks.saveIndicatorColors = nullptr;
-    hooks.saveStores = nullptr;
+    EXPECT_EQ(calls, (std::vector<std::string>{"indicator files", "diagnosis", "later stores",
+                                               "indicator colours", "early stores",
+                                               "later stores saved"}));
+    hooks = ShellHooks();
     pelvar::SetAppPathOverride("");
 }
 
