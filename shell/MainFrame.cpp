@@ -2,7 +2,10 @@
 
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
+#include "platform/win/Menu.h"
+#include "platform/win/NotifyIcon.h"
 #include "platform/win/Process.h"
+#include "platform/win/Resource.h"
 #include "platform/wqframe/Page.h"
 #include "shell/ShellMessages.h"
 #include "shell/ViewStock.h"
@@ -32,6 +35,14 @@ enum : UINT
     kMsgTradePlanAlarm = 3462,
     kMsgKickOut = 42767,
     kMsgPointerRecord3066 = 3066,
+    kCmdTrayShow = 694,
+    kCmdTrayExit = 695,
+    kCmdSysRestore = 35101,
+    kCmdSysMinimize = 35102,
+    kCmdSysMaximize = 35103,
+    kCmdSysClose = 35104,
+    kTrayIconId = 1,
+    kTaskbarRightClick = 0x313,
     kMsgPointerRecord3087 = 3087,
 };
 
@@ -65,6 +76,25 @@ bool IsRoutedKey(UINT nChar, bool bKeyDown)
     default:
         return false;
     }
+}
+
+UINT TrayMessage()
+{
+    static const UINT s_nMsg =
+        ::RegisterWindowMessage("Tray.{47BCDAC1-2E6F-4f9a-9A3F-68A3B97CE33F}");
+    return s_nMsg;
+}
+
+// Opens the first popup of a menu resource at the cursor; the choice comes as a command.
+void TrackMenuAtCursor(CWnd* pWnd, UINT nMenuId, UINT nFlags)
+{
+    HMENU hMenu = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(nMenuId));
+    if (hMenu == nullptr)
+        return;
+    POINT pt;
+    ::GetCursorPos(&pt);
+    ::TrackPopupMenu(::GetSubMenu(hMenu, 0), nFlags, pt.x, pt.y, 0, pWnd->GetSafeHwnd(), nullptr);
+    ::DestroyMenu(hMenu);
 }
 
 } // namespace
@@ -148,6 +178,14 @@ ON_MESSAGE(kMsgTradePlanAlarm, OnLaterHandler)
 ON_MESSAGE(WM_UPDATE_CHECK, OnLaterHandler)
 ON_MESSAGE(WM_BLOCK_DOWNLOAD, OnLaterHandler)
 ON_MESSAGE(kMsgKickOut, OnLaterHandler)
+ON_COMMAND(kCmdTrayShow, OnTrayShow)
+ON_COMMAND(kCmdTrayExit, OnTrayExit)
+ON_COMMAND(kCmdSysRestore, OnSysRestore)
+ON_COMMAND(kCmdSysMinimize, OnSysMinimize)
+ON_COMMAND(kCmdSysMaximize, OnSysMaximize)
+ON_COMMAND(kCmdSysClose, OnSysClose)
+ON_UPDATE_COMMAND_UI(kCmdSysRestore, OnUpdateSysRestore)
+ON_UPDATE_COMMAND_UI(kCmdSysMaximize, OnUpdateSysMaximize)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -206,12 +244,33 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     ApplySkin();
     CenterWindow();
     ::RegisterHotKey(m_hWnd, kHotKeyId, MOD_CONTROL | MOD_SHIFT, 'X');
+    AddTrayIcon();
     SetForegroundWindow();
     return 0;
 }
 
+void CMainFrame::AddTrayIcon()
+{
+    NOTIFYICONDATA nid{};
+    nid.cbSize = sizeof(nid);
+    nid.hWnd = m_hWnd;
+    nid.uID = kTrayIconId;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid.uCallbackMessage = TrayMessage();
+    nid.hIcon = static_cast<HICON>(
+        ::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(128), IMAGE_ICON, 16, 16, 0));
+    ::LoadString(AfxGetResourceHandle(), 128, nid.szTip, sizeof(nid.szTip));
+    ::Shell_NotifyIcon(NIM_ADD, &nid);
+}
+
 void CMainFrame::OnDestroy()
 {
+    // The icon is removed while the window that owns it still exists.
+    NOTIFYICONDATA nid{};
+    nid.cbSize = sizeof(nid);
+    nid.hWnd = m_hWnd;
+    nid.uID = kTrayIconId;
+    ::Shell_NotifyIcon(NIM_DELETE, &nid);
     ::UnregisterHotKey(m_hWnd, kHotKeyId);
     if (GetMainFrameHwnd() == m_hWnd)
         SetMainFrameHwnd(nullptr);
@@ -420,6 +479,81 @@ LRESULT CMainFrame::OnLaterHandler(WPARAM wParam, LPARAM lParam)
         CDebugger::LEVEL_INFO, "CMainFrame: message %u (%lld, %lld) not handled yet\r\n",
         pMsg ? pMsg->message : 0u, static_cast<long long>(wParam), static_cast<long long>(lParam));
     return 0;
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == TrayMessage())
+    {
+        OnTrayNotify(wParam, lParam);
+        return 0;
+    }
+    if (message == kTaskbarRightClick)
+    {
+        TrackMenuAtCursor(this, 35100, TPM_BOTTOMALIGN | TPM_RIGHTBUTTON);
+        return 0;
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+void CMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != kTrayIconId)
+        return;
+    if (lParam == WM_LBUTTONDBLCLK)
+        OnSysRestore();
+    else if (lParam == WM_RBUTTONUP)
+    {
+        SetForegroundWindow();
+        TrackMenuAtCursor(this, 693, TPM_RIGHTALIGN);
+        PostMessage(WM_NULL, 0, 0);
+    }
+}
+
+void CMainFrame::OnTrayShow()
+{
+    OnSysRestore();
+}
+
+void CMainFrame::OnTrayExit()
+{
+    PostMessage(WM_CLOSE, 0, 0);
+}
+
+// Without the caption pane's buttons the window commands go through the system commands.
+void CMainFrame::OnSysRestore()
+{
+    if (IsIconic())
+        ShowWindow(SW_RESTORE);
+    else if (IsZoomed() || !IsWindowVisible())
+        ShowWindow(SW_SHOW);
+    else
+        PostMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
+void CMainFrame::OnSysMinimize()
+{
+    PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void CMainFrame::OnSysMaximize()
+{
+    PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+}
+
+void CMainFrame::OnSysClose()
+{
+    PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void CMainFrame::OnUpdateSysRestore(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsZoomed());
+}
+
+void CMainFrame::OnUpdateSysMaximize(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!IsZoomed());
 }
 
 void CMainFrame::PostGotoChart(const char* pszGoodsId)

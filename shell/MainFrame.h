@@ -65,6 +65,7 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
 
     void RegisterWheelWindow(CWnd* pWnd);
@@ -94,10 +95,20 @@ protected:
     afx_msg LRESULT OnGoBack(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGoodsTableReady(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnLaterHandler(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTrayShow();
+    afx_msg void OnTrayExit();
+    afx_msg void OnSysRestore();
+    afx_msg void OnSysMinimize();
+    afx_msg void OnSysMaximize();
+    afx_msg void OnSysClose();
+    afx_msg void OnUpdateSysRestore(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateSysMaximize(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
     BOOL RouteKey(MSG* pMsg);
+    void OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    void AddTrayIcon();
     BOOL RouteWheel(MSG* pMsg);
     void PostGotoChart(const char* pszGoodsId);
 

@@ -223,6 +223,23 @@ TEST_F(MainFrameTest, DestroyedWheelWindowIsDroppedAtTheNextWheel)
     delete pWnd;
 }
 
+TEST_F(MainFrameTest, TrayDoubleClickRestoresAndSystemCommandsMinimise)
+{
+    const UINT tray = RegisterWindowMessage("Tray.{47BCDAC1-2E6F-4f9a-9A3F-68A3B97CE33F}");
+    m_pFrame->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(m_pFrame->IsIconic());
+    m_pFrame->SendMessage(tray, 2, WM_LBUTTONDBLCLK); // not our icon
+    EXPECT_TRUE(m_pFrame->IsIconic());
+    m_pFrame->SendMessage(tray, 1, WM_LBUTTONDBLCLK);
+    EXPECT_FALSE(m_pFrame->IsIconic());
+    EXPECT_TRUE(m_pFrame->IsWindowVisible());
+
+    m_pFrame->SendMessage(WM_COMMAND, 35102, 0);
+    EXPECT_TRUE(pelvar::PumpUntil([&] { return m_pFrame->IsIconic() != FALSE; }, 2000));
+    m_pFrame->SendMessage(WM_COMMAND, 694, 0); // the tray menu's "show"
+    EXPECT_FALSE(m_pFrame->IsIconic());
+}
+
 TEST(PelvarAppTest, DefaultCustomGroups)
 {
     testsupport::TempDir dir;
