@@ -42,6 +42,7 @@ enum : UINT
     kCmdSysMaximize = 35103,
     kCmdSysClose = 35104,
     kTrayIconId = 1,
+    kTimerRetestSpeed = 1100,
     kTaskbarRightClick = 0x313,
     kMsgPointerRecord3087 = 3087,
 };
@@ -243,6 +244,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     ApplySkin();
     CenterWindow();
+    // The first speed test starts one second after creation.
+    SetTimer(kTimerRetestSpeed, 1000, nullptr);
     ::RegisterHotKey(m_hWnd, kHotKeyId, MOD_CONTROL | MOD_SHIFT, 'X');
     AddTrayIcon();
     SetForegroundWindow();
@@ -431,6 +434,12 @@ LRESULT CMainFrame::OnNcHitTest(CPoint point)
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == kTimerRetestSpeed)
+    {
+        KillTimer(kTimerRetestSpeed);
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO,
+                                     "CMainFrame::OnTimer: speed test not available yet\r\n");
+    }
     CFrameWnd::OnTimer(nIDEvent);
 }
 
