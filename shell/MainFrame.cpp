@@ -6,6 +6,7 @@
 #include "platform/win/NotifyIcon.h"
 #include "platform/win/Process.h"
 #include "platform/win/Resource.h"
+#include "platform/wqc/HttpClient.h"
 #include "platform/wqframe/Page.h"
 #include "shell/ShellMessages.h"
 #include "shell/ViewStock.h"
@@ -275,6 +276,7 @@ void CMainFrame::OnDestroy()
     nid.uID = kTrayIconId;
     ::Shell_NotifyIcon(NIM_DELETE, &nid);
     ::UnregisterHotKey(m_hWnd, kHotKeyId);
+    IHttpClient::Destory();
     if (GetMainFrameHwnd() == m_hWnd)
         SetMainFrameHwnd(nullptr);
     CFrameWnd::OnDestroy();

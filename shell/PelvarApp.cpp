@@ -1,6 +1,7 @@
 #include "shell/PelvarApp.h"
 
 #include "core/base/AppPath.h"
+#include "core/base/CrashDump.h"
 #include "core/base/Debugger.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/BlockGroups.h"
@@ -12,6 +13,7 @@
 #include "platform/win/Path.h"
 #include "platform/win/Resource.h"
 #include "platform/win/Sync.h"
+#include "platform/wqc/HttpClient.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellHooks.h"
@@ -80,9 +82,14 @@ BOOL CPelvarApp::InitInstance()
         return FALSE;
     m_bStarted = TRUE;
 
+    // 2. The crash report writer, keeping the filter it replaces.
+    InstallCrashDumpFilter();
+
     // 3. The log writer reads "Debugger.ini" on construction.
     CDebugger& debugger = CDebugger::GetInstance();
     debugger.Log(CDebugger::LEVEL_INFO, "CPelvarApp::InitInstance: start\r\n");
+    // 4.
+    IHttpClient::Initial();
     CWinApp::InitInstance();
 
     // 6. to 8.
@@ -154,6 +161,7 @@ int CPelvarApp::ExitInstance()
         if (m_hMutex != nullptr)
             ::CloseHandle(m_hMutex);
         m_hMutex = nullptr;
+        RestoreCrashDumpFilter();
     }
     return CWinApp::ExitInstance();
 }
