@@ -159,7 +159,8 @@ TEST_F(MainFrameTest, ThreeRowsAndTheMinimumSize)
     // The skin caches were filled at creation.
     EXPECT_NE(GetSkinCursorSlot(0), nullptr);
     EXPECT_EQ(GetMainFrameHwnd(), m_pFrame->GetSafeHwnd());
-    m_pFrame->DestroyWindow();
+    m_pFrame->DestroyWindow(); // deletes the frame
+    m_pFrame = nullptr;
     EXPECT_EQ(GetMainFrameHwnd(), nullptr);
 }
 
