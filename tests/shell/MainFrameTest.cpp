@@ -224,7 +224,7 @@ TEST_F(MainFrameTest, DestroyedWheelWindowIsDroppedAtTheNextWheel)
     delete pWnd;
 }
 
-TEST_F(MainFrameTest, TrayDoubleClickRestoresAndSystemCommandsMinimise)
+TEST_F(MainFrameTest, TrayHotKeyAndSystemCommandsShowAndHide)
 {
     const UINT tray = RegisterWindowMessage("Tray.{47BCDAC1-2E6F-4f9a-9A3F-68A3B97CE33F}");
     m_pFrame->ShowWindow(SW_MINIMIZE);
@@ -239,6 +239,13 @@ TEST_F(MainFrameTest, TrayDoubleClickRestoresAndSystemCommandsMinimise)
     EXPECT_TRUE(pelvar::PumpUntil([&] { return m_pFrame->IsIconic() != FALSE; }, 2000));
     m_pFrame->SendMessage(WM_COMMAND, 694, 0); // the tray menu's "show"
     EXPECT_FALSE(m_pFrame->IsIconic());
+
+    // The hot key hides the visible window and shows the hidden one.
+    EXPECT_TRUE(Translate(WM_HOTKEY, CMainFrame::kHotKeyId));
+    EXPECT_FALSE(m_pFrame->IsWindowVisible());
+    EXPECT_TRUE(Translate(WM_HOTKEY, CMainFrame::kHotKeyId));
+    EXPECT_TRUE(m_pFrame->IsWindowVisible());
+    EXPECT_FALSE(Translate(WM_HOTKEY, 1)); // not ours
 }
 
 TEST(PelvarAppTest, DefaultCustomGroups)
