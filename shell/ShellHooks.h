@@ -25,6 +25,21 @@ struct ShellHooks
     std::function<BOOL(const CString& strPage, int nIndex)> triggerTipHasTip;
     std::function<void(const CString& strPage, int nIndex)> triggerTipShowTip;
 
+    // Start-up and shut-down of the feature folders' stores, around the core's own (settings,
+    // dividends, fundamentals, goods, block groups), in this order. At start-up, before the main
+    // window exists: loadIndicatorFiles (the indicator, parameter, combination and common
+    // files), after the skin openDiagnosisStore, after the block groups loadLaterStores (the
+    // indicator catalogue with its colours, the screening cache, the news state, the signature
+    // tips). At shut-down: saveIndicatorColors first, closeEarlyStores after the settings (the
+    // news prefetcher, the diagnosis store), saveLaterStores after the goods file (the
+    // screening cache, the tip window and the popups).
+    std::function<void()> loadIndicatorFiles;
+    std::function<void()> openDiagnosisStore;
+    std::function<void()> loadLaterStores;
+    std::function<void()> saveIndicatorColors;
+    std::function<void()> closeEarlyStores;
+    std::function<void()> saveLaterStores;
+
     // Creators by the names of the page factory (exact case).
     std::map<CString, PageCreator> pageCreators;
     std::map<CString, BlockCreator> blockCreators;

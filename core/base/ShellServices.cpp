@@ -1,13 +1,17 @@
 #include "core/base/ShellServices.h"
 
 #include "platform/win/Gdi.h"
+#include "platform/win/GdiObject.h"
+#include "platform/win/Geometry.h"
 #include "platform/win/Image.h"
 #include "platform/win/Profile.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/WinUser.h"
+#include "platform/tavix/QNExp.h"
 #include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -73,10 +77,20 @@ const char* const kSkinColorKeys[] = {"qkt_red",
                                       "tips_background",
                                       "chart_dynamic_vol_red",
                                       "chart_dynamic_vol_blue",
-                                      "chart_dynamic_ex_line",
-                                      "no_main_them_border_line_1",
-                                      "no_main_them_border_line_2",
-                                      "date_time"};
+                                      "chart_dynamic_ex_line"};
+// Read after the indicator line colours. "date_time" is not one of the skin's own keys in every
+// template but the field drawing reads it, so it is cached with them.
+const char* const kSkinColorKeysAfterLines[] = {"no_main_them_border_line_1",
+                                                "no_main_them_border_line_2", "date_time"};
+
+// The indicator line colours: entries 0 to 14 from "high_sel_text+1" to "+15", the last five
+// stay black. The formula library keeps a pointer to the first entry, so the table never moves.
+constexpr int kIndicatorLineColors = 20;
+COLORREF g_indicatorLineColors[kIndicatorLineColors] = {};
+
+const char* const kDigitFontKeys[] = {"largeint",  "normalint",  "smallint",  "vsmallint",
+                                      "largeintb", "normalintb", "smallintb", "vsmallintb"};
+std::map<CString, CSize> g_mapDigitFontSizes;
 
 std::map<CString, CFont*> g_mapSkinFonts;
 
@@ -186,8 +200,30 @@ void LoadSkinColors()
     std::map<CString, COLORREF> colors;
     for (const char* pszKey : kSkinColorKeys)
         colors[pszKey] = pManager->GetAppColor(pszKey);
+    COLORREF lines[kIndicatorLineColors] = {};
+    for (int i = 0; i < 15; ++i)
+    {
+        CString strKey;
+        strKey.Format("high_sel_text+%d", i + 1);
+        lines[i] = pManager->GetAppColor(strKey);
+    }
+    for (const char* pszKey : kSkinColorKeysAfterLines)
+        colors[pszKey] = pManager->GetAppColor(pszKey);
     std::lock_guard<std::mutex> lock(g_skinLock);
     g_mapSkinColors.swap(colors);
+    std::copy(std::begin(lines), std::end(lines), g_indicatorLineColors);
+    CQNExp::m_pColor = g_indicatorLineColors;
+}
+
+COLORREF GetIndicatorLineColor(int n)
+{
+    // Line numbers come from callers that count on their own; a negative one would read before
+    // the table, so the remainder is taken into 0 to 19.
+    int nIndex = n % kIndicatorLineColors;
+    if (nIndex < 0)
+        nIndex += kIndicatorLineColors;
+    std::lock_guard<std::mutex> lock(g_skinLock);
+    return g_indicatorLineColors[nIndex];
 }
 
 COLORREF GetSkinColor(const char* pszKey)
@@ -203,8 +239,60 @@ void LoadSkinFonts()
     std::map<CString, CFont*> fonts;
     for (const char* pszKey : kSkinFontKeys)
         fonts[pszKey] = pManager->GetAppFont(pszKey);
+
+    // Panels size their rows and columns by the letter "a" of the digit fonts.
+    std::map<CString, CSize> sizes;
+    HDC hdc = ::GetDC(nullptr);
+    HGDIOBJ hFirst = nullptr;
+    bool bSelected = false;
+    for (const char* pszKey : kDigitFontKeys)
+    {
+        CFont* pFont = fonts[pszKey];
+        SIZE size{0, 0};
+        if (hdc != nullptr && pFont != nullptr && pFont->GetSafeHandle() != nullptr)
+        {
+            HGDIOBJ hOld = ::SelectObject(hdc, pFont->GetSafeHandle());
+            if (!bSelected)
+            {
+                hFirst = hOld;
+                bSelected = true;
+            }
+            ::GetTextExtentPoint32(hdc, "a", 1, &size);
+        }
+        sizes[pszKey] = CSize(size.cx, size.cy);
+    }
+    if (hdc != nullptr)
+    {
+        if (bSelected)
+            ::SelectObject(hdc, hFirst);
+        ::ReleaseDC(nullptr, hdc);
+    }
+
     std::lock_guard<std::mutex> lock(g_skinLock);
     g_mapSkinFonts.swap(fonts);
+    g_mapDigitFontSizes.swap(sizes);
+}
+
+CSize GetDigitFontSize(const char* pszKey)
+{
+    std::lock_guard<std::mutex> lock(g_skinLock);
+    auto it = g_mapDigitFontSizes.find(pszKey);
+    return it == g_mapDigitFontSizes.end() ? CSize(0, 0) : it->second;
+}
+
+BOOL CreateGdiFont(const char* pszFace, BYTE nPitchAndFamily, BYTE nCharSet, CFont& font,
+                   int nHeight, int nWidth, int nWeight)
+{
+    LOGFONT lf{};
+    lf.lfHeight = nHeight;
+    lf.lfWidth = nWidth;
+    lf.lfWeight = nWeight;
+    lf.lfCharSet = nCharSet;
+    lf.lfPitchAndFamily = nPitchAndFamily;
+    if (pszFace != nullptr)
+        strncpy(lf.lfFaceName, pszFace, sizeof(lf.lfFaceName) - 1);
+    font.DeleteObject();
+    return font.CreateFontIndirect(&lf);
 }
 
 CFont* GetSkinFont(const char* pszKey)
@@ -229,29 +317,51 @@ void PremultiplyImageAlpha(CImage& image)
 
 namespace
 {
-const UINT kSkinCursorIds[] = {339};
+// The cursor table by slot; slot 0 is the system arrow. Resource 341 is shipped and not loaded.
+const UINT kSkinCursorIds[kSkinCursorSlots] = {0,   345, 349, 348, 346, 347, 350,
+                                               344, 339, 340, 342, 338, 343};
 std::mutex g_cursorLock;
-std::map<UINT, HCURSOR> g_skinCursors;
+HCURSOR g_skinCursors[kSkinCursorSlots] = {};
+
+bool IsSystemCursor(HCURSOR h)
+{
+    return h == LoadCursor(nullptr, IDC_HAND) || h == LoadCursor(nullptr, IDC_ARROW);
+}
 } // namespace
 
 void LoadSkinCursors()
 {
-    std::map<UINT, HCURSOR> loaded;
-    for (UINT id : kSkinCursorIds)
+    HCURSOR loaded[kSkinCursorSlots] = {};
+    loaded[0] = LoadCursor(nullptr, IDC_ARROW);
+    for (int i = 1; i < kSkinCursorSlots; ++i)
     {
-        HANDLE h = LoadImage(nullptr, MAKEINTRESOURCE(id), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE);
-        loaded[id] = h ? static_cast<HCURSOR>(h) : LoadCursor(nullptr, IDC_HAND);
+        HANDLE h = LoadImage(nullptr, MAKEINTRESOURCE(kSkinCursorIds[i]), IMAGE_CURSOR, 0, 0,
+                             LR_DEFAULTSIZE);
+        loaded[i] = h ? static_cast<HCURSOR>(h) : LoadCursor(nullptr, IDC_HAND);
     }
     std::lock_guard<std::mutex> lock(g_cursorLock);
-    for (auto& kv : g_skinCursors)
-        if (kv.second && kv.second != LoadCursor(nullptr, IDC_HAND))
-            DestroyCursor(kv.second);
-    g_skinCursors = std::move(loaded);
+    for (HCURSOR& h : g_skinCursors)
+    {
+        if (h != nullptr && !IsSystemCursor(h))
+            DestroyCursor(h);
+        h = nullptr;
+    }
+    std::copy(std::begin(loaded), std::end(loaded), g_skinCursors);
 }
 
 HCURSOR GetSkinCursor(UINT nResourceId)
 {
     std::lock_guard<std::mutex> lock(g_cursorLock);
-    auto it = g_skinCursors.find(nResourceId);
-    return it == g_skinCursors.end() ? nullptr : it->second;
+    for (int i = 1; i < kSkinCursorSlots; ++i)
+        if (kSkinCursorIds[i] == nResourceId)
+            return g_skinCursors[i];
+    return nullptr;
+}
+
+HCURSOR GetSkinCursorSlot(int nSlot)
+{
+    if (nSlot < 0 || nSlot >= kSkinCursorSlots)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_cursorLock);
+    return g_skinCursors[nSlot];
 }

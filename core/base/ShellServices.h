@@ -55,24 +55,45 @@ COLORREF ReadThemeColor(const char* pszSection, const char* pszKey, const CStrin
 // The skin colour cache: the colours of a fixed set of keys, copied from the resource manager
 // at start-up and after each skin change, read by painting code at the time of use.
 void LoadSkinColors();
+// LoadSkinColors also fills the indicator line colours (keys "high_sel_text+1" to "+15") and
+// hands their table to the formula library (CQNExp::m_pColor).
 // The cached colour of a key; magenta for a key that is not cached (or before LoadSkinColors).
 COLORREF GetSkinColor(const char* pszKey);
+// The colour of indicator line n (counted from 0): the table entry n modulo 20, a negative n
+// taken into 0 to 19. Lines 15 to 19 of every twenty are black.
+COLORREF GetIndicatorLineColor(int n);
 
 class CFont;
 // The skin font cache: the fonts of the twenty text, digit and decimal font keys ("largetext",
 // "normaltext", "smalltext", "vsmalltext", their bold forms ending in "b", the "int" and "dot"
 // forms), owned by the resource manager. An entry is null until LoadSkinFonts has run, and for a
 // key the skin does not define.
+// LoadSkinFonts also measures the letter "a" in the eight "int" fonts on the screen.
 void LoadSkinFonts();
 CFont* GetSkinFont(const char* pszKey);
+class CSize;
+// The width and height of "a" in a digit font ("largeint" ... "vsmallintb"); 0 by 0 for another
+// key, a font the skin lacks, or before LoadSkinFonts.
+CSize GetDigitFontSize(const char* pszKey);
+// Creates a GDI font of these values (every other creation field 0) into font, replacing what
+// it held.
+BOOL CreateGdiFont(const char* pszFace, BYTE nPitchAndFamily, BYTE nCharSet, CFont& font,
+                   int nHeight, int nWidth, int nWeight);
 
 class CImage;
 // Multiplies each colour channel of a 32-bit image by its alpha (c * a / 255), so that it can be
 // drawn with per-pixel alpha blending. Images of other depths are left as they are.
 void PremultiplyImageAlpha(CImage& image);
 
-// The skin cursor cache: the program's cursors by resource id (339, the hand over links),
-// loaded at start-up and after each skin change. A cursor the resources lack falls back to the
-// system's hand cursor.
+// The skin cursor cache: 13 slots, the system arrow in slot 0, then the program's cursors of
+// resources 345, 349, 348, 346, 347, 350, 344, 339, 340, 342, 338, 343, loaded at start-up and
+// after each skin change. A cursor the resources lack falls back to the system's hand cursor.
+enum : int
+{
+    kSkinCursorSlots = 13
+};
 void LoadSkinCursors();
+// The cursor of a resource id of the table; null for another id or before LoadSkinCursors.
 HCURSOR GetSkinCursor(UINT nResourceId);
+// The cursor of a slot 0 to 12; null for another slot or before LoadSkinCursors.
+HCURSOR GetSkinCursorSlot(int nSlot);

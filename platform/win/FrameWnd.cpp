@@ -28,9 +28,14 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
                        const RECT& rect, CWnd* pParentWnd, LPCTSTR, DWORD dwExStyle,
                        CCreateContext* pContext)
 {
-    int x = rect.left, y = rect.top, w = rect.right - rect.left, h = rect.bottom - rect.top;
-    if (rect.left == CW_USEDEFAULT)
-        w = h = CW_USEDEFAULT;
+    // The default rectangle's width is not a difference of its sides (that would overflow).
+    const int x = rect.left, y = rect.top;
+    int w = CW_USEDEFAULT, h = CW_USEDEFAULT;
+    if (rect.left != CW_USEDEFAULT)
+    {
+        w = rect.right - rect.left;
+        h = rect.bottom - rect.top;
+    }
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, w, h,
                     CWnd::SafeHwnd(pParentWnd), nullptr, pContext);
 }

@@ -151,4 +151,11 @@ std::string DesktopOpener();
 // The socket on which the process pid listens for window messages of our other processes.
 std::string WindowChannelPath(DWORD pid);
 
+// Window messages whose parameters mean something only inside this process (pointers to heap
+// records): the window channel drops them when another process sends or posts them, telling
+// the sink (message, sender's process id). The program names them at start-up.
+void RefuseForeignMessage(UINT nMsg);
+using ForeignMessageSink = std::function<void(UINT nMsg, DWORD dwSenderPid)>;
+void SetForeignMessageSink(ForeignMessageSink sink);
+
 } // namespace pelvar

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -340,6 +342,25 @@ void AppendMessage(Writer& w, HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
 }
 
+std::mutex g_refusedLock;
+std::set<UINT> g_refused;
+pelvar::ForeignMessageSink g_refusedSink;
+
+// A message of the refused set from another process: told to the sink, never delivered.
+bool IsRefused(UINT msg, DWORD senderPid)
+{
+    pelvar::ForeignMessageSink sink;
+    {
+        std::lock_guard<std::mutex> lock(g_refusedLock);
+        if (!g_refused.count(msg))
+            return false;
+        sink = g_refusedSink;
+    }
+    if (sink)
+        sink(msg, senderPid);
+    return true;
+}
+
 LRESULT HandleMessage(Reader& r, DWORD senderPid, bool post, bool& ok)
 {
     HWND h = reinterpret_cast<HWND>(static_cast<uint64_t>(r.U32()));
@@ -357,6 +378,8 @@ LRESULT HandleMessage(Reader& r, DWORD senderPid, bool post, bool& ok)
     }
     ok = false;
     if (!r.Ok() || !CrossesProcesses(msg) || !Win(h) || (post && msg == WM_COPYDATA))
+        return 0;
+    if (IsRefused(msg, senderPid))
         return 0;
     if (kind == kSenderWindow)
         wp = reinterpret_cast<WPARAM>(MakeForeign(senderPid, static_cast<uint32_t>(wp)));
@@ -649,3 +672,20 @@ LONG_PTR LocalCall(int op, HWND h, LONG_PTR arg, std::string* text)
 }
 
 } // namespace pelvar::win
+
+namespace pelvar
+{
+
+void RefuseForeignMessage(UINT nMsg)
+{
+    std::lock_guard<std::mutex> lock(win::g_refusedLock);
+    win::g_refused.insert(nMsg);
+}
+
+void SetForeignMessageSink(ForeignMessageSink sink)
+{
+    std::lock_guard<std::mutex> lock(win::g_refusedLock);
+    win::g_refusedSink = std::move(sink);
+}
+
+} // namespace pelvar

@@ -1,4 +1,7 @@
 #include "core/base/ShellServices.h"
+#include "platform/tavix/QNExp.h"
+#include "platform/win/GdiObject.h"
+#include "platform/win/Geometry.h"
 #include "platform/win/Image.h"
 #include "platform/win/ImageResource.h"
 #include "platform/wqframe/ResourceManager.h"
@@ -6,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -79,6 +83,92 @@ TEST(ShellServicesTest, SkinColorCacheFollowsTheTemplate)
     manager->SetResourcePath("");
 }
 
+TEST(ShellServicesTest, IndicatorLineColorsComeFromTheFifteenSelectionKeys)
+{
+    testsupport::TempDir skin;
+    testsupport::WriteFileBytes(skin.path() / "blue" / "skin.ini",
+                                "[Color]\r\nhigh_sel_text+1=1 2 3\r\nhigh_sel_text+15=15 16 17\r\n"
+                                "high_sel_text+16=99 99 99\r\n");
+    testsupport::WriteFileBytes(skin.path() / "black" / "skin.ini",
+                                "[Color]\r\nhigh_sel_text+1=7 8 9\r\n");
+    CResourceManager* manager = CResourceManager::getInstance();
+    manager->SetResourcePath(skin.str().c_str());
+    ASSERT_TRUE(manager->ChangeTemplate("blue"));
+    LoadSkinColors();
+
+    const COLORREF first = RGB(1, 2, 3);
+    struct Case
+    {
+        int n;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {0, first},
+        {1, SKIN_COLOR_UNSET}, // "high_sel_text+2" is missing from the skin: magenta
+        {14, RGB(15, 16, 17)},
+        {15, 0},
+        {16, 0}, // "+16" is never read
+        {19, 0},
+        {20, first},
+        {34, RGB(15, 16, 17)},
+        {-1, 0}, // entry 19, not before the table
+        {-6, RGB(15, 16, 17)},
+        {-20, first},
+        {INT_MIN, SKIN_COLOR_UNSET}, // entry 12, "high_sel_text+13" missing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetIndicatorLineColor(c.n), c.expected) << "line " << c.n;
+    ASSERT_NE(CQNExp::m_pColor, nullptr);
+    EXPECT_EQ(CQNExp::m_pColor[0], first);
+    EXPECT_EQ(CQNExp::m_pColor[14], RGB(15, 16, 17));
+
+    // The formula library's pointer stays valid and sees the new skin after a refill.
+    COLORREF* const table = CQNExp::m_pColor;
+    ASSERT_TRUE(manager->ChangeTemplate("black"));
+    LoadSkinColors();
+    EXPECT_EQ(CQNExp::m_pColor, table);
+    EXPECT_EQ(table[0], RGB(7, 8, 9));
+    EXPECT_EQ(GetIndicatorLineColor(14), SKIN_COLOR_UNSET);
+    manager->SetResourcePath("");
+}
+
+TEST(ShellServicesTest, DigitFontMetricsMeasureTheLetterA)
+{
+    testsupport::TempDir skin;
+    testsupport::WriteFileBytes(skin.path() / "blue" / "skin.ini",
+                                "[Font]\r\nnormalint=Arial,13\r\nlargeint=Arial,26\r\n"
+                                "normaltext=Arial,13\r\n");
+    CResourceManager* manager = CResourceManager::getInstance();
+    manager->SetResourcePath(skin.str().c_str());
+    ASSERT_TRUE(manager->ChangeTemplate("blue"));
+    LoadSkinFonts();
+    const CSize normal = GetDigitFontSize("normalint");
+    const CSize large = GetDigitFontSize("largeint");
+    EXPECT_GT(normal.cx, 0);
+    EXPECT_GT(normal.cy, 0);
+    EXPECT_GT(large.cy, normal.cy);
+    EXPECT_EQ(GetDigitFontSize("smallint"), CSize(0, 0));   // not in this skin
+    EXPECT_EQ(GetDigitFontSize("normaltext"), CSize(0, 0)); // not a digit font
+    manager->SetResourcePath("");
+}
+
+TEST(ShellServicesTest, CreateGdiFontAttachesAFontOfTheGivenValues)
+{
+    CFont font;
+    ASSERT_TRUE(
+        CreateGdiFont("Arial", VARIABLE_PITCH | FF_SWISS, GB2312_CHARSET, font, -14, 0, FW_BOLD));
+    LOGFONT lf{};
+    ASSERT_TRUE(font.GetLogFont(&lf));
+    EXPECT_EQ(lf.lfHeight, -14);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(lf.lfCharSet, GB2312_CHARSET);
+    EXPECT_STREQ(lf.lfFaceName, "Arial");
+    // A second creation replaces the first font.
+    ASSERT_TRUE(CreateGdiFont("Arial", 0, 0, font, -20, 0, FW_NORMAL));
+    ASSERT_TRUE(font.GetLogFont(&lf));
+    EXPECT_EQ(lf.lfHeight, -20);
+}
+
 } // namespace
 
 TEST(ShellServicesTest, PremultiplyImageAlphaScalesColoursByAlpha)
@@ -120,6 +210,15 @@ TEST(ShellServicesTest, SkinCursorsComeFromTheResourcesOrFallBackToTheHand)
     EXPECT_FALSE(ii.fIcon);
     DeleteObject(ii.hbmColor);
     DeleteObject(ii.hbmMask);
+    // The table by slot: the system arrow first, the hand of 339 in slot 8.
+    EXPECT_EQ(GetSkinCursorSlot(0), LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(GetSkinCursorSlot(8), hand);
+    EXPECT_EQ(GetSkinCursorSlot(7), GetSkinCursor(344));
+    EXPECT_EQ(GetSkinCursor(341), nullptr); // shipped, not loaded
+    EXPECT_EQ(GetSkinCursorSlot(kSkinCursorSlots), nullptr);
+    EXPECT_EQ(GetSkinCursorSlot(-1), nullptr);
+    for (int i = 0; i < kSkinCursorSlots; ++i)
+        EXPECT_NE(GetSkinCursorSlot(i), nullptr) << "slot " << i;
     pelvar::RegisterImageResource(IMAGE_CURSOR, 339, {});
     LoadSkinCursors();
 }

@@ -24,6 +24,7 @@ struct Received
     std::vector<ULONG_PTR> dwData;
     std::vector<HWND> senders;
     std::vector<std::pair<WPARAM, LPARAM>> pongs;
+    std::vector<UINT> plain;
 };
 
 Received* g_received = nullptr;
@@ -41,6 +42,11 @@ LRESULT CALLBACK TestProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         g_received->dwData.push_back(cds->dwData);
         g_received->senders.push_back(reinterpret_cast<HWND>(wp));
         return TRUE;
+    }
+    if ((m == WM_USER + 501 || m == WM_USER + 502) && g_received)
+    {
+        g_received->plain.push_back(m);
+        return 0;
     }
     if (m == kPong && g_received)
     {
@@ -169,6 +175,39 @@ TEST_F(IpcTest, RegisteredAndThreadMessagesArePostedAcross)
     EXPECT_EQ(FindWindow(nullptr, "peer post"), nullptr);
     EXPECT_FALSE(PostMessage(peer, kPing, 0, 0));
     EXPECT_FALSE(PostThreadMessage(pi.dwThreadId, kExit, 0, 0));
+}
+
+TEST_F(IpcTest, RefusedMessagesFromAnotherProcessAreDroppedAndReported)
+{
+    pelvar::RefuseForeignMessage(WM_USER + 502);
+    std::vector<std::pair<UINT, DWORD>> refused;
+    pelvar::SetForeignMessageSink([&](UINT nMsg, DWORD pid) { refused.emplace_back(nMsg, pid); });
+    auto post = [&](UINT msg)
+    {
+        PROCESS_INFORMATION pi{};
+        const std::vector<std::string> args = {PELVAR_PEER,         "post", "ipc test",
+                                               std::to_string(msg), "1234", "5678"};
+        ASSERT_TRUE(pelvar::StartProcess(args, nullptr, &pi));
+        ASSERT_TRUE(pelvar::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == 0; }));
+        DWORD code = 1;
+        GetExitCodeProcess(pi.hProcess, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    };
+    post(WM_USER + 502);
+    post(WM_USER + 501);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return !m_received.plain.empty(); }));
+    pelvar::PumpUntil([] { return false; }, 50);
+    // Only the message that is not refused arrives; the refused one is reported.
+    EXPECT_EQ(m_received.plain, std::vector<UINT>{WM_USER + 501});
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].first, static_cast<UINT>(WM_USER + 502));
+    EXPECT_NE(refused[0].second, static_cast<DWORD>(getpid()));
+    // In this process the message is delivered as ever.
+    PostMessage(m_window, WM_USER + 502, 0, 0);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return m_received.plain.size() == 2; }));
+    pelvar::SetForeignMessageSink(nullptr);
 }
 
 TEST_F(IpcTest, RegisteredNumbersComeFromTheNameAlone)

@@ -6,6 +6,8 @@
 //   mutex NAME TITLE   holds the named mutex NAME and has a hidden window titled TITLE, until
 //                      it is killed.
 //   args FILE ARGS...  writes its arguments after FILE to FILE, each ended by a NUL; exit 7.
+//   post TITLE MSG WP LP  posts the message to the window titled TITLE; exit 0, 6 when there
+//                      is no such window.
 //   exit CODE          exits with CODE.
 //   sleep              waits until it is killed.
 #include <cstdio>
@@ -114,6 +116,17 @@ int main(int argc, char** argv)
             std::fwrite(argv[i], 1, std::strlen(argv[i]) + 1, f);
         std::fclose(f);
         return 7;
+    }
+    if (mode == "post" && argc == 6)
+    {
+        pelvar::EnsureGuiApplication();
+        HWND h = FindWindow(nullptr, pelvar::Utf8ToGbk(argv[2]).c_str());
+        if (!h)
+            return 6;
+        PostMessage(h, static_cast<UINT>(std::atoi(argv[3])),
+                    static_cast<WPARAM>(std::strtoull(argv[4], nullptr, 10)),
+                    static_cast<LPARAM>(std::strtoll(argv[5], nullptr, 10)));
+        return 0;
     }
     if (mode == "exit" && argc == 3)
         return std::atoi(argv[2]);

@@ -1,0 +1,664 @@
+#include "shell/MainFrame.h"
+
+#include "core/base/Debugger.h"
+#include "core/base/ShellServices.h"
+#include "platform/win/Menu.h"
+#include "platform/win/NotifyIcon.h"
+#include "platform/win/Process.h"
+#include "platform/win/Resource.h"
+#include "platform/wqc/HttpClient.h"
+#include "platform/wqframe/Page.h"
+#include "shell/ShellMessages.h"
+#include "shell/ViewStock.h"
+#include "shell/XPageController.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace
+{
+
+enum : UINT
+{
+    kFirstCurPageMessage = 3125,
+    kLastCurPageMessage = 3174,
+    kFirstAllPagesMessage = 3175,
+    kLastAllPagesMessage = 3224,
+    kMsgBeginGetDSAddr = 1912,
+    kMsgWqLogin = 2025,
+    kMsgPopupLogin = 2028,
+    kMsgVexoLoginSuccess = 2030,
+    kMsgReconnectLB = 2032,
+    kMsgInputChar = 2069,
+    kMsgKeyboardPick = 2070,
+    kMsgAlarmWaiting = 3034,
+    kMsgUserCenter = 3055,
+    kMsgTradePlanAlarm = 3462,
+    kMsgKickOut = 42767,
+    kMsgPointerRecord3066 = 3066,
+    kCmdTrayShow = 694,
+    kCmdTrayExit = 695,
+    kCmdSysRestore = 35101,
+    kCmdSysMinimize = 35102,
+    kCmdSysMaximize = 35103,
+    kCmdSysClose = 35104,
+    kTrayIconId = 1,
+    kTimerRetestSpeed = 1100,
+    kTaskbarRightClick = 0x313,
+    kMsgPointerRecord3087 = 3087,
+};
+
+// The caption and status rows' plain look until their content lands: the skin's panel colour
+// with a border line towards the page pane.
+void FillSkinBackground(CDC* pDC, CWnd* pWnd, const char* pszKey, bool bLineAtBottom)
+{
+    CRect rc;
+    pWnd->GetClientRect(&rc);
+    pDC->FillSolidRect(&rc, GetSkinColor(pszKey));
+    const int y = bLineAtBottom ? rc.bottom - 1 : rc.top;
+    pDC->FillSolidRect(rc.left, y, rc.Width(), 1, GetSkinColor("frame_border"));
+}
+
+bool IsRoutedKey(UINT nChar, bool bKeyDown)
+{
+    if (nChar >= VK_F1 && nChar <= VK_F12)
+        return true;
+    if (nChar >= VK_PRIOR && nChar <= VK_DOWN)
+        return true;
+    switch (nChar)
+    {
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_ESCAPE:
+    case VK_RETURN:
+    case VK_TAB:
+        return true;
+    case VK_SPACE:
+        return bKeyDown;
+    default:
+        return false;
+    }
+}
+
+UINT TrayMessage()
+{
+    static const UINT s_nMsg =
+        ::RegisterWindowMessage("Tray.{47BCDAC1-2E6F-4f9a-9A3F-68A3B97CE33F}");
+    return s_nMsg;
+}
+
+// Opens the first popup of a menu resource at the cursor; the choice comes as a command.
+void TrackMenuAtCursor(CWnd* pWnd, UINT nMenuId, UINT nFlags)
+{
+    HMENU hMenu = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(nMenuId));
+    if (hMenu == nullptr)
+        return;
+    POINT pt;
+    ::GetCursorPos(&pt);
+    ::TrackPopupMenu(::GetSubMenu(hMenu, 0), nFlags, pt.x, pt.y, 0, pWnd->GetSafeHwnd(), nullptr);
+    ::DestroyMenu(hMenu);
+}
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CMySplitterWnd, CSplitterWnd)
+
+BEGIN_MESSAGE_MAP(CMySplitterWnd, CSplitterWnd)
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
+
+CMySplitterWnd::CMySplitterWnd()
+{
+    // The panes touch: no bar, gap or border.
+    m_cxSplitter = m_cySplitter = 0;
+    m_cxSplitterGap = m_cySplitterGap = 0;
+    m_cxBorder = m_cyBorder = 0;
+    m_cxBorderShare = m_cyBorderShare = 0;
+}
+
+void CMySplitterWnd::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_bTracking)
+        CSplitterWnd::OnLButtonDown(nFlags, point);
+}
+
+void CMySplitterWnd::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (m_bTracking)
+        CSplitterWnd::OnMouseMove(nFlags, point);
+}
+
+BOOL CMySplitterWnd::OnMouseWheel(UINT, short, CPoint)
+{
+    return TRUE;
+}
+
+IMPLEMENT_DYNCREATE(CViewCaption, CView)
+
+void CViewCaption::OnDraw(CDC* pDC)
+{
+    FillSkinBackground(pDC, this, "bk_ground_level1_begin", true);
+}
+
+IMPLEMENT_DYNCREATE(CViewStatus, CView)
+
+void CViewStatus::OnDraw(CDC* pDC)
+{
+    FillSkinBackground(pDC, this, "grid_title_bk", false);
+}
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_SETFOCUS()
+ON_WM_GETMINMAXINFO()
+ON_WM_NCCALCSIZE()
+ON_WM_NCPAINT()
+ON_WM_NCHITTEST()
+ON_WM_TIMER()
+ON_MESSAGE(WM_PELVAR_GOTOPAGE, OnGotoPage)
+ON_MESSAGE(WM_PELVAR_GOBACK, OnGoBack)
+ON_MESSAGE(WM_GOODS_TABLE_READY, OnGoodsTableReady)
+ON_MESSAGE(kMsgBeginGetDSAddr, OnLaterHandler)
+ON_MESSAGE(kMsgWqLogin, OnLaterHandler)
+ON_MESSAGE(WM_DSLOGIN_FAILED, OnLaterHandler)
+ON_MESSAGE(WM_DSLOGIN_SUCCESS, OnLaterHandler)
+ON_MESSAGE(kMsgPopupLogin, OnLaterHandler)
+ON_MESSAGE(kMsgVexoLoginSuccess, OnLaterHandler)
+ON_MESSAGE(WM_TRADE_DATE_CHANGED, OnLaterHandler)
+ON_MESSAGE(kMsgReconnectLB, OnLaterHandler)
+ON_MESSAGE(kMsgInputChar, OnLaterHandler)
+ON_MESSAGE(kMsgAlarmWaiting, OnLaterHandler)
+ON_MESSAGE(WM_STATIC_DOWNLOAD_DONE, OnLaterHandler)
+ON_MESSAGE(kMsgUserCenter, OnLaterHandler)
+ON_MESSAGE(kMsgTradePlanAlarm, OnLaterHandler)
+ON_MESSAGE(WM_UPDATE_CHECK, OnLaterHandler)
+ON_MESSAGE(WM_BLOCK_DOWNLOAD, OnLaterHandler)
+ON_MESSAGE(kMsgKickOut, OnLaterHandler)
+ON_COMMAND(kCmdTrayShow, OnTrayShow)
+ON_COMMAND(kCmdTrayExit, OnTrayExit)
+ON_COMMAND(kCmdSysRestore, OnSysRestore)
+ON_COMMAND(kCmdSysMinimize, OnSysMinimize)
+ON_COMMAND(kCmdSysMaximize, OnSysMaximize)
+ON_COMMAND(kCmdSysClose, OnSysClose)
+ON_UPDATE_COMMAND_UI(kCmdSysRestore, OnUpdateSysRestore)
+ON_UPDATE_COMMAND_UI(kCmdSysMaximize, OnUpdateSysMaximize)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame()
+{
+    if (GetMainFrameHwnd() == m_hWnd || GetMainFrameHwnd() == nullptr)
+        SetMainFrameHwnd(nullptr);
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style &= ~(WS_SYSMENU | FWS_ADDTOTITLE);
+    if (!CFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    cs.style &= ~(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+    cs.dwExStyle &= ~(WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME);
+    cs.cx = kMinWidth;
+    cs.cy = kMinHeight;
+    cs.lpszClass = AfxRegisterWndClass(0, nullptr, nullptr, nullptr);
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    // These carry pointers into this process: from another process they would make the
+    // handlers read and free foreign addresses.
+    for (UINT nMsg : std::initializer_list<UINT>{WM_PELVAR_GOTOPAGE, kMsgKeyboardPick,
+                                                 kMsgPointerRecord3066, kMsgPointerRecord3087})
+        pelvar::RefuseForeignMessage(nMsg);
+    pelvar::SetForeignMessageSink(
+        [](UINT nMsg, DWORD dwPid)
+        {
+            CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                         "CMainFrame: message %u from process %u dropped\r\n", nMsg,
+                                         static_cast<unsigned>(dwPid));
+        });
+
+    // The panes paint from the skin caches, so they are filled before the panes exist.
+    LoadSkinColors();
+    LoadSkinFonts();
+    LoadSkinCursors();
+
+    ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
+    ModifyStyle(WS_CAPTION, 0);
+    if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    if (HICON hIcon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(128)))
+    {
+        SetIcon(hIcon, TRUE);
+        SetIcon(hIcon, FALSE);
+    }
+    ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+    SetMainFrameHwnd(m_hWnd);
+
+    ApplySkin();
+    CenterWindow();
+    // The first speed test starts one second after creation.
+    SetTimer(kTimerRetestSpeed, 1000, nullptr);
+    ::RegisterHotKey(m_hWnd, kHotKeyId, MOD_CONTROL | MOD_SHIFT, 'X');
+    AddTrayIcon();
+    SetForegroundWindow();
+    return 0;
+}
+
+void CMainFrame::AddTrayIcon()
+{
+    NOTIFYICONDATA nid{};
+    nid.cbSize = sizeof(nid);
+    nid.hWnd = m_hWnd;
+    nid.uID = kTrayIconId;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid.uCallbackMessage = TrayMessage();
+    nid.hIcon = static_cast<HICON>(
+        ::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(128), IMAGE_ICON, 16, 16, 0));
+    ::LoadString(AfxGetResourceHandle(), 128, nid.szTip, sizeof(nid.szTip));
+    ::Shell_NotifyIcon(NIM_ADD, &nid);
+}
+
+void CMainFrame::OnDestroy()
+{
+    // The icon is removed while the window that owns it still exists.
+    NOTIFYICONDATA nid{};
+    nid.cbSize = sizeof(nid);
+    nid.hWnd = m_hWnd;
+    nid.uID = kTrayIconId;
+    ::Shell_NotifyIcon(NIM_DELETE, &nid);
+    ::UnregisterHotKey(m_hWnd, kHotKeyId);
+    IHttpClient::Destory();
+    if (GetMainFrameHwnd() == m_hWnd)
+        SetMainFrameHwnd(nullptr);
+    CFrameWnd::OnDestroy();
+}
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext)
+{
+    if (!m_wndSplitter.CreateStatic(this, 3, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))
+        return FALSE;
+    const int cy = lpcs ? lpcs->cy : kMinHeight;
+    if (!m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CViewCaption), CSize(0, kCaptionHeight),
+                                  pContext) ||
+        !m_wndSplitter.CreateView(1, 0, RUNTIME_CLASS(CViewStock), CSize(0, std::max(0, cy - 131)),
+                                  pContext) ||
+        !m_wndSplitter.CreateView(2, 0, RUNTIME_CLASS(CViewStatus), CSize(0, kStatusHeight),
+                                  pContext))
+        return FALSE;
+    m_bSplitterCreated = TRUE;
+    m_pViewCaption = static_cast<CView*>(m_wndSplitter.GetPane(0, 0));
+    m_pViewStock = static_cast<CViewStock*>(m_wndSplitter.GetPane(1, 0));
+    m_pViewStatus = static_cast<CView*>(m_wndSplitter.GetPane(2, 0));
+    SetActiveView(m_pViewStock);
+    return TRUE;
+}
+
+CXPageController* CMainFrame::GetPageController() const
+{
+    return m_pViewStock ? m_pViewStock->GetPageController() : nullptr;
+}
+
+void CMainFrame::ApplySkin()
+{
+    if (m_pViewStock)
+        m_pViewStock->OnChangeSkin();
+    if (m_pViewCaption)
+        m_pViewCaption->Invalidate();
+    if (m_pViewStatus)
+        m_pViewStatus->Invalidate();
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy)
+{
+    // Keep the window on its monitor: the work area while maximised, else the whole monitor.
+    if (nType != SIZE_MINIMIZED)
+    {
+        MONITORINFO mi{};
+        mi.cbSize = sizeof(mi);
+        if (::GetMonitorInfo(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &mi))
+        {
+            const CRect rcArea = nType == SIZE_MAXIMIZED ? mi.rcWork : mi.rcMonitor;
+            CRect rcWnd;
+            GetWindowRect(&rcWnd);
+            CRect rcNew = rcWnd;
+            if (rcNew.Width() > rcArea.Width())
+                rcNew.right = rcNew.left + rcArea.Width();
+            if (rcNew.Height() > rcArea.Height())
+                rcNew.bottom = rcNew.top + rcArea.Height();
+            if (rcNew.left < rcArea.left)
+                rcNew.OffsetRect(rcArea.left - rcNew.left, 0);
+            if (rcNew.right > rcArea.right)
+                rcNew.OffsetRect(rcArea.right - rcNew.right, 0);
+            if (rcNew.top < rcArea.top)
+                rcNew.OffsetRect(0, rcArea.top - rcNew.top);
+            if (rcNew.bottom > rcArea.bottom)
+                rcNew.OffsetRect(0, rcArea.bottom - rcNew.bottom);
+            if (rcNew != rcWnd)
+                MoveWindow(&rcNew);
+        }
+    }
+    CFrameWnd::OnSize(nType, cx, cy);
+    if (nType != SIZE_MINIMIZED && m_bSplitterCreated)
+    {
+        CRect rc;
+        GetClientRect(&rc);
+        m_wndSplitter.SetRowInfo(0, kCaptionHeight, 0);
+        m_wndSplitter.SetRowInfo(1, std::max(0, rc.Height() - 123), 0);
+        m_wndSplitter.SetRowInfo(2, kStatusHeight, 0);
+        m_wndSplitter.RecalcLayout();
+    }
+    if (m_pViewStock)
+        m_pViewStock->SetFocus();
+}
+
+void CMainFrame::OnSetFocus(CWnd*)
+{
+    // The focus is not handed to a view.
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    lpMMI->ptMinTrackSize.x = kMinWidth;
+    lpMMI->ptMinTrackSize.y = kMinHeight;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    HMONITOR hMonitor = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
+    if (hMonitor && ::GetMonitorInfo(hMonitor, &mi))
+    {
+        const CRect rcWork(mi.rcWork);
+        lpMMI->ptMaxSize.x = lpMMI->ptMaxTrackSize.x = rcWork.Width() + 4;
+        lpMMI->ptMaxSize.y = lpMMI->ptMaxTrackSize.y = rcWork.Height() + 2;
+        lpMMI->ptMaxPosition.x += rcWork.left;
+        lpMMI->ptMaxPosition.y += rcWork.top;
+    }
+}
+
+void CMainFrame::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp)
+{
+    if (lpncsp)
+        ::InflateRect(&lpncsp->rgrc[0], -kFrameWidth, -kFrameWidth);
+}
+
+void CMainFrame::OnNcPaint()
+{
+    CWindowDC dc(this);
+    CRect rc;
+    GetWindowRect(&rc);
+    rc.OffsetRect(-rc.left, -rc.top);
+    // Outer pixel black, inner pixel silver.
+    dc.Draw3dRect(&rc, RGB(0, 0, 0), RGB(0, 0, 0));
+    rc.DeflateRect(1, 1);
+    dc.Draw3dRect(&rc, RGB(192, 192, 192), RGB(192, 192, 192));
+}
+
+LRESULT CMainFrame::HitTestEdges(const CRect& rcWindow, CPoint pt, BOOL bMaximized)
+{
+    const bool left = pt.x >= rcWindow.left && pt.x < rcWindow.left + kEdgeBand;
+    const bool right = pt.x < rcWindow.right && pt.x >= rcWindow.right - kEdgeBand;
+    const bool top = pt.y >= rcWindow.top && pt.y < rcWindow.top + kEdgeBand;
+    const bool bottom = pt.y < rcWindow.bottom && pt.y >= rcWindow.bottom - kEdgeBand;
+    if (!rcWindow.PtInRect(pt) || !(left || right || top || bottom))
+        return 0;
+    if (bMaximized)
+        return HTNOWHERE;
+    if (top && left)
+        return HTTOPLEFT;
+    if (top && right)
+        return HTTOPRIGHT;
+    if (bottom && left)
+        return HTBOTTOMLEFT;
+    if (bottom && right)
+        return HTBOTTOMRIGHT;
+    if (top)
+        return HTTOP;
+    if (bottom)
+        return HTBOTTOM;
+    return left ? HTLEFT : HTRIGHT;
+}
+
+LRESULT CMainFrame::OnNcHitTest(CPoint point)
+{
+    CRect rc;
+    GetWindowRect(&rc);
+    if (LRESULT hit = HitTestEdges(rc, point, IsZoomed()))
+        return hit;
+    return CFrameWnd::OnNcHitTest(point);
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == kTimerRetestSpeed)
+    {
+        KillTimer(kTimerRetestSpeed);
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO,
+                                     "CMainFrame::OnTimer: speed test not available yet\r\n");
+    }
+    CFrameWnd::OnTimer(nIDEvent);
+}
+
+void CMainFrame::RegisterWheelWindow(CWnd* pWnd)
+{
+    if (pWnd &&
+        std::find(m_wheelWindows.begin(), m_wheelWindows.end(), pWnd) == m_wheelWindows.end())
+        m_wheelWindows.push_back(pWnd);
+}
+
+void CMainFrame::UnregisterWheelWindow(CWnd* pWnd)
+{
+    m_wheelWindows.erase(std::remove(m_wheelWindows.begin(), m_wheelWindows.end(), pWnd),
+                         m_wheelWindows.end());
+}
+
+LRESULT CMainFrame::OnGotoPage(WPARAM wParam, LPARAM lParam)
+{
+    auto* pParams = reinterpret_cast<PageParamMap*>(lParam);
+    const char* pszPage = reinterpret_cast<const char*>(wParam);
+    CXPageController* pController = GetPageController();
+    if (pszPage != nullptr && pController != nullptr)
+        pController->GotoPage(pszPage, pParams ? *pParams : PageParamMap());
+    delete pParams;
+    return 0;
+}
+
+LRESULT CMainFrame::OnGoBack(WPARAM, LPARAM)
+{
+    if (CXPageController* pController = GetPageController())
+        pController->GoBack();
+    return 0;
+}
+
+LRESULT CMainFrame::OnGoodsTableReady(WPARAM, LPARAM)
+{
+    PostMessage(WM_TRADE_DATE_RESET_DONE, 0, 0);
+    return 0;
+}
+
+LRESULT CMainFrame::OnLaterHandler(WPARAM wParam, LPARAM lParam)
+{
+    // The login sequence, data handlers and dialogs take these over; until then they are noted.
+    const MSG* pMsg = AfxGetCurrentMessage();
+    CDebugger::GetInstance().Log(
+        CDebugger::LEVEL_INFO, "CMainFrame: message %u (%lld, %lld) not handled yet\r\n",
+        pMsg ? pMsg->message : 0u, static_cast<long long>(wParam), static_cast<long long>(lParam));
+    return 0;
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == TrayMessage())
+    {
+        OnTrayNotify(wParam, lParam);
+        return 0;
+    }
+    if (message == kTaskbarRightClick)
+    {
+        TrackMenuAtCursor(this, 35100, TPM_BOTTOMALIGN | TPM_RIGHTBUTTON);
+        return 0;
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+void CMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != kTrayIconId)
+        return;
+    if (lParam == WM_LBUTTONDBLCLK)
+        OnSysRestore();
+    else if (lParam == WM_RBUTTONUP)
+    {
+        SetForegroundWindow();
+        TrackMenuAtCursor(this, 693, TPM_RIGHTALIGN);
+        PostMessage(WM_NULL, 0, 0);
+    }
+}
+
+void CMainFrame::OnTrayShow()
+{
+    OnSysRestore();
+}
+
+void CMainFrame::OnTrayExit()
+{
+    PostMessage(WM_CLOSE, 0, 0);
+}
+
+// Without the caption pane's buttons the window commands go through the system commands.
+void CMainFrame::OnSysRestore()
+{
+    if (IsIconic())
+        ShowWindow(SW_RESTORE);
+    else if (IsZoomed() || !IsWindowVisible())
+        ShowWindow(SW_SHOW);
+    else
+        PostMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
+void CMainFrame::OnSysMinimize()
+{
+    PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void CMainFrame::OnSysMaximize()
+{
+    PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+}
+
+void CMainFrame::OnSysClose()
+{
+    PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void CMainFrame::OnUpdateSysRestore(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsZoomed());
+}
+
+void CMainFrame::OnUpdateSysMaximize(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!IsZoomed());
+}
+
+void CMainFrame::PostGotoChart(const char* pszGoodsId)
+{
+    auto* pParams = new PageParamMap;
+    (*pParams)["goodsid"] = pszGoodsId;
+    if (!PostMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_chart"),
+                     reinterpret_cast<LPARAM>(pParams)))
+        delete pParams;
+}
+
+BOOL CMainFrame::RouteKey(MSG* pMsg)
+{
+    const UINT nChar = static_cast<UINT>(pMsg->wParam);
+    const bool bDown = pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN;
+    if (!IsRoutedKey(nChar, bDown))
+        return FALSE;
+    if (nChar == VK_F4 && (::GetKeyState(VK_MENU) & 0x8000))
+        return FALSE; // Alt+F4 closes
+    CXPageController* pController = GetPageController();
+    CPage* pPage = pController ? pController->GetCurrentPage() : nullptr;
+    const UINT nRep = LOWORD(pMsg->lParam);
+    const UINT nFlags = HIWORD(pMsg->lParam);
+    if (!bDown)
+        return pPage && pPage->HandleKeyUp(nChar, nRep, nFlags);
+    if (nChar == VK_F3 || nChar == VK_F4)
+        PostGotoChart(nChar == VK_F3 ? "1" : "1399001");
+    else if (nChar == VK_F6 && pController)
+        pController->OnInputHotKey("06");
+    if (pPage && pPage->HandleKeyDown(nChar, nRep, nFlags))
+        return TRUE;
+    if (nChar == VK_ESCAPE && pController)
+        return pController->GoBack() != nullptr;
+    return FALSE;
+}
+
+BOOL CMainFrame::RouteWheel(MSG* pMsg)
+{
+    CPoint pt(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam));
+    for (size_t i = m_wheelWindows.size(); i-- > 0;)
+    {
+        CWnd* pWnd = m_wheelWindows[i];
+        if (pWnd->GetSafeHwnd() == nullptr || !::IsWindow(pWnd->GetSafeHwnd()))
+        {
+            m_wheelWindows.erase(m_wheelWindows.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        CRect rc;
+        pWnd->GetWindowRect(&rc);
+        if (rc.PtInRect(pt))
+            return FALSE;
+    }
+    CXPageController* pController = GetPageController();
+    CPage* pPage = pController ? pController->GetCurrentPage() : nullptr;
+    return pPage && pPage->HandleMouseWheel(GET_KEYSTATE_WPARAM(pMsg->wParam),
+                                            GET_WHEEL_DELTA_WPARAM(pMsg->wParam), pt);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
+{
+    const UINT nMsg = pMsg->message;
+    if (nMsg == WM_HOTKEY && pMsg->wParam == static_cast<WPARAM>(kHotKeyId))
+    {
+        ShowWindow(IsWindowVisible() ? SW_HIDE : SW_SHOW);
+        return TRUE;
+    }
+    if (nMsg >= kFirstCurPageMessage && nMsg <= kLastAllPagesMessage)
+    {
+        if (CXPageController* pController = GetPageController())
+        {
+            if (nMsg <= kLastCurPageMessage)
+                pController->DoMessage_To_CurPage(nMsg, pMsg->wParam, pMsg->lParam);
+            else
+                pController->DoMessage_To_AllPages(nMsg, pMsg->wParam, pMsg->lParam);
+        }
+        return TRUE;
+    }
+    if (!IsWindowEnabled())
+        return CFrameWnd::PreTranslateMessage(pMsg);
+    switch (nMsg)
+    {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (RouteKey(pMsg))
+            return TRUE;
+        break;
+    case WM_MOUSEWHEEL:
+        if (RouteWheel(pMsg))
+            return TRUE;
+        break;
+    default:
+        break;
+    }
+    return CFrameWnd::PreTranslateMessage(pMsg);
+}

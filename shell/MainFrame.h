@@ -1,0 +1,121 @@
+#pragma once
+// CMainFrame: the program's one top-level window, borderless, split into three fixed rows: the
+// caption pane, the page pane (CViewStock) and the status pane. Subsystems reach the shell by
+// posting messages to it; it routes keys and the wheel to the current page.
+#include "platform/win/AfxWin.h"
+#include "platform/win/FrameWnd.h"
+#include "platform/win/SplitterWnd.h"
+
+#include <vector>
+
+class CViewStock;
+class CXPageController;
+
+// The splitter of the three rows: no bars, gaps or borders, no dragging, and the wheel is
+// swallowed (the main window routes it to the page).
+class CMySplitterWnd : public CSplitterWnd
+{
+    DECLARE_DYNCREATE(CMySplitterWnd)
+public:
+    CMySplitterWnd();
+
+protected:
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    BOOL m_bTracking = FALSE;
+    COLORREF m_clrBar = 0;
+};
+
+// The caption and status rows, plain skinned views until their own content lands.
+class CViewCaption : public CView
+{
+    DECLARE_DYNCREATE(CViewCaption)
+public:
+    void OnDraw(CDC* pDC) override;
+};
+
+class CViewStatus : public CView
+{
+    DECLARE_DYNCREATE(CViewStatus)
+public:
+    void OnDraw(CDC* pDC) override;
+};
+
+class CMainFrame : public CFrameWnd
+{
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    enum : int
+    {
+        kCaptionHeight = 60,
+        kStatusHeight = 59,
+        kMinWidth = 960,
+        kMinHeight = 657,
+        kEdgeBand = 4,
+        kFrameWidth = 2,
+    };
+    static constexpr int kHotKeyId = 40961;
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+
+    void RegisterWheelWindow(CWnd* pWnd);
+    void UnregisterWheelWindow(CWnd* pWnd);
+    size_t GetWheelWindowCount() const { return m_wheelWindows.size(); }
+
+    CViewStock* GetViewStock() const { return m_pViewStock; }
+    CXPageController* GetPageController() const;
+    // Reloads the skin of the frame and its panes (at creation and after a skin change).
+    void ApplySkin();
+
+    // The edge zone of a point in window coordinates of a window rect, HTNOWHERE while
+    // maximised, 0 when the point lies in none.
+    static LRESULT HitTestEdges(const CRect& rcWindow, CPoint ptScreen, BOOL bMaximized);
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+    afx_msg void OnNcPaint();
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg LRESULT OnGotoPage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGoBack(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGoodsTableReady(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLaterHandler(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTrayShow();
+    afx_msg void OnTrayExit();
+    afx_msg void OnSysRestore();
+    afx_msg void OnSysMinimize();
+    afx_msg void OnSysMaximize();
+    afx_msg void OnSysClose();
+    afx_msg void OnUpdateSysRestore(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateSysMaximize(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    BOOL RouteKey(MSG* pMsg);
+    void OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    void AddTrayIcon();
+    BOOL RouteWheel(MSG* pMsg);
+    void PostGotoChart(const char* pszGoodsId);
+
+    CMySplitterWnd m_wndSplitter;
+    BOOL m_bSplitterCreated = FALSE;
+    CView* m_pViewCaption = nullptr;
+    CViewStock* m_pViewStock = nullptr;
+    CView* m_pViewStatus = nullptr;
+    std::vector<CWnd*> m_wheelWindows;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// CPelvarApp: the program's application object. InitInstance lets only one copy run, loads the
+// settings and the local stores, unpacks the skin and shows the main window; ExitInstance saves
+// and frees in an order of its own. A second copy raises the running window and writes nothing.
+#include "platform/win/WinApp.h"
+
+class CPelvarApp : public CWinApp
+{
+public:
+    CPelvarApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // The single-instance mutex and the title string the second copy looks for.
+    static constexpr const char* kMutexName = "L2Pelvar2.01";
+    static constexpr UINT kTitleStringId = 128;
+
+    // Writes the default custom groups: an empty watchlist at every start, recently viewed
+    // when its file is missing or empty, the three index groups when they do not exist.
+    static void CreateDefaultGroups();
+
+protected:
+    // Raises the running copy's window (found by its title); TRUE when the mutex was taken.
+    BOOL TakeSingleInstance();
+
+private:
+    HANDLE m_hMutex = nullptr;
+    BOOL m_bStarted = FALSE; // FALSE in a second copy: its shut-down touches nothing
+};

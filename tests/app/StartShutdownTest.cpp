@@ -1,0 +1,65 @@
+// Start-up and shut-down of the application object in a program folder of its own.
+#include "core/base/AppPath.h"
+#include "core/base/ShellServices.h"
+#include "core/goods/GroupFile.h"
+#include "platform/win/GuiApplication.h"
+#include "shell/MainFrame.h"
+#include "shell/PelvarApp.h"
+#include "shell/ShellHooks.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
+{
+    pelvar::EnsureGuiApplication();
+    testsupport::TempDir dir;
+    pelvar::SetAppPathOverride(dir.str().c_str());
+    std::vector<std::string> calls;
+    ShellHooks& hooks = GetShellHooks();
+    // The stores load before the main window exists.
+    auto before = [&](const char* name)
+    { calls.push_back(std::string(name) + (GetMainFrameHwnd() ? " after the window" : "")); };
+    hooks.loadIndicatorFiles = [&] { before("indicator files"); };
+    hooks.openDiagnosisStore = [&] { before("diagnosis"); };
+    hooks.loadLaterStores = [&] { before("later stores"); };
+    hooks.saveIndicatorColors = [&] { calls.push_back("indicator colours"); };
+    hooks.closeEarlyStores = [&]
+    {
+        // The settings are written before the stores.
+        calls.push_back(std::filesystem::exists(dir.path() / "pelvar.config")
+                            ? "early stores"
+                            : "early stores before the settings");
+    };
+    hooks.saveLaterStores = [&] { calls.push_back("later stores saved"); };
+
+    {
+        CPelvarApp app;
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_NE(app.m_pMainWnd, nullptr);
+        EXPECT_TRUE(app.m_pMainWnd->IsZoomed());
+        EXPECT_EQ(GetMainFrameHwnd(), app.m_pMainWnd->GetSafeHwnd());
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Self"));
+        EXPECT_TRUE(GroupExists("自定义板块", "主要指数"));
+        EXPECT_TRUE(GroupExists("自定义板块", "自选股"));
+
+        app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        EXPECT_EQ(GetMainFrameHwnd(), nullptr);
+        app.ExitInstance();
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"indicator files", "diagnosis", "later stores",
+                                               "indicator colours", "early stores",
+                                               "later stores saved"}));
+    hooks = ShellHooks();
+    pelvar::SetAppPathOverride("");
+}
+
+} // namespace
