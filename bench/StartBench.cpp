@@ -83,13 +83,7 @@ void BM_StartToFirstPaint(benchmark::State& state)
         {
             CPelvarApp::CreateDefaultGroups();
             CSystemInfo::GetInstance().Load();
-            LoadFHSPData();
-            LoadGoodsJBM(GetGoodsJBMTable());
-            CGoodsTable* pGoods = GetGoodsTable();
-            pGoods->LoadHZ();
-            pGoods->LoadDYZ();
-            pGoods->Load();
-            LoadBlockGroups();
+            CPelvarApp::LoadCoreStores();
             FreeBlockGroups();
             DestroyGoodsTable();
         },

@@ -38,6 +38,17 @@ void SaveIds(const char* pszName, std::initializer_list<DWORD> ids)
 
 CPelvarApp::CPelvarApp() : CWinApp("UbPelvar") {}
 
+void CPelvarApp::LoadCoreStores()
+{
+    LoadFHSPData();
+    LoadGoodsJBM(GetGoodsJBMTable());
+    CGoodsTable* pGoods = GetGoodsTable();
+    pGoods->LoadHZ();
+    pGoods->LoadDYZ();
+    pGoods->Load();
+    LoadBlockGroups();
+}
+
 void CPelvarApp::CreateDefaultGroups()
 {
     if (GroupExists(kCustomCategory, "自选股"))
@@ -115,13 +126,7 @@ BOOL CPelvarApp::InitInstance()
     // 11. to 18. Each loader logs its own failures; start-up goes on whatever they return.
     if (hooks.openDiagnosisStore)
         hooks.openDiagnosisStore();
-    LoadFHSPData();
-    LoadGoodsJBM(GetGoodsJBMTable());
-    CGoodsTable* pGoods = GetGoodsTable();
-    pGoods->LoadHZ();
-    pGoods->LoadDYZ();
-    pGoods->Load();
-    LoadBlockGroups();
+    LoadCoreStores();
     if (hooks.loadLaterStores)
         hooks.loadLaterStores();
 

@@ -19,6 +19,9 @@ public:
     // Writes the default custom groups: an empty watchlist at every start, recently viewed
     // when its file is missing or empty, the three index groups when they do not exist.
     static void CreateDefaultGroups();
+    // The stores of the core, in start-up order: dividends and splits, fundamentals, goods
+    // table with its initials, block groups. Each loader logs its own failures.
+    static void LoadCoreStores();
 
 protected:
     // Raises the running copy's window (found by its title); TRUE when the mutex was taken.
