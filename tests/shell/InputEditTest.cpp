@@ -377,6 +377,44 @@ TEST_F(InputEditTest, ColoursBrushAndTheListFollowingTheBox)
     m_box.m_pBackImage = nullptr;
 }
 
+TEST_F(InputEditTest, FocusAndMouseRules)
+{
+    CreateBox(&m_data, &m_owner);
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, 200, 100, 50,
+                               50, m_main.GetSafeHwnd(), nullptr));
+
+    // The focus going elsewhere resets the box, hides the list and tells the parent.
+    Type("60");
+    ASSERT_TRUE(List()->IsWindowVisible());
+    other.SetFocus();
+    EXPECT_TRUE(Edit().IsCueShown());
+    EXPECT_FALSE(List()->IsWindowVisible());
+    EXPECT_FALSE(g_InputBoxActive);
+    ASSERT_TRUE(Settle([&] { return m_main.killFocus > 0; }));
+
+    // A right click never opens a menu and ends the cue; so does gaining the focus.
+    Edit().SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(Edit().IsCueShown());
+    EXPECT_EQ(Text(), "");
+    Edit().ResetInput();
+    Edit().SetFocus();
+    EXPECT_FALSE(Edit().IsCueShown());
+    EXPECT_EQ(g_hActiveInputEdit, Edit().GetSafeHwnd());
+
+    // A read-only box keeps its cue and takes no characters, clicks or keys.
+    Edit().ResetInput();
+    Edit().SetReadOnly(TRUE);
+    SendChar('6');
+    Edit().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    Edit().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Edit().SendMessage(WM_KEYDOWN, 'A', 1);
+    Edit().SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(Edit().IsCueShown());
+    EXPECT_EQ(Text(), "股票代码/拼音");
+    other.DestroyWindow();
+}
+
 // The road of a pick through the program's main window: 2069 types into its own box, 2070 goes
 // to the page controller by kind, and every record is freed.
 class RecordingWizardPage : public CPage
@@ -544,6 +582,16 @@ TEST_F(InputEditTest, TheListOverTheSyntheticMarketOnScreen)
     EXPECT_EQ(shot.GetPixel(dx, dy + 60), clrBorder);
     const RECT rcRow3 = List()->m_Grid.GetRowRect(3);
     EXPECT_EQ(shot.GetPixel(dx + rcRow3.right - 3, dy + rcRow3.top + 1), clrLine);
+
+    // The wheel over the box scrolls the list while it shows.
+    MSG wheel{};
+    wheel.hwnd = Edit().GetSafeHwnd();
+    wheel.message = WM_MOUSEWHEEL;
+    wheel.wParam = MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA));
+    EXPECT_TRUE(Edit().PreTranslateMessage(&wheel));
+    const int nFirst = std::min(4, List()->GetResultCount() - List()->m_Grid.GetRowsPerPage());
+    ASSERT_GT(nFirst, 0);
+    EXPECT_TRUE(Settle([&] { return List()->m_Grid.GetFirstRow() == nFirst; }));
 
     m_box.m_edit.DestroyWindow();
     m_pBox = nullptr;
