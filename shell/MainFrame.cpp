@@ -8,12 +8,15 @@
 #include "platform/win/Resource.h"
 #include "platform/wqc/HttpClient.h"
 #include "platform/wqframe/Page.h"
+#include "shell/InputEdit.h"
+#include "shell/KeyBoardData.h"
 #include "shell/ShellMessages.h"
 #include "shell/ViewStock.h"
 #include "shell/XPageController.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 
 namespace
 {
@@ -29,8 +32,6 @@ enum : UINT
     kMsgPopupLogin = 2028,
     kMsgVexoLoginSuccess = 2030,
     kMsgReconnectLB = 2032,
-    kMsgInputChar = 2069,
-    kMsgKeyboardPick = 2070,
     kMsgAlarmWaiting = 3034,
     kMsgUserCenter = 3055,
     kMsgTradePlanAlarm = 3462,
@@ -172,7 +173,8 @@ ON_MESSAGE(kMsgPopupLogin, OnLaterHandler)
 ON_MESSAGE(kMsgVexoLoginSuccess, OnLaterHandler)
 ON_MESSAGE(WM_TRADE_DATE_CHANGED, OnLaterHandler)
 ON_MESSAGE(kMsgReconnectLB, OnLaterHandler)
-ON_MESSAGE(kMsgInputChar, OnLaterHandler)
+ON_MESSAGE(WM_PELVAR_INPUTCHAR, OnInputChar)
+ON_MESSAGE(WM_PELVAR_KEYBOARDPICK, OnKeyboardPick)
 ON_MESSAGE(kMsgAlarmWaiting, OnLaterHandler)
 ON_MESSAGE(WM_STATIC_DOWNLOAD_DONE, OnLaterHandler)
 ON_MESSAGE(kMsgUserCenter, OnLaterHandler)
@@ -215,7 +217,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     // These carry pointers into this process: from another process they would make the
     // handlers read and free foreign addresses.
-    for (UINT nMsg : std::initializer_list<UINT>{WM_PELVAR_GOTOPAGE, kMsgKeyboardPick,
+    for (UINT nMsg : std::initializer_list<UINT>{WM_PELVAR_GOTOPAGE, WM_PELVAR_KEYBOARDPICK,
                                                  kMsgPointerRecord3066, kMsgPointerRecord3087})
         pelvar::RefuseForeignMessage(nMsg);
     pelvar::SetForeignMessageSink(
@@ -489,6 +491,47 @@ LRESULT CMainFrame::OnLaterHandler(WPARAM wParam, LPARAM lParam)
     CDebugger::GetInstance().Log(
         CDebugger::LEVEL_INFO, "CMainFrame: message %u (%lld, %lld) not handled yet\r\n",
         pMsg ? pMsg->message : 0u, static_cast<long long>(wParam), static_cast<long long>(lParam));
+    return 0;
+}
+
+void CMainFrame::TypeIntoInputBox(UINT nChar)
+{
+    if (m_pInputBox == nullptr || !::IsWindow(m_pInputBox->GetSafeHwnd()))
+        return;
+    if (nChar == VK_BACK)
+        m_pInputBox->DeleteChar();
+    else
+        m_pInputBox->InputChar(nChar);
+}
+
+LRESULT CMainFrame::OnInputChar(WPARAM wParam, LPARAM)
+{
+    TypeIntoInputBox(static_cast<UINT>(wParam));
+    return 0;
+}
+
+// A pick of the keyboard wizard goes to the page controller by its kind; the record is freed
+// in every case.
+LRESULT CMainFrame::OnKeyboardPick(WPARAM wParam, LPARAM)
+{
+    std::unique_ptr<InputResult_t> pPick(reinterpret_cast<InputResult_t*>(wParam));
+    CXPageController* pController = GetPageController();
+    if (pPick == nullptr || pController == nullptr)
+        return 0;
+    switch (pPick->nType)
+    {
+    case 1:
+        pController->OnInputHotKey(pPick->strCode);
+        break;
+    case 2:
+        pController->OnInputIndicator(pPick->strCode);
+        break;
+    case 3:
+        pController->OnInputGoods(pPick->dwGoodsID);
+        break;
+    default:
+        break;
+    }
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class CInputEdit;
 class CViewStock;
 class CXPageController;
 
@@ -72,6 +73,14 @@ public:
     void UnregisterWheelWindow(CWnd* pWnd);
     size_t GetWheelWindowCount() const { return m_wheelWindows.size(); }
 
+    // The code box the main window owns (the caption's): message 2069 and characters typed
+    // outside every box reach it. Null unregisters; the box's owner does so before deleting it.
+    void RegisterInputBox(CInputEdit* pEdit) { m_pInputBox = pEdit; }
+    CInputEdit* GetInputBox() const { return m_pInputBox; }
+    // Types a character into the registered box: 8 deletes the last character, any other value
+    // goes through the box's character filter. Nothing without a box.
+    void TypeIntoInputBox(UINT nChar);
+
     CViewStock* GetViewStock() const { return m_pViewStock; }
     CXPageController* GetPageController() const;
     // Reloads the skin of the frame and its panes (at creation and after a skin change).
@@ -95,6 +104,8 @@ protected:
     afx_msg LRESULT OnGoBack(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGoodsTableReady(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnLaterHandler(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInputChar(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnKeyboardPick(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTrayShow();
     afx_msg void OnTrayExit();
     afx_msg void OnSysRestore();
@@ -118,4 +129,5 @@ private:
     CViewStock* m_pViewStock = nullptr;
     CView* m_pViewStatus = nullptr;
     std::vector<CWnd*> m_wheelWindows;
+    CInputEdit* m_pInputBox = nullptr;
 };

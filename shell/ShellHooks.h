@@ -10,6 +10,10 @@
 #include <functional>
 #include <map>
 
+// The indicator catalogue of the chart library: category name to (indicator code to Chinese
+// name), both in the catalogue's order.
+using IndicatorCatalogue = std::map<CString, std::map<CString, CString>>;
+
 using PageCreator = CPage* (*)();
 using BlockCreator = CBlockWnd* (*)(CPage* pPage, CPageItem* pItem);
 using SplitterCreator = CSplitterLine* (*)(CPage* pPage, CPageItem* pItem);
@@ -39,6 +43,10 @@ struct ShellHooks
     std::function<void()> saveIndicatorColors;
     std::function<void()> closeEarlyStores;
     std::function<void()> saveLaterStores;
+
+    // The catalogue of available indicators, built at start-up by the indicator library; the
+    // keyboard wizard offers its codes. Without the hook (or a null answer) it is empty.
+    std::function<const IndicatorCatalogue*()> indicatorCatalogue;
 
     // Creators by the names of the page factory (exact case).
     std::map<CString, PageCreator> pageCreators;
