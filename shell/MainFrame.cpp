@@ -2,6 +2,7 @@
 
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
+#include "core/net/ServerListManager.h"
 #include "platform/win/Menu.h"
 #include "platform/win/NotifyIcon.h"
 #include "platform/win/Process.h"
@@ -194,6 +195,7 @@ CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame()
 {
+    CSpeedTestManager::GetInstance().RemoveListener(this);
     if (GetMainFrameHwnd() == m_hWnd || GetMainFrameHwnd() == nullptr)
         SetMainFrameHwnd(nullptr);
 }
@@ -245,6 +247,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     ApplySkin();
     CenterWindow();
+    CServerListManager::GetInstance().Load();
     // The first speed test starts one second after creation.
     SetTimer(kTimerRetestSpeed, 1000, nullptr);
     ::RegisterHotKey(m_hWnd, kHotKeyId, MOD_CONTROL | MOD_SHIFT, 'X');
@@ -439,8 +442,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == kTimerRetestSpeed)
     {
         KillTimer(kTimerRetestSpeed);
-        CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO,
-                                     "CMainFrame::OnTimer: speed test not available yet\r\n");
+        OnRetestSpeedTimer();
     }
     CFrameWnd::OnTimer(nIDEvent);
 }
