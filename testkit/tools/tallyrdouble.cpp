@@ -1,6 +1,7 @@
 // A stand-in for the usage uploader Tallyr, for tests and scripts/run: started as
 //   Tallyr -ua -<the owner window's cross-process handle>
-// it ends at once unless "ua.ini" lies beside it and the handle names a window. It makes the
+// it ends at once unless "ua.ini" lies beside it and the handle names a window (asked right
+// after its own window is up, as the owner answers only then). It makes the
 // hidden top-level window "Tallyr_<its process id>", appends every usage record it receives by
 // WM_COPYDATA to "Tallyr.records" beside it as "<byte count>:<bytes>\n", and ends on the
 // thread message "WM_UA_EXIT" or when the owner window goes, noting which as a line
@@ -64,7 +65,9 @@ int main(int argc, char** argv)
 
     pelvar::EnsureGuiApplication();
     const UINT exitMessage = RegisterWindowMessage("WM_UA_EXIT");
-    if (g_owner == nullptr || !IsWindow(g_owner))
+    // Whether the owner exists is asked once the window is up: the owner's process waits for
+    // that window and answers nothing before it appears.
+    if (g_owner == nullptr)
         return 4;
     WNDCLASS wc{};
     wc.lpfnWndProc = UploaderProc;
@@ -76,6 +79,7 @@ int main(int argc, char** argv)
     if (hWnd == nullptr)
         return 5;
     SetTimer(hWnd, kOwnerTimer, 200, nullptr);
+    PostMessage(hWnd, WM_TIMER, kOwnerTimer, 0); // the first look at once
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0))
     {

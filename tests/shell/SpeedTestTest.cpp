@@ -296,9 +296,14 @@ protected:
         m_pFrame->ShowWindow(SW_SHOWNORMAL);
         m_pFrame->KillTimer(1100); // the tests start the passes themselves
         CServerListManager::GetInstance().Clear();
+        s_n1912 = 0;
+        s_oldProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(
+            m_pFrame->GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Count1912)));
     }
     void TearDown() override
     {
+        CSpeedTestManager::GetInstance().Stop();
+        pelvar::ProcessPendingEvents(); // what was posted reaches this window, not the next
         if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
             m_pFrame->DestroyWindow();
         m_app.m_pMainWnd = nullptr;
@@ -306,13 +311,23 @@ protected:
         pelvar::SetAppPathOverride("");
         LivePassTest::TearDown();
     }
-    // Whether message 1912 waits in the main window's queue (it is taken out).
+    // Whether message 1912 reached the main window since the last look.
     bool Took1912()
     {
-        MSG msg;
-        return ::PeekMessage(&msg, m_pFrame->GetSafeHwnd(), 1912, 1912, PM_REMOVE) != FALSE;
+        pelvar::ProcessPendingEvents();
+        const bool took = s_n1912 > 0;
+        s_n1912 = 0;
+        return took;
+    }
+    static LRESULT CALLBACK Count1912(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (m == 1912)
+            ++s_n1912;
+        return ::CallWindowProc(s_oldProc, h, m, w, l);
     }
 
+    static inline int s_n1912 = 0;
+    static inline WNDPROC s_oldProc = nullptr;
     testsupport::TempDir m_dir;
     CWinApp m_app;
     CMainFrame* m_pFrame = nullptr;
