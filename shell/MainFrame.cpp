@@ -10,6 +10,7 @@
 #include "platform/wqc/HttpClient.h"
 #include "platform/wqframe/Page.h"
 #include "shell/ShellMessages.h"
+#include "shell/UAClient.h"
 #include "shell/ViewStock.h"
 #include "shell/XPageController.h"
 
@@ -279,6 +280,8 @@ void CMainFrame::OnDestroy()
     nid.uID = kTrayIconId;
     ::Shell_NotifyIcon(NIM_DELETE, &nid);
     ::UnregisterHotKey(m_hWnd, kHotKeyId);
+    // The uploader is told to end while the window system still runs, not at process exit.
+    ua::CUAClient::GetInstance().Stop();
     IHttpClient::Destory();
     if (GetMainFrameHwnd() == m_hWnd)
         SetMainFrameHwnd(nullptr);
