@@ -8,6 +8,7 @@
 #include "core/base/User.h"
 #include "core/text/CodePage.h"
 #include "platform/win/Process.h"
+#include "platform/win/Sync.h"
 
 #include <tinyxml.h>
 
@@ -289,17 +290,26 @@ BOOL CUAClient::Start(HWND hOwner)
     }
     if (pi.hThread != nullptr)
         ::CloseHandle(pi.hThread);
+    // Idle for input here means only that the uploader listens for messages, or that a second
+    // went by (a slow start on a loaded machine); its window is looked for until the whole
+    // wait is spent or the process has ended.
     HWND hFound = nullptr;
     if (::WaitForInputIdle(pi.hProcess, kStartWait) == 0)
     {
         CString strTitle;
         strTitle.Format("Tallyr_%d", static_cast<int>(pi.dwProcessId));
-        hFound = ::FindWindow(nullptr, strTitle);
-        DWORD dwPid = 0;
-        if (hFound != nullptr)
-            ::GetWindowThreadProcessId(hFound, &dwPid);
-        if (dwPid != pi.dwProcessId)
-            hFound = nullptr;
+        for (DWORD dwWaited = 0; hFound == nullptr && dwWaited <= kStartWait;
+             dwWaited += kStartPoll)
+        {
+            hFound = ::FindWindow(nullptr, strTitle);
+            DWORD dwPid = 0;
+            if (hFound != nullptr)
+                ::GetWindowThreadProcessId(hFound, &dwPid);
+            if (dwPid != pi.dwProcessId)
+                hFound = nullptr;
+            if (hFound == nullptr && ::WaitForSingleObject(pi.hProcess, kStartPoll) != WAIT_TIMEOUT)
+                break; // ended
+        }
     }
     if (hFound == nullptr)
     {

@@ -100,6 +100,7 @@ public:
     static constexpr DWORD kRepeatWindow = 1500;
     // How long the uploader may take to make its window.
     static constexpr DWORD kStartWait = 10000;
+    static constexpr DWORD kStartPoll = 50;
 
     // Starts the uploader once, for the owner window; 1 when it runs (also when it already
     // did), 0 when it could not be started or showed no window.

@@ -6,6 +6,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/WinUser.h"
+#include "shell/MainFrame.h"
 #include "shell/UAClient.h"
 #include "testkit/HttpService.h"
 #include "tests/support/TestSupport.h"
@@ -414,4 +415,20 @@ TEST_F(UploaderTest, StartingTheStatisticsSendsTheScreenOnceARun)
     EXPECT_EQ(GetScreenSizeActionId(), action);
     EXPECT_EQ(std::to_string(lines[0].size() - colon - 1), lines[0].substr(0, colon));
     ResetUsageStatisticsForTest();
+}
+
+TEST_F(UploaderTest, AGoodsPickedInTheKeyboardWizardCountsWithItsId)
+{
+    ASSERT_TRUE(Client().Start(m_owner.GetSafeHwnd()));
+    {
+        pelvar::ManualClock clock(40000);
+        pelvar::ScopedClock scoped(clock);
+        CMainFrame::CountKeyboardGoodsPick(1399001);
+    }
+    Client().Stop();
+    ASSERT_TRUE(WaitForLine("#exit WM_UA_EXIT"));
+    pelvar::ManualClock clock(40000);
+    pelvar::ScopedClock scoped(clock);
+    EXPECT_EQ(Line(uadata::CUAData().Format(3500, 1399001)), Received().at(0));
+    EXPECT_NE(std::string::npos, Received().at(0).find(",3500,2026121401,20261216090000,1399001&"));
 }
