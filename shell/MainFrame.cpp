@@ -2,6 +2,7 @@
 
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
+#include "core/net/ServerListManager.h"
 #include "platform/win/Menu.h"
 #include "platform/win/NotifyIcon.h"
 #include "platform/win/Process.h"
@@ -11,6 +12,7 @@
 #include "shell/InputEdit.h"
 #include "shell/KeyBoardData.h"
 #include "shell/ShellMessages.h"
+#include "shell/UAClient.h"
 #include "shell/ViewStock.h"
 #include "shell/XPageController.h"
 
@@ -196,6 +198,7 @@ CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame()
 {
+    CSpeedTestManager::GetInstance().RemoveListener(this);
     if (GetMainFrameHwnd() == m_hWnd || GetMainFrameHwnd() == nullptr)
         SetMainFrameHwnd(nullptr);
 }
@@ -247,6 +250,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     ApplySkin();
     CenterWindow();
+    CServerListManager::GetInstance().Load();
     // The first speed test starts one second after creation.
     SetTimer(kTimerRetestSpeed, 1000, nullptr);
     ::RegisterHotKey(m_hWnd, kHotKeyId, MOD_CONTROL | MOD_SHIFT, 'X');
@@ -278,6 +282,8 @@ void CMainFrame::OnDestroy()
     nid.uID = kTrayIconId;
     ::Shell_NotifyIcon(NIM_DELETE, &nid);
     ::UnregisterHotKey(m_hWnd, kHotKeyId);
+    // The uploader is told to end while the window system still runs, not at process exit.
+    ua::CUAClient::GetInstance().Stop();
     IHttpClient::Destory();
     if (GetMainFrameHwnd() == m_hWnd)
         SetMainFrameHwnd(nullptr);
@@ -441,8 +447,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == kTimerRetestSpeed)
     {
         KillTimer(kTimerRetestSpeed);
-        CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO,
-                                     "CMainFrame::OnTimer: speed test not available yet\r\n");
+        OnRetestSpeedTimer();
     }
     CFrameWnd::OnTimer(nIDEvent);
 }
@@ -527,6 +532,7 @@ LRESULT CMainFrame::OnKeyboardPick(WPARAM wParam, LPARAM)
         pController->OnInputIndicator(pPick->strCode);
         break;
     case 3:
+        CountKeyboardGoodsPick(pPick->dwGoodsID);
         pController->OnInputGoods(pPick->dwGoodsID);
         break;
     default:

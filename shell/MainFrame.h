@@ -5,6 +5,7 @@
 #include "platform/win/AfxWin.h"
 #include "platform/win/FrameWnd.h"
 #include "platform/win/SplitterWnd.h"
+#include "shell/SpeedTestManager.h"
 
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     void OnDraw(CDC* pDC) override;
 };
 
-class CMainFrame : public CFrameWnd
+class CMainFrame : public CFrameWnd, public ISpeedTestResultListener
 {
     DECLARE_DYNCREATE(CMainFrame)
 public:
@@ -90,6 +91,15 @@ public:
     // maximised, 0 when the point lies in none.
     static LRESULT HitTestEdges(const CRect& rcWindow, CPoint ptScreen, BOOL bMaximized);
 
+    // The speed test (MainFrameSpeedTest.cpp): a pass over every server unless one runs; the
+    // fifth answer, or the end of the pass, chooses the server and posts 1912.
+    void _TestSpeed();
+    void OnSpeedTestComplete(SpeedTestResult* pResult) override;
+    void OnSpeedTestAllComplete(const std::vector<SpeedTestEntry*>& entries) override;
+    int GetFastServerId() const { return m_nFastServerId; }
+    // Counts a goods picked in the keyboard wizard (usage action 3500 with the goods id).
+    static void CountKeyboardGoodsPick(DWORD dwGoodsId);
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
@@ -122,6 +132,8 @@ private:
     void AddTrayIcon();
     BOOL RouteWheel(MSG* pMsg);
     void PostGotoChart(const char* pszGoodsId);
+    // Timer 1100: a new speed test unless the data-server connection is up or on its way.
+    void OnRetestSpeedTimer();
 
     CMySplitterWnd m_wndSplitter;
     BOOL m_bSplitterCreated = FALSE;
@@ -130,4 +142,6 @@ private:
     CView* m_pViewStatus = nullptr;
     std::vector<CWnd*> m_wheelWindows;
     CInputEdit* m_pInputBox = nullptr;
+    int m_nFastServerId = 0;     // the server the speed test chose; 0 none
+    int m_nSpeedTestAnswers = 0; // answered results of the current pass
 };

@@ -101,6 +101,18 @@ HttpService::HttpService() : m_impl(std::make_unique<Impl>())
     };
     Route("PUT", "/kv/(.+)", put);
     Route("POST", "/kv/(.+)", put);
+    Route(
+        "GET", "/ua/filter.xml",
+        [this](const HttpRequestInfo&)
+        {
+            auto v = m_store.Get(kUAFilterKey);
+            return HttpAnswer{200, v ? *v : std::string(kEmptyUAFilter), "text/xml; charset=utf-8"};
+        });
+}
+
+void HttpService::SetUAFilter(const std::string& xml)
+{
+    m_store.Put(kUAFilterKey, xml);
 }
 
 HttpService::~HttpService()

@@ -6,6 +6,8 @@
 //   POST /echo          answers the body
 //   GET  /kv/<key>      the stored value, 404 when absent
 //   PUT or POST /kv/<key>  stores the body
+//   GET  /ua/filter.xml  the usage statistics' filter of SetUAFilter (UTF-8 XML; by default
+//                      one that switches nothing off)
 // Routes are served on the service's own threads; handlers must be thread-safe.
 #include <cstdint>
 #include <functional>
@@ -79,6 +81,11 @@ public:
     void Stop();
 
     KeyValueStore& Store() { return m_store; }
+    // The answer of /ua/filter.xml (kept in the store under kUAFilterKey).
+    void SetUAFilter(const std::string& xml);
+    static constexpr const char* kUAFilterKey = "ua/filter.xml";
+    static constexpr const char* kEmptyUAFilter =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<filters>\n</filters>\n";
     std::vector<HttpRequestInfo> Requests() const;
 
     class Impl;

@@ -4,8 +4,9 @@
 // own list (kind 1). The speed test measures all of them and the best becomes the load-balance
 // server of the settings.
 //
-// This is the in-memory part the connection sequence needs; the lists' files belong to the
-// network settings.
+// Each list lives in its own signed XML file in "L2Data": "L2Host.xdat" (built-in) and
+// "L2Host_user.xdat" (user). The signature only marks a damaged file to the signing tool; the
+// program reads the lists with the plain parser, so a hand-edited list still loads.
 #include "platform/win/String.h"
 #include "platform/win/WinDef.h"
 
@@ -50,7 +51,23 @@ public:
     // Deletes every server of both lists.
     void Clear();
 
+    // Reads "L2Data\L2Host.xdat" into the built-in list, then "L2Data\L2Host_user.xdat" into
+    // the user list. A file that is missing or does not parse leaves its list empty; a host
+    // whose address is not a server address or whose port is outside 1-65535 is skipped. Both
+    // go to the log.
+    void Load();
+    // Writes each non-empty list to its file, signed; an empty list leaves its file as it is.
+    // FALSE when a list could not be written.
+    BOOL Save();
+
+    // The two files of the program folder.
+    static CString GetBuiltinListPath();
+    static CString GetUserListPath();
+
 private:
+    void _LoadList(BYTE nKind, const CString& strPath);
+    BOOL _SaveList(const std::vector<ServerIPAddress*>& list, const CString& strPath) const;
+
     std::vector<ServerIPAddress*> m_builtin;
     std::vector<ServerIPAddress*> m_user;
 };

@@ -151,6 +151,10 @@ std::string DesktopOpener();
 // The socket on which the process pid listens for window messages of our other processes.
 std::string WindowChannelPath(DWORD pid);
 
+// The number by which our other processes name a window of this process (its foreign handle,
+// docs/ipc.md), for a command line or a message; 0 for null. A foreign handle stays as it is.
+uint64_t CrossProcessWindowHandle(HWND hWnd);
+
 // Window messages whose parameters mean something only inside this process (pointers to heap
 // records): the window channel drops them when another process sends or posts them, telling
 // the sink (message, sender's process id). The program names them at start-up.

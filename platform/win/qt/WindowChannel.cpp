@@ -688,4 +688,12 @@ void SetForeignMessageSink(ForeignMessageSink sink)
     win::g_refusedSink = std::move(sink);
 }
 
+uint64_t CrossProcessWindowHandle(HWND hWnd)
+{
+    const uint64_t v = reinterpret_cast<uint64_t>(hWnd);
+    if (v == 0 || win::IsForeignWindow(hWnd))
+        return v;
+    return win::kForeignTag | (static_cast<uint64_t>(::getpid()) << 32) | static_cast<uint32_t>(v);
+}
+
 } // namespace pelvar
