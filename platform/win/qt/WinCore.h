@@ -237,6 +237,12 @@ void ApplyCursorToWidget(HWND h);
 bool ManualMoveActive();
 void SetKeyDown(int vk, bool down);
 
+// ---- desktop-wide hot keys (GlobalHotKey.cpp) ----
+// Grabs the key on the X11 desktop for WM_HOTKEY to the window; false where that cannot be
+// (another desktop, a key held by another program, a key that is not a letter, digit or F-key).
+bool GrabGlobalHotKey(HWND hwnd, int id, UINT mods, UINT vk);
+void UngrabGlobalHotKey(HWND hwnd, int id);
+
 // ---- dialogs ----
 void RunModalLoopFor(HWND dlg);
 int ModalDepth();
