@@ -242,6 +242,8 @@ CMainFrame::~CMainFrame()
 {
     // The hot key and the tray icon went with the window (OnDestroy). The suspension list goes
     // here and again at shut-down, where deleting it once more does nothing.
+    if (GetShellHooks().releaseFrameFeatures)
+        GetShellHooks().releaseFrameFeatures();
     CTingPaiManager::DeleteInstance();
     if (CValueDataManager* pValues = CValueDataManager::GetExisting())
     {

@@ -62,6 +62,10 @@ struct ShellHooks
     std::function<void(CWnd* pFrame)> placeFramePopups;
     std::function<void()> loadServerLists;
     std::function<void()> startSignatureTipsDownload;
+    // The feature folders' part of the main window's deletion, before the suspension list and
+    // the connections go: every synced user data released, the news reader popup and the
+    // message box popup deleted.
+    std::function<void()> releaseFrameFeatures;
 
     // What the main window's key, character and wheel routing asks of the feature folders:
     // whether an input field of a web block has the keyboard, whether the trade-plan dialog or

@@ -121,6 +121,7 @@ protected:
         hooks.showBrokerSettings = [this] { calls.push_back("broker settings"); };
         hooks.markCaptionPage = [this](const CString& s) { marked.push_back(s.GetString()); };
         hooks.watchlistAction = [this](const char* s) { calls.push_back(s); };
+        hooks.releaseFrameFeatures = [this] { calls.push_back("frame features released"); };
     }
     bool Called(const char* name) const
     {
@@ -363,6 +364,9 @@ TEST_F(MainFrameTest, CreationMakesThePopupsAndPlacesThemOnMoves)
     EXPECT_FALSE(m_pFrame->GetOpeningWindow()->IsWindowVisible());
     EXPECT_TRUE(Called("opening closed"));
     // The popups are deleted with the frame (the leak check of the sanitizer build sees it).
+    m_pFrame->DestroyWindow();
+    m_pFrame = nullptr;
+    EXPECT_TRUE(Called("frame features released"));
 }
 
 TEST_F(MainFrameTest, AltF4StillClosesTheWindow)
