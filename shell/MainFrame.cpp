@@ -3,6 +3,16 @@
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "core/net/ServerListManager.h"
+#include "core/base/SystemInfo.h"
+#include "core/goods/TingPaiManager.h"
+#include "core/net/ClockData.h"
+#include "core/quotes/ValueDataManager.h"
+#include "platform/win/Time.h"
+#include "platform/wqc/Network.h"
+#include "platform/wqframe/XSystemTip.h"
+#include "shell/ShellHooks.h"
+#include "ui/controls/NewMenu.h"
+#include "ui/dialogs/DialogExt.h"
 #include "platform/win/Menu.h"
 #include "platform/win/NotifyIcon.h"
 #include "platform/win/Process.h"
@@ -46,7 +56,11 @@ enum : UINT
     kCmdSysMaximize = 35103,
     kCmdSysClose = 35104,
     kTrayIconId = 1,
+    kTimerClock = 5,
     kTimerRetestSpeed = 1100,
+    kTimerWatchlistSync = 1200,
+    kClockPeriod = 5000,
+    kConnected = 3, // the data-server connection's state when it is up
     kTaskbarRightClick = 0x313,
     kMsgPointerRecord3087 = 3087,
 };
@@ -60,6 +74,36 @@ void FillSkinBackground(CDC* pDC, CWnd* pWnd, const char* pszKey, bool bLineAtBo
     pDC->FillSolidRect(&rc, GetSkinColor(pszKey));
     const int y = bLineAtBottom ? rc.bottom - 1 : rc.top;
     pDC->FillSolidRect(rc.left, y, rc.Width(), 1, GetSkinColor("frame_border"));
+}
+
+// Edit fields keep their keys: the edit, rich edit and date-time controls.
+bool IsEditFieldClass(HWND hWnd)
+{
+    char szClass[64] = {0};
+    ::GetClassName(hWnd, szClass, sizeof(szClass));
+    for (const char* psz : {"Edit", "RichEdit20A", "RICHEDIT", "RichEdit20W", "SysDateTimePick32"})
+        if (CString(szClass).CompareNoCase(psz) == 0)
+            return true;
+    return false;
+}
+
+bool IsDialogClass(HWND hWnd)
+{
+    char szClass[64] = {0};
+    ::GetClassName(hWnd, szClass, sizeof(szClass));
+    return CString(szClass) == "#32770";
+}
+
+// A letter or digit of the ASCII range: typed into the caption's code box.
+bool IsCodeChar(UINT nChar)
+{
+    return (nChar >= '0' && nChar <= '9') || (nChar >= 'A' && nChar <= 'Z') ||
+           (nChar >= 'a' && nChar <= 'z');
+}
+
+bool AskHook(const std::function<BOOL()>& hook)
+{
+    return hook && hook();
 }
 
 bool IsRoutedKey(UINT nChar, bool bKeyDown)
@@ -158,6 +202,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_SIZE()
+ON_WM_MOVE()
+ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
 ON_WM_SETFOCUS()
 ON_WM_GETMINMAXINFO()
 ON_WM_NCCALCSIZE()
@@ -199,8 +245,38 @@ CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame()
 {
     CSpeedTestManager::GetInstance().RemoveListener(this);
+    // The hot key and the tray icon went with the window (OnDestroy). The suspension list goes
+    // here and again at shut-down, where deleting it once more does nothing.
+    if (GetShellHooks().releaseFrameFeatures)
+        GetShellHooks().releaseFrameFeatures();
+    CTingPaiManager::DeleteInstance();
+    if (CValueDataManager* pValues = CValueDataManager::GetExisting())
+    {
+        pValues->Clear();
+        pValues->SetNetwork(nullptr);
+    }
+    CancelClockRequest();
+    INetwork** ppNetwork = GetDSNetworkSlot();
+    if (*ppNetwork != nullptr)
+    {
+        (*ppNetwork)->SetStatusListener(nullptr);
+        INetwork::ReleaseNetwork(ppNetwork);
+    }
+    // The popups of the feature folders: their windows went with the frame's.
+    delete m_pDlgOpening;
+    delete m_pDlgUserHomeTip;
+    delete m_pDlgConnectInfo;
     if (GetMainFrameHwnd() == m_hWnd || GetMainFrameHwnd() == nullptr)
         SetMainFrameHwnd(nullptr);
+}
+
+void CMainFrame::CancelClockRequest()
+{
+    if (m_pClockData == nullptr)
+        return;
+    m_pClockData->SetStatus(4);
+    m_pClockData->Release();
+    m_pClockData = nullptr;
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -253,10 +329,53 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CServerListManager::GetInstance().Load();
     // The first speed test starts one second after creation.
     SetTimer(kTimerRetestSpeed, 1000, nullptr);
+    CXSystemTip::GetInstance()->CreateTipsWnd(this, 200);
+    CreateFramePopups();
     ::RegisterHotKey(m_hWnd, kHotKeyId, MOD_CONTROL | MOD_SHIFT, 'X');
     AddTrayIcon();
     SetForegroundWindow();
+    CSystemInfo::GetInstance().m_strStartStamp = CTime::GetCurrentTime().Format("%Y%m%d%H%M%S");
+    if (hooks.startSignatureTipsDownload)
+        hooks.startSignatureTipsDownload();
     return 0;
+}
+
+void CMainFrame::CreateFramePopups()
+{
+    ShellHooks& hooks = GetShellHooks();
+    if (hooks.createOpeningWindow)
+        m_pDlgOpening = hooks.createOpeningWindow(this);
+    if (hooks.createUserHomeTip)
+        m_pDlgUserHomeTip = hooks.createUserHomeTip(this);
+    if (hooks.createConnectInfo)
+        m_pDlgConnectInfo = hooks.createConnectInfo(this);
+}
+
+void CMainFrame::PlaceFramePopups()
+{
+    if (GetShellHooks().placeFramePopups)
+        GetShellHooks().placeFramePopups(this);
+}
+
+void CMainFrame::HideOpeningWindow()
+{
+    if (m_pDlgOpening == nullptr || !::IsWindow(m_pDlgOpening->GetSafeHwnd()) ||
+        !m_pDlgOpening->IsWindowVisible())
+        return;
+    m_pDlgOpening->ShowWindow(SW_HIDE);
+    if (GetShellHooks().openingWindowClosed)
+        GetShellHooks().openingWindowClosed(m_pDlgOpening);
+}
+
+BOOL CMainFrame::IsTradePlanDialogVisible() const
+{
+    return AskHook(GetShellHooks().isTradePlanDialogVisible);
+}
+
+void CMainFrame::MarkCaptionPage(const CString& strPage)
+{
+    if (m_pViewCaption != nullptr && GetShellHooks().markCaptionPage)
+        GetShellHooks().markCaptionPage(strPage);
 }
 
 void CMainFrame::AddTrayIcon()
@@ -284,6 +403,8 @@ void CMainFrame::OnDestroy()
     ::UnregisterHotKey(m_hWnd, kHotKeyId);
     // The uploader is told to end while the window system still runs, not at process exit.
     ua::CUAClient::GetInstance().Stop();
+    if (GetShellHooks().removeStandardSkins)
+        GetShellHooks().removeStandardSkins();
     IHttpClient::Destory();
     if (GetMainFrameHwnd() == m_hWnd)
         SetMainFrameHwnd(nullptr);
@@ -363,9 +484,41 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
         m_wndSplitter.SetRowInfo(1, std::max(0, rc.Height() - 123), 0);
         m_wndSplitter.SetRowInfo(2, kStatusHeight, 0);
         m_wndSplitter.RecalcLayout();
+        PlaceFramePopups();
     }
     if (m_pViewStock)
         m_pViewStock->SetFocus();
+}
+
+void CMainFrame::OnMove(int x, int y)
+{
+    CFrameWnd::OnMove(x, y);
+    PlaceFramePopups();
+}
+
+LRESULT CMainFrame::OnInitMenuPopup(WPARAM wParam, LPARAM)
+{
+    HMENU hMenu = reinterpret_cast<HMENU>(wParam);
+    // The frame's own enabling of the window commands (the update handlers of its map).
+    for (int i = 0, n = ::GetMenuItemCount(hMenu); i < n; ++i)
+    {
+        CCmdUI state;
+        state.m_nID = ::GetMenuItemID(hMenu, i);
+        state.m_nIndex = static_cast<UINT>(i);
+        if (state.m_nID == kCmdSysRestore)
+            OnUpdateSysRestore(&state);
+        else if (state.m_nID == kCmdSysMaximize)
+            OnUpdateSysMaximize(&state);
+        else
+            continue;
+        ::EnableMenuItem(hMenu, state.m_nID,
+                         MF_BYCOMMAND | (state.m_bEnabled ? MF_ENABLED : MF_GRAYED));
+    }
+    m_hLastPopupMenu = hMenu;
+    CNewMenu::SetMenuOpening(hMenu);
+    if (auto* pMenu = dynamic_cast<CNewMenu*>(CMenu::FromHandlePermanent(hMenu)))
+        pMenu->Rebuild();
+    return 0;
 }
 
 void CMainFrame::OnSetFocus(CWnd*)
@@ -449,7 +602,34 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         KillTimer(kTimerRetestSpeed);
         OnRetestSpeedTimer();
     }
+    else if (nIDEvent == kTimerClock)
+        OnClockTimer();
+    else if (nIDEvent == kTimerWatchlistSync)
+        OnWatchlistSyncTimer();
     CFrameWnd::OnTimer(nIDEvent);
+}
+
+void CMainFrame::OnClockTimer()
+{
+    // The server clock while the data-server connection is up; the request is made once and
+    // kept, and its reader sets the clock.
+    INetwork* pNetwork = *GetDSNetworkSlot();
+    if (pNetwork == nullptr || pNetwork->GetState() != kConnected)
+        return;
+    if (m_pClockData == nullptr)
+    {
+        m_pClockData = new CDS_ClockData;
+        m_pClockData->AddRef();
+    }
+    m_pClockData->m_dwSendTick = ::GetTickCount();
+    m_pClockData->SetStatus(1);
+    pNetwork->Send(m_pClockData);
+}
+
+void CMainFrame::OnWatchlistSyncTimer()
+{
+    if (GetShellHooks().watchlistAction)
+        GetShellHooks().watchlistAction("vexoskey_sync_clock");
 }
 
 void CMainFrame::RegisterWheelWindow(CWnd* pWnd)
@@ -471,7 +651,10 @@ LRESULT CMainFrame::OnGotoPage(WPARAM wParam, LPARAM lParam)
     const char* pszPage = reinterpret_cast<const char*>(wParam);
     CXPageController* pController = GetPageController();
     if (pszPage != nullptr && pController != nullptr)
+    {
+        MarkCaptionPage(pszPage);
         pController->GotoPage(pszPage, pParams ? *pParams : PageParamMap());
+    }
     delete pParams;
     return 0;
 }
@@ -558,7 +741,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam != kTrayIconId)
+    if (wParam != kTrayIconId || IsTradePlanDialogVisible())
         return;
     if (lParam == WM_LBUTTONDBLCLK)
         OnSysRestore();
@@ -572,12 +755,14 @@ void CMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnTrayShow()
 {
-    OnSysRestore();
+    if (!IsTradePlanDialogVisible())
+        OnSysRestore();
 }
 
 void CMainFrame::OnTrayExit()
 {
-    PostMessage(WM_CLOSE, 0, 0);
+    if (!IsTradePlanDialogVisible())
+        PostMessage(WM_CLOSE, 0, 0);
 }
 
 // Without the caption pane's buttons the window commands go through the system commands.
@@ -625,13 +810,95 @@ void CMainFrame::PostGotoChart(const char* pszGoodsId)
         delete pParams;
 }
 
+BOOL CMainFrame::TakesDefaultPath(const MSG* pMsg) const
+{
+    // A skinned modal dialog or a disabled main window keeps everything for itself.
+    if (CDialogExt::GetOpenModalCount() > 0 || !IsWindowEnabled())
+        return TRUE;
+    HWND hFocus = ::GetFocus();
+    if (hFocus == nullptr)
+        return FALSE;
+    if ((::GetWindowLong(hFocus, GWL_STYLE) & WS_POPUP) && ::IsWindowVisible(hFocus) &&
+        IsDialogClass(hFocus))
+        return TRUE;
+    // An edit field of a shown window keeps its keys, but for key releases and Esc.
+    if (IsEditFieldClass(hFocus) && ::IsWindowVisible(::GetParent(hFocus)))
+    {
+        const bool bKeyUp = pMsg->message == WM_KEYUP || pMsg->message == WM_SYSKEYUP;
+        const bool bEsc = (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) &&
+                          pMsg->wParam == VK_ESCAPE;
+        return !(bKeyUp || bEsc);
+    }
+    return FALSE;
+}
+
+BOOL CMainFrame::RouteChar(MSG* pMsg)
+{
+    ShellHooks& hooks = GetShellHooks();
+    if (AskHook(hooks.isWebInputFocused))
+        return FALSE;
+    if (IsTradePlanDialogVisible())
+        return TRUE;
+    // A code box being typed in takes its characters its own way.
+    if (g_InputBoxActive || AskHook(hooks.isInputBoxTyping))
+        return FALSE;
+    // Letters, digits and "/" (either slash key types it) go to the caption's code box, which
+    // takes the focus; other characters are dropped.
+    const UINT nChar = static_cast<UINT>(pMsg->wParam);
+    if (m_pInputBox == nullptr || !::IsWindow(m_pInputBox->GetSafeHwnd()))
+        return TRUE;
+    if (IsCodeChar(nChar) || nChar == '/')
+    {
+        m_pInputBox->SetFocus();
+        m_pInputBox->SendMessage(WM_CHAR, nChar, pMsg->lParam);
+    }
+    return TRUE;
+}
+
+void CMainFrame::RunFunctionKey(UINT nChar)
+{
+    ShellHooks& hooks = GetShellHooks();
+    CXPageController* pController = GetPageController();
+    switch (nChar)
+    {
+    case VK_F1:
+        if (m_pViewCaption != nullptr && hooks.showLocalHelp)
+            hooks.showLocalHelp();
+        break;
+    case VK_F3:
+    case VK_F4:
+        PostGotoChart(nChar == VK_F3 ? "1" : "1399001");
+        break;
+    case VK_F6:
+        if (pController)
+            pController->OnInputHotKey("06");
+        break;
+    case VK_F12:
+        // The broker programs when one can start, else the settings on their tab.
+        if (m_pViewCaption == nullptr)
+            break;
+        if (hooks.launchTradingProgram && hooks.launchTradingProgram(0))
+            hooks.launchTradingProgram(1);
+        else if (hooks.showBrokerSettings)
+            hooks.showBrokerSettings();
+        break;
+    default:
+        break;
+    }
+}
+
 BOOL CMainFrame::RouteKey(MSG* pMsg)
 {
     const UINT nChar = static_cast<UINT>(pMsg->wParam);
+    if (AskHook(GetShellHooks().isWebInputFocused))
+        return FALSE;
+    if (IsTradePlanDialogVisible() && nChar != VK_UP && nChar != VK_DOWN)
+        return TRUE;
     const bool bDown = pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN;
     if (!IsRoutedKey(nChar, bDown))
         return FALSE;
-    if (nChar == VK_F4 && (::GetKeyState(VK_MENU) & 0x8000))
+    if (nChar == VK_F4 &&
+        ((HIWORD(pMsg->lParam) & KF_ALTDOWN) || (::GetKeyState(VK_MENU) & 0x8000)))
         return FALSE; // Alt+F4 closes
     CXPageController* pController = GetPageController();
     CPage* pPage = pController ? pController->GetCurrentPage() : nullptr;
@@ -639,19 +906,25 @@ BOOL CMainFrame::RouteKey(MSG* pMsg)
     const UINT nFlags = HIWORD(pMsg->lParam);
     if (!bDown)
         return pPage && pPage->HandleKeyUp(nChar, nRep, nFlags);
-    if (nChar == VK_F3 || nChar == VK_F4)
-        PostGotoChart(nChar == VK_F3 ? "1" : "1399001");
-    else if (nChar == VK_F6 && pController)
-        pController->OnInputHotKey("06");
+    RunFunctionKey(nChar);
     if (pPage && pPage->HandleKeyDown(nChar, nRep, nFlags))
         return TRUE;
     if (nChar == VK_ESCAPE && pController)
-        return pController->GoBack() != nullptr;
+    {
+        // Back one page; the caption marks the page shown.
+        CPage* pBack = pController->GoBack();
+        if (pBack == nullptr)
+            return FALSE;
+        MarkCaptionPage(pBack->GetPageName());
+        return TRUE;
+    }
     return FALSE;
 }
 
 BOOL CMainFrame::RouteWheel(MSG* pMsg)
 {
+    if (AskHook(GetShellHooks().isNewsReaderVisible))
+        return FALSE;
     CPoint pt(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam));
     for (size_t i = m_wheelWindows.size(); i-- > 0;)
     {
@@ -691,10 +964,17 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
         }
         return TRUE;
     }
-    if (!IsWindowEnabled())
+    if (TakesDefaultPath(pMsg))
         return CFrameWnd::PreTranslateMessage(pMsg);
     switch (nMsg)
     {
+    case WM_CHAR:
+        if (RouteChar(pMsg))
+            return TRUE;
+        break;
+    case WM_LBUTTONDOWN:
+        HideOpeningWindow();
+        break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:

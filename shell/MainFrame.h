@@ -12,6 +12,7 @@
 class CInputEdit;
 class CViewStock;
 class CXPageController;
+class CDS_ClockData;
 
 // The splitter of the three rows: no bars, gaps or borders, no dragging, and the wheel is
 // swallowed (the main window routes it to the page).
@@ -83,6 +84,12 @@ public:
     void TypeIntoInputBox(UINT nChar);
 
     CViewStock* GetViewStock() const { return m_pViewStock; }
+    // The popups made with the frame (null when their feature made none).
+    CWnd* GetOpeningWindow() const { return m_pDlgOpening; }
+    CWnd* GetUserHomeTip() const { return m_pDlgUserHomeTip; }
+    CWnd* GetConnectInfo() const { return m_pDlgConnectInfo; }
+    // The pop-up menu last opened over the frame, for the skins of standard windows.
+    HMENU GetLastPopupMenu() const { return m_hLastPopupMenu; }
     CXPageController* GetPageController() const;
     // Reloads the skin of the frame and its panes (at creation and after a skin change).
     void ApplySkin();
@@ -104,6 +111,8 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnMove(int x, int y);
+    afx_msg LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
@@ -127,7 +136,22 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The routing of PreTranslateMessage, one function per rule.
+    BOOL TakesDefaultPath(const MSG* pMsg) const;
+    BOOL RouteChar(MSG* pMsg);
     BOOL RouteKey(MSG* pMsg);
+    void RunFunctionKey(UINT nChar);
+    void HideOpeningWindow();
+    BOOL IsTradePlanDialogVisible() const;
+    void MarkCaptionPage(const CString& strPage);
+    // Creation steps of the feature folders' popups and their placing.
+    void CreateFramePopups();
+    void PlaceFramePopups();
+    // Timers 5 (the server clock) and 1200 (the watchlist's clock sync); 1000 and 1100 belong
+    // to the connection sequence.
+    void OnClockTimer();
+    void OnWatchlistSyncTimer();
+    void CancelClockRequest();
     void OnTrayNotify(WPARAM wParam, LPARAM lParam);
     void AddTrayIcon();
     BOOL RouteWheel(MSG* pMsg);
@@ -144,4 +168,9 @@ private:
     CInputEdit* m_pInputBox = nullptr;
     int m_nFastServerId = 0;     // the server the speed test chose; 0 none
     int m_nSpeedTestAnswers = 0; // answered results of the current pass
+    CWnd* m_pDlgOpening = nullptr;
+    CWnd* m_pDlgUserHomeTip = nullptr;
+    CWnd* m_pDlgConnectInfo = nullptr;
+    CDS_ClockData* m_pClockData = nullptr;
+    HMENU m_hLastPopupMenu = nullptr;
 };

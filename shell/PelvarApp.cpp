@@ -9,12 +9,17 @@
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
 #include "core/goods/GroupFile.h"
+#include "platform/win/Crash.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/Path.h"
 #include "platform/win/Resource.h"
 #include "platform/win/Sync.h"
 #include "platform/wqc/HttpClient.h"
+#include "platform/win/StdControls.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "platform/wqframe/XSystemTip.h"
+#include "core/goods/TingPaiManager.h"
+#include "ui/controls/ScrollBoxCtrl.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellHooks.h"
 #include "shell/SkinPack.h"
@@ -36,7 +41,17 @@ void SaveIds(const char* pszName, std::initializer_list<DWORD> ids)
 
 } // namespace
 
+BEGIN_MESSAGE_MAP(CPelvarApp, CWinApp)
+ON_COMMAND(CPelvarApp::kAboutCommand, OnAppAbout)
+END_MESSAGE_MAP()
+
 CPelvarApp::CPelvarApp() : CWinApp("UbPelvar") {}
+
+void CPelvarApp::OnAppAbout()
+{
+    if (GetShellHooks().showAboutDialog)
+        GetShellHooks().showAboutDialog();
+}
 
 void CPelvarApp::LoadCoreStores()
 {
@@ -86,6 +101,32 @@ BOOL CPelvarApp::TakeSingleInstance()
     return FALSE;
 }
 
+void CPelvarApp::InitPlatform()
+{
+    // 2. Critical errors fail without a system message box; the crash report writer, keeping
+    // the filter it replaces.
+    ::SetErrorMode(SEM_FAILCRITICALERRORS);
+    InstallCrashDumpFilter();
+
+    // 3. The log writer reads "Debugger.ini" on construction.
+    CDebugger& debugger = CDebugger::GetInstance();
+    debugger.Log(CDebugger::LEVEL_INFO, "CPelvarApp::InitInstance: start\r\n");
+
+    // 4. The common controls, the control container, the HTTP client and both rich edits.
+    INITCOMMONCONTROLSEX icc{};
+    icc.dwSize = sizeof(icc);
+    icc.dwICC = ICC_WIN95_CLASSES;
+    ::InitCommonControlsEx(&icc);
+    AfxEnableControlContainer();
+    IHttpClient::Initial();
+    AfxInitRichEdit2();
+    CWinApp::InitInstance();
+    AfxInitRichEdit();
+
+    // 5. The scroll box control's window class.
+    CScrollBoxCtrl::RegisterWindowClass();
+}
+
 BOOL CPelvarApp::InitInstance()
 {
     // 1. One copy only.
@@ -93,15 +134,8 @@ BOOL CPelvarApp::InitInstance()
         return FALSE;
     m_bStarted = TRUE;
 
-    // 2. The crash report writer, keeping the filter it replaces.
-    InstallCrashDumpFilter();
-
-    // 3. The log writer reads "Debugger.ini" on construction.
-    CDebugger& debugger = CDebugger::GetInstance();
-    debugger.Log(CDebugger::LEVEL_INFO, "CPelvarApp::InitInstance: start\r\n");
-    // 4.
-    IHttpClient::Initial();
-    CWinApp::InitInstance();
+    // 2. to 5.
+    InitPlatform();
 
     // 6. to 8.
     CreateDefaultGroups();
@@ -151,6 +185,8 @@ int CPelvarApp::ExitInstance()
         ShellHooks& hooks = GetShellHooks();
         if (hooks.saveIndicatorColors)
             hooks.saveIndicatorColors();
+        if (hooks.removeStandardSkins)
+            hooks.removeStandardSkins();
         CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CPelvarApp::ExitInstance\r\n");
         CDebugger::GetInstance().StopAndWait();
         CSystemInfo::GetInstance().Save();
@@ -162,6 +198,11 @@ int CPelvarApp::ExitInstance()
         DestroyGoodsTable();
         if (hooks.saveLaterStores)
             hooks.saveLaterStores();
+        CXSystemTip::DestroyXSystemTip();
+        CTingPaiManager::DeleteInstance();
+        if (hooks.deleteExitPopups)
+            hooks.deleteExitPopups();
+        m_arrGoods.RemoveAll();
         SkinPack::RemoveUnpacked();
         if (m_hMutex != nullptr)
             ::CloseHandle(m_hMutex);

@@ -34,15 +34,59 @@ struct ShellHooks
     // window exists: loadIndicatorFiles (the indicator, parameter, combination and common
     // files), after the skin openDiagnosisStore, after the block groups loadLaterStores (the
     // indicator catalogue with its colours, the screening cache, the news state, the signature
-    // tips). At shut-down: saveIndicatorColors first, closeEarlyStores after the settings (the
-    // news prefetcher, the diagnosis store), saveLaterStores after the goods file (the
-    // screening cache, the tip window and the popups).
+    // tips). At shut-down: saveIndicatorColors first, removeStandardSkins next (the skins of
+    // standard windows and their hook), closeEarlyStores after the settings (the news
+    // prefetcher, the diagnosis store), saveLaterStores after the goods file (the screening
+    // cache), then, after the system tip window and the suspension list, deleteExitPopups (the
+    // news reader, the download dialog, the trigger tip and the watchlist tip, where they
+    // exist).
     std::function<void()> loadIndicatorFiles;
     std::function<void()> openDiagnosisStore;
     std::function<void()> loadLaterStores;
     std::function<void()> saveIndicatorColors;
+    std::function<void()> removeStandardSkins;
     std::function<void()> closeEarlyStores;
     std::function<void()> saveLaterStores;
+    std::function<void()> deleteExitPopups;
+    // The about box of the application's about command.
+    std::function<void()> showAboutDialog;
+
+    // The main window's popups of the feature folders, made when it is created: the opening
+    // window (placed and shown by itself when it has a page to show), the user-center tip
+    // popup (hidden) and the connection-information dialog (hidden). Each returns its window
+    // object, made with new, which the main window deletes when it is deleted; null when none
+    // was made. openingWindowClosed tells the opening window that a click closed it;
+    // placeFramePopups places the opening window, the trigger tip and the user-center tip
+    // again after the main window moved or changed size. loadServerLists and
+    // startSignatureTipsDownload run during the main window's creation.
+    std::function<CWnd*(CWnd* pFrame)> createOpeningWindow;
+    std::function<void(CWnd* pOpening)> openingWindowClosed;
+    std::function<CWnd*(CWnd* pFrame)> createUserHomeTip;
+    std::function<CWnd*(CWnd* pFrame)> createConnectInfo;
+    std::function<void(CWnd* pFrame)> placeFramePopups;
+    std::function<void()> loadServerLists;
+    std::function<void()> startSignatureTipsDownload;
+    // The feature folders' part of the main window's deletion, before the suspension list and
+    // the connections go: every synced user data released, the news reader popup and the
+    // message box popup deleted.
+    std::function<void()> releaseFrameFeatures;
+
+    // What the main window's key, character and wheel routing asks of the feature folders:
+    // whether an input field of a web block has the keyboard, whether the trade-plan dialog or
+    // the news reader is visible, whether a code box holds typed text (its typing marker).
+    std::function<BOOL()> isWebInputFocused;
+    std::function<BOOL()> isTradePlanDialogVisible;
+    std::function<BOOL()> isNewsReaderVisible;
+    std::function<BOOL()> isInputBoxTyping;
+    // F1: the local help dialog. F12: the broker programs (launchTradingProgram with 0 asks
+    // whether one can start, with 1 starts them), else the settings dialog on its broker tab.
+    std::function<void()> showLocalHelp;
+    std::function<int(int nStart)> launchTradingProgram;
+    std::function<void()> showBrokerSettings;
+    // The caption pane marks the button of the page shown.
+    std::function<void(const CString& strPage)> markCaptionPage;
+    // An action of the synced watchlist by name ("vexoskey_sync_clock").
+    std::function<void(const char* pszAction)> watchlistAction;
 
     // The catalogue of available indicators, built at start-up by the indicator library; the
     // keyboard wizard offers its codes. Without the hook (or a null answer) it is empty.

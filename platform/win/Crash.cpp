@@ -157,3 +157,18 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_F
         Uninstall();
     return previous;
 }
+
+namespace
+{
+std::atomic<UINT> g_errorMode{0};
+}
+
+UINT SetErrorMode(UINT uMode)
+{
+    return g_errorMode.exchange(uMode);
+}
+
+UINT GetErrorMode()
+{
+    return g_errorMode.load();
+}

@@ -63,6 +63,15 @@ typedef PTOP_LEVEL_EXCEPTION_FILTER LPTOP_LEVEL_EXCEPTION_FILTER;
 // the previous filter.
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER lpFilter);
 
+// The process error mode: SEM_FAILCRITICALERRORS (1) and the rest are kept and given back, but
+// change nothing, since the system here shows no message box for a failing drive or a missing
+// medium. Returns the previous mode.
+#define SEM_FAILCRITICALERRORS 0x0001
+#define SEM_NOGPFAULTERRORBOX 0x0002
+#define SEM_NOOPENFILEERRORBOX 0x8000
+UINT SetErrorMode(UINT uMode);
+UINT GetErrorMode();
+
 namespace pelvar
 {
 // Gives the calling thread an alternate signal stack (once per thread; freed when it ends).

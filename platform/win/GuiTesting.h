@@ -56,6 +56,9 @@ public:
 
 // The pixel of a window's own backing image at client coordinates (CLR_INVALID outside).
 COLORREF GetWindowPixel(HWND hwnd, int x, int y);
+// The same at window coordinates (from the window rectangle's corner): the non-client frame
+// that the window painted through GetWindowDC, or its client image inside it.
+COLORREF GetWindowFramePixel(HWND hwnd, int x, int y);
 // The pixel as the screen shows it, as 0xAARRGGBB (not premultiplied): for a layered window
 // with its colour key, constant alpha or per-pixel alpha applied. 0 outside the window.
 DWORD GetComposedWindowPixel(HWND hwnd, int x, int y);

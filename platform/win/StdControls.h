@@ -755,6 +755,32 @@ private:
     static void FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool);
 };
 
+// ---- common controls ----
+
+// The standard controls are registered when the application starts, all of them, so this
+// only answers that the classes asked for are there.
+typedef struct tagINITCOMMONCONTROLSEX
+{
+    DWORD dwSize;
+    DWORD dwICC;
+} INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
+#define ICC_LISTVIEW_CLASSES 0x00000001
+#define ICC_TREEVIEW_CLASSES 0x00000002
+#define ICC_BAR_CLASSES 0x00000004
+#define ICC_TAB_CLASSES 0x00000008
+#define ICC_UPDOWN_CLASS 0x00000010
+#define ICC_PROGRESS_CLASS 0x00000020
+#define ICC_HOTKEY_CLASS 0x00000040
+#define ICC_ANIMATE_CLASS 0x00000080
+#define ICC_WIN95_CLASSES 0x000000FF
+inline BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce)
+{
+    return picce != nullptr && picce->dwSize == sizeof(INITCOMMONCONTROLSEX);
+}
+
+// There are no ActiveX controls to host here: the control container has nothing to enable.
+inline void AfxEnableControlContainer() {}
+
 // ---- rich edits ----
 
 // The rich edit classes are registered with the other controls; these only say so.

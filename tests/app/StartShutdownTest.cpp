@@ -31,6 +31,7 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
     hooks.openDiagnosisStore = [&] { before("diagnosis"); };
     hooks.loadLaterStores = [&] { before("later stores"); };
     hooks.saveIndicatorColors = [&] { calls.push_back("indicator colours"); };
+    hooks.removeStandardSkins = [&] { calls.push_back("standard skins"); };
     hooks.closeEarlyStores = [&]
     {
         // The settings are written before the stores.
@@ -39,6 +40,7 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
                             : "early stores before the settings");
     };
     hooks.saveLaterStores = [&] { calls.push_back("later stores saved"); };
+    hooks.deleteExitPopups = [&] { calls.push_back("exit popups"); };
 
     {
         CPelvarApp app;
@@ -55,9 +57,11 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
         EXPECT_EQ(GetMainFrameHwnd(), nullptr);
         app.ExitInstance();
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"indicator files", "diagnosis", "later stores",
-                                               "indicator colours", "early stores",
-                                               "later stores saved"}));
+    // The main window removes the standard skins when it is destroyed, shut-down once more.
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"indicator files", "diagnosis", "later stores",
+                                        "standard skins", "indicator colours", "standard skins",
+                                        "early stores", "later stores saved", "exit popups"}));
     hooks = ShellHooks();
     pelvar::SetAppPathOverride("");
 }

@@ -165,7 +165,7 @@ void Control::Invalidate()
 QSize Control::ClientSize() const
 {
     WindowRec* w = Win(m_hwnd);
-    return w ? w->rect.size() : QSize();
+    return w ? pelvar::win::ClientSize(w) : QSize();
 }
 
 HFONT Control::FontHandle() const

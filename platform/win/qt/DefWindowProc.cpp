@@ -145,10 +145,11 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCHITTEST:
     {
-        QPoint o = ScreenOrigin(w);
-        QRect r(o, w->rect.size());
-        return r.contains(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) ? HTCLIENT
-                                                                              : HTNOWHERE;
+        const QPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (QRect(ScreenOrigin(w), ClientSize(w)).contains(pt))
+            return HTCLIENT;
+        // A window's own frame is a border that neither moves nor sizes it.
+        return QRect(WindowOrigin(w), w->rect.size()).contains(pt) ? HTBORDER : HTNOWHERE;
     }
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION)
@@ -210,7 +211,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             WPARAM type = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
                           : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
                                                      : SIZE_RESTORED;
-            SendMessage(hWnd, WM_SIZE, type, MAKELPARAM(w->rect.width(), w->rect.height()));
+            const QSize client = ClientSize(w);
+            SendMessage(hWnd, WM_SIZE, type, MAKELPARAM(client.width(), client.height()));
         }
         return 0;
     }

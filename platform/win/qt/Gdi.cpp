@@ -274,6 +274,8 @@ QImage* TargetImage(DcRec* dc)
     if (dc->kind == DcKind::Window)
     {
         WindowRec* w = Win(dc->hwnd);
+        if (w && dc->nonClient && !w->ncImage.isNull())
+            return &w->ncImage;
         return w ? &w->image : nullptr;
     }
     if (dc->kind == DcKind::Screen)

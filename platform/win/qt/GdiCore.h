@@ -103,6 +103,7 @@ struct DcRec
     HDC hdc = nullptr;
     DcKind kind = DcKind::Memory;
     HWND hwnd = nullptr;
+    bool nonClient = false; // GetWindowDC of a window with a frame: the window-sized image
     bool paintDc = false;
     bool hasSysClip = false;
     QRegion sysClip; // device coordinates

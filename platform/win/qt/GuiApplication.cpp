@@ -153,6 +153,22 @@ bool TryAnswerModal(const ModalRequest& request, INT_PTR& result)
     return a && a(request, result);
 }
 
+COLORREF GetWindowFramePixel(HWND hwnd, int x, int y)
+{
+    WindowRec* w = Win(hwnd);
+    if (!w)
+        return CLR_INVALID;
+    const QPoint client = QPoint(x, y) - ClientOffset(w);
+    if (!w->ncImage.isNull() && !QRect(QPoint(0, 0), ClientSize(w)).contains(client))
+    {
+        if (!w->ncImage.valid(x, y))
+            return CLR_INVALID;
+        QRgb p = w->ncImage.pixel(x, y);
+        return RGB(qRed(p), qGreen(p), qBlue(p));
+    }
+    return GetWindowPixel(hwnd, client.x(), client.y());
+}
+
 COLORREF GetWindowPixel(HWND hwnd, int x, int y)
 {
     WindowRec* w = Win(hwnd);
@@ -199,17 +215,23 @@ bool SaveWindowPng(HWND hwnd, const std::string& path)
     WindowRec* w = Win(hwnd);
     if (!w || w->image.isNull())
         return false;
-    QImage out(w->image.size(), QImage::Format_ARGB32);
+    // A window with a frame of its own is saved whole, its frame around the client.
+    const bool framed = !w->ncImage.isNull();
+    const QPoint at = framed ? ClientOffset(w) : QPoint(0, 0);
+    QImage out(framed ? w->ncImage.size() : w->image.size(), QImage::Format_ARGB32);
     out.fill(Qt::transparent);
     {
         QPainter p(&out);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(0, 0), ComposedImage(w));
+        if (framed)
+            p.drawImage(QPoint(0, 0), w->ncImage);
+        p.drawImage(at, ComposedImage(w));
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setClipRect(QRect(at, w->image.size()));
         std::vector<HWND> kids = w->children;
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             if (WindowRec* c = Win(*it))
-                Compose(*it, p, c->rect.topLeft());
+                Compose(*it, p, at + c->rect.topLeft());
     }
     return out.save(QString::fromUtf8(path.c_str()), "PNG");
 }
@@ -250,7 +272,7 @@ QWindow* WindowHandleOf(HWND h, QPoint* topOrigin)
         return nullptr;
     if (!t->widget->windowHandle())
         t->widget->winId();
-    *topOrigin = ScreenOrigin(t);
+    *topOrigin = WindowOrigin(t);
     return t->widget->windowHandle();
 }
 

@@ -1198,9 +1198,9 @@ struct HotKey
 std::vector<HotKey> g_hotKeys;
 } // namespace
 
-// Global hot keys are kept so that registration succeeds and ids are unique; a system-wide
-// key grab is not available to a Qt program, so they fire only while one of our windows has
-// the keyboard (see DefWindowProc's WM_KEYDOWN handling).
+// Global hot keys are grabbed on the desktop where it is X11 (GlobalHotKey.cpp); they are also
+// kept here, so that registration succeeds and ids are unique, and fire while one of our
+// windows has the keyboard where the desktop gives no grab.
 BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk)
 {
     for (const HotKey& h : g_hotKeys)
@@ -1210,6 +1210,7 @@ BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk)
             return FALSE;
         }
     g_hotKeys.push_back({hWnd, id, fsModifiers & 0xF, vk});
+    GrabGlobalHotKey(hWnd, id, fsModifiers & 0xF, vk);
     return TRUE;
 }
 
@@ -1220,6 +1221,7 @@ BOOL UnregisterHotKey(HWND hWnd, int id)
     if (it == g_hotKeys.end())
         return FALSE;
     g_hotKeys.erase(it);
+    UngrabGlobalHotKey(hWnd, id);
     return TRUE;
 }
 

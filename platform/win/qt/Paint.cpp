@@ -19,7 +19,7 @@ QImage::Format BackingFormat(const WindowRec* w)
 
 QRect ClientRect(const WindowRec* w)
 {
-    return QRect(QPoint(0, 0), w->rect.size());
+    return QRect(QPoint(0, 0), ClientSize(w));
 }
 
 // LockWindowUpdate: the one window whose painting is held, and whether a DC was opened on it
@@ -71,8 +71,23 @@ void InvalidateRegion(WindowRec* w, const QRegion& rgn, bool erase)
     SchedulePaint();
 }
 
-void ResizeBacking(WindowRec* w, const QSize& size)
+void ResizeBacking(WindowRec* w)
 {
+    if (!HasNonClient(w))
+    {
+        w->ncImage = QImage();
+        w->ncPaint = false;
+    }
+    else if (w->ncImage.size() != w->rect.size())
+    {
+        // The frame is drawn again whole at its new size.
+        w->ncImage = QImage(w->rect.size(), QImage::Format_RGB32);
+        if (!w->ncImage.isNull())
+            w->ncImage.fill(0xFF000000u);
+        w->ncPaint = true;
+        SchedulePaint();
+    }
+    const QSize size = ClientSize(w);
     QImage::Format fmt = BackingFormat(w);
     if (w->image.size() == size && w->image.format() == fmt)
         return;
@@ -104,13 +119,25 @@ void ResizeBacking(WindowRec* w, const QSize& size)
 void ShowImageOnScreen(WindowRec* w, const QRegion& rgn)
 {
     if (w->widget)
-        w->widget->update(rgn);
+        w->widget->update(rgn.translated(ClientOffset(w)));
 }
 
 void PaintWindowNow(HWND h)
 {
     WindowRec* w = Win(h);
-    if (!w || (w->update.isEmpty() && !w->internalPaint) || !IsVisibleChain(w) || PaintHeld(w))
+    if (!w || !IsVisibleChain(w) || PaintHeld(w))
+        return;
+    if (w->ncPaint)
+    {
+        // The frame first, as the system paints it before the client.
+        w->ncPaint = false;
+        SendMessage(h, WM_NCPAINT, 1, 0);
+        if (!(w = Win(h)))
+            return;
+        if (w->widget)
+            w->widget->update();
+    }
+    if (w->update.isEmpty() && !w->internalPaint)
         return;
     MSG m{};
     m.hwnd = h;
@@ -131,7 +158,7 @@ void PaintAll()
             WindowRec* w = Win(h);
             if (!w || !IsVisibleChain(w))
                 continue;
-            if (!w->update.isEmpty() || w->internalPaint)
+            if (!w->update.isEmpty() || w->internalPaint || w->ncPaint)
                 order.push_back(h);
             for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
                 stack.push_back(*it);
@@ -225,6 +252,11 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
         r = ToQRect(*lprcUpdate);
     if (flags & RDW_INVALIDATE)
         InvalidateRegion(w, r, (flags & RDW_ERASE) != 0);
+    if ((flags & RDW_FRAME) && (flags & RDW_INVALIDATE) && HasNonClient(w))
+    {
+        w->ncPaint = true;
+        SchedulePaint();
+    }
     if (flags & RDW_INTERNALPAINT)
     {
         w->internalPaint = true;
@@ -370,7 +402,13 @@ HDC GetDC(HWND hWnd)
 
 HDC GetWindowDC(HWND hWnd)
 {
-    return GetDC(hWnd);
+    HDC hdc = GetDC(hWnd);
+    // A window with a frame of its own draws the frame through this DC: its origin is the
+    // window's corner and it reaches the whole window rectangle.
+    if (WindowRec* w = Win(hWnd); w && HasNonClient(w))
+        if (DcRec* dc = Dc(hdc))
+            dc->nonClient = true;
+    return hdc;
 }
 
 HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags)

@@ -2,6 +2,7 @@
 // Internal state of the window layer: the window and class tables, the UI thread's message
 // queue, focus/capture/mouse state. Shared by the sources of platform/win/qt only.
 #include <QImage>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -95,6 +96,13 @@ struct WindowRec
     QRect rect; // relative to the parent's client area, or the screen for top-levels
     WinWidget* widget = nullptr;
     QImage image; // the backing image, client-sized
+    // The non-client area of a top-level window whose WM_NCCALCSIZE put the client rectangle
+    // inside the window rectangle: the margins around the client, and the window-sized image
+    // that WM_NCPAINT draws on through GetWindowDC (the client part of it is never shown).
+    // Empty for every other window, whose window rectangle is its client rectangle.
+    QMargins ncFrame;
+    QImage ncImage;
+    bool ncPaint = false; // a WM_NCPAINT is due
     QRegion update;
     bool erase = false;
     bool internalPaint = false;
@@ -131,6 +139,22 @@ struct WindowRec
     SCROLLINFO scroll[2] = {};
 };
 
+// The client area's offset inside the window rectangle and its size (the window's size less
+// its non-client frame).
+inline QPoint ClientOffset(const WindowRec* w)
+{
+    return QPoint(w->ncFrame.left(), w->ncFrame.top());
+}
+inline QSize ClientSize(const WindowRec* w)
+{
+    const QSize s = w->rect.size().shrunkBy(w->ncFrame);
+    return QSize(s.width() < 0 ? 0 : s.width(), s.height() < 0 ? 0 : s.height());
+}
+inline bool HasNonClient(const WindowRec* w)
+{
+    return !w->ncFrame.isNull();
+}
+
 // ---- window table ----
 WindowRec* AddWindowRecord(std::unique_ptr<WindowRec> rec);
 void RemoveWindowRecord(HWND h);
@@ -156,6 +180,13 @@ bool IsUiThread();
 std::vector<HWND>& TopLevels(); // z-order, topmost first
 // The client area origin of a window in screen coordinates.
 QPoint ScreenOrigin(const WindowRec* w);
+// The window rectangle's origin in screen coordinates (the client origin less the frame).
+QPoint WindowOrigin(const WindowRec* w);
+// Asks a top-level window for its client rectangle (WM_NCCALCSIZE) after its rectangle or frame
+// changed, and applies the answer: the backing images, the children's places, a WM_NCPAINT.
+// calcValidRects is FALSE at creation, TRUE from SetWindowPos. Returns false when the window
+// was destroyed meanwhile.
+bool CalcNonClient(HWND h, bool calcValidRects, const QRect& oldRect);
 bool IsVisibleChain(const WindowRec* w);
 HWND TopLevelOf(HWND h);
 std::shared_ptr<ClassRec> FindClass(LPCTSTR name);
@@ -189,7 +220,8 @@ void InvalidateRegion(WindowRec* w, const QRegion& rgn, bool erase);
 bool PaintHeld(const WindowRec* w);
 // A destroyed window gives up its lock.
 void ForgetUpdateLock(HWND h);
-void ResizeBacking(WindowRec* w, const QSize& size);
+// Sizes the client image to the client size (and the non-client image to the window size).
+void ResizeBacking(WindowRec* w);
 void ShowImageOnScreen(WindowRec* w, const QRegion& rgn);
 QRegion* RegionOf(HRGN h);
 
@@ -204,6 +236,12 @@ void NoteMouseWindow(HWND h, const QPoint& global, UINT msg);
 void ApplyCursorToWidget(HWND h);
 bool ManualMoveActive();
 void SetKeyDown(int vk, bool down);
+
+// ---- desktop-wide hot keys (GlobalHotKey.cpp) ----
+// Grabs the key on the X11 desktop for WM_HOTKEY to the window; false where that cannot be
+// (another desktop, a key held by another program, a key that is not a letter, digit or F-key).
+bool GrabGlobalHotKey(HWND hwnd, int id, UINT mods, UINT vk);
+void UngrabGlobalHotKey(HWND hwnd, int id);
 
 // ---- dialogs ----
 void RunModalLoopFor(HWND dlg);

@@ -48,6 +48,16 @@ void WinWidget::paintEvent(QPaintEvent* e)
             p.drawImage(r.topLeft(), shown, r);
         return;
     }
+    if (HasNonClient(w) && !w->ncImage.isNull())
+    {
+        // The frame from the non-client image, the client from the backing image inside it.
+        const QRect client(ClientOffset(w), ClientSize(w));
+        for (const QRect& r : e->region().subtracted(client))
+            p.drawImage(r.topLeft(), w->ncImage, r);
+        for (const QRect& r : e->region().intersected(client))
+            p.drawImage(r.topLeft(), w->image, r.translated(-client.topLeft()));
+        return;
+    }
     for (const QRect& r : e->region())
         p.drawImage(r.topLeft(), w->image, r);
 }

@@ -240,7 +240,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
     else if (!messageOnly)
         PlaceInZOrder(w, HWND_TOP);
     CreateBackingWidget(w, messageOnly);
-    ResizeBacking(w, w->rect.size());
+    ResizeBacking(w);
     InvalidateRegion(w, QRegion(0, 0, w->rect.width(), w->rect.height()), true);
 
     CREATESTRUCT cs{};
@@ -289,6 +289,12 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
         return fail();
     if (!Win(h))
         return nullptr;
+    if (!(dwStyle & WS_CHILD) && !messageOnly)
+    {
+        if (!CalcNonClient(h, false, Win(h)->rect))
+            return nullptr;
+        ResizeBacking(Win(h));
+    }
     if (SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1)
         return fail();
     w = Win(h);
@@ -296,7 +302,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
         return nullptr;
     w->created = true;
     StartWindowChannel();
-    SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->rect.width(), w->rect.height()));
+    const QSize client = ClientSize(w);
+    SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
     if ((w = Win(h)) == nullptr)
         return nullptr;
     SendMessage(h, WM_MOVE, 0, MAKELPARAM(w->rect.x(), w->rect.y()));

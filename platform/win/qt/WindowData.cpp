@@ -226,7 +226,7 @@ void ApplyExStyleChange(WindowRec* w, DWORD oldEx)
     if (changed & WS_EX_LAYERED)
     {
         w->widget->setAttribute(Qt::WA_TranslucentBackground, (w->exStyle & WS_EX_LAYERED) != 0);
-        ResizeBacking(w, w->rect.size());
+        ResizeBacking(w);
     }
     if ((changed & WS_EX_TRANSPARENT) && !(w->style & WS_CHILD))
     {

@@ -95,8 +95,52 @@ void PushGeometry(WindowRec* w)
         return;
     bool old = w->settingGeometry;
     w->settingGeometry = true;
-    w->widget->setGeometry(w->rect);
+    // A child's rectangle is relative to its parent's client area, its widget to the parent's
+    // whole widget.
+    const WindowRec* p = (w->style & WS_CHILD) ? Win(w->parent) : nullptr;
+    w->widget->setGeometry(p ? w->rect.translated(ClientOffset(p)) : w->rect);
     w->settingGeometry = old;
+}
+
+bool CalcNonClient(HWND h, bool calcValidRects, const QRect& oldRect)
+{
+    WindowRec* w = Win(h);
+    if (!w)
+        return false;
+    if (w->style & WS_CHILD)
+        return true;
+    const QMargins oldFrame = w->ncFrame;
+    const QRect window = w->rect;
+    NCCALCSIZE_PARAMS params{};
+    WINDOWPOS pos{h, nullptr, window.x(), window.y(), window.width(), window.height(), 0};
+    params.rgrc[0] = ToRECT(window);
+    params.rgrc[1] = ToRECT(oldRect);
+    params.rgrc[2] =
+        ToRECT(QRect(oldRect.topLeft() + ClientOffset(w), oldRect.size().shrunkBy(w->ncFrame)));
+    params.lppos = &pos;
+    // Without calcValidRects the message carries only the window rectangle (the first member).
+    SendMessage(h, WM_NCCALCSIZE, calcValidRects ? TRUE : FALSE, reinterpret_cast<LPARAM>(&params));
+    if (!(w = Win(h)))
+        return false;
+    // The answer is the client rectangle in the same coordinates; one outside the window
+    // is cut to it.
+    const QRect client = ToQRect(params.rgrc[0]).intersected(window);
+    w->ncFrame = client.isValid()
+                     ? QMargins(client.left() - window.left(), client.top() - window.top(),
+                                window.right() - client.right(), window.bottom() - client.bottom())
+                     : QMargins(0, 0, window.width(), window.height());
+    if (w->ncFrame != oldFrame)
+    {
+        for (HWND c : w->children)
+            if (WindowRec* cw = Win(c))
+                PushGeometry(cw);
+    }
+    if (HasNonClient(w))
+    {
+        w->ncPaint = true;
+        SchedulePaint();
+    }
+    return true;
 }
 
 BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags, bool fromQt)
@@ -132,10 +176,18 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
     if (nr.size() == old.size())
         wp.flags |= SWP_NOSIZE;
     w->rect = nr;
+    if (!(w->style & WS_CHILD) && (!(wp.flags & SWP_NOSIZE) || (wp.flags & SWP_FRAMECHANGED)))
+    {
+        const QSize oldClient = ClientSize(w);
+        if (!CalcNonClient(h, true, old) || !(w = Win(h)))
+            return TRUE;
+        if (ClientSize(w) != oldClient)
+            wp.flags &= ~SWP_NOSIZE; // the client changed: WM_SIZE follows
+    }
     if (!fromQt)
         PushGeometry(w);
     if (!(wp.flags & SWP_NOSIZE))
-        ResizeBacking(w, nr.size());
+        ResizeBacking(w);
     if (!(wp.flags & SWP_NOZORDER))
         PlaceInZOrder(w, wp.hwndInsertAfter);
     if (wp.flags & SWP_SHOWWINDOW && !(w->style & WS_VISIBLE))
@@ -143,7 +195,9 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
         w->style |= WS_VISIBLE;
         if (w->widget)
             w->widget->show();
-        InvalidateRegion(w, QRegion(0, 0, nr.width(), nr.height()), true);
+        InvalidateRegion(w, QRegion(QRect(QPoint(0, 0), ClientSize(w))), true);
+        if (HasNonClient(w))
+            w->ncPaint = true;
     }
     else if (wp.flags & SWP_HIDEWINDOW && (w->style & WS_VISIBLE))
     {
@@ -213,7 +267,8 @@ void Restore(HWND h)
         if (w->state == ShowState::Maximized && wasMax)
         {
             w->state = ShowState::Maximized;
-            SendMessage(h, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(w->rect.width(), w->rect.height()));
+            const QSize client = ClientSize(w);
+            SendMessage(h, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(client.width(), client.height()));
             return;
         }
     }
@@ -229,7 +284,8 @@ void Restore(HWND h)
     }
     else
     {
-        SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->rect.width(), w->rect.height()));
+        const QSize client = ClientSize(w);
+        SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
     }
 }
 
@@ -320,7 +376,9 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
             else
                 w->widget->show();
         }
-        InvalidateRegion(w, QRegion(0, 0, w->rect.width(), w->rect.height()), true);
+        InvalidateRegion(w, QRegion(QRect(QPoint(0, 0), ClientSize(w))), true);
+        if (HasNonClient(w))
+            w->ncPaint = true;
         WINDOWPOS wp{hWnd,
                      nullptr,
                      w->rect.x(),
@@ -430,7 +488,8 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
     WindowRec* w = Win(hWnd);
     if (!w)
         return FALSE;
-    SetRect(lpRect, 0, 0, w->rect.width(), w->rect.height());
+    const QSize client = ClientSize(w);
+    SetRect(lpRect, 0, 0, client.width(), client.height());
     return TRUE;
 }
 
@@ -446,7 +505,7 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
     WindowRec* w = Win(hWnd);
     if (!w)
         return FALSE;
-    QPoint o = ScreenOrigin(w);
+    QPoint o = WindowOrigin(w);
     SetRect(lpRect, o.x(), o.y(), o.x() + w->rect.width(), o.y() + w->rect.height());
     return TRUE;
 }
@@ -566,7 +625,8 @@ HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags)
     WindowRec* w = Win(hwnd);
     if (!w)
         return nullptr;
-    if (pt.x < 0 || pt.y < 0 || pt.x >= w->rect.width() || pt.y >= w->rect.height())
+    const QSize client = ClientSize(w);
+    if (pt.x < 0 || pt.y < 0 || pt.x >= client.width() || pt.y >= client.height())
         return nullptr;
     QPoint sp = ScreenOrigin(w) + QPoint(pt.x, pt.y);
     HWND c = ChildAt(hwnd, sp, flags, false);

@@ -99,10 +99,18 @@ QPoint ScreenOrigin(const WindowRec* w)
     {
         p += w->rect.topLeft();
         if (!(w->style & WS_CHILD))
+        {
+            p += ClientOffset(w);
             break;
+        }
         w = Win(w->parent);
     }
     return p;
+}
+
+QPoint WindowOrigin(const WindowRec* w)
+{
+    return ScreenOrigin(w) - ClientOffset(w);
 }
 
 bool IsVisibleChain(const WindowRec* w)

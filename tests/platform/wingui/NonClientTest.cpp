@@ -1,0 +1,200 @@
+// A top-level window with a frame of its own: WM_NCCALCSIZE puts the client inside the window
+// rectangle, WM_NCPAINT paints the frame through GetWindowDC.
+#include <string>
+#include <vector>
+
+#include "platform/win/Image.h"
+#include "tests/platform/wingui/GuiTestSupport.h"
+
+using namespace guitest;
+
+namespace
+{
+
+class NonClientTest : public GuiTest
+{
+};
+
+// Uneven sides, so that a left/right or top/bottom mix-up shows.
+constexpr int kLeft = 3, kTop = 5, kRight = 2, kBottom = 4;
+constexpr COLORREF kFrameColor = RGB(200, 0, 0);
+constexpr COLORREF kClientColor = RGB(0, 0, 200);
+
+void Fill(HDC dc, const RECT& rc, COLORREF c)
+{
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc, &rc, b);
+    DeleteObject(b);
+}
+
+struct FramedWindow
+{
+    int ncPaints = 0;
+    std::vector<BOOL> calcKinds;
+    SIZE lastSize{};
+    std::vector<UINT> mouse;
+    POINT lastMouse{};
+    Handler handler()
+    {
+        return [this](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT& r)
+        {
+            switch (m)
+            {
+            case WM_NCCALCSIZE:
+            {
+                calcKinds.push_back(static_cast<BOOL>(w));
+                RECT* rc = reinterpret_cast<RECT*>(l); // the first member either way
+                rc->left += kLeft;
+                rc->top += kTop;
+                rc->right -= kRight;
+                rc->bottom -= kBottom;
+                r = 0;
+                return true;
+            }
+            case WM_NCPAINT:
+            {
+                ++ncPaints;
+                HDC dc = GetWindowDC(h);
+                RECT rc;
+                GetWindowRect(h, &rc);
+                OffsetRect(&rc, -rc.left, -rc.top);
+                Fill(dc, rc, kFrameColor);
+                ReleaseDC(h, dc);
+                r = 0;
+                return true;
+            }
+            case WM_PAINT:
+            {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(h, &ps);
+                RECT rc;
+                GetClientRect(h, &rc);
+                Fill(dc, rc, kClientColor);
+                EndPaint(h, &ps);
+                r = 0;
+                return true;
+            }
+            case WM_SIZE:
+                lastSize = {LOWORD(l), HIWORD(l)};
+                return false;
+            case WM_LBUTTONDOWN:
+                mouse.push_back(m);
+                lastMouse = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+                return false;
+            case WM_NCLBUTTONDOWN:
+                mouse.push_back(m);
+                return false;
+            }
+            return false;
+        };
+    }
+};
+
+TEST_F(NonClientTest, ClientRectangleLiesInsideTheFrameTheWindowAskedFor)
+{
+    FramedWindow f;
+    HWND h = Track(CreateTestWindow(WS_POPUP, 40, 30, 200, 100, nullptr, f.handler()));
+    ASSERT_NE(h, nullptr);
+    ASSERT_FALSE(f.calcKinds.empty());
+    EXPECT_EQ(f.calcKinds.front(), FALSE); // at creation only the window rectangle travels
+
+    RECT rcWindow, rcClient;
+    GetWindowRect(h, &rcWindow);
+    GetClientRect(h, &rcClient);
+    EXPECT_EQ(rcWindow.left, 40);
+    EXPECT_EQ(rcWindow.top, 30);
+    EXPECT_EQ(rcWindow.right, 240);
+    EXPECT_EQ(rcWindow.bottom, 130);
+    EXPECT_EQ(rcClient.right, 200 - kLeft - kRight);
+    EXPECT_EQ(rcClient.bottom, 100 - kTop - kBottom);
+    EXPECT_EQ(f.lastSize.cx, rcClient.right);
+    EXPECT_EQ(f.lastSize.cy, rcClient.bottom);
+    POINT origin{0, 0};
+    ClientToScreen(h, &origin);
+    EXPECT_EQ(origin.x, 40 + kLeft);
+    EXPECT_EQ(origin.y, 30 + kTop);
+
+    // A child is placed in the client's coordinates.
+    HWND child = CreateTestWindow(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, h, nullptr);
+    RECT rcChild;
+    GetWindowRect(child, &rcChild);
+    EXPECT_EQ(rcChild.left, 40 + kLeft);
+    EXPECT_EQ(rcChild.top, 30 + kTop);
+
+    // The default hit test: the frame is a border, the client is the client.
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(41, 31)), HTBORDER);
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(239, 129)), HTBORDER);
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(40 + kLeft + 20, 30 + kTop + 20)),
+              HTCLIENT);
+}
+
+TEST_F(NonClientTest, FrameIsPaintedThroughTheWindowDcAndShownAroundTheClient)
+{
+    FramedWindow f;
+    HWND h = Track(CreateTestWindow(WS_POPUP, 10, 10, 120, 80, nullptr, f.handler()));
+    ShowWindow(h, SW_SHOW);
+    ASSERT_TRUE(pelvar::PumpUntil(
+        [&] { return f.ncPaints > 0 && pelvar::GetWindowPixel(h, 0, 0) == kClientColor; }));
+    // Window coordinates: the frame's pixels on every side, the client inside.
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 0, 0), kFrameColor);
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, kLeft - 1, 40), kFrameColor);
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, kLeft, kTop), kClientColor);
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 119 - kRight, 79 - kBottom), kClientColor);
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 120 - kRight, 40), kFrameColor);
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 60, 80 - kBottom), kFrameColor);
+    // The client's own image never holds the frame.
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 0, 0), kClientColor);
+
+    // The screenshot is the whole window.
+    const std::string png = ::testing::TempDir() + "pelvar_nonclient.png";
+    ASSERT_TRUE(pelvar::SaveWindowPng(h, png));
+    CImage img;
+    ASSERT_EQ(img.Load(png.c_str()), S_OK);
+    EXPECT_EQ(img.GetWidth(), 120);
+    EXPECT_EQ(img.GetHeight(), 80);
+    EXPECT_EQ(img.GetPixel(0, 0), kFrameColor);
+    EXPECT_EQ(img.GetPixel(kLeft, kTop), kClientColor);
+    EXPECT_EQ(img.GetPixel(119, 79), kFrameColor);
+
+    // A new size asks again (with the old and new rectangles) and repaints the frame.
+    const int paintsBefore = f.ncPaints;
+    MoveWindow(h, 10, 10, 160, 90, TRUE);
+    EXPECT_EQ(f.calcKinds.back(), TRUE);
+    EXPECT_EQ(f.lastSize.cx, 160 - kLeft - kRight);
+    EXPECT_EQ(f.lastSize.cy, 90 - kTop - kBottom);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return f.ncPaints > paintsBefore; }));
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 159, 89), kFrameColor);
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 159 - kRight, 89 - kBottom), kClientColor);
+}
+
+TEST_F(NonClientTest, MouseInTheClientComesInClientCoordinatesAndOnTheFrameAsNonClient)
+{
+    FramedWindow f;
+    HWND h = Track(CreateTestWindow(WS_POPUP, 50, 50, 100, 60, nullptr, f.handler()));
+    ShowWindow(h, SW_SHOW);
+    pelvar::ProcessPendingEvents();
+    pelvar::SimulateMouse(h, WM_LBUTTONDOWN, POINT{7, 9});
+    pelvar::SimulateMouse(h, WM_LBUTTONUP, POINT{7, 9});
+    ASSERT_EQ(f.mouse, (std::vector<UINT>{WM_LBUTTONDOWN}));
+    EXPECT_EQ(f.lastMouse.x, 7);
+    EXPECT_EQ(f.lastMouse.y, 9);
+    // One pixel left of the client is the frame.
+    pelvar::SimulateMouse(h, WM_LBUTTONDOWN, POINT{-1, 9});
+    pelvar::SimulateMouse(h, WM_LBUTTONUP, POINT{-1, 9});
+    EXPECT_EQ(f.mouse, (std::vector<UINT>{WM_LBUTTONDOWN, WM_NCLBUTTONDOWN}));
+}
+
+TEST_F(NonClientTest, WindowThatDoesNotAskHasNoFrame)
+{
+    HWND h = Track(CreateTestWindow(WS_POPUP, 0, 0, 50, 40, nullptr, nullptr));
+    RECT rc;
+    GetClientRect(h, &rc);
+    EXPECT_EQ(rc.right, 50);
+    EXPECT_EQ(rc.bottom, 40);
+    POINT origin{0, 0};
+    ClientToScreen(h, &origin);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+}
+
+} // namespace
