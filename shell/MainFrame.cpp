@@ -2,12 +2,14 @@
 
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
+#include "core/net/DlgDownload.h"
 #include "platform/win/Menu.h"
 #include "platform/win/NotifyIcon.h"
 #include "platform/win/Process.h"
 #include "platform/win/Resource.h"
 #include "platform/wqc/HttpClient.h"
 #include "platform/wqframe/Page.h"
+#include "shell/DlgDownloadWnd.h"
 #include "shell/ShellMessages.h"
 #include "shell/ViewStock.h"
 #include "shell/XPageController.h"
@@ -164,22 +166,22 @@ ON_WM_TIMER()
 ON_MESSAGE(WM_PELVAR_GOTOPAGE, OnGotoPage)
 ON_MESSAGE(WM_PELVAR_GOBACK, OnGoBack)
 ON_MESSAGE(WM_GOODS_TABLE_READY, OnGoodsTableReady)
-ON_MESSAGE(kMsgBeginGetDSAddr, OnLaterHandler)
-ON_MESSAGE(kMsgWqLogin, OnLaterHandler)
-ON_MESSAGE(WM_DSLOGIN_FAILED, OnLaterHandler)
-ON_MESSAGE(WM_DSLOGIN_SUCCESS, OnLaterHandler)
-ON_MESSAGE(kMsgPopupLogin, OnLaterHandler)
-ON_MESSAGE(kMsgVexoLoginSuccess, OnLaterHandler)
-ON_MESSAGE(WM_TRADE_DATE_CHANGED, OnLaterHandler)
-ON_MESSAGE(kMsgReconnectLB, OnLaterHandler)
+ON_MESSAGE(kMsgBeginGetDSAddr, OnBeginGetDSAddr)
+ON_MESSAGE(kMsgWqLogin, OnWqLogin)
+ON_MESSAGE(WM_DSLOGIN_FAILED, OnWqLoginError)
+ON_MESSAGE(WM_DSLOGIN_SUCCESS, OnWQLoginSuccess)
+ON_MESSAGE(kMsgPopupLogin, OnPopupVexoLogin)
+ON_MESSAGE(kMsgVexoLoginSuccess, OnVexoLoginSuccess)
+ON_MESSAGE(WM_TRADE_DATE_CHANGED, OnTradeDateChanged)
+ON_MESSAGE(kMsgReconnectLB, OnReConnectLBServer)
 ON_MESSAGE(kMsgInputChar, OnLaterHandler)
-ON_MESSAGE(kMsgAlarmWaiting, OnLaterHandler)
-ON_MESSAGE(WM_STATIC_DOWNLOAD_DONE, OnLaterHandler)
+ON_MESSAGE(kMsgAlarmWaiting, OnAlarmWaiting)
+ON_MESSAGE(WM_STATIC_DOWNLOAD_DONE, OnStartTradePlanMonitor)
 ON_MESSAGE(kMsgUserCenter, OnLaterHandler)
-ON_MESSAGE(kMsgTradePlanAlarm, OnLaterHandler)
-ON_MESSAGE(WM_UPDATE_CHECK, OnLaterHandler)
-ON_MESSAGE(WM_BLOCK_DOWNLOAD, OnLaterHandler)
-ON_MESSAGE(kMsgKickOut, OnLaterHandler)
+ON_MESSAGE(kMsgTradePlanAlarm, OnTradePlanAlarm)
+ON_MESSAGE(WM_UPDATE_CHECK, OnUpdateCheck)
+ON_MESSAGE(WM_BLOCK_DOWNLOAD, OnBlockDownload)
+ON_MESSAGE(kMsgKickOut, OnKickOut)
 ON_COMMAND(kCmdTrayShow, OnTrayShow)
 ON_COMMAND(kCmdTrayExit, OnTrayExit)
 ON_COMMAND(kCmdSysRestore, OnSysRestore)
@@ -194,6 +196,7 @@ CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame()
 {
+    ReleaseConnections();
     if (GetMainFrameHwnd() == m_hWnd || GetMainFrameHwnd() == nullptr)
         SetMainFrameHwnd(nullptr);
 }
@@ -242,6 +245,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     }
     ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
     SetMainFrameHwnd(m_hWnd);
+    // The download queue's window is made on its first use, with this window as parent.
+    SetDownloadWindowFactory(&CDlgDownloadWnd::Make);
 
     ApplySkin();
     CenterWindow();
@@ -277,6 +282,9 @@ void CMainFrame::OnDestroy()
     ::Shell_NotifyIcon(NIM_DELETE, &nid);
     ::UnregisterHotKey(m_hWnd, kHotKeyId);
     IHttpClient::Destory();
+    SetDownloadWindowFactory(nullptr);
+    if (IDownloadWindow* pDownload = CDlgDownload::GetInstance()->GetWindow())
+        pDownload->DestroyDialog();
     if (GetMainFrameHwnd() == m_hWnd)
         SetMainFrameHwnd(nullptr);
     CFrameWnd::OnDestroy();
@@ -436,12 +444,7 @@ LRESULT CMainFrame::OnNcHitTest(CPoint point)
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == kTimerRetestSpeed)
-    {
-        KillTimer(kTimerRetestSpeed);
-        CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO,
-                                     "CMainFrame::OnTimer: speed test not available yet\r\n");
-    }
+    OnLoginTimer(nIDEvent);
     CFrameWnd::OnTimer(nIDEvent);
 }
 

@@ -5,9 +5,12 @@
 #include "platform/win/AfxWin.h"
 #include "platform/win/FrameWnd.h"
 #include "platform/win/SplitterWnd.h"
+#include "platform/wqc/Network.h"
 
 #include <vector>
 
+class CData;
+class CDlgSchedule;
 class CViewStock;
 class CXPageController;
 
@@ -45,7 +48,7 @@ public:
     void OnDraw(CDC* pDC) override;
 };
 
-class CMainFrame : public CFrameWnd
+class CMainFrame : public CFrameWnd, public INetworkStatusListener, public ISockDataListener
 {
     DECLARE_DYNCREATE(CMainFrame)
 public:
@@ -81,6 +84,25 @@ public:
     // maximised, 0 when the point lies in none.
     static LRESULT HitTestEdges(const CRect& rcWindow, CPoint ptScreen, BOOL bMaximized);
 
+    // ---- Connection and login sequence (MainFrameLogin.cpp) ----
+    enum : UINT_PTR
+    {
+        TIMER_ID_CLOCK = 5,
+        RECONNECT_TIMER_ID = 1000,
+        TIMER_ID_RETESTSPEED = 1100,
+        TIMER_ID_SYNC_CLOCK = 1200,
+    };
+    void OnNetworkStatusChange(INetwork* pNetwork, int nKind, int nState) override;
+    void OnSockDataRefreshed(CNetworkData* pData) override;
+    // Measures the servers and picks the load-balance server; ends with 1912.
+    void _TestSpeed();
+    void _StartReconnect();
+    INetwork* GetDSNetwork() const { return m_pDSNetwork; }
+    INetwork* GetLBNetwork() const { return m_pLBNetwork; }
+    int GetFastServerId() const { return m_nFastServerId; }
+    int GetReconnectCount() const { return m_nReconnectCount; }
+    CNetworkData* GetClockRequest() const { return m_pClockRequest; }
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
@@ -103,6 +125,26 @@ protected:
     afx_msg void OnSysClose();
     afx_msg void OnUpdateSysRestore(CCmdUI* pCmdUI);
     afx_msg void OnUpdateSysMaximize(CCmdUI* pCmdUI);
+
+    // Connection and login sequence.
+    afx_msg LRESULT OnBeginGetDSAddr(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWqLogin(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWqLoginError(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWQLoginSuccess(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPopupVexoLogin(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnVexoLoginSuccess(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnReConnectLBServer(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnKickOut(WPARAM wParam, LPARAM lParam);
+    // Timers 5, 1000, 1100 and 1200; FALSE for another id.
+    BOOL OnLoginTimer(UINT_PTR nIDEvent);
+
+    // Data handlers (MainFrameData.cpp).
+    afx_msg LRESULT OnTradeDateChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnAlarmWaiting(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStartTradePlanMonitor(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTradePlanAlarm(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnUpdateCheck(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBlockDownload(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -118,4 +160,23 @@ private:
     CViewStock* m_pViewStock = nullptr;
     CView* m_pViewStatus = nullptr;
     std::vector<CWnd*> m_wheelWindows;
+
+    // Connection and login sequence.
+    void SetupProxy(INetwork* pNetwork);
+    void CancelLBLoginRequest();
+    void CancelClockRequest();
+    void SendClockRequest();
+    void ReleaseIndexSeries();
+    void ReleaseConnections();
+    void DropValueDataNetwork();
+    void QueueStaticDownloads();
+
+    INetwork* m_pDSNetwork = nullptr;
+    INetwork* m_pLBNetwork = nullptr;
+    int m_nFastServerId = 0;
+    int m_nSpeedAnswerCount = 0;
+    int m_nReconnectCount = 0;
+    CNetworkData* m_pLBLoginRequest = nullptr;
+    CNetworkData* m_pClockRequest = nullptr;
+    CData* m_pIndexSeries[3] = {};
 };

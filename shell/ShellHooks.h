@@ -40,6 +40,39 @@ struct ShellHooks
     std::function<void()> closeEarlyStores;
     std::function<void()> saveLaterStores;
 
+    // The connection and login sequence and the main window's data handlers reach the panes,
+    // popups and feature folders through these (each empty hook does nothing).
+    // Caption: show the login or the logout button for this user.
+    std::function<void(const CString& strUser)> captionShowUser;
+    // Status pane: the network block's state (connection states of the network library), and
+    // OnAfterLogin of its blocks; the alarm tip block's "an alarm waits".
+    std::function<void(int nState)> statusNetworkState;
+    std::function<void(int nFlag)> statusAfterLogin;
+    std::function<void(BOOL bWaiting)> statusAlarmWaiting;
+    // The opening window: its state (-1 when it does not exist; 1 a page chosen, 2 loaded and
+    // waiting) and the start of its closing.
+    std::function<int()> openingWindowState;
+    std::function<void()> openingStartClosing;
+    // The user-center tip popup: place it and show its current tip.
+    std::function<void()> userHomeTipShow;
+    // Watchlist and cloud data: the goods alarms on or off; release all synced user data and
+    // start its downloads (when the user changed or not all of it is loaded); the clock sync.
+    std::function<void(BOOL bActive)> goodsAlarmSetActive;
+    std::function<void(BOOL bUserChanged)> reloadSyncedUserData;
+    std::function<void()> syncClock;
+    // Trade plans: clear the monitoring flag and list; start the monitor; a plan's alarm of a
+    // kind for a goods (the whole handling of message 3462).
+    std::function<void()> tradePlanResetMonitor;
+    std::function<void()> tradePlanStartMonitor;
+    std::function<void(int nKind, DWORD dwGoodsID)> tradePlanAlarm;
+    // The chart's position-line state back to (-1, -1, 1).
+    std::function<void()> resetPositionLine;
+    // Usage statistics: start the client (it starts the uploader once per run); send a record.
+    std::function<void()> startUsageClient;
+    std::function<void(int nAction, int nExtra)> sendUsageRecord;
+    // Screening: ask for the stock distribution after a login.
+    std::function<void()> requestScreeningDistribution;
+
     // Creators by the names of the page factory (exact case).
     std::map<CString, PageCreator> pageCreators;
     std::map<CString, BlockCreator> blockCreators;

@@ -467,7 +467,8 @@ TEST_F(StaticDownloadTest, ProgressReportsWholeKilobytes)
     CDS_BKGroupData blocks;
     blocks.SetStatus(2);
     requesttest::Feed(blocks, StaticChunk(1, 1000, "x"));
-    EXPECT_STREQ("数据更新,请稍候...", dialog->GetText().GetString()) << "total below 1K";
+    EXPECT_STREQ("正在下载股票代码：共 2K 字节, 已下载 1K 字节...", dialog->GetText().GetString())
+        << "a total below 1K changes nothing";
 }
 
 TEST_F(StaticDownloadTest, DamagedBlockContentKeepsWhatWasWrittenAndNotThePair)
