@@ -552,7 +552,10 @@ BOOL CMainFrame::OnLoginTimer(UINT_PTR nIDEvent)
     {
     case TIMER_ID_CLOCK:
         if (m_pDSNetwork && m_pDSNetwork->GetState() == WQC_STATE_CONNECTED)
+        {
+            LoginLog().Log(CDebugger::LEVEL_INFO, "CMainFrame: clock\r\n");
             SendClockRequest();
+        }
         return TRUE;
     case RECONNECT_TIMER_ID:
         if (m_pDSNetwork && m_pDSNetwork->GetState() == WQC_STATE_FAILED && !IsSpeedTestRunning())

@@ -1,5 +1,6 @@
 #include "core/net/DlgDownload.h"
 
+#include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "core/net/StaticData.h"
 #include "platform/wqc/Network.h"
@@ -88,6 +89,9 @@ BOOL CDlgDownload::IsShown() const
 
 void CDlgDownload::Show(BOOL bShow)
 {
+    if (bShow != IsShown())
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CDlgDownload: %s\r\n",
+                                     bShow ? "shown" : "hidden");
     m_bShown = bShow;
     if (bShow)
         m_strText = "数据更新,请稍候...";
@@ -147,7 +151,11 @@ void CDlgDownload::OnDownloadProgress(CDS_StaticData* pRequest, int nReceivedK, 
         if (m_pWindow)
             m_pWindow->SetProgress(m_nRange, nReceivedK);
         if (nReceivedK >= nTotalK)
+        {
             strText = "数据更新完成";
+            CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CDlgDownload: %s (%dK)\r\n",
+                                         strText.GetString(), nTotalK);
+        }
         else
             strText.Format(pRequest->GetProgressText(), nTotalK, nReceivedK);
     }

@@ -20,6 +20,7 @@
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 #include "testkit/StaticDataService.h"
+#include "testkit/TinyProxy.h"
 #include "ui/dialogs/DlgWarning.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,31 @@ TEST_F(LoginSequenceTest, GuestThroughLoadBalanceToDataServerDownloadsAndClock)
     EXPECT_EQ(Count(kLoginSeqClock), nClocks + 1) << "not before the next 5 s";
     EXPECT_EQ(Count(kLoginSeqUpdate), 1u);
     EXPECT_EQ(Count(kLoginSeqLB), 1u);
+}
+
+TEST_F(LoginSequenceTest, BothConnectionsGoThroughTheConfiguredProxy)
+{
+    testkit::TinyProxy proxy;
+    proxy.RequireCredentials("pxuser", "pxpass");
+    ASSERT_TRUE(proxy.Start());
+    CSystemInfo& info = CSystemInfo::GetInstance();
+    info.m_bUseProxy = 1;
+    info.m_nProxyType = WQC_PROXY_SOCKS5_AUTH;
+    info.m_strProxyAddress = "127.0.0.1";
+    info.m_nProxyPort = proxy.Port();
+    info.m_strProxyName = "pxuser";
+    info.m_strProxyPassword = "pxpass";
+
+    m_pFrame->PostMessage(2028, 0, 0);
+    ASSERT_TRUE(Pump([] { return !CUser::GetInstance().GetUserName().IsEmpty(); }));
+    m_clock.Advance(1000);
+    const bool bLoggedIn = Pump([this] { return LoggedIn(); });
+    info.m_bUseProxy = 0;
+    ASSERT_TRUE(bLoggedIn);
+    const std::string strThrough = "socks5 127.0.0.1:" + std::to_string(m_server.Port());
+    const std::vector<std::string> log = proxy.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), strThrough), 2) << "load balance and data server";
+    proxy.Stop();
 }
 
 TEST_F(LoginSequenceTest, EqualDividendVersionsAndAKnownGoodsTableQueueNeither)
