@@ -225,6 +225,30 @@ TEST_F(LoginSequenceTest, BothConnectionsGoThroughTheConfiguredProxy)
     proxy.Stop();
 }
 
+TEST_F(LoginSequenceTest, ANewUserSwitchesAlarmsAndCaptionAndTheSameGuestAgainChangesNothing)
+{
+    std::vector<std::string> calls;
+    ShellHooks& hooks = GetShellHooks();
+    hooks.goodsAlarmSetActive = [&](BOOL bActive)
+    { calls.push_back(bActive ? "alarms on" : "alarms off"); };
+    hooks.tradePlanResetMonitor = [&] { calls.push_back("plans reset"); };
+    hooks.captionShowUser = [&](const CString& strUser)
+    { calls.push_back("caption " + std::string(strUser.Left(2))); };
+    hooks.reloadSyncedUserData = [&](BOOL bChanged)
+    { calls.push_back(bChanged ? "user data, new user" : "user data"); };
+    CUser::GetInstance().SetUser("dave", "token-d", "");
+
+    m_pFrame->SendMessage(2028, 1, 0); // log out to the guest
+    EXPECT_EQ(CUser::GetInstance().GetToken(), "");
+    ASSERT_TRUE(Pump([&] { return calls.size() == 4; }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"alarms off", "plans reset", "caption X_",
+                                               "user data, new user"}));
+    // The same guest once more: nothing after the dialog.
+    m_pFrame->SendMessage(2028, 0, 0);
+    Pump([] { return false; }, 100);
+    EXPECT_EQ(calls.size(), 4u);
+}
+
 TEST_F(LoginSequenceTest, EqualDividendVersionsAndAKnownGoodsTableQueueNeither)
 {
     testkit::LoginServerConfig config = m_login->Config();
