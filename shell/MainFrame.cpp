@@ -13,6 +13,7 @@
 #include "shell/ShellHooks.h"
 #include "ui/controls/NewMenu.h"
 #include "ui/dialogs/DialogExt.h"
+#include "core/net/DlgDownload.h"
 #include "platform/win/Menu.h"
 #include "platform/win/NotifyIcon.h"
 #include "platform/win/Process.h"
@@ -21,6 +22,7 @@
 #include "platform/wqframe/Page.h"
 #include "shell/InputEdit.h"
 #include "shell/KeyBoardData.h"
+#include "shell/DlgDownloadWnd.h"
 #include "shell/ShellMessages.h"
 #include "shell/UAClient.h"
 #include "shell/ViewStock.h"
@@ -56,9 +58,6 @@ enum : UINT
     kCmdSysMaximize = 35103,
     kCmdSysClose = 35104,
     kTrayIconId = 1,
-    kTimerClock = 5,
-    kTimerRetestSpeed = 1100,
-    kTimerWatchlistSync = 1200,
     kClockPeriod = 5000,
     kConnected = 3, // the data-server connection's state when it is up
     kTaskbarRightClick = 0x313,
@@ -213,23 +212,23 @@ ON_WM_TIMER()
 ON_MESSAGE(WM_PELVAR_GOTOPAGE, OnGotoPage)
 ON_MESSAGE(WM_PELVAR_GOBACK, OnGoBack)
 ON_MESSAGE(WM_GOODS_TABLE_READY, OnGoodsTableReady)
-ON_MESSAGE(kMsgBeginGetDSAddr, OnLaterHandler)
-ON_MESSAGE(kMsgWqLogin, OnLaterHandler)
-ON_MESSAGE(WM_DSLOGIN_FAILED, OnLaterHandler)
-ON_MESSAGE(WM_DSLOGIN_SUCCESS, OnLaterHandler)
-ON_MESSAGE(kMsgPopupLogin, OnLaterHandler)
-ON_MESSAGE(kMsgVexoLoginSuccess, OnLaterHandler)
-ON_MESSAGE(WM_TRADE_DATE_CHANGED, OnLaterHandler)
-ON_MESSAGE(kMsgReconnectLB, OnLaterHandler)
+ON_MESSAGE(kMsgBeginGetDSAddr, OnBeginGetDSAddr)
+ON_MESSAGE(kMsgWqLogin, OnWqLogin)
+ON_MESSAGE(WM_DSLOGIN_FAILED, OnWqLoginError)
+ON_MESSAGE(WM_DSLOGIN_SUCCESS, OnWQLoginSuccess)
+ON_MESSAGE(kMsgPopupLogin, OnPopupVexoLogin)
+ON_MESSAGE(kMsgVexoLoginSuccess, OnVexoLoginSuccess)
+ON_MESSAGE(WM_TRADE_DATE_CHANGED, OnTradeDateChanged)
+ON_MESSAGE(kMsgReconnectLB, OnReConnectLBServer)
 ON_MESSAGE(WM_PELVAR_INPUTCHAR, OnInputChar)
 ON_MESSAGE(WM_PELVAR_KEYBOARDPICK, OnKeyboardPick)
-ON_MESSAGE(kMsgAlarmWaiting, OnLaterHandler)
-ON_MESSAGE(WM_STATIC_DOWNLOAD_DONE, OnLaterHandler)
+ON_MESSAGE(kMsgAlarmWaiting, OnAlarmWaiting)
+ON_MESSAGE(WM_STATIC_DOWNLOAD_DONE, OnStartTradePlanMonitor)
 ON_MESSAGE(kMsgUserCenter, OnLaterHandler)
-ON_MESSAGE(kMsgTradePlanAlarm, OnLaterHandler)
-ON_MESSAGE(WM_UPDATE_CHECK, OnLaterHandler)
-ON_MESSAGE(WM_BLOCK_DOWNLOAD, OnLaterHandler)
-ON_MESSAGE(kMsgKickOut, OnLaterHandler)
+ON_MESSAGE(kMsgTradePlanAlarm, OnTradePlanAlarm)
+ON_MESSAGE(WM_UPDATE_CHECK, OnUpdateCheck)
+ON_MESSAGE(WM_BLOCK_DOWNLOAD, OnBlockDownload)
+ON_MESSAGE(kMsgKickOut, OnKickOut)
 ON_COMMAND(kCmdTrayShow, OnTrayShow)
 ON_COMMAND(kCmdTrayExit, OnTrayExit)
 ON_COMMAND(kCmdSysRestore, OnSysRestore)
@@ -249,34 +248,13 @@ CMainFrame::~CMainFrame()
     // here and again at shut-down, where deleting it once more does nothing.
     if (GetShellHooks().releaseFrameFeatures)
         GetShellHooks().releaseFrameFeatures();
-    CTingPaiManager::DeleteInstance();
-    if (CValueDataManager* pValues = CValueDataManager::GetExisting())
-    {
-        pValues->Clear();
-        pValues->SetNetwork(nullptr);
-    }
-    CancelClockRequest();
-    INetwork** ppNetwork = GetDSNetworkSlot();
-    if (*ppNetwork != nullptr)
-    {
-        (*ppNetwork)->SetStatusListener(nullptr);
-        INetwork::ReleaseNetwork(ppNetwork);
-    }
+    ReleaseConnections();
     // The popups of the feature folders: their windows went with the frame's.
     delete m_pDlgOpening;
     delete m_pDlgUserHomeTip;
     delete m_pDlgConnectInfo;
     if (GetMainFrameHwnd() == m_hWnd || GetMainFrameHwnd() == nullptr)
         SetMainFrameHwnd(nullptr);
-}
-
-void CMainFrame::CancelClockRequest()
-{
-    if (m_pClockData == nullptr)
-        return;
-    m_pClockData->SetStatus(4);
-    m_pClockData->Release();
-    m_pClockData = nullptr;
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -323,12 +301,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     }
     ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
     SetMainFrameHwnd(m_hWnd);
+    // The download queue's window is made on its first use, with this window as parent.
+    SetDownloadWindowFactory(&CDlgDownloadWnd::Make);
 
     ApplySkin();
     CenterWindow();
     CServerListManager::GetInstance().Load();
     // The first speed test starts one second after creation.
-    SetTimer(kTimerRetestSpeed, 1000, nullptr);
+    SetTimer(TIMER_ID_RETESTSPEED, 1000, nullptr);
     CXSystemTip::GetInstance()->CreateTipsWnd(this, 200);
     CreateFramePopups();
     ::RegisterHotKey(m_hWnd, kHotKeyId, MOD_CONTROL | MOD_SHIFT, 'X');
@@ -406,6 +386,9 @@ void CMainFrame::OnDestroy()
     if (GetShellHooks().removeStandardSkins)
         GetShellHooks().removeStandardSkins();
     IHttpClient::Destory();
+    SetDownloadWindowFactory(nullptr);
+    if (IDownloadWindow* pDownload = CDlgDownload::GetInstance()->GetWindow())
+        pDownload->DestroyDialog();
     if (GetMainFrameHwnd() == m_hWnd)
         SetMainFrameHwnd(nullptr);
     CFrameWnd::OnDestroy();
@@ -597,33 +580,8 @@ LRESULT CMainFrame::OnNcHitTest(CPoint point)
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == kTimerRetestSpeed)
-    {
-        KillTimer(kTimerRetestSpeed);
-        OnRetestSpeedTimer();
-    }
-    else if (nIDEvent == kTimerClock)
-        OnClockTimer();
-    else if (nIDEvent == kTimerWatchlistSync)
-        OnWatchlistSyncTimer();
+    OnLoginTimer(nIDEvent);
     CFrameWnd::OnTimer(nIDEvent);
-}
-
-void CMainFrame::OnClockTimer()
-{
-    // The server clock while the data-server connection is up; the request is made once and
-    // kept, and its reader sets the clock.
-    INetwork* pNetwork = *GetDSNetworkSlot();
-    if (pNetwork == nullptr || pNetwork->GetState() != kConnected)
-        return;
-    if (m_pClockData == nullptr)
-    {
-        m_pClockData = new CDS_ClockData;
-        m_pClockData->AddRef();
-    }
-    m_pClockData->m_dwSendTick = ::GetTickCount();
-    m_pClockData->SetStatus(1);
-    pNetwork->Send(m_pClockData);
 }
 
 void CMainFrame::OnWatchlistSyncTimer()

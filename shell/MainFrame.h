@@ -5,14 +5,16 @@
 #include "platform/win/AfxWin.h"
 #include "platform/win/FrameWnd.h"
 #include "platform/win/SplitterWnd.h"
+#include "platform/wqc/Network.h"
 #include "shell/SpeedTestManager.h"
 
 #include <vector>
 
+class CData;
+class CDlgSchedule;
 class CInputEdit;
 class CViewStock;
 class CXPageController;
-class CDS_ClockData;
 
 // The splitter of the three rows: no bars, gaps or borders, no dragging, and the wheel is
 // swallowed (the main window routes it to the page).
@@ -48,7 +50,10 @@ public:
     void OnDraw(CDC* pDC) override;
 };
 
-class CMainFrame : public CFrameWnd, public ISpeedTestResultListener
+class CMainFrame : public CFrameWnd,
+                   public ISpeedTestResultListener,
+                   public INetworkStatusListener,
+                   public ISockDataListener
 {
     DECLARE_DYNCREATE(CMainFrame)
 public:
@@ -107,6 +112,22 @@ public:
     // Counts a goods picked in the keyboard wizard (usage action 3500 with the goods id).
     static void CountKeyboardGoodsPick(DWORD dwGoodsId);
 
+    // ---- Connection and login sequence (MainFrameLogin.cpp) ----
+    enum : UINT_PTR
+    {
+        TIMER_ID_CLOCK = 5,
+        RECONNECT_TIMER_ID = 1000,
+        TIMER_ID_RETESTSPEED = 1100,
+        TIMER_ID_SYNC_CLOCK = 1200,
+    };
+    void OnNetworkStatusChange(INetwork* pNetwork, int nKind, int nState) override;
+    void OnSockDataRefreshed(CNetworkData* pData) override;
+    void _StartReconnect();
+    INetwork* GetDSNetwork() const { return m_pDSNetwork; }
+    INetwork* GetLBNetwork() const { return m_pLBNetwork; }
+    int GetReconnectCount() const { return m_nReconnectCount; }
+    CNetworkData* GetClockRequest() const { return m_pClockRequest; }
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
@@ -133,6 +154,26 @@ protected:
     afx_msg void OnSysClose();
     afx_msg void OnUpdateSysRestore(CCmdUI* pCmdUI);
     afx_msg void OnUpdateSysMaximize(CCmdUI* pCmdUI);
+
+    // Connection and login sequence.
+    afx_msg LRESULT OnBeginGetDSAddr(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWqLogin(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWqLoginError(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWQLoginSuccess(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPopupVexoLogin(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnVexoLoginSuccess(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnReConnectLBServer(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnKickOut(WPARAM wParam, LPARAM lParam);
+    // Timers 5, 1000, 1100 and 1200; FALSE for another id.
+    BOOL OnLoginTimer(UINT_PTR nIDEvent);
+
+    // Data handlers (MainFrameData.cpp).
+    afx_msg LRESULT OnTradeDateChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnAlarmWaiting(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStartTradePlanMonitor(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTradePlanAlarm(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnUpdateCheck(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBlockDownload(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -149,9 +190,7 @@ private:
     void PlaceFramePopups();
     // Timers 5 (the server clock) and 1200 (the watchlist's clock sync); 1000 and 1100 belong
     // to the connection sequence.
-    void OnClockTimer();
     void OnWatchlistSyncTimer();
-    void CancelClockRequest();
     void OnTrayNotify(WPARAM wParam, LPARAM lParam);
     void AddTrayIcon();
     BOOL RouteWheel(MSG* pMsg);
@@ -171,6 +210,22 @@ private:
     CWnd* m_pDlgOpening = nullptr;
     CWnd* m_pDlgUserHomeTip = nullptr;
     CWnd* m_pDlgConnectInfo = nullptr;
-    CDS_ClockData* m_pClockData = nullptr;
     HMENU m_hLastPopupMenu = nullptr;
+
+    // Connection and login sequence.
+    void SetupProxy(INetwork* pNetwork);
+    void CancelLBLoginRequest();
+    void CancelClockRequest();
+    void SendClockRequest();
+    void ReleaseIndexSeries();
+    void ReleaseConnections();
+    void DropValueDataNetwork();
+    void QueueStaticDownloads();
+
+    INetwork* m_pDSNetwork = nullptr;
+    INetwork* m_pLBNetwork = nullptr;
+    int m_nReconnectCount = 0;
+    CNetworkData* m_pLBLoginRequest = nullptr;
+    CNetworkData* m_pClockRequest = nullptr;
+    CData* m_pIndexSeries[3] = {};
 };

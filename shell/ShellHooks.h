@@ -57,14 +57,13 @@ struct ShellHooks
     // object, made with new, which the main window deletes when it is deleted; null when none
     // was made. openingWindowClosed tells the opening window that a click closed it;
     // placeFramePopups places the opening window, the trigger tip and the user-center tip
-    // again after the main window moved or changed size. loadServerLists and
-    // startSignatureTipsDownload run during the main window's creation.
+    // again after the main window moved or changed size; startSignatureTipsDownload runs
+    // during the main window's creation.
     std::function<CWnd*(CWnd* pFrame)> createOpeningWindow;
     std::function<void(CWnd* pOpening)> openingWindowClosed;
     std::function<CWnd*(CWnd* pFrame)> createUserHomeTip;
     std::function<CWnd*(CWnd* pFrame)> createConnectInfo;
     std::function<void(CWnd* pFrame)> placeFramePopups;
-    std::function<void()> loadServerLists;
     std::function<void()> startSignatureTipsDownload;
     // The feature folders' part of the main window's deletion, before the suspension list and
     // the connections go: every synced user data released, the news reader popup and the
@@ -91,6 +90,38 @@ struct ShellHooks
     // The catalogue of available indicators, built at start-up by the indicator library; the
     // keyboard wizard offers its codes. Without the hook (or a null answer) it is empty.
     std::function<const IndicatorCatalogue*()> indicatorCatalogue;
+
+    // The connection and login sequence and the main window's data handlers reach the panes,
+    // popups and feature folders through these (each empty hook does nothing).
+    // Caption: show the login or the logout button for this user.
+    std::function<void(const CString& strUser)> captionShowUser;
+    // Status pane: the network block's state (connection states of the network library), and
+    // OnAfterLogin of its blocks; the alarm tip block's "an alarm waits".
+    std::function<void(int nState)> statusNetworkState;
+    std::function<void(int nFlag)> statusAfterLogin;
+    std::function<void(BOOL bWaiting)> statusAlarmWaiting;
+    // The opening window: its state (-1 when it does not exist; 1 a page chosen, 2 loaded and
+    // waiting) and the start of its closing.
+    std::function<int()> openingWindowState;
+    std::function<void()> openingStartClosing;
+    // The user-center tip popup: place it and show its current tip.
+    std::function<void()> userHomeTipShow;
+    // Watchlist and cloud data: the goods alarms on or off; release all synced user data and
+    // start its downloads (when the user changed or not all of it is loaded).
+    std::function<void(BOOL bActive)> goodsAlarmSetActive;
+    std::function<void(BOOL bUserChanged)> reloadSyncedUserData;
+    // Trade plans: clear the monitoring flag and list; start the monitor; a plan's alarm of a
+    // kind for a goods (the whole handling of message 3462).
+    std::function<void()> tradePlanResetMonitor;
+    std::function<void()> tradePlanStartMonitor;
+    std::function<void(int nKind, DWORD dwGoodsID)> tradePlanAlarm;
+    // The chart's position-line state back to (-1, -1, 1).
+    std::function<void()> resetPositionLine;
+    // Usage statistics: start the client (it starts the uploader once per run); send a record.
+    std::function<void()> startUsageClient;
+    std::function<void(int nAction, int nExtra)> sendUsageRecord;
+    // Screening: ask for the stock distribution after a login.
+    std::function<void()> requestScreeningDistribution;
 
     // Creators by the names of the page factory (exact case).
     std::map<CString, PageCreator> pageCreators;

@@ -158,6 +158,7 @@ public:
     DWORD m_dwCode = static_cast<DWORD>(-1);
     DWORD m_dwExtra1 = 0;          // delivered after the previous close; carried
     DWORD m_dwTime = 0;            // HHMMSS of the last dynamic quote applied
+    DWORD m_dwDate = 0;            // YYYYMMDD of the quote: the trading date once a new day began
     int m_nPriceFactor = 0;        // override of GetPriceFactor when above 0
     BYTE m_cQuoteLevel = 2;        // 1 five levels, 2 ten levels
     char m_szName[8] = {};         // GBK, not terminated when full
@@ -181,8 +182,12 @@ public:
     XInt32 m_xMainNet4;            // 510
     short m_nIndustry = 0;         // industry block 2000 + n
     short m_nRegion = 0;           // region block 3000 + n
-    BYTE m_pcDayCount[3] = {};     // 5-, 10- and 20-day position-increase day counts
-    BYTE m_cBuyStreak = 0;         // main-force buying streak
+    // Concept blocks 1000 + n read from the block files: how many (at most 16) and their
+    // numbers; a goods in more keeps its first 15 and the last one read. Not stored.
+    short m_nConceptCount = 0;
+    short m_pnConcept[16] = {};
+    BYTE m_pcDayCount[3] = {}; // 5-, 10- and 20-day position-increase day counts
+    BYTE m_cBuyStreak = 0;     // main-force buying streak
     int m_nClose10 = 0;
     int m_nClose20 = 0;
     DWORD m_pdwBlockStat[8] = {}; // block index goods: 520, -, 521, -, 522, 523, 524, 525

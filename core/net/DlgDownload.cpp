@@ -1,13 +1,18 @@
 #include "core/net/DlgDownload.h"
 
+#include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "core/net/StaticData.h"
 #include "platform/wqc/Network.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
 {
+
+// The static-data kind of the update package, which shows the dialog even after a hide.
+constexpr int kUpdatePackageKind = 4;
 
 std::unique_ptr<CDlgDownload>& InstanceSlot()
 {
@@ -15,14 +20,28 @@ std::unique_ptr<CDlgDownload>& InstanceSlot()
     return s_pInstance;
 }
 
+DownloadWindowFactory& FactorySlot()
+{
+    static DownloadWindowFactory s_pFactory = nullptr;
+    return s_pFactory;
+}
+
 } // namespace
+
+void SetDownloadWindowFactory(DownloadWindowFactory pFactory)
+{
+    FactorySlot() = pFactory;
+}
 
 CDlgDownload* CDlgDownload::GetInstance()
 {
     auto& slot = InstanceSlot();
     if (!slot)
         slot = std::make_unique<CDlgDownload>();
-    return slot.get();
+    CDlgDownload* pDialog = slot.get();
+    if (pDialog->m_pWindow == nullptr && FactorySlot() != nullptr)
+        pDialog->m_pWindow = FactorySlot()(pDialog);
+    return pDialog;
 }
 
 void CDlgDownload::DeleteInstance()
@@ -33,12 +52,24 @@ void CDlgDownload::DeleteInstance()
 CDlgDownload::~CDlgDownload()
 {
     RemoveAllRequest();
+    if (IDownloadWindow* pWindow = m_pWindow)
+    {
+        m_pWindow = nullptr;
+        pWindow->DestroyDialog();
+    }
+}
+
+void CDlgDownload::DetachWindow(IDownloadWindow* pWindow)
+{
+    if (m_pWindow == pWindow)
+        m_pWindow = nullptr;
 }
 
 void CDlgDownload::AddRequest(CDS_StaticData* pRequest)
 {
-    if (pRequest != nullptr)
-        m_queue.push_back(pRequest);
+    if (pRequest == nullptr || std::find(m_queue.begin(), m_queue.end(), pRequest) != m_queue.end())
+        return;
+    m_queue.push_back(pRequest);
 }
 
 void CDlgDownload::RemoveAllRequest()
@@ -51,15 +82,36 @@ void CDlgDownload::RemoveAllRequest()
     }
 }
 
+BOOL CDlgDownload::IsShown() const
+{
+    return m_pWindow ? m_pWindow->IsDialogVisible() : m_bShown;
+}
+
+void CDlgDownload::Show(BOOL bShow)
+{
+    if (bShow != IsShown())
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CDlgDownload: %s\r\n",
+                                     bShow ? "shown" : "hidden");
+    m_bShown = bShow;
+    if (bShow)
+        m_strText = "数据更新,请稍候...";
+    if (m_pWindow)
+        m_pWindow->ShowDialog(bShow);
+}
+
+void CDlgDownload::SetText(const CString& strText)
+{
+    m_strText = strText;
+    if (m_pWindow)
+        m_pWindow->SetDialogText(strText);
+}
+
 void CDlgDownload::SendNextRequest()
 {
-    m_nPos = 0;
-    m_nRange = 0;
-    m_strText.Empty();
     if (m_queue.empty())
     {
         m_wPacketID = 0;
-        m_bShown = FALSE;
+        Show(FALSE);
         return;
     }
     CDS_StaticData* pRequest = m_queue.front();
@@ -77,19 +129,54 @@ void CDlgDownload::SendNextRequest()
     }
     // The connection adopts the creation reference.
     (*ppNetwork)->Send(pRequest);
-    m_bShown = TRUE;
+    m_nLastReceivedK = m_nLastTotalK = 0;
+    if (m_pWindow)
+        m_pWindow->TakeFocus();
 }
 
 void CDlgDownload::OnDownloadProgress(CDS_StaticData* pRequest, int nReceivedK, int nTotalK)
 {
-    if (nTotalK <= 0 || pRequest == nullptr)
-    {
-        m_strText = "数据更新,请稍候...";
-        m_nRange = 0;
-        m_nPos = 0;
+    if (pRequest == nullptr || nTotalK <= 0)
         return;
+    if (!(m_pWindow && m_pWindow->IsOpeningWindowUp()) && !IsShown() &&
+        (!m_bHiddenByUser || pRequest->m_nType == kUpdatePackageKind))
+        Show(TRUE);
+    CString strText = m_strText;
+    if (nTotalK != m_nLastTotalK || nReceivedK != m_nLastReceivedK)
+    {
+        m_nLastTotalK = nTotalK;
+        m_nLastReceivedK = nReceivedK;
+        m_nRange = nTotalK;
+        m_nPos = nReceivedK < nTotalK ? nReceivedK : nTotalK;
+        if (m_pWindow)
+            m_pWindow->SetProgress(m_nRange, nReceivedK);
+        if (nReceivedK >= nTotalK)
+        {
+            strText = "数据更新完成";
+            CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CDlgDownload: %s (%dK)\r\n",
+                                         strText.GetString(), nTotalK);
+        }
+        else
+            strText.Format(pRequest->GetProgressText(), nTotalK, nReceivedK);
     }
-    m_strText.Format(pRequest->GetProgressText(), nTotalK, nReceivedK);
-    m_nRange = nTotalK;
-    m_nPos = nReceivedK < nTotalK ? nReceivedK : nTotalK;
+    SetText(strText);
+}
+
+void CDlgDownload::OnHide()
+{
+    m_bHiddenByUser = TRUE;
+    Show(FALSE);
+}
+
+void CDlgDownload::OnCancel()
+{
+    Show(FALSE);
+    m_bHiddenByUser = TRUE;
+    if (m_wPacketID != 0)
+    {
+        if (INetwork* pNetwork = *GetDSNetworkSlot())
+            pNetwork->RemoveRequest(m_wPacketID);
+    }
+    RemoveAllRequest();
+    m_wPacketID = 0;
 }

@@ -3,15 +3,16 @@
 // are queued after each data-server login and sent one at a time on the shared data-server
 // connection; each completed download asks for the next one.
 //
-// This is the least form the downloads need until the shell's modeless download dialog exists:
-// it keeps the queue, the packet id in flight, the progress text and position and whether the
-// dialog would be shown, without a window.
+// The dialog's window belongs to the shell: the core knows it only through IDownloadWindow,
+// made by the factory the shell installs (SetDownloadWindowFactory). Without a factory (tools,
+// core tests) the dialog keeps the same state without a window.
 #include "platform/win/String.h"
 #include "platform/win/WinDef.h"
 
 #include <deque>
 
 class CDS_StaticData;
+class CDlgDownload;
 
 // The progress receiver of the static-data requests; called after every chunk with the
 // received and the total bytes shifted right by 10 bits.
@@ -24,10 +25,34 @@ protected:
     ~IDownloadProgress() = default;
 };
 
+// What the download queue needs of its window.
+class IDownloadWindow
+{
+public:
+    virtual BOOL IsDialogVisible() const = 0;
+    // Showing makes the text "数据更新,请稍候..." and centres the window again.
+    virtual void ShowDialog(BOOL bShow) = 0;
+    virtual void SetProgress(int nRange, int nPos) = 0;
+    // Writes the text line and repaints it at once.
+    virtual void SetDialogText(const CString& strText) = 0;
+    virtual void TakeFocus() = 0;
+    // The opening window is up (its states 1 and 2): the download leaves visibility alone.
+    virtual BOOL IsOpeningWindowUp() const = 0;
+    // Destroys the window (the queue is going away).
+    virtual void DestroyDialog() = 0;
+
+protected:
+    ~IDownloadWindow() = default;
+};
+
+// Makes the window of the dialog (modeless, hidden); null when it cannot.
+using DownloadWindowFactory = IDownloadWindow* (*)(CDlgDownload* pOwner);
+void SetDownloadWindowFactory(DownloadWindowFactory pFactory);
+
 class CDlgDownload : public IDownloadProgress
 {
 public:
-    // The one dialog, made on first use.
+    // The one dialog, made on first use; its window is made when it has none.
     static CDlgDownload* GetInstance();
     // Drops the dialog and its queue (at exit; tests).
     static void DeleteInstance();
@@ -37,34 +62,56 @@ public:
     CDlgDownload(const CDlgDownload&) = delete;
     CDlgDownload& operator=(const CDlgDownload&) = delete;
 
-    // Queues a request; the queue takes over its creation reference.
+    // Queues a request at the end; the queue takes over its creation reference. A request
+    // already queued is not queued twice.
     void AddRequest(CDS_StaticData* pRequest);
     // Empties the queue (the requests are released unsent).
     void RemoveAllRequest();
     INT_PTR GetQueueCount() const { return static_cast<INT_PTR>(m_queue.size()); }
 
     // Hands the first queued request to the shared data-server connection (made on first use),
-    // remembers its packet id and resets the progress; with an empty queue it forgets the id
-    // and hides the dialog.
+    // remembers its packet id, resets the progress and focuses the dialog; with an empty queue
+    // it forgets the id and hides the dialog.
     void SendNextRequest();
-    // The packet id of the request last sent; 0 when none is in flight.
+    // The packet id of the request in flight; 0 when none is.
     WORD GetCurrentPacketID() const { return m_wPacketID; }
 
-    // Formats the request's progress text with the total, then the received kilobytes, and
-    // moves the bar; while the total is 0 the text is "数据更新,请稍候...".
+    // A report with a total: shows the dialog (unless the opening window is up, or the user hid
+    // it and this is not the update package), moves the bar and formats the request's progress
+    // text with the total, then the received kilobytes ("数据更新完成" once all arrived). A
+    // null request or a total of 0 changes nothing.
     void OnDownloadProgress(CDS_StaticData* pRequest, int nReceivedK, int nTotalK) override;
+
+    // The buttons of the window. Hide: the download goes on unseen, and only the update
+    // package shows the dialog again. Cancel: hidden as well; the request in flight is dropped
+    // on the connection and every waiting one destroyed.
+    void OnHide();
+    void OnCancel();
+
+    // The window, attached by the factory and detached when it is destroyed.
+    void AttachWindow(IDownloadWindow* pWindow) { m_pWindow = pWindow; }
+    void DetachWindow(IDownloadWindow* pWindow);
+    IDownloadWindow* GetWindow() const { return m_pWindow; }
 
     // What the dialog shows.
     const CString& GetText() const { return m_strText; }
     int GetPos() const { return m_nPos; }
     int GetRange() const { return m_nRange; }
-    BOOL IsShown() const { return m_bShown; }
+    BOOL IsShown() const;
+    BOOL IsHiddenByUser() const { return m_bHiddenByUser; }
 
 private:
+    void Show(BOOL bShow);
+    void SetText(const CString& strText);
+
     std::deque<CDS_StaticData*> m_queue;
     WORD m_wPacketID = 0;
     CString m_strText;
     int m_nPos = 0;
     int m_nRange = 0;
+    int m_nLastReceivedK = 0;
+    int m_nLastTotalK = 0;
     BOOL m_bShown = FALSE;
+    BOOL m_bHiddenByUser = FALSE;
+    IDownloadWindow* m_pWindow = nullptr;
 };

@@ -107,7 +107,6 @@ protected:
         hooks.createConnectInfo = [popup](CWnd* p) { return popup(p, "connect info", false); };
         hooks.openingWindowClosed = [this](CWnd*) { calls.push_back("opening closed"); };
         hooks.placeFramePopups = [this](CWnd*) { ++placings; };
-        hooks.loadServerLists = [this] { calls.push_back("server lists"); };
         hooks.startSignatureTipsDownload = [this] { calls.push_back("signature tips"); };
         hooks.isWebInputFocused = [this] { return webInput; };
         hooks.isTradePlanDialogVisible = [this] { return tradePlan; };
@@ -341,7 +340,6 @@ TEST_F(MainFrameTest, FrameIsBlackOutsideAndSilverInsideInTheScreenshot)
 
 TEST_F(MainFrameTest, CreationMakesThePopupsAndPlacesThemOnMoves)
 {
-    EXPECT_TRUE(Called("server lists"));
     EXPECT_TRUE(Called("signature tips"));
     ASSERT_NE(m_pFrame->GetOpeningWindow(), nullptr);
     ASSERT_NE(m_pFrame->GetUserHomeTip(), nullptr);

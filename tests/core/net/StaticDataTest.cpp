@@ -205,8 +205,11 @@ TEST_F(StaticDownloadTest, ChainQueuesByVersionPairsAndKeepsOneRequestInFlight)
         wqc::PumpUntil([&] { return dialog->GetPos() >= static_cast<int>((i + 1) * 1024 >> 10); });
         EXPECT_EQ(before, server.Received().size());
         EXPECT_EQ(PACKET_GOODSTABLE, dialog->GetCurrentPacketID());
+        // Whole kilobytes: the text says the update is complete once they reach the total.
+        if (i == 0)
+            EXPECT_NE(-1, dialog->GetText().Find("正在下载股票代码：共 "))
+                << dialog->GetText().GetString();
     }
-    EXPECT_NE(-1, dialog->GetText().Find("正在下载股票代码：共 ")) << dialog->GetText().GetString();
     server.Push(PACKET_GOODSTABLE, [&](const testkit::QuotePacket&) { return goodsChunks.back(); });
     ASSERT_TRUE(WaitIdle());
 
@@ -467,7 +470,8 @@ TEST_F(StaticDownloadTest, ProgressReportsWholeKilobytes)
     CDS_BKGroupData blocks;
     blocks.SetStatus(2);
     requesttest::Feed(blocks, StaticChunk(1, 1000, "x"));
-    EXPECT_STREQ("数据更新,请稍候...", dialog->GetText().GetString()) << "total below 1K";
+    EXPECT_STREQ("正在下载股票代码：共 2K 字节, 已下载 1K 字节...", dialog->GetText().GetString())
+        << "a total below 1K changes nothing";
 }
 
 TEST_F(StaticDownloadTest, DamagedBlockContentKeepsWhatWasWrittenAndNotThePair)
