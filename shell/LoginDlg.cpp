@@ -115,6 +115,10 @@ BOOL CLoginDlg::PreTranslateMessage(MSG* pMsg)
         LoginAsGuestAndClose();
         return TRUE;
     }
+    // Enter that the page left alone would end the frame with OK as if a user had logged in.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_dlgWeb.GetSafeHwnd() &&
+        (pMsg->hwnd == m_dlgWeb.GetSafeHwnd() || ::IsChild(m_dlgWeb.GetSafeHwnd(), pMsg->hwnd)))
+        return TRUE;
     return CDialogExt::PreTranslateMessage(pMsg);
 }
 

@@ -6,6 +6,7 @@
 #include "core/base/User.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
+#include "platform/win/Image.h"
 #include "shell/LoginDlg.h"
 #include "shell/LoginIdentity.h"
 #include "tests/support/TestSupport.h"
@@ -100,6 +101,29 @@ protected:
         // Posted endings are handled before the test looks.
         pelvar::ProcessPendingEvents();
     }
+    // The frame as a person sees it: its own picture with the page's picture where the page
+    // sits (the page is drawn by the web engine, not into the frame's picture).
+    void SaveComposedShot(const char* pszName)
+    {
+        // One script round trip, so that the page has painted what it holds.
+        RunScript("document.body ? String(document.body.offsetHeight) : ''");
+        const std::string frameShot =
+            testsupport::ScreenshotPath((std::string(pszName) + "-frame.png").c_str());
+        const std::string pageShot =
+            testsupport::ScreenshotPath((std::string(pszName) + "-page.png").c_str());
+        ASSERT_TRUE(pelvar::SaveWindowPng(Frame().GetSafeHwnd(), frameShot));
+        ASSERT_TRUE(Web().SavePageShot(pageShot.c_str()));
+        CImage frameImage, pageImage;
+        ASSERT_TRUE(SUCCEEDED(frameImage.Load(frameShot.c_str())));
+        ASSERT_TRUE(SUCCEEDED(pageImage.Load(pageShot.c_str())));
+        CRect rcPage;
+        Web().GetWindowRect(&rcPage);
+        Frame().ScreenToClient(&rcPage);
+        pageImage.Draw(frameImage.GetDC(), rcPage.left, rcPage.top);
+        frameImage.ReleaseDC();
+        EXPECT_TRUE(SUCCEEDED(frameImage.Save(
+            testsupport::ScreenshotPath((std::string(pszName) + ".png").c_str()).c_str())));
+    }
     std::string Partner() const
     {
         return "http://localhost:" + std::to_string(webtest::World().site.Port());
@@ -129,10 +153,7 @@ TEST_F(LoginDlgTest, LoggingInOnThePageMakesThatUserCurrent)
         }
     EXPECT_TRUE(sawMac);
 
-    const std::string shot = testsupport::ScreenshotPath("LoginPage.png");
-    EXPECT_TRUE(Web().SavePageShot(shot.c_str()));
-    EXPECT_TRUE(pelvar::SaveWindowPng(Frame().GetSafeHwnd(),
-                                      testsupport::ScreenshotPath("LoginFrame.png")));
+    SaveComposedShot("LoginFrame");
 
     RunScript("document.getElementById('user').value = 'alice';"
               "document.getElementById('nick').value = '\\u5f20\\u4e09~x';"
@@ -199,6 +220,14 @@ TEST_F(LoginDlgTest, GuestLoginsAndTheSystemClose)
          },
          true},
         {"Alt+F4", [](CLoginProbe& f) { f.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }, false},
+        // Enter in the page ends nothing; the Esc after it does.
+        {"Enter, then Esc in the page",
+         [](CLoginProbe& f)
+         {
+             f.GetWebDialog().SimulatePageKey(VK_RETURN);
+             f.GetWebDialog().SimulatePageKey(VK_ESCAPE);
+         },
+         true},
     };
     for (const Case& c : cases)
     {
@@ -223,6 +252,44 @@ TEST_F(LoginDlgTest, GuestLoginsAndTheSystemClose)
     }
 }
 
+TEST_F(LoginDlgTest, FrameLayoutAndItsKeys)
+{
+    Open();
+    // The background is 420 by 364: the frame one pixel larger, the page below the caption band.
+    CRect rcWindow;
+    Frame().GetWindowRect(&rcWindow);
+    EXPECT_EQ(rcWindow.Width(), 421);
+    EXPECT_EQ(rcWindow.Height(), 365);
+    EXPECT_EQ(Frame().GetSettingsLinkRect(), CRect(20, 332, 60, 350));
+    EXPECT_EQ(Frame().GetRetryLinkRect(), CRect(70, 332, 130, 350));
+    CRect rcClose;
+    Frame().GetDlgItem(CLoginDlg::IDC_LOGIN_CLOSE)->GetWindowRect(&rcClose);
+    Frame().ScreenToClient(&rcClose);
+    EXPECT_EQ(rcClose, CRect(381, 2, 415, 20));
+    CRect rcPage, rcClient;
+    Web().GetWindowRect(&rcPage);
+    Frame().ScreenToClient(&rcPage);
+    Frame().GetClientRect(&rcClient);
+    EXPECT_EQ(rcPage, CRect(1, 73, 1 + rcClient.Width() - 3, 73 + 254));
+    // The top 95 pixels drag the frame.
+    CPoint pt(200, 94);
+    Frame().ClientToScreen(&pt);
+    EXPECT_EQ(Frame().SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)), HTCAPTION);
+    pt = CPoint(200, 340);
+    Frame().ClientToScreen(&pt);
+    EXPECT_NE(Frame().SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)), HTCAPTION);
+
+    // Alt alone is swallowed; Enter from the page is, Enter elsewhere is not.
+    MSG alt{Frame().GetSafeHwnd(), WM_SYSKEYDOWN, VK_MENU, 0, 0, {}};
+    EXPECT_TRUE(Frame().PreTranslateMessage(&alt));
+    alt.message = WM_SYSKEYUP;
+    EXPECT_TRUE(Frame().PreTranslateMessage(&alt));
+    MSG enter{Web().GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(Frame().PreTranslateMessage(&enter));
+    EXPECT_EQ(Frame().oks, 0);
+    EXPECT_EQ(Frame().cancels, 0);
+}
+
 TEST_F(LoginDlgTest, UnreachableLoginPageShowsTheErrorPageAndTheRetryLink)
 {
     webtest::SetLoginHosts(webtest::World().refusing.BaseUrl(), Partner());
@@ -231,9 +298,7 @@ TEST_F(LoginDlgTest, UnreachableLoginPageShowsTheErrorPageAndTheRetryLink)
         webtest::WaitFor([&] { return Frame().IsRetryShown() && Web().GetDocumentCount() >= 1; }));
     EXPECT_NE(std::string(Web().GetCurrentUrl()).find("/NetErr/tc.html"), std::string::npos)
         << Web().GetCurrentUrl();
-    EXPECT_TRUE(Web().SavePageShot(testsupport::ScreenshotPath("LoginNetErr.png").c_str()));
-    EXPECT_TRUE(pelvar::SaveWindowPng(Frame().GetSafeHwnd(),
-                                      testsupport::ScreenshotPath("LoginFrameRetry.png")));
+    SaveComposedShot("LoginFrameRetry");
 
     // The retry link hides itself and loads the login page again, which fails again.
     const int errors = Web().GetNavigateErrorCount();
