@@ -2,6 +2,8 @@
 
 #include "platform/win/TextCodec.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -192,24 +194,93 @@ bool VariantToGbk(const VARIANT& v, CString& strOut)
     return ok;
 }
 
+namespace
+{
+// A number of any numeric, boolean or text variant, as automation converts arguments.
+bool DispatchNumberOf(const VARIANT& v, double& dOut)
+{
+    switch (v.vt)
+    {
+    case VT_EMPTY:
+        dOut = 0;
+        return true;
+    case VT_BOOL:
+        dOut = v.boolVal != VARIANT_FALSE ? -1 : 0;
+        return true;
+    case VT_I1:
+        dOut = v.cVal;
+        return true;
+    case VT_UI1:
+        dOut = v.bVal;
+        return true;
+    case VT_I2:
+        dOut = v.iVal;
+        return true;
+    case VT_UI2:
+        dOut = v.uiVal;
+        return true;
+    case VT_I4:
+        dOut = v.lVal;
+        return true;
+    case VT_INT:
+        dOut = v.intVal;
+        return true;
+    case VT_UI4:
+        dOut = v.ulVal;
+        return true;
+    case VT_UINT:
+        dOut = v.uintVal;
+        return true;
+    case VT_I8:
+        dOut = static_cast<double>(v.llVal);
+        return true;
+    case VT_UI8:
+        dOut = static_cast<double>(v.ullVal);
+        return true;
+    case VT_R4:
+        dOut = v.fltVal;
+        return true;
+    case VT_R8:
+        dOut = v.dblVal;
+        return true;
+    case VT_BSTR:
+    {
+        CString strText;
+        if (!VariantToGbk(v, strText))
+            return false;
+        strText.Trim();
+        if (strText.IsEmpty())
+            return false;
+        const char* psz = strText;
+        char* pEnd = nullptr;
+        const double d = std::strtod(psz, &pEnd);
+        if (!pEnd || *pEnd != '\0' || !std::isfinite(d))
+            return false;
+        dOut = d;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+} // namespace
+
 bool VariantToLong(const VARIANT& v, long& nOut)
 {
-    VARIANT converted;
-    VariantInit(&converted);
-    if (FAILED(VariantChangeType(&converted, &v, 0, VT_I4)))
+    double d = 0;
+    if (!DispatchNumberOf(v, d))
         return false;
-    nOut = converted.lVal;
+    // Rounded to the nearest, halves to even, as automation does; outside 32 bits refused.
+    d = std::nearbyint(d);
+    if (d < -2147483648.0 || d > 2147483647.0)
+        return false;
+    nOut = static_cast<long>(d);
     return true;
 }
 
 bool VariantToDouble(const VARIANT& v, double& dOut)
 {
-    VARIANT converted;
-    VariantInit(&converted);
-    if (FAILED(VariantChangeType(&converted, &v, 0, VT_R8)))
-        return false;
-    dOut = converted.dblVal;
-    return true;
+    return DispatchNumberOf(v, dOut);
 }
 
 void SetVariantText(VARIANT* pResult, const CString& strGbk)
