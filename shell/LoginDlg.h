@@ -1,26 +1,58 @@
 #pragma once
-// CLoginDlg: the login frame that the main window runs modally for message 2028. This form
-// offers no web login yet: it makes the current user the guest and ends with Cancel, as the
-// frame's "游客登录" does. A test's modal answerer (template 103) may answer instead, having set
-// the user it wants.
-#include "platform/win/AfxWin.h"
+// CLoginDlg: the borderless login frame around the web login page (CWebDlgLogin). It ends
+// with OK when the page logged a user in, and with Cancel after a guest login (close button,
+// "游客登录", Esc) or the system close; a negative result when it could not run (no web view).
+#include "platform/win/Image.h"
+#include "shell/WebDlgLogin.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/dialogs/DialogExt.h"
 
-class CLoginDlg
+class CLoginDlg : public CDialogExt
 {
+    DECLARE_DYNAMIC(CLoginDlg)
 public:
     enum
     {
         IDD = 103,
+        IDC_LOGIN_CLOSE = 1024,
+        IDC_LOGIN_GUEST = 1360
     };
+    explicit CLoginDlg(CWnd* pParent = nullptr);
+    ~CLoginDlg() override;
 
-    explicit CLoginDlg(CWnd* pParent = nullptr) : m_pParent(pParent) {}
+    // A negative result, with an ERROR line, when the web view cannot run here.
+    INT_PTR DoModal() override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    // IDOK after a login, IDCANCEL after a guest login; negative when the dialog failed to run.
-    INT_PTR DoModal();
+    CWebDlgLogin& GetWebDialog() { return m_dlgWeb; }
+    BOOL IsRetryShown() const { return m_bShowRetry; }
+    CRect GetSettingsLinkRect() const { return m_rcSetting; }
+    CRect GetRetryLinkRect() const { return m_rcRetry; }
 
-    // Makes the current user the guest: the guest id, no token, no nickname.
-    static void GuestLogin();
+protected:
+    // The settings dialog on its network tab; a logged stand-in until the settings dialog is
+    // built.
+    virtual void OpenNetworkSettings();
+    // Guest id current, then the frame closes with Cancel.
+    void LoginAsGuestAndClose();
 
-private:
-    CWnd* m_pParent;
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnLoginPageFailed(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnCloseButton();
+    afx_msg void OnGuestButton();
+
+    CWebDlgLogin m_dlgWeb;
+    CHoverButton m_btnClose;
+    CImage m_imgBack;
+    CImage m_imgClose;
+    CRect m_rcSetting;
+    CRect m_rcRetry;
+    BOOL m_bShowRetry = FALSE;
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -17,6 +17,7 @@
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Data.h"
 #include "shell/LoginDlg.h"
+#include "shell/LoginIdentity.h"
 #include "shell/MainFrame.h"
 #include "shell/SpeedTestManager.h"
 #include "shell/ShellHooks.h"
@@ -193,7 +194,7 @@ void CMainFrame::QueueStaticDownloads()
 LRESULT CMainFrame::OnPopupVexoLogin(WPARAM wParam, LPARAM lParam)
 {
     if (wParam != 0)
-        CLoginDlg::GuestLogin();
+        LoginAsGuest();
     else
     {
         CLoginDlg dlg(this);

@@ -1,5 +1,6 @@
 // httpservice: the test kit's HTTP service as a program. Usage: httpservice [--port N]
 #include "testkit/HttpService.h"
+#include "testkit/LoginPages.h"
 
 #include <csignal>
 #include <cstdio>
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     testkit::HttpService service;
+    testkit::AddLoginPages(service);
     if (!service.Start(static_cast<uint16_t>(port)))
     {
         std::fprintf(stderr, "cannot listen on port %d\n", port);

@@ -1,0 +1,36 @@
+#pragma once
+// The web view behind a CDHtmlDialog: a Qt WebEngine view over the dialog's client area, the
+// page's window.external bridge and its load events. No Qt types here: CDHtmlDialog's own
+// source includes it.
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDHtmlDialog;
+
+namespace pelvar::web
+{
+
+class DHtmlHost
+{
+public:
+    // eventIds: the element ids of the dialog's DHTML event map.
+    DHtmlHost(CDHtmlDialog* pDialog, const std::vector<std::string>& eventIds);
+    ~DHtmlHost();
+    DHtmlHost(const DHtmlHost&) = delete;
+    DHtmlHost& operator=(const DHtmlHost&) = delete;
+
+    // An address or a program file path with an optional query (GBK).
+    void Navigate(const char* pszGbk);
+    void SetClientSize(int cx, int cy);
+    bool RunScript(const char* pszUtf8Script, void (*pfnDone)(void*, const char*), void* pCtx);
+    bool SaveShot(const char* pszUtf8Path);
+    bool SendKey(unsigned vk);
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace pelvar::web

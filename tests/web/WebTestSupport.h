@@ -1,0 +1,32 @@
+#pragma once
+// What the web dialog tests share: the GUI application, one program folder with the login
+// settings and "NetErr\tc.html", and the test kit's HTTP services, made once for the program.
+#include "testkit/HttpService.h"
+#include "testkit/LoginPages.h"
+
+#include <functional>
+#include <string>
+
+namespace webtest
+{
+
+struct WebWorld
+{
+    // Trusted: the login host (127.0.0.1) and, under the name "localhost", the partner host.
+    testkit::HttpService site;
+    // Never trusted: another port.
+    testkit::HttpService stranger;
+    // Answers the login page with 404 and the site's own page.
+    testkit::HttpService resting;
+    testkit::RefusingPort refusing;
+    std::string folder; // the program folder (native, ends in '/')
+};
+
+WebWorld& World();
+// Points the login hosts of the settings file at a login host and a partner host.
+void SetLoginHosts(const std::string& loginHost, const std::string& userInfoHost);
+// Pumps the program's messages until done() holds; web pages take their time in a sanitizer
+// build, so the guard is long. Returns done().
+bool WaitFor(const std::function<bool()>& done, int maxMs = 60000);
+
+} // namespace webtest
