@@ -9,7 +9,7 @@
 namespace
 {
 
-std::unique_ptr<CDlgDownload>& InstanceSlot()
+std::unique_ptr<CDlgDownload>& DownloadInstanceSlot()
 {
     static std::unique_ptr<CDlgDownload> s_pInstance;
     return s_pInstance;
@@ -19,7 +19,7 @@ std::unique_ptr<CDlgDownload>& InstanceSlot()
 
 CDlgDownload* CDlgDownload::GetInstance()
 {
-    auto& slot = InstanceSlot();
+    auto& slot = DownloadInstanceSlot();
     if (!slot)
         slot = std::make_unique<CDlgDownload>();
     return slot.get();
@@ -27,7 +27,7 @@ CDlgDownload* CDlgDownload::GetInstance()
 
 void CDlgDownload::DeleteInstance()
 {
-    InstanceSlot().reset();
+    DownloadInstanceSlot().reset();
 }
 
 CDlgDownload::~CDlgDownload()

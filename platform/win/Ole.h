@@ -116,12 +116,7 @@ extern const IID IID_IDispatch;
 extern const IID IID_IDropTarget;
 inline bool IsEqualIID(REFIID a, REFIID b)
 {
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-           std::equal(a.Data4, a.Data4 + 8, b.Data4);
-}
-inline bool operator==(REFIID a, REFIID b)
-{
-    return IsEqualIID(a, b);
+    return a == b;
 }
 
 struct IUnknown
