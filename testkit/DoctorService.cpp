@@ -3,6 +3,8 @@
 #include "core/text/Compress.h"
 #include "core/diagnosis/DoctorData.h"
 #include "core/goods/GoodsID.h"
+#include "testkit/MarketShared.h"
+#include "testkit/ServiceSupport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,12 +16,7 @@ namespace testkit
 namespace
 {
 
-int32_t ReadI32(const std::string& body, size_t offset)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(body.data() + offset);
-    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
-                                (static_cast<uint32_t>(p[3]) << 24));
-}
+using detail::Mix;
 
 uint16_t ReadU16(const std::string& body, size_t offset)
 {
@@ -35,14 +32,6 @@ std::string F64(double d)
     for (int i = 0; i < 8; ++i)
         out[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
     return out;
-}
-
-uint64_t Mix(uint64_t x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
 }
 
 } // namespace
@@ -93,8 +82,8 @@ void DoctorService::AnswerDocuments(QuoteSession& session, const QuotePacket& re
     for (uint16_t i = 0; i < n && 2 + (i + 1) * 28u <= request.body.size(); ++i)
     {
         const size_t at = 2 + i * 28u;
-        const DWORD goodsId = static_cast<DWORD>(ReadI32(request.body, at));
-        const int32_t type = ReadI32(request.body, at + 4);
+        const DWORD goodsId = static_cast<DWORD>(I32At(request.body, at));
+        const int32_t type = I32At(request.body, at + 4);
         const std::string text = DocumentText(goodsId, type);
         if (text.empty())
         {
@@ -152,7 +141,7 @@ void DoctorService::AnswerQuotes(QuoteSession& session, const QuotePacket& reque
     std::vector<std::string> rows;
     for (uint16_t i = 0; i < n && 2 + (i + 1) * 4u <= request.body.size(); ++i)
     {
-        const DWORD id = static_cast<DWORD>(ReadI32(request.body, 2 + i * 4u));
+        const DWORD id = static_cast<DWORD>(I32At(request.body, 2 + i * 4u));
         const MarketGoods* g = m_market.Find(id);
         Quote q;
         if (g == nullptr || !m_market.GetQuote(id, q))
@@ -230,7 +219,7 @@ void DoctorService::SetChunkSize(size_t chunkSize)
 void DoctorService::AnswerSuspensions(QuoteSession& session, const QuotePacket& request) const
 {
     session.Subscribe(request);
-    const int32_t clientVersion = request.body.size() >= 6 ? ReadI32(request.body, 2) : 0;
+    const int32_t clientVersion = request.body.size() >= 6 ? I32At(request.body, 2) : 0;
     const int32_t version = SuspensionVersion();
     if (clientVersion == version)
     {

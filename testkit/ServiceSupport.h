@@ -18,6 +18,11 @@ inline uint32_t U32At(const std::string& body, size_t at)
            static_cast<uint32_t>(static_cast<uint8_t>(body[at + 3])) << 24;
 }
 
+inline int32_t I32At(const std::string& body, size_t at)
+{
+    return static_cast<int32_t>(U32At(body, at));
+}
+
 // A goods record of the id, for its market and price factor.
 inline void MakeGoods(uint32_t id, CGoods& goods)
 {

@@ -4,6 +4,7 @@
 #include "core/text/Compress.h"
 #include "core/goods/FHSP.h"
 #include "core/goods/GoodsID.h"
+#include "testkit/ServiceSupport.h"
 #include "core/goods/GoodsJBM.h"
 #include "platform/sigil/MD5Coder.h"
 #include "platform/wqc/Buffer.h"
@@ -98,13 +99,6 @@ std::vector<std::string> StaticDataService::Chunks(const std::string& data, size
 
 namespace
 {
-
-int32_t ReadI32(const std::string& body, size_t offset)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(body.data() + offset);
-    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
-                                (static_cast<uint32_t>(p[3]) << 24));
-}
 
 std::string I64(int64_t v)
 {
@@ -279,8 +273,8 @@ void StaticDataService::AnswerStatic(QuoteSession& session, const QuotePacket& r
     if (request.body.size() < 9)
         return;
     const int type = static_cast<unsigned char>(request.body[0]);
-    const int32_t v1 = ReadI32(request.body, 1);
-    const int32_t v2 = ReadI32(request.body, 5);
+    const int32_t v1 = I32At(request.body, 1);
+    const int32_t v2 = I32At(request.body, 5);
 
     std::vector<std::string> bodies;
     {
@@ -342,8 +336,8 @@ void StaticDataService::AnswerUpdate(QuoteSession& session, const QuotePacket& r
     // The client's own file: i32 1, i32 total, i32 received, 16-byte MD5.
     if (request.body.size() >= 28)
     {
-        const int32_t total = ReadI32(request.body, 4);
-        const int32_t received = ReadI32(request.body, 8);
+        const int32_t total = I32At(request.body, 4);
+        const int32_t received = I32At(request.body, 8);
         if (static_cast<size_t>(total) == package.bytes.size() && received == total &&
             request.body.compare(12, 16, md5) == 0)
         {

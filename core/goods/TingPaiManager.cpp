@@ -18,7 +18,7 @@
 namespace
 {
 
-std::unique_ptr<CTingPaiManager>& InstanceSlot()
+std::unique_ptr<CTingPaiManager>& TingPaiInstanceSlot()
 {
     static std::unique_ptr<CTingPaiManager> s_pInstance;
     return s_pInstance;
@@ -47,7 +47,7 @@ void SplitStamp(const Json::Value& item, const char* pszKey, DWORD& dwDate, DWOR
 
 CTingPaiManager& CTingPaiManager::GetInstance()
 {
-    auto& slot = InstanceSlot();
+    auto& slot = TingPaiInstanceSlot();
     if (!slot)
         slot = std::make_unique<CTingPaiManager>();
     return *slot;
@@ -55,7 +55,7 @@ CTingPaiManager& CTingPaiManager::GetInstance()
 
 void CTingPaiManager::DeleteInstance()
 {
-    InstanceSlot().reset();
+    TingPaiInstanceSlot().reset();
 }
 
 CTingPaiManager::~CTingPaiManager()

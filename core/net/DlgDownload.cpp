@@ -14,7 +14,7 @@ namespace
 // The static-data kind of the update package, which shows the dialog even after a hide.
 constexpr int kUpdatePackageKind = 4;
 
-std::unique_ptr<CDlgDownload>& InstanceSlot()
+std::unique_ptr<CDlgDownload>& DownloadInstanceSlot()
 {
     static std::unique_ptr<CDlgDownload> s_pInstance;
     return s_pInstance;
@@ -35,7 +35,7 @@ void SetDownloadWindowFactory(DownloadWindowFactory pFactory)
 
 CDlgDownload* CDlgDownload::GetInstance()
 {
-    auto& slot = InstanceSlot();
+    auto& slot = DownloadInstanceSlot();
     if (!slot)
         slot = std::make_unique<CDlgDownload>();
     CDlgDownload* pDialog = slot.get();
@@ -46,7 +46,7 @@ CDlgDownload* CDlgDownload::GetInstance()
 
 void CDlgDownload::DeleteInstance()
 {
-    InstanceSlot().reset();
+    DownloadInstanceSlot().reset();
 }
 
 CDlgDownload::~CDlgDownload()

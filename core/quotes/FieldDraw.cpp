@@ -1,6 +1,7 @@
 #include "core/quotes/FieldDraw.h"
 
 #include "core/goods/BlockGroups.h"
+#include "core/quotes/FieldColors.h"
 #include "core/quotes/Fields.h"
 #include "core/quotes/FieldText.h"
 #include "core/goods/Goods.h"
@@ -14,29 +15,13 @@
 namespace
 {
 
+using fieldcolors::Equal;
+using fieldcolors::Fall;
+using fieldcolors::Magnitude;
+using fieldcolors::Rise;
+using fieldcolors::SignedColor;
+
 const UINT kRight = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
-
-COLORREF Rise()
-{
-    return GetSkinColor("rise");
-}
-COLORREF Fall()
-{
-    return GetSkinColor("fall");
-}
-COLORREF Equal()
-{
-    return GetSkinColor("equal");
-}
-COLORREF SignedColor(INT64 v)
-{
-    return v > 0 ? Rise() : (v < 0 ? Fall() : Equal());
-}
-
-uint64_t Magnitude(INT64 v)
-{
-    return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-}
 
 // The DC's font, text colour and background mode for the life of the object; the font is
 // changed only when one is given.

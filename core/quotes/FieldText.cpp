@@ -1,5 +1,6 @@
 #include "core/quotes/FieldText.h"
 
+#include "core/quotes/FieldColors.h"
 #include "core/quotes/Fields.h"
 #include "core/goods/Goods.h"
 #include "core/text/NumberFormat.h"
@@ -13,34 +14,16 @@ const char g_szPlaceholder[] = "---";
 namespace
 {
 
-// Colours of the cached skin keys.
-COLORREF Rise()
-{
-    return GetSkinColor("rise");
-}
-COLORREF Fall()
-{
-    return GetSkinColor("fall");
-}
-COLORREF Equal()
-{
-    return GetSkinColor("equal");
-}
+using fieldcolors::Equal;
+using fieldcolors::Fall;
+using fieldcolors::Magnitude;
+using fieldcolors::Rise;
+using fieldcolors::SignedColor;
 
 // Colours asked of the skin at the time of use.
 COLORREF SkinColor(const char* pszKey)
 {
     return CResourceManager::getInstance()->GetAppColor(pszKey);
-}
-
-COLORREF SignedColor(INT64 v)
-{
-    return v > 0 ? Rise() : (v < 0 ? Fall() : Equal());
-}
-
-uint64_t Magnitude(INT64 v)
-{
-    return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
 }
 
 // Whether byte i of the text begins a single-byte character, walking the characters from the

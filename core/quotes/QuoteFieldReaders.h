@@ -115,15 +115,15 @@ inline int ReadRecordThrough(CBitStream& source, CDynamicQuote& out, Args&&... a
 // The byte sums of a field's four bytes, as the records' sums add them.
 inline DWORD Sum(DWORD v)
 {
-    return ByteSum(v);
+    return WordByteSum(v);
 }
 inline DWORD Sum(int v)
 {
-    return ByteSum(static_cast<DWORD>(v));
+    return WordByteSum(static_cast<DWORD>(v));
 }
 inline DWORD Sum(const XInt32& x)
 {
-    return ByteSum(x.GetRawData());
+    return WordByteSum(x.GetRawData());
 }
 
 } // namespace quotecodec

@@ -150,8 +150,8 @@ void CarryVolumes(int nLevels, const int* pNew, int nBid, int nAsk, const int* p
                   const XInt32* pOldVol, int nOldBid, int nOldAsk, int nLast, INT64 nTraded,
                   XInt32* pOut);
 
-// Sum of the four bytes of a 32-bit word.
-inline DWORD ByteSum(DWORD v)
+// Sum of the four bytes of a 32-bit word, not wrapped (0 to 1020).
+inline DWORD WordByteSum(DWORD v)
 {
     return (v & 0xFF) + ((v >> 8) & 0xFF) + ((v >> 16) & 0xFF) + (v >> 24);
 }

@@ -17,7 +17,6 @@ namespace
 // Minute keys hold a two-digit year: dates outside 2000-2099 cannot be named by one.
 constexpr DWORD kFirstMinuteDate = 20000101;
 constexpr DWORD kLastMinuteDate = 20991231;
-constexpr int kBadStream = CBitStream::ErrNoData;
 
 BYTE Sum(const BYTE* p, int nFrom, int nTo)
 {
@@ -211,7 +210,7 @@ int DecodeBars(CBitStream& stream, const CGoods* pGoods, CSortArray<CDay>& arr, 
                 nTime = AddMinutesToHHMM(nTime, nStep);
                 const DWORD dwDate = DateOfDayNumber(nDay);
                 if (dwDate < kFirstMinuteDate || dwDate > kLastMinuteDate)
-                    return kBadStream;
+                    return CBitStream::ErrNoData;
                 d.m_dwTime = MakeMinuteKey(dwDate - 20000000u, static_cast<DWORD>(nTime));
             }
             nClose = i == 0 ? DecodeValue(stream, bitcode::T3) : Plus(stream, bitcode::T24, nClose);

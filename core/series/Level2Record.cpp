@@ -178,8 +178,6 @@ BYTE GetPVRecordCheckSum(const CTradePV& r)
 namespace
 {
 
-constexpr int kBadStream = CBitStream::ErrNoData;
-
 // Every record takes at least this many bits, so a count above the stream's bits over it is a
 // damaged reply: it must not size a buffer.
 constexpr int kMinRecordBits = 10;
@@ -189,7 +187,7 @@ int CheckCount(CBitStream& stream, const CGoods* pGoods, int n)
     if (!pGoods || n < 1)
         return -1;
     if (INT64(n) * kMinRecordBits > stream.GetBitsLeft())
-        return kBadStream;
+        return CBitStream::ErrNoData;
     return 0;
 }
 
@@ -242,7 +240,7 @@ int DecodeList(CBitStream& stream, int n, std::vector<T>& out, Body&& body, BYTE
     }
     catch (int)
     {
-        return kBadStream;
+        return CBitStream::ErrNoData;
     }
 }
 

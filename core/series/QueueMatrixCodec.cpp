@@ -12,8 +12,6 @@ namespace bc = bitcode;
 namespace
 {
 
-constexpr int kBadStream = CBitStream::ErrNoData;
-
 // The fewest bits an item can take: a count read from the stream that needs more bits than
 // are left is damage, and must not size a list.
 constexpr int kMinLevelBits = 5;  // flag, price step, body bit
@@ -32,7 +30,7 @@ int ReadListCount(CBitStream& s, int nMinBits)
 {
     const DWORD n = static_cast<DWORD>(DecodeValue(s, bc::T19));
     if (static_cast<INT64>(n) * nMinBits > s.GetBitsLeft())
-        throw kBadStream;
+        throw CBitStream::ErrNoData;
     return static_cast<int>(n);
 }
 
@@ -123,7 +121,7 @@ void DecodeQueueDetail(CHisOrderQueue& entry, CBitStream& stream)
     // not at all.
     const int nDetail = static_cast<int>(Bits(stream, 4));
     if (nDetail > QUEUE_DETAIL_LIST_SIZE)
-        throw kBadStream;
+        throw CBitStream::ErrNoData;
     entry.m_nDetailCount = nDetail;
     for (int i = 0; i < nDetail; ++i)
         entry.m_pnDetailList[i] = DecodeValue(stream, bc::T21);
@@ -180,7 +178,7 @@ int DecodeQueueMatrix(CQueueMatrix& matrix, CBitStream& stream)
     }
     catch (int)
     {
-        return kBadStream;
+        return CBitStream::ErrNoData;
     }
 }
 

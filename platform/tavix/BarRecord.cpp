@@ -10,8 +10,6 @@ namespace tavix
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 enum class Layout
 {
     None,

@@ -13,8 +13,6 @@ namespace tavix
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 inline bool Bad(double v)
 {
     return v != v;

@@ -2,10 +2,14 @@
 // The words of the formula language: functions, data names and constants, and the operation
 // codes of the compiled program they map to.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace tavix
 {
+
+// A value the formulas have not got: missing bars, undefined results.
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 enum class Op : uint16_t
 {

@@ -9,8 +9,6 @@ namespace tavix
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 int ArgCount(Op op)
 {
     switch (op)

@@ -17,7 +17,7 @@
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using tavix::kNaN;
 // How deep indicators may refer to indicators (MACD.DIF inside an indicator used by another).
 constexpr int kMaxNesting = 4;
 thread_local int t_nesting = 0;

@@ -5,7 +5,7 @@
 
 namespace
 {
-std::mutex g_lock;
+std::mutex g_outputLock;
 std::function<void(const char*)> g_sink;
 } // namespace
 
@@ -13,7 +13,7 @@ void OutputDebugStringA(LPCSTR lpOutputString)
 {
     if (lpOutputString == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_outputLock);
     if (g_sink)
         g_sink(lpOutputString);
     else
@@ -24,7 +24,7 @@ namespace pelvar
 {
 void SetDebugOutputSink(std::function<void(const char*)> sink)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_outputLock);
     g_sink = std::move(sink);
 }
 } // namespace pelvar

@@ -5,8 +5,6 @@
 // own references.
 #include "platform/win/String.h"
 #include "platform/win/WinDef.h"
-// GUIDs compare with == as GDI+'s class ids do: one definition, there.
-#include "platform/win/GdiPlus.h"
 
 #include <algorithm>
 #include <exception>
@@ -118,8 +116,7 @@ extern const IID IID_IDispatch;
 extern const IID IID_IDropTarget;
 inline bool IsEqualIID(REFIID a, REFIID b)
 {
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-           std::equal(a.Data4, a.Data4 + 8, b.Data4);
+    return a == b;
 }
 
 struct IUnknown

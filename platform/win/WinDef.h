@@ -239,6 +239,14 @@ typedef struct _GUID
     WORD Data3;
     BYTE Data4[8];
 } GUID;
+// One comparison for interface ids and GDI+ class ids alike.
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    for (int i = 0; i < 8; ++i)
+        if (a.Data4[i] != b.Data4[i])
+            return false;
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3;
+}
 
 // Error codes of GetLastError that the program tests.
 #define ERROR_SUCCESS 0L

@@ -37,6 +37,12 @@ void WriteCode(CBitWriter& writer, const BitCode& entry, DWORD dwData);
 // Writes nValue with the table (an escape when that is the shortest way); false, writing
 // nothing, when the table cannot code it.
 bool EncodeValue(CBitWriter& writer, const BitCodeTable& table, INT32 nValue);
+// EncodeValue of a 64-bit value; false, writing nothing, outside the 32-bit range.
+inline bool EncodeValue64(CBitWriter& writer, const BitCodeTable& table, INT64 nValue)
+{
+    return nValue >= INT32_MIN && nValue <= INT32_MAX &&
+           EncodeValue(writer, table, static_cast<INT32>(nValue));
+}
 // Writes nTarget as a difference from nBase, or as an escape standing for itself; false,
 // writing nothing, when neither fits.
 bool EncodeDelta(CBitWriter& writer, const BitCodeTable& table, INT32 nTarget, INT32 nBase);

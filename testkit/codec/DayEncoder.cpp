@@ -20,11 +20,6 @@ int MinutesBetween(DWORD dwFrom, DWORD dwTo)
            static_cast<int>(dwFrom / 100 * 60 + dwFrom % 100);
 }
 
-bool PutValue(CBitWriter& w, const BitCodeTable& t, INT64 v)
-{
-    return v >= INT32_MIN && v <= INT32_MAX && EncodeValue(w, t, static_cast<INT32>(v));
-}
-
 // nTarget as nBase minus a coded value, or as an escape standing for itself.
 bool PutBelow(CBitWriter& w, const BitCodeTable& t, INT32 nTarget, INT32 nBase)
 {
@@ -57,7 +52,8 @@ bool PutFlow(CBitWriter& w, const CDay& d)
     w.WriteBits(bAny ? 1 : 0, 1);
     if (!bAny)
         return true;
-    if (!PutValue(w, bitcode::T35, d.m_nCountA) || !PutValue(w, bitcode::T35, d.m_nCountB))
+    if (!EncodeValue64(w, bitcode::T35, d.m_nCountA) ||
+        !EncodeValue64(w, bitcode::T35, d.m_nCountB))
         return false;
     for (int k = 0; k < 3; ++k)
         if (!EncodeXInt(w, bitcode::T34, d.m_pxFlow[k]) ||
@@ -111,7 +107,7 @@ BOOL EncodeBars(CBitWriter& w, const CGoods& goods, const std::vector<CDay>& bar
             else
             {
                 w.WriteBits(1, 1);
-                if (!PutValue(w, bitcode::T33, nStep))
+                if (!EncodeValue64(w, bitcode::T33, nStep))
                     return FALSE;
             }
             dwTime = dwHHMM;
@@ -120,7 +116,7 @@ BOOL EncodeBars(CBitWriter& w, const CGoods& goods, const std::vector<CDay>& bar
             d.m_dwClose % f != 0)
             return FALSE;
         const INT32 nNewClose = static_cast<INT32>(d.m_dwClose / f);
-        if (!(i == 0 ? PutValue(w, bitcode::T3, nNewClose)
+        if (!(i == 0 ? EncodeValue64(w, bitcode::T3, nNewClose)
                      : EncodeDelta(w, bitcode::T24, nNewClose, nClose)))
             return FALSE;
         nClose = nNewClose;
@@ -135,14 +131,14 @@ BOOL EncodeBars(CBitWriter& w, const CGoods& goods, const std::vector<CDay>& bar
                 return FALSE;
             const XInt32 predicted = PredictBarAmount(d, f);
             if (!EncodeXInt(w, bitcode::T26, d.m_xAmount, bPlain ? nullptr : &predicted) ||
-                !PutValue(w, bitcode::T35, d.m_dwCount) ||
+                !EncodeValue64(w, bitcode::T35, d.m_dwCount) ||
                 !EncodeXInt(w, bitcode::T34, d.m_xVolume2))
                 return FALSE;
         }
         if (!PutFlow(w, d))
             return FALSE;
-        if (bPlain && !(PutValue(w, bitcode::T30, static_cast<WORD>(d.m_sValueC)) &&
-                        PutValue(w, bitcode::T30, static_cast<WORD>(d.m_sValueD))))
+        if (bPlain && !(EncodeValue64(w, bitcode::T30, static_cast<WORD>(d.m_sValueC)) &&
+                        EncodeValue64(w, bitcode::T30, static_cast<WORD>(d.m_sValueD))))
             return FALSE;
         sum = static_cast<BYTE>(sum + CheckDayRecordSum(d));
     }

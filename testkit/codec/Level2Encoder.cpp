@@ -14,26 +14,6 @@ namespace bc = bitcode;
 namespace
 {
 
-int Seconds(DWORD t)
-{
-    return static_cast<int>(t / 10000 * 3600 + t / 100 % 100 * 60 + t % 100);
-}
-
-// A step of seconds that gives the time back from the previous one, or the time as an escape.
-// bMoved tells the decoder's view: whether the step (or escape) moved the time.
-bool PutSecondsStep(CBitWriter& w, const BitCodeTable& t, DWORD time, DWORD prev)
-{
-    const int d = Seconds(time) - Seconds(prev);
-    if (d >= 0)
-    {
-        const int s = Seconds(prev) + d;
-        const DWORD back = static_cast<DWORD>(s / 3600 * 10000 + s % 3600 / 60 * 100 + s % 60);
-        if (back == time && PutCoded(w, t, d))
-            return true;
-    }
-    return PutEscape(w, t, time);
-}
-
 // The record-unit price of a stored price, when it is a multiple of the factor.
 bool RecordPrice(DWORD stored, int f, INT32& price)
 {
@@ -41,22 +21,6 @@ bool RecordPrice(DWORD stored, int f, INT32& price)
     if (v % f != 0)
         return false;
     price = v / f;
-    return true;
-}
-
-bool PutDirection(CBitWriter& w, signed char c)
-{
-    if (c < -1 || c > 2)
-        return false;
-    w.WriteBits(static_cast<DWORD>(c + 1), 2);
-    return true;
-}
-
-bool PutTime(CBitWriter& w, DWORD t)
-{
-    if (t >= (1u << 18))
-        return false;
-    w.WriteBits(t, 18);
     return true;
 }
 

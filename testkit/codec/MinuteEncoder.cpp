@@ -25,11 +25,6 @@ INT32 Scaled(INT32 nPrice, int f)
     return quotecodec::Wrap(static_cast<INT64>(nPrice) * f);
 }
 
-bool PutValue(CBitWriter& w, const BitCodeTable& t, INT64 v)
-{
-    return v >= INT32_MIN && v <= INT32_MAX && EncodeValue(w, t, static_cast<INT32>(v));
-}
-
 bool PutDelta(CBitWriter& w, const BitCodeTable& t, INT32 nTarget, INT32 nBase)
 {
     return EncodeDelta(w, t, nTarget, nBase);
@@ -39,9 +34,9 @@ bool PutMinuteFlow(CBitWriter& w, const COrderFlowBlock& b, BOOL bFirst)
 {
     for (int i = 0; i < 4; ++i)
     {
-        if (!PutValue(w, bitcode::T27, b.m_pdwCount1[i]))
+        if (!EncodeValue64(w, bitcode::T27, b.m_pdwCount1[i]))
             return false;
-        if ((i > 0 || bFirst) && !PutValue(w, bitcode::T27, b.m_pdwCount2[i]))
+        if ((i > 0 || bFirst) && !EncodeValue64(w, bitcode::T27, b.m_pdwCount2[i]))
             return false;
         if ((i > 0 || !bFirst) && !(EncodeXInt(w, bitcode::T6, b.m_pxBuyVolume[i]) &&
                                     EncodeXInt(w, bitcode::T26, b.m_pxBuyAmount[i])))
@@ -59,9 +54,9 @@ bool PutHisDayBody(CBitWriter& w, int f, const int* pnHead, const std::vector<CH
         return false;
     w.WriteBits(f == 10 ? 1 : 0, 1);
     const INT32 p = pnHead[0] / f;
-    if (!PutValue(w, bitcode::T3, p) || !PutDelta(w, bitcode::T24, pnHead[1] / f, p) ||
+    if (!EncodeValue64(w, bitcode::T3, p) || !PutDelta(w, bitcode::T24, pnHead[1] / f, p) ||
         !PutDelta(w, bitcode::T24, pnHead[2] / f, p) ||
-        !PutValue(w, bitcode::T22, static_cast<INT64>(minutes.size())))
+        !EncodeValue64(w, bitcode::T22, static_cast<INT64>(minutes.size())))
         return false;
     WORD wTime = 0;
     INT32 nPrice = p;
@@ -69,7 +64,7 @@ bool PutHisDayBody(CBitWriter& w, int f, const int* pnHead, const std::vector<CH
     BYTE sum = 0;
     for (const CHisMin& m : minutes)
     {
-        if (!PutValue(w, bitcode::T23, MinutesFrom(wTime, m.m_wTime)) ||
+        if (!EncodeValue64(w, bitcode::T23, MinutesFrom(wTime, m.m_wTime)) ||
             !PutDelta(w, bitcode::T24, m.m_nPrice / f, nPrice) ||
             !PutDelta(w, bitcode::T24, m.m_nPrice2, nPrice2) ||
             !EncodeXInt(w, bitcode::T6, m.m_xVolume))
@@ -99,7 +94,7 @@ BOOL EncodeMinutes(CBitWriter& w, const CGoods& goods, const std::vector<CMinute
     const BOOL bFutures = goods.m_cMarket == MARKET_IF;
     const int f = goods.GetPriceFactor();
     w.WriteBits(form.bReplace ? 1 : 0, 1);
-    if (!PutValue(w, bitcode::T22, static_cast<INT64>(minutes.size())))
+    if (!EncodeValue64(w, bitcode::T22, static_cast<INT64>(minutes.size())))
         return FALSE;
     const BOOL bPlainAmount = !bFutures && form.bPlainAmount;
     const BOOL bExtra = !bFutures && form.bExtra;
@@ -115,10 +110,11 @@ BOOL EncodeMinutes(CBitWriter& w, const CGoods& goods, const std::vector<CMinute
     for (const CMinute& m : minutes)
     {
         const WORD wPrevTime = pPrev ? pPrev->m_wTime : 0;
-        if (m.m_nPrice % f != 0 || !PutValue(w, bitcode::T23, MinutesFrom(wPrevTime, m.m_wTime)))
+        if (m.m_nPrice % f != 0 ||
+            !EncodeValue64(w, bitcode::T23, MinutesFrom(wPrevTime, m.m_wTime)))
             return FALSE;
         if (!(pPrev ? PutDelta(w, bitcode::T24, m.m_nPrice / f, pPrev->m_nPrice / f)
-                    : PutValue(w, bitcode::T3, m.m_nPrice / f)))
+                    : EncodeValue64(w, bitcode::T3, m.m_nPrice / f)))
             return FALSE;
         if (!PutDelta(w, bitcode::T24, m.m_nPrice2, m.m_nPrice) ||
             !EncodeXInt(w, bitcode::T6, m.m_xVolume))
@@ -137,16 +133,16 @@ BOOL EncodeMinutes(CBitWriter& w, const CGoods& goods, const std::vector<CMinute
         {
             const XInt32 predicted = PredictMinuteAmount(m, f);
             if (!EncodeXInt(w, bitcode::T26, m.m_xAmount, bPlainAmount ? nullptr : &predicted) ||
-                !PutValue(w, bitcode::T27, m.m_dwTradeCount) ||
+                !EncodeValue64(w, bitcode::T27, m.m_dwTradeCount) ||
                 !PutDelta(w, bitcode::T24, m.m_nPrice3, pPrev ? pPrev->m_nPrice3 : m.m_nPrice) ||
                 !PutDelta(w, bitcode::T24, m.m_nPrice4, pPrev ? pPrev->m_nPrice4 : m.m_nPrice) ||
                 !EncodeXInt(w, bitcode::T34, m.m_xValueA) ||
                 !EncodeXInt(w, bitcode::T34, m.m_xValueB))
                 return FALSE;
             if (bExtra && !((pPrev ? PutDelta(w, bitcode::T29, m.m_nValueE, pPrev->m_nValueE)
-                                   : PutValue(w, bitcode::T28, m.m_nValueE)) &&
-                            PutValue(w, bitcode::T30, static_cast<WORD>(m.m_sValueF)) &&
-                            PutValue(w, bitcode::T30, static_cast<WORD>(m.m_sValueG))))
+                                   : EncodeValue64(w, bitcode::T28, m.m_nValueE)) &&
+                            EncodeValue64(w, bitcode::T30, static_cast<WORD>(m.m_sValueF)) &&
+                            EncodeValue64(w, bitcode::T30, static_cast<WORD>(m.m_sValueG))))
                 return FALSE;
             if (bOrderFlow &&
                 !(PutMinuteFlow(w, m.m_pFlow[0], TRUE) && PutMinuteFlow(w, m.m_pFlow[1], FALSE) &&

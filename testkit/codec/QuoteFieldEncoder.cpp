@@ -77,21 +77,6 @@ bool PutMinus(CBitWriter& w, const BitCodeTable& t, INT64 target, INT64 base)
     return PutCoded(w, t, base - target) || PutEscape(w, t, target);
 }
 
-} // namespace quotecodec
-
-namespace
-{
-
-bool PutXInt(CBitWriter& w, const BitCodeTable& t, XInt32 v, const XInt32* pPrev = nullptr)
-{
-    return EncodeXInt(w, t, v, pPrev);
-}
-
-bool Same(const XInt32& a, const XInt32& b)
-{
-    return a.GetRawData() == b.GetRawData();
-}
-
 void PutBit(CBitWriter& w, bool b)
 {
     w.WriteBits(b ? 1 : 0, 1);
@@ -102,19 +87,6 @@ bool PutDirection(CBitWriter& w, signed char c)
     if (c < -1 || c > 2)
         return false;
     w.WriteBits(static_cast<DWORD>(c + 1), 2);
-    return true;
-}
-
-INT32 RefClose(const CGoods& goods, int f)
-{
-    return static_cast<INT32>(static_cast<DWORD>(goods.m_nPreClose) / static_cast<DWORD>(f));
-}
-
-bool PutPriceFactor(CBitWriter& w, int f)
-{
-    if (f != 1 && f != 10)
-        return false;
-    PutBit(w, f == 10);
     return true;
 }
 
@@ -131,18 +103,45 @@ int Seconds(DWORD t)
     return static_cast<int>(t / 10000 * 3600 + t / 100 % 100 * 60 + t % 100);
 }
 
-// A step of seconds from the previous time when it gives the time back, else the time itself.
-bool PutTimeStep(CBitWriter& w, DWORD t, DWORD prev)
+bool PutSecondsStep(CBitWriter& w, const BitCodeTable& t, DWORD time, DWORD prev)
 {
-    const int d = Seconds(t) - Seconds(prev);
+    const int d = Seconds(time) - Seconds(prev);
     if (d >= 0)
     {
         const int s = Seconds(prev) + d;
         const DWORD back = static_cast<DWORD>(s / 3600 * 10000 + s % 3600 / 60 * 100 + s % 60);
-        if (back == t && PutCoded(w, bc::T37, d))
+        if (back == time && PutCoded(w, t, d))
             return true;
     }
-    return PutEscape(w, bc::T37, t);
+    return PutEscape(w, t, time);
+}
+
+} // namespace quotecodec
+
+namespace
+{
+
+bool PutXInt(CBitWriter& w, const BitCodeTable& t, XInt32 v, const XInt32* pPrev = nullptr)
+{
+    return EncodeXInt(w, t, v, pPrev);
+}
+
+bool Same(const XInt32& a, const XInt32& b)
+{
+    return a.GetRawData() == b.GetRawData();
+}
+
+INT32 RefClose(const CGoods& goods, int f)
+{
+    return static_cast<INT32>(static_cast<DWORD>(goods.m_nPreClose) / static_cast<DWORD>(f));
+}
+
+bool PutPriceFactor(CBitWriter& w, int f)
+{
+    if (f != 1 && f != 10)
+        return false;
+    PutBit(w, f == 10);
+    return true;
 }
 
 bool PutStepPrices(CBitWriter& w, const CDynamicQuote& r, const CDynamicQuote& p)
@@ -616,7 +615,8 @@ BOOL EncodeStockRecord(CBitWriter& w, const CGoods& goods, const CDynamicQuote* 
     if (!pPrev)
         return PutStockWhole(w, goods, r, form);
     const CDynamicQuote& p = *pPrev;
-    if (!PutPriceFactor(w, f) || !PutTimeStep(w, r.m_dwTime, p.m_dwTime) || !PutStepPrices(w, r, p))
+    if (!PutPriceFactor(w, f) || !PutSecondsStep(w, bc::T37, r.m_dwTime, p.m_dwTime) ||
+        !PutStepPrices(w, r, p))
         return FALSE;
     const bool bTrade = !Same(r.m_xVolume, p.m_xVolume) || !Same(r.m_xAmount, p.m_xAmount) ||
                         r.m_dwTradeCount != p.m_dwTradeCount;
@@ -711,7 +711,7 @@ BOOL EncodeHKRecord(CBitWriter& w, const CGoods& goods, const CDynamicQuote* pPr
         return TRUE;
     }
     const CDynamicQuote& p = *pPrev;
-    if (!PutTimeStep(w, r.m_dwTime, p.m_dwTime) || !PutStepPrices(w, r, p))
+    if (!PutSecondsStep(w, bc::T37, r.m_dwTime, p.m_dwTime) || !PutStepPrices(w, r, p))
         return FALSE;
     const bool bTrade = !Same(r.m_xVolume, p.m_xVolume) || !Same(r.m_xAmount, p.m_xAmount);
     PutBit(w, bTrade);
@@ -770,7 +770,7 @@ BOOL EncodeFuturesRecord(CBitWriter& w, const CGoods& goods, const CDynamicQuote
         return TRUE;
     }
     const CDynamicQuote& p = *pPrev;
-    if (!PutTimeStep(w, r.m_dwTime, p.m_dwTime) || !PutStepPrices(w, r, p))
+    if (!PutSecondsStep(w, bc::T37, r.m_dwTime, p.m_dwTime) || !PutStepPrices(w, r, p))
         return FALSE;
     const bool bTrade = !Same(r.m_xVolume, p.m_xVolume) || !Same(r.m_xAmount, p.m_xAmount) ||
                         !Same(r.m_xOpenInterest, p.m_xOpenInterest);
@@ -823,11 +823,12 @@ BOOL PutSlowFields(CBitWriter& w, const CGoods& g, int f, SlowKind kind)
         if (!PutXInt(w, bc::T26, g.m_xFloatShares) ||
             !PutXInt(w, bc::T26, g.m_xTotalShares, &g.m_xFloatShares))
             return FALSE;
-        sum += ByteSum(g.m_xFloatShares.GetRawData()) + ByteSum(g.m_xTotalShares.GetRawData());
+        sum +=
+            WordByteSum(g.m_xFloatShares.GetRawData()) + WordByteSum(g.m_xTotalShares.GetRawData());
     }
     if (!WriteDayDate(w, g.m_dwSlowDate))
         return FALSE;
-    sum += ByteSum(g.m_dwSlowDate);
+    sum += WordByteSum(g.m_dwSlowDate);
     const int prices[9] = {g.m_nClose2,  g.m_nCloseWeek, g.m_nClose5,
                            g.m_nLimitUp, g.m_nLimitDown, g.m_nClose10,
                            g.m_nClose20, g.m_nPreSettle, g.m_nSettle};
@@ -840,15 +841,15 @@ BOOL PutSlowFields(CBitWriter& w, const CGoods& g, int f, SlowKind kind)
         const INT32 v = prices[i] / f;
         if (!PutPlus(w, bc::T24, v, ref))
             return FALSE;
-        sum += ByteSum(static_cast<DWORD>(v));
+        sum += WordByteSum(static_cast<DWORD>(v));
     }
     if (!PutXInt(w, bc::T38, g.m_xAvgVolume5) || !PutXInt(w, bc::T26, g.m_xVolume4))
         return FALSE;
-    sum += ByteSum(g.m_xAvgVolume5.GetRawData()) + ByteSum(g.m_xVolume4.GetRawData());
+    sum += WordByteSum(g.m_xAvgVolume5.GetRawData()) + WordByteSum(g.m_xVolume4.GetRawData());
     const XInt32 last = kind == SlowKind::Futures ? g.m_xPreOpenInterest : g.m_xMainNet4;
     if (!PutXInt(w, kind == SlowKind::Futures ? bc::T7 : bc::T26, last))
         return FALSE;
-    sum += ByteSum(last.GetRawData());
+    sum += WordByteSum(last.GetRawData());
     if (kind == SlowKind::Stock)
     {
         const WORD industry = static_cast<WORD>(g.m_nIndustry);
@@ -869,7 +870,7 @@ BOOL PutSlowFields(CBitWriter& w, const CGoods& g, int f, SlowKind kind)
         const INT64 magnitude = line > 0 ? INT64(line) : -INT64(line);
         if (!PutValue(w, bc::T1, static_cast<INT32>(static_cast<DWORD>(magnitude))))
             return FALSE;
-        sum += ByteSum(static_cast<DWORD>(line));
+        sum += WordByteSum(static_cast<DWORD>(line));
     }
     w.WriteBits(sum & 0xFF, 8);
     return TRUE;

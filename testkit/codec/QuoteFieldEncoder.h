@@ -48,4 +48,14 @@ bool PutValue(CBitWriter& w, const BitCodeTable& t, INT64 v);
 bool PutPlus(CBitWriter& w, const BitCodeTable& t, INT64 target, INT64 base);
 bool PutMinus(CBitWriter& w, const BitCodeTable& t, INT64 target, INT64 base);
 
+void PutBit(CBitWriter& w, bool b);
+// A direction of -1 to 2 in two bits; a time of day (hhmmss) in 18 bits.
+bool PutDirection(CBitWriter& w, signed char c);
+bool PutTime(CBitWriter& w, DWORD t);
+// Seconds since midnight of an hhmmss time.
+int Seconds(DWORD t);
+// A step of seconds from the previous time when it gives the time back, else the time itself
+// as an escape.
+bool PutSecondsStep(CBitWriter& w, const BitCodeTable& t, DWORD time, DWORD prev);
+
 } // namespace quotecodec

@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the test programs.
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -30,5 +32,21 @@ std::string ReadFileBytes(const std::filesystem::path& file);
 // Where a test saves a screenshot to look at: the folder PELVAR_SCREENSHOT_DIR when set, else
 // the run's own folder (removed at exit), so runs leave nothing behind and never collide.
 std::string ScreenshotPath(const char* pszName);
+
+// UTF-8 text of a u8"" literal, for comparing with what converting functions give.
+inline std::string U8(const char8_t* s)
+{
+    return reinterpret_cast<const char*>(s);
+}
+
+// Whether two COLORREF values differ by at most tol in each of red, green and blue.
+inline bool Near(uint32_t a, uint32_t b, int tol = 1)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > tol)
+            return false;
+    return true;
+}
 
 } // namespace testsupport

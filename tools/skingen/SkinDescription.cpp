@@ -24,16 +24,6 @@ std::string Trim(const std::string& s)
     throw std::runtime_error(file + ":" + std::to_string(line) + ": " + what);
 }
 
-std::vector<std::string> Words(const std::string& s)
-{
-    std::istringstream in(s);
-    std::vector<std::string> words;
-    std::string w;
-    while (in >> w)
-        words.push_back(w);
-    return words;
-}
-
 // "W x H" as in "16x64".
 bool ParseSize(const std::string& s, int& w, int& h)
 {
@@ -240,6 +230,16 @@ Description ReadDescription(const std::string& folder)
     ReadDesc(folder + "/skin.desc", d);
     ReadKeys(folder + "/keys", d);
     return d;
+}
+
+std::vector<std::string> Words(const std::string& s)
+{
+    std::istringstream in(s);
+    std::vector<std::string> words;
+    std::string w;
+    while (in >> w)
+        words.push_back(w);
+    return words;
 }
 
 } // namespace skingen

@@ -64,5 +64,7 @@ Description ReadDescription(const std::string& folder);
 
 // Parses "r g b" or "r g b a".
 Rgb ParseRgb(const std::string& text);
+// The words of a line, split at white space.
+std::vector<std::string> Words(const std::string& s);
 
 } // namespace skingen

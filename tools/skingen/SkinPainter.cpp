@@ -310,16 +310,6 @@ std::vector<std::string> Split(const std::string& s, char sep)
     return parts;
 }
 
-std::vector<std::string> Words(const std::string& s)
-{
-    std::istringstream in(s);
-    std::vector<std::string> w;
-    std::string t;
-    while (in >> t)
-        w.push_back(t);
-    return w;
-}
-
 // Whether a primitive's conditions ("@checked", "@hover", ...) hold for the frame.
 bool Holds(const std::string& cond, const FrameState& s)
 {

@@ -5,6 +5,7 @@
 #include "core/text/NumberFormat.h"
 #include "core/base/ShellServices.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "tests/core/DrawTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -182,9 +183,9 @@ protected:
     testsupport::TempDir m_skin;
 };
 
-const COLORREF kRise = RGB(255, 0, 0);
-const COLORREF kFall = RGB(0, 255, 0);
-const COLORREF kEqual = RGB(200, 200, 200);
+using drawtest::kEqual;
+using drawtest::kFall;
+using drawtest::kRise;
 
 struct TextCase
 {

@@ -14,6 +14,7 @@
 #include "testkit/QuoteServer.h"
 #include "tests/core/GoodsTestSupport.h"
 #include "tests/core/RequestTestSupport.h"
+#include "tests/core/SeriesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ using testkit::DepthService;
 
 namespace
 {
+
+using seriestest::Prices;
 
 CHisOrderQueue Level(BYTE side, DWORD price, DWORD time, int count)
 {
@@ -46,14 +49,6 @@ CTradePV Row(DWORD price, INT64 v1, DWORD c1, INT64 v2, DWORD c2)
     r.m_xVolume2 = v2;
     r.m_dwCount2 = c2;
     return r;
-}
-
-std::vector<DWORD> Prices(const CSortArray<CHisOrderQueue>& arr)
-{
-    std::vector<DWORD> out;
-    for (INT_PTR i = 0; i < arr.GetSize(); ++i)
-        out.push_back(arr[i].m_dwPrice);
-    return out;
 }
 
 struct Counter : IDataListener

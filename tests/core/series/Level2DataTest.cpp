@@ -166,7 +166,7 @@ std::string ListReply(const CGoods& goods, CListReplyHead head, const std::vecto
         .Data();
 }
 
-struct Listener : IDataListener
+struct Level2Listener : IDataListener
 {
     void OnDataUpdate(CData*) override { ++updates; }
     void OnDataDelete(CData*) override {}
@@ -294,7 +294,7 @@ TYPED_TEST(Level2ListTest, WindowGrowsAtBothEndsAndListenersSeeItWhenComplete)
     ASSERT_NE(nullptr, p);
     EXPECT_EQ(K::kPacket, p->m_wPacketID);
     EXPECT_EQ(0, p->GetReadyCount());
-    Listener listener;
+    Level2Listener listener;
     p->AddDataListener(&listener);
     ASSERT_EQ(1, listener.updates);
 
@@ -415,7 +415,7 @@ TEST_F(Level2DataFixture, AbsurdCachedStartIndexIsRefused)
 TEST_F(Level2DataFixture, RefusedRepliesKeepTheWindowAndEndTheRequest)
 {
     auto* p = static_cast<CBargainData*>(goods.GetData(DATA_TYPE_TICK, 0, 0, 1));
-    Listener listener;
+    Level2Listener listener;
     p->AddDataListener(&listener);
     p->RequestFrom(-200, FALSE);
     ASSERT_EQ(2, Feed(p, ListReply(goods, Head(5000), Day<CBargain>(4800, 5000))));
@@ -549,7 +549,7 @@ TYPED_TEST(Level2ListTest, MarketListsFromTheServerAsTheMarketAdvances)
     int at14 = 0;
     {
         auto* p = static_cast<typename K::Data*>(stock.GetData(K::kType, 0, 0, 1));
-        Listener listener;
+        Level2Listener listener;
         p->AddDataListener(&listener);
         p->RequestFrom(-100, FALSE);
         ASSERT_TRUE(wqc::PumpUntil([&] { return listener.updates >= 2; }));
@@ -582,7 +582,7 @@ TYPED_TEST(Level2ListTest, MarketListsFromTheServerAsTheMarketAdvances)
     EXPECT_GT(cachedEnd, at14);
     // Asks for 150 records more than the cache holds before its end.
     const int wanted = cachedEnd - (at14 - 100) + 150;
-    Listener listener;
+    Level2Listener listener;
     p->AddDataListener(&listener);
     p->RequestFrom(-wanted, FALSE);
     ASSERT_TRUE(wqc::PumpUntil([&] { return listener.updates >= 2; }));
@@ -625,7 +625,7 @@ TEST_F(Level2DataFixture, FuturesTicksCarryTheirOpenInterest)
     future.m_dwCode = GetGoodsCode(id);
     auto* ticks = static_cast<CBargainData*>(future.GetData(DATA_TYPE_TICK, 0, 0, 1));
     auto* trades = static_cast<CTradeData*>(future.GetData(DATA_TYPE_TRADE, 0, 0, 1));
-    Listener a, b;
+    Level2Listener a, b;
     ticks->AddDataListener(&a);
     trades->AddDataListener(&b);
     ticks->RequestFrom(-50, FALSE);

@@ -17,6 +17,7 @@
 #include "testkit/SeriesService.h"
 #include "tests/core/GoodsTestSupport.h"
 #include "tests/core/RequestTestSupport.h"
+#include "tests/core/SeriesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +29,8 @@ using testkit::BodyWriter;
 namespace
 {
 
-std::string Bytes(const CBitWriter& w)
-{
-    const std::vector<BYTE> b = w.GetBytes();
-    return std::string(b.begin(), b.end());
-}
-
-// A decoder's view of encoded bits.
-struct Stream
-{
-    explicit Stream(const CBitWriter& w) : bytes(w.GetBytes()), stream(bytes.data(), Size()) {}
-    UINT Size() const { return static_cast<UINT>(bytes.size()); }
-    std::vector<BYTE> bytes;
-    CBitStream stream;
-};
+using seriestest::Bytes;
+using seriestest::Stream;
 
 CMinute Minute(WORD time, int price, INT64 volume, int seed)
 {

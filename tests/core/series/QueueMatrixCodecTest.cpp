@@ -2,6 +2,7 @@
 #include "testkit/codec/BitWriter.h"
 #include "core/series/QueueMatrix.h"
 #include "testkit/codec/QueueMatrixEncoder.h"
+#include "tests/core/SeriesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@ namespace bc = bitcode;
 
 namespace
 {
+
+using seriestest::Prices;
 
 // An order-queue update written bit by bit, as a server would.
 class Update
@@ -102,14 +105,6 @@ void SetDetail(CHisOrderQueue& e, int a, int b, int c, std::vector<int> list,
         e.m_pnDetailList[i] = list[i];
     for (const COrderStatus& s : statuses)
         e.m_arrStatus.Add(s);
-}
-
-std::vector<DWORD> Prices(const CSortArray<CHisOrderQueue>& arr)
-{
-    std::vector<DWORD> out;
-    for (INT_PTR i = 0; i < arr.GetSize(); ++i)
-        out.push_back(arr[i].m_dwPrice);
-    return out;
 }
 
 // Every field of a stored matrix, as the goods file keeps it.

@@ -1,4 +1,5 @@
 #include "core/series/QueueMatrix.h"
+#include "tests/core/SeriesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 
 namespace
 {
+
+using seriestest::Prices;
 
 CHisOrderQueue MakeLevel(BYTE side, DWORD price, std::vector<DWORD> volumes, BYTE flag = 0)
 {
@@ -30,14 +33,6 @@ CHisOrderQueue MakeLevel(BYTE side, DWORD price, std::vector<DWORD> volumes, BYT
         e.m_arrStatus.Add({600, 2});
     }
     return e;
-}
-
-std::vector<DWORD> Prices(const CSortArray<CHisOrderQueue>& arr)
-{
-    std::vector<DWORD> out;
-    for (INT_PTR i = 0; i < arr.GetSize(); ++i)
-        out.push_back(arr[i].m_dwPrice);
-    return out;
 }
 
 void FillMatrix(CQueueMatrix& m)

@@ -6,6 +6,9 @@
 #include "platform/tavix/Program.h"
 #include "platform/tavix/Syntax.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,6 +20,24 @@ namespace tavixtest
 {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// Ten closes with rises, falls and a repeated value, the input of most series tests.
+inline const std::vector<double> kCloses = {10, 11, 12, 11, 13, 14, 12, 15, 16, 14};
+
+// Each value equal to the expected one (NaN where NaN is expected), relatively to 1e-9.
+inline void ExpectSeries(const std::vector<double>& want, const std::vector<double>& got,
+                         const std::string& what)
+{
+    ASSERT_EQ(want.size(), got.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i)
+    {
+        if (std::isnan(want[i]))
+            EXPECT_TRUE(std::isnan(got[i])) << what << " bar " << i << " got " << got[i];
+        else
+            EXPECT_NEAR(want[i], got[i], 1e-9 * std::max(1.0, std::fabs(want[i])))
+                << what << " bar " << i;
+    }
+}
 
 struct Bar
 {

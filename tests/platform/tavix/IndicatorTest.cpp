@@ -13,8 +13,6 @@ using namespace tavixtest;
 namespace
 {
 
-const std::vector<double> kCloses = {10, 11, 12, 11, 13, 14, 12, 15, 16, 14};
-
 // An indicator compiled from its texts, as a chart pane prepares one.
 struct Ind
 {
@@ -56,20 +54,6 @@ struct Ind
         return v;
     }
 };
-
-void ExpectSeries(const std::vector<double>& want, const std::vector<double>& got,
-                  const std::string& what)
-{
-    ASSERT_EQ(want.size(), got.size()) << what;
-    for (size_t i = 0; i < want.size(); ++i)
-    {
-        if (std::isnan(want[i]))
-            EXPECT_TRUE(std::isnan(got[i])) << what << " bar " << i;
-        else
-            EXPECT_NEAR(want[i], got[i], 1e-9 * std::max(1.0, std::fabs(want[i])))
-                << what << " bar " << i;
-    }
-}
 
 TEST(QNIndBase, LinesCarryTheirAttributes)
 {

@@ -16,10 +16,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string U8(const char8_t* s)
-{
-    return std::string(reinterpret_cast<const char*>(s));
-}
+using testsupport::U8;
 
 class FileSystemTest : public ::testing::Test
 {

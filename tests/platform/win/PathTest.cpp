@@ -14,12 +14,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// A UTF-8 name as the disk holds it.
-std::string U8(const char8_t* s)
-{
-    return std::string(reinterpret_cast<const char*>(s));
-}
+using testsupport::U8;
 
+// A UTF-8 name as the disk holds it.
 } // namespace
 
 // Narrow literals in this file are GBK; "誠" is D5 5C, its trail byte the backslash.

@@ -1,5 +1,6 @@
 #include "platform/win/String.h"
 #include "platform/win/TextCodec.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,9 @@ using namespace pelvar;
 
 namespace
 {
+
+using testsupport::U8;
 // u8 literals stay UTF-8; plain narrow literals are GBK in this program.
-std::string U8(const char8_t* s)
-{
-    return reinterpret_cast<const char*>(s);
-}
 } // namespace
 
 TEST(TextCodec, RoundTripsBetweenGbkUtf8AndUtf16)

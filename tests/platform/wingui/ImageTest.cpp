@@ -6,11 +6,14 @@
 #include "platform/win/GdiPlus.h"
 #include "platform/win/Image.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
 namespace
 {
+
+using testsupport::Near;
 
 class ImageTest : public GuiTest
 {
@@ -54,13 +57,6 @@ struct Canvas
     HBITMAP bmp;
     HGDIOBJ old;
 };
-
-bool Near(COLORREF a, COLORREF b, int tol)
-{
-    return std::abs(GetRValue(a) - GetRValue(b)) <= tol &&
-           std::abs(GetGValue(a) - GetGValue(b)) <= tol &&
-           std::abs(GetBValue(a) - GetBValue(b)) <= tol;
-}
 
 // Colour bands, the last pixel half-transparent.
 void Paint(CImage& img)

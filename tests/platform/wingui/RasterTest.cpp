@@ -6,11 +6,14 @@
 #include "platform/win/ImageList.h"
 #include "platform/win/ImageResource.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
 namespace
 {
+
+using testsupport::Near;
 
 // A memory DC with its own bitmap (32-bit with alpha when asked).
 struct MemDc
@@ -56,13 +59,6 @@ struct MemDc
 class RasterTest : public GuiTest
 {
 };
-
-bool Near(COLORREF a, COLORREF b, int tol = 1)
-{
-    return std::abs(GetRValue(a) - GetRValue(b)) <= tol &&
-           std::abs(GetGValue(a) - GetGValue(b)) <= tol &&
-           std::abs(GetBValue(a) - GetBValue(b)) <= tol;
-}
 
 TEST_F(RasterTest, StampRopPaintsOnlyTheGlyphsWhitePixelsInTheBrushColour)
 {

@@ -54,7 +54,7 @@ protected:
     std::vector<WORD> notes;
 };
 
-bool Near(COLORREF a, COLORREF b)
+bool NearHue(COLORREF a, COLORREF b)
 {
     return std::abs(GetRValue(a) - GetRValue(b)) < 40 &&
            std::abs(GetGValue(a) - GetGValue(b)) < 40 && std::abs(GetBValue(a) - GetBValue(b)) < 40;
@@ -89,7 +89,7 @@ TEST_F(RichEditTest, ColouredRunsArePaintedInTheirColours)
         {
             const COLORREF c = pelvar::GetWindowPixel(edit.m_hWnd, x, y);
             for (int i = 0; i < 3; ++i)
-                if (Near(c, colours[i]))
+                if (NearHue(c, colours[i]))
                 {
                     ++counts[i];
                     if (firstX[i] < 0)

@@ -28,7 +28,7 @@ namespace
 const COLORREF kTitle = RGB(8, 8, 8);
 const COLORREF kTitleBack = RGB(200, 30, 30);
 const COLORREF kBorder = RGB(40, 50, 60);
-const COLORREF kBack = RGB(20, 24, 28);
+const COLORREF kTextBack = RGB(20, 24, 28);
 const COLORREF kText = RGB(230, 230, 230);
 const COLORREF kTail = RGB(90, 160, 250);
 const COLORREF kDate = RGB(1, 2, 3);
@@ -114,7 +114,7 @@ protected:
     }
     void SetPlain(CBlockTextCtrl& ctrl, const CString& strText, BOOL bBreak = TRUE)
     {
-        ctrl.SetText(strText, GetSkinFont("normaltext"), kText, kBack, bBreak);
+        ctrl.SetText(strText, GetSkinFont("normaltext"), kText, kTextBack, bBreak);
     }
     // Item mode as the diagnosis blocks set it up.
     void SetItems(CBlockTextCtrl& ctrl, const std::vector<CTextCtrlItem>& items,
@@ -122,7 +122,7 @@ protected:
     {
         ctrl.m_nMode = CBlockTextCtrl::MODE_ITEMS;
         ctrl.m_nLeftColumnWidth = 80;
-        ctrl.SetTextItems(items, kText, GetSkinFont("smalltext"), kTail, kBack, bImages);
+        ctrl.SetTextItems(items, kText, GetSkinFont("smalltext"), kTail, kTextBack, bImages);
     }
     std::vector<pelvar::DrawCall> Record(CBlockTextCtrl& ctrl)
     {
@@ -562,7 +562,7 @@ TEST_F(BlockTextCtrlTest, IconsBeforeTheFirstLineAndTheTitleLeaveTheColourKeyOut
     EXPECT_EQ(texts[0].rect, CRect(32, 0, 200, 22));
     EXPECT_EQ(texts[1].rect, CRect(32, 22, 200, 44));
     Repaint(ctrl);
-    EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 5, 11), kBack);
+    EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 5, 11), kTextBack);
     EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 15, 11), RGB(0, 200, 0));
 
     // The title's icon at its left, the title text after it; no first-line icon any more.
@@ -591,8 +591,8 @@ TEST_F(BlockTextCtrlTest, PaintsBackgroundTitleAndTextIntoTheWindow)
     // Title band in its background, the rest in the window's; text pixels in the text colour.
     EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 2, 2), kTitleBack);
     EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 2, 21), kTitleBack);
-    EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 2, 22), kBack);
-    EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 239, 119), kBack);
+    EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 2, 22), kTextBack);
+    EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 239, 119), kTextBack);
     // Pixels near the colour (small glyphs are mostly antialiased).
     auto count = [&](COLORREF clr, int nTop, int nBottom)
     {

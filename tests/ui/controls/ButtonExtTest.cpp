@@ -18,10 +18,10 @@
 namespace
 {
 
-const COLORREF kBack = RGB(0, 128, 0);
+const COLORREF kButtonBack = RGB(0, 128, 0);
 // One colour per frame of the strip, top to bottom.
-const COLORREF kFrames[CButtonExt::FRAME_COUNT] = {RGB(200, 0, 0), RGB(0, 0, 200), RGB(200, 200, 0),
-                                                   RGB(90, 90, 90), RGB(0, 200, 200)};
+const COLORREF kButtonFrames[CButtonExt::FRAME_COUNT] = {
+    RGB(200, 0, 0), RGB(0, 0, 200), RGB(200, 200, 0), RGB(90, 90, 90), RGB(0, 200, 200)};
 const int kFrameWidth = 20;
 const int kFrameHeight = 10;
 const int kButtonWidth = 40;
@@ -45,7 +45,7 @@ protected:
         for (int n = 0; n < CButtonExt::FRAME_COUNT; ++n)
             for (int y = 0; y < kFrameHeight; ++y)
                 for (int x = 0; x < kFrameWidth; ++x)
-                    m_strip.SetPixel(x, n * kFrameHeight + y, kFrames[n]);
+                    m_strip.SetPixel(x, n * kFrameHeight + y, kButtonFrames[n]);
         pelvar::DialogTemplate t;
         t.style = WS_POPUP | WS_VISIBLE;
         t.cx = 120;
@@ -71,7 +71,7 @@ protected:
         Repaint(m_button.m_hWnd);
         const COLORREF clr = Pixel(kFrameWidth / 2, kFrameTop + kFrameHeight / 2);
         for (int n = 0; n < CButtonExt::FRAME_COUNT; ++n)
-            if (clr == kFrames[n])
+            if (clr == kButtonFrames[n])
                 return n;
         return -1;
     }
@@ -99,11 +99,11 @@ TEST_F(ButtonExtTest, FrameFollowsHoverAndPressOverTheDialogsBackground)
 
     EXPECT_EQ(ShownFrame(), CButtonExt::FRAME_NORMAL);
     // The frame at its own size, vertically centred; the dialog's background around it.
-    EXPECT_EQ(Pixel(0, kFrameTop), kFrames[0]);
-    EXPECT_EQ(Pixel(kFrameWidth - 1, kFrameTop + kFrameHeight - 1), kFrames[0]);
-    EXPECT_EQ(Pixel(0, kFrameTop - 1), kBack);
-    EXPECT_EQ(Pixel(kFrameWidth, kFrameTop), kBack);
-    EXPECT_EQ(Pixel(kButtonWidth - 1, kButtonHeight - 1), kBack);
+    EXPECT_EQ(Pixel(0, kFrameTop), kButtonFrames[0]);
+    EXPECT_EQ(Pixel(kFrameWidth - 1, kFrameTop + kFrameHeight - 1), kButtonFrames[0]);
+    EXPECT_EQ(Pixel(0, kFrameTop - 1), kButtonBack);
+    EXPECT_EQ(Pixel(kFrameWidth, kFrameTop), kButtonBack);
+    EXPECT_EQ(Pixel(kButtonWidth - 1, kButtonHeight - 1), kButtonBack);
     if (const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR"))
         pelvar::SaveWindowPng(m_dlg.m_hWnd, std::string(pszShot) + "/button_ext.png");
 
@@ -148,8 +148,8 @@ TEST_F(ButtonExtTest, StretchingModeFillsTheWidthAndTextIsDrawnOverTheFrame)
 {
     m_button.SetDrawMode(2);
     EXPECT_EQ(ShownFrame(), CButtonExt::FRAME_NORMAL);
-    EXPECT_EQ(Pixel(kButtonWidth - 1, kFrameTop), kFrames[0]);
-    EXPECT_EQ(Pixel(kButtonWidth - 1, kFrameTop - 1), kBack);
+    EXPECT_EQ(Pixel(kButtonWidth - 1, kFrameTop), kButtonFrames[0]);
+    EXPECT_EQ(Pixel(kButtonWidth - 1, kFrameTop - 1), kButtonBack);
 
     // No strip: the background alone, with the text on it.
     m_button.SetImage(nullptr);
@@ -159,7 +159,7 @@ TEST_F(ButtonExtTest, StretchingModeFillsTheWidthAndTextIsDrawnOverTheFrame)
     int nOther = 0;
     for (int y = 0; y < kButtonHeight; ++y)
         for (int x = 0; x < kButtonWidth; ++x)
-            (Pixel(x, y) == kBack ? nBack : nOther)++;
+            (Pixel(x, y) == kButtonBack ? nBack : nOther)++;
     EXPECT_GT(nOther, 5);
     EXPECT_GT(nBack, nOther);
 }

@@ -15,8 +15,8 @@
 namespace
 {
 
-const COLORREF kKey = RGB(5, 3, 94);
-const COLORREF kFrames[4] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(90, 90, 90)};
+const COLORREF kHoverKey = RGB(5, 3, 94);
+const COLORREF kHoverFrames[4] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(90, 90, 90)};
 const int kWidth = 40;
 const int kHeight = 16;
 
@@ -34,7 +34,8 @@ protected:
         ASSERT_TRUE(m_strip.Create(kWidth, 4 * kHeight, 32));
         for (int y = 0; y < 4 * kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                m_strip.SetPixel(x, y, (x == 0 && y % kHeight == 0) ? kKey : kFrames[y / kHeight]);
+                m_strip.SetPixel(
+                    x, y, (x == 0 && y % kHeight == 0) ? kHoverKey : kHoverFrames[y / kHeight]);
         pelvar::ProcessPendingEvents();
     }
     void TearDown() override
@@ -66,7 +67,7 @@ protected:
         Repaint(w);
         const COLORREF c = pelvar::GetWindowPixel(w.m_hWnd, kWidth / 2, kHeight - 2);
         for (int i = 0; i < 4; ++i)
-            if (c == kFrames[i])
+            if (c == kHoverFrames[i])
                 return i;
         return -1;
     }
@@ -87,7 +88,7 @@ TEST_F(HoverButtonTest, ShowsTheFrameOfItsState)
     EXPECT_EQ(b.GetStyle() & BS_TYPEMASK, static_cast<DWORD>(BS_OWNERDRAW));
     EXPECT_EQ(ShownFrame(b), CHoverButton::FRAME_NORMAL);
     // The colour key is left out: the top-left pixel is not the key.
-    EXPECT_NE(pelvar::GetWindowPixel(b.m_hWnd, 0, 0), kKey);
+    EXPECT_NE(pelvar::GetWindowPixel(b.m_hWnd, 0, 0), kHoverKey);
 
     b.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(5, 5));
     EXPECT_TRUE(b.IsHovering());
@@ -147,14 +148,14 @@ TEST_F(HoverButtonTest, CaptionIsDrawnInTheStateColourAlsoDoubleBuffered)
             return n;
         };
         EXPECT_GT(count(RGB(0x80, 0x80, 0x80)), 10);
-        EXPECT_EQ(pelvar::GetWindowPixel(b.m_hWnd, 1, 1), kFrames[3]);
+        EXPECT_EQ(pelvar::GetWindowPixel(b.m_hWnd, 1, 1), kHoverFrames[3]);
         b.EnableWindow(TRUE);
         // The pointer away from the button: the normal colour, here the owner's shared one.
         ::SetCursorPos(600, 500);
         EXPECT_EQ(b.GetLabelColor(), RGB(255, 255, 0));
         EXPECT_GT(count(RGB(255, 255, 0)), 10);
         EXPECT_EQ(count(RGB(0x80, 0x80, 0x80)), 0);
-        EXPECT_EQ(pelvar::GetWindowPixel(b.m_hWnd, 1, 1), kFrames[0]);
+        EXPECT_EQ(pelvar::GetWindowPixel(b.m_hWnd, 1, 1), kHoverFrames[0]);
         // Over it: the hover colour.
         CRect rcWindow;
         b.GetWindowRect(&rcWindow);

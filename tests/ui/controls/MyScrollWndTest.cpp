@@ -16,7 +16,7 @@
 namespace
 {
 
-struct Received
+struct ScrollWndReceived
 {
     UINT message;
     WPARAM wParam;
@@ -26,7 +26,7 @@ struct Received
 class CRecordingDialog : public CDialog
 {
 public:
-    std::vector<Received> received;
+    std::vector<ScrollWndReceived> received;
 
 protected:
     LRESULT OnRecord(WPARAM wParam, LPARAM lParam)
@@ -285,7 +285,7 @@ protected:
     int Count(UINT nMsg)
     {
         int n = 0;
-        for (const Received& r : m_dlg.received)
+        for (const ScrollWndReceived& r : m_dlg.received)
             n += r.message == nMsg ? 1 : 0;
         return n;
     }

@@ -33,7 +33,7 @@ enum
     IDC_TPL_SPIN = 2004,
 };
 
-struct Received
+struct ScrollBoxReceived
 {
     UINT message;
     WPARAM wParam;
@@ -43,7 +43,7 @@ struct Received
 class CParamDialog : public CDialog
 {
 public:
-    std::vector<Received> received;
+    std::vector<ScrollBoxReceived> received;
     CScrollBoxCtrl* pBox = nullptr;
 
 protected:
@@ -290,20 +290,20 @@ TEST_F(ScrollBoxCtrlTest, RowMessagesFollowTheRowMode)
         short mode;
         int id;
         UINT code;
-        std::optional<Received> expected;
+        std::optional<ScrollBoxReceived> expected;
     } cases[] = {
         // mode 0: edits at even i, the row is i / 2 (parameter 3's edit is i = 6)
-        {0, 575, EN_CHANGE, Received{WM_SCROLLBOX_VALUE_CHANGED, 3, "575"}},
+        {0, 575, EN_CHANGE, ScrollBoxReceived{WM_SCROLLBOX_VALUE_CHANGED, 3, "575"}},
         {0, 576, EN_CHANGE, std::nullopt},
         {0, 575, BN_CLICKED, std::nullopt},
         // mode 1: values from the third of five, the check box second
-        {1, 572, EN_CHANGE, Received{WM_SCROLLBOX_VALUE_CHANGED, 3, "572"}},
+        {1, 572, EN_CHANGE, ScrollBoxReceived{WM_SCROLLBOX_VALUE_CHANGED, 3, "572"}},
         {1, 570, EN_CHANGE, std::nullopt},
-        {1, 575, BN_CLICKED, Received{WM_SCROLLBOX_VALUE_CHANGED, 6, "0"}},
+        {1, 575, BN_CLICKED, ScrollBoxReceived{WM_SCROLLBOX_VALUE_CHANGED, 6, "0"}},
         // mode 2: value second of four, button fourth; high ids are sent as they are
-        {2, 574, EN_CHANGE, Received{WM_SCROLLBOX_VALUE_CHANGED, 1, "574"}},
-        {2, 576, BN_CLICKED, Received{WM_SCROLLBOX_ROW_CLICKED, 1, ""}},
-        {2, 1140, BN_CLICKED, Received{WM_SCROLLBOX_ROW_CLICKED, 1140, ""}},
+        {2, 574, EN_CHANGE, ScrollBoxReceived{WM_SCROLLBOX_VALUE_CHANGED, 1, "574"}},
+        {2, 576, BN_CLICKED, ScrollBoxReceived{WM_SCROLLBOX_ROW_CLICKED, 1, ""}},
+        {2, 1140, BN_CLICKED, ScrollBoxReceived{WM_SCROLLBOX_ROW_CLICKED, 1140, ""}},
         {2, 573, BN_CLICKED, std::nullopt},
         // ids below 569 are no rows
         {0, 567, EN_CHANGE, std::nullopt},

@@ -16,13 +16,13 @@
 namespace
 {
 
-const COLORREF kBack = RGB(60, 60, 60);
+const COLORREF kBarBack = RGB(60, 60, 60);
 const COLORREF kArrowNormal = RGB(200, 0, 0);
 const COLORREF kArrowHot = RGB(0, 200, 0);
 const COLORREF kArrowDown = RGB(0, 0, 200);
 const COLORREF kThumb = RGB(230, 230, 0);
 const COLORREF kThumbCap = RGB(250, 120, 0);
-const COLORREF kMark = RGB(0, 255, 255);
+const COLORREF kBarMark = RGB(0, 255, 255);
 
 struct Notice
 {
@@ -68,21 +68,21 @@ protected:
     XScrollBarTest()
     {
         using uitest::ImageBands;
-        m_skin.AddImage("window_scrollh_bk", ImageBands{8, 16, {kBack}});
+        m_skin.AddImage("window_scrollh_bk", ImageBands{8, 16, {kBarBack}});
         m_skin.AddImage("window_scrollh_left",
                         ImageBands{48, 16, {kArrowNormal, kArrowHot, kArrowDown}});
         m_skin.AddImage("window_scrollh_right",
                         ImageBands{48, 16, {kArrowNormal, kArrowHot, kArrowDown}});
         m_skin.AddImage("window_scrollh_thumb", ImageBands{30, 16, {kThumbCap, kThumb, kThumbCap}});
-        m_skin.AddImage("window_scrollh_mark", ImageBands{4, 8, {kMark}});
-        m_skin.AddImage("window_scrollv_bk", ImageBands{16, 8, {kBack}});
+        m_skin.AddImage("window_scrollh_mark", ImageBands{4, 8, {kBarMark}});
+        m_skin.AddImage("window_scrollv_bk", ImageBands{16, 8, {kBarBack}});
         m_skin.AddImage("window_scrollv_up",
                         ImageBands{16, 48, {kArrowNormal, kArrowHot, kArrowDown}, true});
         m_skin.AddImage("window_scrollv_down",
                         ImageBands{16, 48, {kArrowNormal, kArrowHot, kArrowDown}, true});
         m_skin.AddImage("window_scrollv_thumb",
                         ImageBands{16, 30, {kThumbCap, kThumb, kThumbCap}, true});
-        m_skin.AddImage("window_scrollv_mark", ImageBands{8, 4, {kMark}, true});
+        m_skin.AddImage("window_scrollv_mark", ImageBands{8, 4, {kBarMark}, true});
         m_skin.Activate();
         EXPECT_TRUE(m_owner.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 100, 100,
                                      600, 400, nullptr, nullptr));
@@ -304,19 +304,19 @@ TEST_F(XScrollBarTest, PaintsTheSkinFramesThumbAndMark)
 
     EXPECT_EQ(pelvar::GetWindowPixel(hv, 8, 8), kArrowNormal);
     EXPECT_EQ(pelvar::GetWindowPixel(hv, 8, 224), kArrowNormal);
-    EXPECT_EQ(pelvar::GetWindowPixel(hv, 8, 40), kBack);
-    EXPECT_EQ(pelvar::GetWindowPixel(hv, 8, 190), kBack);
+    EXPECT_EQ(pelvar::GetWindowPixel(hv, 8, 40), kBarBack);
+    EXPECT_EQ(pelvar::GetWindowPixel(hv, 8, 190), kBarBack);
     EXPECT_EQ(pelvar::GetWindowPixel(hv, 8, 66 + 2), kThumbCap); // first 6 rows kept
     EXPECT_EQ(pelvar::GetWindowPixel(hv, 8, 166 - 2), kThumbCap);
     EXPECT_EQ(pelvar::GetWindowPixel(hv, 8, 100), kThumb);
-    EXPECT_EQ(pelvar::GetWindowPixel(hv, 2, 116), kMark); // mark at the thumb's left, middle
+    EXPECT_EQ(pelvar::GetWindowPixel(hv, 2, 116), kBarMark); // mark at the thumb's left, middle
     EXPECT_EQ(pelvar::GetWindowPixel(hv, 12, 116), kThumb);
 
     EXPECT_EQ(pelvar::GetWindowPixel(hh, 8, 8), kArrowNormal);
     EXPECT_EQ(pelvar::GetWindowPixel(hh, 18, 12), kThumbCap);
     EXPECT_EQ(pelvar::GetWindowPixel(hh, 66, 12), kThumb);
-    EXPECT_EQ(pelvar::GetWindowPixel(hh, 66, 2), kMark); // centred, at the thumb's top
-    EXPECT_EQ(pelvar::GetWindowPixel(hh, 150, 8), kBack);
+    EXPECT_EQ(pelvar::GetWindowPixel(hh, 66, 2), kBarMark); // centred, at the thumb's top
+    EXPECT_EQ(pelvar::GetWindowPixel(hh, 150, 8), kBarBack);
 
     // Hovering an arrow shows its hot frame; leaving clears it.
     pelvar::SimulateMouse(hh, WM_MOUSEMOVE, POINT{224, 8});

@@ -20,7 +20,7 @@ const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
 const COLORREF kGreen = RGB(0, 255, 0);
 const COLORREF kYellow = RGB(255, 255, 0);
-const COLORREF kMark = RGB(10, 20, 30);
+const COLORREF kDialogMark = RGB(10, 20, 30);
 
 bool Near(COLORREF a, COLORREF b, int nTolerance = 8)
 {
@@ -37,7 +37,7 @@ public:
     void DrawBackground(CDC* pDC) override
     {
         ++m_nDraws;
-        pDC->FillSolidRect(2, 2, 4, 4, kMark);
+        pDC->FillSolidRect(2, 2, 4, 4, kDialogMark);
     }
 };
 
@@ -90,7 +90,7 @@ TEST_F(DialogExtTest, GradientIsBuiltOncePerSize)
     }
     const COLORREF clrMiddle = pelvar::GetWindowPixel(dlg.m_hWnd, 20, rc.Height() / 2);
     EXPECT_TRUE(Near(clrMiddle, RGB(128, 0, 128), 12));
-    EXPECT_EQ(pelvar::GetWindowPixel(dlg.m_hWnd, 3, 3), kMark);
+    EXPECT_EQ(pelvar::GetWindowPixel(dlg.m_hWnd, 3, 3), kDialogMark);
 
     // Painting again at the same size uses the cached image.
     Repaint(dlg.m_hWnd);
@@ -219,7 +219,7 @@ TEST_F(DialogExtTest, ChildDialogShowsItsParentsBackgroundWithItsOwnDrawing)
         EXPECT_EQ(pelvar::GetWindowPixel(child.m_hWnd, 30, y),
                   pelvar::GetWindowPixel(parent.m_hWnd, 40, rcParent.Height() / 2 + y))
             << y;
-    EXPECT_EQ(pelvar::GetWindowPixel(child.m_hWnd, 3, 3), kMark);
+    EXPECT_EQ(pelvar::GetWindowPixel(child.m_hWnd, 3, 3), kDialogMark);
     // A child dialog takes its parent's background again on every paint.
     Repaint(child.m_hWnd);
     EXPECT_GT(child.m_nDraws, nDraws);
@@ -233,7 +233,7 @@ TEST_F(DialogExtTest, ChildDialogShowsItsParentsBackgroundWithItsOwnDrawing)
                             reinterpret_cast<LPARAM>(static_cast<RECT*>(&rcAsk))),
               1);
     image.ReleaseDC();
-    EXPECT_EQ(image.GetPixel(3, 3), kMark);
+    EXPECT_EQ(image.GetPixel(3, 3), kDialogMark);
     EXPECT_EQ(image.GetPixel(7, 7), pelvar::GetWindowPixel(child.m_hWnd, 7, 7));
     child.DestroyWindow();
     parent.DestroyWindow();

@@ -10,7 +10,7 @@
 namespace
 {
 
-const COLORREF kBack = RGB(1, 2, 3);
+const COLORREF kImageBack = RGB(1, 2, 3);
 
 // A 20 x 20 image whose nine parts (4-pixel borders) each have their own colour.
 COLORREF PartColor(int col, int row)
@@ -30,7 +30,7 @@ void MakeNineGridImage(CImage& image)
         }
 }
 
-// A target image filled with kBack, drawn into through its DC.
+// A target image filled with kImageBack, drawn into through its DC.
 class Target
 {
 public:
@@ -39,7 +39,7 @@ public:
         m_image.Create(cx, cy, 32);
         for (int y = 0; y < cy; ++y)
             for (int x = 0; x < cx; ++x)
-                m_image.SetPixel(x, y, kBack);
+                m_image.SetPixel(x, y, kImageBack);
         m_pDC = CDC::FromHandle(m_image.GetDC());
     }
     ~Target() { m_image.ReleaseDC(); }
@@ -55,7 +55,7 @@ private:
 COLORREF ExpectedNineGrid(const CRect& rc, int x, int y)
 {
     if (!rc.PtInRect(CPoint(x, y)))
-        return kBack;
+        return kImageBack;
     const int col = x < rc.left + 4 ? 0 : (x < rc.right - 4 ? 1 : 2);
     const int row = y < rc.top + 4 ? 0 : (y < rc.bottom - 4 ? 1 : 2);
     return PartColor(col, row);
@@ -96,8 +96,8 @@ TEST(SkinImage, NineGridTooSmallForItsBordersDrawsNoMirroredParts)
     Target target(20, 20);
     // 6 x 6: the corners overlap, edges and centre have no room; nothing outside is touched.
     DrawSkinImage(CRect(), SKINIMAGE_NINEGRID, &image, CRect(5, 5, 11, 11), target.DC());
-    EXPECT_EQ(target.At(4, 4), kBack);
-    EXPECT_EQ(target.At(11, 11), kBack);
+    EXPECT_EQ(target.At(4, 4), kImageBack);
+    EXPECT_EQ(target.At(11, 11), kImageBack);
     EXPECT_EQ(target.At(5, 5), PartColor(0, 0));
     EXPECT_EQ(target.At(10, 10), PartColor(2, 2));
 }
@@ -113,8 +113,8 @@ TEST(SkinImage, NaturalAndStretchedModesUseTheSourceRectangle)
                       target.DC());
         EXPECT_EQ(target.At(10, 10), PartColor(2, 0));
         EXPECT_EQ(target.At(13, 13), PartColor(2, 0));
-        EXPECT_EQ(target.At(14, 14), kBack);
-        EXPECT_EQ(target.At(9, 9), kBack);
+        EXPECT_EQ(target.At(14, 14), kImageBack);
+        EXPECT_EQ(target.At(9, 9), kImageBack);
     }
     {
         // Stretched: the centre part over the whole destination.
@@ -123,13 +123,13 @@ TEST(SkinImage, NaturalAndStretchedModesUseTheSourceRectangle)
                       target.DC());
         EXPECT_EQ(target.At(0, 0), PartColor(1, 1));
         EXPECT_EQ(target.At(29, 23), PartColor(1, 1));
-        EXPECT_EQ(target.At(29, 24), kBack);
+        EXPECT_EQ(target.At(29, 24), kImageBack);
     }
     for (int nMode : {1, 4, -1})
     {
         Target target(30, 30);
         DrawSkinImage(CRect(0, 0, 20, 20), nMode, &image, CRect(0, 0, 30, 30), target.DC());
-        EXPECT_EQ(target.At(0, 0), kBack) << "mode " << nMode;
+        EXPECT_EQ(target.At(0, 0), kImageBack) << "mode " << nMode;
     }
     // Without an image, a bitmap or a DC nothing happens.
     CImage empty;
@@ -140,7 +140,7 @@ TEST(SkinImage, NaturalAndStretchedModesUseTheSourceRectangle)
     DrawSkinImage(CRect(0, 0, 20, 20), SKINIMAGE_STRETCH, &image, CRect(0, 0, 30, 30), nullptr);
     DrawImageBuffered(&empty, target.DC(), 0, 0);
     DrawImageBuffered(&image, nullptr, 0, 0);
-    EXPECT_EQ(target.At(0, 0), kBack);
+    EXPECT_EQ(target.At(0, 0), kImageBack);
 }
 
 TEST(SkinImage, BufferedDrawingBlendsOverWhatTheTargetHolds)
@@ -155,10 +155,10 @@ TEST(SkinImage, BufferedDrawingBlendsOverWhatTheTargetHolds)
     DrawImageBuffered(&image, target.DC(), 6, 3);
     EXPECT_EQ(target.At(6, 3), RGB(0, 200, 0));
     EXPECT_EQ(target.At(10, 6), RGB(0, 200, 0));
-    EXPECT_EQ(target.At(11, 3), kBack); // transparent: the target shows through
-    EXPECT_EQ(target.At(15, 6), kBack);
-    EXPECT_EQ(target.At(5, 3), kBack);
-    EXPECT_EQ(target.At(6, 7), kBack);
+    EXPECT_EQ(target.At(11, 3), kImageBack); // transparent: the target shows through
+    EXPECT_EQ(target.At(15, 6), kImageBack);
+    EXPECT_EQ(target.At(5, 3), kImageBack);
+    EXPECT_EQ(target.At(6, 7), kImageBack);
 }
 
 TEST(SkinImage, MemoryDcDrawsAndCopiesBackAtTheRectanglesCoordinates)
@@ -176,9 +176,9 @@ TEST(SkinImage, MemoryDcDrawsAndCopiesBackAtTheRectanglesCoordinates)
     EXPECT_EQ(target.At(10, 5), RGB(250, 0, 0));
     EXPECT_EQ(target.At(29, 24), RGB(250, 0, 0));
     EXPECT_EQ(target.At(12, 7), RGB(0, 0, 250));
-    EXPECT_EQ(target.At(9, 5), kBack);
-    EXPECT_EQ(target.At(30, 24), kBack);
-    EXPECT_EQ(target.At(10, 25), kBack);
+    EXPECT_EQ(target.At(9, 5), kImageBack);
+    EXPECT_EQ(target.At(30, 24), kImageBack);
+    EXPECT_EQ(target.At(10, 25), kImageBack);
 }
 
 } // namespace

@@ -24,9 +24,9 @@ namespace
 {
 
 const UINT kMsg = WM_APP + 77;
-const COLORREF kKey = kTransparentKey;
+const COLORREF kFloatKey = kTransparentKey;
 // Four frames of a button strip, each its own colour.
-const COLORREF kFrames[4] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(90, 90, 90)};
+const COLORREF kFloatFrames[4] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(90, 90, 90)};
 const int kButtonW = 20;
 const int kButtonH = 10;
 
@@ -121,8 +121,9 @@ protected:
     void SetUp() override
     {
         FillImage(m_strip, kButtonW, 4 * kButtonH,
-                  [](int x, int y)
-                  { return (x == 0 && y % kButtonH == 0) ? kKey : kFrames[y / kButtonH]; });
+                  [](int x, int y) {
+                      return (x == 0 && y % kButtonH == 0) ? kFloatKey : kFloatFrames[y / kButtonH];
+                  });
         ASSERT_TRUE(m_target.Make());
         ::SetCursorPos(5, 5); // away from the popup
     }
@@ -172,7 +173,7 @@ protected:
     {
         const COLORREF c = Pixel(pButton->m_rect.left + kButtonW / 2, pButton->m_rect.top + 5);
         for (int i = 0; i < 4; ++i)
-            if (c == kFrames[i])
+            if (c == kFloatFrames[i])
                 return i + 1;
         return 0;
     }
@@ -201,7 +202,7 @@ TEST_F(DlgFloatTest, IsAHiddenLayeredPopupPaintedInTheColourKey)
     COLORREF clrKey = 0;
     DWORD dwFlags = 0;
     ASSERT_TRUE(::GetLayeredWindowAttributes(m_float.m_hWnd, &clrKey, nullptr, &dwFlags));
-    EXPECT_EQ(clrKey, kKey);
+    EXPECT_EQ(clrKey, kFloatKey);
     EXPECT_EQ(dwFlags, static_cast<DWORD>(LWA_COLORKEY));
     EXPECT_TRUE(m_float.AreToolTipsEnabled());
     EXPECT_EQ(m_float.m_nBuilds, 1);
@@ -223,10 +224,10 @@ TEST_F(DlgFloatTest, IsAHiddenLayeredPopupPaintedInTheColourKey)
 
     m_float.ShowWindow(SW_SHOWNOACTIVATE);
     // Empty face in the key, see-through on screen; the button's key pixel too.
-    EXPECT_EQ(Pixel(100, 60), kKey);
+    EXPECT_EQ(Pixel(100, 60), kFloatKey);
     EXPECT_EQ(pelvar::GetComposedWindowPixel(m_float.m_hWnd, 100, 60) >> 24, 0u);
-    EXPECT_EQ(Pixel(10, 20), kKey);
-    EXPECT_EQ(Pixel(11, 21), kFrames[0]);
+    EXPECT_EQ(Pixel(10, 20), kFloatKey);
+    EXPECT_EQ(Pixel(11, 21), kFloatFrames[0]);
     EXPECT_EQ(pelvar::GetComposedWindowPixel(m_float.m_hWnd, 11, 21) >> 24, 255u);
 
     m_float.DestroyWindow();
@@ -311,7 +312,7 @@ TEST_F(DlgFloatTest, HitTestIncludesTheEdgesAndSkipsInvisibleButtons)
         EXPECT_EQ(m_float.HitTestButton(c.pt) == pButton, c.bHit) << c.pt.x << "," << c.pt.y;
     pButton->m_bVisible = FALSE;
     EXPECT_EQ(m_float.HitTestButton(CPoint(15, 15)), nullptr);
-    EXPECT_NE(Pixel(15, 15), kFrames[0]);
+    EXPECT_NE(Pixel(15, 15), kFloatFrames[0]);
 }
 
 TEST_F(DlgFloatTest, RadioGroupChecksOneAndReportsTheOldBeforeTheNew)
@@ -809,9 +810,9 @@ TEST_F(DlgFloatTest, PaintsTheFrameArrowButtonsAndImages)
         pPieces[i] = &pieces[i];
     }
     CImage arrow;
-    FillImage(arrow, 10, 6, [&](int x, int y) { return y >= 6 - x / 2 ? kArrow : kKey; });
+    FillImage(arrow, 10, 6, [&](int x, int y) { return y >= 6 - x / 2 ? kArrow : kFloatKey; });
     CImage picture; // a 4 x 4 chequer of black and the key, stretched to 16 x 16
-    FillImage(picture, 4, 4, [](int x, int y) { return (x + y) % 2 ? kKey : RGB(0, 0, 0); });
+    FillImage(picture, 4, 4, [](int x, int y) { return (x + y) % 2 ? kFloatKey : RGB(0, 0, 0); });
     CImage close;
     FillImage(close, 8, 16, [](int, int y) { return y < 8 ? RGB(90, 0, 0) : RGB(200, 0, 0); });
 
@@ -838,15 +839,15 @@ TEST_F(DlgFloatTest, PaintsTheFrameArrowButtonsAndImages)
         int x, y;
         COLORREF clr;
     } expected[] = {
-        {1, 7, kPieces[0]},      {60, 10, kPieces[1]},  {158, 10, kPieces[2]},
-        {1, 50, kPieces[3]},     {100, 50, kPieces[4]}, {158, 50, kPieces[5]},
-        {1, 98, kPieces[6]},     {80, 98, kPieces[7]},  {158, 98, kPieces[8]},
-        {80, 0, kKey},           {10, 3, kKey},         {80, 7, kArrow},
-        {79, 5, kKey},        // the arrow at (75, 2) over the top row, its key left
+        {1, 7, kPieces[0]},        {60, 10, kPieces[1]},      {158, 10, kPieces[2]},
+        {1, 50, kPieces[3]},       {100, 50, kPieces[4]},     {158, 50, kPieces[5]},
+        {1, 98, kPieces[6]},       {80, 98, kPieces[7]},      {158, 98, kPieces[8]},
+        {80, 0, kFloatKey},        {10, 3, kFloatKey},        {80, 7, kArrow},
+        {79, 5, kFloatKey},   // the arrow at (75, 2) over the top row, its key left
         {20, 30, kPieces[4]}, // the strip's key pixel shows the frame through
-        {25, 35, kFrames[0]},    {55, 35, kFrames[2]},  {85, 35, kFrames[3]},
-        {143, 8, RGB(90, 0, 0)},                        // the close button, normal frame
-        {120, 60, RGB(0, 0, 0)}, {124, 60, kPieces[4]}, // the chequer stretched 4 times
+        {25, 35, kFloatFrames[0]}, {55, 35, kFloatFrames[2]}, {85, 35, kFloatFrames[3]},
+        {143, 8, RGB(90, 0, 0)},                          // the close button, normal frame
+        {120, 60, RGB(0, 0, 0)},   {124, 60, kPieces[4]}, // the chequer stretched 4 times
     };
     for (const auto& e : expected)
         EXPECT_EQ(Pixel(e.x, e.y), e.clr) << e.x << "," << e.y;

@@ -22,7 +22,7 @@
 namespace
 {
 
-const COLORREF kKey = RGB(5, 3, 94);
+const COLORREF kTipKey = RGB(5, 3, 94);
 const COLORREF kFramePiece = RGB(250, 240, 200);
 const COLORREF kFrameEdge = RGB(120, 110, 90);
 const COLORREF kArrow = RGB(220, 40, 40);
@@ -89,9 +89,10 @@ protected:
         // Arrows: the arrow colour on the colour key, like a triangle's box.
         for (const char* key :
              {"dlgtip_arrowtop", "dlgtip_arrowbottom", "study_tip_arrow", "study_tip_arrow_down"})
-            m_skin.AddImage(key, ImageBands{kArrowLong, kArrowShort, {kKey, kArrow, kKey}});
+            m_skin.AddImage(key, ImageBands{kArrowLong, kArrowShort, {kTipKey, kArrow, kTipKey}});
         for (const char* key : {"dlgtip_arrowleft", "dlgtip_arrowright"})
-            m_skin.AddImage(key, ImageBands{kArrowShort, kArrowLong, {kKey, kArrow, kKey}, true});
+            m_skin.AddImage(key,
+                            ImageBands{kArrowShort, kArrowLong, {kTipKey, kArrow, kTipKey}, true});
         m_skin.AddImage("drawtool_frameclose",
                         ImageBands{kClose, 2 * kClose, {RGB(90, 90, 90), RGB(200, 0, 0)}, true});
         m_skin.AddColour("not_main_theme_text", kText);

@@ -22,8 +22,8 @@ namespace
 
 const COLORREF kParentBack = RGB(240, 244, 250);
 // The four frames of the tab image, top to bottom.
-const COLORREF kFrames[4] = {RGB(200, 40, 40), RGB(40, 200, 40), RGB(40, 40, 200),
-                             RGB(128, 128, 128)};
+const COLORREF kTabFrames[4] = {RGB(200, 40, 40), RGB(40, 200, 40), RGB(40, 40, 200),
+                                RGB(128, 128, 128)};
 const COLORREF kSeparator = RGB(250, 200, 0);
 
 // A parent that paints its plain background for its children when they ask with a rectangle.
@@ -86,8 +86,9 @@ protected:
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         // Frames of 25 rows each, so the row is 25 high.
-        SaveSolidPng((m_folder / "tab.png").string(), 20,
-                     {{25, kFrames[0]}, {25, kFrames[1]}, {25, kFrames[2]}, {25, kFrames[3]}});
+        SaveSolidPng(
+            (m_folder / "tab.png").string(), 20,
+            {{25, kTabFrames[0]}, {25, kTabFrames[1]}, {25, kTabFrames[2]}, {25, kTabFrames[3]}});
         SaveSolidPng((m_folder / "sep.png").string(), 4, {{4, kSeparator}});
         ASSERT_TRUE(m_parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 0, 0,
                                       420, 160, nullptr, nullptr));
@@ -190,9 +191,9 @@ TEST_F(WqPageTabTest, FramesFollowTheTabStateAndTheParentShowsThrough)
     Show();
     // Frame pixels near the top-left of each tab (the text sits lower; each frame reaches 3
     // pixels into the next tab, which paints over it unless it is the active one).
-    EXPECT_EQ(Pixel(pActive->rcItem.left + 5, 1), kFrames[2]);
-    EXPECT_EQ(Pixel(pNormal->rcItem.left + 5, 1), kFrames[0]);
-    EXPECT_EQ(Pixel(pDisabled->rcItem.left + 5, 1), kFrames[3]);
+    EXPECT_EQ(Pixel(pActive->rcItem.left + 5, 1), kTabFrames[2]);
+    EXPECT_EQ(Pixel(pNormal->rcItem.left + 5, 1), kTabFrames[0]);
+    EXPECT_EQ(Pixel(pDisabled->rcItem.left + 5, 1), kTabFrames[3]);
     // The separator fills the row beside the tabs; the parent's background shows below it.
     EXPECT_EQ(Pixel(5, 5), kSeparator);
     EXPECT_EQ(Pixel(400, 5), kSeparator);
@@ -205,7 +206,7 @@ TEST_F(WqPageTabTest, FramesFollowTheTabStateAndTheParentShowsThrough)
         pelvar::ProcessPendingEvents();
         ASSERT_EQ(strip.GetHotTab(), pItem);
         const COLORREF expected =
-            pItem == pNormal ? kFrames[1] : (pItem == pActive ? kFrames[2] : kFrames[3]);
+            pItem == pNormal ? kTabFrames[1] : (pItem == pActive ? kTabFrames[2] : kTabFrames[3]);
         EXPECT_EQ(Pixel(pItem->rcItem.left + 5, 1), expected);
     }
 }
@@ -214,8 +215,9 @@ TEST_F(WqPageTabTest, FramesFollowTheTabStateAndTheParentShowsThrough)
 // of the rows of the active frame below it.
 TEST_F(WqPageTabTest, HotFrameStopsAtTheActiveFrame)
 {
-    SaveSolidPng((m_folder / "tab102.png").string(), 20,
-                 {{25, kFrames[0]}, {25, kFrames[1]}, {25, kFrames[2]}, {27, kFrames[3]}});
+    SaveSolidPng(
+        (m_folder / "tab102.png").string(), 20,
+        {{25, kTabFrames[0]}, {25, kTabFrames[1]}, {25, kTabFrames[2]}, {27, kTabFrames[3]}});
     CWqPageTab& strip = MakeStrip(WriteTheme("[PageTab]\nImage=tab102.png\nSepImage=sep.png\n"));
     Add("AAAA");
     PageTabItem* pNormal = Add("BBBB");
@@ -224,8 +226,8 @@ TEST_F(WqPageTabTest, HotFrameStopsAtTheActiveFrame)
     pelvar::SimulateMouse(strip.m_hWnd, WM_MOUSEMOVE, CRect(pNormal->rcItem).CenterPoint());
     pelvar::ProcessPendingEvents();
     ASSERT_EQ(strip.GetHotTab(), pNormal);
-    EXPECT_EQ(Pixel(pNormal->rcItem.left + 5, 0), kFrames[1]);
-    EXPECT_EQ(Pixel(pNormal->rcItem.left + 5, 24), kFrames[1]);
+    EXPECT_EQ(Pixel(pNormal->rcItem.left + 5, 0), kTabFrames[1]);
+    EXPECT_EQ(Pixel(pNormal->rcItem.left + 5, 24), kTabFrames[1]);
 }
 
 TEST_F(WqPageTabTest, Screenshot)
