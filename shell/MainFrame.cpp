@@ -315,7 +315,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     AddTrayIcon();
     SetForegroundWindow();
     CSystemInfo::GetInstance().m_strStartStamp = CTime::GetCurrentTime().Format("%Y%m%d%H%M%S");
-    if (hooks.startSignatureTipsDownload)
+    if (ShellHooks& hooks = GetShellHooks(); hooks.startSignatureTipsDownload)
         hooks.startSignatureTipsDownload();
     return 0;
 }

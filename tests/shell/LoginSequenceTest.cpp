@@ -13,6 +13,7 @@
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Profile.h"
 #include "platform/wqc/PacketHead.h"
+#include "shell/LoginIdentity.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellHooks.h"
 #include "tests/core/CoreTestSupport.h"
@@ -48,6 +49,17 @@ std::string DlgText(HWND hwnd)
     return strText;
 }
 
+// The login frame answered with its guest login, as a user pressing "游客登录" does; the web
+// page inside it is tested on its own.
+bool AnswerLoginFrameAsGuest(const pelvar::ModalRequest& request, INT_PTR& result)
+{
+    if (request.id != 103)
+        return false;
+    LoginAsGuest();
+    result = IDCANCEL;
+    return true;
+}
+
 class LoginSequenceTest : public coretest::ProgramFolderTest
 {
 protected:
@@ -56,12 +68,10 @@ protected:
     void SetUp() override
     {
         pelvar::EnsureGuiApplication();
+        m_guestAnswerer = std::make_unique<pelvar::ScopedModalAnswerer>(AnswerLoginFrameAsGuest);
         m_login = std::make_unique<testkit::LoginService>(m_server);
         m_statics = std::make_unique<testkit::StaticDataService>(m_server, m_market);
         ASSERT_TRUE(m_server.Start());
-        CServerListManager::GetInstance().Clear();
-        CServerListManager::GetInstance().AddServer(CServerListManager::KIND_BUILTIN, "本地",
-                                                    "127.0.0.1", m_server.Port(), 0);
         CSystemInfo& info = CSystemInfo::GetInstance();
         info.m_bUseProxy = 0;
         info.m_strLBAddress = "0.0.0.0";
@@ -85,6 +95,10 @@ protected:
         m_pFrame = new CMainFrame;
         m_app.m_pMainWnd = m_pFrame;
         ASSERT_TRUE(m_pFrame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
+        // The lists the frame loaded are empty here: the test server is the one listed.
+        CServerListManager::GetInstance().Clear();
+        CServerListManager::GetInstance().AddServer(CServerListManager::KIND_BUILTIN, "本地",
+                                                    "127.0.0.1", m_server.Port(), 0);
     }
     void TearDown() override
     {
@@ -134,6 +148,7 @@ protected:
     }
     bool LoggedIn() const { return m_afterLogins > 0; }
 
+    std::unique_ptr<pelvar::ScopedModalAnswerer> m_guestAnswerer;
     testkit::Market m_market;
     testkit::QuoteServer m_server;
     std::unique_ptr<testkit::LoginService> m_login;
@@ -221,7 +236,8 @@ TEST_F(LoginSequenceTest, BothConnectionsGoThroughTheConfiguredProxy)
     ASSERT_TRUE(bLoggedIn);
     const std::string strThrough = "socks5 127.0.0.1:" + std::to_string(m_server.Port());
     const std::vector<std::string> log = proxy.Log();
-    EXPECT_EQ(std::count(log.begin(), log.end(), strThrough), 2) << "load balance and data server";
+    EXPECT_EQ(std::count(log.begin(), log.end(), strThrough), 3)
+        << "speed test, load balance and data server";
     proxy.Stop();
 }
 
@@ -286,7 +302,7 @@ TEST_F(LoginSequenceTest, RefusedLoginMakesTheUserTheGuestAndOffersTheDialogAgai
             if (request.id == 103)
             {
                 ++nDialogs;
-                return false; // the login frame's guest login
+                return AnswerLoginFrameAsGuest(request, result);
             }
             boxes.push_back(DlgText(request.hwnd));
             config.loginResult = 0;
@@ -324,7 +340,7 @@ TEST_F(LoginSequenceTest, KickOutShowsTheNoticeAndCancelsEveryModalDialog)
                 return false;
             }
             if (request.id == 103)
-                return false;
+                return AnswerLoginFrameAsGuest(request, result);
             boxes.push_back(DlgText(request.hwnd));
             result = IDOK;
             return true;

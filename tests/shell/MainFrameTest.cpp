@@ -404,13 +404,15 @@ TEST_F(MainFrameTest, CharactersGoToTheCaptionBoxUnlessAFieldHasThem)
     EXPECT_EQ(::GetFocus(), edit.GetSafeHwnd());
     // Now the box has the focus: characters take their own way into it.
     EXPECT_FALSE(Translate(WM_CHAR, '0'));
+    // The box starts again when it loses the focus; the next code character begins a new code.
     m_pFrame->GetViewStock()->SetFocus();
     EXPECT_TRUE(Translate(WM_CHAR, '/'));
-    EXPECT_EQ(text(), "6/");
+    EXPECT_EQ(text(), "/");
     m_pFrame->GetViewStock()->SetFocus();
     EXPECT_TRUE(Translate(WM_CHAR, '*')); // dropped
+    EXPECT_NE(::GetFocus(), edit.GetSafeHwnd());
     EXPECT_TRUE(Translate(WM_CHAR, 'a'));
-    EXPECT_EQ(text(), "6/a");
+    EXPECT_EQ(text(), "A"); // the box types codes in upper case
 
     struct Case
     {
@@ -422,7 +424,8 @@ TEST_F(MainFrameTest, CharactersGoToTheCaptionBoxUnlessAFieldHasThem)
         m_pFrame->GetViewStock()->SetFocus();
         *c.flag = TRUE;
         EXPECT_EQ(Translate(WM_CHAR, '7'), c.routed);
-        EXPECT_EQ(text(), "6/a"); // never typed into the box
+        EXPECT_EQ(text().find('7'), std::string::npos); // never typed into the box
+        EXPECT_NE(::GetFocus(), edit.GetSafeHwnd());
         *c.flag = FALSE;
     }
     m_pFrame->RegisterInputBox(nullptr);

@@ -219,8 +219,9 @@ TEST_F(DHtmlDialogTest, EscAndEnterFromThePageReachCancelAndOk)
     // A key the page takes stays there: typing into a field does not close anything.
     RunScript("document.getElementById('field').focus(); 'ok'");
     ASSERT_TRUE(dlg.SimulatePageKey('A'));
-    RunScript("'flush'");
-    EXPECT_EQ(RunScript("document.getElementById('field').value"), "a");
+    // The key reaches the page's process on its own time.
+    EXPECT_TRUE(webtest::WaitFor(
+        [&] { return RunScript("document.getElementById('field').value") == "a"; }));
     EXPECT_EQ(dlg.cancels, 1);
     EXPECT_EQ(dlg.oks, 1);
 }
