@@ -106,25 +106,7 @@ protected:
         return webtest::WaitFor(
             [&] { return dlg.completed.size() > done || dlg.errors.size() > failed; });
     }
-    std::string RunScript(const char* script)
-    {
-        struct Result
-        {
-            bool done = false;
-            std::string text;
-        } result;
-        dlg.RunScriptForTest(
-            script,
-            [](void* ctx, const char* text)
-            {
-                auto* r = static_cast<Result*>(ctx);
-                r->text = text;
-                r->done = true;
-            },
-            &result);
-        webtest::WaitFor([&] { return result.done; });
-        return result.text;
-    }
+    std::string RunScript(const char* script) { return webtest::RunScript(dlg, script); }
 
     CDhtmlTestDlg dlg;
 };

@@ -73,25 +73,7 @@ protected:
     }
     CLoginProbe& Frame() { return *m_frame; }
     CWebDlgLogin& Web() { return m_frame->GetWebDialog(); }
-    std::string RunScript(const char* script)
-    {
-        struct Result
-        {
-            bool done = false;
-            std::string text;
-        } result;
-        Web().RunScriptForTest(
-            script,
-            [](void* ctx, const char* text)
-            {
-                auto* r = static_cast<Result*>(ctx);
-                r->text = text;
-                r->done = true;
-            },
-            &result);
-        webtest::WaitFor([&] { return result.done; });
-        return result.text;
-    }
+    std::string RunScript(const char* script) { return webtest::RunScript(Web(), script); }
     // Loads an address in the page and waits for its document.
     void LoadPage(const std::string& url)
     {

@@ -117,4 +117,24 @@ bool WaitFor(const std::function<bool()>& done, int maxMs)
     return pelvar::PumpUntil(done, maxMs);
 }
 
+std::string RunScript(CDHtmlDialog& dlg, const char* script)
+{
+    struct Result
+    {
+        bool done = false;
+        std::string text;
+    } result;
+    dlg.RunScriptForTest(
+        script,
+        [](void* ctx, const char* text)
+        {
+            auto* r = static_cast<Result*>(ctx);
+            r->text = text;
+            r->done = true;
+        },
+        &result);
+    WaitFor([&] { return result.done; });
+    return result.text;
+}
+
 } // namespace webtest

@@ -1,6 +1,7 @@
 #pragma once
 // What the web dialog tests share: the GUI application, one program folder with the login
 // settings and "NetErr\tc.html", and the test kit's HTTP services, made once for the program.
+#include "platform/web/DHtmlDialog.h"
 #include "testkit/HttpService.h"
 #include "testkit/LoginPages.h"
 
@@ -28,5 +29,7 @@ void SetLoginHosts(const std::string& loginHost, const std::string& userInfoHost
 // Pumps the program's messages until done() holds; web pages take their time in a sanitizer
 // build, so the guard is long. Returns done().
 bool WaitFor(const std::function<bool()>& done, int maxMs = 60000);
+// Runs a script in the dialog's page and waits for its result as text.
+std::string RunScript(CDHtmlDialog& dlg, const char* script);
 
 } // namespace webtest
