@@ -84,12 +84,14 @@ function(pelvar_library target)
   pelvar_precompile(${target} ${PELVAR_PCH_HEADERS})
 endfunction()
 
-# pelvar_test(<name> DEPS <targets...>)
+# pelvar_test(<name> DEPS <targets...> [SPLIT <filters...>])
 # One GoogleTest program made of every .cpp in the current folder, registered with CTest.
 # Each program has a runtime folder of its own, so that test programs running side by side do
-# not see each other's named mutexes and windows.
+# not see each other's named mutexes and windows. A long program can run as several CTest
+# tests that spread over the cores: one per GoogleTest filter given after SPLIT ("Suite.*"),
+# and one more for every case none of them takes.
 function(pelvar_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SPLIT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -98,10 +100,24 @@ function(pelvar_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock pelvar_test_main)
   pelvar_apply_charset(test_${name})
   pelvar_precompile(test_${name} ${PELVAR_TEST_PCH_HEADERS})
-  add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;PELVAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/rt-${name};PELVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
-    TIMEOUT 600)
+  set(env "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;PELVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  if(NOT ARG_SPLIT)
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "${env};PELVAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/rt-${name}" TIMEOUT 600)
+    return()
+  endif()
+  set(i 0)
+  foreach(filter IN LISTS ARG_SPLIT)
+    add_test(NAME ${name}_${i} COMMAND test_${name} --gtest_filter=${filter})
+    set_tests_properties(${name}_${i} PROPERTIES
+      ENVIRONMENT "${env};PELVAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/rt-${name}-${i}" TIMEOUT 600)
+    math(EXPR i "${i} + 1")
+  endforeach()
+  list(JOIN ARG_SPLIT ":" taken)
+  add_test(NAME ${name}_${i} COMMAND test_${name} --gtest_filter=-${taken})
+  set_tests_properties(${name}_${i} PROPERTIES
+    ENVIRONMENT "${env};PELVAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/rt-${name}-${i}" TIMEOUT 600)
 endfunction()
 
 # pelvar_test_definitions(<target> <sources...> <NAME="value">)
