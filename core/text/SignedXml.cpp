@@ -8,6 +8,7 @@
 #include "platform/win/WinUser.h"
 
 #include <algorithm>
+#include <string>
 #include <mutex>
 #include <string_view>
 
@@ -300,7 +301,11 @@ bool LoadSignedXml(TiXmlDocument& document, const CString& strPath, TiXmlEncodin
         RecordOpenError(document);
         return false;
     }
-    document.Parse(text.GetString(), nullptr, encoding);
+    // TinyXML can step past the terminator on a character reference cut at the end of the
+    // text; zeros after it keep such a read inside the buffer, where it stops.
+    std::string padded(text.GetString(), static_cast<size_t>(text.GetLength()));
+    padded.append(64, '\0');
+    document.Parse(padded.c_str(), nullptr, encoding);
     return !document.Error();
 }
 
