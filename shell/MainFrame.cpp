@@ -798,7 +798,7 @@ BOOL CMainFrame::RouteChar(MSG* pMsg)
     if (IsTradePlanDialogVisible())
         return TRUE;
     // A code box being typed in takes its characters its own way.
-    if (g_InputBoxActive || AskHook(hooks.isInputBoxTyping))
+    if (g_InputBoxActive)
         return FALSE;
     // Letters, digits and "/" (either slash key types it) go to the caption's code box, which
     // takes the focus; other characters are dropped.

@@ -72,11 +72,11 @@ struct ShellHooks
 
     // What the main window's key, character and wheel routing asks of the feature folders:
     // whether an input field of a web block has the keyboard, whether the trade-plan dialog or
-    // the news reader is visible, whether a code box holds typed text (its typing marker).
+    // the news reader is visible (a code box being typed in is told by its own marker,
+    // g_InputBoxActive).
     std::function<BOOL()> isWebInputFocused;
     std::function<BOOL()> isTradePlanDialogVisible;
     std::function<BOOL()> isNewsReaderVisible;
-    std::function<BOOL()> isInputBoxTyping;
     // F1: the local help dialog. F12: the broker programs (launchTradingProgram with 0 asks
     // whether one can start, with 1 starts them), else the settings dialog on its broker tab.
     std::function<void()> showLocalHelp;

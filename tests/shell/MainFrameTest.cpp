@@ -111,7 +111,6 @@ protected:
         hooks.isWebInputFocused = [this] { return webInput; };
         hooks.isTradePlanDialogVisible = [this] { return tradePlan; };
         hooks.isNewsReaderVisible = [this] { return newsReader; };
-        hooks.isInputBoxTyping = [this] { return typing; };
         hooks.showLocalHelp = [this] { calls.push_back("help"); };
         hooks.launchTradingProgram = [this](int nStart)
         {
@@ -155,7 +154,7 @@ protected:
     std::vector<std::string> calls;
     std::vector<std::string> marked;
     int placings = 0;
-    BOOL webInput = FALSE, tradePlan = FALSE, newsReader = FALSE, typing = FALSE;
+    BOOL webInput = FALSE, tradePlan = FALSE, newsReader = FALSE;
     int brokers = 0;
 };
 
@@ -419,7 +418,7 @@ TEST_F(MainFrameTest, CharactersGoToTheCaptionBoxUnlessAFieldHasThem)
         BOOL* flag;
         BOOL routed; // what PreTranslateMessage answers
     };
-    for (Case c : {Case{&webInput, FALSE}, Case{&tradePlan, TRUE}, Case{&typing, FALSE}})
+    for (Case c : {Case{&webInput, FALSE}, Case{&tradePlan, TRUE}, Case{&g_InputBoxActive, FALSE}})
     {
         m_pFrame->GetViewStock()->SetFocus();
         *c.flag = TRUE;
