@@ -65,6 +65,13 @@ CQNIndClass& CQNIndClass::GetInstance()
     return library;
 }
 
+CQNIndClass::CQNIndClass()
+{
+    // The reader deletes the combination groups when the library goes: it must be made first
+    // so that it is destroyed after the library at exit.
+    GetXGIndGroupReader();
+}
+
 CQNIndClass::~CQNIndClass()
 {
     RemoveAll();
@@ -192,6 +199,19 @@ BOOL CQNIndClass::SaveIndFile(LPCSTR lpszPath, int nFileID, LPCSTR lpszHeader1)
         return TRUE;
     LogSaveFailure("CQNIndClass::SaveIndFile", lpszPath);
     return FALSE;
+}
+
+BOOL CQNIndClass::SaveFileOf(const CQNIndBase& ind)
+{
+    switch (ind.m_nFileID)
+    {
+    case 1:
+        return SaveIndFile(GetSysIndFilePath(), 1, "");
+    case 2:
+        return SaveIndFile(GetSelfIndFilePath(), 2, "");
+    default:
+        return FALSE;
+    }
 }
 
 int CQNIndClass::LoadParamFile(LPCSTR lpszPath)

@@ -33,7 +33,7 @@ class CQNIndClass
 public:
     static CQNIndClass& GetInstance();
 
-    CQNIndClass() = default;
+    CQNIndClass();
     ~CQNIndClass();
     CQNIndClass(const CQNIndClass&) = delete;
     CQNIndClass& operator=(const CQNIndClass&) = delete;
@@ -43,6 +43,10 @@ public:
     int LoadIndFile(LPCSTR lpszPath);
     // Writes the library's indicators of that file id (all for 0) as a version 3 file.
     BOOL SaveIndFile(LPCSTR lpszPath, int nFileID, LPCSTR lpszHeader1);
+    // After an edit: writes the file the indicator came from, "Dat\Sys2.daf" for file id 1 and
+    // "Self\Self.daf" for 2, with an empty first header text. Indicators of any other file are
+    // never written back (0).
+    BOOL SaveFileOf(const CQNIndBase& ind);
     int LoadParamFile(LPCSTR lpszPath);
     BOOL SaveParamFile(LPCSTR lpszPath);
     // The combination and common-indicator files of the program folder.

@@ -123,6 +123,34 @@ TEST_F(IndFileTest, SavesTakeTheIndicatorsOfTheirFileId)
     }
 }
 
+TEST_F(IndFileTest, AnEditedIndicatorGoesBackToItsOwnFileOnly)
+{
+    WriteSys();
+    WriteSelf();
+    Library().LoadIndFile(GetSysIndFilePath());
+    Library().LoadIndFile(GetSelfIndFilePath());
+    std::filesystem::remove(AppFile("Dat/Sys2.daf"));
+    std::filesystem::remove(AppFile("Self/Self.daf"));
+    CQNInd other = MakeInd("LOOSE", "L:C;");
+    for (int nFileID : {0, 3, -1})
+    {
+        other.m_nFileID = nFileID;
+        EXPECT_FALSE(Library().SaveFileOf(other)) << nFileID;
+    }
+    EXPECT_FALSE(std::filesystem::exists(AppFile("Dat/Sys2.daf")));
+    EXPECT_FALSE(std::filesystem::exists(AppFile("Self/Self.daf")));
+
+    ASSERT_TRUE(Library().SaveFileOf(Ind("MYIND")));
+    EXPECT_FALSE(std::filesystem::exists(AppFile("Dat/Sys2.daf")));
+    EXPECT_EQ((std::set<std::string>{"MACD", "MYIND"}), NamesIn(GetSelfIndFilePath()));
+    ASSERT_TRUE(Library().SaveFileOf(Ind("KDJ")));
+    EXPECT_EQ((std::set<std::string>{"KDJ", "MACD"}), NamesIn(GetSysIndFilePath()));
+    CQNIndClass sys;
+    sys.LoadIndFile(GetSysIndFilePath());
+    EXPECT_EQ(1, sys.m_nFileID);
+    EXPECT_EQ(CString(""), sys.m_strHeader1);
+}
+
 TEST_F(IndFileTest, DefaultGroupsAlsoAfterAForeignHeaderOrAMissingFile)
 {
     CBuffer foreign;
