@@ -1,8 +1,10 @@
 // UbPelvar: the terminal. PELVAR_SMOKE_SECONDS (a whole number) makes it save its main window as
 // "UbPelvar.png" into PELVAR_SCREENSHOT_DIR after that many seconds and close itself, for the
 // unattended start check of scripts/run.
+#include "chart/ChartHooks.h"
 #include "platform/win/GuiTesting.h"
 #include "shell/PelvarApp.h"
+#include "shell/ShellHooks.h"
 
 #include <cstdlib>
 #include <string>
@@ -44,5 +46,7 @@ CPelvarProgram theApp;
 
 int main()
 {
+    // The feature folders' hooks are in place before the application starts.
+    RegisterChartHooks(GetShellHooks());
     return AfxWinMain();
 }

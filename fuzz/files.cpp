@@ -1,6 +1,8 @@
 // The loaders of stored files. The first byte picks the loader; the rest is the file. The
 // data-file form is laid out by the target (see DataFileInput) so that inputs stay small
 // although the file's header is 1 MiB.
+#include "chart/indicators/IndColorThickManager.h"
+#include "chart/indicators/QNIndClass.h"
 #include "core/goods/BlockGroups.h"
 #include "core/series/DataFile.h"
 #include "core/goods/FHSP.h"
@@ -34,6 +36,10 @@ enum Loader
     kFundamentals,
     kParams,
     kDataFile,
+    kIndicators, // the indicator library's files and the colour store
+    kCombinations,
+    kCommonIndicators,
+    kIndColors,
     kLoaderCount
 };
 
@@ -133,6 +139,33 @@ void RunDataFile(fuzz::Input& in)
     }
 }
 
+// An indicator file, then what the library holds written back and read again: every name once.
+void RunIndicatorFile(const fuzz::Input& in)
+{
+    CQNIndClass library;
+    library.LoadIndFile(WriteRest(in, "Dat/Fuzz.daf").c_str());
+    const std::string out = fuzz::ProgramFolder() + "Dat/FuzzOut.daf";
+    if (!library.SaveIndFile(out.c_str(), 0, ""))
+        return;
+    CQNIndClass reread;
+    if (reread.LoadIndFile(out.c_str()) != library.m_arrInd.GetSize())
+        __builtin_trap();
+}
+
+// The colour store, written back whole and read again alike.
+void RunIndColors(const fuzz::Input& in)
+{
+    CIndColorThickManager store;
+    store.Load(WriteRest(in, "L2Data/Fuzz.ict").c_str());
+    store.m_bChanged = TRUE;
+    const std::string out = fuzz::ProgramFolder() + "L2Data/FuzzOut.ict";
+    if (!store.Save(out.c_str()))
+        return;
+    CIndColorThickManager reread;
+    if (reread.Load(out.c_str()) != 1 || reread.m_map.size() != store.m_map.size())
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
@@ -195,6 +228,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         ReadParamFile(WriteRest(in, "Fuzz.par").c_str(), list);
         break;
     }
+    case kIndicators:
+        RunIndicatorFile(in);
+        break;
+    case kCombinations:
+    {
+        CQNIndClass library;
+        library.LoadZHIndFile(WriteRest(in, "Self/Fuzz.dat").c_str());
+        break;
+    }
+    case kCommonIndicators:
+    {
+        CQNIndClass library;
+        library.LoadCommonIndFile(WriteRest(in, "Self/FuzzCY.dat").c_str());
+        break;
+    }
+    case kIndColors:
+        RunIndColors(in);
+        break;
     default:
         RunDataFile(in);
         break;

@@ -1,6 +1,8 @@
 // Writes the seed corpora of the fuzz targets: valid encodings made with the program's own
 // encoders and the test kit's synthetic market and reply writers. Run at build time:
 //   fuzz_seeds <folder>   makes <folder>/<target>/<name> for every target.
+#include "chart/indicators/IndColorThickManager.h"
+#include "chart/indicators/QNIndClass.h"
 #include "core/net/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/BlockGroups.h"
@@ -489,6 +491,56 @@ void FileSeeds(const Market& market, const SeriesService& series)
         file.Write(share->id, bars.data(), static_cast<int>(bars.size()));
         file.Write(share->id + 1, bars.data(), 10);
         Seed(target, "datafile-day", CompactDataFile(path, 0));
+    }
+    // The indicator library's files, from its writers where it has them.
+    {
+        CQNIndClass library;
+        for (const char* pszName : {"MACD", "KDJ"})
+        {
+            CQNInd ind;
+            ind.m_Group = CQNIndGroup(1, "趋向指标");
+            ind.m_strName = pszName;
+            ind.m_strExp = pszName;
+            ind.m_strParam = "N,1,100,9";
+            ind.m_strFormula = "K:SMA(C,N,1);\r\nD:SMA(K,3,1);";
+            ind.m_strUsage = "用法";
+            ind.m_nFileID = 1;
+            library.m_arrInd.Add(ind);
+        }
+        const fs::path path = app / "Dat" / "SeedSys2.daf";
+        library.SaveIndFile(path.string().c_str(), 1, "系统指标");
+        seedFile(10, "indicators", path);
+    }
+    {
+        CBuffer buf;
+        buf.WriteString(IND_ZH_FILE_HEADER);
+        buf.WriteShort(1);
+        buf.WriteString("组合");
+        buf.WriteChar(1);
+        buf.WriteShort(0);
+        Seed(target, "combinations",
+             std::string(1, '\x0b') +
+                 std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetBufferLen()));
+    }
+    {
+        CBuffer buf;
+        buf.WriteString(IND_CY_FILE_HEADER);
+        buf.WriteShort(2);
+        buf.WriteString("MACD");
+        buf.WriteString("成交量");
+        Seed(target, "common",
+             std::string(1, '\x0c') +
+                 std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetBufferLen()));
+    }
+    {
+        CIndColorThickManager store;
+        CIndColorThick record;
+        record.m_strName = "MACD";
+        record.m_arrEntry = {{1, 0, 0x0000FF, 1}, {0, 1, 0, 2}};
+        store.SetIndColors(0, record);
+        const fs::path path = app / "L2Data" / "SeedCharts.ict";
+        store.Save(path.string().c_str());
+        seedFile(13, "indcolors", path);
     }
 }
 

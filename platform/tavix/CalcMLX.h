@@ -34,6 +34,8 @@ public:
     // none.
     void SetPeriod(int nPeriodCode) { m_nPeriodCode = nPeriodCode; }
     void SetRange(int nBegin, int nEnd);
+    // The first bar of the range: the signals and their averages count from it.
+    int GetRangeBegin() const { return m_nBegin; }
     // Copies one 56-byte record.
     void SetBar(int nIndex, const void* pRecord);
     void SetBar(int nIndex, DWORD dwTime, DWORD dwField2, double dOpen, double dHigh, double dLow,

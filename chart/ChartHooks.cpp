@@ -1,0 +1,41 @@
+#include "chart/ChartHooks.h"
+
+#include "chart/indicators/AvailableIndManager.h"
+#include "chart/indicators/IndColorThickManager.h"
+#include "chart/indicators/QNIndClass.h"
+#include "shell/ShellHooks.h"
+
+void LoadIndicatorFiles()
+{
+    CQNIndClass& library = CQNIndClass::GetInstance();
+    library.LoadIndFile(GetSysIndFilePath());
+    library.LoadIndFile(GetSelfIndFilePath());
+    library.LoadParamFile(GetIndParamFilePath());
+    library.LoadZHIndFile();
+    library.LoadCommonIndFile();
+}
+
+void LoadIndicatorCatalogueAndColors()
+{
+    CAvailableIndManager::GetInstance().BuildCatalogue();
+    CIndColorThickManager::GetInstance().Load();
+}
+
+void SaveIndicatorColors()
+{
+    CIndColorThickManager::GetInstance().Save();
+}
+
+void RegisterChartHooks(ShellHooks& hooks)
+{
+    hooks.loadIndicatorFiles = &LoadIndicatorFiles;
+    hooks.loadLaterStores = [next = hooks.loadLaterStores]
+    {
+        LoadIndicatorCatalogueAndColors();
+        if (next)
+            next();
+    };
+    hooks.saveIndicatorColors = &SaveIndicatorColors;
+    hooks.indicatorCatalogue = []() -> const IndicatorCatalogue*
+    { return &CAvailableIndManager::GetInstance().m_mapCategories; };
+}
