@@ -16,6 +16,7 @@
 #include "shell/LoginIdentity.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellHooks.h"
+#include "shell/ViewCaption.h"
 #include "tests/core/CoreTestSupport.h"
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
@@ -248,21 +249,21 @@ TEST_F(LoginSequenceTest, ANewUserSwitchesAlarmsAndCaptionAndTheSameGuestAgainCh
     hooks.goodsAlarmSetActive = [&](BOOL bActive)
     { calls.push_back(bActive ? "alarms on" : "alarms off"); };
     hooks.tradePlanResetMonitor = [&] { calls.push_back("plans reset"); };
-    hooks.captionShowUser = [&](const CString& strUser)
-    { calls.push_back("caption " + std::string(strUser.Left(2))); };
     hooks.reloadSyncedUserData = [&](BOOL bChanged)
     { calls.push_back(bChanged ? "user data, new user" : "user data"); };
     CUser::GetInstance().SetUser("dave", "token-d", "");
 
     m_pFrame->SendMessage(2028, 1, 0); // log out to the guest
     EXPECT_EQ(CUser::GetInstance().GetToken(), "");
-    ASSERT_TRUE(Pump([&] { return calls.size() == 4; }));
-    EXPECT_EQ(calls, (std::vector<std::string>{"alarms off", "plans reset", "caption X_",
-                                               "user data, new user"}));
+    ASSERT_TRUE(Pump([&] { return calls.size() == 3; }));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"alarms off", "plans reset", "user data, new user"}));
+    // The caption shows the login button for the guest.
+    EXPECT_FALSE(CViewCaption::IsNamedUserLoggedIn());
     // The same guest once more: nothing after the dialog.
     m_pFrame->SendMessage(2028, 0, 0);
     Pump([] { return false; }, 100);
-    EXPECT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls.size(), 3u);
 }
 
 TEST_F(LoginSequenceTest, EqualDividendVersionsAndAKnownGoodsTableQueueNeither)
