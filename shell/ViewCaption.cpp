@@ -357,6 +357,16 @@ LRESULT CViewCaption::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ERASEBKGND)
         return 1;
+    // The system tip sees the mouse first: it hides a tip the mouse has left.
+    if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_MOUSELEAVE)
+    {
+        MSG msg{};
+        msg.hwnd = m_hWnd;
+        msg.message = message;
+        msg.wParam = wParam;
+        msg.lParam = lParam;
+        CXSystemTip::GetInstance()->RelayEvent(&msg);
+    }
     LRESULT lResult = 0;
     RelayMessage(message, wParam, lParam, lResult, &m_window);
     if (lResult != 0)
@@ -383,15 +393,6 @@ LRESULT CViewCaption::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 pMain->PostMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>(b.pszPage), 0);
         }
         return 0;
-    }
-    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)
-    {
-        MSG msg{};
-        msg.hwnd = m_hWnd;
-        msg.message = message;
-        msg.wParam = wParam;
-        msg.lParam = lParam;
-        CXSystemTip::GetInstance()->RelayEvent(&msg);
     }
     return CView::WindowProc(message, wParam, lParam);
 }

@@ -61,6 +61,20 @@ public:
     }
 };
 
+// A block's own background, or the row's under it when the block has none loaded: every
+// paint covers what the block showed before.
+void PaintBlockBackground(CBlockWnd* pBlock, CDC* pDC, const _tagImageItem& item)
+{
+    CRect rc;
+    pBlock->GetClientRect(&rc);
+    if (IsImagePresent(item))
+        StretchImage(pDC, item, rc);
+    else if (auto* pPane = dynamic_cast<CViewStatus*>(pBlock->GetParent()))
+        pPane->PaintBackgroundUnder(pBlock, pDC);
+    else
+        pDC->FillSolidRect(&rc, GetSkinColor("grid_title_bk"));
+}
+
 // Draws value and unit on one line in a quarter.
 void DrawQuarter(CDC* pDC, const CString& strText, const CRect& rc, UINT nAlign, CFont* pFont,
                  COLORREF clr)
@@ -157,7 +171,7 @@ void CBlockIndex::Draw(CDC* pDC)
         return;
     CRect rcClient;
     GetClientRect(&rcClient);
-    viewstatus::StretchImage(pDC, m_imgBack, rcClient);
+    viewstatus::PaintBlockBackground(this, pDC, m_imgBack);
     CRect rcText(rcClient.left + m_rcMargins.left, rcClient.top + m_rcMargins.top,
                  rcClient.right - m_rcMargins.right, rcClient.bottom - m_rcMargins.bottom);
     const int xMid = (rcText.left + rcText.right) / 2;
@@ -256,9 +270,12 @@ void CBlockNetwork::Draw(CDC* pDC)
 {
     if (!IsWindowVisible())
         return;
-    CRect rc;
-    GetClientRect(&rc);
-    viewstatus::StretchImage(pDC, m_imgBack, rc);
+    // The row's picture as it lies under the icon: stretched over the icon's own small
+    // rectangle, its border line would cross the row.
+    if (auto* pPane = dynamic_cast<CViewStatus*>(GetParent()))
+        pPane->PaintBackgroundUnder(this, pDC);
+    else
+        viewstatus::PaintBlockBackground(this, pDC, m_imgBack);
     CImage* pIcon = m_nState == kConnectedState ? m_pNormal : m_pAbnormal;
     if (pIcon != nullptr && !pIcon->IsNull())
         pIcon->Draw(pDC->GetSafeHdc(), 0, 0, pIcon->GetWidth(), pIcon->GetHeight());

@@ -12,6 +12,7 @@
 #include "platform/win/Process.h"
 #include "platform/win/Profile.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "platform/wqframe/XSystemTip.h"
 #include "shell/InputEdit.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellHooks.h"
@@ -186,6 +187,21 @@ TEST_F(CaptionPaneTest, PageButtonMessagesGoToTheirPagesAndAreCounted)
     EXPECT_TRUE(Button("caption_view_news")->IsSelected());
     EXPECT_EQ(CViewCaption::ButtonOfPage("PAGE_DOCTORDETAIL"), "caption_view_zg");
     EXPECT_EQ(CViewCaption::ButtonOfPage("page_f10"), "page_f10");
+
+    // Three buttons have system tips; the tip goes when the mouse leaves its button.
+    CXSystemTip* pTip = CXSystemTip::GetInstance();
+    for (const auto& [name, tip] : {std::pair<const char*, const char*>{"caption_config", "设置"},
+                                    {"caption_userhome", "用户中心"},
+                                    {"caption_feedback", "用户反馈"}})
+    {
+        const RECT& rc = Caption()->GetWindowUI().FindControl(name)->GetRect();
+        Caption()->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(rc.left + 3, rc.top + 3));
+        EXPECT_EQ(pTip->GetTipText(), tip) << name;
+        EXPECT_TRUE(pTip->IsTipVisible()) << name;
+    }
+    const RECT& rcMin = Caption()->GetWindowUI().FindControl("caption_min")->GetRect();
+    Caption()->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(rcMin.left + 3, rcMin.top + 3));
+    EXPECT_FALSE(pTip->IsTipVisible());
 }
 
 TEST_F(CaptionPaneTest, LoginButtonFollowsTheUserAndAsksForLoginOrLogout)

@@ -333,6 +333,20 @@ TEST_F(StatusPaneTest, NetworkIconIsNormalOnlyWhenConnected)
     CXSystemTip::GetInstance()->DelSystemTips(h);
     pPane->SetNetworkState(3);
 
+    // A double click opens the settings on their network page, unless they are open already.
+    std::vector<UINT> dialogs;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& r, INT_PTR& result)
+        {
+            dialogs.push_back(r.id);
+            // A second double click while the dialog runs opens nothing.
+            net.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+            result = IDCANCEL;
+            return true;
+        });
+    net.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(dialogs, (std::vector<UINT>{331}));
+
     const std::string path = testsupport::ScreenshotPath("status-pane.png");
     ASSERT_TRUE(pelvar::SaveWindowPng(pPane->GetSafeHwnd(), path));
 }
