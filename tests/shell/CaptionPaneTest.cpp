@@ -332,6 +332,30 @@ TEST_F(CaptionPaneTest, CodeBoxSitsInItsFrameAndDoubleClicksOutsideItToggleTheWi
     EXPECT_FALSE(m_pFrame->IsIconic());
 }
 
+TEST_F(CaptionPaneTest, DraggingTheCaptionMovesTheWindowAndTheLogoIsCounted)
+{
+    HWND hCaption = Caption()->GetSafeHwnd();
+    CRect rcBefore;
+    m_pFrame->GetWindowRect(&rcBefore);
+    // A press beside the controls drags the window with the mouse.
+    pelvar::SimulateMouse(hCaption, WM_LBUTTONDOWN, POINT{300, 10});
+    pelvar::SimulateMouse(hCaption, WM_MOUSEMOVE, POINT{330, 30}, MK_LBUTTON);
+    pelvar::SimulateMouse(hCaption, WM_LBUTTONUP, POINT{330, 30});
+    Pump();
+    CRect rcAfter;
+    m_pFrame->GetWindowRect(&rcAfter);
+    EXPECT_EQ(rcAfter.TopLeft() - rcBefore.TopLeft(), CSize(30, 20));
+    EXPECT_EQ(rcAfter.Size(), rcBefore.Size());
+
+    // The logo's clicks are counted and do nothing else.
+    usage.clear();
+    const RECT& rcLogo = Caption()->GetWindowUI().FindControl("logo")->GetRect();
+    Caption()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rcLogo.left + 5, rcLogo.top + 5));
+    EXPECT_EQ(usage, (std::vector<std::pair<int, int>>{{3601, 0}}));
+    Caption()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rcLogo.right + 5, rcLogo.top + 5));
+    EXPECT_EQ(usage.size(), 1u);
+}
+
 TEST_F(CaptionPaneTest, CloseButtonFollowsCheckOnceAndCloseType)
 {
     CSystemInfo& info = CSystemInfo::GetInstance();
