@@ -25,6 +25,8 @@
 #include "shell/DlgDownloadWnd.h"
 #include "shell/ShellMessages.h"
 #include "shell/UAClient.h"
+#include "shell/ViewCaption.h"
+#include "shell/ViewStatus.h"
 #include "shell/ViewStock.h"
 #include "shell/XPageController.h"
 
@@ -63,17 +65,6 @@ enum : UINT
     kTaskbarRightClick = 0x313,
     kMsgPointerRecord3087 = 3087,
 };
-
-// The caption and status rows' plain look until their content lands: the skin's panel colour
-// with a border line towards the page pane.
-void FillSkinBackground(CDC* pDC, CWnd* pWnd, const char* pszKey, bool bLineAtBottom)
-{
-    CRect rc;
-    pWnd->GetClientRect(&rc);
-    pDC->FillSolidRect(&rc, GetSkinColor(pszKey));
-    const int y = bLineAtBottom ? rc.bottom - 1 : rc.top;
-    pDC->FillSolidRect(rc.left, y, rc.Width(), 1, GetSkinColor("frame_border"));
-}
 
 // Edit fields keep their keys: the edit, rich edit and date-time controls.
 bool IsEditFieldClass(HWND hWnd)
@@ -126,13 +117,6 @@ bool IsRoutedKey(UINT nChar, bool bKeyDown)
     }
 }
 
-UINT TrayMessage()
-{
-    static const UINT s_nMsg =
-        ::RegisterWindowMessage("Tray.{47BCDAC1-2E6F-4f9a-9A3F-68A3B97CE33F}");
-    return s_nMsg;
-}
-
 // Opens the first popup of a menu resource at the cursor; the choice comes as a command.
 void TrackMenuAtCursor(CWnd* pWnd, UINT nMenuId, UINT nFlags)
 {
@@ -179,20 +163,6 @@ void CMySplitterWnd::OnMouseMove(UINT nFlags, CPoint point)
 BOOL CMySplitterWnd::OnMouseWheel(UINT, short, CPoint)
 {
     return TRUE;
-}
-
-IMPLEMENT_DYNCREATE(CViewCaption, CView)
-
-void CViewCaption::OnDraw(CDC* pDC)
-{
-    FillSkinBackground(pDC, this, "bk_ground_level1_begin", true);
-}
-
-IMPLEMENT_DYNCREATE(CViewStatus, CView)
-
-void CViewStatus::OnDraw(CDC* pDC)
-{
-    FillSkinBackground(pDC, this, "grid_title_bk", false);
 }
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -354,32 +324,22 @@ BOOL CMainFrame::IsTradePlanDialogVisible() const
 
 void CMainFrame::MarkCaptionPage(const CString& strPage)
 {
-    if (m_pViewCaption != nullptr && GetShellHooks().markCaptionPage)
-        GetShellHooks().markCaptionPage(strPage);
+    if (m_pViewCaption != nullptr)
+        m_pViewCaption->SelectPageButton(strPage);
 }
 
 void CMainFrame::AddTrayIcon()
 {
-    NOTIFYICONDATA nid{};
-    nid.cbSize = sizeof(nid);
-    nid.hWnd = m_hWnd;
-    nid.uID = kTrayIconId;
-    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    nid.uCallbackMessage = TrayMessage();
-    nid.hIcon = static_cast<HICON>(
-        ::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(128), IMAGE_ICON, 16, 16, 0));
-    ::LoadString(AfxGetResourceHandle(), 128, nid.szTip, sizeof(nid.szTip));
-    ::Shell_NotifyIcon(NIM_ADD, &nid);
+    m_trayIcon.Add(this);
+    m_trayIcon.SetIcon(static_cast<HICON>(
+        ::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(128), IMAGE_ICON, 16, 16, 0)));
+    m_trayIcon.ShowBalloon("", "", NIIF_INFO);
 }
 
 void CMainFrame::OnDestroy()
 {
     // The icon is removed while the window that owns it still exists.
-    NOTIFYICONDATA nid{};
-    nid.cbSize = sizeof(nid);
-    nid.hWnd = m_hWnd;
-    nid.uID = kTrayIconId;
-    ::Shell_NotifyIcon(NIM_DELETE, &nid);
+    m_trayIcon.Remove();
     ::UnregisterHotKey(m_hWnd, kHotKeyId);
     // The uploader is told to end while the window system still runs, not at process exit.
     ua::CUAClient::GetInstance().Stop();
@@ -407,9 +367,9 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext)
                                   pContext))
         return FALSE;
     m_bSplitterCreated = TRUE;
-    m_pViewCaption = static_cast<CView*>(m_wndSplitter.GetPane(0, 0));
+    m_pViewCaption = static_cast<CViewCaption*>(m_wndSplitter.GetPane(0, 0));
     m_pViewStock = static_cast<CViewStock*>(m_wndSplitter.GetPane(1, 0));
-    m_pViewStatus = static_cast<CView*>(m_wndSplitter.GetPane(2, 0));
+    m_pViewStatus = static_cast<CViewStatus*>(m_wndSplitter.GetPane(2, 0));
     SetActiveView(m_pViewStock);
     return TRUE;
 }
@@ -424,9 +384,9 @@ void CMainFrame::ApplySkin()
     if (m_pViewStock)
         m_pViewStock->OnChangeSkin();
     if (m_pViewCaption)
-        m_pViewCaption->Invalidate();
+        m_pViewCaption->ReloadSkin();
     if (m_pViewStatus)
-        m_pViewStatus->Invalidate();
+        m_pViewStatus->OnSkinChanged();
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
@@ -684,7 +644,7 @@ LRESULT CMainFrame::OnKeyboardPick(WPARAM wParam, LPARAM)
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == TrayMessage())
+    if (message == CTrayIcon::GetCallbackMessage())
     {
         OnTrayNotify(wParam, lParam);
         return 0;
@@ -723,30 +683,42 @@ void CMainFrame::OnTrayExit()
         PostMessage(WM_CLOSE, 0, 0);
 }
 
-// Without the caption pane's buttons the window commands go through the system commands.
+// The window commands run the caption's window buttons; without the caption pane they go
+// through the system commands.
 void CMainFrame::OnSysRestore()
 {
     if (IsIconic())
         ShowWindow(SW_RESTORE);
     else if (IsZoomed() || !IsWindowVisible())
         ShowWindow(SW_SHOW);
+    else if (m_pViewCaption)
+        m_pViewCaption->OnRestoreButton();
     else
         PostMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
 void CMainFrame::OnSysMinimize()
 {
-    PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    if (m_pViewCaption)
+        m_pViewCaption->OnMinButton();
+    else
+        PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
 }
 
 void CMainFrame::OnSysMaximize()
 {
-    PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    if (m_pViewCaption)
+        m_pViewCaption->OnMaxButton();
+    else
+        PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
 }
 
 void CMainFrame::OnSysClose()
 {
-    PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (m_pViewCaption)
+        m_pViewCaption->OnCloseButton();
+    else
+        PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void CMainFrame::OnUpdateSysRestore(CCmdUI* pCmdUI)

@@ -7,12 +7,15 @@
 #include "platform/win/SplitterWnd.h"
 #include "platform/wqc/Network.h"
 #include "shell/SpeedTestManager.h"
+#include "shell/TrayIcon.h"
 
 #include <vector>
 
 class CData;
 class CDlgSchedule;
 class CInputEdit;
+class CViewCaption;
+class CViewStatus;
 class CViewStock;
 class CXPageController;
 
@@ -33,21 +36,6 @@ protected:
 private:
     BOOL m_bTracking = FALSE;
     COLORREF m_clrBar = 0;
-};
-
-// The caption and status rows, plain skinned views until their own content lands.
-class CViewCaption : public CView
-{
-    DECLARE_DYNCREATE(CViewCaption)
-public:
-    void OnDraw(CDC* pDC) override;
-};
-
-class CViewStatus : public CView
-{
-    DECLARE_DYNCREATE(CViewStatus)
-public:
-    void OnDraw(CDC* pDC) override;
 };
 
 class CMainFrame : public CFrameWnd,
@@ -89,6 +77,9 @@ public:
     void TypeIntoInputBox(UINT nChar);
 
     CViewStock* GetViewStock() const { return m_pViewStock; }
+    CViewCaption* GetViewCaption() const { return m_pViewCaption; }
+    CViewStatus* GetViewStatus() const { return m_pViewStatus; }
+    const CTrayIcon& GetTrayIcon() const { return m_trayIcon; }
     // The popups made with the frame (null when their feature made none).
     CWnd* GetOpeningWindow() const { return m_pDlgOpening; }
     CWnd* GetUserHomeTip() const { return m_pDlgUserHomeTip; }
@@ -200,9 +191,10 @@ private:
 
     CMySplitterWnd m_wndSplitter;
     BOOL m_bSplitterCreated = FALSE;
-    CView* m_pViewCaption = nullptr;
+    CViewCaption* m_pViewCaption = nullptr;
     CViewStock* m_pViewStock = nullptr;
-    CView* m_pViewStatus = nullptr;
+    CViewStatus* m_pViewStatus = nullptr;
+    CTrayIcon m_trayIcon;
     std::vector<CWnd*> m_wheelWindows;
     CInputEdit* m_pInputBox = nullptr;
     int m_nFastServerId = 0;     // the server the speed test chose; 0 none

@@ -6,6 +6,7 @@
 #include "core/net/StaticData.h"
 #include "shell/DlgSchedule.h"
 #include "shell/MainFrame.h"
+#include "shell/UAClient.h"
 #include "shell/ShellDataHandlers.h"
 #include "shell/ShellHooks.h"
 #include "ui/dialogs/DlgTxt.h"
@@ -82,8 +83,7 @@ LRESULT CMainFrame::OnUpdateCheck(WPARAM wParam, LPARAM lParam)
         {
             if (ShowDlgTxt("", "网上有新版本, 需要更新吗?", CDlgTxt::TYPE_OK_CANCEL) != IDOK)
                 return 0;
-            if (GetShellHooks().sendUsageRecord)
-                GetShellHooks().sendUsageRecord(kDataUsageUpdate, 0);
+            CountUserAction(kDataUsageUpdate, 0);
             if (m_pDSNetwork == nullptr)
                 return 0;
             CDlgDownload* pDownload = CDlgDownload::GetInstance();

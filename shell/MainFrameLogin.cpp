@@ -22,6 +22,8 @@
 #include "shell/SpeedTestManager.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellMessages.h"
+#include "shell/ViewCaption.h"
+#include "shell/ViewStatus.h"
 #include "shell/ViewStock.h"
 #include "shell/XPageController.h"
 #include "ui/dialogs/DialogExt.h"
@@ -212,8 +214,8 @@ LRESULT CMainFrame::OnPopupVexoLogin(WPARAM wParam, LPARAM lParam)
         hooks.goodsAlarmSetActive(FALSE);
     if (hooks.tradePlanResetMonitor)
         hooks.tradePlanResetMonitor();
-    if (hooks.captionShowUser)
-        hooks.captionShowUser(strUser);
+    if (m_pViewCaption)
+        m_pViewCaption->UpdateLoginButton();
     PostMessage(kLoginMsgVexoLoginSuccess, 0, 0);
     if (IsGuestName(strUser))
     {
@@ -338,8 +340,13 @@ void CMainFrame::OnNetworkStatusChange(INetwork* pNetwork, int nKind, int nState
     const bool bDS = pNetwork == m_pDSNetwork;
     const bool bLB = pNetwork == m_pLBNetwork;
     ShellHooks& hooks = GetShellHooks();
-    if (bDS && nState != WQC_STATE_CONNECTED && hooks.statusNetworkState)
-        hooks.statusNetworkState(nState);
+    if (bDS && nState != WQC_STATE_CONNECTED)
+    {
+        if (m_pViewStatus)
+            m_pViewStatus->SetNetworkState(nState);
+        if (hooks.statusNetworkState)
+            hooks.statusNetworkState(nState);
+    }
     if (bDS && nKind == WQC_EVENT_STARTING && nState == WQC_STATE_CONNECTING)
         CValueDataManager::GetInstance().Clear();
 
@@ -433,6 +440,8 @@ LRESULT CMainFrame::OnWQLoginSuccess(WPARAM, LPARAM)
 {
     ShellHooks& hooks = GetShellHooks();
     KillTimer(RECONNECT_TIMER_ID);
+    if (m_pViewStatus)
+        m_pViewStatus->SetNetworkState(WQC_STATE_CONNECTED);
     if (hooks.statusNetworkState)
         hooks.statusNetworkState(WQC_STATE_CONNECTED);
     if (m_pDSNetwork == nullptr)
@@ -474,6 +483,8 @@ LRESULT CMainFrame::OnWQLoginSuccess(WPARAM, LPARAM)
         pView->SetNetwork(m_pDSNetwork);
     if (pController)
         pController->AfterLogin(1);
+    if (m_pViewStatus)
+        m_pViewStatus->OnAfterLogin(1);
     if (hooks.statusAfterLogin)
         hooks.statusAfterLogin(1);
     return 0;

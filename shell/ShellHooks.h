@@ -82,8 +82,9 @@ struct ShellHooks
     std::function<void()> showLocalHelp;
     std::function<int(int nStart)> launchTradingProgram;
     std::function<void()> showBrokerSettings;
-    // The caption pane marks the button of the page shown.
-    std::function<void(const CString& strPage)> markCaptionPage;
+    // The close question of the caption's close button: its dialog result (IDOK to act) and
+    // the choice (1 close the program, else hide the window). Without it the program closes.
+    std::function<INT_PTR(CWnd* pParent, int& nChoice)> runCloseDialog;
     // An action of the synced watchlist by name ("vexoskey_sync_clock").
     std::function<void(const char* pszAction)> watchlistAction;
 
@@ -91,15 +92,17 @@ struct ShellHooks
     // keyboard wizard offers its codes. Without the hook (or a null answer) it is empty.
     std::function<const IndicatorCatalogue*()> indicatorCatalogue;
 
-    // The connection and login sequence and the main window's data handlers reach the panes,
-    // popups and feature folders through these (each empty hook does nothing).
-    // Caption: show the login or the logout button for this user.
-    std::function<void(const CString& strUser)> captionShowUser;
-    // Status pane: the network block's state (connection states of the network library), and
-    // OnAfterLogin of its blocks; the alarm tip block's "an alarm waits".
+    // The connection and login sequence and the main window's data handlers reach the popups
+    // and feature folders through these (each empty hook does nothing).
+    // Besides the status pane, which the main window tells itself: the data-server connection's
+    // state as the network block shows it (connection states of the network library), and the
+    // after-login call of its blocks; the alarm tip block's "an alarm waits".
     std::function<void(int nState)> statusNetworkState;
     std::function<void(int nFlag)> statusAfterLogin;
     std::function<void(BOOL bWaiting)> statusAlarmWaiting;
+    // The watchlist's alarm tip block for the status pane, made with new (the pane deletes it
+    // and makes its window); without the hook the pane shows an empty block in its place.
+    std::function<CBlockWnd*()> createAlarmTipBlock;
     // The opening window: its state (-1 when it does not exist; 1 a page chosen, 2 loaded and
     // waiting) and the start of its closing.
     std::function<int()> openingWindowState;
@@ -117,7 +120,8 @@ struct ShellHooks
     std::function<void(int nKind, DWORD dwGoodsID)> tradePlanAlarm;
     // The chart's position-line state back to (-1, -1, 1).
     std::function<void()> resetPositionLine;
-    // Usage statistics: start the client (it starts the uploader once per run); send a record.
+    // Usage statistics: start the client (it starts the uploader once per run); send a record
+    // (where set, the shell's records go here instead of the client: CountUserAction).
     std::function<void()> startUsageClient;
     std::function<void(int nAction, int nExtra)> sendUsageRecord;
     // Screening: ask for the stock distribution after a login.

@@ -9,6 +9,7 @@
 #include "core/text/CodePage.h"
 #include "platform/win/Process.h"
 #include "platform/win/Sync.h"
+#include "shell/ShellHooks.h"
 
 #include <tinyxml.h>
 
@@ -416,4 +417,15 @@ void StartUsageStatistics(HWND hMainWnd)
 void ResetUsageStatisticsForTest()
 {
     g_bUsageStatisticsStarted = false;
+}
+
+void CountUserAction(int nActionId, int nExtra)
+{
+    if (GetShellHooks().sendUsageRecord)
+    {
+        GetShellHooks().sendUsageRecord(nActionId, nExtra);
+        return;
+    }
+    uadata::CUAData data;
+    ua::CUAClient::GetInstance().Send(data.Format(nActionId, nExtra));
 }

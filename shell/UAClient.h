@@ -133,6 +133,10 @@ private:
 
 } // namespace ua
 
+// Counts a user action: the record of the action with its extra number goes to the usage
+// client, or to the shell hook sendUsageRecord where one is set.
+void CountUserAction(int nActionId, int nExtra);
+
 // The registered message that ends the uploader, as a thread message.
 UINT GetUAExitMessage();
 

@@ -3,6 +3,7 @@
 #include "core/base/AppPath.h"
 #include "platform/win/Resource.h"
 #include "shell/BlockBlank.h"
+#include "shell/BlockTab.h"
 
 #include <tinyxml.h>
 
@@ -116,6 +117,16 @@ CBlockWnd* NewBlockBlank(CPage* pPage, CPageItem* pItem)
     return new (std::nothrow) CBlockBlank(pPage, pItem);
 }
 
+CBlockWnd* NewBlockTab(CPage* pPage, CPageItem* pItem)
+{
+    return new (std::nothrow) CBlockTab(pPage, pItem);
+}
+
+CBlockWnd* NewBlockWidgets(CPage* pPage, CPageItem* pItem)
+{
+    return new (std::nothrow) CBlockWidgets(pPage, pItem);
+}
+
 template <class Creator>
 void Fill(std::map<CString, Creator>& table, const std::map<CString, Creator>& registered,
           const char* const* ppszNames, size_t nCount)
@@ -149,6 +160,10 @@ void CXPageFactory::FillBlockCreators()
 {
     Fill(BlockTable(), GetShellHooks().blockCreators, kBlockNames, std::size(kBlockNames));
     BlockTable()["blockblank"] = &NewBlockBlank;
+    // The shell's own layout blocks; the chart command bar is a widget row.
+    BlockTable()["blocktab"] = &NewBlockTab;
+    BlockTable()["blockwidgets"] = &NewBlockWidgets;
+    BlockTable()["blockchartcmd"] = &NewBlockWidgets;
 }
 
 void CXPageFactory::FillSplitterCreators()

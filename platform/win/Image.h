@@ -33,6 +33,8 @@ public:
     HBITMAP Detach();
 
     HRESULT Load(LPCTSTR pszFileName);
+    // From the bytes of a picture file held in memory (PNG, BMP, JPEG ...), as Load.
+    HRESULT LoadFromMemory(const void* pData, size_t nSize);
     // guidFileType null: the format follows the file name's extension (PNG when unknown).
     HRESULT Save(LPCTSTR pszFileName, const GUID& guidFileType = GUID_NULL) const;
     // From the image resources (platform/win/ImageResource.h), as a bitmap.

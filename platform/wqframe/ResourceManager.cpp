@@ -1,6 +1,7 @@
 #include "platform/wqframe/ResourceManager.h"
 
 #include "platform/win/Profile.h"
+#include "platform/win/Resource.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -222,6 +223,18 @@ CImage* CResourceManager::GetAppImage(const CString& strKey)
     entry.pImage->Attach(pLoaded->Detach());
     entry.pImage->SetHasAlphaChannel(bAlpha);
     return entry.pImage.get();
+}
+
+CImage* CResourceManager::LoadPngFromResource(UINT nId)
+{
+    std::string bytes;
+    if (!pelvar::FindResourceBytes("PNG", MAKEINTRESOURCE(nId), bytes))
+        return nullptr;
+    auto pImage = std::make_unique<CImage>();
+    if (FAILED(pImage->LoadFromMemory(bytes.data(), bytes.size())))
+        return nullptr;
+    Premultiply(*pImage);
+    return pImage.release();
 }
 
 void CResourceManager::GetAppImage(_tagImageItem& item)

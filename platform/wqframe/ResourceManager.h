@@ -78,6 +78,11 @@ public:
     CImage* GetAppImage(const CString& strKey);
     void GetAppImage(_tagImageItem& item);
 
+    // A new image (the caller deletes it) from a PNG picture among the program's resources,
+    // premultiplied like the skin images; null when there is no such resource or it does not
+    // decode.
+    static CImage* LoadPngFromResource(UINT nId);
+
     // The path of the current template's skin store file.
     CString GetSkinStorePath();
 

@@ -16,9 +16,15 @@
 #include "shell/LoginIdentity.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellHooks.h"
+#include "shell/ViewCaption.h"
+#include "shell/ViewStatus.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsTable.h"
+#include "tests/support/TestSupport.h"
 #include "tests/core/CoreTestSupport.h"
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
+#include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
 #include "testkit/StaticDataService.h"
 #include "testkit/TinyProxy.h"
@@ -248,21 +254,21 @@ TEST_F(LoginSequenceTest, ANewUserSwitchesAlarmsAndCaptionAndTheSameGuestAgainCh
     hooks.goodsAlarmSetActive = [&](BOOL bActive)
     { calls.push_back(bActive ? "alarms on" : "alarms off"); };
     hooks.tradePlanResetMonitor = [&] { calls.push_back("plans reset"); };
-    hooks.captionShowUser = [&](const CString& strUser)
-    { calls.push_back("caption " + std::string(strUser.Left(2))); };
     hooks.reloadSyncedUserData = [&](BOOL bChanged)
     { calls.push_back(bChanged ? "user data, new user" : "user data"); };
     CUser::GetInstance().SetUser("dave", "token-d", "");
 
     m_pFrame->SendMessage(2028, 1, 0); // log out to the guest
     EXPECT_EQ(CUser::GetInstance().GetToken(), "");
-    ASSERT_TRUE(Pump([&] { return calls.size() == 4; }));
-    EXPECT_EQ(calls, (std::vector<std::string>{"alarms off", "plans reset", "caption X_",
-                                               "user data, new user"}));
+    ASSERT_TRUE(Pump([&] { return calls.size() == 3; }));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"alarms off", "plans reset", "user data, new user"}));
+    // The caption shows the login button for the guest.
+    EXPECT_FALSE(CViewCaption::IsNamedUserLoggedIn());
     // The same guest once more: nothing after the dialog.
     m_pFrame->SendMessage(2028, 0, 0);
     Pump([] { return false; }, 100);
-    EXPECT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls.size(), 3u);
 }
 
 TEST_F(LoginSequenceTest, EqualDividendVersionsAndAKnownGoodsTableQueueNeither)
@@ -382,6 +388,65 @@ TEST_F(LoginSequenceTest, LostDataServerIsReconnectedTwiceThenTheServersAreMeasu
     m_clock.Advance(1000);
     EXPECT_TRUE(Pump([this] { return Count(kLoginSeqLB) == 1; }));
     EXPECT_TRUE(Pump([this] { return m_afterLogins == 3; }));
+}
+
+// The status row of a program folder that has its layout, over a login to the test server
+// that also answers the value data.
+class LoginStatusRowTest : public LoginSequenceTest
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::WriteFileBytes(
+            AppFile("Config/ViewStatus.xml"),
+            "<status><params index_width=\"180\"/>"
+            "<blockindex><id>1</id><margins>4,12,4,12</margins></blockindex>"
+            "<blockindex><id>1399001</id><margins>4,12,4,12</margins></blockindex>"
+            "</status>");
+        LoginSequenceTest::SetUp();
+    }
+};
+
+TEST_F(LoginStatusRowTest, NetworkTurnsNormalAndTheIndicesShowLiveValuesAfterLogin)
+{
+    testkit::QuoteListService quotes(m_server, m_market);
+    m_pFrame->ShowWindow(SW_SHOW); // blocks draw only while shown
+    CViewStatus* pStatus = m_pFrame->GetViewStatus();
+    ASSERT_NE(pStatus, nullptr);
+    ASSERT_EQ(pStatus->GetIndexBlocks().size(), 2u);
+    EXPECT_EQ(pStatus->GetNetworkState(), 1);
+    UseServerAsDataServer();
+    CUser::GetInstance().SetUser("alice", "token-a", "");
+    m_pFrame->PostMessage(2030, 0, 0);
+    ASSERT_TRUE(Pump([this] { return LoggedIn(); }));
+    EXPECT_EQ(pStatus->GetNetworkState(), 3);
+    // The blocks asked for their indices after the login, and the answer fills the goods.
+    ASSERT_TRUE(Pump(
+        []
+        {
+            return GetGoodsTable()->GetGoods(1, FALSE) &&
+                   GetGoodsTable()->GetGoods(1, FALSE)->m_nLast != 0;
+        },
+        20000));
+    EXPECT_GE(Count(testkit::QuoteListService::kValuePacket), 1u);
+    CBlockIndex* pBlock = pStatus->GetIndexBlocks()[0];
+    pelvar::StartDrawRecording(pBlock->GetSafeHwnd());
+    pBlock->Invalidate(FALSE);
+    pBlock->UpdateWindow();
+    std::vector<std::string> texts;
+    for (const pelvar::DrawCall& c : pelvar::TakeDrawRecording(pBlock->GetSafeHwnd()))
+        if (c.op == "DrawText")
+            texts.push_back(c.text);
+    pelvar::StopDrawRecording(pBlock->GetSafeHwnd());
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_FALSE(texts[0].empty());
+    EXPECT_NE(texts[1], "---");
+    ASSERT_TRUE(pelvar::SaveWindowPng(pStatus->GetSafeHwnd(),
+                                      testsupport::ScreenshotPath("status-after-login.png")));
+
+    // The connection lost: the abnormal icon again.
+    m_server.DropConnections();
+    ASSERT_TRUE(Pump([pStatus] { return pStatus->GetNetworkState() != 3; }));
 }
 
 } // namespace

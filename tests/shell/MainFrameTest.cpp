@@ -118,7 +118,6 @@ protected:
             return brokers;
         };
         hooks.showBrokerSettings = [this] { calls.push_back("broker settings"); };
-        hooks.markCaptionPage = [this](const CString& s) { marked.push_back(s.GetString()); };
         hooks.watchlistAction = [this](const char* s) { calls.push_back(s); };
         hooks.releaseFrameFeatures = [this] { calls.push_back("frame features released"); };
     }
@@ -152,7 +151,6 @@ protected:
     CWinApp m_app;
     CMainFrame* m_pFrame = nullptr;
     std::vector<std::string> calls;
-    std::vector<std::string> marked;
     int placings = 0;
     BOOL webInput = FALSE, tradePlan = FALSE, newsReader = FALSE;
     int brokers = 0;
@@ -489,7 +487,8 @@ TEST_F(MainFrameTest, FunctionKeysHelpBrokersAndTheCaptionMarkAfterEsc)
     m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
     m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_chart"), 0);
     EXPECT_TRUE(Translate(WM_KEYDOWN, VK_ESCAPE));
-    EXPECT_EQ(marked, (std::vector<std::string>{"page_hangqing", "page_chart", "page_hangqing"}));
+    // The caption's mark of the page shown: CaptionPaneTest.
+    EXPECT_EQ(Current(), Page("page_hangqing"));
 }
 
 TEST_F(MainFrameTest, WheelPassesWhileTheNewsReaderShows)

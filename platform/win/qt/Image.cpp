@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <climits>
 #include <cstring>
 
 #include "platform/win/ImageResource.h"
@@ -129,6 +130,23 @@ HRESULT CImage::Load(LPCTSTR pszFileName)
     Destroy();
     QImageReader reader(QString::fromStdString(pelvar::NativePath(pszFileName)));
     QImage img = reader.read();
+    if (img.isNull())
+        return E_FAIL;
+    const bool alpha = img.hasAlphaChannel();
+    m_hBitmap = DibFromImage(img, alpha);
+    if (!m_hBitmap)
+        return E_FAIL;
+    m_nBPP = 32;
+    m_hasAlpha = alpha;
+    return S_OK;
+}
+
+HRESULT CImage::LoadFromMemory(const void* pData, size_t nSize)
+{
+    Destroy();
+    if (!pData || nSize == 0 || nSize > static_cast<size_t>(INT_MAX))
+        return E_FAIL;
+    QImage img = QImage::fromData(static_cast<const uchar*>(pData), static_cast<int>(nSize));
     if (img.isNull())
         return E_FAIL;
     const bool alpha = img.hasAlphaChannel();
