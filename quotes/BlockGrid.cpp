@@ -2,6 +2,7 @@
 
 #include "core/base/AppPath.h"
 #include "core/base/Debugger.h"
+#include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
@@ -144,6 +145,8 @@ void CBlockGrid::SetParamers(const PageParamMap& params)
     }
 
     m_grid.m_nFixedColumns = atoi(_GetParameter("solidcount"));
+    // The scrolled columns start right after the fixed ones.
+    m_grid.m_nFirstScrollColumn = m_grid.m_nFixedColumns;
     m_grid.ScrollToTop();
     m_grid.SetCurSel(0);
     if (::IsWindow(m_hWnd))
@@ -931,6 +934,20 @@ LRESULT CBlockGrid::DoMessage(UINT nMsg, WPARAM, LPARAM)
 {
     if (nMsg == WM_GRID_REPAINT_ALL && ::IsWindow(m_hWnd) && IsWindowVisible())
         Invalidate(FALSE);
+    else if (nMsg == WM_TRADE_DATE_RESET_DONE && !m_bServerGroup)
+    {
+        // The goods table is current now: a list of the block's own (made before the first
+        // goods table arrived, say) takes its members again and asks for them.
+        ReloadGroup();
+        SetRows(m_group.m_arrGoods);
+        m_grid.m_nRowCount = static_cast<int>(m_arrRows.size());
+        m_grid.RecalcLayout();
+        if (::IsWindow(m_hWnd) && IsVisible())
+        {
+            _RequestData();
+            Invalidate(FALSE);
+        }
+    }
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // replies of the test server merged into its rows, its painting, and what clicks, keys and the
 // row toolbar do. Driven by messages on Qt's offscreen platform.
 #include "core/base/AppPath.h"
+#include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -125,6 +127,7 @@ protected:
         m_strOldTemplate = pSkin->GetTemplateName();
         pSkin->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
         pSkin->ChangeTemplate("blue");
+        LoadSkinColors();
         ResetWatchlistDeleteReminder();
         CSystemInfo& info = CSystemInfo::GetInstance();
         m_nOldDate = info.m_nCurDate;
@@ -148,6 +151,7 @@ protected:
         info.m_nCurTime = m_nOldTime;
         CResourceManager::getInstance()->SetResourcePath(m_strOldPath);
         CResourceManager::getInstance()->ChangeTemplate(m_strOldTemplate);
+        LoadSkinColors();
         DestroyGoodsTable();
         pelvar::SetAppPathOverride("");
     }
@@ -210,6 +214,9 @@ protected:
         m_pBlock->UpdateWindow();
     }
 
+    // Timers and ticks move only when a test moves them.
+    pelvar::ManualClock m_clock{1000000};
+    pelvar::ScopedClock m_scoped{m_clock};
     testsupport::TempDir m_dir;
     CString m_strOldPath, m_strOldTemplate;
     int m_nOldDate = 0, m_nOldTime = 0;
@@ -399,6 +406,29 @@ TEST_F(BlockGridTest, RequestBodies)
     EXPECT_EQ(m_pBlock->m_pRequest, nullptr);
 }
 
+TEST_F(BlockGridTest, AListMadeBeforeTheGoodsTableFillsWhenTheTableIsReady)
+{
+    KeepingNetwork net;
+    m_context.m_pNetwork = &net;
+    CArray<DWORD, DWORD> ids;
+    ids.Add(1);
+    ids.Add(1399001);
+    ASSERT_TRUE(SaveGroupIds(GROUP_CATEGORY_USER, "主要指数", ids));
+    Make(Params(GROUP_CATEGORY_USER, "主要指数"));
+    EXPECT_TRUE(m_pBlock->m_arrRows.empty()); // no goods known yet
+    ASSERT_NE(net.Last(), nullptr);
+    EXPECT_TRUE(net.Last()->m_arrGoods.empty());
+    Goods(1);
+    Goods(1399001);
+    m_pBlock->DoMessage(WM_TRADE_DATE_RESET_DONE, 0, 0);
+    EXPECT_EQ(m_pBlock->m_arrRows.size(), 2u);
+    EXPECT_EQ(m_pBlock->m_grid.m_nRowCount, 2);
+    ASSERT_EQ(net.Last()->m_arrGoods.size(), 2u);
+    EXPECT_EQ(net.Last()->m_arrGoods[1]->GetID(), 1399001u);
+    m_context.m_pNetwork = nullptr;
+    m_pBlock->_DeleteSocketData();
+}
+
 // ---- Against the test server ----------------------------------------------------------------
 
 class BlockGridServerTest : public BlockGridTest
@@ -449,8 +479,6 @@ protected:
         return v;
     }
 
-    pelvar::ManualClock m_clock{1000000};
-    pelvar::ScopedClock m_scoped{m_clock};
     testkit::Market m_market{3, kDate};
     testkit::QuoteServer m_server;
     testkit::QuoteListService m_lists{m_server, m_market};
@@ -618,26 +646,51 @@ TEST_F(BlockGridTest, TitlesShowTheSortAndRowsTheirNumbers)
 TEST_F(BlockGridTest, TheSelectedRowAndTheOthersInTheirSkinColours)
 {
     SaveGroup("主要指数", {1, 1399001, 300, 2});
+    const char* const names[] = {"上证指数", "深证成指", "沪深300", "A股指数"};
+    int i = 0;
     for (DWORD id : {1u, 1399001u, 300u, 2u})
     {
         CGoods* p = Goods(id);
+        std::memset(p->m_szName, 0, sizeof(p->m_szName));
+        std::memcpy(p->m_szName, names[i], std::min(std::strlen(names[i]), sizeof(p->m_szName)));
         p->m_nPreClose = 3000000;
-        p->m_nLast = 3012000 + static_cast<int>(id % 7) * 1000;
+        p->m_nLast = 3012000 - (i % 2) * 24000 + i * 1000;
+        ++i;
     }
     Make(Params(GROUP_CATEGORY_USER, "主要指数"));
-    m_pBlock->m_grid.SetCurSel(1);
-    Repaint();
-    const std::string path = testsupport::ScreenshotPath("blockgrid-rows.png");
-    ASSERT_TRUE(pelvar::SaveWindowPng(m_host.GetSafeHwnd(), path));
-    const HWND hWnd = m_pBlock->GetSafeHwnd();
-    // Left of the row-number text, in the row band.
-    const RECT rcSel = m_pBlock->m_grid.GetRowRect(1);
-    const RECT rcOther = m_pBlock->m_grid.GetRowRect(2);
-    EXPECT_EQ(pelvar::GetWindowPixel(hWnd, 3, rcSel.top + 5), Skin("gridselback"));
-    EXPECT_EQ(pelvar::GetWindowPixel(hWnd, 3, rcOther.top + 5), Skin("gridback"));
-    // Under the last row: no rows, the grid's background.
-    EXPECT_EQ(pelvar::GetWindowPixel(hWnd, 3, m_pBlock->m_grid.GetRowRect(6).top + 5),
-              Skin("gridback"));
+    for (const char* pszTemplate : {"blue", "black", "white"})
+    {
+        ASSERT_TRUE(CResourceManager::getInstance()->ChangeTemplate(pszTemplate));
+        LoadSkinColors();
+        m_pBlock->OnSkinChanged();
+        m_pBlock->m_grid.SetCurSel(1);
+        // The third row's price has just risen: it flashes in the shot.
+        Goods(300)->m_nLast = 3014000;
+        Repaint();
+        Goods(300)->m_nLast = 3016000;
+        Repaint();
+        const std::string path =
+            testsupport::ScreenshotPath((std::string("blockgrid-") + pszTemplate + ".png").c_str());
+        ASSERT_TRUE(pelvar::SaveWindowPng(m_host.GetSafeHwnd(), path));
+        const HWND hWnd = m_pBlock->GetSafeHwnd();
+        // Left of the row-number text, in the row band.
+        const RECT rcSel = m_pBlock->m_grid.GetRowRect(1);
+        const RECT rcOther = m_pBlock->m_grid.GetRowRect(0);
+        EXPECT_EQ(pelvar::GetWindowPixel(hWnd, 3, rcSel.top + 5), Skin("gridselback"))
+            << pszTemplate;
+        EXPECT_EQ(pelvar::GetWindowPixel(hWnd, 3, rcOther.top + 5), Skin("gridback"))
+            << pszTemplate;
+        // Under the last row: no rows, the grid's background; the header in its own colour.
+        EXPECT_EQ(pelvar::GetWindowPixel(hWnd, 3, m_pBlock->m_grid.GetRowRect(6).top + 5),
+                  Skin("gridback"))
+            << pszTemplate;
+        EXPECT_EQ(pelvar::GetWindowPixel(hWnd, 1, 1), Skin("gridtitleback")) << pszTemplate;
+        const RECT rcFlash = m_pBlock->m_grid.GetCellRect(2, 2);
+        EXPECT_EQ(pelvar::GetWindowPixel(hWnd, rcFlash.right - 3, rcFlash.top + 10),
+                  Skin("color_ex58"))
+            << pszTemplate;
+        m_pBlock->m_arrFlashes.clear();
+    }
 }
 
 TEST_F(BlockGridTest, AChangedPriceFlashesAndFades)
