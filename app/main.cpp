@@ -2,6 +2,7 @@
 // "UbPelvar.png" into PELVAR_SCREENSHOT_DIR after that many seconds and close itself, for the
 // unattended start check of scripts/run.
 #include "platform/win/GuiTesting.h"
+#include "quotes/BlockGrid.h"
 #include "shell/PelvarApp.h"
 
 #include <cstdlib>
@@ -25,6 +26,8 @@ class CPelvarProgram : public CPelvarApp
 public:
     BOOL InitInstance() override
     {
+        // The feature folders' entries of the shell's tables, before the main window exists.
+        RegisterQuoteBlocks();
         if (!CPelvarApp::InitInstance())
             return FALSE;
         if (const char* pszSeconds = std::getenv("PELVAR_SMOKE_SECONDS"); pszSeconds && *pszSeconds)
