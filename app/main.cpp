@@ -1,6 +1,6 @@
 // UbPelvar: the terminal. PELVAR_SMOKE_SECONDS (a whole number) makes it save its main window as
 // "UbPelvar.png" into PELVAR_SCREENSHOT_DIR after that many seconds and close itself, for the
-// unattended start check of scripts/run.
+// unattended start check of scripts/run; such a run leaves the login frame as a guest.
 #include "platform/win/GuiTesting.h"
 #include "quotes/BlockGrid.h"
 #include "shell/PelvarApp.h"
@@ -12,6 +12,9 @@ namespace
 {
 
 constexpr UINT_PTR kSmokeTimer = 0x5E0C;
+// The dialog template of the login frame.
+constexpr UINT kLoginFrame = 103;
+constexpr int kGuestButton = 1360;
 
 void CALLBACK OnSmokeTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
 {
@@ -36,6 +39,18 @@ public:
             if (m_pMainWnd && nSeconds > 0)
                 ::SetTimer(m_pMainWnd->GetSafeHwnd(), kSmokeTimer,
                            static_cast<UINT>(nSeconds) * 1000, &OnSmokeTimer);
+            // Nobody types in a smoke run: the login frame is left through its "游客登录"
+            // button, so that the run reaches the data server and the pages show its quotes.
+            pelvar::SetModalAnswerer(
+                [](const pelvar::ModalRequest& request, INT_PTR& nResult)
+                {
+                    if (request.kind != pelvar::ModalKind::Dialog || request.id != kLoginFrame)
+                        return false;
+                    ::SendMessage(request.hwnd, WM_COMMAND, MAKEWPARAM(kGuestButton, BN_CLICKED),
+                                  0);
+                    nResult = IDCANCEL;
+                    return true;
+                });
         }
         return TRUE;
     }
