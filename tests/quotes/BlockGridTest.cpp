@@ -429,6 +429,48 @@ TEST_F(BlockGridTest, AListMadeBeforeTheGoodsTableFillsWhenTheTableIsReady)
     m_pBlock->_DeleteSocketData();
 }
 
+TEST_F(BlockGridTest, StaleAndDamagedRepliesLeaveTheRows)
+{
+    KeepingNetwork net;
+    m_context.m_pNetwork = &net;
+    SaveGroup("主要指数", {1, 1399001, 300});
+    Make(Params(GROUP_CATEGORY_USER, "主要指数"));
+    CDS_GridData* pReq = m_pBlock->m_pRequest;
+    ASSERT_NE(pReq, nullptr);
+    CBuffer written;
+    ASSERT_TRUE(pReq->WriteRequest(written)); // sequence 1
+    auto feed = [&](const std::string& body)
+    {
+        const BYTE head[16] = {};
+        CBuffer in;
+        in.Write(body.data(), static_cast<UINT>(body.size()));
+        pReq->ReadReply(head, in);
+        m_pBlock->OnSockDataRefreshed(pReq);
+    };
+    const std::vector<DWORD> before = {1, 1399001, 300};
+    auto rows = [&]
+    {
+        std::vector<DWORD> v;
+        for (CGoods* p : m_pBlock->m_arrRows)
+            v.push_back(p ? p->GetID() : 0);
+        return v;
+    };
+    // A page of another send, a cut page and rows that do not decode.
+    feed(testkit::QuoteListService::PageReply(7, 0, 1, 0, {600000}));
+    EXPECT_EQ(rows(), before);
+    std::string cut = testkit::QuoteListService::PageReply(1, 0, 3, 0, {300, 1, 1399001});
+    cut.resize(cut.size() - 6);
+    feed(cut);
+    EXPECT_EQ(rows(), before);
+    feed(std::string("\x02\x01\x00\x01\x00\x01\x00\x00\x00\xFF\xFF\xFF", 12));
+    EXPECT_EQ(rows(), before);
+    // A whole page of this send reorders them.
+    feed(testkit::QuoteListService::PageReply(1, 0, 3, 0, {300, 1, 1399001}));
+    EXPECT_EQ(rows(), (std::vector<DWORD>{300, 1, 1399001}));
+    m_context.m_pNetwork = nullptr;
+    m_pBlock->_DeleteSocketData();
+}
+
 // ---- Against the test server ----------------------------------------------------------------
 
 class BlockGridServerTest : public BlockGridTest
