@@ -265,12 +265,13 @@ BOOL CDS_GridData::WriteRequest(CBuffer& buffer)
     return TRUE;
 }
 
-void ReadGridPage(CBuffer& buffer, std::vector<CGoods*>& arrResult, short& nTotal, short& nFirst)
+void ReadGridPage(CBuffer& buffer, std::vector<CGoods*>& arrResult, short& nTotal, short& nFirst,
+                  int nMaxRows)
 {
     const int nExtra = buffer.ReadChar();
     nTotal = buffer.ReadShort();
     nFirst = buffer.ReadShort();
-    const int nCount = std::min<int>(buffer.ReadShort(), GRID_MAX_PAGE_ROWS);
+    const int nCount = std::min<int>(buffer.ReadShort(), nMaxRows);
     int nSkip = 0;
     if (nExtra >= 1)
         nSkip += 2;
@@ -306,7 +307,10 @@ int CDS_GridData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
                 return GetStatus();
             }
             m_cNotPage = 0;
-            ReadGridPage(buffer, m_arrResult, m_nTotal, m_nFirst);
+            // As many rows as were asked for: a tall grid asks up to 200.
+            ReadGridPage(buffer, m_arrResult, m_nTotal, m_nFirst,
+                         std::max(GetRowsToAsk(), GRID_MAX_PAGE_ROWS));
+            ++m_wPages;
             if (m_cOneShot)
                 SetStatus(4);
             return GetStatus();

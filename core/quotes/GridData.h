@@ -21,7 +21,7 @@
 class CBuffer;
 class CGoods;
 
-// Rows asked for at most, and taken from one sorted page at most.
+// Rows asked for at most; rows taken from one sorted page unless the request asked for more.
 #define GRID_MAX_ROWS 200
 #define GRID_MAX_PAGE_ROWS 100
 // Goods ids sent for the goods list of a group at most.
@@ -63,6 +63,7 @@ public:
     BYTE m_cDoubleRows = 0;
     std::vector<CGoods*> m_arrGoods; // the explicit list
     BYTE m_cNotPage = 0;             // the last reply was not a sorted page
+    WORD m_wPages = 0;               // sorted pages taken (the total is known after the first)
     BYTE m_cOneShot = 0;             // cancelled (status 4) after its first sorted page
     WORD m_wSequence = 0;            // of the last send
 
@@ -127,10 +128,11 @@ struct CGridRowOptions
 void ReadGridRowUpdates(CBuffer& buffer, CSortArray<CGoodsDynamic>& arrRows,
                         const CGridRowOptions& options);
 
-// Reads a sorted page after the reply's kind and sequence: the goods of at most 100 rows
+// Reads a sorted page after the reply's kind and sequence: the goods of at most nMaxRows rows
 // (created when missing) into arrResult, the total and the first index; further rows are left
 // unread.
-void ReadGridPage(CBuffer& buffer, std::vector<CGoods*>& arrResult, short& nTotal, short& nFirst);
+void ReadGridPage(CBuffer& buffer, std::vector<CGoods*>& arrResult, short& nTotal, short& nFirst,
+                  int nMaxRows = GRID_MAX_PAGE_ROWS);
 
 // The goods set of a grid-style request as an id list: u16 count (capped at nMax, and at
 // 65535 in any case, with a log line) and the ids. Returns the count written.

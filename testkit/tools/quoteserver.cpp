@@ -89,8 +89,8 @@ int main(int argc, char** argv)
     std::printf("market: seed %llu, trading date %u, %zu goods\n", seed,
                 static_cast<unsigned>(market.TradingDate()), market.Goods().size());
     std::fflush(stdout);
-    // Today's minutes, lists, queues and trades go on forming: push them to the clients every
-    // few seconds.
+    // Today's minutes, lists, queues, trades and quote lists go on forming: push them to the
+    // clients every few seconds.
     for (;;)
     {
         const struct timespec wait = {5, 0};
@@ -100,6 +100,7 @@ int main(int argc, char** argv)
         lists.PushLists();
         depth.PushQueues();
         depth.PushPriceVolumes();
+        quoteLists.PushGrids();
     }
     server.Stop();
     return 0;

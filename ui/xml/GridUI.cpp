@@ -780,6 +780,19 @@ bool CGridUI::OnLButtonUp(UINT nFlags, POINT pt)
     return bUsed;
 }
 
+void CGridUI::EndDrags()
+{
+    if (m_bMovingColumn || m_bRowDragging)
+        ::ClipCursor(nullptr);
+    m_bResizing = 0;
+    m_bMovingColumn = 0;
+    m_bHeaderPressed = 0;
+    m_nPressedColumn = -1;
+    m_bRowPressed = 0;
+    m_bRowDragging = 0;
+    Invalidate();
+}
+
 bool CGridUI::OnLButtonDblClk(POINT pt)
 {
     for (int i = 0; i < static_cast<int>(m_rowRects.size()); ++i)

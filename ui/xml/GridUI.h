@@ -74,6 +74,9 @@ public:
     void OnKeyDown(UINT nVirtKey);
     void OnKeyUp(UINT nVirtKey);
     void OnScroll(CScrollBarUI* pBar, int nPos) override;
+    // Ends every column resize, column move and row drag without acting on it (the host lost
+    // the focus) and frees the cursor.
+    void EndDrags();
 
     RECT GetHeaderCellRect(int nCol) const;
     // Empty when the row is not on the page.

@@ -327,6 +327,28 @@ TEST_F(QuoteListTest, SortedPageKeepsAHundredRowsAndLeavesTheRest)
     EXPECT_EQ(2, grid.GetStatus());
 }
 
+TEST_F(QuoteListTest, ASortedPageKeepsTheRowsATallGridAskedFor)
+{
+    std::vector<uint32_t> ids;
+    for (uint32_t i = 0; i < 260; ++i)
+        ids.push_back(MakeGoodsID(MARKET_SH, 600000 + i));
+    struct
+    {
+        short asked;
+        size_t kept;
+    } const cases[] = {{150, 150}, {200, 200}, {260, 200}, {30, 100}};
+    for (const auto& c : cases)
+    {
+        CDS_GridData grid;
+        grid.m_nRows = c.asked;
+        WriteBody(grid);
+        EXPECT_EQ(0, grid.m_wPages);
+        requesttest::Feed(grid, QuoteListService::PageReply(1, 0, 900, 0, ids));
+        EXPECT_EQ(c.kept, grid.m_arrResult.size()) << c.asked;
+        EXPECT_EQ(1, grid.m_wPages);
+    }
+}
+
 TEST_F(QuoteListTest, APageOfAnEarlierSendIsDroppedAndAOneShotEnds)
 {
     CDS_GridData grid;
@@ -335,6 +357,7 @@ TEST_F(QuoteListTest, APageOfAnEarlierSendIsDroppedAndAOneShotEnds)
     requesttest::Feed(grid, QuoteListService::PageReply(1, 0, 5, 0, {600000, 600001}));
     EXPECT_TRUE(grid.m_arrResult.empty());
     EXPECT_EQ(0, grid.m_nTotal);
+    EXPECT_EQ(0, grid.m_wPages); // no page taken: an owner knows no total yet
     requesttest::Feed(grid, QuoteListService::PageReply(2, 0, 5, 0, {600002}));
     ASSERT_EQ(1u, grid.m_arrResult.size());
     EXPECT_EQ(2, grid.GetStatus());
