@@ -93,10 +93,14 @@ long ResidentKilobytes()
     return -1;
 }
 
+// 1,000 message boxes answered at once, under the hook (state.range(0) 1) or without it (0),
+// so that what the skins keep shows beside what the boxes themselves leave.
 void BM_ThousandMessageBoxes(benchmark::State& state)
 {
     SetUpSkins();
-    InstallStandardSkins(BenchTheme());
+    const bool bSkinned = state.range(0) != 0;
+    if (bSkinned)
+        InstallStandardSkins(BenchTheme());
     pelvar::ScopedModalAnswerer answer(
         [](const pelvar::ModalRequest&, INT_PTR& result)
         {
@@ -107,14 +111,16 @@ void BM_ThousandMessageBoxes(benchmark::State& state)
     for (auto _ : state)
         for (int i = 0; i < 1000; ++i)
             ::MessageBox(nullptr, "认证失败或认证已经过期，请重新登录。", "UbPelvar", MB_OK);
+    const long nEndKb = ResidentKilobytes();
     state.counters["skin_objects"] = static_cast<double>(GetSkinObjectList().GetCount());
-    state.counters["rss_growth_kb"] = static_cast<double>(ResidentKilobytes() - nStartKb);
-    std::printf("after %lld message boxes: %lld skin objects listed, resident %ld kB (%+ld kB)\n",
-                static_cast<long long>(state.iterations()) * 1000,
-                static_cast<long long>(GetSkinObjectList().GetCount()), ResidentKilobytes(),
-                ResidentKilobytes() - nStartKb);
+    state.counters["rss_growth_kb"] = static_cast<double>(nEndKb - nStartKb);
+    std::printf(
+        "after %lld message boxes %s: %lld skin objects listed, resident %ld kB (%+ld kB)\n",
+        static_cast<long long>(state.iterations()) * 1000,
+        bSkinned ? "under the hook" : "without it",
+        static_cast<long long>(GetSkinObjectList().GetCount()), nEndKb, nEndKb - nStartKb);
     RemoveStandardSkins();
 }
-BENCHMARK(BM_ThousandMessageBoxes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandMessageBoxes)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
