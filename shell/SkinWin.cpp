@@ -595,7 +595,9 @@ LRESULT CSkinWin::HandleMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE:
         m_bActive = wParam == WA_ACTIVE || wParam == WA_CLICKACTIVE;
         PaintNonClient();
-        return 0;
+        // Passed on all the same: the dialog's own handling gives the keyboard back to the
+        // control that had it, or to the first one.
+        return CallDefault();
     case WM_SETTEXT:
     {
         CallDefault();

@@ -733,6 +733,18 @@ TEST_F(StandardSkinsTest, CloseButtonClosesAndDisabledMaximiseDoesNothing)
     EXPECT_EQ(log.commands, (std::vector<std::pair<int, int>>{{IDCANCEL, BN_CLICKED}}));
 }
 
+TEST_F(StandardSkinsTest, ActivatingASkinnedDialogGivesAControlTheKeyboard)
+{
+    InstallStandardSkins(BuiltTheme("blue").c_str());
+    HWND hDlg = MakeDialog(ControlsTemplate("设置", WS_POPUP | WS_CAPTION | WS_SYSMENU));
+    ASSERT_NE(SkinOf<CSkinWin>(hDlg), nullptr);
+    ::ShowWindow(hDlg, SW_SHOW);
+    ::SetActiveWindow(hDlg);
+    pelvar::ProcessPendingEvents();
+    EXPECT_TRUE(::IsChild(hDlg, ::GetFocus()));
+    EXPECT_TRUE(SkinOf<CSkinWin>(hDlg)->m_bActive);
+}
+
 TEST_F(StandardSkinsTest, WithoutSystemMenuThereIsNoCloseButton)
 {
     InstallStandardSkins(BuiltTheme("blue").c_str());
