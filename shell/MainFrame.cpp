@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "core/base/AppPath.h"
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "core/net/ServerListManager.h"
@@ -9,6 +10,7 @@
 #include "core/quotes/ValueDataManager.h"
 #include "platform/win/Time.h"
 #include "platform/wqc/Network.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
 #include "shell/ShellHooks.h"
 #include "ui/controls/NewMenu.h"
@@ -24,6 +26,7 @@
 #include "shell/KeyBoardData.h"
 #include "shell/DlgDownloadWnd.h"
 #include "shell/ShellMessages.h"
+#include "shell/StandardSkins.h"
 #include "shell/UAClient.h"
 #include "shell/ViewCaption.h"
 #include "shell/ViewStatus.h"
@@ -240,6 +243,15 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+namespace
+{
+// "theme.ini" in the current template's window image folder.
+CString StandardSkinThemePath()
+{
+    return GetSkinWindowImagePath(CResourceManager::getInstance()->GetTemplateName()) + "theme.ini";
+}
+} // namespace
+
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     // These carry pointers into this process: from another process they would make the
@@ -255,6 +267,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
                                          static_cast<unsigned>(dwPid));
         });
 
+    // Dialogs made from here on get the skins of standard windows.
+    InstallStandardSkins(StandardSkinThemePath());
     // The panes paint from the skin caches, so they are filled before the panes exist.
     LoadSkinColors();
     LoadSkinFonts();
@@ -343,8 +357,7 @@ void CMainFrame::OnDestroy()
     ::UnregisterHotKey(m_hWnd, kHotKeyId);
     // The uploader is told to end while the window system still runs, not at process exit.
     ua::CUAClient::GetInstance().Stop();
-    if (GetShellHooks().removeStandardSkins)
-        GetShellHooks().removeStandardSkins();
+    RemoveStandardSkins();
     IHttpClient::Destory();
     SetDownloadWindowFactory(nullptr);
     if (IDownloadWindow* pDownload = CDlgDownload::GetInstance()->GetWindow())
@@ -381,6 +394,7 @@ CXPageController* CMainFrame::GetPageController() const
 
 void CMainFrame::ApplySkin()
 {
+    ApplySkinTheme(StandardSkinThemePath());
     if (m_pViewStock)
         m_pViewStock->OnChangeSkin();
     if (m_pViewCaption)

@@ -23,6 +23,7 @@
 #include "shell/MainFrame.h"
 #include "shell/ShellHooks.h"
 #include "shell/SkinPack.h"
+#include "shell/StandardSkins.h"
 
 #include <initializer_list>
 
@@ -185,8 +186,7 @@ int CPelvarApp::ExitInstance()
         ShellHooks& hooks = GetShellHooks();
         if (hooks.saveIndicatorColors)
             hooks.saveIndicatorColors();
-        if (hooks.removeStandardSkins)
-            hooks.removeStandardSkins();
+        RemoveStandardSkins();
         CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CPelvarApp::ExitInstance\r\n");
         CDebugger::GetInstance().StopAndWait();
         CSystemInfo::GetInstance().Save();

@@ -34,8 +34,7 @@ struct ShellHooks
     // window exists: loadIndicatorFiles (the indicator, parameter, combination and common
     // files), after the skin openDiagnosisStore, after the block groups loadLaterStores (the
     // indicator catalogue with its colours, the screening cache, the news state, the signature
-    // tips). At shut-down: saveIndicatorColors first, removeStandardSkins next (the skins of
-    // standard windows and their hook), closeEarlyStores after the settings (the news
+    // tips). At shut-down: saveIndicatorColors first, closeEarlyStores after the settings (the news
     // prefetcher, the diagnosis store), saveLaterStores after the goods file (the screening
     // cache), then, after the system tip window and the suspension list, deleteExitPopups (the
     // news reader, the download dialog, the trigger tip and the watchlist tip, where they
@@ -44,7 +43,6 @@ struct ShellHooks
     std::function<void()> openDiagnosisStore;
     std::function<void()> loadLaterStores;
     std::function<void()> saveIndicatorColors;
-    std::function<void()> removeStandardSkins;
     std::function<void()> closeEarlyStores;
     std::function<void()> saveLaterStores;
     std::function<void()> deleteExitPopups;

@@ -172,26 +172,48 @@ CString ExtractFileName(const CString& strPath)
     return strPath.Mid(nPos + 1);
 }
 
+namespace
+{
+bool IsThemeSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+} // namespace
+
+CString ReadThemeToken(const char*& pszCursor)
+{
+    CString strToken;
+    if (pszCursor == nullptr)
+        return strToken;
+    const char* p = pszCursor;
+    while (*p != '\0' && !IsThemeSeparator(*p))
+    {
+        const auto lead = static_cast<unsigned char>(p[0]);
+        const auto trail = static_cast<unsigned char>(p[1]);
+        // A lead byte with its trail byte is one character: its second byte is never cut off.
+        const int nLength = (lead > 128 && trail >= 64) ? 2 : 1;
+        strToken += CString(p, nLength);
+        p += nLength;
+    }
+    strToken.Trim(" \t\r\n");
+    if (*p != '\0')
+        ++p;
+    pszCursor = p;
+    return strToken;
+}
+
 COLORREF ReadThemeColor(const char* pszSection, const char* pszKey, const CString& strFile,
                         COLORREF clrDefault)
 {
     char szValue[1001] = {0};
     GetPrivateProfileString(pszSection, pszKey, "", szValue, 1000, strFile);
-    CString strValue(szValue);
-    if (strValue.IsEmpty())
+    if (szValue[0] == '\0')
         return clrDefault;
+    const char* pszCursor = szValue;
     int rgb[3] = {0, 0, 0};
-    int nStart = 0;
-    for (int i = 0; i < 3; ++i)
-    {
-        CString strToken = strValue.Tokenize(" \t\n", nStart);
-        if (nStart < 0)
-            break;
-        strToken.Trim();
-        rgb[i] = atoi(strToken);
-    }
-    return static_cast<COLORREF>((rgb[0] & 0xFF) | ((rgb[1] & 0xFF) << 8) |
-                                 ((rgb[2] & 0xFF) << 16));
+    for (int& value : rgb)
+        value = atoi(ReadThemeToken(pszCursor));
+    return RGB(rgb[0] & 0xFF, rgb[1] & 0xFF, rgb[2] & 0xFF);
 }
 
 void LoadSkinColors()

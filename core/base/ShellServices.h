@@ -47,8 +47,13 @@ CString ExtractFolderPath(const CString& strPath);
 // The part after the last backslash or slash; the whole path when it has neither.
 CString ExtractFileName(const CString& strPath);
 
-// A colour "red green blue" (decimal numbers separated by blanks, tabs or line feeds) from an
-// INI file; the default when the value is empty or missing. A missing number counts 0.
+// Cuts the next token off a theme value: the characters up to the first blank, tab or line
+// break (a double-byte character is copied whole), trimmed, and moves the cursor past that one
+// separator (to the end when there is none). Two separators in a row give an empty token.
+CString ReadThemeToken(const char*& pszCursor);
+// A colour "red green blue" from an INI file: three tokens (ReadThemeToken), each read with atoi
+// and cut to its low byte; the default when the value is empty or missing. A token that is not
+// a number, or is missing or empty, counts 0: "0,0,255" is black, "0  0 255" black as well.
 COLORREF ReadThemeColor(const char* pszSection, const char* pszKey, const CString& strFile,
                         COLORREF clrDefault);
 

@@ -21,7 +21,7 @@ struct ModalRequest
 {
     ModalKind kind;
     UINT id;             // dialog template id (0 for a message box or a template-less dialog)
-    HWND hwnd;           // the dialog window; null for a message box
+    HWND hwnd;           // the dialog window (a message box's too, made but not shown yet)
     std::string text;    // message box text (GBK)
     std::string caption; // message box caption (GBK)
     UINT type;           // MB_* flags of a message box

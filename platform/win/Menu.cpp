@@ -575,3 +575,61 @@ BOOL CMenu::TrackPopupMenuEx(UINT fuFlags, int x, int y, CWnd* pWnd, LPTPMPARAMS
 {
     return ::TrackPopupMenuEx(m_hMenu, fuFlags, x, y, CWnd::SafeHwnd(pWnd), lptpm);
 }
+
+// ---- the system menu ----
+
+namespace
+{
+
+std::map<HWND, HMENU>& SystemMenus()
+{
+    static std::map<HWND, HMENU> menus;
+    return menus;
+}
+
+} // namespace
+
+HMENU GetSystemMenu(HWND hWnd, BOOL bRevert)
+{
+    auto& menus = SystemMenus();
+    // Copies of destroyed windows go here rather than in the window layer's teardown.
+    for (auto it = menus.begin(); it != menus.end();)
+    {
+        if (::IsWindow(it->first))
+            ++it;
+        else
+        {
+            ::DestroyMenu(it->second);
+            it = menus.erase(it);
+        }
+    }
+    auto it = menus.find(hWnd);
+    if (bRevert)
+    {
+        if (it != menus.end())
+        {
+            ::DestroyMenu(it->second);
+            menus.erase(it);
+        }
+        return nullptr;
+    }
+    if (it != menus.end())
+        return it->second;
+    if (!::IsWindow(hWnd))
+        return nullptr;
+    HMENU hMenu = ::CreatePopupMenu();
+    ::AppendMenu(hMenu, MF_STRING, SC_RESTORE, "还原(&R)");
+    ::AppendMenu(hMenu, MF_STRING, SC_MOVE, "移动(&M)");
+    ::AppendMenu(hMenu, MF_STRING, SC_SIZE, "大小(&S)");
+    ::AppendMenu(hMenu, MF_STRING, SC_MINIMIZE, "最小化(&N)");
+    ::AppendMenu(hMenu, MF_STRING, SC_MAXIMIZE, "最大化(&X)");
+    ::AppendMenu(hMenu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenu(hMenu, MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4");
+    menus[hWnd] = hMenu;
+    return hMenu;
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const
+{
+    return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert));
+}

@@ -138,6 +138,11 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND 
                     const RECT* prcRect);
 BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS lptpm);
 BOOL EndMenu();
+// The window's copy of the system menu (restore, move, size, minimise, maximise, close with
+// the SC_* commands), made on first use (also for a window whose style lacks WS_SYSMENU now, as
+// a skinned frame's does); null for no window. bRevert TRUE drops the copy (and answers null),
+// so that the next call makes a fresh one.
+HMENU GetSystemMenu(HWND hWnd, BOOL bRevert);
 
 class CWnd;
 

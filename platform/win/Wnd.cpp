@@ -29,7 +29,7 @@ WndMaps& Maps()
     return maps;
 }
 
-thread_local std::vector<MSG> t_messages;
+thread_local _AFX_THREAD_STATE t_threadState;
 thread_local CWnd* t_pWndInit = nullptr;
 thread_local HHOOK t_createHook = nullptr;
 
@@ -206,24 +206,29 @@ LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgro
     return name.c_str();
 }
 
+_AFX_THREAD_STATE* AfxGetThreadState()
+{
+    return &t_threadState;
+}
+
 const MSG* AfxGetCurrentMessage()
 {
-    static const MSG none{};
-    return t_messages.empty() ? &none : &t_messages.back();
+    return &t_threadState.m_lastSentMsg;
 }
 
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
-    MSG m{};
-    m.hwnd = hWnd;
-    m.message = nMsg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    t_messages.push_back(m);
-    struct Pop
+    _AFX_THREAD_STATE* pState = AfxGetThreadState();
+    struct Restore
     {
-        ~Pop() { t_messages.pop_back(); }
-    } pop;
+        _AFX_THREAD_STATE* pState;
+        MSG saved;
+        ~Restore() { pState->m_lastSentMsg = saved; }
+    } restore{pState, pState->m_lastSentMsg};
+    pState->m_lastSentMsg.hwnd = hWnd;
+    pState->m_lastSentMsg.message = nMsg;
+    pState->m_lastSentMsg.wParam = wParam;
+    pState->m_lastSentMsg.lParam = lParam;
     return pWnd->WindowProc(nMsg, wParam, lParam);
 }
 

@@ -7,6 +7,7 @@
 
 class CDC;
 class CFont;
+class CMenu;
 class CFrameWnd;
 class CDataExchange;
 struct tagDLGTEMPLATE;
@@ -21,6 +22,16 @@ HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 // The message being handled on this thread (what CWnd::Default passes on).
 const MSG* AfxGetCurrentMessage();
+
+// The per-thread state of the window layer: the record of the message being sent to a window
+// procedure now. AfxCallWndProc saves it, stores its message and restores it on return, so a
+// message sent from inside a handler leaves the outer message in place afterwards; other
+// window procedures of the program may do the same to make CWnd::Default see their message.
+struct _AFX_THREAD_STATE
+{
+    MSG m_lastSentMsg{};
+};
+_AFX_THREAD_STATE* AfxGetThreadState();
 
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDW_PANE_LAST 0xE9FF
@@ -237,6 +248,7 @@ public:
     }
     CWnd* GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
     CWnd* GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
+    CMenu* GetSystemMenu(BOOL bRevert) const;
     UINT IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
     void CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
     void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)

@@ -2,10 +2,12 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/goods/GroupFile.h"
+#include "platform/win/DialogTemplate.h"
 #include "platform/win/GuiApplication.h"
 #include "shell/MainFrame.h"
 #include "shell/PelvarApp.h"
 #include "shell/ShellHooks.h"
+#include "shell/StandardSkins.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +33,6 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
     hooks.openDiagnosisStore = [&] { before("diagnosis"); };
     hooks.loadLaterStores = [&] { before("later stores"); };
     hooks.saveIndicatorColors = [&] { calls.push_back("indicator colours"); };
-    hooks.removeStandardSkins = [&] { calls.push_back("standard skins"); };
     hooks.closeEarlyStores = [&]
     {
         // The settings are written before the stores.
@@ -52,16 +53,25 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
         EXPECT_TRUE(GroupExists("自定义板块", "主要指数"));
         EXPECT_TRUE(GroupExists("自定义板块", "自选股"));
 
+        // The main window's creation points the standard skins at the template's theme file.
+        EXPECT_TRUE(GetSkinThemePath().Right(9) == "theme.ini");
+
         app.m_pMainWnd->DestroyWindow();
         app.m_pMainWnd = nullptr;
         EXPECT_EQ(GetMainFrameHwnd(), nullptr);
+        // Its destruction removed the standard skins: a dialog made now keeps its plain frame.
+        EXPECT_TRUE(GetSkinObjectList().IsEmpty());
+        pelvar::DialogTemplate plain;
+        plain.caption = "提示";
+        HWND hDialog = pelvar::CreateDialogFromTemplate(plain, nullptr, nullptr, 0);
+        ASSERT_NE(hDialog, nullptr);
+        EXPECT_TRUE(GetSkinObjectList().IsEmpty());
+        ::DestroyWindow(hDialog);
         app.ExitInstance();
     }
-    // The main window removes the standard skins when it is destroyed, shut-down once more.
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"indicator files", "diagnosis", "later stores",
-                                        "standard skins", "indicator colours", "standard skins",
-                                        "early stores", "later stores saved", "exit popups"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"indicator files", "diagnosis", "later stores",
+                                               "indicator colours", "early stores",
+                                               "later stores saved", "exit popups"}));
     hooks = ShellHooks();
     pelvar::SetAppPathOverride("");
 }

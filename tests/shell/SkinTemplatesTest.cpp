@@ -434,11 +434,12 @@ TEST(SkinDescription, FaultsNameTheirPlace)
     }
 }
 
-// Pictures that windows draw with the colour key RGB(5, 3, 94) are opaque and have no edge pixels
-// half way between the key and the shape.
+// Pictures that windows draw with a colour key (RGB(5, 3, 94), or magenta for the caption
+// buttons of the theme file) are opaque and have no edge pixels half way between the key and
+// the shape.
 TEST_F(SkinTemplatesTest, KeyedPicturesAreOpaqueWithHardEdges)
 {
-    int nKeyed = 0, nKeyPixels = 0;
+    int nKeyed = 0, nKeyPixels = 0, nMagentaKeyed = 0;
     for (const auto& t : Desc().templates)
         for (const auto& [key, recipe] : Desc().images)
         {
@@ -446,9 +447,17 @@ TEST_F(SkinTemplatesTest, KeyedPicturesAreOpaqueWithHardEdges)
                 continue;
             SCOPED_TRACE(t.name + " " + key);
             ++nKeyed;
+            const bool bMagenta = recipe.rfind("key magenta", 0) == 0;
+            nMagentaKeyed += bMagenta;
+            const int keyR = bMagenta ? 255 : 5, keyG = bMagenta ? 0 : 3,
+                      keyB = bMagenta ? 255 : 94;
+            bool bTheme = false;
+            for (const auto& k : Desc().keys)
+                bTheme = bTheme || (k.key == key && k.kind == "theme");
+            const auto file = bTheme ? Out() / t.name / "image" / "window" / (key + ".png")
+                                     : Out() / t.name / "image" / (key + ".png");
             CImage image;
-            ASSERT_TRUE(SUCCEEDED(
-                image.Load((Out() / t.name / "image" / (key + ".png")).string().c_str())));
+            ASSERT_TRUE(SUCCEEDED(image.Load(file.string().c_str())));
             int nNearKey = 0, nTranslucent = 0;
             for (int y = 0; y < image.GetHeight(); ++y)
             {
@@ -456,10 +465,10 @@ TEST_F(SkinTemplatesTest, KeyedPicturesAreOpaqueWithHardEdges)
                 for (int x = 0; x < image.GetWidth(); ++x, row += 4)
                 {
                     nTranslucent += image.HasAlphaChannel() && row[3] != 255;
-                    const COLORREF c = RGB(row[2], row[1], row[0]);
-                    if (c == RGB(5, 3, 94))
+                    if (row[2] == keyR && row[1] == keyG && row[0] == keyB)
                         ++nKeyPixels;
-                    else if (std::abs(row[2] - 5) + std::abs(row[1] - 3) + std::abs(row[0] - 94) <
+                    else if (std::abs(row[2] - keyR) + std::abs(row[1] - keyG) +
+                                 std::abs(row[0] - keyB) <
                              40)
                         ++nNearKey;
                 }
@@ -469,4 +478,6 @@ TEST_F(SkinTemplatesTest, KeyedPicturesAreOpaqueWithHardEdges)
         }
     EXPECT_GT(nKeyed, 0);
     EXPECT_GT(nKeyPixels, 0);
+    // The five caption buttons in each template.
+    EXPECT_EQ(nMagentaKeyed, 5 * static_cast<int>(Desc().templates.size()));
 }

@@ -404,10 +404,13 @@ void PaintFrame(Pixels& p, const Box& box, const std::string& recipe, const Fram
         }
         else if (op == "key")
         {
+            // The window's key colour, or a palette colour taken exactly (no state change).
+            const Rgb key =
+                a.size() > 1 ? StateColour(pal, a[1], FrameState{}) : Rgb{5, 3, 94, 255};
             g_bHardEdges = true;
             for (int y = int(box.y0); y < int(box.y1); ++y)
                 for (int x = int(box.x0); x < int(box.x1); ++x)
-                    p.at(x, y) = Rgb{5, 3, 94, 255};
+                    p.at(x, y) = key;
         }
         else if (op == "fill")
         {

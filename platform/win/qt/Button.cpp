@@ -324,8 +324,10 @@ LRESULT ButtonControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         m_captured = true;
         if (GetFocus() != m_hwnd)
             SetFocus(m_hwnd);
+        // The pushed state travels as BM_SETSTATE through the window's procedure, as on
+        // Windows, so a subclass that keeps it from the control also keeps the click.
         if (Alive())
-            SetPushed(true);
+            SendMessage(m_hwnd, BM_SETSTATE, TRUE, 0);
         return 0;
     case WM_MOUSEMOVE:
         if (m_captured)
@@ -333,7 +335,8 @@ LRESULT ButtonControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
             POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             RECT rc;
             GetClientRect(m_hwnd, &rc);
-            SetPushed(PtInRect(&rc, pt));
+            if (PtInRect(&rc, pt) != (m_pushed ? TRUE : FALSE))
+                SendMessage(m_hwnd, BM_SETSTATE, PtInRect(&rc, pt), 0);
         }
         return 0;
     case WM_LBUTTONUP:
@@ -341,7 +344,10 @@ LRESULT ButtonControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         {
             m_captured = false;
             bool clicked = m_pushed;
-            SetPushed(false);
+            if (m_pushed)
+                SendMessage(m_hwnd, BM_SETSTATE, FALSE, 0);
+            if (!Alive())
+                return 0;
             if (GetCapture() == m_hwnd)
                 ReleaseCapture();
             if (clicked && Alive())
@@ -359,15 +365,18 @@ LRESULT ButtonControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         if (wParam == VK_SPACE && !m_spaceDown)
         {
             m_spaceDown = true;
-            SetPushed(true);
+            SendMessage(m_hwnd, BM_SETSTATE, TRUE, 0);
         }
         return 0;
     case WM_KEYUP:
         if (wParam == VK_SPACE && m_spaceDown)
         {
             m_spaceDown = false;
-            SetPushed(false);
-            Click();
+            const bool clicked = m_pushed;
+            if (m_pushed)
+                SendMessage(m_hwnd, BM_SETSTATE, FALSE, 0);
+            if (clicked && Alive())
+                Click();
         }
         return 0;
     case WM_CHAR:

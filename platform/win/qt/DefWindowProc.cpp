@@ -42,7 +42,114 @@ HCURSOR SizeCursor(int ht)
     return nullptr;
 }
 
+constexpr int kDlgBorder = 3;
+constexpr int kDlgCaption = 22;
+
+bool HasDefaultDialogFrame(const WindowRec* w)
+{
+    return !(w->style & WS_CHILD) && (w->style & WS_CAPTION) == WS_CAPTION && w->cls &&
+           w->cls->key == "#32770";
+}
+
+// The close box of the plain caption, in window coordinates (empty without a system menu).
+QRect DefaultCloseBox(const WindowRec* w)
+{
+    if (!(w->style & WS_SYSMENU))
+        return QRect();
+    const int size = kDlgCaption - 4;
+    return QRect(w->rect.width() - kDlgBorder - 2 - size, kDlgBorder + 2, size, size);
+}
+
+void PaintDefaultDialogFrame(HWND hWnd, const WindowRec* w)
+{
+    HDC dc = GetWindowDC(hWnd);
+    if (!dc)
+        return;
+    const int cx = w->rect.width(), cy = w->rect.height();
+    const bool active = w->ncActive;
+    auto fill = [dc](int x, int y, int width, int height, COLORREF c)
+    {
+        RECT rc{x, y, x + width, y + height};
+        HBRUSH br = CreateSolidBrush(c);
+        FillRect(dc, &rc, br);
+        DeleteObject(br);
+    };
+    const COLORREF face = GetSysColor(COLOR_3DFACE);
+    fill(0, 0, cx, kDlgBorder, face);
+    fill(0, cy - kDlgBorder, cx, kDlgBorder, face);
+    fill(0, 0, kDlgBorder, cy, face);
+    fill(cx - kDlgBorder, 0, kDlgBorder, cy, face);
+    fill(kDlgBorder, kDlgBorder, cx - 2 * kDlgBorder, kDlgCaption,
+         GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    // An outer line, so the dialog stands apart from what lies under it.
+    HBRUSH line = CreateSolidBrush(GetSysColor(COLOR_3DDKSHADOW));
+    RECT outer{0, 0, cx, cy};
+    FrameRect(dc, &outer, line);
+    DeleteObject(line);
+
+    const COLORREF text = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+    const QRect close = DefaultCloseBox(w);
+    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, text);
+    RECT rcTitle{kDlgBorder + 6, kDlgBorder,
+                 close.isEmpty() ? cx - kDlgBorder - 4 : close.left() - 4,
+                 kDlgBorder + kDlgCaption};
+    DrawText(dc, w->text.c_str(), -1, &rcTitle,
+             DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+    if (!close.isEmpty())
+    {
+        HPEN pen = CreatePen(PS_SOLID, 2, text);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        const int m = 5;
+        MoveToEx(dc, close.left() + m, close.top() + m, nullptr);
+        LineTo(dc, close.right() - m + 1, close.bottom() - m + 1);
+        MoveToEx(dc, close.right() - m + 1, close.top() + m, nullptr);
+        LineTo(dc, close.left() + m, close.bottom() - m + 1);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+    }
+    ReleaseDC(hWnd, dc);
+}
+
+int DefaultDialogHitTest(const WindowRec* w, const QPoint& inWindow)
+{
+    const int cx = w->rect.width(), cy = w->rect.height();
+    if (DefaultCloseBox(w).contains(inWindow))
+        return HTCLOSE;
+    if (w->style & WS_THICKFRAME)
+    {
+        const bool left = inWindow.x() < kDlgBorder, right = inWindow.x() >= cx - kDlgBorder;
+        const bool top = inWindow.y() < kDlgBorder, bottom = inWindow.y() >= cy - kDlgBorder;
+        if (top)
+            return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+        if (bottom)
+            return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (left)
+            return HTLEFT;
+        if (right)
+            return HTRIGHT;
+    }
+    if (inWindow.y() >= kDlgBorder && inWindow.y() < kDlgBorder + kDlgCaption &&
+        inWindow.x() >= kDlgBorder && inWindow.x() < cx - kDlgBorder)
+        return HTCAPTION;
+    return HTBORDER;
+}
+
 } // namespace
+
+namespace pelvar::win
+{
+QMargins DefaultDialogFrame(const char* className, DWORD style)
+{
+    if ((style & WS_CHILD) || (style & WS_CAPTION) != WS_CAPTION || !className ||
+        IS_INTRESOURCE(className) || FoldName(className) != "#32770")
+        return QMargins();
+    return QMargins(kDlgBorder, kDlgBorder + kDlgCaption, kDlgBorder, kDlgBorder);
+}
+} // namespace pelvar::win
 
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
@@ -143,11 +250,28 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         }
         }
         return 0;
+    case WM_NCCALCSIZE:
+        if (HasDefaultDialogFrame(w) && lParam)
+        {
+            // The first member is the window rectangle either way; it becomes the client's.
+            RECT* rc = reinterpret_cast<RECT*>(lParam);
+            rc->left += kDlgBorder;
+            rc->top += kDlgBorder + kDlgCaption;
+            rc->right -= kDlgBorder;
+            rc->bottom -= kDlgBorder;
+        }
+        return 0;
+    case WM_NCPAINT:
+        if (HasDefaultDialogFrame(w) && HasNonClient(w))
+            PaintDefaultDialogFrame(hWnd, w);
+        return 0;
     case WM_NCHITTEST:
     {
         const QPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (QRect(ScreenOrigin(w), ClientSize(w)).contains(pt))
             return HTCLIENT;
+        if (HasDefaultDialogFrame(w) && QRect(WindowOrigin(w), w->rect.size()).contains(pt))
+            return DefaultDialogHitTest(w, pt - WindowOrigin(w));
         // A window's own frame is a border that neither moves nor sizes it.
         return QRect(WindowOrigin(w), w->rect.size()).contains(pt) ? HTBORDER : HTNOWHERE;
     }
@@ -156,6 +280,10 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             SendMessage(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
         else if (wParam >= HTLEFT && wParam <= HTBOTTOMRIGHT)
             SendMessage(hWnd, WM_SYSCOMMAND, SC_SIZE | (wParam - HTLEFT + 1), lParam);
+        return 0;
+    case WM_NCLBUTTONUP:
+        if (wParam == HTCLOSE && HasDefaultDialogFrame(w))
+            SendMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION && !(w->style & WS_CHILD) && (w->style & WS_MAXIMIZEBOX))
@@ -260,6 +388,11 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             ReleaseCapture();
         return 0;
     case WM_NCACTIVATE:
+        // The frame shows the new state; a window without one has nothing to repaint.
+        w->ncActive = wParam != 0;
+        if (HasNonClient(w))
+            RedrawWindow(hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        return TRUE;
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN:
         return TRUE;

@@ -1,14 +1,14 @@
 // Dialogs: templates, the dialog class, modal loops, keyboard navigation, message boxes.
 #include <QApplication>
 #include <QEventLoop>
-#include <QMessageBox>
-#include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "platform/win/Controls.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
@@ -155,6 +155,11 @@ HWND CreateDialogFromTemplate(const DialogTemplate& t, HWND hWndParent, DLGPROC 
     auto px = [&](int v, bool horz)
     { return horz ? (v * base.cx + 2) / 4 : (v * base.cy + 4) / 8; };
     int x = px(t.x, true), y = px(t.y, false), cx = px(t.cx, true), cy = px(t.cy, false);
+    const char* cls = t.className.empty() ? "#32770" : t.className.c_str();
+    // The template gives the client's size; a frame of the default procedure comes around it.
+    const QMargins frame = DefaultDialogFrame(cls, t.style);
+    cx += frame.left() + frame.right();
+    cy += frame.top() + frame.bottom();
     HWND owner = hWndParent;
     if (!(t.style & WS_CHILD))
     {
@@ -177,7 +182,6 @@ HWND CreateDialogFromTemplate(const DialogTemplate& t, HWND hWndParent, DLGPROC 
             y = (area.top + area.bottom - cy) / 2;
         }
     }
-    const char* cls = t.className.empty() ? "#32770" : t.className.c_str();
     HWND h = CreateWindowEx(t.exStyle, cls, t.caption.c_str(), t.style & ~WS_VISIBLE, x, y, cx, cy,
                             owner, nullptr, hInstance, nullptr);
     if (!h)
@@ -317,8 +321,8 @@ INT_PTR DialogBoxParam(HINSTANCE hInstance, LPCTSTR lpTemplateName, HWND hWndPar
     return RunDialogBox(std::move(t), id, hInstance, hWndParent, lpDialogFunc, dwInitParam);
 }
 
-INT_PTR DialogBoxIndirectParam(HINSTANCE hInstance, LPCDLGTEMPLATE hDialogTemplate,
-                               HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam)
+INT_PTR DialogBoxIndirectParam(HINSTANCE hInstance, LPCDLGTEMPLATE hDialogTemplate, HWND hWndParent,
+                               DLGPROC lpDialogFunc, LPARAM dwInitParam)
 {
     pelvar::DialogTemplate t;
     if (!pelvar::ParseDialogTemplate(hDialogTemplate, t))
@@ -598,8 +602,8 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG msg)
                     {
                         SetFocus(next);
                         // Arrowing onto a radio button checks it, as a click would.
-                        if (Win(next) && (SendMessage(next, WM_GETDLGCODE, 0, 0) &
-                                          DLGC_RADIOBUTTON))
+                        if (Win(next) &&
+                            (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
                             SendMessage(next, BM_CLICK, 0, 0);
                     }
                 }
@@ -664,89 +668,184 @@ LONG GetDialogBaseUnits()
     return MAKELONG(base.cx, base.cy);
 }
 
+namespace
+{
+
+// The message box: a "#32770" dialog of a static text and a row of buttons, laid out in
+// pixels when it starts. A click on a button ends it with the button's id.
+struct MessageBoxLayout
+{
+    std::vector<int> buttons;
+    size_t def = 0;
+};
+
+constexpr int kMsgBoxTextId = 0xFFFF;
+constexpr int kMsgBoxButtonWidth = 75, kMsgBoxButtonHeight = 23, kMsgBoxMargin = 14;
+
+INT_PTR CALLBACK MessageBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg)
+    {
+    case WM_INITDIALOG:
+    {
+        const auto* layout = reinterpret_cast<const MessageBoxLayout*>(lParam);
+        HWND text = GetDlgItem(dlg, kMsgBoxTextId);
+        char buf[4096] = {};
+        GetWindowText(text, buf, sizeof buf);
+        HDC dc = GetDC(text);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(dlg, WM_GETFONT, 0, 0)));
+        RECT rc{0, 0, 360, 0};
+        DrawText(dc, buf, -1, &rc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(text, dc);
+        const int n = static_cast<int>(layout->buttons.size());
+        const int row = n * kMsgBoxButtonWidth + (n - 1) * 8;
+        const int cx = std::max<int>(rc.right, row) + 2 * kMsgBoxMargin + 8;
+        const int cy = kMsgBoxMargin + std::max<int>(rc.bottom, 16) + 16 + kMsgBoxButtonHeight + 10;
+        MoveWindow(text, kMsgBoxMargin + 4, kMsgBoxMargin, rc.right + 4, rc.bottom, FALSE);
+        for (int i = 0; i < n; ++i)
+            if (HWND b = GetDlgItem(dlg, layout->buttons[i]))
+                MoveWindow(b, (cx - row) / 2 + i * (kMsgBoxButtonWidth + 8),
+                           cy - 10 - kMsgBoxButtonHeight, kMsgBoxButtonWidth, kMsgBoxButtonHeight,
+                           FALSE);
+        RECT rcWindow, rcClient;
+        GetWindowRect(dlg, &rcWindow);
+        GetClientRect(dlg, &rcClient);
+        const int wx = cx + (rcWindow.right - rcWindow.left) - rcClient.right;
+        const int wy = cy + (rcWindow.bottom - rcWindow.top) - rcClient.bottom;
+        RECT area;
+        HWND owner = GetWindow(dlg, GW_OWNER);
+        if (owner && IsWindowVisible(owner))
+            GetWindowRect(owner, &area);
+        else
+            SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        SetWindowPos(dlg, nullptr, (area.left + area.right - wx) / 2,
+                     (area.top + area.bottom - wy) / 2, wx, wy, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (HWND b = GetDlgItem(dlg, layout->buttons[layout->def]))
+        {
+            SendMessage(dlg, DM_SETDEFID, layout->buttons[layout->def], 0);
+            SetFocus(b);
+        }
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != kMsgBoxTextId)
+        {
+            // Escape and the close box answer Cancel only where there is such a button.
+            if (LOWORD(wParam) == IDCANCEL && !GetDlgItem(dlg, IDCANCEL))
+                return TRUE;
+            EndDialog(dlg, LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        if (GetDlgItem(dlg, IDCANCEL))
+            EndDialog(dlg, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
 {
     pelvar::EnsureGuiApplication();
-    pelvar::ModalRequest req{pelvar::ModalKind::MessageBox, 0,    nullptr, lpText ? lpText : "",
-                             lpCaption ? lpCaption : "",    uType};
-    INT_PTR answer = 0;
-    if (pelvar::TryAnswerModal(req, answer))
-        return static_cast<int>(answer);
     UINT kind = uType & MB_TYPEMASK;
-    std::vector<int> buttons;
+    MessageBoxLayout layout;
     switch (kind)
     {
     case MB_OKCANCEL:
-        buttons = {IDOK, IDCANCEL};
+        layout.buttons = {IDOK, IDCANCEL};
         break;
     case MB_ABORTRETRYIGNORE:
-        buttons = {IDABORT, IDRETRY, IDIGNORE};
+        layout.buttons = {IDABORT, IDRETRY, IDIGNORE};
         break;
     case MB_YESNOCANCEL:
-        buttons = {IDYES, IDNO, IDCANCEL};
+        layout.buttons = {IDYES, IDNO, IDCANCEL};
         break;
     case MB_YESNO:
-        buttons = {IDYES, IDNO};
+        layout.buttons = {IDYES, IDNO};
         break;
     case MB_RETRYCANCEL:
-        buttons = {IDRETRY, IDCANCEL};
+        layout.buttons = {IDRETRY, IDCANCEL};
         break;
     case MB_CANCELTRYCONTINUE:
-        buttons = {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+        layout.buttons = {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
         break;
     default:
-        buttons = {IDOK};
+        layout.buttons = {IDOK};
     }
-    size_t def = std::min<size_t>((uType & MB_DEFMASK) >> 8, buttons.size() - 1);
+    layout.def = std::min<size_t>((uType & MB_DEFMASK) >> 8, layout.buttons.size() - 1);
+    static const std::map<int, const char*> names = {{IDOK, "\xc8\xb7\xb6\xa8"},
+                                                     {IDCANCEL, "\xc8\xa1\xcf\xfb"},
+                                                     {IDABORT, "\xd6\xd0\xd6\xb9"},
+                                                     {IDRETRY, "\xd6\xd8\xca\xd4"},
+                                                     {IDIGNORE, "\xba\xf6\xc2\xd4"},
+                                                     {IDYES, "\xca\xc7"},
+                                                     {IDNO, "\xb7\xf1"},
+                                                     {IDTRYAGAIN, "\xd6\xd8\xca\xd4"},
+                                                     {IDCONTINUE, "\xbc\xcc\xd0\xf8"}};
+
+    // The box is a dialog like any other, so that the program's hooks see it being made.
+    pelvar::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    t.caption =
+        lpCaption ? lpCaption : "\xb4\xed\xce\xf3"; // "错误", as Windows titles a box without one
+    t.fontFace = "\xcb\xce\xcc\xe5";                // "宋体"
+    t.pointSize = 9;
+    pelvar::DialogItemTemplate text;
+    text.className = "Static";
+    text.text = lpText ? lpText : "";
+    text.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
+    text.id = kMsgBoxTextId;
+    t.items.push_back(text);
+    for (size_t i = 0; i < layout.buttons.size(); ++i)
+    {
+        pelvar::DialogItemTemplate b;
+        b.className = "Button";
+        b.text = names.at(layout.buttons[i]);
+        b.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
+                  (i == layout.def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | (i == 0 ? WS_GROUP : 0);
+        b.id = layout.buttons[i];
+        t.items.push_back(b);
+    }
+    HWND owner = TopLevelOf(hWnd);
+    HWND dlg = pelvar::CreateDialogFromTemplate(t, owner, MessageBoxProc,
+                                                reinterpret_cast<LPARAM>(&layout), nullptr);
+    auto finish = [&](int answer)
+    {
+        if (Win(dlg))
+            DestroyWindow(dlg);
+        return answer;
+    };
+
+    pelvar::ModalRequest req{pelvar::ModalKind::MessageBox, 0,    dlg, lpText ? lpText : "",
+                             lpCaption ? lpCaption : "",    uType};
+    INT_PTR answer = 0;
+    if (pelvar::TryAnswerModal(req, answer))
+        return finish(static_cast<int>(answer));
+    if (!dlg)
+        return layout.buttons[layout.def];
     if (pelvar::IsOffscreenPlatform())
     {
         // Nobody can answer on the offscreen platform: the default button is taken.
         std::fprintf(stderr, "MessageBox without an answer, default button taken: %s\n",
                      lpText ? lpText : "");
-        return buttons[def];
+        return finish(layout.buttons[layout.def]);
     }
-    QWidget* parent = nullptr;
-    if (WindowRec* w = Win(TopLevelOf(hWnd)))
-        parent = w->widget;
-    QMessageBox box(parent);
-    box.setWindowTitle(FromGbk(lpCaption ? lpCaption : ""));
-    box.setText(FromGbk(lpText ? lpText : ""));
-    switch (uType & MB_ICONMASK)
-    {
-    case MB_ICONHAND:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MB_ICONEXCLAMATION:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MB_ICONASTERISK:
-        box.setIcon(QMessageBox::Information);
-        break;
-    }
-    static const std::map<int, const char*> names = {
-        {IDOK, "确定"},    {IDCANCEL, "取消"},   {IDABORT, "中止"},
-        {IDRETRY, "重试"}, {IDIGNORE, "忽略"},   {IDYES, "是"},
-        {IDNO, "否"},      {IDTRYAGAIN, "重试"}, {IDCONTINUE, "继续"}};
-    std::map<QAbstractButton*, int> ids;
-    for (size_t i = 0; i < buttons.size(); ++i)
-    {
-        QPushButton* b =
-            box.addButton(QString::fromUtf8(names.at(buttons[i])), QMessageBox::AcceptRole);
-        ids[b] = buttons[i];
-        if (i == def)
-            box.setDefaultButton(b);
-    }
-    HWND owner = TopLevelOf(hWnd);
-    bool disabled = owner && IsWindowEnabled(owner) && EnableWindow(owner, FALSE) == FALSE;
-    box.exec();
+    const bool disabled = owner && IsWindowEnabled(owner) && EnableWindow(owner, FALSE) == FALSE;
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    INT_PTR result = pelvar::RunModalDialogLoop(dlg, MSGF_DIALOGBOX);
     if (disabled && Win(owner))
         EnableWindow(owner, TRUE);
-    auto it = ids.find(box.clickedButton());
-    if (it != ids.end())
-        return it->second;
-    return std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end() ? IDCANCEL
-                                                                                : buttons[def];
+    if (owner && Win(owner) && GetActiveWindow() == dlg)
+        SetActiveWindow(owner);
+    if (result < 0)
+        result = std::find(layout.buttons.begin(), layout.buttons.end(), IDCANCEL) !=
+                         layout.buttons.end()
+                     ? IDCANCEL
+                     : layout.buttons[layout.def];
+    return finish(static_cast<int>(result));
 }

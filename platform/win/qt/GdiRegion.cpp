@@ -406,6 +406,11 @@ int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw)
     }
     if (bRedraw && w->widget)
         w->widget->update();
+    // As on Windows, a redrawn top-level window is told of a changed frame: a window that
+    // changed its style before shaping itself gets its non-client area asked for again.
+    if (bRedraw && !(w->style & WS_CHILD))
+        SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     return 1;
 }
 

@@ -102,7 +102,8 @@ struct WindowRec
     // Empty for every other window, whose window rectangle is its client rectangle.
     QMargins ncFrame;
     QImage ncImage;
-    bool ncPaint = false; // a WM_NCPAINT is due
+    bool ncPaint = false;  // a WM_NCPAINT is due
+    bool ncActive = false; // the frame's look: what the last WM_NCACTIVATE said
     QRegion update;
     bool erase = false;
     bool internalPaint = false;
@@ -154,6 +155,11 @@ inline bool HasNonClient(const WindowRec* w)
 {
     return !w->ncFrame.isNull();
 }
+
+// The frame that the default window procedure gives a top-level dialog ("#32770") with both
+// caption bits: a plain caption and a fixed border (zero margins for every other window). The
+// dialog functions size such a dialog's window so that its client keeps the template's size.
+QMargins DefaultDialogFrame(const char* className, DWORD style);
 
 // ---- window table ----
 WindowRec* AddWindowRecord(std::unique_ptr<WindowRec> rec);

@@ -1,9 +1,12 @@
 // A top-level window with a frame of its own: WM_NCCALCSIZE puts the client inside the window
 // rectangle, WM_NCPAINT paints the frame through GetWindowDC.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/win/DialogTemplate.h"
 #include "platform/win/Image.h"
+#include "platform/win/Menu.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
 using namespace guitest;
@@ -195,6 +198,143 @@ TEST_F(NonClientTest, WindowThatDoesNotAskHasNoFrame)
     ClientToScreen(h, &origin);
     EXPECT_EQ(origin.x, 0);
     EXPECT_EQ(origin.y, 0);
+}
+
+// A dialog with a caption that nobody skins: the default procedure gives it a plain caption and
+// a border, the template's size stays the client's, and the caption drags it.
+struct PlainDialogLog
+{
+    std::vector<UINT> commands;
+};
+
+INT_PTR CALLBACK PlainDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_INITDIALOG)
+    {
+        SetWindowLongPtr(hDlg, DWLP_USER, lParam);
+        return TRUE;
+    }
+    auto* log = reinterpret_cast<PlainDialogLog*>(GetWindowLongPtr(hDlg, DWLP_USER));
+    if (msg == WM_COMMAND && log)
+    {
+        log->commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+std::string NonClientScreenshotPath(const char* name)
+{
+    const char* dir = std::getenv("PELVAR_SCREENSHOT_DIR");
+    return std::string(dir ? dir : ::testing::TempDir().c_str()) + "/" + name;
+}
+
+HWND MakePlainDialog(DWORD style, const char* caption, PlainDialogLog* log)
+{
+    pelvar::DialogTemplate t;
+    t.style = style;
+    t.caption = caption;
+    t.x = 20;
+    t.y = 20;
+    t.cx = 160;
+    t.cy = 80;
+    return pelvar::CreateDialogFromTemplate(t, nullptr, &PlainDialogProc,
+                                            reinterpret_cast<LPARAM>(log));
+}
+
+TEST_F(NonClientTest, CaptionedDialogGetsAPlainCaptionFromTheDefaultProcedure)
+{
+    PlainDialogLog log;
+    HWND h = Track(MakePlainDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU, "打开", &log));
+    ASSERT_NE(h, nullptr);
+    RECT rcWindow, rcClient;
+    GetWindowRect(h, &rcWindow);
+    GetClientRect(h, &rcClient);
+    const int cxFrame = (rcWindow.right - rcWindow.left) - rcClient.right;
+    const int cyFrame = (rcWindow.bottom - rcWindow.top) - rcClient.bottom;
+    EXPECT_EQ(cxFrame, 6);
+    EXPECT_EQ(cyFrame, 3 + 22 + 3);
+    // The client keeps the template's size: the frame came around it.
+    RECT rcUnits{0, 0, 160, 80};
+    MapDialogRect(h, &rcUnits);
+    EXPECT_EQ(rcClient.right, rcUnits.right);
+    EXPECT_EQ(rcClient.bottom, rcUnits.bottom);
+
+    const int cx = rcWindow.right - rcWindow.left;
+    auto hit = [&](int x, int y)
+    { return SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(rcWindow.left + x, rcWindow.top + y)); };
+    EXPECT_EQ(hit(40, 12), HTCAPTION);
+    EXPECT_EQ(hit(cx - 14, 12), HTCLOSE);
+    EXPECT_EQ(hit(1, 40), HTBORDER);
+    EXPECT_EQ(hit(40, 40), HTCLIENT);
+
+    ShowWindow(h, SW_SHOW);
+    SetActiveWindow(h);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 60, 6), GetSysColor(COLOR_ACTIVECAPTION));
+    HWND other = Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 300, 300, 40, 40, nullptr, nullptr));
+    SetActiveWindow(other);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 60, 6), GetSysColor(COLOR_INACTIVECAPTION));
+    ASSERT_TRUE(pelvar::SaveWindowPng(h, NonClientScreenshotPath("plain_dialog_frame.png")));
+
+    // The caption drags the dialog.
+    auto toClient = [&](int x, int y)
+    {
+        POINT pt{rcWindow.left + x, rcWindow.top + y};
+        ScreenToClient(h, &pt);
+        return pt;
+    };
+    const POINT grab = toClient(40, 12);
+    pelvar::SimulateMouse(h, WM_LBUTTONDOWN, grab);
+    pelvar::SimulateMouse(h, WM_MOUSEMOVE, POINT{grab.x + 25, grab.y + 15}, MK_LBUTTON);
+    pelvar::SimulateMouse(h, WM_LBUTTONUP, POINT{grab.x + 25, grab.y + 15});
+    RECT rcMoved;
+    GetWindowRect(h, &rcMoved);
+    EXPECT_EQ(rcMoved.left, rcWindow.left + 25);
+    EXPECT_EQ(rcMoved.top, rcWindow.top + 15);
+    // The close box is the dialog's Cancel.
+    GetWindowRect(h, &rcWindow);
+    const POINT close = toClient(cx - 14, 12);
+    pelvar::SimulateMouse(h, WM_LBUTTONDOWN, close);
+    pelvar::SimulateMouse(h, WM_LBUTTONUP, close);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return !log.commands.empty(); }));
+    EXPECT_EQ(log.commands, (std::vector<UINT>{IDCANCEL}));
+}
+
+TEST_F(NonClientTest, OnlyTopLevelDialogsWithBothCaptionBitsGetTheDefaultFrame)
+{
+    HWND noCaption = Track(MakePlainDialog(WS_POPUP | WS_BORDER, "", nullptr));
+    RECT rcWindow, rcClient;
+    GetWindowRect(noCaption, &rcWindow);
+    GetClientRect(noCaption, &rcClient);
+    EXPECT_EQ(rcWindow.right - rcWindow.left, rcClient.right);
+    // Another class with a caption keeps having no frame.
+    HWND plain = Track(CreateTestWindow(WS_POPUP | WS_CAPTION, 0, 0, 60, 50, nullptr, nullptr));
+    GetClientRect(plain, &rcClient);
+    EXPECT_EQ(rcClient.right, 60);
+    EXPECT_EQ(rcClient.bottom, 50);
+}
+
+TEST_F(NonClientTest, SystemMenuHasTheWindowCommandsAndCanBeRevertedTo)
+{
+    HWND h = Track(CreateTestWindow(WS_POPUP | WS_SYSMENU, 0, 0, 60, 50, nullptr, nullptr));
+    HMENU menu = GetSystemMenu(h, FALSE);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetSystemMenu(h, FALSE), menu) << "the same copy while it lasts";
+    std::vector<UINT> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        ids.push_back(GetMenuItemID(menu, i));
+    EXPECT_EQ(ids, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0,
+                                      SC_CLOSE}));
+    EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    // Reverting drops the changed copy; the next one is fresh.
+    EXPECT_EQ(GetSystemMenu(h, TRUE), nullptr);
+    HMENU fresh = GetSystemMenu(h, FALSE);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(GetMenuState(fresh, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ(GetSystemMenu(nullptr, FALSE), nullptr);
 }
 
 } // namespace
