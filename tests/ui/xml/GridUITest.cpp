@@ -482,7 +482,8 @@ TEST_F(GridUITest, ThumbDraggedToTheTrackEndReachesTheLastRowInEveryLayout)
         int nRows, nHeight;
     };
     for (const Case c : {Case{400, 333}, Case{240, 1000}, Case{240, 1234}, Case{1000, 265},
-                         Case{37, 300}, Case{5000, 777}, Case{61, 401}})
+                         Case{37, 300}, Case{5000, 777}, Case{61, 401}, Case{37, 145},
+                         Case{240, 104}, Case{61, 131}, Case{240, 330}, Case{61, 233}})
     {
         SCOPED_TRACE(::testing::Message() << c.nRows << " rows in " << c.nHeight << " px");
         m_grid.m_scrollBar.m_si.nPos = 0;
