@@ -380,6 +380,16 @@ void CDlgFloatTip::PlaceAt(CWnd* pOwner, int x, int y)
     if (::GetMonitorInfo(::MonitorFromPoint(ptAnchor, MONITOR_DEFAULTTONEAREST), &mi))
         rcWork = mi.rcWork;
 
+    // How far a span must move to lie within the work area's span; a span longer than that
+    // keeps its start inside.
+    auto slide = [](int nLow, int nHigh, int nWorkLow, int nWorkHigh)
+    {
+        if (nHigh > nWorkHigh)
+            return std::max(nWorkLow - nLow, nWorkHigh - nHigh);
+        if (nLow < nWorkLow)
+            return nWorkLow - nLow;
+        return 0;
+    };
     auto bubbleAt = [&]
     {
         const CPoint offset = m_frame.GetArrowOffset(m_rcAnchor.Width(), m_rcAnchor.Height());
@@ -425,14 +435,6 @@ void CDlgFloatTip::PlaceAt(CWnd* pOwner, int x, int y)
         // Across the arrow's axis: slide inside, the arrow sliding back by as much.
         const bool bHorizontalArrow = (m_frame.m_nArrowCode & 0xF0) == CFloatFrame::ARROW_TOP ||
                                       (m_frame.m_nArrowCode & 0xF0) == CFloatFrame::ARROW_BOTTOM;
-        auto slide = [](int nLow, int nHigh, int nWorkLow, int nWorkHigh)
-        {
-            if (nHigh > nWorkHigh)
-                return std::max(nWorkLow - nLow, nWorkHigh - nHigh);
-            if (nLow < nWorkLow)
-                return nWorkLow - nLow;
-            return 0;
-        };
         const int nSlide = bHorizontalArrow ? slide(rc.left, rc.right, rcWork.left, rcWork.right)
                                             : slide(rc.top, rc.bottom, rcWork.top, rcWork.bottom);
         if (nSlide != 0 && m_frame.m_nArrowCode != 0)
@@ -440,11 +442,12 @@ void CDlgFloatTip::PlaceAt(CWnd* pOwner, int x, int y)
             UseArrow(m_frame.m_nArrowCode, -nSlide);
             rc = bubbleAt();
         }
-        // Whatever is still outside (a bubble without an arrow, an arrow at its frame's end)
-        // is moved in; a bubble larger than the work area keeps its top-left corner inside.
+    }
+    // Whatever is still outside (a bubble without an arrow, an arrow at its frame's end) is
+    // moved in.
+    if (!rcWork.IsRectEmpty())
         rc.OffsetRect(slide(rc.left, rc.right, rcWork.left, rcWork.right),
                       slide(rc.top, rc.bottom, rcWork.top, rcWork.bottom));
-    }
     SetWindowPos(nullptr, rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Invalidate(FALSE);
 }

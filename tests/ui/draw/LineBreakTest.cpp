@@ -44,7 +44,7 @@ protected:
     CFont* m_pOldFont = nullptr;
 };
 
-using Lines_t = std::vector<std::string>;
+using LineBreakLines = std::vector<std::string>;
 
 TEST_F(LineBreakTest, BreaksByTheRulesOfChineseText)
 {
@@ -53,7 +53,7 @@ TEST_F(LineBreakTest, BreaksByTheRulesOfChineseText)
         const char* pszText;
         const char* pszFits; // the line width is this text's width
         int nLess;           // less this much
-        Lines_t expected;
+        LineBreakLines expected;
     };
     const Case cases[] = {
         // A date's number stays whole: the break goes before "20", not inside it.
@@ -87,13 +87,13 @@ TEST_F(LineBreakTest, BreaksByTheRulesOfChineseText)
 TEST_F(LineBreakTest, NewlinesEndLinesOrAreDroppedAndNothingBreaksNothing)
 {
     EXPECT_EQ(Lines("第一行\r\n第二行\n\n第四行", 500),
-              (Lines_t{"第一行", "第二行", "", "第四行"}));
-    EXPECT_EQ(Lines("第一行\r\n第二行", 500, false), (Lines_t{"第一行第二行"}));
+              (LineBreakLines{"第一行", "第二行", "", "第四行"}));
+    EXPECT_EQ(Lines("第一行\r\n第二行", 500, false), (LineBreakLines{"第一行第二行"}));
     EXPECT_TRUE(Lines("", 100).empty());
     EXPECT_TRUE(Lines("文字", 0).empty());
     EXPECT_TRUE(linebreak::BreakLines(nullptr, "文字", 100, true).empty());
     // A width below one character still gives every character its own line.
-    EXPECT_EQ(Lines("甲乙", 3), (Lines_t{"甲", "乙"}));
+    EXPECT_EQ(Lines("甲乙", 3), (LineBreakLines{"甲", "乙"}));
     // At most the lines asked for.
     EXPECT_EQ(linebreak::BreakLines(&m_dc, "甲\n乙\n丙", 100, true, 2).size(), 2u);
 }

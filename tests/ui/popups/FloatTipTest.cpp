@@ -628,6 +628,7 @@ TEST_F(FloatTipTest, BubbleNearAScreenCornerStaysOnScreenPointingAtItsAnchor)
         {"bottom-right", -400, -300, true, true, 68},
         {"right-edge", -400, 250, true, false, 18}, // right of the anchor: goes left of it
         {"left-edge", 0, 250, false, false, 34},
+        {"no-arrow", -400, -300, true, true, 0}, // moved in whole
     };
     for (const Case& c : cases)
     {
@@ -659,6 +660,12 @@ TEST_F(FloatTipTest, BubbleNearAScreenCornerStaysOnScreenPointingAtItsAnchor)
         CRect rcScreenAnchor = rcAnchor;
         rcScreenAnchor.OffsetRect(rcOwner.TopLeft());
         const CFloatFrame& frame = tip.GetFrame();
+        if (c.nArrowCode == 0)
+        {
+            EXPECT_EQ(frame.m_nArrowCode, 0);
+            tip.DestroyWindow();
+            continue;
+        }
         ASSERT_NE(frame.m_nArrowCode, 0);
         switch (frame.m_nArrowCode & 0xF0)
         {
