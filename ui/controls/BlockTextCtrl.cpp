@@ -9,6 +9,7 @@
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
 #include "ui/dialogs/DlgNewsContent.h"
+#include "ui/draw/LineBreak.h"
 #include "ui/draw/MyMemDC.h"
 
 #include <algorithm>
@@ -19,6 +20,11 @@ namespace
 
 // The full-width character whose size gives the line height and the character width.
 const char kMeasureChar[] = "我";
+// Room kept free at the right of the text: glyphs drawn flush against the edge lose their last
+// pixels to it.
+const int kRightMargin = 4;
+// Least room between the text of an item's last line and its right-aligned date.
+const int kTailGap = 8;
 
 // Selects the font when there is one; returns what was selected before (null when nothing).
 CFont* SelectFont(CDC* pDC, CFont* pFont)
@@ -50,17 +56,6 @@ CRect DrawImageCentred(CDC* pDC, CImage* pImage, int x, int nTop, int nBottom)
     const CRect rcDest(x, y, x + w, y + h);
     DrawTransparentImage(CRect(0, 0, w, h), rcDest, pImage, pDC);
     return rcDest;
-}
-
-// The lines of a split without their line break: lines are drawn on one line each.
-void AppendWithoutBreaks(const CStringArray& arSplit, CStringArray& arLines)
-{
-    for (INT_PTR i = 0; i < arSplit.GetSize(); ++i)
-    {
-        CString strLine = arSplit[i];
-        strLine.TrimRight("\r\n");
-        arLines.Add(strLine);
-    }
 }
 
 } // namespace
@@ -257,20 +252,29 @@ void CBlockTextCtrl::WrapLines(CDC* pDC, int nWidth)
     const int cw = pDC->GetTextExtent(kMeasureChar).cx;
     if (cw <= 0 || nWidth <= m_nLineSpacing)
         return;
+    // Lines are measured in the font that draws them (the text font, selected by the caller).
     if (m_nMode != MODE_ITEMS)
     {
-        // One byte short of the full characters that fit: a double-byte character may run one
-        // byte over the limit.
-        const int w = nWidth - m_nLineSpacing;
-        CStringArray arSplit;
-        SplitTextLines(m_strText, 2 * (w / cw) - 1, MAX_WRAPPED_LINES, m_bBreakLines != FALSE,
-                       &arSplit);
-        AppendWithoutBreaks(arSplit, m_arLines);
+        const int w = nWidth - m_nLineSpacing - kRightMargin;
+        for (const CString& strLine :
+             linebreak::BreakLines(pDC, m_strText, w, m_bBreakLines != FALSE, MAX_WRAPPED_LINES))
+            m_arLines.Add(strLine);
         return;
     }
     if (m_mapItems.empty())
         return;
-    int nAvailable = nWidth - m_nLeftColumnWidth - m_nLineSpacing;
+    // The right column holds each item's date: at least its own width, and the widest date.
+    int nTailColumn = m_nLeftColumnWidth;
+    {
+        CFont* pOld = SelectFont(pDC, m_pTailFont);
+        for (const auto& entry : m_mapItems)
+            if (!entry.second.m_strDate.IsEmpty())
+                nTailColumn = std::max<int>(
+                    nTailColumn, pDC->GetTextExtent(entry.second.m_strDate).cx + kTailGap);
+        if (pOld != nullptr)
+            pDC->SelectObject(pOld);
+    }
+    int nAvailable = nWidth - nTailColumn - m_nLineSpacing - kRightMargin;
     if (m_bItemImages && HasBitmap(m_mapItems.begin()->second.m_pIcon))
         nAvailable -= m_mapItems.begin()->second.m_pIcon->GetWidth();
     if (m_bShowDateColumn)
@@ -279,13 +283,8 @@ void CBlockTextCtrl::WrapLines(CDC* pDC, int nWidth)
         return;
     for (const auto& [nKey, item] : m_mapItems)
     {
-        CStringArray arSplit, arLines;
-        SplitTextLines(item.m_strTitle, 2 * (nAvailable / cw), MAX_WRAPPED_LINES,
-                       m_bBreakLines != FALSE, &arSplit);
-        AppendWithoutBreaks(arSplit, arLines);
-        std::vector<CString>& lines = m_mapItemLines[nKey];
-        for (INT_PTR i = 0; i < arLines.GetSize(); ++i)
-            lines.push_back(arLines[i]);
+        m_mapItemLines[nKey] = linebreak::BreakLines(pDC, item.m_strTitle, nAvailable,
+                                                     m_bBreakLines != FALSE, MAX_WRAPPED_LINES);
     }
 }
 
@@ -558,7 +557,9 @@ void CBlockTextCtrl::DrawItemLine(CDC* pDC, int nLine, CRect rcRow)
     {
         SelectFont(pDC, m_pTailFont);
         pDC->SetTextColor(m_clrTail);
-        pDC->DrawText(item.m_strDate, &rcRow, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+        CRect rcTail = rcRow;
+        rcTail.right -= kRightMargin;
+        pDC->DrawText(item.m_strDate, &rcTail, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         if (bSeparators)
         {
             pDC->MoveTo(m_rcClient.left, rcFull.bottom);

@@ -1,5 +1,8 @@
 #include "ui/controls/HoverButton.h"
 
+#include "core/base/AppPath.h"
+#include "core/base/ShellServices.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "ui/draw/MouseTracking.h"
 #include <cstring>
 
@@ -27,6 +30,16 @@ CHoverButton::CHoverButton()
     lf.lfPitchAndFamily = (lf.lfPitchAndFamily & 0xF0) | VARIABLE_PITCH;
     std::strcpy(lf.lfFaceName, "宋体");
     m_font.CreateFontIndirect(&lf);
+
+    // The caption colours come from the skin when it names them: the built-in checked colour
+    // (black) would be unreadable on a skin's dark pressed frame.
+    const CString strTheme =
+        GetSkinPath(CResourceManager::getInstance()->GetTemplateName()) + "theme.ini";
+    const COLORREF clrUnset = 0xFFFFFFFF;
+    const COLORREF clrText = ReadThemeColor("Colours", "ButtonText", strTheme, clrUnset);
+    if (clrText != clrUnset)
+        m_clrNormal = m_clrChecked = m_clrHover = clrText;
+    m_clrDisabled = ReadThemeColor("Colours", "ButtonDisableText", strTheme, m_clrDisabled);
 }
 
 CHoverButton::~CHoverButton()

@@ -18,6 +18,10 @@ const char kOldProcProp[] = "CoolMenu_oldProc";
 const char kMenuClass[] = "#32768";
 // Room between an accelerator text and the item's right edge.
 const int kAccelMargin = 6;
+// The label starts this far in from the item's left edge, and keeps as much room on its right.
+const int kLabelIndent = 10;
+// Least room between a label and the accelerator column.
+const int kAccelGap = 16;
 
 // The process-wide menu state, used on the user-interface thread.
 struct MenuState
@@ -564,11 +568,47 @@ BOOL CNewMenu::DestroyMenu()
     return CMenu::DestroyMenu();
 }
 
+CNewMenu::TextWidths CNewMenu::MeasureTexts() const
+{
+    TextWidths widths;
+    MenuState& s = State();
+    if (!s.font.GetSafeHandle())
+        return widths;
+    HDC hDC = ::GetDC(nullptr);
+    HGDIOBJ hOldFont = ::SelectObject(hDC, s.font.GetSafeHandle());
+    auto measure = [hDC](const CString& strText, UINT nFormat)
+    {
+        RECT rc{0, 0, 0, 0};
+        ::DrawText(hDC, strText, -1, &rc, nFormat | DT_SINGLELINE | DT_CALCRECT);
+        return static_cast<int>(rc.right - rc.left);
+    };
+    for (INT_PTR i = 0; i < m_MenuItemList.GetSize(); ++i)
+    {
+        const CNewMenuItemData* pData = m_MenuItemList[i];
+        if (pData == nullptr || (pData->m_nFlags & MF_SEPARATOR))
+            continue;
+        const CString& strText = pData->m_szMenuText;
+        const int nTab = strText.Find('\t');
+        widths.nLabel =
+            std::max(widths.nLabel, measure(nTab >= 0 ? strText.Left(nTab) : strText, 0));
+        if (nTab >= 0)
+            widths.nAccel = std::max(widths.nAccel, measure(strText.Mid(nTab + 1), DT_NOPREFIX));
+    }
+    ::SelectObject(hDC, hOldFont);
+    ::ReleaseDC(nullptr, hDC);
+    return widths;
+}
+
+// The skin bitmap's width is the least; a menu whose widest label and widest accelerator do not
+// fit it grows, so that neither is clipped nor drawn over the other.
 void CNewMenu::MeasureItem(LPMEASUREITEMSTRUCT lpMIS)
 {
     const SIZE size = BitmapSize(State().bmpNormal);
-    const int nWidth =
-        size.cx - 2 * ::GetSystemMetrics(SM_CXBORDER) - ::GetSystemMetrics(SM_CXMENUCHECK) - 3;
+    const TextWidths widths = MeasureTexts();
+    int nNeeded = kLabelIndent + widths.nLabel;
+    nNeeded += widths.nAccel > 0 ? kAccelGap + widths.nAccel + kAccelMargin : kLabelIndent;
+    const int nWidth = std::max<int>(size.cx, nNeeded) - 2 * ::GetSystemMetrics(SM_CXBORDER) -
+                       ::GetSystemMetrics(SM_CXMENUCHECK) - 3;
     lpMIS->itemWidth = static_cast<UINT>(std::max(nWidth, 0));
     lpMIS->itemHeight = static_cast<UINT>(size.cy);
 }
@@ -585,12 +625,17 @@ void CNewMenu::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     const SIZE size = BitmapSize(bitmap);
     HDC hMem = ::CreateCompatibleDC(hDC);
     HGDIOBJ hOldBitmap = ::SelectObject(hMem, bitmap.GetSafeHandle());
-    ::BitBlt(hDC, lpDIS->rcItem.left, lpDIS->rcItem.top, size.cx, size.cy, hMem, 0, 0, SRCCOPY);
+    const int nItemWidth = lpDIS->rcItem.right - lpDIS->rcItem.left;
+    if (nItemWidth > size.cx)
+        ::StretchBlt(hDC, lpDIS->rcItem.left, lpDIS->rcItem.top, nItemWidth, size.cy, hMem, 0, 0,
+                     size.cx, size.cy, SRCCOPY);
+    else
+        ::BitBlt(hDC, lpDIS->rcItem.left, lpDIS->rcItem.top, size.cx, size.cy, hMem, 0, 0, SRCCOPY);
     ::SelectObject(hMem, hOldBitmap);
     ::DeleteDC(hMem);
 
     RECT rcText = lpDIS->rcItem;
-    rcText.left += 10;
+    rcText.left += kLabelIndent;
     ::OffsetRect(&rcText, 0, 1);
     HGDIOBJ hOldFont = ::SelectObject(hDC, s.font.GetSafeHandle());
     const int nOldMode = ::SetBkMode(hDC, TRANSPARENT);
@@ -604,9 +649,15 @@ void CNewMenu::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     const COLORREF clrOld = ::SetTextColor(hDC, clr);
     // The label is centred; keys written after a tab go to the right edge, where a menu shows
     // them, instead of running on from the label.
+    // In a menu with accelerators the labels centre in what the accelerator column leaves.
     const CString& strText = pData->m_szMenuText;
     const int nTab = strText.Find('\t');
-    ::DrawText(hDC, nTab >= 0 ? strText.Left(nTab) : strText, -1, &rcText,
+    const TextWidths widths = MeasureTexts();
+    RECT rcLabel = rcText;
+    if (widths.nAccel > 0)
+        rcLabel.right =
+            std::max(rcLabel.left, rcText.right - kAccelMargin - widths.nAccel - kAccelGap);
+    ::DrawText(hDC, nTab >= 0 ? strText.Left(nTab) : strText, -1, &rcLabel,
                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (nTab >= 0)
     {

@@ -116,6 +116,14 @@ protected:
     // The first item data with that id not yet marked, marked now; null when there is none.
     CNewMenuItemData* FindUnused(UINT_PTR nID);
 
+    // The widest label and the widest accelerator text of the items, in the menu font.
+    struct TextWidths
+    {
+        int nLabel = 0;
+        int nAccel = 0;
+    };
+    TextWidths MeasureTexts() const;
+
     CArray<CNewMenuItemData*> m_MenuItemList;
     CArray<HMENU> m_SubMenus;
     HMENU m_hParent;

@@ -4,6 +4,7 @@
 #include "ui/controls/StaticExt.h"
 #include "ui/draw/WindowClass.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -12,6 +13,8 @@ namespace
 const char kPlaceholder[] = "PARAM#";
 const int kPlaceholderLength = 6;
 const int kPaddedLength = 9; // a placeholder with its digit, padded with blanks
+// Room left between a spin button and the text after its placeholder.
+const int kRoomGap = 2;
 const COLORREF kRowTextColor = RGB(0x64, 0x64, 0x64);
 
 bool IsDigit(char ch)
@@ -233,13 +236,29 @@ void CScrollBoxCtrl::LoadParams(CWnd* pDlg, LPCTSTR lpszDescription, CQNIndBase*
     m_inner.SetFont(pFont, FALSE);
 
     int cxNine = 0;
+    int nLineHeight = 0;
     {
         CClientDC dc(pDlg);
         CFont* pOld = dc.SelectObject(pFont);
         cxNine = dc.GetTextExtent("         ").cx;
+        TEXTMETRIC tm{};
+        dc.GetTextMetrics(&tm);
+        nLineHeight = tm.tmHeight;
         dc.SelectObject(pOld);
     }
     const int nLimit = m_nInnerWidth - 5;
+
+    // A placeholder's room holds its edit (as wide as the template edit and spin button) and
+    // the spin button beside it: nine blanks, or as many more as that takes, so that neither
+    // covers the text after the placeholder (its unit).
+    CRect rcEdit, rcSpin;
+    pTemplateEdit->GetWindowRect(&rcEdit);
+    pTemplateSpin->GetWindowRect(&rcSpin);
+    const int nRowWidth = rcEdit.Width() + 2 * rcSpin.Width() + kRoomGap;
+    int nPadded = kPaddedLength;
+    if (cxNine > 0)
+        nPadded = std::max(kPaddedLength, (nRowWidth * kPaddedLength + cxNine - 1) / cxNine);
+    const int cxRoom = cxNine * nPadded / kPaddedLength;
 
     // Placeholders that would not fit on their line move whole to the next one; each is padded
     // to nine characters, the room of its edit.
@@ -257,17 +276,17 @@ void CScrollBoxCtrl::LoadParams(CWnd* pDlg, LPCTSTR lpszDescription, CQNIndBase*
         CPoint pt = edit.PosFromChar(n);
         const int yStart = pt.y;
         // Bounded: an edit that does not wrap would never move it.
-        for (int nGuard = 0; pt.x + cxNine > nLimit && pt.y == yStart && nGuard < nLimit; ++nGuard)
+        for (int nGuard = 0; pt.x + cxRoom > nLimit && pt.y == yStart && nGuard < nLimit; ++nGuard)
         {
             strText.Insert(n, ' ');
             ++n;
             edit.SetWindowText(strText);
             pt = edit.PosFromChar(n);
         }
-        for (int k = kPlaceholderLength + 1; k < kPaddedLength; ++k)
+        for (int k = kPlaceholderLength + 1; k < nPadded; ++k)
             strText.Insert(n + kPlaceholderLength + 1, ' ');
         edit.SetWindowText(strText);
-        n += kPaddedLength;
+        n += nPadded;
     }
 
     // Every line break made explicit and followed by an empty line, the room of the edits.
@@ -287,25 +306,26 @@ void CScrollBoxCtrl::LoadParams(CWnd* pDlg, LPCTSTR lpszDescription, CQNIndBase*
         if (n + kPlaceholderLength < strLabel.GetLength() &&
             IsDigit(strLabel[n + kPlaceholderLength]))
         {
-            for (int k = 0; k < kPaddedLength && n + k < strLabel.GetLength(); ++k)
+            for (int k = 0; k < nPadded && n + k < strLabel.GetLength(); ++k)
                 strLabel.SetAt(n + k, ' ');
-            n += kPaddedLength;
+            n += nPadded;
         }
         else
             n += kPlaceholderLength;
     }
     edit.SetWindowText(strText);
 
+    // The label's lines centre on the rows of edits that stand in them, so that a value and
+    // the text around it share one middle line.
+    const int nLabelTop = std::max(0, (rcEdit.Height() - nLineHeight) / 2);
     auto* pLabel = new CStaticExt;
     const DWORD dwLabelStyle = (pTemplateStatic->GetStyle() & ~WS_DISABLED) | WS_CHILD | WS_VISIBLE;
-    pLabel->Create(strLabel, dwLabelStyle, CRect(0, 0, nLimit, 300), &m_inner, IDC_SCROLLBOX_LABEL);
+    pLabel->Create(strLabel, dwLabelStyle, CRect(0, nLabelTop, nLimit, nLabelTop + 300), &m_inner,
+                   IDC_SCROLLBOX_LABEL);
     pLabel->SetFont(pFont, FALSE);
     m_aControls.Add(pLabel);
 
     // An edit and a spin button at each placeholder of an existing parameter.
-    CRect rcEdit, rcSpin;
-    pTemplateEdit->GetWindowRect(&rcEdit);
-    pTemplateSpin->GetWindowRect(&rcSpin);
     const int nParams = pIndicator ? pIndicator->GetParamCount() : 0;
     bool bFirst = true;
     for (int n = strText.Find(kPlaceholder); n >= 0; n = strText.Find(kPlaceholder, n))
@@ -321,7 +341,7 @@ void CScrollBoxCtrl::LoadParams(CWnd* pDlg, LPCTSTR lpszDescription, CQNIndBase*
         bFirst = false;
         if (d < 1 || d - 1 >= nParams)
         {
-            n += kPaddedLength;
+            n += nPadded;
             continue;
         }
         const int p = d - 1;
@@ -355,7 +375,7 @@ void CScrollBoxCtrl::LoadParams(CWnd* pDlg, LPCTSTR lpszDescription, CQNIndBase*
             pWnd->EnableWindow(TRUE);
             pWnd->ShowWindow(SW_SHOW);
         }
-        n += kPaddedLength;
+        n += nPadded;
     }
 
     // The rows lie in the label's empty lines: keep them above it.

@@ -8,6 +8,7 @@
 #include "ui/controls/StaticExt.h"
 
 #include <algorithm>
+#include <strings.h>
 #include <vector>
 
 namespace
@@ -60,6 +61,9 @@ CDialogExt::CDialogExt(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate
 
 CDialogExt::~CDialogExt()
 {
+    for (auto& [hWnd, pBack] : m_checkBacks)
+        if (pBack->hBrush != nullptr)
+            ::DeleteObject(pBack->hBrush);
     // A dialog destroyed while listed (its DoModal left by an exception) must not stay behind.
     auto& dialogs = OpenModalDialogs();
     dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), this), dialogs.end());
@@ -151,6 +155,31 @@ CDialogExt* CDialogExt::GetOpenModal(int nIndex)
     return nIndex >= 0 && nIndex < static_cast<int>(dialogs.size()) ? dialogs[nIndex] : nullptr;
 }
 
+namespace
+{
+
+bool IsCheckOrRadio(HWND hWnd)
+{
+    char szClass[16] = {};
+    if (hWnd == nullptr || ::GetClassName(hWnd, szClass, sizeof(szClass)) == 0 ||
+        ::strcasecmp(szClass, "Button") != 0)
+        return false;
+    switch (::GetWindowLong(hWnd, GWL_STYLE) & BS_TYPEMASK)
+    {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 LRESULT CDialogExt::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SKINCHANGED)
@@ -159,7 +188,83 @@ LRESULT CDialogExt::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         Invalidate(TRUE);
         return 0;
     }
+    if (message == WM_NCDESTROY)
+    {
+        for (auto& [hWnd, pBack] : m_checkBacks)
+            if (pBack->hBrush != nullptr)
+                ::DeleteObject(pBack->hBrush);
+        m_checkBacks.clear();
+    }
+    if ((message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) &&
+        IsCheckOrRadio(reinterpret_cast<HWND>(lParam)))
+    {
+        // A control or subclass that answers for itself keeps its answer; the default grey
+        // would stand out on the gradient.
+        const LRESULT lResult = CDialog::WindowProc(message, wParam, lParam);
+        const auto hDefault = reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+        if (lResult != 0 && lResult != hDefault)
+            return lResult;
+        if (HBRUSH hBrush = CheckBoxBrush(reinterpret_cast<HWND>(lParam)))
+        {
+            ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+            return reinterpret_cast<LRESULT>(hBrush);
+        }
+        return lResult;
+    }
     return CDialog::WindowProc(message, wParam, lParam);
+}
+
+HBRUSH CDialogExt::CheckBoxBrush(HWND hButton)
+{
+    CRect rc;
+    ::GetClientRect(hButton, &rc);
+    if (rc.IsRectEmpty())
+        return nullptr;
+    std::unique_ptr<CheckBack>& pBack = m_checkBacks[hButton];
+    if (pBack == nullptr)
+        pBack = std::make_unique<CheckBack>();
+    CImage& image = pBack->image;
+    if (!image.IsNull() && (image.GetWidth() != rc.Width() || image.GetHeight() != rc.Height()))
+        image.Destroy();
+    if (image.IsNull() && !image.Create(rc.Width(), rc.Height(), 32))
+        return nullptr;
+    // Asked anew each time: the gradient changes with the skin and the dialog's size.
+    if (!RequestParentBackground(hButton, image))
+        return nullptr;
+    if (pBack->hBrush != nullptr)
+        ::DeleteObject(pBack->hBrush);
+    pBack->hBrush = ::CreatePatternBrush(static_cast<HBITMAP>(image));
+    return pBack->hBrush;
+}
+
+void CDialogExt::FitCheckBox(CWnd* pButton)
+{
+    if (pButton == nullptr || !::IsWindow(pButton->GetSafeHwnd()))
+        return;
+    CString strText;
+    pButton->GetWindowText(strText);
+    CClientDC dc(pButton);
+    CFont* pFont = pButton->GetFont();
+    CFont* pOld = pFont != nullptr ? dc.SelectObject(pFont) : nullptr;
+    RECT rcText{0, 0, 0, 0};
+    dc.DrawText(strText, &rcText, DT_SINGLELINE | DT_CALCRECT);
+    if (pOld != nullptr)
+        dc.SelectObject(pOld);
+    // The box, the room beside it, the label, and 6 pixels around for the focus frame.
+    const int nBox = std::max(::GetSystemMetrics(SM_CXMENUCHECK), 16);
+    const int nWidth = nBox + 6 + (rcText.right - rcText.left) + 8;
+    const int nHeight = std::max<int>(nBox, rcText.bottom - rcText.top) + 10;
+    CRect rc;
+    pButton->GetWindowRect(&rc);
+    if (nWidth <= rc.Width() && nHeight <= rc.Height())
+        return;
+    // The middle stays where it was, so that the label keeps its line.
+    const int nNewHeight = std::max(nHeight, rc.Height());
+    CWnd* pParent = pButton->GetParent();
+    if (pParent != nullptr)
+        pParent->ScreenToClient(&rc);
+    pButton->SetWindowPos(nullptr, rc.left, rc.top - (nNewHeight - rc.Height()) / 2,
+                          std::max(nWidth, rc.Width()), nNewHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CDialogExt::EnsureTopLevelBackground()

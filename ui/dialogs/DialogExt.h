@@ -7,6 +7,9 @@
 #include "platform/win/AfxWin.h"
 #include "platform/win/Image.h"
 
+#include <map>
+#include <memory>
+
 // Sent to a dialog when the skin template has changed: reload "theme.ini" and "line.png" and
 // repaint. Result 0.
 constexpr UINT WM_SKINCHANGED = 3134;
@@ -40,6 +43,11 @@ public:
     static COLORREF GetBackgroundFrom();
     static COLORREF GetBackgroundTo();
 
+    // Sizes a check box or radio button to what its label needs in its font: its box, the
+    // room beside it, the label and the room its focus frame takes around them. Never smaller
+    // than it was.
+    static void FitCheckBox(CWnd* pButton);
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT OnEraseBackground(WPARAM wParam, LPARAM lParam);
@@ -54,6 +62,18 @@ protected:
 
     CImage m_imgBack;
     CImage m_imgLine;
+
+private:
+    // The brush a check box or radio button paints its background with: a picture of the
+    // dialog's background under it, so that it shows the gradient as the skinned statics do.
+    HBRUSH CheckBoxBrush(HWND hButton);
+
+    struct CheckBack
+    {
+        CImage image;
+        HBRUSH hBrush = nullptr;
+    };
+    std::map<HWND, std::unique_ptr<CheckBack>> m_checkBacks;
 
     DECLARE_MESSAGE_MAP()
 };

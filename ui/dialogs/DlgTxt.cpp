@@ -69,6 +69,7 @@ BOOL CDlgTxt::OnInitDialog()
         PlaceButton(m_btnCancel, nCenter + 20, nBottom);
     }
     m_chkNoRemind.ShowWindow(m_nType == TYPE_OK_CANCEL_CHECK ? SW_SHOW : SW_HIDE);
+    FitCheckBox(&m_chkNoRemind);
     m_stText.SetWindowText("  " + m_strText);
     return FALSE;
 }

@@ -26,6 +26,8 @@ BOOL CDlgWarning::OnInitDialog()
     {
         pCheck->SendMessage(BM_SETCHECK, m_nCheck, 0);
         pCheck->ShowWindow(m_bShowCheck ? SW_SHOW : SW_HIDE);
+        // The template's box is too short for "不再提醒" with its box and focus frame.
+        FitCheckBox(pCheck);
     }
     if (::IsWindow(m_staticText.GetSafeHwnd()))
     {

@@ -1,6 +1,7 @@
 #include "ui/popups/DlgFloatTip.h"
 
 #include "platform/wqframe/ResourceManager.h"
+#include "ui/draw/LineBreak.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,6 +77,7 @@ BOOL CDlgFloatTip::CreateTip(LPCTSTR lpszContent, LPCTSTR lpszTitle, int nArrowC
     m_strContent = lpszContent != nullptr && *lpszContent != '\0' ? lpszContent : " ";
     m_strTitle = lpszTitle != nullptr ? lpszTitle : "";
     m_nArrowCode = nArrowCode;
+    m_nPlacedArrowCode = 0;
     m_bClose = bClose;
     if (pAnchor != nullptr)
         m_rcAnchor = *pAnchor;
@@ -105,7 +107,9 @@ void CDlgFloatTip::BuildItems()
     // button that sits in the top-right corner.
     m_nSpacingX = SPACING;
     m_nSpacingY = SPACING;
-    const int nSide = CFloatFrame::IsValidArrowCode(m_nArrowCode) ? (m_nArrowCode & 0xF0) : 0;
+    // The side the placement chose, else the one the bubble was made with.
+    const int nArrowCode = m_nPlacedArrowCode != 0 ? m_nPlacedArrowCode : m_nArrowCode;
+    const int nSide = CFloatFrame::IsValidArrowCode(nArrowCode) ? (nArrowCode & 0xF0) : 0;
     CImage* pArrow = nullptr;
     switch (nSide)
     {
@@ -163,9 +167,24 @@ void CDlgFloatTip::BuildItems()
             title = CSize(6 * m_strTitle.GetLength(), 12);
         nTitleBlock = m_strContent.IsEmpty() ? title.cy : title.cy + title.cy / 2;
     }
+    // The content is broken here, by the rules of Chinese text, and drawn line by line as
+    // broken: a word-breaking draw would start a line with "。" or cut "12月20日" in two.
+    CString strShown = m_strContent;
     if (pDC != nullptr && !m_strContent.IsEmpty())
-        pDC->DrawText(m_strContent, &rcContent,
+    {
+        // Measured in the font the content is drawn in, whatever the DC holds now.
+        CFont* const pOldFont =
+            GetTextFont() != nullptr ? pDC->SelectObject(GetTextFont()) : nullptr;
+        strShown.Empty();
+        for (const CString& strLine : linebreak::BreakLines(pDC, m_strContent, WRAP_WIDTH, true))
+            strShown += (strShown.IsEmpty() ? "" : "\r\n") + strLine;
+        if (strShown.IsEmpty())
+            strShown = " ";
+        pDC->DrawText(strShown, &rcContent,
                       DT_WORDBREAK | DT_CALCRECT | DT_EXTERNALLEADING | DT_EDITCONTROL);
+        if (pOldFont != nullptr)
+            pDC->SelectObject(pOldFont);
+    }
     else
         rcContent.SetRectEmpty();
     const int nBodyWidth = std::max<int>(title.cx, rcContent.Width());
@@ -182,7 +201,7 @@ void CDlgFloatTip::BuildItems()
         m_closeButton.m_wParam = 0;
         rcMargins = CRect(0, m_closeButton.m_nWidth / 3, -(m_closeButton.m_nHeight / 3), 0);
     }
-    m_frame.SetFrameImages(rcMargins, CSize(m_nWidth, m_nHeight), pFrame, pArrow, m_nArrowCode);
+    m_frame.SetFrameImages(rcMargins, CSize(m_nWidth, m_nHeight), pFrame, pArrow, nArrowCode);
 
     // The texts centred in the frame, the title above the content.
     const COLORREF clrTitle = SkinColour(m_skin.pszTitleColour);
@@ -195,7 +214,7 @@ void CDlgFloatTip::BuildItems()
     m_pContent = AddTextInRect(
         m_pContent,
         CRect(nLeft, nContentTop, nLeft + rcContent.Width(), nContentTop + rcContent.Height()),
-        m_strContent, clrContent);
+        strShown, clrContent);
 }
 
 BOOL CDlgFloatTip::SetupWindow()
@@ -329,16 +348,108 @@ void CDlgFloatTip::PlaceAtAnchor()
     PlaceAt(GetOwnerWnd(), centre.x, centre.y);
 }
 
+void CDlgFloatTip::UseArrow(int nArrowCode, int nShift)
+{
+    const int nCode = nArrowCode == m_nArrowCode ? 0 : nArrowCode;
+    if (nCode != m_nPlacedArrowCode)
+    {
+        m_nPlacedArrowCode = nCode;
+        m_frame.m_nArrowShift = 0;
+        BuildItems();
+        SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    m_frame.SetArrowShift(nShift);
+}
+
+// The bubble is kept inside the work area of the anchor's monitor: off one end along the arrow's
+// axis it goes to the other side of its anchor (when the skin has an arrow for that side); off
+// an edge across it, it slides back and its arrow slides the other way, still pointing at the
+// anchor.
 void CDlgFloatTip::PlaceAt(CWnd* pOwner, int x, int y)
 {
     if (pOwner == nullptr || pOwner->GetSafeHwnd() == nullptr || m_rcAnchor.IsRectEmpty() ||
         m_hWnd == nullptr)
         return;
-    const CPoint offset = m_frame.GetArrowOffset(m_rcAnchor.Width(), m_rcAnchor.Height());
     CRect rcOwner;
     pOwner->GetWindowRect(&rcOwner);
-    SetWindowPos(nullptr, rcOwner.left + offset.x + x, rcOwner.top + offset.y + y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const CPoint ptAnchor(rcOwner.left + x, rcOwner.top + y);
+    CRect rcWork(0, 0, 0, 0);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (::GetMonitorInfo(::MonitorFromPoint(ptAnchor, MONITOR_DEFAULTTONEAREST), &mi))
+        rcWork = mi.rcWork;
+
+    // How far a span must move to lie within the work area's span; a span longer than that
+    // keeps its start inside.
+    auto slide = [](int nLow, int nHigh, int nWorkLow, int nWorkHigh)
+    {
+        if (nHigh > nWorkHigh)
+            return std::max(nWorkLow - nLow, nWorkHigh - nHigh);
+        if (nLow < nWorkLow)
+            return nWorkLow - nLow;
+        return 0;
+    };
+    auto bubbleAt = [&]
+    {
+        const CPoint offset = m_frame.GetArrowOffset(m_rcAnchor.Width(), m_rcAnchor.Height());
+        return CRect(CPoint(ptAnchor.x + offset.x, ptAnchor.y + offset.y),
+                     CSize(m_nWidth, m_nHeight));
+    };
+    UseArrow(m_nArrowCode, 0);
+    CRect rc = bubbleAt();
+    if (!rcWork.IsRectEmpty() && CFloatFrame::IsValidArrowCode(m_nArrowCode))
+    {
+        const int nSide = m_nArrowCode & 0xF0;
+        const int nAlong = m_nArrowCode & 0x0F;
+        int nOther = 0;
+        if (nSide == CFloatFrame::ARROW_TOP && rc.bottom > rcWork.bottom)
+            nOther = CFloatFrame::ARROW_BOTTOM;
+        else if (nSide == CFloatFrame::ARROW_BOTTOM && rc.top < rcWork.top)
+            nOther = CFloatFrame::ARROW_TOP;
+        else if (nSide == CFloatFrame::ARROW_LEFT && rc.right > rcWork.right)
+            nOther = CFloatFrame::ARROW_RIGHT;
+        else if (nSide == CFloatFrame::ARROW_RIGHT && rc.left < rcWork.left)
+            nOther = CFloatFrame::ARROW_LEFT;
+        const char* pszOther = nOther == CFloatFrame::ARROW_TOP      ? m_skin.pszArrowTop
+                               : nOther == CFloatFrame::ARROW_BOTTOM ? m_skin.pszArrowBottom
+                               : nOther == CFloatFrame::ARROW_LEFT   ? m_skin.pszArrowLeft
+                                                                     : m_skin.pszArrowRight;
+        const CImage* pOther = nOther != 0 ? SkinImage(pszOther) : nullptr;
+        if (pOther != nullptr && !pOther->IsNull())
+        {
+            UseArrow(nOther | nAlong, 0);
+            const CRect rcOther = bubbleAt();
+            // The other side only when the bubble fits there better.
+            auto overflow = [&rcWork](const CRect& r)
+            {
+                return std::max(0, rcWork.top - r.top) + std::max(0, r.bottom - rcWork.bottom) +
+                       std::max(0, rcWork.left - r.left) + std::max(0, r.right - rcWork.right);
+            };
+            if (overflow(rcOther) < overflow(rc))
+                rc = rcOther;
+            else
+                UseArrow(m_nArrowCode, 0);
+        }
+
+        // Across the arrow's axis: slide inside, the arrow sliding back by as much.
+        const bool bHorizontalArrow = (m_frame.m_nArrowCode & 0xF0) == CFloatFrame::ARROW_TOP ||
+                                      (m_frame.m_nArrowCode & 0xF0) == CFloatFrame::ARROW_BOTTOM;
+        const int nSlide = bHorizontalArrow ? slide(rc.left, rc.right, rcWork.left, rcWork.right)
+                                            : slide(rc.top, rc.bottom, rcWork.top, rcWork.bottom);
+        if (nSlide != 0 && m_frame.m_nArrowCode != 0)
+        {
+            UseArrow(m_frame.m_nArrowCode, -nSlide);
+            rc = bubbleAt();
+        }
+    }
+    // Whatever is still outside (a bubble without an arrow, an arrow at its frame's end) is
+    // moved in.
+    if (!rcWork.IsRectEmpty())
+        rc.OffsetRect(slide(rc.left, rc.right, rcWork.left, rcWork.right),
+                      slide(rc.top, rc.bottom, rcWork.top, rcWork.bottom));
+    SetWindowPos(nullptr, rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Invalidate(FALSE);
 }
 
 void CDlgFloatTip::OnLButtonDown(UINT /*nFlags*/, CPoint point)

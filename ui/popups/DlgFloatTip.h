@@ -105,8 +105,14 @@ protected:
     int m_nArrowCode = 0;
     BOOL m_bClose = FALSE;
     TipSkinKeys m_skin = TipSkinKeys::Default;
+    // The arrow code a placement chose instead of m_nArrowCode (0: none chosen).
+    int m_nPlacedArrowCode = 0;
     CRect m_rcAnchor; // in the owner's client coordinates
     CString m_strKey;
+
+    // Rebuilds with the arrow on another side when it changes, and slides the arrow along its
+    // side by nShift pixels.
+    void UseArrow(int nArrowCode, int nShift);
 
     DECLARE_MESSAGE_MAP()
 };

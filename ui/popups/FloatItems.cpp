@@ -416,6 +416,33 @@ void CFloatFrame::SetArrow(CImage* pArrow, int nArrowCode)
     m_pArrow = pArrow;
     m_nArrowCode = nArrowCode;
     RectFromInsets();
+    if (m_nArrowShift != 0)
+    {
+        // Along the side, but not past the frame's corners.
+        const int nCorner = 4;
+        if ((nArrowCode & 0xF0) == ARROW_TOP || (nArrowCode & 0xF0) == ARROW_BOTTOM)
+            m_nArrowX =
+                std::clamp<int>(m_nArrowX + m_nArrowShift, m_rect.left + nCorner,
+                                std::max<int>(m_rect.left + nCorner, m_rect.right - nCorner - aw));
+        else
+            m_nArrowY =
+                std::clamp<int>(m_nArrowY + m_nArrowShift, m_rect.top + nCorner,
+                                std::max<int>(m_rect.top + nCorner, m_rect.bottom - nCorner - ah));
+    }
+}
+
+void CFloatFrame::SetArrowShift(int nShift)
+{
+    if (nShift == m_nArrowShift)
+        return;
+    m_nArrowShift = nShift;
+    if (m_pArrow != nullptr && m_nArrowCode != 0 && IsNinePart())
+    {
+        m_rcInsets = m_rcMargins;
+        RectFromInsets();
+        SetArrow(m_pArrow, m_nArrowCode);
+        ComputeExtras();
+    }
 }
 
 void CFloatFrame::RectFromInsets()

@@ -193,6 +193,11 @@ public:
     int m_nArrowCode = 0;
     int m_nArrowX = 0;
     int m_nArrowY = 0;
+    // Pixels the arrow is moved along its side from where its code puts it (kept within the
+    // frame), so that a bubble slid back onto the screen still points at its anchor.
+    int m_nArrowShift = 0;
+
+    void SetArrowShift(int nShift);
 
 protected:
     void SetArrow(CImage* pArrow, int nArrowCode);

@@ -170,6 +170,9 @@ void CGridUI::RecalcLayout()
     const int nRowsTop = rcHeader.bottom;
     const int nAreaHeight = std::max(0, m_rc.bottom - nRowsTop);
     m_nRowsPerPage = m_nRowHeight > 0 ? nAreaHeight / m_nRowHeight : 0;
+    // A grid that lost rows or grew taller must not keep a first row past its last page.
+    if (m_scrollBar.m_si.nPos > LastPageStart(m_nRowCount, m_nRowsPerPage))
+        m_scrollBar.m_si.nPos = LastPageStart(m_nRowCount, m_nRowsPerPage);
     m_nFirstRow = m_scrollBar.m_si.nPos;
 
     SCROLLINFO& si = m_scrollBar.m_si;
@@ -444,6 +447,9 @@ void CGridUI::Draw(CDC* pDC)
             if (!Meets(rcRow, rcClip))
                 continue;
             const int nRow = m_nFirstRow + nPage;
+            // The owner has nothing to paint for a row at or past the count.
+            if (nRow >= m_nRowCount)
+                break;
             m_pOwner->DrawRowBack(this, pDC, nRow, rcRow.left, rcRow.top, rcRow.right, rcRow.bottom,
                                   nRow == m_nSelRow);
             const int nLimit = rcRow.right - nButtonWidth;
@@ -830,6 +836,8 @@ void CGridUI::OnScroll(CScrollBarUI*, int nPos)
 {
     if (nPos < 0 || nPos > m_nRowCount - 1)
         nPos = 0;
+    // A page never starts past the last page the scroll bar and the wheel reach.
+    nPos = std::min(nPos, LastPageStart(m_nRowCount, m_nRowsPerPage));
     if (m_pOwner == nullptr || nPos == m_nFirstRow)
         return;
     m_nFirstRow = nPos;
@@ -848,10 +856,11 @@ void CGridUI::ScrollRight(CButtonUI*)
     OnKeyDown(VK_RIGHT);
 }
 
+// The last page is full: it ends on the last row, where the wheel and the scroll bar's maximum
+// stop too. Whole pages counted from row 0 would start it past that and leave rows without data.
 int CGridUI::LastPageStart(int nRowCount, int nRowsPerPage)
 {
-    const int nRest = nRowCount % nRowsPerPage;
-    return std::max(0, nRest == 0 ? nRowCount - nRowsPerPage : nRowCount - nRest);
+    return std::max(0, nRowCount - std::max(0, nRowsPerPage));
 }
 
 void CGridUI::OnKeyDown(UINT nVirtKey)
@@ -942,9 +951,10 @@ void CGridUI::OnKeyUp(UINT nVirtKey)
         }
         break;
     case VK_NEXT:
-        if (m_nFirstRow + m_nRowsPerPage < m_nRowCount)
+        if (m_nFirstRow < LastPageStart(m_nRowCount, m_nRowsPerPage))
         {
-            nFirst = m_nFirstRow + m_nRowsPerPage;
+            nFirst =
+                std::min(m_nFirstRow + m_nRowsPerPage, LastPageStart(m_nRowCount, m_nRowsPerPage));
             m_nSelRow = std::min(m_nRowCount - 1, m_nSelRow + m_nRowsPerPage);
         }
         else

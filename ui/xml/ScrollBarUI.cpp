@@ -216,10 +216,16 @@ bool CScrollBarUI::OnMouseMove(UINT nFlags, POINT pt)
         return true;
     const int nOld = m_si.nPos;
     MoveThumbStart((m_bVertical ? pt.y : pt.x) - m_nDragOffset);
+    // Rounded, not truncated: pixels per unit is a fraction, and a thumb at the track's end
+    // must reach the maximum in every layout rather than stop a unit short of it.
+    const int nLength =
+        m_bVertical ? m_rcThumb.bottom - m_rcThumb.top : m_rcThumb.right - m_rcThumb.left;
     int nPos = m_dPixelsPerUnit > 0
-                   ? static_cast<int>((ThumbStart() - TrackStart()) / m_dPixelsPerUnit)
+                   ? static_cast<int>(std::lround((ThumbStart() - TrackStart()) / m_dPixelsPerUnit))
                    : 0;
-    nPos = std::min(nPos, m_si.nMax);
+    if (ThumbStart() >= TrackEnd() - nLength)
+        nPos = m_si.nMax;
+    nPos = std::max(0, std::min(nPos, m_si.nMax));
     m_si.nPos = nPos;
     InvalidateRect(m_rc);
     if (nPos != nOld && m_pListener != nullptr)

@@ -2,10 +2,14 @@
 // QRadioButton, group boxes on a QGroupBox; owner-drawn buttons ask their parent with
 // WM_DRAWITEM. The check state, the pushed state and the clicks are the control's own.
 #include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 #include "platform/win/qt/Control.h"
 #include "platform/win/qt/GdiCore.h"
@@ -174,7 +178,13 @@ void ButtonControl::Paint()
         ApplyColors(hdc, brush, QPalette::WindowText, QPalette::Window);
     if (brush)
         FillRect(hdc, &rc, brush);
-    RenderEngine(hdc);
+    // A check box or radio button whose parent hands it a hollow or pattern brush shows what
+    // that brush painted (the parent's picture) around its box and label.
+    bool bOwnBackground = true;
+    if (!IsPush())
+        if (GdiObject* b = ObjOf(brush, GdiType::Brush))
+            bOwnBackground = b->brushStyle != BS_NULL && b->brushStyle != BS_PATTERN;
+    RenderEngine(hdc, bOwnBackground);
     if (m_focus && Type() != BS_GROUPBOX)
     {
         if (DcRec* dc = Dc(hdc))
@@ -186,7 +196,27 @@ void ButtonControl::Paint()
                 pen.setStyle(Qt::DotLine);
                 p.p().setPen(pen);
                 p.p().setBrush(Qt::NoBrush);
-                p.p().drawRect(QRect(3, 3, rc.right - 7, rc.bottom - 7));
+                // A check box or radio button frames its label only, as Windows does, so that
+                // the dots cross neither the box nor the text.
+                QRect frame(3, 3, rc.right - 7, rc.bottom - 7);
+                if (auto* pAbstract = qobject_cast<QAbstractButton*>(Engine());
+                    pAbstract != nullptr && (IsCheck() || IsRadio()) && !IsPush())
+                {
+                    QStyleOptionButton opt;
+                    opt.initFrom(pAbstract);
+                    opt.rect = pAbstract->rect();
+                    opt.text = pAbstract->text();
+                    const QRect label = pAbstract->style()->subElementRect(
+                        IsRadio() ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
+                        &opt, pAbstract);
+                    const int nText =
+                        pAbstract->fontMetrics().horizontalAdvance(pAbstract->text()) + 4;
+                    const int nTextHeight = pAbstract->fontMetrics().height() + 2;
+                    const int nLeft = std::max(0, label.left() - 2);
+                    frame = QRect(nLeft, label.center().y() - nTextHeight / 2,
+                                  std::min(nText + 2, rc.right - nLeft) - 1, nTextHeight - 1);
+                }
+                p.p().drawRect(frame);
             }
         }
     }

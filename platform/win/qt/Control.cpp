@@ -208,7 +208,7 @@ void Control::SyncEngineGeometry()
         m_engine->setEnabled(!(w->style & WS_DISABLED));
 }
 
-void Control::RenderEngine(HDC hdc)
+void Control::RenderEngine(HDC hdc, bool bBackground)
 {
     if (!m_engine)
         return;
@@ -220,7 +220,8 @@ void Control::RenderEngine(HDC hdc)
     if (!painter.ok())
         return;
     m_engine->render(&painter.p(), QPoint(0, 0), QRegion(),
-                     QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                     bBackground ? QWidget::DrawWindowBackground | QWidget::DrawChildren
+                                 : QWidget::RenderFlags(QWidget::DrawChildren));
 }
 
 void Control::ApplyColors(HDC hdc, HBRUSH brush, QPalette::ColorRole textRole,
@@ -234,7 +235,8 @@ void Control::ApplyColors(HDC hdc, HBRUSH brush, QPalette::ColorRole textRole,
     if (GdiObject* b = ObjOf(brush, GdiType::Brush))
     {
         QColor back = ToQColor(b->sysColorIndex >= 0 ? SysColor(b->sysColorIndex) : b->color);
-        if (b->brushStyle != BS_NULL)
+        // A hollow or pattern brush (a picture of what lies behind) sets no colour.
+        if (b->brushStyle != BS_NULL && b->brushStyle != BS_PATTERN)
         {
             pal.setColor(backRole, back);
             if (backRole != QPalette::Window)

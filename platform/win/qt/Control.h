@@ -57,8 +57,9 @@ protected:
     // The hidden Qt widget behind the control (owned; never shown on screen).
     void SetEngine(QWidget* engine);
     QWidget* Engine() const { return m_engine.get(); }
-    // Renders the engine (background included) into the DC at its origin.
-    void RenderEngine(HDC hdc);
+    // Renders the engine into the DC at its origin; without its background it draws only its
+    // own marks (a check box's box and label) over what the DC holds.
+    void RenderEngine(HDC hdc, bool bBackground = true);
     // Colours from a WM_CTLCOLOR* answer: text colour of hdc, background of the brush.
     void ApplyColors(HDC hdc, HBRUSH brush, QPalette::ColorRole textRole,
                      QPalette::ColorRole backRole);

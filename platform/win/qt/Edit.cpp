@@ -8,11 +8,55 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QAbstractTextDocumentLayout>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "platform/win/qt/Edit.h"
 
+#include <cmath>
+
 namespace pelvar::win
 {
+
+namespace
+{
+
+// A line edit centres its font's whole line box, whose ascent and descent are taller than the
+// Windows metrics the program lays out with: in an edit only as high as a dialog row the value
+// then sits on the bottom border. The top text margin is moved (never the bottom one, which
+// clips) so that the middle of the value's capitals meets the middle of the contents.
+void CentreLineInk(QLineEdit* pLine)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(pLine);
+    opt.rect = pLine->rect();
+    opt.lineWidth = pLine->hasFrame()
+                        ? pLine->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, pLine)
+                        : 0;
+    opt.midLineWidth = 0;
+    const QRect rc = pLine->style()->subElementRect(QStyle::SE_LineEditContents, &opt, pLine);
+    const QFontMetrics fm(pLine->font());
+    const QMargins margins = pLine->textMargins();
+    const double dWant = rc.top() + rc.height() / 2.0;
+    int nBest = 0;
+    double dBestError = 1e9;
+    for (int nTop = -6; nTop <= 6; ++nTop)
+    {
+        const int nHeight = rc.height() - nTop - margins.bottom();
+        const int nLineTop = rc.top() + nTop + (nHeight - fm.height() + 1) / 2;
+        const double dInk = nLineTop + fm.ascent() - fm.capHeight() / 2.0;
+        const double dError = std::abs(dInk - dWant) + std::abs(nTop) * 1e-3;
+        if (dError < dBestError)
+        {
+            dBestError = dError;
+            nBest = nTop;
+        }
+    }
+    if (nBest != margins.top())
+        pLine->setTextMargins(margins.left(), nBest, margins.right(), margins.bottom());
+}
+
+} // namespace
 
 std::string EditControl::GbkText() const
 {
@@ -353,6 +397,11 @@ LRESULT EditControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         bool grey = (style & (ES_READONLY | WS_DISABLED));
         HBRUSH brush = CtlColor(grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, hdc);
         ApplyColors(hdc, brush, QPalette::Text, QPalette::Base);
+        if (m_line)
+        {
+            SyncEngineGeometry();
+            CentreLineInk(m_line);
+        }
         RenderEngine(hdc);
         EndPaint(m_hwnd, &ps);
         return 0;

@@ -58,16 +58,20 @@ void WrapParagraph(const FontInfo& f, const QString& para, int maxWidth, std::ve
     }
     QString cur;
     int consumed = 0;
+    // Blanks that start a paragraph are kept, as GDI keeps them (text indented by blanks stays
+    // indented); only a line that a wrap starts drops the blanks it starts with.
+    const size_t nLinesBefore = out.size();
     for (const QString& t : tokens)
     {
         bool space = t[0] == QLatin1Char(' ');
-        if (cur.isEmpty() && space)
+        if (cur.isEmpty() && space && out.size() > nLinesBefore)
         {
             consumed += static_cast<int>(t.size());
             continue;
         }
         QString candidate = cur + t;
-        if (!cur.isEmpty() && !space && Advance(f, candidate) > maxWidth)
+        // A line of nothing but its leading blanks is not broken off on its own.
+        if (!cur.trimmed().isEmpty() && !space && Advance(f, candidate) > maxWidth)
         {
             QString line = cur;
             while (line.endsWith(QLatin1Char(' ')))

@@ -3,6 +3,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
@@ -372,7 +373,7 @@ TEST_F(ControlTest, DialogWithEveryControlKindLooksRight)
     SendMessage(combo, CB_SETCURSEL, 1, 0);
     SendMessage(list, LB_SETCURSEL, 2, 0);
     pelvar::ProcessPendingEvents();
-    ASSERT_TRUE(pelvar::SaveWindowPng(dlg, "/tmp/pelvar-controls.png"));
+    ASSERT_TRUE(pelvar::SaveWindowPng(dlg, testsupport::ScreenshotPath("pelvar-controls.png")));
 }
 
 } // namespace
@@ -575,7 +576,7 @@ TEST_F(ControlTest, UpDownStepsWithinItsRangeAndWritesItsBuddy)
     SendMessage(bar, PBM_SETPOS, 40, 0);
     UpdateWindow(parent);
     pelvar::ProcessPendingEvents();
-    pelvar::SaveWindowPng(parent, "/tmp/pelvar-spin-progress.png");
+    pelvar::SaveWindowPng(parent, testsupport::ScreenshotPath("pelvar-spin-progress.png"));
 }
 
 namespace

@@ -2,6 +2,7 @@
 // the drop-down calendar, and DTN_DATETIMECHANGE for the user's changes only.
 #include "platform/win/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
@@ -171,7 +172,7 @@ TEST_F(DateTimeTest, DropDownCalendarPicksADay)
     GetWindowRect(cal, &cr);
     EXPECT_EQ(cr.top, pr.bottom);
     pelvar::ProcessPendingEvents();
-    ASSERT_TRUE(pelvar::SaveWindowPng(cal, "/tmp/pelvar-date-drop.png"));
+    ASSERT_TRUE(pelvar::SaveWindowPng(cal, testsupport::ScreenshotPath("pelvar-date-drop.png")));
 
     // March 2024 starts on a Friday: day 22 is in the fourth row, past the range: refused.
     auto cell = [](int row, int col) { return MAKELPARAM(col * 24 + 12, 22 + (row + 1) * 18 + 9); };

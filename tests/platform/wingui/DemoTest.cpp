@@ -5,6 +5,7 @@
 
 #include "platform/win/AfxWin.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
@@ -144,8 +145,7 @@ TEST_F(DemoTest, FramelessWindowWithPaintedCaptionAndChild)
     pelvar::ProcessPendingEvents();
     EXPECT_EQ(pelvar::GetWindowPixel(h, 100, 2), RGB(36, 64, 112));
     EXPECT_EQ(pelvar::GetWindowPixel(frame->m_child.m_hWnd, 1, 1), RGB(24, 28, 36));
-    const char* dir = std::getenv("PELVAR_SCREENSHOT_DIR");
-    std::string path = std::string(dir ? dir : ::testing::TempDir().c_str()) + "/pelvar_demo.png";
+    const std::string path = testsupport::ScreenshotPath("pelvar_demo.png");
     ASSERT_TRUE(pelvar::SaveWindowPng(h, path));
 
     // A click in the child goes to the child.

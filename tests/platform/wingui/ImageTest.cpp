@@ -425,8 +425,7 @@ TEST_F(ImageTest, ShowcaseWindowScreenshot)
                                     }));
     UpdateWindow(h);
     pelvar::ProcessPendingEvents();
-    const char* out = std::getenv("PELVAR_SCREENSHOT");
-    std::string path = out ? out : File("showcase.png");
+    const std::string path = testsupport::ScreenshotPath("showcase.png");
     ASSERT_TRUE(pelvar::SaveWindowPng(h, path));
     // Spot checks: the ellipse's brush, the alpha ramp's two ends, the pie's first slice.
     EXPECT_EQ(pelvar::GetWindowPixel(h, 35, 70), RGB(200, 40, 40));

@@ -10,6 +10,7 @@
 
 #include "platform/win/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
@@ -928,8 +929,7 @@ TEST_F(ListViewTest, ReportListLooksRight)
     ctrl.GetHeaderCtrl()->SetItem(2, &sorted);
     SetFocus(list);
     pelvar::ProcessPendingEvents();
-    const char* dir = std::getenv("PELVAR_SCREENSHOT_DIR");
-    std::string path = std::string(dir ? dir : ::testing::TempDir().c_str()) + "/pelvar_list.png";
+    const std::string path = testsupport::ScreenshotPath("pelvar_list.png");
     ASSERT_TRUE(pelvar::SaveWindowPng(parent, path));
 
     CRect r1, r3;

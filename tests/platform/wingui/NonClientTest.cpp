@@ -8,6 +8,7 @@
 #include "platform/win/Image.h"
 #include "platform/win/Menu.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
@@ -149,7 +150,7 @@ TEST_F(NonClientTest, FrameIsPaintedThroughTheWindowDcAndShownAroundTheClient)
     EXPECT_EQ(pelvar::GetWindowPixel(h, 0, 0), kClientColor);
 
     // The screenshot is the whole window.
-    const std::string png = ::testing::TempDir() + "pelvar_nonclient.png";
+    const std::string png = testsupport::ScreenshotPath("pelvar_nonclient.png");
     ASSERT_TRUE(pelvar::SaveWindowPng(h, png));
     CImage img;
     ASSERT_EQ(img.Load(png.c_str()), S_OK);

@@ -1,5 +1,6 @@
 // Painting: update regions, WM_ERASEBKGND/WM_PAINT, drawing outside WM_PAINT, scrolling.
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
@@ -163,7 +164,7 @@ TEST_F(PaintTest, ChildrenKeepTheirOwnImagesAndParentsPaintFirst)
     pelvar::ProcessPendingEvents();
     EXPECT_EQ(order.size(), 3u);
     EXPECT_EQ(pelvar::GetWindowPixel(child, 0, 0), RGB(200, 200, 0));
-    std::string png = ::testing::TempDir() + "pelvar_children.png";
+    std::string png = testsupport::ScreenshotPath("pelvar_children.png");
     ASSERT_TRUE(pelvar::SaveWindowPng(top, png));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
@@ -110,8 +111,10 @@ TEST_F(PickerDialogTest, DialogWithPickerRichEditAndTipLooksRight)
 
     SetFocus(GetDlgItem(dlg, 608));
     pelvar::ProcessPendingEvents();
-    ASSERT_TRUE(pelvar::SaveWindowPng(dlg, "/tmp/pelvar-picker-dialog.png"));
-    ASSERT_TRUE(pelvar::SaveWindowPng(tip.m_hWnd, "/tmp/pelvar-tooltip.png"));
+    ASSERT_TRUE(
+        pelvar::SaveWindowPng(dlg, testsupport::ScreenshotPath("pelvar-picker-dialog.png")));
+    ASSERT_TRUE(
+        pelvar::SaveWindowPng(tip.m_hWnd, testsupport::ScreenshotPath("pelvar-tooltip.png")));
     tip.DestroyWindow();
     image.UnsubclassWindow();
     note.Detach();

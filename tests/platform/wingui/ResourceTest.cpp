@@ -8,6 +8,7 @@
 #include "platform/win/Menu.h"
 #include "platform/win/Resource.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
@@ -91,7 +92,7 @@ TEST_F(ResourceTest, DialogFromResourceHasItsControlsAtConvertedPositions)
     EXPECT_EQ(ir.right, 16); // takes the picture's size
     EXPECT_EQ(pelvar::GetWindowPixel(icon, 8, 8), RGB(255, 0, 0));
     g_notes = nullptr;
-    pelvar::SaveWindowPng(dlg, "/tmp/pelvar-resource-dialog.png");
+    pelvar::SaveWindowPng(dlg, testsupport::ScreenshotPath("pelvar-resource-dialog.png"));
 }
 
 TEST_F(ResourceTest, DialogResourceWithoutFontUsesTheSystemFontAndCanBeNamed)

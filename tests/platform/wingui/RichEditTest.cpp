@@ -2,6 +2,7 @@
 // the limit in characters, and change notifications as its event mask asks.
 #include "platform/win/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
@@ -77,7 +78,8 @@ TEST_F(RichEditTest, ColouredRunsArePaintedInTheirColours)
     Append("\r\n成交", RGB(0, 0, 0), 360);
     edit.Invalidate();
     pelvar::ProcessPendingEvents();
-    ASSERT_TRUE(pelvar::SaveWindowPng(edit.m_hWnd, "/tmp/pelvar-richedit.png"));
+    ASSERT_TRUE(
+        pelvar::SaveWindowPng(edit.m_hWnd, testsupport::ScreenshotPath("pelvar-richedit.png")));
 
     EXPECT_EQ(pelvar::GetWindowPixel(edit.m_hWnd, 300, 130), back);
     // Each run is drawn in its colour, left to right in the first line.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/platform/wingui/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace guitest;
 
@@ -79,9 +80,7 @@ TEST_F(ScreenshotTest, ChineseTextWindowIsSavedAsPng)
                                         return true;
                                     }));
     pelvar::ProcessPendingEvents();
-    const char* dir = std::getenv("PELVAR_SCREENSHOT_DIR");
-    std::string path =
-        std::string(dir ? dir : ::testing::TempDir().c_str()) + "/pelvar_chinese.png";
+    const std::string path = testsupport::ScreenshotPath("pelvar_chinese.png");
     ASSERT_TRUE(pelvar::SaveWindowPng(h, path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
     // Text was drawn: the first line is white on the caption colour.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -242,18 +243,18 @@ TEST_F(BlockTextCtrlTest, TextFittingThePageHidesTheBarOneMoreLineShowsItAndWrap
 {
     CBlockTextCtrl ctrl;
     Make(ctrl, 200, 110); // five lines of 22
-    // Full width: (200 - 5) / 12 = 16 characters a line.
-    SetPlain(ctrl, Repeat("国", 5 * 16));
+    // Full width less the spacing and the right margin: (200 - 5 - 4) / 12 = 15 characters.
+    SetPlain(ctrl, Repeat("国", 5 * 15));
     EXPECT_EQ(ctrl.GetLineCount(), 5);
-    EXPECT_EQ(ctrl.GetLineText(0).GetLength(), 32);
+    EXPECT_EQ(ctrl.GetLineText(0).GetLength(), 30);
     EXPECT_FALSE(ctrl.m_bScrollBarShown);
     EXPECT_FALSE(ctrl.m_scrollBar.IsWindowVisible());
     EXPECT_EQ(ctrl.m_rcText.right, 200);
     EXPECT_EQ(ctrl.m_nLastTopLine, 0);
 
     // One character more needs a sixth line: the bar takes 16 pixels and the text wraps at
-    // (184 - 5) / 12 = 14 characters.
-    SetPlain(ctrl, Repeat("国", 5 * 16 + 1));
+    // (184 - 5 - 4) / 12 = 14 characters.
+    SetPlain(ctrl, Repeat("国", 5 * 15 + 1));
     EXPECT_TRUE(ctrl.m_bScrollBarShown);
     EXPECT_TRUE(ctrl.m_scrollBar.IsWindowVisible());
     EXPECT_EQ(ctrl.m_rcText.right, 184);
@@ -443,7 +444,7 @@ TEST_F(BlockTextCtrlTest, DateColumnTailAndSeparatorsOfItems)
     ctrl.m_nDateColumnWidth = 60;
     ctrl.m_pDateFont = GetSkinFont("normaltext");
     ctrl.m_clrDate = kDate;
-    // (300 - 80 - 5 - 60) / 10 = 15 characters a line: the first item takes two lines.
+    // (300 - 80 - 5 - 4 - 60) / 10 = 15 characters a line: the first item takes two lines.
     SetItems(ctrl,
              {Item("12-14", Repeat("涨", 20), "尾一", "1"), Item("12-13", "跌停", "尾二", "2")});
     ASSERT_EQ(ctrl.GetLineCount(), 3);
@@ -464,11 +465,11 @@ TEST_F(BlockTextCtrlTest, DateColumnTailAndSeparatorsOfItems)
     EXPECT_EQ(bodies[1].rect, CRect(62, 20, 300, 40));
     EXPECT_EQ(bodies[1].text, std::string(Repeat("涨", 5).GetString()));
     EXPECT_EQ(bodies[2].rect, CRect(62, 40, 300, 60));
-    // Tails on each item's last row, right-aligned.
+    // Tails on each item's last row, right-aligned 4 pixels in from the edge.
     ASSERT_EQ(tails.size(), 2u);
     EXPECT_EQ(tails[0].text, "尾一");
     EXPECT_EQ(tails[0].rect.top, 20);
-    EXPECT_EQ(tails[0].points.at(0).x, 300 - 20);
+    EXPECT_EQ(tails[0].points.at(0).x, 300 - 4 - 20);
     EXPECT_EQ(tails[1].rect.top, 40);
 
     // The column's vertical line on every row; horizontal lines across the client above and
@@ -614,8 +615,7 @@ TEST_F(BlockTextCtrlTest, PaintsBackgroundTitleAndTextIntoTheWindow)
     EXPECT_GT(count(kTitle, 0, 22), 20);
     EXPECT_GT(count(kText, 22, 44), 40);
     EXPECT_GT(count(kText, 44, 66), 40);
-    if (const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR"))
-        pelvar::SaveWindowPng(m_parent.m_hWnd, std::string(pszShot) + "/textctrl_plain.png");
+    pelvar::SaveWindowPng(m_parent.m_hWnd, testsupport::ScreenshotPath("textctrl_plain.png"));
 
     // Item mode with dates, tails and separators.
     ctrl.m_bShowDateColumn = TRUE;
@@ -631,8 +631,96 @@ TEST_F(BlockTextCtrlTest, PaintsBackgroundTitleAndTextIntoTheWindow)
     EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_hWnd, 200, 22), kBorder);
     EXPECT_GT(count(RGB(250, 200, 0), 22, 42), 10);
     EXPECT_GT(count(kTail, 22, 62), 10);
-    if (const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR"))
-        pelvar::SaveWindowPng(m_parent.m_hWnd, std::string(pszShot) + "/textctrl_items.png");
+    pelvar::SaveWindowPng(m_parent.m_hWnd, testsupport::ScreenshotPath("textctrl_items.png"));
+}
+
+// Wrapped lines at many widths: measured in the drawing font they fit the text area less a
+// margin, none starts with closing punctuation or ends with an opening mark, and no number is cut.
+TEST_F(BlockTextCtrlTest, WrappedLinesFollowTheRulesOfChineseTextAtEveryWidth)
+{
+    const CString strText = "公司公告：拟每10股派发现金红利5元（含税），股权登记日为12月20日。"
+                            "MACD金叉，KDJ指标J值达到105.5，短线有望继续走强。";
+    auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    auto startsWith = [](const CString& s, const char* psz)
+    { return s.GetLength() >= 2 && s.Left(2) == psz; };
+    auto endsWith = [](const CString& s, const char* psz)
+    { return s.GetLength() >= 2 && s.Right(2) == psz; };
+    for (int nWidth = 100; nWidth <= 300; nWidth += 7)
+    {
+        SCOPED_TRACE(nWidth);
+        CBlockTextCtrl ctrl;
+        Make(ctrl, nWidth, 400);
+        SetPlain(ctrl, strText);
+        CClientDC dc(&ctrl);
+        CFont* pOld = dc.SelectObject(GetSkinFont("normaltext"));
+        CString strJoined;
+        for (int i = 0; i < ctrl.GetLineCount(); ++i)
+        {
+            const CString strLine = ctrl.GetLineText(i);
+            strJoined += strLine;
+            EXPECT_LE(dc.GetTextExtent(strLine).cx, ctrl.m_rcText.Width() - ctrl.m_nLineSpacing - 2)
+                << strLine.GetString();
+            for (const char* pszClosing : {"，", "。", "）", "："})
+                EXPECT_FALSE(startsWith(strLine, pszClosing)) << strLine.GetString();
+            EXPECT_FALSE(endsWith(strLine, "（")) << strLine.GetString();
+            if (i + 1 < ctrl.GetLineCount())
+            {
+                const CString strNext = ctrl.GetLineText(i + 1);
+                EXPECT_FALSE(!strLine.IsEmpty() && !strNext.IsEmpty() &&
+                             isDigit(strLine[strLine.GetLength() - 1]) && isDigit(strNext[0]))
+                    << strLine.GetString() << " | " << strNext.GetString();
+            }
+        }
+        dc.SelectObject(pOld);
+        EXPECT_EQ(strJoined, strText);
+        ctrl.DestroyWindow();
+    }
+}
+
+// Item mode: the date at the right of each item's last line keeps clear of the edge and of the
+// item's text; the screenshot shows dates and wrapped titles.
+TEST_F(BlockTextCtrlTest, RightAlignedDatesKeepAMarginAndClearOfTheText)
+{
+    CBlockTextCtrl ctrl;
+    Make(ctrl, 330, 160);
+    ctrl.m_bShowDateColumn = TRUE;
+    ctrl.m_nDateColumnWidth = 50;
+    ctrl.m_pDateFont = GetSkinFont("smalltext");
+    ctrl.m_clrDate = RGB(250, 200, 0);
+    SetItems(ctrl, {Item("12-14", "公司公告：拟每10股派发现金红利5元，股权登记日为12月20日。",
+                         "2026-12-14", "1"),
+                    Item("12-13", "行业政策利好，板块集体走强。", "2026-12-13", "2"),
+                    Item("12-12", "机构调研密集，关注度提升，成交量较上月同期明显放大。",
+                         "2026-12-12", "3")});
+    Repaint(ctrl);
+    CRect rc;
+    ctrl.GetClientRect(&rc);
+    auto nearTail = [](COLORREF p)
+    {
+        return std::abs(GetRValue(p) - GetRValue(kTail)) +
+                   std::abs(GetGValue(p) - GetGValue(kTail)) +
+                   std::abs(GetBValue(p) - GetBValue(kTail)) <
+               90;
+    };
+    int nRightmostTail = -1;
+    for (int x = 0; x < rc.right; ++x)
+        for (int y = 0; y < rc.bottom; ++y)
+            if (nearTail(pelvar::GetWindowPixel(ctrl.m_hWnd, x, y)))
+                nRightmostTail = std::max(nRightmostTail, x);
+    ASSERT_GE(nRightmostTail, 0) << "the dates are drawn";
+    EXPECT_LE(nRightmostTail, rc.right - 4);
+    EXPECT_GE(nRightmostTail, rc.right - 12);
+    // No item line runs under its date: each line fits left of the date column.
+    CClientDC dc(&ctrl);
+    CFont* pOld = dc.SelectObject(GetSkinFont("smalltext"));
+    const int nDateWidth = dc.GetTextExtent("2026-12-14").cx;
+    dc.SelectObject(GetSkinFont("normaltext"));
+    for (int i = 0; i < ctrl.GetLineCount(); ++i)
+        EXPECT_LE(dc.GetTextExtent(ctrl.GetLineText(i)).cx, ctrl.m_rcText.Width() - 50 - nDateWidth)
+            << ctrl.GetLineText(i).GetString();
+    dc.SelectObject(pOld);
+    EXPECT_TRUE(
+        pelvar::SaveWindowPng(m_parent.m_hWnd, testsupport::ScreenshotPath("textctrl_dates.png")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "tests/ui/TestSkin.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +105,7 @@ TEST_F(ButtonExtTest, FrameFollowsHoverAndPressOverTheDialogsBackground)
     EXPECT_EQ(Pixel(0, kFrameTop - 1), kButtonBack);
     EXPECT_EQ(Pixel(kFrameWidth, kFrameTop), kButtonBack);
     EXPECT_EQ(Pixel(kButtonWidth - 1, kButtonHeight - 1), kButtonBack);
-    if (const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR"))
-        pelvar::SaveWindowPng(m_dlg.m_hWnd, std::string(pszShot) + "/button_ext.png");
+    pelvar::SaveWindowPng(m_dlg.m_hWnd, testsupport::ScreenshotPath("button_ext.png"));
 
     Mouse(WM_MOUSEMOVE);
     EXPECT_EQ(m_button.m_bTracking, 1);

@@ -6,6 +6,7 @@
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Image.h"
 #include "ui/controls/HoverButton.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -162,8 +163,7 @@ TEST_F(HoverButtonTest, CaptionIsDrawnInTheStateColourAlsoDoubleBuffered)
         ::SetCursorPos(rcWindow.left + 2, rcWindow.top + 2);
         EXPECT_GT(count(RGB(0xF5, 0xF5, 0xF5)), 10);
         EXPECT_EQ(count(RGB(255, 255, 0)), 0);
-        if (const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR"))
-            pelvar::SaveWindowPng(m_dlg.m_hWnd, std::string(pszShot) + "/hover_buttons.png");
+        pelvar::SaveWindowPng(m_dlg.m_hWnd, testsupport::ScreenshotPath("hover_buttons.png"));
     }
 }
 

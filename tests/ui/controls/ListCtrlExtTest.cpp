@@ -6,6 +6,7 @@
 
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -149,8 +150,7 @@ TEST_F(ListCtrlExtTest, PaintsTheVisibleRowsAndTheirCells)
     EXPECT_EQ(pelvar::GetWindowPixel(h, 60, 22 + 20), RowColor(1)); // between two cells
     EXPECT_EQ(pelvar::GetWindowPixel(h, 62, 22 + 20), RGB(0, 0, 0));
     EXPECT_EQ(pelvar::GetWindowPixel(h, 100, 95), RGB(255, 255, 255));
-    if (const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR"))
-        pelvar::SaveWindowPng(m_parent.m_hWnd, std::string(pszShot) + "/list.png");
+    pelvar::SaveWindowPng(m_parent.m_hWnd, testsupport::ScreenshotPath("list.png"));
 
     // Scrolled by 5: rows 5 to 8 from the top.
     m_list.ScrollTo(5);

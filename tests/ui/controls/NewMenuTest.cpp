@@ -332,8 +332,7 @@ TEST_F(NewMenuTest, ShownMenuIsSkinnedRoundedAndWorksWithTheKeyboard)
             ::SendMessage(hMenuWnd, WM_KEYDOWN, VK_DOWN, 0);
             pelvar::ProcessPendingEvents();
             EXPECT_EQ(pelvar::GetWindowPixel(hMenuWnd, kItemWidth - 3, 3), kItemSelected);
-            if (const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR"))
-                pelvar::SaveWindowPng(hMenuWnd, std::string(pszShot) + "/new_menu.png");
+            pelvar::SaveWindowPng(hMenuWnd, testsupport::ScreenshotPath("new_menu.png"));
             ::SendMessage(hMenuWnd, WM_KEYDOWN, VK_DOWN, 0);
             ::SendMessage(hMenuWnd, WM_KEYDOWN, VK_DOWN, 0);
             pelvar::ProcessPendingEvents();
@@ -453,6 +452,95 @@ TEST_F(NewMenuTest, MouseSelectsOpensChoosesAndDismisses)
                       ::SendMessage(hMenuWnd, WM_LBUTTONDOWN, 0, at(-30, 5));
                   }),
               0u);
+    EXPECT_TRUE(MenuWindows().empty());
+}
+
+// A Chinese label with a long accelerator and an item wider than the skin bitmap: the menu grows
+// to the widest label plus the gap plus the widest accelerator, and every item is drawn whole,
+// its accelerator clear of its label.
+TEST_F(NewMenuTest, MenuWidthFitsTheWidestLabelAndAccelerator)
+{
+    HMENU hPopup = ::CreatePopupMenu();
+    ::AppendMenu(hPopup, MF_STRING, ID_SAVE, "K线分析(&K)\tCtrl+Shift+K");
+    ::AppendMenu(hPopup, MF_STRING, ID_OPEN, "沪深京A股全部行情报价一览表(&L)");
+    ::AppendMenu(hPopup, MF_STRING, ID_NEW, "分时走势(&F)\tF5");
+    CNewMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(hPopup));
+    Skin();
+    menu.Rebuild();
+    ASSERT_EQ(menu.GetItemDataCount(), 3);
+
+    MEASUREITEMSTRUCT mis{ODT_MENU, 0, ID_SAVE, 0, 0, 0};
+    menu.MeasureItem(&mis);
+    const int nWindow = static_cast<int>(mis.itemWidth) + 2 * ::GetSystemMetrics(SM_CXBORDER) +
+                        ::GetSystemMetrics(SM_CXMENUCHECK) + 3;
+    EXPECT_GT(nWindow, kItemWidth);
+    EXPECT_EQ(static_cast<int>(mis.itemHeight), kItemHeight);
+
+    // The columns of an item that hold text, drawn at the menu's width.
+    auto textColumns = [&](int nItem)
+    {
+        CImage image;
+        image.Create(nWindow, kItemHeight, 24);
+        HDC hDC = image.GetDC();
+        DRAWITEMSTRUCT dis{ODT_MENU,
+                           0,
+                           0,
+                           ODA_DRAWENTIRE,
+                           0,
+                           reinterpret_cast<HWND>(menu.m_hMenu),
+                           hDC,
+                           RECT{0, 0, nWindow, kItemHeight},
+                           reinterpret_cast<ULONG_PTR>(menu.GetItemData(nItem))};
+        menu.DrawItem(&dis);
+        std::vector<int> columns;
+        for (int x = 0; x < nWindow; ++x)
+            for (int y = 0; y < kItemHeight; ++y)
+                if (::GetPixel(hDC, x, y) != kItemNormal)
+                {
+                    columns.push_back(x);
+                    break;
+                }
+        // The bitmap fills the whole item, also past its own width.
+        EXPECT_EQ(::GetPixel(hDC, nWindow - 2, 1), kItemNormal);
+        image.ReleaseDC();
+        return columns;
+    };
+    auto widestGap = [](const std::vector<int>& columns)
+    {
+        int nGap = 0;
+        for (size_t i = 1; i < columns.size(); ++i)
+            nGap = std::max(nGap, columns[i] - columns[i - 1] - 1);
+        return nGap;
+    };
+    for (int nItem = 0; nItem < 3; ++nItem)
+    {
+        SCOPED_TRACE(nItem);
+        const std::vector<int> columns = textColumns(nItem);
+        ASSERT_FALSE(columns.empty());
+        // Whole: nothing of the text touches the item's ends.
+        EXPECT_GE(columns.front(), 6);
+        EXPECT_LE(columns.back(), nWindow - 6);
+        if (nItem != 1) // label and accelerator stand apart
+            EXPECT_GE(widestGap(columns), 12);
+    }
+
+    pelvar::ScopedModalAnswerer answer(
+        [&](const pelvar::ModalRequest& r, INT_PTR&)
+        {
+            if (r.kind != pelvar::ModalKind::Menu)
+                return false;
+            CRect rc;
+            ::GetWindowRect(r.hwnd, &rc);
+            EXPECT_EQ(rc.Width(), nWindow);
+            ::SendMessage(r.hwnd, WM_KEYDOWN, VK_DOWN, 0);
+            pelvar::ProcessPendingEvents();
+            EXPECT_TRUE(pelvar::SaveWindowPng(
+                r.hwnd, testsupport::ScreenshotPath("new_menu_accelerators.png")));
+            ::PostMessage(r.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+            return false;
+        });
+    menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, 40, 40, &m_owner);
     EXPECT_TRUE(MenuWindows().empty());
 }
 

@@ -12,8 +12,11 @@
 #include "platform/win/GuiTesting.h"
 #include "ui/controls/HoverButton.h"
 #include "ui/controls/ScrollBoxCtrl.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <memory>
@@ -202,7 +205,7 @@ TEST_F(ScrollBoxCtrlTest, RowsOfEditAndSpinAtThePlaceholdersOfExistingParameters
     const CString strLabel = TextOf(pLabel);
     EXPECT_EQ(strLabel.Find("PARAM#1"), -1);
     EXPECT_EQ(strLabel.Find("PARAM#5"), -1);
-    EXPECT_GE(strLabel.Find("短周期         日"), 0) << strLabel.GetString();
+    EXPECT_GE(strLabel.Find("短周期         "), 0) << strLabel.GetString();
     EXPECT_GE(strLabel.Find("PARAM#x"), 0);
     // The line break is followed by an empty line.
     EXPECT_GE(strLabel.Find("日\r\n\r\n第五"), 0) << strLabel.GetString();
@@ -399,9 +402,75 @@ TEST_F(ScrollBoxCtrlTest, LongDescriptionScrollsAndTheScreenshotShowsTheRows)
     m_dlg.RedrawWindow(nullptr, nullptr,
                        RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     pelvar::ProcessPendingEvents();
-    const char* pszDir = std::getenv("PELVAR_SCREENSHOT_DIR");
-    const std::string strDir = pszDir ? pszDir : "/tmp";
-    EXPECT_TRUE(pelvar::SaveWindowPng(m_dlg.m_hWnd, strDir + "/scroll_box.png"));
+    EXPECT_TRUE(pelvar::SaveWindowPng(m_dlg.m_hWnd, testsupport::ScreenshotPath("scroll_box.png")));
+
+    // Each row in its own space: the unit after a placeholder starts right of its spin button
+    // and shows (light label pixels there), the second line's too, whose row starts the line.
+    auto isLight = [](COLORREF p)
+    { return GetRValue(p) > 150 && GetGValue(p) > 150 && GetBValue(p) > 150; };
+    int nLineHeight = 0;
+    {
+        CClientDC dc(&m_dlg);
+        CFont* pOld = dc.SelectObject(m_dlg.GetFont());
+        TEXTMETRIC tm{};
+        dc.GetTextMetrics(&tm);
+        nLineHeight = tm.tmHeight;
+        dc.SelectObject(pOld);
+    }
+    ASSERT_GT(nLineHeight, 0);
+    CWnd* pLabel = Row(IDC_SCROLLBOX_LABEL);
+    CRect rcLabel;
+    pLabel->GetWindowRect(&rcLabel);
+    m_box.GetInner().ScreenToClient(&rcLabel);
+    for (int p = 0; p < 3; ++p)
+    {
+        SCOPED_TRACE(p);
+        CRect rcEdit, rcSpin;
+        Row(569 + 2 * p)->GetWindowRect(&rcEdit);
+        Row(570 + 2 * p)->GetWindowRect(&rcSpin);
+        EXPECT_EQ(rcSpin.left, rcEdit.right);
+        int nUnitPixels = 0;
+        CRect rcSpinInDlg = rcSpin;
+        m_dlg.ScreenToClient(&rcSpinInDlg);
+        for (int x = rcSpinInDlg.right + 1; x < rcSpinInDlg.right + 12; ++x)
+            for (int y = rcSpinInDlg.top; y < rcSpinInDlg.bottom; ++y)
+                nUnitPixels += isLight(pelvar::GetWindowPixel(m_dlg.m_hWnd, x, y)) ? 1 : 0;
+        EXPECT_GT(nUnitPixels, 6) << "the unit beside the spin button";
+        // The label's line centres on the edit's row.
+        m_box.GetInner().ScreenToClient(&rcEdit);
+        const int nLine = rcEdit.top / nLineHeight;
+        const int nLineMiddle = rcLabel.top + nLine * nLineHeight + nLineHeight / 2;
+        EXPECT_NEAR((rcEdit.top + rcEdit.bottom) / 2, nLineMiddle, 1);
+    }
+    // Values sit in the middle of their edits, not on the bottom border.
+    for (int p = 0; p < 3; ++p)
+    {
+        SCOPED_TRACE(p);
+        CWnd* pEdit = Row(569 + 2 * p);
+        CRect rc;
+        pEdit->GetClientRect(&rc);
+        int nInkTop = rc.bottom, nInkBottom = -1;
+        for (int y = 2; y < rc.bottom - 2; ++y)
+            for (int x = 3; x < rc.right - 3; ++x)
+            {
+                const COLORREF px = pelvar::GetWindowPixel(pEdit->m_hWnd, x, y);
+                if (GetRValue(px) < 100 && GetGValue(px) < 100 && GetBValue(px) < 100)
+                {
+                    nInkTop = std::min(nInkTop, y);
+                    nInkBottom = std::max(nInkBottom, y);
+                }
+            }
+        ASSERT_GE(nInkBottom, nInkTop) << "the value is drawn";
+        EXPECT_NEAR(nInkTop + nInkBottom, rc.bottom - 1, 2) << nInkTop << ".." << nInkBottom;
+    }
+    // The checked OK button's caption is in the skin's button text colour, not black.
+    int nCaptionPixels = 0;
+    CRect rcOk;
+    ok.GetClientRect(&rcOk);
+    for (int x = 0; x < rcOk.right; ++x)
+        for (int y = 0; y < rcOk.bottom; ++y)
+            nCaptionPixels += isLight(pelvar::GetWindowPixel(ok.m_hWnd, x, y)) ? 1 : 0;
+    EXPECT_GT(nCaptionPixels, 10);
 
     // The wheel moves the rows with the inner window.
     CRect rcBefore, rcAfter;
@@ -411,7 +480,8 @@ TEST_F(ScrollBoxCtrlTest, LongDescriptionScrollsAndTheScreenshotShowsTheRows)
     EXPECT_EQ(m_box.GetVertPos(), std::min(12, m_box.GetLastVertPos()));
     EXPECT_EQ(rcBefore.top - rcAfter.top, 4 * m_box.GetVertPos());
     pelvar::ProcessPendingEvents();
-    EXPECT_TRUE(pelvar::SaveWindowPng(m_dlg.m_hWnd, strDir + "/scroll_box_scrolled.png"));
+    EXPECT_TRUE(pelvar::SaveWindowPng(m_dlg.m_hWnd,
+                                      testsupport::ScreenshotPath("scroll_box_scrolled.png")));
     ok.DestroyWindow();
     cancel.DestroyWindow();
 

@@ -14,6 +14,7 @@
 #include "ui/controls/StaticExt.h"
 #include "ui/controls/WebButton.h"
 #include "ui/controls/XEditPrompt.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -161,8 +162,7 @@ TEST_F(SkinnedControlsTest, StaticShowsTheDialogsBackgroundUnderItsText)
             if (pelvar::GetWindowPixel(text.m_hWnd, x, yy) == RGB(0, 0, 0))
                 ++nDark;
     EXPECT_GT(nDark, 10);
-    if (const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR"))
-        pelvar::SaveWindowPng(m_dlg.m_hWnd, std::string(pszShot) + "/static_ext.png");
+    pelvar::SaveWindowPng(m_dlg.m_hWnd, testsupport::ScreenshotPath("static_ext.png"));
 
     // A disabled static draws in the disabled colour; a new size takes a new background.
     text.EnableWindow(FALSE);

@@ -6,6 +6,7 @@
 #include "platform/win/GuiTesting.h"
 #include "tests/ui/SkinImages.h"
 #include "ui/controls/XScrollBar.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -323,8 +324,7 @@ TEST_F(XScrollBarTest, PaintsTheSkinFramesThumbAndMark)
     pelvar::ProcessPendingEvents();
     EXPECT_EQ(pelvar::GetWindowPixel(hh, 224, 8), kArrowHot);
     EXPECT_EQ(pelvar::GetWindowPixel(hh, 8, 8), kArrowNormal);
-    if (const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR"))
-        pelvar::SaveWindowPng(m_owner.m_hWnd, std::string(pszShot) + "/xscrollbar.png");
+    pelvar::SaveWindowPng(m_owner.m_hWnd, testsupport::ScreenshotPath("xscrollbar.png"));
     ::SendMessage(hh, WM_MOUSELEAVE, 0, 0);
     pelvar::ProcessPendingEvents();
     EXPECT_EQ(pelvar::GetWindowPixel(hh, 224, 8), kArrowNormal);

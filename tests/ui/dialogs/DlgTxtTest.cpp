@@ -6,6 +6,7 @@
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "tests/ui/TestSkin.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -155,8 +156,7 @@ TEST(DlgTxtTest, ClickingTheButtonsOfAShownBox)
             ::ShowWindow(request.hwnd, SW_SHOWNORMAL);
             ::RedrawWindow(request.hwnd, nullptr, nullptr,
                            RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            if (const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR"))
-                pelvar::SaveWindowPng(request.hwnd, std::string(pszShot) + "/dlgtxt.png");
+            pelvar::SaveWindowPng(request.hwnd, testsupport::ScreenshotPath("dlgtxt.png"));
             ::PostMessage(::GetDlgItem(request.hwnd, CDlgTxt::IDC_NO_REMIND), BM_CLICK, 0, 0);
             ::PostMessage(::GetDlgItem(request.hwnd, IDOK), BM_CLICK, 0, 0);
             return false;

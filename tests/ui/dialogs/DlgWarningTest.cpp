@@ -124,3 +124,46 @@ TEST(DlgWarning, CentresOnTheCallersRectangleAndCutsTheMessage)
     }
     EXPECT_EQ(nDrawn, 1);
 }
+
+// The check box is as wide and high as "不再提醒" with its box and focus frame need, and its
+// background is the dialog's gradient, not a grey block.
+TEST(DlgWarning, CheckBoxFitsItsLabelAndShowsTheDialogBackground)
+{
+    TestSkin skin;
+    ASSERT_TRUE(skin.Write("blue", "230 236 245", "160 180 220"));
+    CDlgWarning dialog;
+    dialog.SetText("该股票已在自选股中");
+    dialog.m_bShowCheck = 1;
+    CRect rcBox;
+    int nLabelWidth = 0, nLabelHeight = 0;
+    COLORREF clrBoxCorner = 0, clrBeside = 0;
+    auto look = [&](HWND hwnd)
+    {
+        ::ShowWindow(hwnd, SW_SHOW);
+        const HWND hBox = ::GetDlgItem(hwnd, IDC_WARNING_CHECK);
+        ::SetFocus(hBox);
+        ::RedrawWindow(hwnd, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        pelvar::ProcessPendingEvents();
+        ::GetWindowRect(hBox, &rcBox);
+        CWnd* pBox = CWnd::FromHandle(hBox);
+        CClientDC dc(pBox);
+        CFont* pOld = dc.SelectObject(pBox->GetFont());
+        const CSize size = dc.GetTextExtent("不再提醒");
+        dc.SelectObject(pOld);
+        nLabelWidth = size.cx;
+        nLabelHeight = size.cy;
+        // Right of the label, inside the box: the gradient as the dialog has it beside the box.
+        CRect rcInDialog = rcBox;
+        ::ScreenToClient(hwnd, &rcInDialog.TopLeft());
+        ::ScreenToClient(hwnd, &rcInDialog.BottomRight());
+        clrBoxCorner = pelvar::GetWindowPixel(hwnd, rcInDialog.right - 2, rcInDialog.top + 1);
+        clrBeside = pelvar::GetWindowPixel(hwnd, rcInDialog.right + 2, rcInDialog.top + 1);
+        pelvar::SaveWindowPng(hwnd, testsupport::ScreenshotPath("warning-check.png"));
+    };
+    EXPECT_EQ(RunWarning(dialog, IDOK, look), IDOK);
+    EXPECT_GE(rcBox.Width(), 16 + 6 + nLabelWidth + 8);
+    EXPECT_GE(rcBox.Height(), nLabelHeight + 10);
+    EXPECT_TRUE(testsupport::Near(clrBoxCorner, clrBeside, 6))
+        << std::hex << clrBoxCorner << " " << clrBeside;
+}

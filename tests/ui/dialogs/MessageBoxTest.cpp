@@ -5,6 +5,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -152,8 +153,7 @@ TEST_F(MessageBoxTest, SizeFollowsTheTextWrappedAt200Pixels)
     EXPECT_GT(rcLong.Width(), 150 + 10 + 12 + 10);
     EXPECT_GT(rcLong.Height(), rcShort.Height()); // wrapped on more lines
     Run(70 * 11);
-    if (const char* pszShot = std::getenv("PELVAR_SCREENSHOT_DIR"))
-        pelvar::SaveWindowPng(m_pBox->m_hWnd, std::string(pszShot) + "/notice.png");
+    pelvar::SaveWindowPng(m_pBox->m_hWnd, testsupport::ScreenshotPath("notice.png"));
 }
 
 } // namespace

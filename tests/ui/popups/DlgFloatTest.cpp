@@ -10,6 +10,7 @@
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Image.h"
 #include "platform/wqframe/XSystemTip.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -861,9 +862,7 @@ TEST_F(DlgFloatTest, PaintsTheFrameArrowButtonsAndImages)
     EXPECT_EQ(pelvar::GetComposedWindowPixel(m_float.m_hWnd, 80, 0) >> 24, 0u);
     EXPECT_EQ(pelvar::GetComposedWindowPixel(m_float.m_hWnd, 80, 50) >> 24, 255u);
     EXPECT_EQ(pPlain->m_nState, CFloatButton::STATE_NORMAL);
-    const char* pszDir = std::getenv("PELVAR_SCREENSHOT_DIR");
-    pelvar::SaveWindowPng(m_float.m_hWnd,
-                          std::string(pszDir != nullptr ? pszDir : "/tmp") + "/float_popup.png");
+    pelvar::SaveWindowPng(m_float.m_hWnd, testsupport::ScreenshotPath("float_popup.png"));
 }
 
 TEST_F(DlgFloatTest, LabelsArePlacedAroundTheButton)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -600,4 +601,162 @@ TEST_F(FloatTipTest, PopupForPointsAtTheRectangleUnderTheCursor)
     EXPECT_STREQ("关闭", tip.GetContent());
     close.m_label.m_bVisible = TRUE;
     EXPECT_FALSE(tip.PopupFor(&popup, nullptr, nullptr, "按钮")) << "the caption shows already";
+}
+
+// A bubble near each corner of the screen stays inside the work area, going to the other side
+// of its anchor or sliding along it, and its arrow still touches the anchor at its centre.
+TEST_F(FloatTipTest, BubbleNearAScreenCornerStaysOnScreenPointingAtItsAnchor)
+{
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    ASSERT_TRUE(::GetMonitorInfo(::MonitorFromPoint(POINT{1, 1}, MONITOR_DEFAULTTOPRIMARY), &mi));
+    const CRect rcWork(mi.rcWork);
+    const char* const pszContent =
+        "股价除以每股收益，表示按当前盈利收回投资的年数；市盈率越低，回本越快。"
+        "亏损的公司没有市盈率。";
+    struct Case
+    {
+        const char* pszName;
+        int nOwnerX, nOwnerY; // the owner's top-left, relative to the work area's corner
+        bool bRight, bBottom; // the corner
+        int nArrowCode;
+    };
+    const Case cases[] = {
+        {"top-left", 0, 0, false, false, 130},     // wants to be above: goes below
+        {"top-right", -400, 0, true, false, 130},  // above and past the right edge
+        {"bottom-left", 0, -300, false, true, 66}, // wants to be below: goes above
+        {"bottom-right", -400, -300, true, true, 68},
+        {"right-edge", -400, 250, true, false, 18}, // right of the anchor: goes left of it
+        {"left-edge", 0, 250, false, false, 34},
+        {"no-arrow", -400, -300, true, true, 0}, // moved in whole
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const int x = (c.bRight ? rcWork.right : rcWork.left) + c.nOwnerX;
+        const int y = (c.bBottom ? rcWork.bottom : rcWork.top) + c.nOwnerY;
+        m_owner.MoveWindow(x, y, 400, 300);
+        pelvar::ProcessPendingEvents();
+        // An anchor in the owner's corner that touches the screen's corner.
+        const int nLeft = c.bRight ? 330 : 4;
+        const int nTop = c.bBottom ? 276 : 4;
+        const bool bMiddleRow = c.nArrowCode == 18 || c.nArrowCode == 34;
+        const CRect rcAnchor(nLeft, bMiddleRow ? 140 : nTop, nLeft + 66,
+                             (bMiddleRow ? 140 : nTop) + 20);
+        CDlgFloatTip tip;
+        ASSERT_TRUE(tip.CreateTip(pszContent, "市盈率", c.nArrowCode, FALSE, &m_owner, &rcAnchor,
+                                  nullptr, nullptr));
+        tip.PopupShow();
+        pelvar::ProcessPendingEvents();
+        CRect rcTip;
+        tip.GetWindowRect(&rcTip);
+        EXPECT_GE(rcTip.left, rcWork.left);
+        EXPECT_GE(rcTip.top, rcWork.top);
+        EXPECT_LE(rcTip.right, rcWork.right);
+        EXPECT_LE(rcTip.bottom, rcWork.bottom);
+
+        CRect rcOwner;
+        m_owner.GetWindowRect(&rcOwner);
+        CRect rcScreenAnchor = rcAnchor;
+        rcScreenAnchor.OffsetRect(rcOwner.TopLeft());
+        const CFloatFrame& frame = tip.GetFrame();
+        if (c.nArrowCode == 0)
+        {
+            EXPECT_EQ(frame.m_nArrowCode, 0);
+            tip.DestroyWindow();
+            continue;
+        }
+        ASSERT_NE(frame.m_nArrowCode, 0);
+        switch (frame.m_nArrowCode & 0xF0)
+        {
+        case CFloatFrame::ARROW_TOP:
+            EXPECT_EQ(rcTip.top + frame.m_nArrowY, rcScreenAnchor.bottom);
+            EXPECT_EQ(rcTip.left + frame.m_nArrowX + kArrowLong / 2,
+                      rcScreenAnchor.CenterPoint().x);
+            break;
+        case CFloatFrame::ARROW_BOTTOM:
+            EXPECT_EQ(rcTip.top + frame.m_nArrowY + kArrowShort, rcScreenAnchor.top);
+            EXPECT_EQ(rcTip.left + frame.m_nArrowX + kArrowLong / 2,
+                      rcScreenAnchor.CenterPoint().x);
+            break;
+        case CFloatFrame::ARROW_LEFT:
+            EXPECT_EQ(rcTip.left + frame.m_nArrowX, rcScreenAnchor.right);
+            EXPECT_EQ(rcTip.top + frame.m_nArrowY + kArrowLong / 2, rcScreenAnchor.CenterPoint().y);
+            break;
+        default:
+            EXPECT_EQ(rcTip.left + frame.m_nArrowX + kArrowShort, rcScreenAnchor.left);
+            EXPECT_EQ(rcTip.top + frame.m_nArrowY + kArrowLong / 2, rcScreenAnchor.CenterPoint().y);
+            break;
+        }
+        // The arrow is painted where the frame says.
+        const bool bAcross = (frame.m_nArrowCode & 0xF0) >= CFloatFrame::ARROW_TOP;
+        EXPECT_EQ(kArrow, pelvar::GetWindowPixel(tip.m_hWnd, frame.m_nArrowX + (bAcross ? 6 : 3),
+                                                 frame.m_nArrowY + (bAcross ? 3 : 6)));
+        tip.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        pelvar::ProcessPendingEvents();
+        EXPECT_TRUE(pelvar::SaveWindowPng(
+            tip.m_hWnd, testsupport::ScreenshotPath(
+                            (std::string("tip-bubble-") + c.pszName + ".png").c_str())));
+        // Made again for another place, it starts from the side it was made with.
+        EXPECT_EQ(tip.GetArrowCode(), c.nArrowCode);
+        tip.DestroyWindow();
+    }
+}
+
+// The content is broken by the rules of Chinese text: every line fits the wrap width, none
+// starts with "。" or another closing mark, and "12月20日" stays whole.
+TEST_F(FloatTipTest, ContentLinesFitAndNeverStartWithClosingPunctuation)
+{
+    CString strContent;
+    for (int i = 0; i < 4; ++i)
+        strContent += "本股于12月20日除权除息，当日开盘参考价为前收盘价减去每股现金红利。";
+    const CRect rcAnchor(100, 50, 160, 70);
+    CDlgFloatTip tip;
+    ASSERT_TRUE(
+        tip.CreateTip(strContent, "除权", 66, FALSE, &m_owner, &rcAnchor, nullptr, nullptr));
+    CFloatText* pContent = tip.GetContentItem();
+    ASSERT_NE(pContent, nullptr);
+    EXPECT_EQ(tip.GetContent(), strContent);
+    CString strShown = pContent->m_strText;
+    strShown.Replace("\r\n", "\n");
+    CString strJoined;
+    int nLines = 0;
+    CClientDC dc(&tip);
+    CFont* pOld = dc.SelectObject(tip.GetTextFont());
+    for (int nFrom = 0; nFrom <= strShown.GetLength(); ++nLines)
+    {
+        int nEnd = strShown.Find('\n', nFrom);
+        if (nEnd < 0)
+            nEnd = strShown.GetLength();
+        const CString strLine = strShown.Mid(nFrom, nEnd - nFrom);
+        strJoined += strLine;
+        EXPECT_LE(dc.GetTextExtent(strLine).cx, CDlgFloatTip::WRAP_WIDTH) << strLine.GetString();
+        // The box the content is drawn in holds every line whole.
+        EXPECT_LE(dc.GetTextExtent(strLine).cx, pContent->m_rect.Width()) << strLine.GetString();
+        for (const char* pszClosing : {"，", "。", "、", "；"})
+            EXPECT_NE(strLine.Left(2), pszClosing) << strLine.GetString();
+        EXPECT_NE(strLine.Right(1), "2") << strLine.GetString();
+        nFrom = nEnd + 1;
+    }
+    dc.SelectObject(pOld);
+    EXPECT_GT(nLines, 2);
+    EXPECT_EQ(strJoined, strContent);
+
+    // Painted, the text stays inside the frame's edge pieces.
+    tip.PopupShow();
+    tip.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pelvar::ProcessPendingEvents();
+    const CFloatFrame& frame = tip.GetFrame();
+    int nRightmost = -1;
+    for (int y = pContent->m_rect.top; y < pContent->m_rect.bottom; ++y)
+        for (int x = 0; x < tip.GetTipWidth(); ++x)
+        {
+            const COLORREF p = pelvar::GetWindowPixel(tip.m_hWnd, x, y);
+            if (GetRValue(p) < 120 && GetGValue(p) < 120 && GetBValue(p) < 120)
+                nRightmost = std::max(nRightmost, x);
+        }
+    EXPECT_GT(nRightmost, pContent->m_rect.left);
+    EXPECT_LT(nRightmost, frame.m_rect.right - kPiece) << pContent->m_rect.right;
+    EXPECT_TRUE(
+        pelvar::SaveWindowPng(tip.m_hWnd, testsupport::ScreenshotPath("tip-bubble-lines.png")));
 }

@@ -4,9 +4,12 @@
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Image.h"
+#include "tests/support/TestSupport.h"
 #include "ui/xml/GridUI.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -174,15 +177,18 @@ TEST_F(GridUITest, WheelScrollsFourRowsANotchAndStopsAtTheLastPage)
 TEST_F(GridUITest, PageKeysWrapAroundAndEndWithoutAWholeRowDoesNothing)
 {
     Layout(25, 200);
+    // The last page is a full one ending on the last row.
     m_grid.OnKeyUp(VK_PRIOR);
-    EXPECT_EQ(m_grid.GetFirstRow(), 20);
-    EXPECT_EQ(m_grid.GetCurSel(), 20);
+    EXPECT_EQ(m_grid.GetFirstRow(), 15);
+    EXPECT_EQ(m_grid.GetCurSel(), 15);
     m_grid.OnKeyUp(VK_NEXT);
     EXPECT_EQ(m_grid.GetFirstRow(), 0);
     m_grid.OnKeyUp(VK_NEXT);
     EXPECT_EQ(m_grid.GetFirstRow(), 10);
+    m_grid.OnKeyUp(VK_NEXT);
+    EXPECT_EQ(m_grid.GetFirstRow(), 15);
     m_grid.OnKeyUp(VK_END);
-    EXPECT_EQ(m_grid.GetFirstRow(), 20);
+    EXPECT_EQ(m_grid.GetFirstRow(), 15);
     m_grid.OnKeyUp(VK_HOME);
     EXPECT_EQ(m_grid.GetFirstRow(), 0);
 
@@ -391,7 +397,7 @@ TEST_F(GridUITest, ScreenshotOfThirtyRowsWithTheBar)
     CDC* pDC = CDC::FromHandle(canvas.GetDC());
     m_grid.Draw(pDC);
     canvas.ReleaseDC();
-    const std::string path = ::testing::TempDir() + "grid.png";
+    const std::string path = testsupport::ScreenshotPath("grid.png");
     EXPECT_TRUE(SUCCEEDED(canvas.Save(path.c_str())));
 
     // The bar's thumb sits at the position of row 8 of a maximum of 18.
@@ -403,6 +409,149 @@ TEST_F(GridUITest, ScreenshotOfThirtyRowsWithTheBar)
     // The selected row (on the page's third row) has its own background.
     EXPECT_EQ(canvas.GetPixel(m_grid.GetRowRect(2).right - 2, m_grid.GetRowRect(2).top + 1),
               RGB(60, 60, 120));
+}
+
+// End, Page Down, the wheel and the scroll bar all stop on one last page, and painting it asks
+// the owner for no row at or past the count.
+TEST_F(GridUITest, EndWheelPageDownAndTheBarAgreeOnTheLastPage)
+{
+    Layout(1000, 245);
+    ASSERT_EQ(m_grid.GetRowsPerPage(), 12);
+    ASSERT_EQ(m_grid.m_scrollBar.m_si.nMax, 988);
+    CImage canvas;
+    ASSERT_TRUE(canvas.Create(300, 265, 32));
+    auto paint = [&]
+    {
+        m_owner.rowsDrawn.clear();
+        m_owner.cells.clear();
+        CDC* pDC = CDC::FromHandle(canvas.GetDC());
+        m_grid.Draw(pDC);
+        canvas.ReleaseDC();
+    };
+
+    m_grid.OnKeyUp(VK_END);
+    EXPECT_EQ(m_grid.GetFirstRow(), 988);
+    EXPECT_EQ(m_grid.m_scrollBar.m_si.nPos, 988);
+    paint();
+    ASSERT_FALSE(m_owner.rowsDrawn.empty());
+    EXPECT_EQ(m_owner.rowsDrawn.front(), 988);
+    EXPECT_EQ(m_owner.rowsDrawn.back(), 999);
+    for (const auto& cell : m_owner.cells)
+        EXPECT_LT(cell.row, 1000);
+
+    m_grid.OnKeyUp(VK_HOME);
+    m_grid.OnMouseWheel(-400 * WHEEL_DELTA);
+    EXPECT_EQ(m_grid.GetFirstRow(), 988);
+    m_grid.m_scrollBar.SetPos(984);
+    m_grid.OnScroll(nullptr, 984);
+    m_grid.OnKeyUp(VK_NEXT);
+    EXPECT_EQ(m_grid.GetFirstRow(), 988);
+    EXPECT_EQ(m_grid.m_scrollBar.m_si.nPos, 988);
+    m_grid.OnKeyUp(VK_NEXT); // from the last page back to the first
+    EXPECT_EQ(m_grid.GetFirstRow(), 0);
+    m_grid.OnKeyUp(VK_PRIOR); // and from the first to the last
+    EXPECT_EQ(m_grid.GetFirstRow(), 988);
+    // A position past the last page, as an owner might hand it on, stops there too.
+    m_grid.OnScroll(nullptr, 995);
+    EXPECT_EQ(m_grid.GetFirstRow(), 988);
+
+    // The list shrinks under a scrolled page: the page moves back onto rows that exist.
+    m_grid.m_nRowCount = 20;
+    m_grid.RecalcLayout();
+    EXPECT_EQ(m_grid.GetFirstRow(), 8);
+    paint();
+    ASSERT_FALSE(m_owner.rowsDrawn.empty());
+    EXPECT_EQ(m_owner.rowsDrawn.back(), 19);
+    m_grid.m_nRowCount = 5;
+    m_grid.RecalcLayout();
+    EXPECT_EQ(m_grid.GetFirstRow(), 0);
+    paint();
+    EXPECT_EQ(m_owner.rowsDrawn, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// Arrow images of three 16-pixel frames shorten the track; dragging the thumb to the track's end
+// reaches the last page whatever the fraction of pixels per row.
+TEST_F(GridUITest, ThumbDraggedToTheTrackEndReachesTheLastRowInEveryLayout)
+{
+    CImage arrow;
+    ASSERT_TRUE(arrow.Create(16, 48, 32));
+    m_grid.m_scrollBar.m_pArrow1 = &arrow;
+    m_grid.m_scrollBar.m_pArrow2 = &arrow;
+    struct Case
+    {
+        int nRows, nHeight;
+    };
+    for (const Case c : {Case{400, 333}, Case{240, 1000}, Case{240, 1234}, Case{1000, 265},
+                         Case{37, 300}, Case{5000, 777}, Case{61, 401}, Case{37, 145},
+                         Case{240, 104}, Case{61, 131}, Case{240, 330}, Case{61, 233}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nRows << " rows in " << c.nHeight << " px");
+        m_grid.m_scrollBar.m_si.nPos = 0;
+        Layout(c.nRows, c.nHeight - 20);
+        const int nLast = c.nRows - m_grid.GetRowsPerPage();
+        ASSERT_GT(nLast, 0);
+        ASSERT_EQ(m_grid.m_scrollBar.m_si.nMax, nLast);
+        const RECT rcTrack = m_grid.m_scrollBar.GetTrackRect();
+        const RECT rcThumb = m_grid.m_scrollBar.GetThumbRect();
+        const POINT ptGrab{(rcThumb.left + rcThumb.right) / 2, rcThumb.top + 2};
+        ASSERT_TRUE(m_grid.OnLButtonDown(0, ptGrab));
+        ASSERT_TRUE(m_grid.m_scrollBar.IsDragging());
+        // Down the track in steps, as a mouse moves, to its last pixel.
+        for (int y = ptGrab.y; y < rcTrack.bottom; y += 7)
+            m_grid.OnMouseMove(MK_LBUTTON, {ptGrab.x, y});
+        m_grid.OnMouseMove(MK_LBUTTON, {ptGrab.x, rcTrack.bottom - 1});
+        EXPECT_EQ(m_grid.m_scrollBar.GetThumbRect().bottom, rcTrack.bottom);
+        EXPECT_EQ(m_grid.GetFirstRow(), nLast);
+        EXPECT_EQ(m_grid.m_scrollBar.m_si.nPos, nLast);
+        m_grid.OnLButtonUp(0, {ptGrab.x, rcTrack.bottom - 1});
+        EXPECT_EQ(m_grid.GetFirstRow(), nLast);
+        // And back to the track's top reaches row 0.
+        const RECT rcAtEnd = m_grid.m_scrollBar.GetThumbRect();
+        ASSERT_TRUE(m_grid.OnLButtonDown(0, {ptGrab.x, rcAtEnd.top + 2}));
+        m_grid.OnMouseMove(MK_LBUTTON, {ptGrab.x, rcTrack.top});
+        m_grid.OnLButtonUp(0, {ptGrab.x, rcTrack.top});
+        EXPECT_EQ(m_grid.GetFirstRow(), 0);
+    }
+}
+
+TEST_F(GridUITest, ScreenshotOfTheLastPageOfAThousandRows)
+{
+    Layout(1000, 245);
+    CImage thumb, back, arrow;
+    ASSERT_TRUE(thumb.Create(12, 20, 32));
+    ASSERT_TRUE(back.Create(16, 16, 32));
+    ASSERT_TRUE(arrow.Create(16, 48, 32));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 12; ++x)
+            thumb.SetPixel(x, y, (y < 3 || y >= 17) ? RGB(90, 90, 130) : RGB(130, 130, 180));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            back.SetPixel(x, y, RGB(30, 30, 44));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 16; ++x)
+            arrow.SetPixel(x, y,
+                           (x > 4 && x < 11 && y % 16 > 5 && y % 16 < 11) ? RGB(200, 200, 220)
+                                                                          : RGB(60, 60, 84));
+    m_grid.m_scrollBar.m_pThumb = &thumb;
+    m_grid.m_scrollBar.m_pBack = &back;
+    m_grid.m_scrollBar.m_pArrow1 = &arrow;
+    m_grid.m_scrollBar.m_pArrow2 = &arrow;
+    m_grid.SetRect({0, 0, 300, 265});
+    m_grid.OnKeyUp(VK_END);
+    m_grid.SetCurSel(999);
+
+    CImage canvas;
+    ASSERT_TRUE(canvas.Create(300, 265, 32));
+    CDC* pDC = CDC::FromHandle(canvas.GetDC());
+    m_grid.Draw(pDC);
+    canvas.ReleaseDC();
+    EXPECT_TRUE(SUCCEEDED(canvas.Save(testsupport::ScreenshotPath("grid-last-page.png").c_str())));
+
+    // The last row fills the page's last line, and the thumb sits on the track's end.
+    EXPECT_EQ(canvas.GetPixel(m_grid.GetRowRect(11).right - 2, m_grid.GetRowRect(11).top + 1),
+              RGB(60, 60, 120));
+    const RECT rcTrack = m_grid.m_scrollBar.GetTrackRect();
+    EXPECT_EQ(m_grid.m_scrollBar.GetThumbRect().bottom, rcTrack.bottom);
 }
 
 } // namespace
