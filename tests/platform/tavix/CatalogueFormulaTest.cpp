@@ -223,6 +223,21 @@ TEST(CatalogueFormulas, CompileAndGiveValues)
     }
 }
 
+// A tree far deeper than the parser builds is freed without recursion.
+TEST(FormulaLimits, DeepTreeFreesWithoutRecursion)
+{
+    auto root = std::make_unique<tavix::Node>();
+    tavix::Node* at = root.get();
+    for (int i = 0; i < 1000000; ++i)
+    {
+        at->kind = tavix::Node::Kind::Unary;
+        at->args.push_back(std::make_unique<tavix::Node>());
+        at = at->args.back().get();
+    }
+    root.reset();
+    SUCCEED();
+}
+
 // Formulas come from files and users: deep nesting, huge windows and long formulas end in an
 // error or in bounded work, never in a crash.
 TEST(FormulaLimits, HostileFormulasStayHarmless)
@@ -239,6 +254,29 @@ TEST(FormulaLimits, HostileFormulasStayHarmless)
     for (int i = 0; i < 50000; ++i)
         nots += "NOT ";
     EXPECT_NE(std::string::npos, r.Compile(nots + "C;").find("嵌套太深"));
+
+    // a flat chain of binary operators makes a tree as deep as the chain: refused by its
+    // depth below the text limit, by the text limit above it, and fine when short
+    auto chain = [](int terms, const char* op)
+    {
+        std::string s = "A:1";
+        for (int i = 1; i < terms; ++i)
+            s += op + std::string("1");
+        return s + ";";
+    };
+    for (const char* op : {"+", "*", ">", " AND ", "||"})
+    {
+        EXPECT_NE(std::string::npos, r.Compile(chain(10000, op)).find("嵌套太深")) << op;
+        EXPECT_NE(std::string::npos, r.Compile(chain(40000, op)).find("公式太长")) << op;
+        EXPECT_EQ("", r.Compile(chain(200, op))) << op;
+    }
+    // calls nested around a chain: each alone is within the limits, together too deep
+    std::string calls = "A:";
+    for (int i = 0; i < 100; ++i)
+        calls += "ABS(";
+    std::string inner = chain(200, "+");
+    calls += inner.substr(2, inner.size() - 3) + std::string(100, ')') + ";";
+    EXPECT_NE(std::string::npos, r.Compile(calls).find("嵌套太深"));
 
     std::string longFormula;
     for (int i = 0; i < 2000; ++i)
