@@ -337,6 +337,15 @@ private:
             }
             break;
         }
+        // A lead byte whose trail cannot follow it in a name (a digit, say) makes no name: the
+        // caller would otherwise be handed an empty token and never move on.
+        if (m_pos.offset == start)
+            Fail("无法识别的字符 '" +
+                     std::string(m_text.substr(
+                         static_cast<size_t>(start),
+                         std::min<size_t>(2, m_text.size() - static_cast<size_t>(start)))) +
+                     "'",
+                 t.pos);
         t.kind = Tok::Ident;
         t.text.assign(
             m_text.substr(static_cast<size_t>(start), static_cast<size_t>(m_pos.offset - start)));

@@ -82,6 +82,18 @@ bool ReplaceFileContents(const std::string& nativePath, const void* pData, size_
     char real[PATH_MAX];
     if (::realpath(nativePath.c_str(), real))
         target = real;
+    else
+    {
+        // A link to a file not made yet: follow it (a few levels) to where the file goes.
+        for (int level = 0; level < 8; ++level)
+        {
+            const ssize_t n = ::readlink(target.c_str(), real, sizeof real - 1);
+            if (n <= 0)
+                break;
+            const std::string link(real, static_cast<size_t>(n));
+            target = link[0] == '/' ? link : FolderOfDurable(target) + "/" + link;
+        }
+    }
     const size_t slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     // Unique per process and call, and made with O_EXCL: no two writers share a temporary,

@@ -122,8 +122,8 @@ int main(int argc, char** argv)
         if (cp == 0)
             return true;
         ++assigned;
-        if (cp > 0xFFFF && cp < 0x10000)
-            return false;
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            return false; // a surrogate is no character
         auto [it, fresh] = seen.emplace(cp, where);
         if (!fresh)
             std::fprintf(stderr, "pelvar_gbktablegen: U+%04X from %s and %s\n", cp,

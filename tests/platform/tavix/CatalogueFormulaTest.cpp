@@ -270,6 +270,13 @@ TEST(FormulaLimits, HostileFormulasStayHarmless)
         EXPECT_NE(std::string::npos, r.Compile(chain(40000, op)).find("公式太长")) << op;
         EXPECT_EQ("", r.Compile(chain(200, op))) << op;
     }
+    // a lead byte followed by a byte that is no trail of a name (found by fuzzing: the lexer
+    // handed out empty names for ever)
+    for (const char* bad : {"A:SMA(RSV\xA9"
+                            "3,1);",
+                            "A:C\xA9\x20;", "A:C+\xFE\x30;", "\x81\x39"})
+        EXPECT_NE(std::string::npos, r.Compile(bad).find("无法识别")) << bad;
+
     // calls nested around a chain: each alone is within the limits, together too deep
     std::string calls = "A:";
     for (int i = 0; i < 100; ++i)

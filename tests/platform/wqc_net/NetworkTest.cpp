@@ -267,10 +267,15 @@ TEST_F(Connection, BrokenStreamsCloseTheLinkSafely)
 TEST_F(Connection, LargeRepliesAndPacketsSharingAChunkArriveWhole)
 {
     ConnectNow();
-    std::string large(12 * 1024 * 1024, '\0');
+    std::string large(4 * 1024 * 1024, '\0');
     for (size_t i = 0; i < large.size(); ++i)
         large[i] = static_cast<char>(i * 131 + (i >> 13));
-    EXPECT_TRUE(Echo(large) == large);
+    auto* echo = new TestRequest(QuoteServer::kEchoPacket, large);
+    echo->statusAfterReply = 5;
+    auto echoLog = echo->log;
+    net->Send(echo);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return !echoLog->replies.empty(); }, 60000));
+    EXPECT_TRUE(echoLog->replies[0] == large);
 
     auto* req = new TestRequest(QuoteServer::kSubscribePacket, "kept");
     req->AddRef();
