@@ -49,12 +49,13 @@ void RunConversions(const std::string& text, uint8_t option)
         __builtin_trap();
     if (!utf8.empty() && pelvar::Utf8ToGbk(utf8, false) != text)
     {
-        // only a text with four-byte forms (characters GBK lacks) may differ
-        bool fourByte = false;
+        // only a text with four-byte forms (characters GBK lacks) or the single-byte euro
+        // sign (which encodes as its two-byte code) may differ
+        bool other = text.find('\x80') != std::string::npos;
         for (size_t i = 0; i + 1 < text.size(); ++i)
-            fourByte = fourByte || (static_cast<unsigned char>(text[i]) >= 0x81 &&
-                                    text[i + 1] >= 0x30 && text[i + 1] <= 0x39);
-        if (!fourByte)
+            other = other || (static_cast<unsigned char>(text[i]) >= 0x81 && text[i + 1] >= 0x30 &&
+                              text[i + 1] <= 0x39);
+        if (!other)
             __builtin_trap();
     }
     const std::string gbk = pelvar::Utf8ToGbk(text, false);

@@ -283,7 +283,9 @@ std::vector<RegKey> LoadHive()
     while (std::getline(in, line))
     {
         // Hex lists may continue over several lines, each ending with a backslash.
-        while (!line.empty() && Trim(line).back() == '\\' && line.find("=hex") != std::string::npos)
+        // (A line of blanks trims to nothing: it continues nothing.)
+        while (!Trim(line).empty() && Trim(line).back() == '\\' &&
+               line.find("=hex") != std::string::npos)
         {
             std::string next;
             if (!std::getline(in, next))
