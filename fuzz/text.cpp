@@ -68,7 +68,8 @@ void RunConversions(const std::string& text, uint8_t option)
 void RunSearch(const std::string& text, uint8_t option)
 {
     const size_t split = text.empty() ? 0 : option % (text.size() + 1);
-    const std::string sub = text.substr(0, std::min<size_t>(split, 8));
+    // the search text as the C string it is passed as (up to its first zero byte)
+    const std::string sub = text.substr(0, std::min<size_t>(split, 8)).c_str();
     CString s(text.substr(split).c_str());
     const int at = s.Find(sub.c_str());
     if (at >= 0 && (at > s.GetLength() || s.Mid(at, static_cast<int>(sub.size())) != sub.c_str()))
