@@ -146,7 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     case kDoctorHY:
     {
         fuzz::WriteProgramFile("DoctorHY.dat", in.Rest(), in.RestSize());
-        FuzzSystemInfo info;
+        // one settings object for the process: making one sizes its nine data files' headers
+        static FuzzSystemInfo info;
+        info.m_mapDoctorHY.clear();
         info.LoadDoctorHY();
         break;
     }
