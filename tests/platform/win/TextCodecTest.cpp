@@ -279,8 +279,8 @@ TEST(TextCodec, EditionDependentCodesArePinned)
                     static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
                     static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
                     static_cast<char>(0x80 | (cp & 0x3F))};
-        EXPECT_EQ(utf8, pelvar::GbkToUtf8(p.gbk, true)) << std::hex << p.cp;
-        EXPECT_EQ(p.gbk, pelvar::Utf8ToGbk(utf8, true)) << std::hex << p.cp;
+        EXPECT_EQ(utf8, pelvar::GbkToUtf8(p.gbk, true)) << std::hex << static_cast<uint32_t>(p.cp);
+        EXPECT_EQ(p.gbk, pelvar::Utf8ToGbk(utf8, true)) << std::hex << static_cast<uint32_t>(p.cp);
     }
     // the private-use code points of the other edition have no code; U+E7C7 keeps its
     // four-byte one, which GBK lacks
