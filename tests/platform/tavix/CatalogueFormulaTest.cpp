@@ -242,18 +242,21 @@ TEST(FormulaLimits, DeepTreeFreesWithoutRecursion)
 // error or in bounded work, never in a crash.
 TEST(FormulaLimits, HostileFormulasStayHarmless)
 {
-    std::string deep(100000, '(');
+    // (within the 64 KiB a text may have: beyond it the length is refused first)
+    std::string deep(30000, '(');
     deep += "C";
-    deep += std::string(100000, ')');
+    deep += std::string(30000, ')');
     Runner r;
     std::string err = r.Compile("A:" + deep + ";");
     EXPECT_NE(std::string::npos, err.find("嵌套太深"));
-    std::string minus = "A:" + std::string(100000, '-') + "C;";
+    std::string minus = "A:" + std::string(60000, '-') + "C;";
     EXPECT_NE(std::string::npos, r.Compile(minus).find("嵌套太深"));
     std::string nots = "A:";
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 15000; ++i)
         nots += "NOT ";
     EXPECT_NE(std::string::npos, r.Compile(nots + "C;").find("嵌套太深"));
+    EXPECT_NE(std::string::npos,
+              r.Compile("A:" + std::string(100000, '-') + "C;").find("公式太长"));
 
     // a flat chain of binary operators makes a tree as deep as the chain: refused by its
     // depth below the text limit, by the text limit above it, and fine when short

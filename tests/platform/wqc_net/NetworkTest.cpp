@@ -287,15 +287,15 @@ TEST_F(Connection, LargeRepliesAndPacketsSharingAChunkArriveWhole)
     for (int i = 0; i < 5; ++i)
         bytes += QuoteServer::Frame(QuoteServer::kSubscribePacket, tag, wqc::kHeadFlagReply,
                                     std::string(static_cast<size_t>(i) * 1000, 'a' + i));
-    const std::string last =
-        QuoteServer::Frame(QuoteServer::kSubscribePacket, tag, wqc::kHeadFlagReply, "tail");
+    const std::string last = QuoteServer::Frame(QuoteServer::kSubscribePacket, tag,
+                                                wqc::kHeadFlagReply, "tail of the stream");
     server.SendRawToAll(bytes + last.substr(0, 20));
     ASSERT_TRUE(wqc::PumpUntil([&] { return log->replies.size() == 6; }));
     server.SendRawToAll(last.substr(20));
     ASSERT_TRUE(wqc::PumpUntil([&] { return log->replies.size() == 7; }));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(std::string(static_cast<size_t>(i) * 1000, 'a' + i), log->replies[1 + i]) << i;
-    EXPECT_EQ("tail", log->replies[6]);
+    EXPECT_EQ("tail of the stream", log->replies[6]);
     EXPECT_EQ(net->GetState(), WQC_STATE_CONNECTED);
     req->SetStatus(4);
     req->Release();
