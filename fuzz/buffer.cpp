@@ -93,13 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         break;
     case 1:
     {
-        // Packed blocks as the static downloads carry them; at most 64 KiB unpacked here, as
-        // a larger announced length is refused by size alone.
+        // Packed blocks as the static downloads carry them, up to 1 MiB unpacked (a larger
+        // announced length is refused by size alone): blocks above 64 KiB are reached, and an
+        // input's whole work stays bounded.
         CCompress unpack;
         unpack.SetInput(in.Rest(), static_cast<int>(in.RestSize()));
-        if (unpack.Decompress(1 << 16))
+        if (unpack.Decompress(1 << 20))
         {
-            // The unpacked bytes packed again must unpack to themselves.
+            // The unpacked bytes packed again must unpack to themselves, and packing them a
+            // second time with the same packer gives the same block.
             const std::vector<BYTE> plain(unpack.GetOutput(),
                                           unpack.GetOutput() + unpack.GetOutputLength());
             CCompress pack;
@@ -110,10 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
                                                pack.GetOutput() + pack.GetOutputLength());
                 CCompress again;
                 again.SetInput(packed.data(), static_cast<int>(packed.size()));
-                if (!again.Decompress() ||
+                if (!again.Decompress(1 << 20) ||
                     again.GetOutputLength() != static_cast<int>(plain.size()) ||
                     !std::equal(plain.begin(), plain.end(), again.GetOutput()))
                     __builtin_trap();
+                if (plain.size() <= (1u << 16))
+                {
+                    pack.SetInput(plain.data(), static_cast<int>(plain.size()));
+                    if (!pack.Compress() ||
+                        !std::equal(packed.begin(), packed.end(), pack.GetOutput(),
+                                    pack.GetOutput() + pack.GetOutputLength()))
+                        __builtin_trap();
+                }
             }
         }
         break;

@@ -23,6 +23,9 @@
 #include "core/quotes/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/text/SignedXml.h"
+#include "platform/tavix/Ind_MRTJ.h"
+#include "platform/tavix/QNIndBase.h"
+#include "platform/wqc/PacketHead.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Replies.h"
 #include "testkit/DepthService.h"
@@ -554,6 +557,92 @@ void JsonSeeds()
          std::string("list") + '\0' + "{\"list\":[1,2.5,\"3\",true,false,null,{\"k\":[]}]}");
 }
 
+std::string BufferBytes(const CBuffer& buffer)
+{
+    return std::string(reinterpret_cast<const char*>(buffer.GetBuffer()), buffer.GetBufferLen());
+}
+
+// Small on purpose: the targets run them in CI.
+void FormulaSeeds()
+{
+    Seed("formula", "macd",
+         std::string("\0\0") + "DIF:EMA(CLOSE,N)-EMA(CLOSE,M),COLORRED;DEA:=EMA(DIF,9);"
+                               "MACD:2*(DIF-DEA),COLORSTICK;DRAWTEXT(CROSS(DIF,DEA),L,'X');");
+    Seed("formula", "params", std::string("\1\0") + "N,1,100,12;M,2,200,26\nP,0,1,0.5");
+    CQNIndBase ind;
+    ind.m_strName = "KDJ";
+    ind.m_strParam = "N,1,100,9";
+    ind.m_strAxe = "20,80";
+    ind.m_strFormula = "K:SMA(RSV,3,1);RSV:=(C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100;D:SMA(K,3,1);";
+    ind.m_strExp = "KDJ";
+    ind.m_strUsage = "用法";
+    CBuffer v2;
+    ind.Write(v2, 1);
+    Seed("formula", "record-v2", std::string("\2\1") + BufferBytes(v2));
+    CBuffer v3;
+    ind.WriteV3(v3);
+    ind.WriteV3(v3);
+    Seed("formula", "record-v3", std::string("\3\0") + BufferBytes(v3));
+    CInd_MRTJ condition;
+    condition.m_strLine = "K";
+    condition.m_nOper = 3;
+    condition.m_strValue1 = "C>MA(C,5)";
+    condition.m_strValue2 = "20";
+    CBuffer conditions;
+    condition.Write(conditions);
+    Seed("formula", "condition", std::string("\4\0") + BufferBytes(conditions));
+}
+
+void NetSeeds()
+{
+    wqc::PacketHead head;
+    head.packetId = 21103;
+    head.tag = 1;
+    head.flags = wqc::kHeadFlagReply;
+    head.bodyLength = 4;
+    BYTE raw[wqc::kHeadSize];
+    wqc::EncodeHead(raw, head);
+    const std::string packet = std::string(reinterpret_cast<const char*>(raw), 16) + "\1\2\3\4";
+    Seed("net", "heads", std::string("\0\0") + packet + packet);
+    // SOCKS5 without user name (kind 2): method chosen, then the connect answer
+    Seed("net", "socks5",
+         std::string("\1\x12") +
+             std::string("\x05\x00\x05\x00\x00\x01\x7f\x00\x00\x01\x1e\x1d", 12));
+    // SOCKS5 with user name (kind 3)
+    Seed("net", "socks5-auth",
+         std::string("\1\x03") +
+             std::string("\x05\x02\x01\x00\x05\x00\x00\x01\x7f\x00\x00\x01\x1e\x1d", 14));
+    Seed("net", "http", std::string("\1\x04") + "HTTP/1.1 200 Connection established\r\n\r\n");
+    Seed("net", "socks4",
+         std::string("\1\x00") + std::string("\x00\x5a\x1e\x1d\x7f\x00\x00\x01", 8));
+    Seed("net", "tingpai",
+         std::string("\2\0") +
+             "{\"root\":[{\"data\":[{\"code\":\"600000\",\"begin\":20240101,\"end\":20240110}]}]}");
+}
+
+void TextSeeds()
+{
+    Seed("text", "conversions",
+         std::string("\0\x06") + "\xD6\xD0\xCE\xC4 abc \\u4e2d\\n \xE4\xB8\xAD");
+    Seed("text", "search", std::string("\1\x02") + "\xD6|\xD6\xD0\x7C\\a,b,,c");
+    Seed("text", "password", std::string("\2\0") + "0123456789ABCDEF0123456789ABCDEF");
+    Seed("text", "registry",
+         std::string("\3\0") +
+             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\ubPelvar\\Stock\\Socket]\r\n"
+             "\"ProxyPassword\"=\"x\"\r\n\"UseProxy\"=dword:00000001\r\n"
+             "\"Bytes\"=hex:01,02,\\\r\n  03\r\n");
+    CBuffer doctor;
+    doctor.WriteInt(20240105);
+    doctor.WriteInt(2);
+    for (int v : {1, 10, 2, 20})
+        doctor.WriteInt(v);
+    Seed("text", "doctorhy", std::string("\4\0") + BufferBytes(doctor));
+    Seed("text", "pinyin", std::string("\5\1") + "a\xB0\xA1\xB0\xA2\r\nb\xB0\xC5\r\nz\xD6\xD0\r\n");
+    Seed("text", "update",
+         std::string("\6\0") + "payload" + std::string(64, '\x11') + std::string("\x40\0\0\0", 4) +
+             "PELVSIG1");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -578,6 +667,9 @@ int main(int argc, char** argv)
     BufferSeeds(series.MinuteReply(FirstOf(market, GoodsClass::AShare)->id, 0, true, nullptr));
     FileSeeds(market, series);
     JsonSeeds();
+    FormulaSeeds();
+    NetSeeds();
+    TextSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "core/text/CodePage.h"
 #include "platform/win/Process.h"
 #include "platform/win/Sync.h"
+#include "platform/wqframe/XmlText.h"
 #include "shell/ShellHooks.h"
 
 #include <tinyxml.h>
@@ -163,8 +164,8 @@ void CUAFilter::OnHttpData(DWORD dwRequestId, const char* pData, int nLength, LP
         return;
     m_dwRequestId = 0;
     TiXmlDocument document;
-    document.Parse(std::string(pData, static_cast<size_t>(nLength)).c_str(), nullptr,
-                   TIXML_ENCODING_UTF8);
+    wqframe::ParseXmlText(document, std::string_view(pData, static_cast<size_t>(nLength)),
+                          TIXML_ENCODING_UTF8);
     const TiXmlElement* pRoot = document.RootElement();
     if (document.Error() || pRoot == nullptr)
     {

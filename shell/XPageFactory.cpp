@@ -2,6 +2,7 @@
 
 #include "core/base/AppPath.h"
 #include "platform/win/Resource.h"
+#include "platform/wqframe/XmlText.h"
 #include "shell/BlockBlank.h"
 #include "shell/BlockTab.h"
 
@@ -205,8 +206,7 @@ void CXPageFactory::ParsePageSet(const char* pszXml, std::map<CString, CString>&
     if (!pszXml)
         return;
     TiXmlDocument doc;
-    doc.Parse(pszXml);
-    if (doc.Error())
+    if (!wqframe::ParseXmlText(doc, pszXml))
         return;
     const TiXmlElement* pRoot = doc.RootElement();
     const TiXmlElement* pSet = pRoot ? pRoot->FirstChildElement("pageset") : nullptr;

@@ -4,7 +4,9 @@
 
 #include <asio.hpp>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <optional>
 
@@ -49,7 +51,7 @@ public:
     // The bytes to send for a reply when the hostile setting takes it (closeAfter: the link
     // then goes); false for a reply sent as it is.
     bool Damage(const QuotePacket& request, const std::string& body, std::string& bytes,
-                bool& closeAfter);
+                bool& closeAfter, int& trickleMs);
 };
 
 class SessionImpl : public QuoteSession, public std::enable_shared_from_this<SessionImpl>
@@ -70,15 +72,35 @@ public:
             return;
         std::string bytes;
         bool closeAfter = false;
-        if (!m_server.Damage(request, body, bytes, closeAfter))
+        int trickleMs = 0;
+        if (!m_server.Damage(request, body, bytes, closeAfter, trickleMs))
             bytes = QuoteServer::Frame(request.packetId, request.tag, wqc::kHeadFlagReply, body);
-        if (!bytes.empty())
+        if (trickleMs > 0)
+            Trickle(std::make_shared<const std::string>(std::move(bytes)), 0, trickleMs);
+        else if (!bytes.empty())
             SendRaw(bytes);
         if (closeAfter)
         {
             m_dropRest = true;
             CloseAfterWrites();
         }
+    }
+
+    // Sends byte `at` of the bytes, then the next one `ms` later, until all are out or the
+    // link is gone.
+    void Trickle(std::shared_ptr<const std::string> bytes, size_t at, int ms)
+    {
+        if (at >= bytes->size() || m_dropRest)
+            return;
+        SendRaw(bytes->substr(at, 1));
+        auto timer = std::make_shared<asio::steady_timer>(m_server.m_io);
+        timer->expires_after(std::chrono::milliseconds(ms));
+        timer->async_wait(
+            [self = shared_from_this(), timer, bytes, at, ms](asio::error_code ec)
+            {
+                if (!ec && self->m_socket.is_open())
+                    self->Trickle(bytes, at + 1, ms);
+            });
     }
 
     void Subscribe(const QuotePacket& request) override
@@ -274,7 +296,7 @@ void QuoteServer::Impl::Received(const std::shared_ptr<SessionImpl>& s, QuotePac
 }
 
 bool QuoteServer::Impl::Damage(const QuotePacket& request, const std::string& body,
-                               std::string& bytes, bool& closeAfter)
+                               std::string& bytes, bool& closeAfter, int& trickleMs)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     HostileReplies& h = m_hostile;
@@ -342,6 +364,10 @@ bool QuoteServer::Impl::Damage(const QuotePacket& request, const std::string& bo
     }
     case Hostile::Drop:
         closeAfter = true;
+        break;
+    case Hostile::Trickle:
+        bytes = frame(body);
+        trickleMs = std::max(1, h.trickleMs);
         break;
     case Hostile::None:
         return false;

@@ -64,6 +64,9 @@ enum class Hostile
     // Nothing is sent and the link is closed once what is queued is out, nothing more going
     // out on it (with `pass`: a link dropped in the middle of a chunked answer).
     Drop,
+    // A sound frame sent one byte at a time, `trickleMs` apart (a server that keeps a link
+    // busy without ever finishing a reply in time).
+    Trickle,
 };
 
 struct HostileReplies
@@ -76,6 +79,7 @@ struct HostileReplies
     int count = 1;
     uint32_t seed = 1;
     uint32_t goodsId = 1;
+    int trickleMs = 20;
 };
 
 class QuoteServer

@@ -45,9 +45,9 @@ BOOL WriteParamFile(LPCSTR lpszPath, const CSortArray<CParamValue>& list)
             throw;
         return FALSE;
     }
-    if (buf.FileWrite(lpszPath))
+    if (buf.FileWrite(lpszPath, TRUE))
         return TRUE;
     // The per-goods folders ("Self\shase\Tool", ...) appear with their first file.
     MakeSureDirectoryPathExists(lpszPath);
-    return buf.FileWrite(lpszPath);
+    return buf.FileWrite(lpszPath, TRUE);
 }

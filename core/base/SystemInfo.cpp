@@ -9,6 +9,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Time.h"
+#include "platform/win/WinUser.h"
 #include "platform/wqc/Buffer.h"
 
 #include <ctime>
@@ -269,10 +270,46 @@ void CSystemInfo::ReadIniNetworkValues()
     m_nProxyPort = ReadInt("Socket", "ProxyPort", 0);
     m_strProxyName = ReadString("Socket", "ProxyName", "");
     CString strStored = ReadString("Socket", "ProxyPassword", "");
-    // A value that is not protected (left by an older version) is used as it is and stored
-    // protected by the next Save.
+    // A value that is not protected (left by an older version) is used as it is and sealed at
+    // once, so that the clear copy does not wait for the next save.
     if (!UnprotectPassword(strStored, m_strProxyPassword))
+    {
         m_strProxyPassword = strStored;
+        SaveProxyPassword();
+    }
+}
+
+BOOL CSystemInfo::SaveProxyPassword()
+{
+    const CString strSealed = ProtectPassword(m_strProxyPassword);
+    if (strSealed.IsEmpty() && !m_strProxyPassword.IsEmpty())
+    {
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_ERROR,
+                                     "CSystemInfo: the proxy password could not be sealed and "
+                                     "was not stored\r\n");
+        ::MessageBox(nullptr,
+                     "代理服务器的密码无法加密保存，本次没有保存这个密码。\n"
+                     "请检查用户配置文件夹是否可以写入，然后重新设置代理。",
+                     "UbPelvar", MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    return WriteString("Socket", "ProxyPassword", strSealed);
+}
+
+void CSystemInfo::RemoveRegistryPassword()
+{
+    // Only when the sealed value in the settings file opens to the password in use.
+    CString strOpened;
+    if (!UnprotectPassword(ReadString("Socket", "ProxyPassword", ""), strOpened) ||
+        strOpened != m_strProxyPassword)
+        return;
+    CString strKey;
+    strKey.Format("%s\\%s", kRegistryProfileKey, "Socket");
+    HKEY hKey = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, strKey, 0, KEY_SET_VALUE, &hKey) != ERROR_SUCCESS)
+        return;
+    RegDeleteValue(hKey, "ProxyPassword");
+    RegCloseKey(hKey);
 }
 
 void CSystemInfo::ResetIntradayFiles()
@@ -386,11 +423,13 @@ void CSystemInfo::Load()
     // built-in word by default.
     SetXdatSigningWord(ReadString("Config", "XdatSigningWord", XDAT_DEFAULT_SIGNING_WORD));
 
-    // 16. The migrated and default values go into the settings file; the registry values stay.
+    // 16. The migrated and default values go into the settings file; the registry values stay,
+    // but for the password, whose clear copy goes once its sealed form is stored.
     if (nUseIni == 0)
     {
         if (Save())
             WriteInt("Config", "UseIni", 1);
+        RemoveRegistryPassword();
     }
 }
 
@@ -411,7 +450,7 @@ BOOL CSystemInfo::Save()
     bOk &= WriteString("Socket", "ProxyAddress", m_strProxyAddress);
     bOk &= WriteInt("Socket", "ProxyPort", m_nProxyPort);
     bOk &= WriteString("Socket", "ProxyName", m_strProxyName);
-    bOk &= WriteString("Socket", "ProxyPassword", ProtectPassword(m_strProxyPassword));
+    bOk &= SaveProxyPassword();
     bOk &= WriteInt("Opening", "LoginTimesOneDay", m_nLoginTimesOneDay);
     bOk &= WriteInt("Opening", "LastLoginDate", TodayDate());
     bOk &= WriteInt("Opening", "LastVersion", m_nVersion);

@@ -116,6 +116,11 @@ private:
     BOOL WriteString(const char* pszSection, const char* pszKey, const CString& strValue) const;
     void ReadRegistryValues();
     void ReadIniNetworkValues();
+    // Stores the proxy password sealed. A password that cannot be sealed is not stored (the
+    // stored value stays as it was) and the user is told; FALSE then.
+    BOOL SaveProxyPassword();
+    // Once the settings file holds the sealed password, the registry's clear copy goes.
+    void RemoveRegistryPassword();
 };
 
 // True during the two trading sessions (09:30:00-11:30:00, 13:00:00-15:00:00, both inclusive)

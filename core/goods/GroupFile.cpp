@@ -37,7 +37,7 @@ BOOL WriteIds(const CString& strCategory, const CString& strName, const DWORD* p
     CBuffer buf;
     for (INT_PTR i = 0; i < n; i++)
         buf.WriteInt(static_cast<INT32>(pIDs[i]));
-    if (!buf.FileWrite(strPath))
+    if (!buf.FileWrite(strPath, TRUE))
     {
         CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN, "group file not written: %s\r\n",
                                      strPath.GetString());

@@ -5,6 +5,7 @@
 #include "core/base/FileRoutines.h"
 #include "core/net/LoginData.h"
 #include "core/text/SignedXml.h"
+#include "platform/wqframe/XmlText.h"
 
 #include <tinyxml.h>
 
@@ -149,8 +150,7 @@ void CServerListManager::_LoadList(BYTE nKind, const CString& strPath)
     }
     // The file is GBK as it stands; the signature in its declaration is not checked here.
     TiXmlDocument document;
-    document.Parse(strText, nullptr, TIXML_ENCODING_LEGACY);
-    if (document.Error())
+    if (!wqframe::ParseXmlText(document, strText.View(), TIXML_ENCODING_LEGACY))
     {
         log.Log(CDebugger::LEVEL_WARN,
                 "CServerListManager::Load: server list %s does not parse (%s, line %d)\r\n",

@@ -391,6 +391,10 @@ int CCompress::Compress()
         size_t inPos = 0;
         int s = 0;
         int r = N - F;
+        // The whole ring, look-ahead and mirror included, starts the same on every call: the
+        // tree compares strings that reach past the input, so bytes left by an earlier call
+        // would change the matches chosen and the same input would pack differently.
+        std::memset(m_ring, 0, sizeof m_ring);
         std::memset(m_ring, ' ', static_cast<size_t>(r));
         int len = 0;
         for (; len < F && inPos < inputLen; ++len)
@@ -467,6 +471,9 @@ int CCompress::Decompress(int nMaxLength)
         m_getLen = 0;
 
         StartHuff();
+        // As the packer's: a damaged block naming positions not yet written reads the same
+        // bytes every time.
+        std::memset(m_ring, 0, sizeof m_ring);
         std::memset(m_ring, ' ', N - F);
         int r = N - F;
         size_t count = 0;

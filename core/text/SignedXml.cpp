@@ -6,6 +6,7 @@
 #include "platform/win/FileSystem.h"
 #include "platform/win/Path.h"
 #include "platform/win/WinUser.h"
+#include "platform/wqframe/XmlText.h"
 
 #include <algorithm>
 #include <string>
@@ -110,62 +111,6 @@ void RecordOpenError(TiXmlDocument& document)
     if (!document.Error())
         document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr,
                           TIXML_ENCODING_UNKNOWN);
-}
-
-// The parser descends one call per element level (and so does the document's clean-up): a
-// signed file nested deeper than this is refused before it can run either off the stack.
-const int kMaxElementDepth = 256;
-
-// Whether the element nesting of the text goes deeper than nLimit. Comments, CDATA sections,
-// declarations and other "<!" or "<?" markup are skipped as the parser skips them; quoted
-// attribute values may hold '>'; an empty element ("<a/>") adds no level.
-bool NestsDeeperThan(std::string_view text, int nLimit)
-{
-    auto skipPast = [&](size_t from, std::string_view end)
-    {
-        const size_t at = text.find(end, from);
-        return at == std::string_view::npos ? text.size() : at + end.size();
-    };
-    int depth = 0;
-    size_t i = 0;
-    while ((i = text.find('<', i)) != std::string_view::npos)
-    {
-        const std::string_view rest = text.substr(i);
-        if (rest.starts_with("<!--"))
-            i = skipPast(i + 4, "-->");
-        else if (rest.starts_with("<![CDATA["))
-            i = skipPast(i + 9, "]]>");
-        else if (rest.starts_with("<?"))
-            i = skipPast(i + 2, "?>");
-        else if (rest.starts_with("<!"))
-            i = skipPast(i + 2, ">");
-        else if (rest.starts_with("</"))
-        {
-            depth = std::max(0, depth - 1);
-            i = skipPast(i + 2, ">");
-        }
-        else
-        {
-            // An opening tag: up to its '>' outside quotes.
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < text.size(); ++j)
-            {
-                const char c = text[j];
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            const bool bEmpty = j < text.size() && text[j - 1] == '/';
-            if (!bEmpty && ++depth > nLimit)
-                return true;
-            i = j < text.size() ? j + 1 : text.size();
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -294,19 +239,14 @@ bool LoadSignedXml(TiXmlDocument& document, const CString& strPath, TiXmlEncodin
     text.Replace('\r', '\n');
     document.Clear();
     document.SetValue(twin.GetString());
-    if (NestsDeeperThan(text.View(), kMaxElementDepth))
+    if (wqframe::XmlNestsDeeperThan(text.View(), wqframe::kMaxXmlDepth))
     {
         CDebugger::GetInstance().Log(1, "LoadSignedXml: %s nests too deep, not read\r\n",
                                      twin.GetString());
         RecordOpenError(document);
         return false;
     }
-    // TinyXML can step past the terminator on a character reference cut at the end of the
-    // text; zeros after it keep such a read inside the buffer, where it stops.
-    std::string padded(text.GetString(), static_cast<size_t>(text.GetLength()));
-    padded.append(64, '\0');
-    document.Parse(padded.c_str(), nullptr, encoding);
-    return !document.Error();
+    return wqframe::ParseXmlText(document, text.View(), encoding);
 }
 
 bool SaveSignedXml(const CString& strPath, const TiXmlDocument& document)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1013,6 +1014,11 @@ void ReadFields(CBuffer& b, RecordFields& f, bool usage)
         f.usage = b.ReadString();
     f.flags = b.ReadByte();
     f.type = b.ReadByte();
+    // Texts the engine parses are refused beyond what any real formula needs (the usage text
+    // is only shown).
+    for (const CString* text : {&f.name, &f.exp, &f.param, &f.axe, &f.formula})
+        if (static_cast<size_t>(text->GetLength()) > tavix::kMaxFormulaText)
+            throw CBuffer::ErrBadLength;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/tavix/Functions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -28,6 +29,24 @@ std::string UpperKey(std::string_view name)
             key[i] = static_cast<char>(ch - 'a' + 'A');
     }
     return key;
+}
+
+Node::~Node()
+{
+    // Children are detached into a list before they die, so that no destructor recurses.
+    std::vector<NodePtr> pending;
+    for (NodePtr& a : args)
+        pending.push_back(std::move(a));
+    while (!pending.empty())
+    {
+        NodePtr n = std::move(pending.back());
+        pending.pop_back();
+        if (!n)
+            continue;
+        for (NodePtr& a : n->args)
+            pending.push_back(std::move(a));
+        n->args.clear();
+    }
 }
 
 namespace
@@ -318,6 +337,15 @@ private:
             }
             break;
         }
+        // A lead byte whose trail cannot follow it in a name (a digit, say) makes no name: the
+        // caller would otherwise be handed an empty token and never move on.
+        if (m_pos.offset == start)
+            Fail("无法识别的字符 '" +
+                     std::string(m_text.substr(
+                         static_cast<size_t>(start),
+                         std::min<size_t>(2, m_text.size() - static_cast<size_t>(start)))) +
+                     "'",
+                 t.pos);
         t.kind = Tok::Ident;
         t.text.assign(
             m_text.substr(static_cast<size_t>(start), static_cast<size_t>(m_pos.offset - start)));
@@ -551,6 +579,19 @@ private:
         n->end = b->end;
         n->args.push_back(std::move(a));
         n->args.push_back(std::move(b));
+        return Grown(std::move(n));
+    }
+
+    // Sets the height of a node made over its arguments; a chain of binary operators deepens
+    // the tree without deepening the parser's own recursion, so the tree is measured itself.
+    NodePtr Grown(NodePtr n)
+    {
+        int below = 0;
+        for (const NodePtr& a : n->args)
+            below = std::max(below, a->height);
+        n->height = below + 1;
+        if (n->height > kMaxTreeHeight)
+            Fail("表达式嵌套太深", m_tok[m_i > 0 ? m_i - 1 : 0]);
         return n;
     }
 
@@ -611,7 +652,7 @@ private:
             n->pos = t.pos;
             n->args.push_back(NotExpr());
             n->end = n->args[0]->end;
-            return n;
+            return Grown(std::move(n));
         }
         return Compare();
     }
@@ -672,7 +713,7 @@ private:
             n->pos = t.pos;
             n->end = operand->end;
             n->args.push_back(std::move(operand));
-            return n;
+            return Grown(std::move(n));
         }
         if (AtKeyword("NOT") || Cur().kind == Tok::Bang)
             return NotExpr();
@@ -739,7 +780,7 @@ private:
             }
             n->end = Cur().end;
             Expect(Tok::RParen, "函数 " + t.text + " 的参数缺少 ')'");
-            return n;
+            return Grown(std::move(n));
         }
         if (Cur().kind == Tok::Dot)
         {
@@ -768,7 +809,7 @@ private:
                 Fail("未知的周期 " + Cur().text, Cur());
             ++m_i;
             ref->args.push_back(std::move(n));
-            return ref;
+            return Grown(std::move(ref));
         }
         return n;
     }
@@ -835,14 +876,27 @@ std::vector<Token> Tokenize(std::string_view text)
     return Lexer(text).Run();
 }
 
+namespace
+{
+// Tokens, trees and compiling grow with the text: a text beyond any real formula is refused
+// before any of them is made.
+void CheckTextLength(std::string_view text)
+{
+    if (text.size() > kMaxFormulaText)
+        throw FormulaError("公式太长", SourcePos{}, 0);
+}
+} // namespace
+
 std::vector<Statement> ParseFormula(std::string_view text, const KnownName& known)
 {
+    CheckTextLength(text);
     Parser p(text, Tokenize(text));
     return p.Formula(known);
 }
 
 NodePtr ParseExpression(std::string_view text)
 {
+    CheckTextLength(text);
     Parser p(text, Tokenize(text));
     return p.WholeExpression();
 }

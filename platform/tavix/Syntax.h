@@ -92,6 +92,12 @@ using NodePtr = std::unique_ptr<Node>;
 
 struct Node
 {
+    Node() = default;
+    Node(Node&&) = default;
+    Node& operator=(Node&&) = default;
+    // Frees the subtree without recursion: a tree is as deep as its longest operator chain.
+    ~Node();
+
     enum class Kind
     {
         Number,
@@ -114,7 +120,14 @@ struct Node
     std::vector<NodePtr> args;
     SourcePos pos;
     int end = 0;
+    int height = 1; // levels of the subtree, this node included
 };
+
+// The deepest tree the parser builds, whatever builds the depth (brackets, signs, NOT or a
+// chain of binary operators): the compiler walks trees recursively.
+constexpr int kMaxTreeHeight = 256;
+// The longest formula or expression text the parser takes, in bytes.
+constexpr size_t kMaxFormulaText = 64 * 1024;
 
 // Line attributes given after the expression: ",COLORSTICK", ",COLOR0000FF", ",LINETHICK2" ...
 struct LineStyle
@@ -146,7 +159,8 @@ struct Statement
 // survive the round trip.)
 using KnownName = std::function<bool(const std::string& key)>;
 
-// Parses a whole formula. Throws FormulaError.
+// Parses a whole formula. Throws FormulaError ("公式太长" for a text over kMaxFormulaText,
+// "表达式嵌套太深" for a tree over kMaxTreeHeight).
 std::vector<Statement> ParseFormula(std::string_view text, const KnownName& known);
 // Parses one expression (the whole text). Throws FormulaError.
 NodePtr ParseExpression(std::string_view text);

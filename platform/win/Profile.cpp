@@ -1,8 +1,10 @@
 #include "platform/win/Profile.h"
 
+#include "platform/win/DurableFile.h"
 #include "platform/win/Path.h"
 #include "platform/win/UserConfigFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -60,6 +63,22 @@ bool SameName(std::string_view a, std::string_view b)
             return false;
     }
     return true;
+}
+
+// The form in which SameName names are equal: ASCII letters lowered, GBK characters as they
+// are.
+std::string FoldedName(std::string_view a)
+{
+    std::string folded(a);
+    for (size_t i = 0; i < folded.size(); ++i)
+    {
+        const unsigned char x = static_cast<unsigned char>(folded[i]);
+        if (IsDBCSLeadByte(x) && i + 1 < folded.size())
+            ++i;
+        else if (x >= 'A' && x <= 'Z')
+            folded[i] = static_cast<char>(x + 32);
+    }
+    return folded;
 }
 
 // The first ']' that is a character of its own (not the trail byte of a GBK character).
@@ -199,78 +218,17 @@ bool Load(const std::string& native, IniFile& ini, bool& exists)
     return true;
 }
 
-// Writes a temporary file beside the target, flushes it and renames it over the target.
+// Settings are user data: written through a temporary and forced to the disk.
 bool Save(const std::string& native, const IniFile& ini)
 {
-    std::string target = native;
-    char real[PATH_MAX];
-    if (::realpath(native.c_str(), real))
-        target = real; // a link stays a link: its target is replaced
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp =
-        (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-    {
-        pelvar::SetLastErrorFromErrno(errno, target);
-        return false;
-    }
     std::string content;
     for (const Line& line : ini.lines)
     {
         content += line.text;
         content += ini.eol;
     }
-    bool ok = true;
-    int err = 0;
-    for (size_t done = 0; done < content.size() && ok;)
-    {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            ok = false;
-            err = n < 0 ? errno : ENOSPC;
-        }
-        else
-            done += static_cast<size_t>(n);
-    }
-    struct stat st;
-    mode_t mode;
-    if (::stat(target.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    else
-    {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (ok)
-        ::fchmod(fd, mode);
-    if (ok && ::fsync(fd) != 0)
-    {
-        ok = false;
-        err = errno;
-    }
-    if (::close(fd) != 0 && ok)
-    {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
-    {
-        ok = false;
-        err = errno;
-    }
-    if (!ok)
-    {
-        ::unlink(temp.c_str());
-        pelvar::SetLastErrorFromErrno(err, target);
-    }
-    return ok;
+    return pelvar::ReplaceFileContents(native, content.data(), content.size(),
+                                       pelvar::WriteMode::Durable);
 }
 
 std::string StripQuotes(const std::string& value)
@@ -405,15 +363,15 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
                 ++begin;
         }
         const Line::Kind kind = lpAppName ? Line::Key : Line::Section;
+        // Names seen so far by their folded form: one look-up per line, not a pass over the
+        // names before it (80,000 sections took seconds).
+        std::unordered_set<std::string> seen;
         for (size_t i = begin; i < end; ++i)
         {
             const Line& line = ini.lines[i];
             if (line.kind != kind)
                 continue;
-            bool seen = false;
-            for (const std::string& n : names)
-                seen = seen || SameName(n, line.name);
-            if (!seen)
+            if (seen.insert(FoldedName(line.name)).second)
                 names.push_back(line.name);
         }
         return CopyList(names, lpReturnedString, nSize);
@@ -443,10 +401,13 @@ UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCS
     bool negative = false;
     if (value[i] == '-' || value[i] == '+')
         negative = value[i++] == '-';
-    uint32_t n = 0;
+    // Saturates as Windows does: a number beyond the int range gives INT_MAX or INT_MIN,
+    // however many digits follow.
+    const uint64_t limit = negative ? 2147483648ull : 2147483647ull;
+    uint64_t n = 0;
     for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-        n = n * 10 + static_cast<uint32_t>(value[i] - '0');
-    return negative ? 0u - n : n;
+        n = std::min(limit, n * 10 + static_cast<uint64_t>(value[i] - '0'));
+    return negative ? static_cast<UINT>(0u - static_cast<uint32_t>(n)) : static_cast<UINT>(n);
 }
 
 namespace

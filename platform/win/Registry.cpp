@@ -1,5 +1,6 @@
 #include "platform/win/Registry.h"
 
+#include "platform/win/DurableFile.h"
 #include "platform/win/UserConfigFolder.h"
 
 #include <algorithm>
@@ -282,7 +283,9 @@ std::vector<RegKey> LoadHive()
     while (std::getline(in, line))
     {
         // Hex lists may continue over several lines, each ending with a backslash.
-        while (!line.empty() && Trim(line).back() == '\\' && line.find("=hex") != std::string::npos)
+        // (A line of blanks trims to nothing: it continues nothing.)
+        while (!Trim(line).empty() && Trim(line).back() == '\\' &&
+               line.find("=hex") != std::string::npos)
         {
             std::string next;
             if (!std::getline(in, next))
@@ -364,31 +367,9 @@ bool SaveHive(const std::vector<RegKey>& keys)
         }
     }
     const std::string path = pelvar::RegistryFilePath();
-    const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
     const std::string text = out.str();
-    size_t done = 0;
-    while (done < text.size())
-    {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-        {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    bool ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0)
-    {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return pelvar::ReplaceFileContents(path, text.data(), text.size(), pelvar::WriteMode::Durable,
+                                       0600);
 }
 
 RegKey* FindKey(std::vector<RegKey>& keys, const std::string& path)

@@ -195,6 +195,19 @@ int CString::Find(char ch, int nStart) const
     return -1;
 }
 
+namespace
+{
+// Whether the m bytes at s[i] (i a character start) end where a character ends: a search text
+// ending in a lone lead byte must not match the first half of a double-byte character.
+bool EndsOnCharBoundary(const char* s, size_t i, size_t m, size_t n)
+{
+    size_t j = i;
+    while (j < i + m)
+        j += CharLen(s, j, n);
+    return j == i + m;
+}
+} // namespace
+
 int CString::Find(const char* pszSub, int nStart) const
 {
     size_t n = m_str.size();
@@ -206,7 +219,8 @@ int CString::Find(const char* pszSub, int nStart) const
     const char* s = m_str.c_str();
     for (size_t i = static_cast<size_t>(nStart); i + m <= n;)
     {
-        if (s[i] == pszSub[0] && std::memcmp(s + i, pszSub, m) == 0)
+        if (s[i] == pszSub[0] && std::memcmp(s + i, pszSub, m) == 0 &&
+            EndsOnCharBoundary(s, i, m, n))
             return static_cast<int>(i);
         i += CharLen(s, i, n);
     }
@@ -354,7 +368,8 @@ int CString::Replace(const char* pszOld, const char* pszNew)
     size_t copied = 0;
     for (size_t i = 0; i + m <= n;)
     {
-        if (s[i] == pszOld[0] && std::memcmp(s + i, pszOld, m) == 0)
+        if (s[i] == pszOld[0] && std::memcmp(s + i, pszOld, m) == 0 &&
+            EndsOnCharBoundary(s, i, m, n))
         {
             if (count == 0)
                 out.reserve(n);

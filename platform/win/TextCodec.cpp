@@ -1,46 +1,15 @@
 #include "platform/win/TextCodec.h"
 
-#include <bit>
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <stdexcept>
-
-#include <iconv.h>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
 
 namespace pelvar
 {
 namespace
 {
-
-constexpr const char* kUtf16Native =
-    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
-
-// iconv handles are not thread-safe and slow to open: one pair per thread, reset before use.
-struct IconvHandles
-{
-    iconv_t decode = kNoHandle; // GB18030 -> UTF-16
-    iconv_t encode = kNoHandle; // UTF-16 -> GB18030
-    ~IconvHandles()
-    {
-        if (decode != kNoHandle)
-            iconv_close(decode);
-        if (encode != kNoHandle)
-            iconv_close(encode);
-    }
-    static iconv_t Open(iconv_t& h, const char* to, const char* from)
-    {
-        if (h == kNoHandle)
-        {
-            h = iconv_open(to, from);
-            if (h == kNoHandle)
-                throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-        }
-        iconv(h, nullptr, nullptr, nullptr, nullptr);
-        return h;
-    }
-};
-thread_local IconvHandles t_handles;
 
 void SetError(CodecError* error, size_t offset, const char* message)
 {
@@ -159,7 +128,43 @@ size_t Utf8OffsetOfUnit(std::string_view utf8, size_t units)
     return i;
 }
 
-// ---- GB18030 <-> UTF-16, through iconv --------------------------------------------------------
+// ---- GB18030 <-> UTF-16, through our own tables -------------------------------------------------
+
+#include "GbkTables.inc"
+
+constexpr uint32_t kSupplementaryFirst = 189000; // linear index of 0x90308130 (U+10000)
+
+// The code point of the two-byte code, 0 when it has none.
+uint32_t PairCodePoint(unsigned char lead, unsigned char trail)
+{
+    if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE || trail == 0x7F)
+        return 0;
+    return kGbkPairTable[(lead - 0x81) * 191 + (trail - 0x40)];
+}
+
+// The code point of the four-byte code at p (its bytes already in range), 0 when none.
+uint32_t FourCodePoint(const unsigned char* p)
+{
+    const uint32_t index =
+        ((static_cast<uint32_t>(p[0] - 0x81) * 10 + (p[1] - 0x30)) * 126 + (p[2] - 0x81)) * 10 +
+        (p[3] - 0x30);
+    if (index < std::size(kGbkFourTable))
+        return kGbkFourTable[index];
+    if (index >= kSupplementaryFirst && index - kSupplementaryFirst <= 0x10FFFF - 0x10000)
+        return 0x10000 + (index - kSupplementaryFirst);
+    return 0;
+}
+
+void PutUtf16(std::u16string& out, uint32_t cp)
+{
+    if (cp >= 0x10000)
+    {
+        out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+    else
+        out.push_back(static_cast<char16_t>(cp));
+}
 
 bool DecodeGbk(std::string_view in, std::u16string& out, bool strict, CodecError* error)
 {
@@ -169,79 +174,87 @@ bool DecodeGbk(std::string_view in, std::u16string& out, bool strict, CodecError
         out.assign(in.begin(), in.end());
         return true;
     }
-    iconv_t cd = IconvHandles::Open(t_handles.decode, kUtf16Native, "GB18030");
-    std::string buf(in.size() * 2 + 16, '\0');
-    size_t used = 0, pos = 0;
-    auto put = [&](char16_t u)
+    out.reserve(in.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    const size_t n = in.size();
+    for (size_t pos = 0; pos < n;)
     {
-        if (buf.size() - used < 2)
-            buf.resize(buf.size() * 2);
-        std::memcpy(buf.data() + used, &u, 2);
-        used += 2;
-    };
-    while (pos < in.size())
-    {
-        char* ip = const_cast<char*>(in.data() + pos);
-        size_t il = in.size() - pos;
-        char* op = buf.data() + used;
-        size_t ol = buf.size() - used;
-        size_t r = iconv(cd, &ip, &il, &op, &ol);
-        int err = errno;
-        pos = static_cast<size_t>(ip - in.data());
-        used = static_cast<size_t>(op - buf.data());
-        if (r != static_cast<size_t>(-1))
-            break;
-        if (err == E2BIG)
+        const unsigned char c = s[pos];
+        if (c < 0x80)
         {
-            buf.resize(buf.size() * 2);
+            out.push_back(c);
+            ++pos;
             continue;
         }
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (static_cast<unsigned char>(in[pos]) == 0x80)
+        if (c == 0x80)
         {
-            put(u'\u20AC'); // code page 936's single-byte euro sign
+            out.push_back(u'\u20AC'); // code page 936's single-byte euro sign
             ++pos;
+            continue;
+        }
+        uint32_t cp = 0;
+        size_t len = 0;
+        bool truncated = false;
+        if (c <= 0xFE && pos + 1 < n && s[pos + 1] >= 0x30 && s[pos + 1] <= 0x39)
+        {
+            if (pos + 3 >= n)
+                truncated = true;
+            else if (s[pos + 2] >= 0x81 && s[pos + 2] <= 0xFE && s[pos + 3] >= 0x30 &&
+                     s[pos + 3] <= 0x39)
+            {
+                cp = FourCodePoint(s + pos);
+                len = 4;
+            }
+        }
+        else if (c <= 0xFE && pos + 1 < n)
+        {
+            cp = PairCodePoint(c, s[pos + 1]);
+            len = 2;
+        }
+        else
+            truncated = c <= 0xFE;
+        if (cp != 0)
+        {
+            PutUtf16(out, cp);
+            pos += len;
             continue;
         }
         if (strict)
         {
             SetError(error, pos,
-                     err == EINVAL ? "truncated GBK sequence at the end" : "invalid GBK sequence");
+                     truncated ? "truncated GBK sequence at the end" : "invalid GBK sequence");
             out.clear();
             return false;
         }
-        put(u'?');
+        out.push_back(u'?');
         ++pos;
     }
-    out.resize(used / 2);
-    std::memcpy(out.data(), buf.data(), out.size() * 2);
     return true;
 }
 
-// Converts units of well-formed UTF-16 to raw GB18030 until the end or the first code point
-// iconv refuses; returns how many units it converted.
-size_t IconvEncodeRun(iconv_t cd, const char16_t* p, size_t units, std::string& raw)
+// The reverse tables, made once: the two-byte code of a code point (0 for none) and, for code
+// points of the basic plane without one, their four-byte index plus one.
+struct GbkEncodeTables
 {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    raw.resize(units * 2 + 16);
-    char* ip = const_cast<char*>(reinterpret_cast<const char*>(p));
-    size_t il = units * 2;
-    size_t used = 0;
-    while (il)
+    std::unordered_map<uint32_t, uint16_t> pairs;
+    std::vector<uint16_t> fourOfBmp = std::vector<uint16_t>(0x10000, 0);
+    GbkEncodeTables()
     {
-        char* op = raw.data() + used;
-        size_t ol = raw.size() - used;
-        size_t r = iconv(cd, &ip, &il, &op, &ol);
-        int err = errno;
-        used = static_cast<size_t>(op - raw.data());
-        if (r != static_cast<size_t>(-1))
-            break;
-        if (err != E2BIG)
-            break;
-        raw.resize(raw.size() * 2);
+        pairs.reserve(std::size(kGbkPairTable));
+        for (size_t i = 0; i < std::size(kGbkPairTable); ++i)
+            if (kGbkPairTable[i] != 0)
+                pairs.emplace(kGbkPairTable[i],
+                              static_cast<uint16_t>((0x81 + i / 191) << 8 | (0x40 + i % 191)));
+        for (size_t i = 0; i < std::size(kGbkFourTable); ++i)
+            if (kGbkFourTable[i] != 0)
+                fourOfBmp[kGbkFourTable[i]] = static_cast<uint16_t>(i + 1);
     }
-    raw.resize(used);
-    return units - il / 2;
+};
+
+const GbkEncodeTables& EncodeTables()
+{
+    static const GbkEncodeTables tables;
+    return tables;
 }
 
 // Encodes to GBK. Lone surrogates and characters GBK lacks become `replacement` (lenient) or
@@ -259,93 +272,44 @@ bool EncodeGbk(std::u16string_view in, std::string& out, bool strict, CodecError
             out.clear();
         return ok;
     };
-    bool ascii = true;
-    for (char16_t u : in)
-        if (u >= 0x80)
-        {
-            ascii = false;
-            break;
-        }
-    if (ascii)
-    {
-        out.assign(in.begin(), in.end());
-        return done(true);
-    }
-    iconv_t cd = IconvHandles::Open(t_handles.encode, "GB18030", kUtf16Native);
+    const GbkEncodeTables& tables = EncodeTables();
     out.reserve(in.size() * 2);
-    std::string raw;
-    // Appends raw GB18030 text encoding the input from unit `unit` on, one character per code
-    // point; four-byte forms are characters GBK lacks.
-    auto emit = [&](size_t unit)
-    {
-        for (size_t i = 0; i < raw.size();)
-        {
-            unsigned char c = static_cast<unsigned char>(raw[i]);
-            size_t len = 2;
-            if (c < 0x80)
-                len = 1;
-            else if (i + 1 < raw.size() && raw[i + 1] >= 0x30 && raw[i + 1] <= 0x39)
-                len = 4;
-            if (len == 4)
-            {
-                if (strict)
-                {
-                    SetError(error, unit, "character not in GBK");
-                    return false;
-                }
-                out.append(replacement);
-                any = true;
-            }
-            else
-                out.append(raw, i, len);
-            i += len;
-            char32_t cp;
-            unit += DecodeUtf16(in.data(), in.size(), unit, cp);
-        }
-        return true;
-    };
     for (size_t i = 0; i < in.size();)
     {
-        size_t j = i; // end of the run of well-formed text
-        for (char32_t cp; j < in.size();)
-        {
-            size_t len = DecodeUtf16(in.data(), in.size(), j, cp);
-            if (!len)
-                break;
-            j += len;
-        }
-        for (size_t k = i; k < j;)
-        {
-            size_t converted = IconvEncodeRun(cd, in.data() + k, j - k, raw);
-            if (!emit(k))
-                return done(false);
-            k += converted;
-            if (k < j)
-            {
-                // GB18030 covers all of Unicode, so this is not expected; refuse it safely.
-                if (strict)
-                {
-                    SetError(error, k, "character cannot be encoded");
-                    return done(false);
-                }
-                out.append(replacement);
-                any = true;
-                char32_t cp;
-                k += DecodeUtf16(in.data(), in.size(), k, cp);
-            }
-        }
-        if (j < in.size())
+        char32_t cp;
+        const size_t len = DecodeUtf16(in.data(), in.size(), i, cp);
+        if (!len)
         {
             if (strict)
             {
-                SetError(error, j, "unpaired surrogate in UTF-16 text");
+                SetError(error, i, "unpaired surrogate in UTF-16 text");
                 return done(false);
             }
             out.append(replacement);
             any = true;
-            ++j;
+            ++i;
+            continue;
         }
-        i = j;
+        if (cp < 0x80)
+            out.push_back(static_cast<char>(cp));
+        else if (auto it = tables.pairs.find(cp); it != tables.pairs.end())
+        {
+            out.push_back(static_cast<char>(it->second >> 8));
+            out.push_back(static_cast<char>(it->second & 0xFF));
+        }
+        else
+        {
+            // A four-byte form (or none at all): a character GBK lacks.
+            const bool four = cp >= 0x10000 || tables.fourOfBmp[cp] != 0;
+            if (strict)
+            {
+                SetError(error, i, four ? "character not in GBK" : "character cannot be encoded");
+                return done(false);
+            }
+            out.append(replacement);
+            any = true;
+        }
+        i += len;
     }
     return done(true);
 }

@@ -1,5 +1,6 @@
 #include "platform/wqc/Buffer.h"
 
+#include "platform/win/DurableFile.h"
 #include "platform/win/Path.h"
 
 #include <algorithm>
@@ -51,6 +52,31 @@ void CBuffer::Reserve(size_t extra)
     }
     if (m_data.size() + extra > m_limit)
         throw ErrPastEnd;
+}
+
+void CBuffer::ReserveUnread(UINT nCount)
+{
+    if (m_read > 0)
+    {
+        m_data.erase(m_data.begin(), m_data.begin() + static_cast<std::ptrdiff_t>(m_read));
+        m_read = 0;
+    }
+    if (m_limit == 0 || nCount <= m_limit)
+        m_data.reserve(std::max<size_t>(m_data.size(), nCount));
+}
+
+BYTE* CBuffer::Extend(UINT nCount)
+{
+    Reserve(nCount);
+    const size_t at = m_data.size();
+    m_data.resize(at + nCount);
+    return m_data.data() + at;
+}
+
+void CBuffer::Truncate(UINT nCount)
+{
+    if (nCount < GetBufferLen())
+        m_data.resize(m_read + nCount);
 }
 
 void CBuffer::Write(const void* pData, UINT nCount)
@@ -288,31 +314,11 @@ BOOL CBuffer::FileRead(LPCSTR lpszPath)
     return TRUE;
 }
 
-BOOL CBuffer::FileWrite(LPCSTR lpszPath) const
+BOOL CBuffer::FileWrite(LPCSTR lpszPath, BOOL bDurable) const
 {
-    const std::filesystem::path target = NativePath(lpszPath);
-    std::filesystem::path temp = target;
-    temp += ".wqctmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return FALSE;
-        out.write(reinterpret_cast<const char*>(GetBuffer()), GetBufferLen());
-        out.flush();
-        if (!out)
-        {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return FALSE;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-    {
-        std::filesystem::remove(temp, ec);
-        return FALSE;
-    }
-    return TRUE;
+    return pelvar::ReplaceFileContents(
+               pelvar::NativePath(lpszPath ? lpszPath : ""), GetBuffer(), GetBufferLen(),
+               bDurable ? pelvar::WriteMode::Durable : pelvar::WriteMode::Replace)
+               ? TRUE
+               : FALSE;
 }

@@ -66,6 +66,14 @@ public:
             throw ErrPastEnd;
         m_read += nCount;
     }
+    // Makes room for nCount more unread bytes at once (dropping the read ones), so that a
+    // large block arriving in pieces is stored in one allocation of its final size.
+    void ReserveUnread(UINT nCount);
+    // Appends nCount zero bytes and returns where they start, for a reader to fill in place
+    // (valid until the next write, Delete or Initialize). Throws ErrPastEnd as Write does.
+    BYTE* Extend(UINT nCount);
+    // Keeps the first nCount unread bytes and drops the rest (after an Extend not filled).
+    void Truncate(UINT nCount);
     // Drops up to nCount unread bytes from the front and gives their storage back; returns how
     // many were dropped. Never throws.
     UINT Delete(UINT nCount);
@@ -79,9 +87,11 @@ public:
     // read; the buffer is then empty. The path is a program path (GBK, backslashes), resolved by
     // pelvar::NativePath.
     BOOL FileRead(LPCSTR lpszPath);
-    // Stores the unread bytes as the whole file, replacing it atomically (a failed write
-    // leaves the old file). FALSE when the file cannot be written.
-    BOOL FileWrite(LPCSTR lpszPath) const;
+    // Stores the unread bytes as the whole file, replacing it atomically through a temporary
+    // of a unique name (a failed write leaves the old file). bDurable (user data) also forces
+    // the file and its folder to the disk around the rename, so that it survives a power loss
+    // (pelvar::ReplaceFileContents). FALSE when the file cannot be written.
+    BOOL FileWrite(LPCSTR lpszPath, BOOL bDurable = FALSE) const;
 
 private:
     void Reserve(size_t extra);

@@ -6,6 +6,7 @@
 #include "platform/wqframe/ViewBackgroundPainter.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
+#include "platform/wqframe/XmlText.h"
 
 #include <tinyxml.h>
 
@@ -578,7 +579,7 @@ BOOL CPage::LoadLayout(const CString& strPath)
         bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
     file.Close();
     TiXmlDocument doc;
-    doc.Parse(bytes.c_str());
+    wqframe::ParseXmlText(doc, bytes);
     const TiXmlElement* pRoot = doc.RootElement();
     if (doc.Error() || !pRoot || strcmp(pRoot->Value(), "page") != 0)
     {

@@ -333,6 +333,45 @@ TEST_F(HostileServerTest, StallPastTheTimeOut)
     EXPECT_TRUE(Probe());
 }
 
+// A server that sends a reply one byte at a time keeps the link busy but never finishes: the
+// link is given up once the reply's time-out passed on the test clock, however often a byte
+// came, and a new link serves the series again.
+TEST_F(HostileServerTest, TrickledReplyTimesOut)
+{
+    const std::vector<DWORD> shares = TradingShares();
+    HostileReplies h;
+    h.packetId = 22829;
+    h.kind = Hostile::Trickle;
+    h.trickleMs = 25;
+    server.SetHostile(h);
+    CGoods goods;
+    CMinuteData* p = AskMinutes(goods, shares[0]);
+    CNetworkData* kept = p->m_pRequest;
+    ASSERT_NE(nullptr, kept);
+    kept->AddRef();
+    ASSERT_TRUE(wqc::PumpUntil([&] { return server.HostileCount() == 1; }));
+    // Steps of a tenth of the time-out with bytes arriving between them: under a rule where
+    // any byte counts as life the link would stay for ever.
+    for (int i = 0; i < 12 && Linked(); ++i)
+    {
+        m_clock.Advance(kTimeoutMs / 10);
+        wqc::PumpUntil([] { return false; }, 100);
+    }
+    ASSERT_TRUE(wqc::PumpUntil([] { return !Linked(); }, 3000));
+    EXPECT_EQ(4, kept->GetStatus());
+    EXPECT_EQ(0, p->m_nUpdateCount);
+    kept->Release();
+
+    server.SetHostile({});
+    ASSERT_TRUE(Reconnect());
+    p->RequestFrom(0, TRUE);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return p->m_nUpdateCount >= 1; }));
+    EXPECT_EQ(static_cast<INT_PTR>(market.Minutes(shares[0], kDate).size()),
+              p->m_arrMinute.GetSize());
+    p->CancelAndRelease();
+    EXPECT_TRUE(Probe());
+}
+
 // Thousands of pushes in a row: damaged ones are refused, sound ones taken, the series ends as
 // the market stands and the link still answers.
 TEST_F(HostileServerTest, FloodOfPushes)

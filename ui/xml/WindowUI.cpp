@@ -4,6 +4,7 @@
 #include "core/text/CodePage.h"
 #include "platform/win/Path.h"
 #include "platform/win/TextCodec.h"
+#include "platform/wqframe/XmlText.h"
 #include "ui/xml/ButtonUI.h"
 
 #include <tinyxml.h>
@@ -24,8 +25,8 @@ bool ParseLayout(TiXmlDocument& document, const char* pszText)
     std::string text(pszText);
     if (pelvar::IsValidUtf8(text))
         text = pelvar::Utf8ToGbk(text);
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    return !document.Error() && document.RootElement() != nullptr;
+    return wqframe::ParseXmlText(document, text, TIXML_ENCODING_LEGACY) &&
+           document.RootElement() != nullptr;
 }
 
 bool IsButtonFamily(const CControlUI* pControl, bool bWithExtImage)

@@ -278,6 +278,7 @@ void Connection::TearDown(bool dropAll)
     m_handshake.reset();
     m_handshakeIn.clear();
     m_in.ClearBuffer();
+    m_packetStart = 0;
     m_pingSent = false;
 
     // Replies of the old link will never come: registered requests are forgotten; requests
@@ -477,6 +478,14 @@ void Connection::OnTick()
     }
     else if (m_state == WQC_STATE_CONNECTED)
     {
+        if (m_packetStart != 0)
+        {
+            // A packet under way must be whole within the time-out (longer bodies get time for
+            // their length at a floor rate), however its bytes trickle in.
+            if (Elapsed(m_packetStart) >= PacketAllowance())
+                Lost("reply not complete within the time-out");
+            return;
+        }
         const uint64_t idle = Elapsed(m_lastReceive);
         if (idle >= m_timeout)
             Lost("server silent for the whole time-out");
@@ -492,15 +501,13 @@ void Connection::OnReadyRead()
 {
     if (!m_socket)
         return;
-    const QByteArray data = m_socket->readAll();
-    if (data.isEmpty())
-        return;
-    m_lastReceive = Now();
-    m_pingSent = false;
     const unsigned gen = m_generation;
 
     if (m_inHandshake)
     {
+        const QByteArray data = m_socket->readAll();
+        if (data.isEmpty())
+            return;
         m_handshakeIn.append(data.constData(), static_cast<size_t>(data.size()));
         std::string answer;
         const ProxyHandshake::Result r = m_handshake->Feed(m_handshakeIn, answer);
@@ -519,10 +526,54 @@ void Connection::OnReadyRead()
         Opened();
         if (gen != m_generation || m_state != WQC_STATE_CONNECTED)
             return;
+        if (!TakePackets(gen))
+            return;
     }
-    else
-        m_in.Write(data.constData(), static_cast<UINT>(data.size()));
 
+    // Bytes go from the socket straight into the input buffer, no further than the end of the
+    // packet under way: once its head is in, the packet's whole size is reserved, so that a
+    // reply (up to the 64 MiB cap) is stored once and handed to its reader without a copy.
+    while (gen == m_generation && !m_destroyPending && m_socket && m_socket->bytesAvailable() > 0)
+    {
+        const UINT have = m_in.GetBufferLen();
+        UINT want = 0;
+        if (have < kHeadSize)
+            want = kHeadSize - have;
+        else
+        {
+            PacketHead head;
+            const HeadError error = DecodeHead(m_in.GetBuffer(), head);
+            if (error != HeadError::None)
+            {
+                Log("bad packet from %s:%d: %s", m_host.c_str(), m_port, HeadErrorText(error));
+                Lost(HeadErrorText(error));
+                return;
+            }
+            const UINT whole = kHeadSize + head.bodyLength;
+            if (have == kHeadSize)
+                m_in.ReserveUnread(whole);
+            want = whole - have;
+        }
+        want = static_cast<UINT>(std::min<qint64>(want, m_socket->bytesAvailable()));
+        BYTE* at = m_in.Extend(want);
+        const qint64 got = m_socket->read(reinterpret_cast<char*>(at), want);
+        if (got < static_cast<qint64>(want))
+            m_in.Truncate(have + static_cast<UINT>(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+        if (!TakePackets(gen))
+            return;
+    }
+    if (gen != m_generation)
+        return;
+    if (m_in.GetBufferLen() == 0)
+        m_packetStart = 0;
+    else if (m_packetStart == 0)
+        m_packetStart = Now();
+}
+
+bool Connection::TakePackets(unsigned gen)
+{
     while (gen == m_generation && !m_destroyPending && m_in.GetBufferLen() >= kHeadSize)
     {
         PacketHead head;
@@ -531,19 +582,47 @@ void Connection::OnReadyRead()
         {
             Log("bad packet from %s:%d: %s", m_host.c_str(), m_port, HeadErrorText(error));
             Lost(HeadErrorText(error));
-            return;
+            return false;
         }
         if (m_in.GetBufferLen() - kHeadSize < head.bodyLength)
             break;
         BYTE headBytes[kHeadSize];
         std::memcpy(headBytes, m_in.GetBuffer(), kHeadSize);
         CBuffer body;
-        body.Write(m_in.GetBuffer() + kHeadSize, head.bodyLength);
-        m_in.SkipData(kHeadSize + head.bodyLength);
+        if (m_in.GetBufferLen() == kHeadSize + head.bodyLength)
+        {
+            // The buffer holds this packet alone: its storage becomes the body.
+            body = std::move(m_in);
+            m_in = CBuffer();
+            body.SkipData(kHeadSize);
+        }
+        else
+        {
+            body.Write(m_in.GetBuffer() + kHeadSize, head.bodyLength);
+            m_in.SkipData(kHeadSize + head.bodyLength);
+        }
+        // Only whole packets show that the server is alive; bytes of one are no sign.
+        m_lastReceive = Now();
+        m_pingSent = false;
+        m_packetStart = 0;
         Dispatch(head, headBytes, body);
     }
-    if (gen == m_generation)
-        m_in.Delete(0); // give back the storage of the packets taken
+    if (gen != m_generation)
+        return false;
+    m_in.Delete(0); // give back the storage of the packets taken
+    return true;
+}
+
+uint64_t Connection::PacketAllowance() const
+{
+    uint64_t allowance = m_timeout;
+    if (m_in.GetBufferLen() >= kHeadSize)
+    {
+        PacketHead head;
+        if (DecodeHead(m_in.GetBuffer(), head) == HeadError::None)
+            allowance += static_cast<uint64_t>(head.bodyLength) * 1000 / kFloorBytesPerSecond;
+    }
+    return allowance;
 }
 
 void Connection::Dispatch(const PacketHead& head, const BYTE* headBytes, CBuffer& body)

@@ -74,7 +74,13 @@ private:
     void OnTcpConnected();
     void OnSocketError();
     void OnReadyRead();
+    // Dispatches every whole packet of the input buffer; false when the link went away.
+    bool TakePackets(unsigned gen);
     void OnTick();
+    // How long the packet under way may take: the time-out, and for its body one second per
+    // kFloorBytesPerSecond, so that a large reply on a slow link is not cut.
+    uint64_t PacketAllowance() const;
+    static constexpr uint64_t kFloorBytesPerSecond = 64 * 1024;
     void Opened();
     // Take the reason by value: it may live in what the tear-down frees.
     void Failed(std::string why);
@@ -114,7 +120,8 @@ private:
     QTimer* m_ticker = nullptr;
     CBuffer m_in;
     uint64_t m_connectStart = 0;
-    uint64_t m_lastReceive = 0;
+    uint64_t m_lastReceive = 0; // when the last whole packet came
+    uint64_t m_packetStart = 0; // when the first bytes of the packet under way came; 0: none
     bool m_pingSent = false;
 
     std::map<CNetworkData*, Held> m_held;

@@ -1,12 +1,15 @@
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
+#include "platform/win/GuiApplication.h"
+#include "platform/win/GuiTesting.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinApp.h"
 #include "tests/core/CoreTestSupport.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -283,6 +286,10 @@ TEST_F(SystemInfoTest, FirstRunMigratesTheRegistryValuesOnce)
     EXPECT_EQ(IniInt("Socket", "L2ProxyType"), 103);
     EXPECT_EQ(IniInt("System", "SID"), 7);
     EXPECT_EQ(IniString("Socket", "ProxyName"), "trader");
+    // The sealed password is stored: the registry's clear copy is gone, the rest stays.
+    const std::string registry = testsupport::ReadFileBytes(pelvar::RegistryFilePath());
+    EXPECT_EQ(registry.find("s3cret"), std::string::npos);
+    EXPECT_NE(registry.find("trader"), std::string::npos);
 
     // Later starts read the settings file; the registry values are left where they were.
     SetRegistryDword("Socket", "L2ProxyType", 2);
@@ -334,11 +341,53 @@ TEST_F(SystemInfoTest, PlainPasswordOfAnOlderVersionIsUsedAndStoredProtected)
     TestSystemInfo info;
     info.Load();
     EXPECT_EQ(info.m_strProxyPassword, "oldplain");
+    // sealed at load, not at the next save
+    EXPECT_EQ(testsupport::ReadFileBytes(AppFile("pelvar.config")).find("oldplain"),
+              std::string::npos);
     ASSERT_TRUE(info.Save());
     EXPECT_NE(IniString("Socket", "ProxyPassword"), "oldplain");
     TestSystemInfo again;
     again.Load();
     EXPECT_EQ(again.m_strProxyPassword, "oldplain");
+}
+
+// A password that cannot be sealed (the user's key cannot be read) is neither stored in clear
+// nor replaced by an empty one: the sealed value stored before stays and the user is told.
+TEST_F(SystemInfoTest, FailedSealIsReportedAndKeepsTheStoredPassword)
+{
+    TestSystemInfo info;
+    info.m_strProxyPassword = "first";
+    ASSERT_TRUE(info.Save());
+    const CString before = IniString("Socket", "ProxyPassword");
+
+    const std::filesystem::path key = ConfigFile("dataprotection.key");
+    const std::filesystem::path kept = ConfigFile("dataprotection.kept");
+    std::filesystem::rename(key, kept);
+    std::filesystem::create_directory(key); // unreadable as a key
+    std::vector<std::string> boxes;
+    {
+        pelvar::EnsureGuiApplication();
+        pelvar::ScopedModalAnswerer answerer(
+            [&](const pelvar::ModalRequest& request, INT_PTR& result)
+            {
+                boxes.push_back(request.text);
+                result = IDOK;
+                return true;
+            });
+        info.m_strProxyPassword = "second";
+        EXPECT_FALSE(info.Save());
+    }
+    std::filesystem::remove(key);
+    std::filesystem::rename(kept, key);
+
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(std::string::npos, boxes[0].find("密码"));
+    EXPECT_EQ(before, IniString("Socket", "ProxyPassword"));
+    EXPECT_EQ(testsupport::ReadFileBytes(AppFile("pelvar.config")).find("second"),
+              std::string::npos);
+    CString opened;
+    ASSERT_TRUE(CSystemInfo::UnprotectPassword(before, opened));
+    EXPECT_EQ(opened, "first");
 }
 
 TEST_F(SystemInfoTest, PasswordProtectionIsBoundToTheUsersKey)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,6 +87,37 @@ TEST(CompressTest, PartExampleAbcFourTimes)
     ASSERT_EQ(1, unpacker.Decompress());
     ASSERT_EQ(12, unpacker.GetOutputLength());
     EXPECT_EQ(0, std::memcmp(input.data(), unpacker.GetOutput(), 12));
+}
+
+// The same input gives the same block whatever the packer did before and whatever its memory
+// held: short inputs leave most of the look-ahead unwritten, which the match search reads.
+TEST(CompressTest, TheSameInputAlwaysPacksTheSame)
+{
+    auto packAgain = [](CCompress& packer, const std::vector<BYTE>& input)
+    {
+        packer.SetInput(input.data(), static_cast<int>(input.size()));
+        EXPECT_EQ(1, packer.Compress());
+        return std::vector<BYTE>(packer.GetOutput(), packer.GetOutput() + packer.GetOutputLength());
+    };
+    CCompress afterSpaces;
+    packAgain(afterSpaces, std::vector<BYTE>(5000, ' '));
+    CCompress afterRandom;
+    packAgain(afterRandom, MakeInput(70000, 0, 99));
+    auto memory = std::make_unique<unsigned char[]>(sizeof(CCompress));
+    std::memset(memory.get(), 0xA5, sizeof(CCompress));
+    CCompress* junk = new (memory.get()) CCompress;
+
+    std::mt19937 rng(7);
+    for (int i = 0; i < 1400; ++i)
+    {
+        const std::vector<BYTE> input =
+            MakeInput(1 + rng() % 80, static_cast<int>(rng() % 4), rng());
+        const std::vector<BYTE> fresh = Pack(input);
+        ASSERT_EQ(fresh, packAgain(afterSpaces, input)) << i;
+        ASSERT_EQ(fresh, packAgain(afterRandom, input)) << i;
+        ASSERT_EQ(fresh, packAgain(*junk, input)) << i;
+    }
+    junk->~CCompress();
 }
 
 TEST(CompressTest, RoundTripsFromOneByteToMegabytes)

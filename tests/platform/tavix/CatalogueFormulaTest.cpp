@@ -223,22 +223,70 @@ TEST(CatalogueFormulas, CompileAndGiveValues)
     }
 }
 
+// A tree far deeper than the parser builds is freed without recursion.
+TEST(FormulaLimits, DeepTreeFreesWithoutRecursion)
+{
+    auto root = std::make_unique<tavix::Node>();
+    tavix::Node* at = root.get();
+    for (int i = 0; i < 1000000; ++i)
+    {
+        at->kind = tavix::Node::Kind::Unary;
+        at->args.push_back(std::make_unique<tavix::Node>());
+        at = at->args.back().get();
+    }
+    root.reset();
+    SUCCEED();
+}
+
 // Formulas come from files and users: deep nesting, huge windows and long formulas end in an
 // error or in bounded work, never in a crash.
 TEST(FormulaLimits, HostileFormulasStayHarmless)
 {
-    std::string deep(100000, '(');
+    // (within the 64 KiB a text may have: beyond it the length is refused first)
+    std::string deep(30000, '(');
     deep += "C";
-    deep += std::string(100000, ')');
+    deep += std::string(30000, ')');
     Runner r;
     std::string err = r.Compile("A:" + deep + ";");
     EXPECT_NE(std::string::npos, err.find("嵌套太深"));
-    std::string minus = "A:" + std::string(100000, '-') + "C;";
+    std::string minus = "A:" + std::string(60000, '-') + "C;";
     EXPECT_NE(std::string::npos, r.Compile(minus).find("嵌套太深"));
     std::string nots = "A:";
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 15000; ++i)
         nots += "NOT ";
     EXPECT_NE(std::string::npos, r.Compile(nots + "C;").find("嵌套太深"));
+    EXPECT_NE(std::string::npos,
+              r.Compile("A:" + std::string(100000, '-') + "C;").find("公式太长"));
+
+    // a flat chain of binary operators makes a tree as deep as the chain: refused by its
+    // depth below the text limit, by the text limit above it, and fine when short
+    auto chain = [](int terms, const char* op)
+    {
+        std::string s = "A:1";
+        for (int i = 1; i < terms; ++i)
+            s += op + std::string("1");
+        return s + ";";
+    };
+    for (const char* op : {"+", "*", ">", " AND ", "||"})
+    {
+        EXPECT_NE(std::string::npos, r.Compile(chain(10000, op)).find("嵌套太深")) << op;
+        EXPECT_NE(std::string::npos, r.Compile(chain(40000, op)).find("公式太长")) << op;
+        EXPECT_EQ("", r.Compile(chain(200, op))) << op;
+    }
+    // a lead byte followed by a byte that is no trail of a name (found by fuzzing: the lexer
+    // handed out empty names for ever)
+    for (const char* bad : {"A:SMA(RSV\xA9"
+                            "3,1);",
+                            "A:C\xA9\x20;", "A:C+\xFE\x30;", "\x81\x39"})
+        EXPECT_NE(std::string::npos, r.Compile(bad).find("无法识别")) << bad;
+
+    // calls nested around a chain: each alone is within the limits, together too deep
+    std::string calls = "A:";
+    for (int i = 0; i < 100; ++i)
+        calls += "ABS(";
+    std::string inner = chain(200, "+");
+    calls += inner.substr(2, inner.size() - 3) + std::string(100, ')') + ";";
+    EXPECT_NE(std::string::npos, r.Compile(calls).find("嵌套太深"));
 
     std::string longFormula;
     for (int i = 0; i < 2000; ++i)

@@ -847,6 +847,35 @@ TEST(QNIndBase, DamagedRecordsAreRefused)
     ind.m_strName = "KEEP";
     EXPECT_THROW(ind.Read(cut, 1), int);
     EXPECT_EQ(CString("KEEP"), ind.m_strName);
+
+    // a formula text beyond what the parser takes: both forms refuse it, the indicator stays
+    CQNIndBase big = SampleIndicator();
+    big.m_strFormula = CString(std::string(tavix::kMaxFormulaText + 1, '1').c_str());
+    for (bool v3 : {true, false})
+    {
+        CBuffer buf(4096, TRUE);
+        v3 ? big.WriteV3(buf) : big.Write(buf, 1);
+        CQNIndBase kept;
+        kept.m_strName = "KEEP";
+        int code = 0;
+        try
+        {
+            v3 ? kept.ReadV3(buf) : kept.Read(buf, 1);
+        }
+        catch (int e)
+        {
+            code = e;
+        }
+        EXPECT_EQ(CBuffer::ErrBadLength, code) << v3;
+        EXPECT_EQ(CString("KEEP"), kept.m_strName) << v3;
+    }
+    // the longest accepted text still reads
+    big.m_strFormula = CString(std::string(tavix::kMaxFormulaText, '1').c_str());
+    CBuffer atLimit(4096, TRUE);
+    big.WriteV3(atLimit);
+    CQNIndBase read;
+    EXPECT_TRUE(read.ReadV3(atLimit));
+    EXPECT_EQ(big.m_strFormula, read.m_strFormula);
 }
 
 TEST(QNIndBase, CopiesAndOrder)

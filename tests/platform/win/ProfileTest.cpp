@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -144,6 +146,46 @@ TEST_F(ProfileTest, IntegersTakeTheLeadingNumber)
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("n", c.key, 77, Ini())), c.expected)
             << c.key;
+}
+
+// Numbers beyond the int range saturate instead of wrapping around.
+TEST_F(ProfileTest, HugeIntegersSaturate)
+{
+    Put("[N]\nmax=2147483647\nover=2147483648\nhuge=99999999999999999999999\n"
+        "wrap=4294967297\nmin=-2147483648\nunder=-2147483649\nlow=-99999999999999999999\n");
+    const struct
+    {
+        const char* key;
+        UINT expected;
+    } cases[] = {
+        {"max", 0x7FFFFFFFu}, {"over", 0x7FFFFFFFu},  {"huge", 0x7FFFFFFFu}, {"wrap", 0x7FFFFFFFu},
+        {"min", 0x80000000u}, {"under", 0x80000000u}, {"low", 0x80000000u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetPrivateProfileInt("N", c.key, 77, Ini()), c.expected) << c.key;
+}
+
+// Many sections, many of them repeated in other cases: each name is listed once, in the order
+// of its first header.
+TEST_F(ProfileTest, SectionNamesOfALargeFileAreListedOnce)
+{
+    std::string text;
+    constexpr int kSections = 80000;
+    for (int i = 0; i < kSections; ++i)
+        text += "[S" + std::to_string(i % (kSections / 2)) + "]\nk=1\n";
+    text += "[s7]\n[\xD6\xD0]\n[\xD6\xD0]\n";
+    Put(text);
+    std::vector<char> buf(2 * 1024 * 1024);
+    const DWORD n =
+        GetPrivateProfileSectionNames(buf.data(), static_cast<DWORD>(buf.size()), Ini());
+    std::vector<std::string> names;
+    for (const char* p = buf.data(); *p; p += std::strlen(p) + 1)
+        names.emplace_back(p);
+    ASSERT_EQ(static_cast<size_t>(kSections / 2 + 1), names.size());
+    EXPECT_EQ("S0", names.front());
+    EXPECT_EQ("S39999", names[kSections / 2 - 1]);
+    EXPECT_EQ("\xD6\xD0", names.back());
+    EXPECT_GT(n, 0u);
 }
 
 TEST_F(ProfileTest, WritesKeepTheRestOfTheFile)

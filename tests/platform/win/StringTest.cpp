@@ -117,6 +117,11 @@ TEST(CStringGbk, SearchesNeverMatchTrailBytes)
     EXPECT_EQ(s.Find('|', -1), -1);
     EXPECT_EQ(s.Find("", 2), 2);
     EXPECT_EQ(s.Find("|", 100), -1);
+    // A match ends on a character boundary: a search text ending in a lone lead byte does not
+    // match the first half of a double-byte character, only a lone lead byte at the end.
+    EXPECT_EQ(CString("\xD6\xD0\\").Find("\xD6"), -1);
+    EXPECT_EQ(CString("x\xD6\xD0").Find("x\xD6"), -1);
+    EXPECT_EQ(CString("\xD6\xD0\xD6").Find("\xD6"), 2);
     // A set may hold double-byte characters too.
     EXPECT_EQ(CString("ab中文").FindOneOf("文x"), 4);
     EXPECT_EQ(CString("ab" PIPE_TRAIL).FindOneOf("|\xB0"), -1);
@@ -140,6 +145,10 @@ TEST(CStringGbk, ReplaceAndRemoveSkipTrailBytes)
         {"aaa", "aa", "b", 1, "ba"},
         {"abc", "", "x", 0, "abc"},
         {"abc", "b", nullptr, 1, "ac"},
+        // a search text ending in a lone lead byte never matches half a character
+        {"\xD6\xD0\\", "\xD6", "X", 0, "\xD6\xD0\\"},
+        {"a\xD6\xD0", "a\xD6", "", 0, "a\xD6\xD0"},
+        {"ab\xD6", "b\xD6", "X", 1, "aX"},
     };
     for (const auto& c : cases)
     {

@@ -247,3 +247,60 @@ TEST(Win32Codec, WideStringsAndConversionHelpers)
     f.Format("%S|%ls|%C", u"宽字符", u"x", static_cast<WCHAR>(u'中'));
     EXPECT_EQ(f, "宽字符|x|中");
 }
+
+// The codes on which the editions of GB18030 differ decode the same on every machine: the
+// tables are ours, with these codes pinned (docs/text-encoding.md), and the C library is not
+// asked.
+TEST(TextCodec, EditionDependentCodesArePinned)
+{
+    const struct
+    {
+        const char* gbk;
+        char32_t cp;
+    } pairs[] = {
+        {"\xA6\xD9", 0xFE10},  {"\xA6\xDA", 0xFE12},  {"\xA6\xDB", 0xFE11},  {"\xA6\xDC", 0xFE13},
+        {"\xA6\xDD", 0xFE14},  {"\xA6\xDE", 0xFE15},  {"\xA6\xDF", 0xFE16},  {"\xA6\xEC", 0xFE17},
+        {"\xA6\xED", 0xFE18},  {"\xA6\xF3", 0xFE19},  {"\xA8\xBC", 0x1E3F},  {"\xFE\x51", 0x20087},
+        {"\xFE\x52", 0x20089}, {"\xFE\x53", 0x200CC}, {"\xFE\x59", 0x9FB4},  {"\xFE\x61", 0x9FB5},
+        {"\xFE\x66", 0x9FB6},  {"\xFE\x67", 0x9FB7},  {"\xFE\x6C", 0x215D7}, {"\xFE\x6D", 0x9FB8},
+        {"\xFE\x76", 0x2298F}, {"\xFE\x7E", 0x9FB9},  {"\xFE\x90", 0x9FBA},  {"\xFE\x91", 0x241FE},
+        {"\xFE\xA0", 0x9FBB},
+    };
+    for (const auto& p : pairs)
+    {
+        std::string utf8;
+        char32_t cp = p.cp;
+        if (cp < 0x10000)
+            utf8 = {static_cast<char>(0xE0 | (cp >> 12)),
+                    static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (cp & 0x3F))};
+        else
+            utf8 = {static_cast<char>(0xF0 | (cp >> 18)),
+                    static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+                    static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (cp & 0x3F))};
+        EXPECT_EQ(utf8, pelvar::GbkToUtf8(p.gbk, true)) << std::hex << static_cast<uint32_t>(p.cp);
+        EXPECT_EQ(p.gbk, pelvar::Utf8ToGbk(utf8, true)) << std::hex << static_cast<uint32_t>(p.cp);
+    }
+    // the private-use code points of the other edition have no code; U+E7C7 keeps its
+    // four-byte one, which GBK lacks
+    for (const char* pua : {"\xEE\x9E\x8D", "\xEE\xA0\x96", "\xEE\xA1\x95", "\xEE\x9F\x87"})
+    {
+        pelvar::CodecError error;
+        EXPECT_EQ("", pelvar::Utf8ToGbk(pua, true, &error));
+        EXPECT_EQ("a?b", pelvar::Utf8ToGbk(std::string("a") + pua + "b"));
+    }
+    EXPECT_EQ("\xEE\x9F\x87", pelvar::GbkToUtf8("\x81\x35\xF4\x37", true));
+    // the four-byte codes the other edition gives the vertical forms and U+9FB4-9FBB are none
+    for (const char* four :
+         {"\x82\x35\x90\x37", "\x82\x35\x91\x34", "\x84\x31\x82\x36", "\x84\x31\x83\x35"})
+    {
+        pelvar::CodecError error;
+        EXPECT_EQ("", pelvar::GbkToUtf8(four, true, &error)) << four;
+        EXPECT_EQ("invalid GBK sequence", error.message);
+    }
+    // the supplementary planes are one linear range: 0x90308130 is U+10000
+    EXPECT_EQ("\xF0\x90\x80\x80", pelvar::GbkToUtf8("\x90\x30\x81\x30", true));
+    EXPECT_EQ("\xF4\x8F\xBF\xBF", pelvar::GbkToUtf8("\xE3\x32\x9A\x35", true));
+    EXPECT_EQ("", pelvar::GbkToUtf8("\xE3\x32\x9A\x36", true));
+}

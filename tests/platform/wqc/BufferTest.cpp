@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <thread>
+#include <vector>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -228,6 +232,51 @@ TEST(Buffer, WholeFileWriteAndRead)
     ASSERT_TRUE(empty.FileWrite(path.c_str()));
     ASSERT_TRUE(in.FileRead(path.c_str()));
     EXPECT_EQ(in.GetBufferLen(), 0u);
+}
+
+// Writers of one file at the same time (the program's threads, or two programs): each write
+// goes through a temporary of its own, so every write succeeds and the file ends as one of
+// them, whole; durable writes keep a link a link and leave no temporary either.
+TEST(Buffer, ConcurrentAndDurableWrites)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.str() + "shared.bin";
+    constexpr int kWriters = 6;
+    constexpr int kRounds = 40;
+    constexpr size_t kSize = 64 * 1024;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back(
+            [&, w]
+            {
+                CBuffer data(kSize, TRUE);
+                const std::string bytes(kSize, static_cast<char>('a' + w));
+                data.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+                for (int i = 0; i < kRounds; ++i)
+                    if (!data.FileWrite(path.c_str(), (i & 1) ? TRUE : FALSE))
+                        ++failed;
+            });
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(0, failed.load());
+    const std::string last = testsupport::ReadFileBytes(path);
+    ASSERT_EQ(kSize, last.size());
+    EXPECT_EQ(std::string(kSize, last[0]), last);
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path()),
+                               std::filesystem::directory_iterator()));
+
+    std::filesystem::create_directory(dir.path() / "real");
+    const std::filesystem::path link = dir.path() / "link.bin";
+    std::filesystem::create_symlink(dir.path() / "real" / "target.bin", link);
+    CBuffer one;
+    one.WriteChar(5);
+    ASSERT_TRUE(one.FileWrite(link.c_str(), TRUE));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::string("\x05"),
+              testsupport::ReadFileBytes((dir.path() / "real" / "target.bin").string()));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path() / "real"),
+                               std::filesystem::directory_iterator()));
 }
 
 TEST(Buffer, StringFormsAreDocumented)

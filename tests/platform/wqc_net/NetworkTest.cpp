@@ -261,6 +261,46 @@ TEST_F(Connection, BrokenStreamsCloseTheLinkSafely)
     }
 }
 
+// A reply of many megabytes is read into one buffer of its size and reaches its reader whole;
+// packets that arrive together in one chunk, the last one cut, are taken one by one and the
+// cut one completes with the next bytes.
+TEST_F(Connection, LargeRepliesAndPacketsSharingAChunkArriveWhole)
+{
+    ConnectNow();
+    std::string large(4 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 131 + (i >> 13));
+    auto* echo = new TestRequest(QuoteServer::kEchoPacket, large);
+    echo->statusAfterReply = 5;
+    auto echoLog = echo->log;
+    net->Send(echo);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return !echoLog->replies.empty(); }, 60000));
+    EXPECT_TRUE(echoLog->replies[0] == large);
+
+    auto* req = new TestRequest(QuoteServer::kSubscribePacket, "kept");
+    req->AddRef();
+    auto log = req->log;
+    net->Send(req);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return log->replies.size() == 1; }));
+    const uint32_t tag = ReceivedWithBody("kept").at(0).tag;
+    std::string bytes;
+    for (int i = 0; i < 5; ++i)
+        bytes += QuoteServer::Frame(QuoteServer::kSubscribePacket, tag, wqc::kHeadFlagReply,
+                                    std::string(static_cast<size_t>(i) * 1000, 'a' + i));
+    const std::string last = QuoteServer::Frame(QuoteServer::kSubscribePacket, tag,
+                                                wqc::kHeadFlagReply, "tail of the stream");
+    server.SendRawToAll(bytes + last.substr(0, 20));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return log->replies.size() == 6; }));
+    server.SendRawToAll(last.substr(20));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return log->replies.size() == 7; }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(std::string(static_cast<size_t>(i) * 1000, 'a' + i), log->replies[1 + i]) << i;
+    EXPECT_EQ("tail of the stream", log->replies[6]);
+    EXPECT_EQ(net->GetState(), WQC_STATE_CONNECTED);
+    req->SetStatus(4);
+    req->Release();
+}
+
 TEST_F(Connection, LossIsReportedAndReconnectWorksAgainstARestartedServer)
 {
     ConnectNow();
