@@ -896,15 +896,26 @@ void CQNIndBase::Calc(int nBegin, int nEnd)
     if (!m_pBars || tavix::BarRecordSize(m_nDataType) == 0)
         to = begin; // nothing this engine can read: every line stays without values
     if (count > m_nCapacity)
-        Alloc(count);
+    {
+        // More bars than the owner allocated for (a bar array growing a bar at a time): the
+        // lines grow by half at least and keep their values, so most new bars cost no copy.
+        int grown = m_nCapacity + m_nCapacity / 2;
+        m_nCapacity = std::max(count, grown);
+        for (CQNExp& e : m_aExp)
+            if (e.GetSize() < count)
+                e.Alloc(m_nCapacity);
+        for (CQNExp& e : m_aArg)
+            if (e.GetSize() < count)
+                e.Alloc(m_nCapacity);
+    }
     for (CQNExp& e : m_aExp)
-        if (e.GetSize() < m_nCapacity)
+        if (e.GetSize() < m_nCapacity && e.GetSize() < count)
         {
             e.Alloc(m_nCapacity); // a line added since the last Alloc
             m_bFullCopy = true;
         }
     for (CQNExp& e : m_aArg)
-        if (e.GetSize() < m_nCapacity)
+        if (e.GetSize() < m_nCapacity && e.GetSize() < count)
         {
             e.Alloc(m_nCapacity);
             m_bFullCopy = true;
@@ -922,7 +933,8 @@ void CQNIndBase::Calc(int nBegin, int nEnd)
     in.count = count;
     in.begin = begin;
     in.end = end;
-    eval.Run(in, to, *m_pState);
+    // nBegin past the first bar with data: the caller says the bars before it did not change
+    eval.Run(in, to, *m_pState, nBegin);
     bool full = m_bFullCopy || oldBegin != eval.Begin();
     const tavix::Program& prog = eval.GetProgram();
     for (INT_PTR i = 0; i < m_aExp.GetSize(); ++i)
@@ -940,30 +952,41 @@ void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full)
     to = std::min(to, size);
     int from = full ? 0 : std::min(eval.ChangedFrom(reg), line.m_nCount);
     from = std::max(0, std::min(from, to));
+    double* __restrict data = line.m_pData;
+    BYTE* __restrict valid = line.m_pValid;
+    const double invalid = line.m_dInvalid;
     if (full)
         for (int i = 0; i < std::min(begin, size); ++i)
         {
-            line.m_pData[i] = line.m_dInvalid;
-            line.m_pValid[i] = 0;
+            data[i] = invalid;
+            valid[i] = 0;
         }
-    for (int i = std::max(from, begin); i < to; ++i)
-    {
-        double x = v ? v[i] : kNaN;
-        bool ok = std::isfinite(x);
-        line.m_pData[i] = ok ? x : line.m_dInvalid;
-        line.m_pValid[i] = ok ? 1 : 0;
-    }
+    int lo = std::max(from, begin);
+    if (v)
+        for (int i = lo; i < to; ++i)
+        {
+            double x = v[i];
+            bool ok = x - x == 0; // finite
+            data[i] = ok ? x : invalid;
+            valid[i] = ok;
+        }
+    else
+        for (int i = lo; i < to; ++i)
+        {
+            data[i] = invalid;
+            valid[i] = 0;
+        }
     for (int i = to; i < std::min(line.m_nCount, size); ++i)
     {
-        line.m_pData[i] = line.m_dInvalid;
-        line.m_pValid[i] = 0;
+        data[i] = invalid;
+        valid[i] = 0;
     }
     line.m_nCount = to;
     if (full || line.m_nFirst < 0 || line.m_nFirst >= from)
     {
         int first = -1;
         for (int i = full ? 0 : from; i < to; ++i)
-            if (line.m_pValid[i])
+            if (valid[i])
             {
                 first = i;
                 break;
@@ -973,7 +996,7 @@ void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full)
     line.m_nLast = -1;
     if (line.m_nFirst >= 0)
         for (int i = to - 1; i >= line.m_nFirst; --i)
-            if (line.m_pValid[i])
+            if (valid[i])
             {
                 line.m_nLast = i;
                 break;
