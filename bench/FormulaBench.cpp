@@ -229,6 +229,7 @@ struct SetFixture
             ind->Str2Exp("", err, pos, len);
             ind->m_nDataType = 4;
             ind->m_nPeriod = 5;
+            ind->Alloc(n + room); // as a chart allocates for its bar buffer
             inds.push_back(std::move(ind));
         }
         Show(n, n);

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tavix
 {
 
@@ -90,7 +94,13 @@ void Pointwise(const Instr& ins, Opd a, Opd b, Opd c, double* o, int s, int e)
     case Op::Mul:
         return Map2(a, b, o, s, e, [](double x, double y) { return x * y; });
     case Op::Div:
-        return Map2(a, b, o, s, e, [](double x, double y) { return y == 0 ? kNaN : x / y; });
+        // divided always and then chosen, so that the loop has no branch
+        return Map2(a, b, o, s, e,
+                    [](double x, double y)
+                    {
+                        double q = x / y;
+                        return y == 0 ? kNaN : q;
+                    });
     case Op::Lt:
         return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x < y); });
     case Op::Le:
@@ -144,7 +154,7 @@ void Pointwise(const Instr& ins, Opd a, Opd b, Opd c, double* o, int s, int e)
 // running sum never drifts further than one stride's worth of additions.
 inline int RestartStride(int n)
 {
-    return std::max(2 * n, 64);
+    return (std::max(2 * n, 16) + 3) / 4 * 4; // whole blocks of four bars
 }
 
 // The first bar a windowed kernel must run from to compute bar s exactly as a whole
@@ -207,8 +217,48 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
     bool fresh = true;
     double sum = 0;
     const double dn = n;
-    for (int i = t; i < e; ++i)
+    int i = t;
+    while (i < e)
     {
+        // Four bars at once (indexes 4k .. 4k+3) where the window before was complete, no
+        // restart falls inside and the four values are present: the block's last sum is the
+        // sum before it plus the four differences added in pairs, one add on the chain per four
+        // bars. A run never ends at a block's last bar without the whole block, so that bar
+        // always comes from this rule.
+        if (!fresh && i % 4 == 0 && i + 4 <= e && next >= i + 4 && !Bad(x[i]) && !Bad(x[i + 1]) &&
+            !Bad(x[i + 2]) && !Bad(x[i + 3]))
+        {
+            double d0 = x[i] - x[i - n], d1 = x[i + 1] - x[i + 1 - n];
+            double d2 = x[i + 2] - x[i + 2 - n], d3 = x[i + 3] - x[i + 3 - n];
+            double d01 = d0 + d1;
+            // the first three as one bar at a time (a run that ends inside a block computes
+            // them so), the last straight from the sum before the block
+            double s0 = sum + d0, s1 = s0 + d1, s2 = s1 + d2;
+            sum += d01 + (d2 + d3);
+            if (divide)
+            {
+#ifdef __SSE2__
+                // the same four divisions, two to an instruction
+                const __m128d d = _mm_set1_pd(dn);
+                _mm_storeu_pd(o + i, _mm_div_pd(_mm_set_pd(s1, s0), d));
+                _mm_storeu_pd(o + i + 2, _mm_div_pd(_mm_set_pd(sum, s2), d));
+#else
+                o[i] = s0 / dn;
+                o[i + 1] = s1 / dn;
+                o[i + 2] = s2 / dn;
+                o[i + 3] = sum / dn;
+#endif
+            }
+            else
+            {
+                o[i] = s0;
+                o[i + 1] = s1;
+                o[i + 2] = s2;
+                o[i + 3] = sum;
+            }
+            i += 4;
+            continue;
+        }
         double v = x[i];
         if (Bad(v))
             lastBad = i;
@@ -218,7 +268,7 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
         if (i - n < lastBad)
         {
             fresh = true;
-            o[i] = kNaN;
+            o[i++] = kNaN;
             continue;
         }
         if (fresh || restart)
@@ -228,7 +278,7 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
         }
         else
             sum += v - x[i - n];
-        o[i] = divide ? sum / dn : sum;
+        o[i++] = divide ? sum / dn : sum;
     }
 }
 
@@ -246,7 +296,8 @@ void Spread(const double* x, int n, double* o, int s, int e, int kind)
     int next = t;
     bool fresh = true;
     double sum = 0, sq = 0, shift = 0;
-    const double dn = n, div = (kind == 0 || kind == 2) ? n - 1 : n;
+    // multiplied by the reciprocals: two divisions a bar would bound the loop
+    const double perN = 1.0 / n, perDiv = 1.0 / ((kind == 0 || kind == 2) ? n - 1 : n);
     for (int i = t; i < e; ++i)
     {
         double v = x[i];
@@ -279,10 +330,10 @@ void Spread(const double* x, int n, double* o, int s, int e, int kind)
             sum += a - b;
             sq += a * a - b * b;
         }
-        double dev = sq - sum * sum / dn;
+        double dev = sq - sum * sum * perN;
         if (!(dev > 0))
             dev = 0;
-        double r = kind == 5 ? dev : dev / div;
+        double r = kind == 5 ? dev : dev * perDiv;
         if (kind <= 1)
             r = std::sqrt(r);
         o[i] = std::isfinite(r) ? r : kNaN;
@@ -590,12 +641,39 @@ template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
         if (Bad(w))
             return Fill(o, s, e, kNaN);
         const double* xs = x.p;
-        for (int i = s; i < e; ++i)
+        const double u = 1 - w, u2 = u * u, u3 = u2 * u, u4 = u2 * u2;
+        auto step = [w, u](double v, double p)
+        { return Bad(p) ? v : w * v + u * p; }; // a missing v makes the result missing
+        // Blocks of four bars at indexes 4k .. 4k+3. In a block whose four values and the value
+        // before are present, the block's last value is taken straight from the value before
+        // the block, so that the chain from block to block is one multiply and one add per four
+        // bars; the three inside follow one at a time. Any other block goes one bar at a time.
+        // The rule depends on the index and the data only: a run starts at the block holding s
+        // (recomputing its first bars to the same bits).
+        int i = s - s % 4;
+        prev = i > 0 ? o[i - 1] : kNaN;
+        for (; i + 4 <= e; i += 4)
         {
-            double v = xs[i];
-            prev = Bad(prev) ? v : w * v + (1 - w) * prev; // a missing v makes prev missing
-            o[i] = prev;
+            double x0 = xs[i], x1 = xs[i + 1], x2 = xs[i + 2], x3 = xs[i + 3];
+            if (Bad(prev) || Bad(x0) || Bad(x1) || Bad(x2) || Bad(x3))
+            {
+                o[i] = prev = step(x0, prev);
+                o[i + 1] = prev = step(x1, prev);
+                o[i + 2] = prev = step(x2, prev);
+                o[i + 3] = prev = step(x3, prev);
+                continue;
+            }
+            double w0 = w * x0, w1 = w * x1, w2 = w * x2, w3 = w * x3;
+            double y0 = w0 + u * prev;
+            double y1 = w1 + u * y0;
+            o[i] = y0;
+            o[i + 1] = y1;
+            o[i + 2] = w2 + u * y1;
+            prev = ((w3 + u * w2) + (u2 * w1 + u3 * w0)) + u4 * prev;
+            o[i + 3] = prev;
         }
+        for (; i < e; ++i)
+            o[i] = prev = step(xs[i], prev);
         return;
     }
     for (int i = s; i < e; ++i)
@@ -612,6 +690,17 @@ template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
 
 void RefKernel(const double* x, Opd len, double* o, int s, int e, bool ahead)
 {
+    if (!len.Series() && !ahead)
+    {
+        // a fixed distance: the values shifted
+        int n = Len(len.s, e);
+        int i = s;
+        for (; i < e && (n < 0 || i - n < 0); ++i)
+            o[i] = kNaN;
+        if (i < e)
+            std::memmove(o + i, x + (i - n), sizeof(double) * static_cast<size_t>(e - i));
+        return;
+    }
     for (int i = s; i < e; ++i)
     {
         int n = Len(len[i], e);
@@ -907,7 +996,10 @@ void Evaluator::Allocate(int size, int begin)
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
     {
         if (m_prog->regs[r].series)
+        {
+            m_series[r].reserve(static_cast<size_t>(std::max(size, m_capacity)));
             m_series[r].assign(static_cast<size_t>(size), kNaN);
+        }
         else
             m_series[r].clear();
         m_scalar[r] = m_prog->regs[r].constant ? m_prog->regs[r].value : kNaN;
@@ -924,7 +1016,12 @@ void Evaluator::Resize(int size)
 {
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
         if (m_prog->regs[r].series)
+        {
+            if (m_series[r].capacity() < static_cast<size_t>(size))
+                m_series[r].reserve(static_cast<size_t>(std::max(
+                    {size, m_capacity, static_cast<int>(m_series[r].capacity() * 3 / 2)})));
             m_series[r].resize(static_cast<size_t>(size), kNaN);
+        }
     for (int& d : m_done)
         d = std::min(d, size);
     m_readTo = std::min(m_readTo, size);
@@ -938,6 +1035,7 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
     to = std::min({to, bars.end, size});
     if (to < begin)
         to = begin;
+    m_capacity = std::max(bars.capacity, 0);
     m_full = m_reset || m_size < 0 || begin != m_begin;
     if (m_size < 0 || begin != m_begin)
         Allocate(size, begin);

@@ -27,9 +27,10 @@ struct BarInput
 {
     const void* bars = nullptr;
     int dataType = 0;
-    int count = 0; // length of the bar array (and of every value array)
-    int begin = 0; // first bar that holds data
-    int end = 0;   // bar after the last that holds data
+    int count = 0;    // length of the bar array (and of every value array)
+    int begin = 0;    // first bar that holds data
+    int end = 0;      // bar after the last that holds data
+    int capacity = 0; // bars the owner has room for: the registers reserve as much
 };
 
 class EvalHost
@@ -84,6 +85,7 @@ private:
     int m_begin = 0;
     int m_to = 0;
     int m_size = -1;
+    int m_capacity = 0;
     int m_from = 0;   // this run: bars before it are known unchanged
     int m_readTo = 0; // bars read by the last run end here
 };

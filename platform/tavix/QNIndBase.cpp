@@ -7,6 +7,10 @@
 #include "platform/tavix/Syntax.h"
 #include "platform/wqc/Buffer.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -933,6 +937,7 @@ void CQNIndBase::Calc(int nBegin, int nEnd)
     in.count = count;
     in.begin = begin;
     in.end = end;
+    in.capacity = m_nCapacity;
     // nBegin past the first bar with data: the caller says the bars before it did not change
     eval.Run(in, to, *m_pState, nBegin);
     bool full = m_bFullCopy || oldBegin != eval.Begin();
@@ -963,13 +968,42 @@ void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full)
         }
     int lo = std::max(from, begin);
     if (v)
-        for (int i = lo; i < to; ++i)
+    {
+        int i = lo;
+#ifdef __SSE2__
+        // two bars at a time without a branch: x - x is 0 for a finite x, NaN otherwise
+        const __m128d inv = _mm_set1_pd(invalid), zero = _mm_setzero_pd();
+        static constexpr uint64_t kBytes[4] = {0x0000, 0x0001, 0x0100, 0x0101};
+        for (; i + 8 <= to; i += 8)
+        {
+            uint64_t flags = 0;
+            for (int k = 0; k < 8; k += 2)
+            {
+                __m128d x = _mm_loadu_pd(v + i + k);
+                __m128d ok = _mm_cmpeq_pd(_mm_sub_pd(x, x), zero);
+                _mm_storeu_pd(data + i + k, _mm_or_pd(_mm_and_pd(ok, x), _mm_andnot_pd(ok, inv)));
+                flags |= kBytes[_mm_movemask_pd(ok)] << (8 * k);
+            }
+            std::memcpy(valid + i, &flags, sizeof flags); // eight flags in one store
+        }
+        for (; i + 2 <= to; i += 2)
+        {
+            __m128d x = _mm_loadu_pd(v + i);
+            __m128d ok = _mm_cmpeq_pd(_mm_sub_pd(x, x), zero);
+            _mm_storeu_pd(data + i, _mm_or_pd(_mm_and_pd(ok, x), _mm_andnot_pd(ok, inv)));
+            int mask = _mm_movemask_pd(ok);
+            valid[i] = static_cast<BYTE>(mask & 1);
+            valid[i + 1] = static_cast<BYTE>(mask >> 1);
+        }
+#endif
+        for (; i < to; ++i)
         {
             double x = v[i];
             bool ok = x - x == 0; // finite
             data[i] = ok ? x : invalid;
             valid[i] = ok;
         }
+    }
     else
         for (int i = lo; i < to; ++i)
         {

@@ -241,3 +241,80 @@ TEST(Incremental, OldEditThenLiveUpdatesKeepMovingAveragesExact)
 }
 
 } // namespace incrementaltest
+
+namespace incrementaltest
+{
+
+// The window kernels against the definition, computed bar by bar over the window: values where
+// every value of the window is present, missing values where one is not (a division by zero
+// inside the window, the bars before the window fills), for short and long windows.
+TEST(Incremental, WindowsOverMissingValuesFollowTheirDefinition)
+{
+    std::mt19937 rng(7);
+    std::vector<double> closes;
+    double price = 20;
+    for (int i = 0; i < 400; ++i)
+    {
+        // runs of equal closes make C-O zero (open is the close before)
+        if (i == 0 || rng() % 9 != 0)
+            price *= 1 + (static_cast<int>(rng() % 41) - 20) * 1e-3;
+        closes.push_back(price);
+    }
+    auto records = DayRecords(BarsFromCloses(closes));
+    std::vector<double> q(closes.size(), NaN);
+    for (size_t i = 1; i < closes.size(); ++i)
+        if (closes[i] != closes[i - 1])
+            q[i] = closes[i] / (closes[i] - closes[i - 1]);
+    q[0] = NaN; // open equals close on the first bar
+
+    for (int n : {1, 2, 3, 4, 5, 7, 20, 33})
+    {
+        std::string ns = std::to_string(n);
+        Runner r;
+        ASSERT_EQ("", r.Compile("Q:=C/(C-O);A:MA(Q," + ns + ");S:SUM(Q," + ns + ");D:STD(Q," + ns +
+                                ");P:VARP(Q," + ns + ");V:DEVSQ(Q," + ns + ");"));
+        r.Run(records, 0, 400, 400);
+        std::vector<double> ma, sum, sd, varp, devsq;
+        for (int i = 0; i < 400; ++i)
+        {
+            bool full = i + 1 >= n;
+            double s = 0;
+            for (int j = i - n + 1; full && j <= i; ++j)
+            {
+                full = !std::isnan(q[static_cast<size_t>(j)]);
+                s += q[static_cast<size_t>(j)];
+            }
+            double mean = s / n, dev = 0;
+            for (int j = i - n + 1; full && j <= i; ++j)
+                dev += (q[static_cast<size_t>(j)] - mean) * (q[static_cast<size_t>(j)] - mean);
+            ma.push_back(full ? mean : NaN);
+            sum.push_back(full ? s : NaN);
+            sd.push_back(full && n > 1 ? std::sqrt(dev / (n - 1)) : NaN);
+            varp.push_back(full ? dev / n : NaN);
+            devsq.push_back(full ? dev : NaN);
+        }
+        ExpectSeries(ma, r.Line("A"), "MA " + ns);
+        ExpectSeries(sum, r.Line("S"), "SUM " + ns);
+        // the spreads come from running sums: their rounding is that of the values' size
+        auto near = [&](const std::vector<double>& want, const std::vector<double>& got,
+                        const std::string& what, double scale)
+        {
+            ASSERT_EQ(want.size(), got.size());
+            for (size_t i = 0; i < want.size(); ++i)
+            {
+                ASSERT_EQ(std::isnan(want[i]), std::isnan(got[i])) << what << " bar " << i;
+                if (!std::isnan(want[i]))
+                    EXPECT_NEAR(want[i], got[i], 1e-9 * scale) << what << " bar " << i;
+            }
+        };
+        double big = 0;
+        for (double v : q)
+            if (!std::isnan(v))
+                big = std::max(big, std::fabs(v));
+        near(sd, r.Line("D"), "STD " + ns, 100 * big); // a root near 0 magnifies
+        near(varp, r.Line("P"), "VARP " + ns, big * big);
+        near(devsq, r.Line("V"), "DEVSQ " + ns, big * big * n);
+    }
+}
+
+} // namespace incrementaltest
