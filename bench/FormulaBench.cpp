@@ -1,13 +1,16 @@
 // Speed of the formula engine: common indicators over 10,000 day bars and over 20 days of
 // minute bars, computed whole and computed again after the last bar changed or a bar was
-// appended; beside them MA, MACD, KDJ, RSI and BOLL as plain loops, the floor to approach.
-// Items per second are bars per second.
+// appended; the chart's set of indicators beside hand-written single-pass loops, and its live
+// update beside its whole computation. Items per second are bars per second.
+#include "bench/Reference.h"
 #include "platform/tavix/QNIndBase.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -190,131 +193,337 @@ void BM_Compile(benchmark::State& state)
     state.SetLabel(kNames[state.range(0)]);
 }
 
-// ---- the floor: the same indicators as straight loops over plain arrays ----
+// ---- the chart's set beside hand-written single-pass loops ----
+//
+// MA5, MA10, MA20, MA60 of the close, EMA12, EMA26, MACD(12,26,9), RSI14, BOLL20 and
+// KDJ(9,3,3), six indicators as a chart pane holds them.
 
-void BM_LoopMacd(benchmark::State& state)
+const char* const kSet[] = {
+    "MA1:MA(C,5);MA2:MA(C,10);MA3:MA(C,20);MA4:MA(C,60);",
+    "E1:EMA(C,12);E2:EMA(C,26);",
+    "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;",
+    "LC:=REF(CLOSE,1);RSI:SMA(MAX(CLOSE-LC,0),14,1)/SMA(ABS(CLOSE-LC),14,1)*100;",
+    "BOLL:MA(CLOSE,20);UB:BOLL+2*STD(CLOSE,20);LB:BOLL-2*STD(CLOSE,20);",
+    "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;",
+};
+constexpr int kSetSize = 6;
+const char* const kSetNames[] = {"MA", "EMA", "MACD", "RSI", "BOLL", "KDJ"};
+
+// The set over day bars, in one bar buffer with room for `room` more bars.
+struct SetFixture
 {
-    Series s = MakeSeries(kDayBars);
-    std::vector<double> dif(kDayBars), dea(kDayBars), macd(kDayBars);
-    for (auto _ : state)
+    std::vector<unsigned char> records;
+    std::vector<std::unique_ptr<CQNIndBase>> inds;
+    int bars;
+
+    SetFixture(int n, int room) : bars(n)
     {
-        double e12 = s.close[0], e26 = s.close[0], d = 0;
-        for (int i = 0; i < kDayBars; ++i)
+        records = Records(MakeSeries(n + room), 4);
+        for (const char* formula : kSet)
         {
-            double c = s.close[static_cast<size_t>(i)];
+            auto ind = std::make_unique<CQNIndBase>();
+            ind->m_strFormula = formula;
+            CString err;
+            int pos = 0, len = 0;
+            ind->Str2Param("", err, pos, len);
+            ind->Str2Exp("", err, pos, len);
+            ind->m_nDataType = 4;
+            ind->m_nPeriod = 5;
+            ind->Alloc(n + room); // as a chart allocates for its bar buffer
+            inds.push_back(std::move(ind));
+        }
+        Show(n, n);
+    }
+    // Hands every indicator the first `count` records, computes up to `end` from `from` on.
+    void Show(int count, int end, int from = 0)
+    {
+        for (auto& ind : inds)
+        {
+            ind->SetBars(records.data(), count, 0, end);
+            ind->Calc(from, end);
+        }
+    }
+    void Whole(int k)
+    {
+        inds[static_cast<size_t>(k)]->Change();
+        inds[static_cast<size_t>(k)]->Calc(0, bars);
+    }
+    unsigned char* Field(int bar, int offset)
+    {
+        return records.data() + static_cast<size_t>(bar) * 180 + static_cast<size_t>(offset);
+    }
+};
+
+// Where the reference loops read their prices: the chart's day-bar records, as the engine does,
+// or plain arrays made beforehand.
+struct FromRecords
+{
+    const unsigned char* p;
+    double At(int i, int offset) const
+    {
+        double v;
+        std::memcpy(&v, p + static_cast<size_t>(i) * 180 + static_cast<size_t>(offset), 8);
+        return v;
+    }
+    double c(int i) const { return At(i, 32); }
+    double h(int i) const { return At(i, 16); }
+    double l(int i) const { return At(i, 24); }
+};
+
+struct FromArrays
+{
+    const Series* s;
+    double c(int i) const { return s->close[static_cast<size_t>(i)]; }
+    double h(int i) const { return s->high[static_cast<size_t>(i)]; }
+    double l(int i) const { return s->low[static_cast<size_t>(i)]; }
+};
+
+// The reference: one loop per indicator, written for speed: running window sums, running sums
+// of squares, monotonic queues, the recursions with their weights worked out once, no validity
+// test per bar. Its lines go to plain arrays.
+template <class Src> struct Reference
+{
+    Src in;
+    int n;
+    std::vector<std::vector<double>> out;
+    std::vector<int> qh, ql;
+
+    Reference(Src src, int bars) : in(src), n(bars), out(19, std::vector<double>(bars))
+    {
+        qh.resize(static_cast<size_t>(bars));
+        ql.resize(static_cast<size_t>(bars));
+    }
+
+    void Ma(int len, double* o)
+    {
+        double sum = 0;
+        for (int i = 0; i < len - 1; ++i)
+        {
+            sum += in.c(i);
+            o[i] = NAN;
+        }
+        sum += in.c(len - 1);
+        o[len - 1] = sum / len;
+        for (int i = len; i < n; ++i)
+        {
+            sum += in.c(i) - in.c(i - len);
+            o[i] = sum / len;
+        }
+    }
+    void Ema(int len, double* o)
+    {
+        const double a = 2.0 / (len + 1), b = 1 - a;
+        double e = in.c(0);
+        o[0] = e;
+        for (int i = 1; i < n; ++i)
+            o[i] = e = a * in.c(i) + b * e;
+    }
+    void Macd(double* dif, double* dea, double* macd)
+    {
+        const double a12 = 2.0 / 13, a26 = 2.0 / 27, a9 = 2.0 / 10;
+        double e12 = in.c(0), e26 = e12, d = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            double c = in.c(i);
             if (i)
             {
-                e12 = (2 * c + 11 * e12) / 13;
-                e26 = (2 * c + 25 * e26) / 27;
+                e12 = a12 * c + (1 - a12) * e12;
+                e26 = a26 * c + (1 - a26) * e26;
             }
             double x = e12 - e26;
-            d = i ? (2 * x + 8 * d) / 10 : x;
-            dif[static_cast<size_t>(i)] = x;
-            dea[static_cast<size_t>(i)] = d;
-            macd[static_cast<size_t>(i)] = (x - d) * 2;
+            d = i ? a9 * x + (1 - a9) * d : x;
+            dif[i] = x;
+            dea[i] = d;
+            macd[i] = (x - d) * 2;
         }
-        benchmark::DoNotOptimize(macd.data());
     }
-    state.SetItemsProcessed(state.iterations() * kDayBars);
-}
-
-void BM_LoopKdj(benchmark::State& state)
-{
-    Series s = MakeSeries(kDayBars);
-    std::vector<double> k(kDayBars), d(kDayBars), j(kDayBars);
-    for (auto _ : state)
+    void Rsi(double* o)
     {
+        const double a = 1.0 / 14, b = 1 - a;
+        o[0] = NAN;
+        double prev = in.c(1), d = prev - in.c(0);
+        double up = d > 0 ? d : 0, all = std::fabs(d);
+        o[1] = up / all * 100;
+        for (int i = 2; i < n; ++i)
+        {
+            double c = in.c(i);
+            d = c - prev;
+            prev = c;
+            up = a * (d > 0 ? d : 0) + b * up;
+            all = a * std::fabs(d) + b * all;
+            o[i] = up / all * 100;
+        }
+    }
+    void Boll(double* mid, double* ub, double* lb)
+    {
+        double sum = 0, sq = 0;
+        for (int i = 0; i < 19; ++i)
+        {
+            double c = in.c(i);
+            sum += c;
+            sq += c * c;
+            mid[i] = ub[i] = lb[i] = NAN;
+        }
+        for (int i = 19; i < n; ++i)
+        {
+            double c = in.c(i);
+            sum += c;
+            sq += c * c;
+            if (i > 19)
+            {
+                double old = in.c(i - 20);
+                sum -= old;
+                sq -= old * old;
+            }
+            double m = sum / 20, sd = std::sqrt((sq - sum * m) / 19);
+            mid[i] = m;
+            ub[i] = m + 2 * sd;
+            lb[i] = m - 2 * sd;
+        }
+    }
+    void Kdj(double* k, double* d, double* j)
+    {
+        std::vector<double> hs(9), ls(9); // the window's highs and lows, read once
+        size_t hh = 0, ht = 0, lh = 0, lt = 0;
         double ks = 0, ds = 0;
-        for (int i = 0; i < kDayBars; ++i)
+        for (int i = 0; i < n; ++i)
         {
-            double hh = s.high[static_cast<size_t>(i)], ll = s.low[static_cast<size_t>(i)];
-            for (int b = std::max(0, i - 8); b < i; ++b)
-            {
-                hh = std::max(hh, s.high[static_cast<size_t>(b)]);
-                ll = std::min(ll, s.low[static_cast<size_t>(b)]);
-            }
-            double rsv = hh > ll ? (s.close[static_cast<size_t>(i)] - ll) / (hh - ll) * 100 : 0;
-            ks = i ? (rsv + 2 * ks) / 3 : rsv;
-            ds = i ? (ks + 2 * ds) / 3 : ks;
-            k[static_cast<size_t>(i)] = ks;
-            d[static_cast<size_t>(i)] = ds;
-            j[static_cast<size_t>(i)] = 3 * ks - 2 * ds;
+            double h = in.h(i), l = in.l(i), c = in.c(i);
+            hs[static_cast<size_t>(i % 9)] = h;
+            ls[static_cast<size_t>(i % 9)] = l;
+            while (ht > hh && hs[static_cast<size_t>(qh[ht - 1] % 9)] <= h)
+                --ht;
+            qh[ht++] = i;
+            while (lt > lh && ls[static_cast<size_t>(ql[lt - 1] % 9)] >= l)
+                --lt;
+            ql[lt++] = i;
+            if (qh[hh] <= i - 9)
+                ++hh;
+            if (ql[lh] <= i - 9)
+                ++lh;
+            double top = hs[static_cast<size_t>(qh[hh] % 9)];
+            double bottom = ls[static_cast<size_t>(ql[lh] % 9)];
+            double rsv = (c - bottom) / (top - bottom) * 100;
+            ks = i ? rsv / 3 + ks * (2.0 / 3) : rsv;
+            ds = i ? ks / 3 + ds * (2.0 / 3) : ks;
+            k[i] = ks;
+            d[i] = ds;
+            j[i] = 3 * ks - 2 * ds;
         }
-        benchmark::DoNotOptimize(j.data());
     }
+    void Run(int k)
+    {
+        auto o = [this](int i) { return out[static_cast<size_t>(i)].data(); };
+        switch (k)
+        {
+        case 0:
+            Ma(5, o(0)), Ma(10, o(1)), Ma(20, o(2)), Ma(60, o(3));
+            break;
+        case 1:
+            Ema(12, o(4)), Ema(26, o(5));
+            break;
+        case 2:
+            Macd(o(6), o(7), o(8));
+            break;
+        case 3:
+            Rsi(o(9));
+            break;
+        case 4:
+            Boll(o(10), o(11), o(12));
+            break;
+        case 5:
+            Kdj(o(13), o(14), o(15));
+            break;
+        }
+        benchmark::DoNotOptimize(out[static_cast<size_t>(k)].data());
+    }
+};
+
+// The whole set computed whole beside the reference loops reading the same records
+// (range 0) or plain arrays of the prices made beforehand (range 1).
+void BM_SetWhole(benchmark::State& state)
+{
+    SetFixture f(kDayBars, 0);
+    Series plain = MakeSeries(kDayBars);
+    Reference<FromRecords> records({f.records.data()}, kDayBars);
+    Reference<FromArrays> arrays({&plain}, kDayBars);
+    bool fromRecords = state.range(0) == 0;
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            for (int k = 0; k < kSetSize; ++k)
+                f.Whole(k);
+        },
+        kDayBars,
+        [&]
+        {
+            for (int k = 0; k < kSetSize; ++k)
+                fromRecords ? records.Run(k) : arrays.Run(k);
+        },
+        kDayBars);
+    state.SetLabel(fromRecords ? "reference reads the records" : "reference reads arrays");
     state.SetItemsProcessed(state.iterations() * kDayBars);
 }
 
-void BM_LoopMa(benchmark::State& state)
+// One indicator of the set computed whole beside its own loop (reading the records).
+void BM_SetIndicatorWhole(benchmark::State& state)
 {
-    Series s = MakeSeries(kDayBars);
-    const int lengths[] = {5, 10, 20, 60};
-    std::vector<std::vector<double>> out(4, std::vector<double>(kDayBars));
-    for (auto _ : state)
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            int n = lengths[k];
-            double sum = 0;
-            for (int i = 0; i < kDayBars; ++i)
-            {
-                sum += s.close[static_cast<size_t>(i)];
-                if (i >= n)
-                    sum -= s.close[static_cast<size_t>(i - n)];
-                out[static_cast<size_t>(k)][static_cast<size_t>(i)] = i + 1 >= n ? sum / n : NAN;
-            }
-        }
-        benchmark::DoNotOptimize(out[3].data());
-    }
+    int k = static_cast<int>(state.range(0));
+    SetFixture f(kDayBars, 0);
+    Reference<FromRecords> ref({f.records.data()}, kDayBars);
+    benchref::RunBeside(
+        state, [&] { f.Whole(k); }, kDayBars, [&] { ref.Run(k); }, kDayBars);
+    state.SetLabel(kSetNames[k]);
     state.SetItemsProcessed(state.iterations() * kDayBars);
 }
 
-void BM_LoopRsi(benchmark::State& state)
+// A live update of the whole set over a history of range(1) bars beside the whole set computed
+// whole over 10,000 bars, counted as 100 updates: vs_ref of at least 1 means an update costs at
+// most a hundredth of the whole computation. range(0): 0 the last bar's close and high move,
+// 1 one bar is appended (the bar count grows), 2 the last bar moves and the caller gives no hint.
+void BM_SetLive(benchmark::State& state)
 {
-    Series s = MakeSeries(kDayBars);
-    const int lengths[] = {6, 12, 24};
-    std::vector<std::vector<double>> out(3, std::vector<double>(kDayBars));
-    for (auto _ : state)
-    {
-        for (int k = 0; k < 3; ++k)
+    int mode = static_cast<int>(state.range(0));
+    int n = static_cast<int>(state.range(1));
+    constexpr int kRoom = 20000;
+    SetFixture live(n, kRoom);
+    SetFixture whole(kDayBars, 0);
+    int count = n;
+    int k = 0;
+    double close, high;
+    std::memcpy(&close, live.Field(n - 1, 32), 8);
+    std::memcpy(&high, live.Field(n - 1, 16), 8);
+    benchref::RunBeside(
+        state,
+        [&]
         {
-            double n = lengths[k], up = 0, all = 0;
-            for (int i = 1; i < kDayBars; ++i)
+            if (mode == 1)
             {
-                double d = s.close[static_cast<size_t>(i)] - s.close[static_cast<size_t>(i - 1)];
-                double u = d > 0 ? d : 0, a = std::fabs(d);
-                up = i == 1 ? u : (u + (n - 1) * up) / n;
-                all = i == 1 ? a : (a + (n - 1) * all) / n;
-                out[static_cast<size_t>(k)][static_cast<size_t>(i)] = all ? up / all * 100 : NAN;
+                if (count == n + kRoom)
+                {
+                    count = n; // start the appending again
+                    live.Show(count, count, count);
+                }
+                ++count;
+                live.Show(count, count, count - 1);
+                return;
             }
-        }
-        benchmark::DoNotOptimize(out[2].data());
-    }
-    state.SetItemsProcessed(state.iterations() * kDayBars);
-}
-
-void BM_LoopBoll(benchmark::State& state)
-{
-    Series s = MakeSeries(kDayBars);
-    std::vector<double> mid(kDayBars), ub(kDayBars), lb(kDayBars);
-    for (auto _ : state)
-    {
-        for (int i = 19; i < kDayBars; ++i)
+            double moved = close * (1 + 0.001 * (++k % 7)), top = std::max(high, moved);
+            std::memcpy(live.Field(n - 1, 32), &moved, 8);
+            std::memcpy(live.Field(n - 1, 16), &top, 8);
+            live.Show(n, n, mode == 0 ? n - 1 : 0);
+        },
+        1,
+        [&]
         {
-            double sum = 0, sq = 0;
-            for (int j = i - 19; j <= i; ++j)
-                sum += s.close[static_cast<size_t>(j)];
-            double m = sum / 20;
-            for (int j = i - 19; j <= i; ++j)
-                sq += (s.close[static_cast<size_t>(j)] - m) * (s.close[static_cast<size_t>(j)] - m);
-            double sd = std::sqrt(sq / 19);
-            mid[static_cast<size_t>(i)] = m;
-            ub[static_cast<size_t>(i)] = m + 2 * sd;
-            lb[static_cast<size_t>(i)] = m - 2 * sd;
-        }
-        benchmark::DoNotOptimize(lb.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kDayBars);
+            for (int i = 0; i < kSetSize; ++i)
+                whole.Whole(i);
+        },
+        100);
+    static const char* const modes[] = {"last bar", "appended", "last bar, no hint"};
+    state.SetLabel(modes[mode]);
+    state.SetItemsProcessed(state.iterations());
 }
 
 } // namespace
@@ -325,8 +534,6 @@ BENCHMARK(BM_DayLastBarChanged)->DenseRange(0, 5);
 BENCHMARK(BM_MinuteLastBarChanged)->DenseRange(0, 5);
 BENCHMARK(BM_DayBarAppended)->DenseRange(0, 5);
 BENCHMARK(BM_Compile)->DenseRange(0, 5);
-BENCHMARK(BM_LoopMa);
-BENCHMARK(BM_LoopMacd);
-BENCHMARK(BM_LoopKdj);
-BENCHMARK(BM_LoopRsi);
-BENCHMARK(BM_LoopBoll);
+BENCHMARK(BM_SetWhole)->DenseRange(0, 1)->UseManualTime();
+BENCHMARK(BM_SetIndicatorWhole)->DenseRange(0, kSetSize - 1)->UseManualTime();
+BENCHMARK(BM_SetLive)->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})->UseManualTime();

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tavix
 {
 
@@ -90,7 +94,13 @@ void Pointwise(const Instr& ins, Opd a, Opd b, Opd c, double* o, int s, int e)
     case Op::Mul:
         return Map2(a, b, o, s, e, [](double x, double y) { return x * y; });
     case Op::Div:
-        return Map2(a, b, o, s, e, [](double x, double y) { return y == 0 ? kNaN : x / y; });
+        // divided always and then chosen, so that the loop has no branch
+        return Map2(a, b, o, s, e,
+                    [](double x, double y)
+                    {
+                        double q = x / y;
+                        return y == 0 ? kNaN : q;
+                    });
     case Op::Lt:
         return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x < y); });
     case Op::Le:
@@ -137,6 +147,50 @@ void Pointwise(const Instr& ins, Opd a, Opd b, Opd c, double* o, int s, int e)
 
 // ---- windows ----
 
+// Where window sums restart. A sum over a fixed window is taken afresh at every multiple of this
+// many bars and at the first complete window after a missing value; between restarts it moves
+// by the entering value less the leaving one. Where it restarts depends on the bar index and the
+// data alone, so a computation from any bar on does the same arithmetic as a whole one, and the
+// running sum never drifts further than one stride's worth of additions.
+inline int RestartStride(int n)
+{
+    return (std::max(2 * n, 16) + 3) / 4 * 4; // whole blocks of four bars
+}
+
+// The first bar a windowed kernel must run from to compute bar s exactly as a whole
+// computation does: the restart at or before s.
+inline int RestartAt(int s, int n)
+{
+    return s - s % RestartStride(n);
+}
+
+// x[lo] + ... + x[hi] in a fixed order (four partial sums), the same wherever it is called from.
+inline double FreshSum(const double* x, int lo, int hi)
+{
+    double p0 = 0, p1 = 0, p2 = 0, p3 = 0;
+    int j = lo;
+    for (; j + 3 <= hi; j += 4)
+    {
+        p0 += x[j];
+        p1 += x[j + 1];
+        p2 += x[j + 2];
+        p3 += x[j + 3];
+    }
+    for (; j <= hi; ++j)
+        p0 += x[j];
+    return (p0 + p1) + (p2 + p3);
+}
+
+// The last missing value among x[lo..hi) (negative indexes count as missing), or lo - 1.
+inline int LastMissing(const double* x, int lo, int hi)
+{
+    int last = lo - 1;
+    for (int j = lo; j < hi; ++j)
+        if (j < 0 || Bad(x[j]))
+            last = j;
+    return last;
+}
+
 // MA (divide) and SUM over a fixed window; SUM(X,0) sums from the first value.
 void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
 {
@@ -155,28 +209,134 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
     }
     if (n > e)
         return Fill(o, s, e, kNaN);
+    // Bars from the restart to s are computed again; they come out as they were.
+    const int stride = RestartStride(n);
+    const int t = RestartAt(s, n);
+    int lastBad = LastMissing(x, t - n + 1, t); // the window at i is complete when i - n >= it
+    int next = t;                               // the next restart
+    bool fresh = true;
     double sum = 0;
-    int bad = 0;
-    for (int j = s - n + 1; j < s; ++j)
+    const double dn = n;
+    int i = t;
+    while (i < e)
     {
-        if (j < 0 || Bad(x[j]))
-            ++bad;
+        // Four bars at once (indexes 4k .. 4k+3) where the window before was complete, no
+        // restart falls inside and the four values are present: the block's last sum is the
+        // sum before it plus the four differences added in pairs, one add on the chain per four
+        // bars. A run never ends at a block's last bar without the whole block, so that bar
+        // always comes from this rule.
+        if (!fresh && i % 4 == 0 && i + 4 <= e && next >= i + 4 && !Bad(x[i]) && !Bad(x[i + 1]) &&
+            !Bad(x[i + 2]) && !Bad(x[i + 3]))
+        {
+            double d0 = x[i] - x[i - n], d1 = x[i + 1] - x[i + 1 - n];
+            double d2 = x[i + 2] - x[i + 2 - n], d3 = x[i + 3] - x[i + 3 - n];
+            double d01 = d0 + d1;
+            // the first three as one bar at a time (a run that ends inside a block computes
+            // them so), the last straight from the sum before the block
+            double s0 = sum + d0, s1 = s0 + d1, s2 = s1 + d2;
+            sum += d01 + (d2 + d3);
+            if (divide)
+            {
+#ifdef __SSE2__
+                // the same four divisions, two to an instruction
+                const __m128d d = _mm_set1_pd(dn);
+                _mm_storeu_pd(o + i, _mm_div_pd(_mm_set_pd(s1, s0), d));
+                _mm_storeu_pd(o + i + 2, _mm_div_pd(_mm_set_pd(sum, s2), d));
+#else
+                o[i] = s0 / dn;
+                o[i + 1] = s1 / dn;
+                o[i + 2] = s2 / dn;
+                o[i + 3] = sum / dn;
+#endif
+            }
+            else
+            {
+                o[i] = s0;
+                o[i + 1] = s1;
+                o[i + 2] = s2;
+                o[i + 3] = sum;
+            }
+            i += 4;
+            continue;
+        }
+        double v = x[i];
+        if (Bad(v))
+            lastBad = i;
+        bool restart = i == next;
+        if (restart)
+            next += stride;
+        if (i - n < lastBad)
+        {
+            fresh = true;
+            o[i++] = kNaN;
+            continue;
+        }
+        if (fresh || restart)
+        {
+            sum = FreshSum(x, i - n + 1, i);
+            fresh = false;
+        }
         else
-            sum += x[j];
+            sum += v - x[i - n];
+        o[i++] = divide ? sum / dn : sum;
     }
-    for (int i = s; i < e; ++i)
+}
+
+// STD (0), STDP (1), VAR (2), VARP (3) and DEVSQ (5) over a fixed window, from running sums of
+// the values less a shift (the window's first value where the sums restart), which keeps the
+// squares small. Restarts as WindowSum's.
+void Spread(const double* x, int n, double* o, int s, int e, int kind)
+{
+    int need = (kind == 0 || kind == 2) ? 2 : 1;
+    if (n < need || n > e)
+        return Fill(o, s, e, kNaN);
+    const int stride = RestartStride(n);
+    const int t = RestartAt(s, n);
+    int lastBad = LastMissing(x, t - n + 1, t);
+    int next = t;
+    bool fresh = true;
+    double sum = 0, sq = 0, shift = 0;
+    // multiplied by the reciprocals: two divisions a bar would bound the loop
+    const double perN = 1.0 / n, perDiv = 1.0 / ((kind == 0 || kind == 2) ? n - 1 : n);
+    for (int i = t; i < e; ++i)
     {
         double v = x[i];
         if (Bad(v))
-            ++bad;
+            lastBad = i;
+        bool restart = i == next;
+        if (restart)
+            next += stride;
+        if (i - n < lastBad)
+        {
+            fresh = true;
+            o[i] = kNaN;
+            continue;
+        }
+        if (fresh || restart)
+        {
+            shift = x[i - n + 1];
+            sum = sq = 0;
+            for (int j = i - n + 1; j <= i; ++j)
+            {
+                double d = x[j] - shift;
+                sum += d;
+                sq += d * d;
+            }
+            fresh = false;
+        }
         else
-            sum += v;
-        o[i] = bad ? kNaN : (divide ? sum / n : sum);
-        int j = i - n + 1;
-        if (j < 0 || Bad(x[j]))
-            --bad;
-        else
-            sum -= x[j];
+        {
+            double a = v - shift, b = x[i - n] - shift;
+            sum += a - b;
+            sq += a * a - b * b;
+        }
+        double dev = sq - sum * sum * perN;
+        if (!(dev > 0))
+            dev = 0;
+        double r = kind == 5 ? dev : dev * perDiv;
+        if (kind <= 1)
+            r = std::sqrt(r);
+        o[i] = std::isfinite(r) ? r : kNaN;
     }
 }
 
@@ -221,11 +381,28 @@ template <bool High> void Extreme(const double* x, Opd len, double* o, int s, in
         int n = Len(len.s, e);
         if (n < 0)
             return Fill(o, s, e, kNaN);
-        if (n == 0)
-            n = e + 1; // the whole history
+        if (n == 0 || n > e)
+        {
+            // every bar so far: carried on from the bar before
+            for (int i = s; i < e; ++i)
+            {
+                double prev = i > 0 ? o[i - 1] : kNaN;
+                int at = Bad(prev) ? -1 : (bars ? i - 1 - static_cast<int>(prev) : i - 1);
+                double best = at < 0 ? kNaN : (bars ? x[at] : prev);
+                if (!Bad(x[i]) && (at < 0 || better(x[i], best)))
+                {
+                    at = i;
+                    best = x[i];
+                }
+                o[i] = at < 0 ? kNaN : (bars ? static_cast<double>(i - at) : best);
+            }
+            return;
+        }
         // a monotonic queue of bar indexes; each bar enters once, so a plain array holds it
         int lo = std::max(0, s - n + 1);
-        std::vector<int> q(static_cast<size_t>(e - lo));
+        thread_local std::vector<int> q;
+        if (q.size() < static_cast<size_t>(e - lo))
+            q.resize(static_cast<size_t>(e - lo));
         size_t head = 0, tail = 0;
         auto push = [&](int j)
         {
@@ -464,12 +641,39 @@ template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
         if (Bad(w))
             return Fill(o, s, e, kNaN);
         const double* xs = x.p;
-        for (int i = s; i < e; ++i)
+        const double u = 1 - w, u2 = u * u, u3 = u2 * u, u4 = u2 * u2;
+        auto step = [w, u](double v, double p)
+        { return Bad(p) ? v : w * v + u * p; }; // a missing v makes the result missing
+        // Blocks of four bars at indexes 4k .. 4k+3. In a block whose four values and the value
+        // before are present, the block's last value is taken straight from the value before
+        // the block, so that the chain from block to block is one multiply and one add per four
+        // bars; the three inside follow one at a time. Any other block goes one bar at a time.
+        // The rule depends on the index and the data only: a run starts at the block holding s
+        // (recomputing its first bars to the same bits).
+        int i = s - s % 4;
+        prev = i > 0 ? o[i - 1] : kNaN;
+        for (; i + 4 <= e; i += 4)
         {
-            double v = xs[i];
-            prev = Bad(prev) ? v : w * v + (1 - w) * prev; // a missing v makes prev missing
-            o[i] = prev;
+            double x0 = xs[i], x1 = xs[i + 1], x2 = xs[i + 2], x3 = xs[i + 3];
+            if (Bad(prev) || Bad(x0) || Bad(x1) || Bad(x2) || Bad(x3))
+            {
+                o[i] = prev = step(x0, prev);
+                o[i + 1] = prev = step(x1, prev);
+                o[i + 2] = prev = step(x2, prev);
+                o[i + 3] = prev = step(x3, prev);
+                continue;
+            }
+            double w0 = w * x0, w1 = w * x1, w2 = w * x2, w3 = w * x3;
+            double y0 = w0 + u * prev;
+            double y1 = w1 + u * y0;
+            o[i] = y0;
+            o[i + 1] = y1;
+            o[i + 2] = w2 + u * y1;
+            prev = ((w3 + u * w2) + (u2 * w1 + u3 * w0)) + u4 * prev;
+            o[i + 3] = prev;
         }
+        for (; i < e; ++i)
+            o[i] = prev = step(xs[i], prev);
         return;
     }
     for (int i = s; i < e; ++i)
@@ -486,6 +690,17 @@ template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
 
 void RefKernel(const double* x, Opd len, double* o, int s, int e, bool ahead)
 {
+    if (!len.Series() && !ahead)
+    {
+        // a fixed distance: the values shifted
+        int n = Len(len.s, e);
+        int i = s;
+        for (; i < e && (n < 0 || i - n < 0); ++i)
+            o[i] = kNaN;
+        if (i < e)
+            std::memmove(o + i, x + (i - n), sizeof(double) * static_cast<size_t>(e - i));
+        return;
+    }
     for (int i = s; i < e; ++i)
     {
         int n = Len(len[i], e);
@@ -781,7 +996,10 @@ void Evaluator::Allocate(int size, int begin)
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
     {
         if (m_prog->regs[r].series)
+        {
+            m_series[r].reserve(static_cast<size_t>(std::max(size, m_capacity)));
             m_series[r].assign(static_cast<size_t>(size), kNaN);
+        }
         else
             m_series[r].clear();
         m_scalar[r] = m_prog->regs[r].constant ? m_prog->regs[r].value : kNaN;
@@ -789,51 +1007,80 @@ void Evaluator::Allocate(int size, int begin)
     std::fill(m_done.begin(), m_done.end(), begin);
     m_size = size;
     m_begin = begin;
+    m_readTo = begin;
 }
 
-void Evaluator::Run(const BarInput& bars, int to, EvalHost& host)
+// A longer or shorter bar array: the values of the bars both have are kept (the vectors grow
+// geometrically, so a bar at a time costs no copying on most bars).
+void Evaluator::Resize(int size)
+{
+    for (size_t r = 0; r < m_prog->regs.size(); ++r)
+        if (m_prog->regs[r].series)
+        {
+            if (m_series[r].capacity() < static_cast<size_t>(size))
+                m_series[r].reserve(static_cast<size_t>(std::max(
+                    {size, m_capacity, static_cast<int>(m_series[r].capacity() * 3 / 2)})));
+            m_series[r].resize(static_cast<size_t>(size), kNaN);
+        }
+    for (int& d : m_done)
+        d = std::min(d, size);
+    m_readTo = std::min(m_readTo, size);
+    m_size = size;
+}
+
+void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFrom)
 {
     int size = std::max(bars.count, 0);
     int begin = std::clamp(bars.begin, 0, size);
     to = std::min({to, bars.end, size});
     if (to < begin)
         to = begin;
-    m_full = m_reset || size != m_size || begin != m_begin;
-    if (size != m_size || begin != m_begin)
+    m_capacity = std::max(bars.capacity, 0);
+    m_full = m_reset || m_size < 0 || begin != m_begin;
+    if (m_size < 0 || begin != m_begin)
         Allocate(size, begin);
-    else if (m_full)
-        std::fill(m_done.begin(), m_done.end(), begin); // same arrays: every bar is recomputed
+    else
+    {
+        if (size != m_size)
+            Resize(size);
+        if (m_full)
+            std::fill(m_done.begin(), m_done.end(), begin); // same arrays: every bar is recomputed
+    }
     m_reset = false;
     m_to = to;
+    // Bars before the hint are the ones read last time, unchanged; what lies past the bars read
+    // last time is read now whatever the hint says.
+    m_from =
+        m_full ? begin : std::clamp(changedFrom, begin, std::max(begin, std::min(m_readTo, to)));
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
         m_dirty[r] = m_prog->regs[r].constant && m_full ? begin : to;
     ExtractPrices(bars);
     for (size_t i = 0; i < m_prog->code.size(); ++i)
         RunInstr(i, m_prog->code[i], bars, host);
+    m_readTo = to;
 }
 
 // Reads every price and volume field the program uses in one pass over the records (they share
 // the records' cache lines) and notes, per field, the first bar that differs from last time.
+// Without a hint from the caller the records are first compared, without writing, up to the
+// first bar that differs: a new or changed last bar costs one light pass over the older bars.
 void Evaluator::ExtractPrices(const BarInput& bars)
 {
-    struct Field
-    {
-        size_t instr;
-        double* out;
-        int offset;
-        int first;
-    };
-    Field fields[6];
-    int count = 0;
     int size = BarRecordSize(bars.dataType);
+    size_t instrs[6];
+    uint64_t* outs[6];
+    int offsets[6];
+    int count = 0;
     for (size_t i = 0; i < m_prog->code.size() && count < 6; ++i)
     {
         const Instr& ins = m_prog->code[i];
         DataField field = static_cast<DataField>(static_cast<int>(ins.k));
         if (ins.op != Op::Data || field > DataField::Amount)
             continue;
-        int offset = bars.bars && size ? BarFieldOffset(bars.dataType, field) : -1;
-        fields[count++] = {i, m_series[static_cast<size_t>(ins.out)].data(), offset, m_to};
+        instrs[count] = i;
+        outs[count] = reinterpret_cast<uint64_t*>(m_series[static_cast<size_t>(ins.out)].data());
+        offsets[count] = bars.bars && size ? BarFieldOffset(bars.dataType, field) : -1;
+        ++count;
     }
     if (!count)
         return;
@@ -843,45 +1090,65 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     std::memcpy(&nanBits, &kNaN, sizeof nanBits);
     const unsigned char* base = static_cast<const unsigned char*>(bars.bars);
     const size_t stride = static_cast<size_t>(size);
-    // One pass over the records: the fields of a record share its first cache line.
-    uint64_t* outs[6];
-    int offsets[6];
+    auto read = [&](const unsigned char* rec, int f)
+    {
+        uint64_t bits = nanBits;
+        if (offsets[f] >= 0)
+        {
+            std::memcpy(&bits, rec + offsets[f], sizeof bits);
+            if ((bits & kExpMask) == kExpMask)
+                bits = nanBits;
+        }
+        return bits;
+    };
     int firsts[6];
     for (int f = 0; f < count; ++f)
-    {
-        outs[f] = reinterpret_cast<uint64_t*>(fields[f].out);
-        offsets[f] = fields[f].offset;
         firsts[f] = m_to;
-    }
-    for (int i = m_begin; i < m_to; ++i)
+    int from = m_from;
+    if (m_full)
     {
-        const unsigned char* rec = base ? base + static_cast<size_t>(i) * stride : nullptr;
-        for (int f = 0; f < count; ++f)
+        for (int i = from; i < m_to; ++i)
         {
-            uint64_t bits = nanBits;
-            if (offsets[f] >= 0)
+            const unsigned char* rec = base ? base + static_cast<size_t>(i) * stride : nullptr;
+            for (int f = 0; f < count; ++f)
+                outs[f][i] = read(rec, f);
+        }
+        for (int f = 0; f < count; ++f)
+            firsts[f] = from;
+    }
+    else
+    {
+        // the first bar that differs, reading only
+        for (; from < m_to; ++from)
+        {
+            const unsigned char* rec = base ? base + static_cast<size_t>(from) * stride : nullptr;
+            bool same = true;
+            for (int f = 0; f < count && same; ++f)
+                same = read(rec, f) == outs[f][from];
+            if (!same)
+                break;
+        }
+        for (int i = from; i < m_to; ++i)
+        {
+            const unsigned char* rec = base ? base + static_cast<size_t>(i) * stride : nullptr;
+            for (int f = 0; f < count; ++f)
             {
-                std::memcpy(&bits, rec + offsets[f], sizeof bits);
-                if ((bits & kExpMask) == kExpMask)
-                    bits = nanBits;
-            }
-            if (bits != outs[f][i])
-            {
-                outs[f][i] = bits;
-                if (firsts[f] > i)
-                    firsts[f] = i;
+                uint64_t bits = read(rec, f);
+                if (bits != outs[f][i])
+                {
+                    outs[f][i] = bits;
+                    if (firsts[f] > i)
+                        firsts[f] = i;
+                }
             }
         }
     }
     for (int f = 0; f < count; ++f)
-        fields[f].first = firsts[f];
-    for (int f = 0; f < count; ++f)
     {
-        const Field& fd = fields[f];
-        const Instr& ins = m_prog->code[fd.instr];
+        const Instr& ins = m_prog->code[instrs[f]];
         m_dirty[static_cast<size_t>(ins.out)] =
-            std::min(fd.first, std::max(m_done[fd.instr], m_begin));
-        m_done[fd.instr] = m_to;
+            std::min(firsts[f], std::max(m_done[instrs[f]], m_begin));
+        m_done[instrs[f]] = m_to;
     }
 }
 
@@ -891,7 +1158,7 @@ void Evaluator::RunData(const Instr& ins, const BarInput& bars, int done)
     DataField field = static_cast<DataField>(static_cast<int>(ins.k));
     bool readable = bars.bars && BarRecordSize(bars.dataType) > 0;
     int first = m_to;
-    for (int i = m_begin; i < m_to; ++i)
+    for (int i = m_from; i < m_to; ++i)
     {
         double v = readable ? TimeKeyField(ReadBarTime(bars.bars, i, bars.dataType), field) : kNaN;
         if (!Same(v, out[static_cast<size_t>(i)]))
@@ -1033,16 +1300,26 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
     case Op::Every:
         return Counting(x, b, o, s, e, 2);
     case Op::Std:
+        if (!b.Series())
+            return Spread(x, Len(b.s, e), o, s, e, 0);
         return Stats(x, b, o, s, e, 0);
     case Op::StdP:
+        if (!b.Series())
+            return Spread(x, Len(b.s, e), o, s, e, 1);
         return Stats(x, b, o, s, e, 1);
     case Op::Var:
+        if (!b.Series())
+            return Spread(x, Len(b.s, e), o, s, e, 2);
         return Stats(x, b, o, s, e, 2);
     case Op::VarP:
+        if (!b.Series())
+            return Spread(x, Len(b.s, e), o, s, e, 3);
         return Stats(x, b, o, s, e, 3);
     case Op::AveDev:
         return Stats(x, b, o, s, e, 4);
     case Op::DevSq:
+        if (!b.Series())
+            return Spread(x, Len(b.s, e), o, s, e, 5);
         return Stats(x, b, o, s, e, 5);
     case Op::Slope:
         return Stats(x, b, o, s, e, 6);
@@ -1072,7 +1349,9 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
     case Op::Filter:
     {
         int lastOne = -1;
-        for (int j = s - 1; j >= begin; --j)
+        // a 1 matters only within the window before s
+        int stop = b.Series() ? begin : std::max(begin, s - 1 - std::max(0, Len(b.s, e)));
+        for (int j = s - 1; j >= stop; --j)
             if (o[j] == 1)
             {
                 lastOne = j;

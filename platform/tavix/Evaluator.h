@@ -5,10 +5,16 @@
 // the evaluator and spread through what is computed from them.
 //
 // Recomputing is incremental: the evaluator keeps every register between runs, finds the first
-// bar whose data changed (by comparing the fields it reads) and recomputes each instruction only
-// from the first bar one of its inputs changed at. Instructions that look ahead or carry hidden
-// state (ZIG, BACKSET, REFX, SAR ...) recompute their whole range when anything below them
-// changed.
+// bar whose data changed (from the caller's hint, else by comparing the fields it reads) and
+// recomputes each instruction only from the first bar one of its inputs changed at. Every
+// kernel gives the same bits whatever bar it starts at: a bar's value depends on the data alone
+// (window sums are taken afresh at fixed bar indexes, see docs/formula-language.md), so a
+// series brought up to date step by step equals the series computed whole. Instructions that
+// look ahead or carry hidden state (ZIG, BACKSET, REFX, SAR ...) recompute their whole range
+// when anything below them changed.
+//
+// Registers grow with the bar count (geometrically, values kept): a longer bar array does not
+// make the next run compute everything again.
 #include "platform/tavix/Program.h"
 
 #include <memory>
@@ -21,9 +27,10 @@ struct BarInput
 {
     const void* bars = nullptr;
     int dataType = 0;
-    int count = 0; // length of the bar array (and of every value array)
-    int begin = 0; // first bar that holds data
-    int end = 0;   // bar after the last that holds data
+    int count = 0;    // length of the bar array (and of every value array)
+    int begin = 0;    // first bar that holds data
+    int end = 0;      // bar after the last that holds data
+    int capacity = 0; // bars the owner has room for: the registers reserve as much
 };
 
 class EvalHost
@@ -46,8 +53,10 @@ public:
     const Program& GetProgram() const { return *m_prog; }
     // The next Run computes everything anew.
     void Reset() { m_reset = true; }
-    // Computes bars [bars.begin, to) (to is limited to bars.end and bars.count).
-    void Run(const BarInput& bars, int to, EvalHost& host);
+    // Computes bars [bars.begin, to) (to is limited to bars.end and bars.count). changedFrom:
+    // the caller knows that no bar before it changed since the last run (0: it does not know,
+    // the fields are compared).
+    void Run(const BarInput& bars, int to, EvalHost& host, int changedFrom = 0);
 
     int Begin() const { return m_begin; }
     int End() const { return m_to; }
@@ -59,6 +68,7 @@ public:
 
 private:
     void Allocate(int size, int begin);
+    void Resize(int size);
     void ExtractPrices(const BarInput& bars);
     void RunInstr(size_t index, const Instr& ins, const BarInput& bars, EvalHost& host);
     void RunData(const Instr& ins, const BarInput& bars, int done);
@@ -75,6 +85,9 @@ private:
     int m_begin = 0;
     int m_to = 0;
     int m_size = -1;
+    int m_capacity = 0;
+    int m_from = 0;   // this run: bars before it are known unchanged
+    int m_readTo = 0; // bars read by the last run end here
 };
 
 } // namespace tavix

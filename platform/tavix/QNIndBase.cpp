@@ -7,6 +7,10 @@
 #include "platform/tavix/Syntax.h"
 #include "platform/wqc/Buffer.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -897,15 +901,26 @@ void CQNIndBase::Calc(int nBegin, int nEnd)
     if (!m_pBars || tavix::BarRecordSize(m_nDataType) == 0)
         to = begin; // nothing this engine can read: every line stays without values
     if (count > m_nCapacity)
-        Alloc(count);
+    {
+        // More bars than the owner allocated for (a bar array growing a bar at a time): the
+        // lines grow by half at least and keep their values, so most new bars cost no copy.
+        int grown = m_nCapacity + m_nCapacity / 2;
+        m_nCapacity = std::max(count, grown);
+        for (CQNExp& e : m_aExp)
+            if (e.GetSize() < count)
+                e.Alloc(m_nCapacity);
+        for (CQNExp& e : m_aArg)
+            if (e.GetSize() < count)
+                e.Alloc(m_nCapacity);
+    }
     for (CQNExp& e : m_aExp)
-        if (e.GetSize() < m_nCapacity)
+        if (e.GetSize() < m_nCapacity && e.GetSize() < count)
         {
             e.Alloc(m_nCapacity); // a line added since the last Alloc
             m_bFullCopy = true;
         }
     for (CQNExp& e : m_aArg)
-        if (e.GetSize() < m_nCapacity)
+        if (e.GetSize() < m_nCapacity && e.GetSize() < count)
         {
             e.Alloc(m_nCapacity);
             m_bFullCopy = true;
@@ -923,7 +938,9 @@ void CQNIndBase::Calc(int nBegin, int nEnd)
     in.count = count;
     in.begin = begin;
     in.end = end;
-    eval.Run(in, to, *m_pState);
+    in.capacity = m_nCapacity;
+    // nBegin past the first bar with data: the caller says the bars before it did not change
+    eval.Run(in, to, *m_pState, nBegin);
     bool full = m_bFullCopy || oldBegin != eval.Begin();
     const tavix::Program& prog = eval.GetProgram();
     for (INT_PTR i = 0; i < m_aExp.GetSize(); ++i)
@@ -941,30 +958,70 @@ void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full)
     to = std::min(to, size);
     int from = full ? 0 : std::min(eval.ChangedFrom(reg), line.m_nCount);
     from = std::max(0, std::min(from, to));
+    double* __restrict data = line.m_pData;
+    BYTE* __restrict valid = line.m_pValid;
+    const double invalid = line.m_dInvalid;
     if (full)
         for (int i = 0; i < std::min(begin, size); ++i)
         {
-            line.m_pData[i] = line.m_dInvalid;
-            line.m_pValid[i] = 0;
+            data[i] = invalid;
+            valid[i] = 0;
         }
-    for (int i = std::max(from, begin); i < to; ++i)
+    int lo = std::max(from, begin);
+    if (v)
     {
-        double x = v ? v[i] : kNaN;
-        bool ok = std::isfinite(x);
-        line.m_pData[i] = ok ? x : line.m_dInvalid;
-        line.m_pValid[i] = ok ? 1 : 0;
+        int i = lo;
+#ifdef __SSE2__
+        // two bars at a time without a branch: x - x is 0 for a finite x, NaN otherwise
+        const __m128d inv = _mm_set1_pd(invalid), zero = _mm_setzero_pd();
+        static constexpr uint64_t kBytes[4] = {0x0000, 0x0001, 0x0100, 0x0101};
+        for (; i + 8 <= to; i += 8)
+        {
+            uint64_t flags = 0;
+            for (int k = 0; k < 8; k += 2)
+            {
+                __m128d x = _mm_loadu_pd(v + i + k);
+                __m128d ok = _mm_cmpeq_pd(_mm_sub_pd(x, x), zero);
+                _mm_storeu_pd(data + i + k, _mm_or_pd(_mm_and_pd(ok, x), _mm_andnot_pd(ok, inv)));
+                flags |= kBytes[_mm_movemask_pd(ok)] << (8 * k);
+            }
+            std::memcpy(valid + i, &flags, sizeof flags); // eight flags in one store
+        }
+        for (; i + 2 <= to; i += 2)
+        {
+            __m128d x = _mm_loadu_pd(v + i);
+            __m128d ok = _mm_cmpeq_pd(_mm_sub_pd(x, x), zero);
+            _mm_storeu_pd(data + i, _mm_or_pd(_mm_and_pd(ok, x), _mm_andnot_pd(ok, inv)));
+            int mask = _mm_movemask_pd(ok);
+            valid[i] = static_cast<BYTE>(mask & 1);
+            valid[i + 1] = static_cast<BYTE>(mask >> 1);
+        }
+#endif
+        for (; i < to; ++i)
+        {
+            double x = v[i];
+            bool ok = x - x == 0; // finite
+            data[i] = ok ? x : invalid;
+            valid[i] = ok;
+        }
     }
+    else
+        for (int i = lo; i < to; ++i)
+        {
+            data[i] = invalid;
+            valid[i] = 0;
+        }
     for (int i = to; i < std::min(line.m_nCount, size); ++i)
     {
-        line.m_pData[i] = line.m_dInvalid;
-        line.m_pValid[i] = 0;
+        data[i] = invalid;
+        valid[i] = 0;
     }
     line.m_nCount = to;
     if (full || line.m_nFirst < 0 || line.m_nFirst >= from)
     {
         int first = -1;
         for (int i = full ? 0 : from; i < to; ++i)
-            if (line.m_pValid[i])
+            if (valid[i])
             {
                 first = i;
                 break;
@@ -974,7 +1031,7 @@ void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full)
     line.m_nLast = -1;
     if (line.m_nFirst >= 0)
         for (int i = to - 1; i >= line.m_nFirst; --i)
-            if (line.m_pValid[i])
+            if (valid[i])
             {
                 line.m_nLast = i;
                 break;

@@ -11,9 +11,11 @@
 //
 // Use: Str2Param, Str2Axe, Str2Exp (in this order); set data type, period and goods; Alloc;
 // set the bars (SetBars or the four members); Calc. Change after a parameter or data change.
-// Calc(begin, end) computes the bars from the first one with data up to end (exclusive) and
-// finds out by itself which bars changed since the last Calc: after one new bar only the tail
-// is recomputed.
+// Calc(begin, end) computes the bars from the first one with data up to end (exclusive); only
+// the bars from the first changed one on are recomputed, to the same bits as a whole
+// computation. A begin past the first bar with data says that no bar before it changed since
+// the last Calc (a new or moved last bar: pass that bar); otherwise the engine compares the
+// fields it reads up to the first bar that differs.
 //
 // Stored forms (docs/formula-language.md): Read/Write (the version 2 record, form 1) and
 // ReadV3/WriteV3 (the version 3 record with its length, so that damaged records are refused).

@@ -1,0 +1,320 @@
+// Incremental computing against whole computing: an indicator kept up to date through a long
+// random history of appended, changed, edited and removed bars must hold, after every step,
+// exactly the values (to the bit) and validity of the same indicator computed whole.
+#include "platform/tavix/QNIndBase.h"
+#include "tests/platform/tavix/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+using namespace tavixtest;
+
+namespace incrementaltest
+{
+
+// The chart's set and the windows, recursions and conditions that keep state between bars.
+const char* const kFormulas[] = {
+    "MA1:MA(C,5);MA2:MA(C,10);MA3:MA(C,20);MA4:MA(C,60);",
+    "E1:EMA(C,12);E2:EMA(C,26);",
+    "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;",
+    "LC:=REF(CLOSE,1);RSI:SMA(MAX(CLOSE-LC,0),14,1)/SMA(ABS(CLOSE-LC),14,1)*100;",
+    "BOLL:MA(CLOSE,20);UB:BOLL+2*STD(CLOSE,20);LB:BOLL-2*STD(CLOSE,20);",
+    "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;",
+    "R1:REF(C,3);R2:REF(C,BARSLAST(C>O)+1);R0:REF(C,0);",
+    "H1:HHV(H,BARSLAST(C<O)+1);L1:LLV(L,1+BARSLAST(C>O));H0:HHV(H,0);HB:HHVBARS(H,7);"
+    "LB:LLVBARS(L,30);",
+    "S1:SMA(C,5,2);X:CROSS(MA(C,5),MA(C,10));N1:COUNT(C>O,10);N0:COUNT(C>O,0);"
+    "EX:EXIST(C>O,4);EV:EVERY(C>O,3);",
+    "S0:SUM(V,0);S5:SUM(V,5);SV:SUM(C,BARSLAST(C<O)+1);I:IF(C>O,C,O);BL:BARSLAST(C>REF(C,1));",
+    // division by zero inside windows (a bar with close equal to open)
+    "Q:=C/(C-O);M:MA(Q,5);T:SUM(Q,3);SD:STD(Q,4);CN:COUNT(Q>0,6);HQ:HHV(Q,5);",
+    "A1:STDP(C,10);A2:VAR(C,10);A3:VARP(C,15);A4:AVEDEV(C,10);A5:DEVSQ(C,8);A6:WMA(C,10);"
+    "A7:SLOPE(C,12);A8:FORCAST(C,12);A9:STD(C,250);",
+    "MV:MA(C,BARSLAST(C>O)+2);BS:BARSSINCE(C>O);BC:BARSCOUNT(C);BLC:BARSLASTCOUNT(C>O);"
+    "FL:FILTER(C>O,3);LX:LONGCROSS(C,MA(C,5),2);",
+    "DM:DMA(C,0.3);EM:EXPMA(C,5);ME:MEMA(C,7);",
+};
+
+// A bar of a made-up walk; about one bar in eight closes at its open.
+Bar NextBar(std::mt19937& rng, double& price, uint32_t time)
+{
+    std::uniform_real_distribution<double> step(-0.03, 0.03);
+    Bar b;
+    b.time = time;
+    b.open = price;
+    price = std::max(1.0, price * (1 + step(rng)));
+    b.close = rng() % 8 == 0 ? b.open : price;
+    b.high = std::max(b.open, b.close) * (1 + std::fabs(step(rng)) / 3);
+    b.low = std::min(b.open, b.close) * (1 - std::fabs(step(rng)) / 3);
+    b.volume = 1000 + static_cast<double>(rng() % 5000);
+    b.amount = b.volume * b.close;
+    return b;
+}
+
+CQNIndBase MakeIndicator(const char* formula)
+{
+    CQNIndBase ind;
+    ind.m_strFormula = formula;
+    CString err;
+    int pos = 0, len = 0;
+    EXPECT_TRUE(ind.Str2Param("", err, pos, len));
+    EXPECT_TRUE(ind.Str2Exp("", err, pos, len)) << formula << ": " << err.StdString();
+    ind.m_nDataType = 4;
+    ind.m_nPeriod = 5;
+    return ind;
+}
+
+// Values and validity bit for bit, first and last bar with a value.
+void ExpectSame(const CQNIndBase& whole, const CQNIndBase& inc, int end, const std::string& what)
+{
+    ASSERT_EQ(whole.m_aExp.GetSize(), inc.m_aExp.GetSize());
+    for (INT_PTR k = 0; k < whole.m_aExp.GetSize(); ++k)
+    {
+        const CQNExp& w = whole.m_aExp[k];
+        const CQNExp& g = inc.m_aExp[k];
+        ASSERT_EQ(w.m_nFirst, g.m_nFirst) << what << " line " << k;
+        ASSERT_EQ(w.m_nLast, g.m_nLast) << what << " line " << k;
+        if (end <= 0 ||
+            (std::memcmp(w.m_pData, g.m_pData, sizeof(double) * static_cast<size_t>(end)) == 0 &&
+             std::memcmp(w.m_pValid, g.m_pValid, static_cast<size_t>(end)) == 0))
+            continue;
+        for (int i = 0; i < end; ++i)
+        {
+            ASSERT_EQ(w.IsValid(i), g.IsValid(i)) << what << " line " << k << " bar " << i;
+            double a = w.GetValue(i), b = g.GetValue(i);
+            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a))
+                << what << " line " << k << " bar " << i << ": whole " << a << " incremental " << b
+                << " differ by " << a - b;
+        }
+    }
+}
+
+// The bar buffer as the chart keeps it: either a buffer with room to spare whose end index
+// moves (the count stays), or a buffer exactly as long as the bars (the count moves and the
+// array is made anew).
+struct History
+{
+    std::vector<Bar> bars;
+    std::vector<unsigned char> records;
+    bool spare = false;
+    int first = 0; // first bar with data
+
+    void Write()
+    {
+        int extra = spare ? 400 - static_cast<int>(bars.size()) : 0;
+        records = DayRecords(bars, std::max(0, extra));
+    }
+    int Count() const { return spare ? 400 : static_cast<int>(bars.size()); }
+    void Hand(CQNIndBase& ind) const
+    {
+        ind.SetBars(const_cast<unsigned char*>(records.data()), Count(), first,
+                    static_cast<int>(bars.size()));
+    }
+};
+
+void RunHistory(const char* formula, unsigned seed, bool spare, int first)
+{
+    std::mt19937 rng(seed);
+    double price = 20;
+    History h;
+    h.spare = spare;
+    h.first = first;
+    for (int i = 0; i < 150; ++i)
+        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    h.Write();
+    CQNIndBase inc = MakeIndicator(formula);
+    inc.Alloc(h.Count());
+    h.Hand(inc);
+    inc.Calc(0, static_cast<int>(h.bars.size()));
+    CQNIndBase whole = MakeIndicator(formula);
+
+    for (int step = 0; step < 250; ++step)
+    {
+        int n = static_cast<int>(h.bars.size());
+        int from = n; // first bar that differs from the last Calc
+        unsigned what = rng() % 100;
+        std::string name;
+        if (what < 35 && n < 390)
+        {
+            name = "append";
+            h.bars.push_back(NextBar(rng, price, h.bars.back().time + 1));
+            from = n;
+        }
+        else if (what < 70)
+        {
+            name = "last bar";
+            Bar& b = h.bars.back();
+            b.close = rng() % 6 == 0 ? b.open
+                                     : b.close * (1 + (static_cast<int>(rng() % 21) - 10) * 1e-3);
+            b.high = std::max(b.high, b.close);
+            b.low = std::min(b.low, b.close);
+            b.volume += static_cast<double>(rng() % 300);
+            from = n - 1;
+        }
+        else if (what < 85)
+        {
+            name = "older bar";
+            int i = static_cast<int>(rng() % static_cast<unsigned>(n));
+            h.bars[static_cast<size_t>(i)].close *= 1.01;
+            h.bars[static_cast<size_t>(i)].high *= 1.01;
+            from = i;
+        }
+        else if (n > first + 2)
+        {
+            name = "removal";
+            h.bars.pop_back();
+            from = n - 1;
+        }
+        n = static_cast<int>(h.bars.size());
+        if (spare && from < n)
+            std::memcpy(h.records.data(), DayRecords(h.bars).data(),
+                        h.bars.size() * tavix::kDayBarSize); // same buffer, changed in place
+        else
+            h.Write();
+        h.Hand(inc);
+        if (inc.m_nCapacity < h.Count())
+            inc.Alloc(h.Count());
+        // half the time the caller says where the change begins
+        bool hint = rng() % 2 == 0;
+        inc.Calc(hint ? std::max(from, first) : 0, n);
+
+        // the same indicator computed anew
+        whole.Change();
+        whole.Alloc(h.Count());
+        h.Hand(whole);
+        whole.Calc(0, n);
+        ExpectSame(whole, inc, n,
+                   std::string(formula) + " seed " + std::to_string(seed) + " step " +
+                       std::to_string(step) + " (" + name + (hint ? ", hinted" : "") + ")");
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(Incremental, RandomHistoriesMatchWholeComputationToTheBit)
+{
+    unsigned seed = 1;
+    for (const char* formula : kFormulas)
+    {
+        RunHistory(formula, seed++, false, 0);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        RunHistory(formula, seed++, true, 3);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// A value changed long ago, then the last bar many times: the window sums of a whole
+// computation and of the kept state agree at every bar (the fault was a last-digit drift).
+TEST(Incremental, OldEditThenLiveUpdatesKeepMovingAveragesExact)
+{
+    std::mt19937 rng(99);
+    double price = 30;
+    History h;
+    for (int i = 0; i < 3000; ++i)
+        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    h.Write();
+    const char* formula = "A:MA(C,20);B:STD(C,20);S:SUM(C,7);";
+    CQNIndBase inc = MakeIndicator(formula);
+    inc.Alloc(h.Count());
+    h.Hand(inc);
+    inc.Calc(0, 3000);
+    h.bars[100].close += 0.37;
+    h.Write();
+    h.Hand(inc);
+    inc.Calc(0, 3000);
+    for (int k = 0; k < 50; ++k)
+    {
+        h.bars.back().close *= 1.001;
+        h.Write();
+        h.Hand(inc);
+        inc.Calc(2999, 3000);
+    }
+    CQNIndBase whole = MakeIndicator(formula);
+    whole.Alloc(h.Count());
+    h.Hand(whole);
+    whole.Calc(0, 3000);
+    ExpectSame(whole, inc, 3000, formula);
+}
+
+} // namespace incrementaltest
+
+namespace incrementaltest
+{
+
+// The window kernels against the definition, computed bar by bar over the window: values where
+// every value of the window is present, missing values where one is not (a division by zero
+// inside the window, the bars before the window fills), for short and long windows.
+TEST(Incremental, WindowsOverMissingValuesFollowTheirDefinition)
+{
+    std::mt19937 rng(7);
+    std::vector<double> closes;
+    double price = 20;
+    for (int i = 0; i < 400; ++i)
+    {
+        // runs of equal closes make C-O zero (open is the close before)
+        if (i == 0 || rng() % 9 != 0)
+            price *= 1 + (static_cast<int>(rng() % 41) - 20) * 1e-3;
+        closes.push_back(price);
+    }
+    auto records = DayRecords(BarsFromCloses(closes));
+    std::vector<double> q(closes.size(), NaN);
+    for (size_t i = 1; i < closes.size(); ++i)
+        if (closes[i] != closes[i - 1])
+            q[i] = closes[i] / (closes[i] - closes[i - 1]);
+    q[0] = NaN; // open equals close on the first bar
+
+    for (int n : {1, 2, 3, 4, 5, 7, 20, 33})
+    {
+        std::string ns = std::to_string(n);
+        Runner r;
+        ASSERT_EQ("", r.Compile("Q:=C/(C-O);A:MA(Q," + ns + ");S:SUM(Q," + ns + ");D:STD(Q," + ns +
+                                ");P:VARP(Q," + ns + ");V:DEVSQ(Q," + ns + ");"));
+        r.Run(records, 0, 400, 400);
+        std::vector<double> ma, sum, sd, varp, devsq;
+        for (int i = 0; i < 400; ++i)
+        {
+            bool full = i + 1 >= n;
+            double s = 0;
+            for (int j = i - n + 1; full && j <= i; ++j)
+            {
+                full = !std::isnan(q[static_cast<size_t>(j)]);
+                s += q[static_cast<size_t>(j)];
+            }
+            double mean = s / n, dev = 0;
+            for (int j = i - n + 1; full && j <= i; ++j)
+                dev += (q[static_cast<size_t>(j)] - mean) * (q[static_cast<size_t>(j)] - mean);
+            ma.push_back(full ? mean : NaN);
+            sum.push_back(full ? s : NaN);
+            sd.push_back(full && n > 1 ? std::sqrt(dev / (n - 1)) : NaN);
+            varp.push_back(full ? dev / n : NaN);
+            devsq.push_back(full ? dev : NaN);
+        }
+        ExpectSeries(ma, r.Line("A"), "MA " + ns);
+        ExpectSeries(sum, r.Line("S"), "SUM " + ns);
+        // the spreads come from running sums: their rounding is that of the values' size
+        auto near = [&](const std::vector<double>& want, const std::vector<double>& got,
+                        const std::string& what, double scale)
+        {
+            ASSERT_EQ(want.size(), got.size());
+            for (size_t i = 0; i < want.size(); ++i)
+            {
+                ASSERT_EQ(std::isnan(want[i]), std::isnan(got[i])) << what << " bar " << i;
+                if (!std::isnan(want[i]))
+                    EXPECT_NEAR(want[i], got[i], 1e-9 * scale) << what << " bar " << i;
+            }
+        };
+        double big = 0;
+        for (double v : q)
+            if (!std::isnan(v))
+                big = std::max(big, std::fabs(v));
+        near(sd, r.Line("D"), "STD " + ns, 100 * big); // a root near 0 magnifies
+        near(varp, r.Line("P"), "VARP " + ns, big * big);
+        near(devsq, r.Line("V"), "DEVSQ " + ns, big * big * n);
+    }
+}
+
+} // namespace incrementaltest
