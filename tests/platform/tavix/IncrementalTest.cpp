@@ -304,7 +304,9 @@ TEST(Incremental, WindowsOverMissingValuesFollowTheirDefinition)
             {
                 ASSERT_EQ(std::isnan(want[i]), std::isnan(got[i])) << what << " bar " << i;
                 if (!std::isnan(want[i]))
+                {
                     EXPECT_NEAR(want[i], got[i], 1e-9 * scale) << what << " bar " << i;
+                }
             }
         };
         double big = 0;

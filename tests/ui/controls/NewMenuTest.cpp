@@ -522,7 +522,9 @@ TEST_F(NewMenuTest, MenuWidthFitsTheWidestLabelAndAccelerator)
         EXPECT_GE(columns.front(), 6);
         EXPECT_LE(columns.back(), nWindow - 6);
         if (nItem != 1) // label and accelerator stand apart
+        {
             EXPECT_GE(widestGap(columns), 12);
+        }
     }
 
     pelvar::ScopedModalAnswerer answer(
