@@ -22,6 +22,7 @@
 #include "testkit/Market.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/DlgTxt.h"
 
@@ -122,11 +123,7 @@ protected:
         pelvar::EnsureGuiApplication();
         pelvar::SetAppPathOverride(m_dir.str().c_str());
         testsupport::WriteFileBytes(m_dir.path() / "Config" / "cols.xml", kColumns);
-        CResourceManager* pSkin = CResourceManager::getInstance();
-        m_strOldPath = pSkin->GetResourcePath();
-        m_strOldTemplate = pSkin->GetTemplateName();
-        pSkin->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
-        pSkin->ChangeTemplate("blue");
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         LoadSkinColors();
         ResetWatchlistDeleteReminder();
         CSystemInfo& info = CSystemInfo::GetInstance();
@@ -149,8 +146,7 @@ protected:
         CSystemInfo& info = CSystemInfo::GetInstance();
         info.m_nCurDate = m_nOldDate;
         info.m_nCurTime = m_nOldTime;
-        CResourceManager::getInstance()->SetResourcePath(m_strOldPath);
-        CResourceManager::getInstance()->ChangeTemplate(m_strOldTemplate);
+        m_skin.Restore();
         LoadSkinColors();
         DestroyGoodsTable();
         pelvar::SetAppPathOverride("");
@@ -218,7 +214,7 @@ protected:
     pelvar::ManualClock m_clock{1000000};
     pelvar::ScopedClock m_scoped{m_clock};
     testsupport::TempDir m_dir;
-    CString m_strOldPath, m_strOldTemplate;
+    testsupport::ProgramSkin m_skin;
     int m_nOldDate = 0, m_nOldTime = 0;
     CWnd m_host;
     RecordingPage m_page;

@@ -21,6 +21,7 @@
 #include "shell/ViewStatus.h"
 #include "shell/ViewStock.h"
 #include "shell/XPageController.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 #include "ui/controls/NewMenu.h"
 #include "ui/xml/ButtonUI.h"
@@ -46,11 +47,7 @@ protected:
     {
         pelvar::EnsureGuiApplication();
         pelvar::SetAppPathOverride(m_dir.str().c_str());
-        CResourceManager* pSkin = CResourceManager::getInstance();
-        m_strOldPath = pSkin->GetResourcePath();
-        m_strOldTemplate = pSkin->GetTemplateName();
-        pSkin->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
-        pSkin->ChangeTemplate("blue");
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         std::filesystem::create_directories(m_dir.path() / "Config");
         for (const char* name : {"ViewCaption.xml", "ViewStatus.xml"})
             std::filesystem::copy_file(std::filesystem::path(PELVAR_SOURCE_DIR "data/Config") /
@@ -98,8 +95,7 @@ protected:
         CSystemInfo::GetInstance().m_bCheckOnce = 0;
         CSystemInfo::GetInstance().m_nCloseType = 0;
         CUser::GetInstance().SetUser("", "", "");
-        CResourceManager::getInstance()->SetResourcePath(m_strOldPath);
-        CResourceManager::getInstance()->ChangeTemplate(m_strOldTemplate);
+        m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
         pelvar::SetAppPathOverride("");
@@ -145,7 +141,7 @@ protected:
     testsupport::TempDir m_dir;
     CWinApp m_app;
     CMainFrame* m_pFrame = nullptr;
-    CString m_strOldPath, m_strOldTemplate;
+    testsupport::ProgramSkin m_skin;
     std::vector<std::pair<int, int>> usage;
     std::vector<std::string> calls;
     std::vector<std::string> opened;

@@ -17,6 +17,7 @@
 #include "shell/XPageController.h"
 #include "testkit/Market.h"
 #include "tools/skingen/SkinPainter.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -535,11 +536,8 @@ void LoadMarketGoods()
 
 TEST_F(InputEditTest, TheListOverTheSyntheticMarketOnScreen)
 {
+    testsupport::ProgramSkin skin(PELVAR_PROGRAM_DIR "Skin/", "blue");
     CResourceManager* pSkin = CResourceManager::getInstance();
-    const CString strOldPath = pSkin->GetResourcePath();
-    const CString strOldTemplate = pSkin->GetTemplateName();
-    pSkin->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
-    pSkin->ChangeTemplate("blue");
     LoadSkinColors();
     LoadSkinFonts();
     LoadMarketGoods();
@@ -607,8 +605,7 @@ TEST_F(InputEditTest, TheListOverTheSyntheticMarketOnScreen)
                   7.0)
             << pszTemplate;
     }
-    pSkin->SetResourcePath(strOldPath);
-    pSkin->ChangeTemplate(strOldTemplate);
+    skin.Restore();
     LoadSkinColors();
     LoadSkinFonts();
 }

@@ -7,6 +7,7 @@
 #include "platform/wqframe/XSystemTip.h"
 #include "shell/BlockTab.h"
 #include "shell/XPageFactory.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/ButtonUI.h"
 #include "ui/xml/TabUI.h"
@@ -255,11 +256,7 @@ TEST_F(LayoutBlockTest, FactoryMakesTheLayoutBlocksByName)
 
 TEST_F(LayoutBlockTest, WidgetRowOnItsBackgroundInTheScreenshot)
 {
-    CResourceManager* pSkin = CResourceManager::getInstance();
-    const CString strOldPath = pSkin->GetResourcePath();
-    const CString strOldTemplate = pSkin->GetTemplateName();
-    pSkin->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
-    pSkin->ChangeTemplate("blue");
+    testsupport::ProgramSkin skin(PELVAR_PROGRAM_DIR "Skin/", "blue");
     auto pRow = std::make_unique<CBlockWidgets>(&m_page, nullptr);
     ASSERT_TRUE(pRow->CreateBlock(&m_page, 7));
     pRow->SetRect(CRect(0, 30, 400, 54));
@@ -276,8 +273,7 @@ TEST_F(LayoutBlockTest, WidgetRowOnItsBackgroundInTheScreenshot)
     EXPECT_TRUE(
         testsupport::Near(pelvar::GetWindowPixel(pRow->GetSafeHwnd(), 300, 12), clrTop, 24));
     pRow.reset();
-    pSkin->SetResourcePath(strOldPath);
-    pSkin->ChangeTemplate(strOldTemplate);
+    skin.Restore();
 }
 
 } // namespace

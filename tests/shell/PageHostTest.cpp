@@ -16,6 +16,7 @@
 #include "shell/XContext.h"
 #include "shell/XPageController.h"
 #include "shell/XPageFactory.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -451,11 +452,7 @@ public:
 TEST_F(PageHostTest, PagesSwitchAndGoBackOnScreen)
 {
     // The skin the build drew, so the background is the program's.
-    CResourceManager* pSkin = CResourceManager::getInstance();
-    const CString strOldPath = pSkin->GetResourcePath();
-    const CString strOldTemplate = pSkin->GetTemplateName();
-    pSkin->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
-    pSkin->ChangeTemplate("blue");
+    testsupport::ProgramSkin skin(PELVAR_PROGRAM_DIR "Skin/", "blue");
     CViewBackgroundPainter::getInstance()->OnSkinChanged();
     CreateView(640, 400);
     CPage* pWatch = Controller()->GetCurrentPage();
@@ -486,8 +483,7 @@ TEST_F(PageHostTest, PagesSwitchAndGoBackOnScreen)
         EXPECT_EQ(shot.Pixel(5, 5), 0x2060A0u);
         EXPECT_EQ(shot.Pixel(5, 100), 0x206040u);
     }
-    pSkin->SetResourcePath(strOldPath);
-    pSkin->ChangeTemplate(strOldTemplate);
+    skin.Restore();
     CViewBackgroundPainter::getInstance()->OnSkinChanged();
 }
 

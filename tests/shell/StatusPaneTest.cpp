@@ -11,6 +11,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/ShellMessages.h"
 #include "shell/ViewStatus.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +69,7 @@ protected:
     {
         pelvar::EnsureGuiApplication();
         pelvar::SetAppPathOverride(m_dir.str().c_str());
-        CResourceManager* pSkin = CResourceManager::getInstance();
-        m_strOldPath = pSkin->GetResourcePath();
-        m_strOldTemplate = pSkin->GetTemplateName();
-        pSkin->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
-        pSkin->ChangeTemplate("blue");
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         LoadSkinColors();
         LoadSkinFonts();
         LoadSkinCursors();
@@ -90,8 +87,7 @@ protected:
         m_host.DestroyWindow();
         SetMainFrameHwnd(nullptr);
         GetShellHooks() = ShellHooks();
-        CResourceManager::getInstance()->SetResourcePath(m_strOldPath);
-        CResourceManager::getInstance()->ChangeTemplate(m_strOldTemplate);
+        m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
         DestroyGoodsTable();
@@ -128,7 +124,7 @@ protected:
     testsupport::TempDir m_dir;
     GotoRecorder m_host;
     CViewStatus* m_pPane = nullptr;
-    CString m_strOldPath, m_strOldTemplate;
+    testsupport::ProgramSkin m_skin;
     std::vector<std::pair<int, int>> usage;
 };
 

@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <climits>
 #include <cstring>
@@ -127,18 +126,15 @@ HRESULT CImage::Load(LPCTSTR pszFileName)
 {
     if (!pszFileName)
         return E_POINTER;
-    Destroy();
-    QImageReader reader(QString::fromStdString(pelvar::NativePath(pszFileName)));
-    QImage img = reader.read();
-    if (img.isNull())
+    // Decoded from the file's bytes, as a picture from the resources is: one decoder path.
+    QFile file(QString::fromStdString(pelvar::NativePath(pszFileName)));
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        Destroy();
         return E_FAIL;
-    const bool alpha = img.hasAlphaChannel();
-    m_hBitmap = DibFromImage(img, alpha);
-    if (!m_hBitmap)
-        return E_FAIL;
-    m_nBPP = 32;
-    m_hasAlpha = alpha;
-    return S_OK;
+    }
+    const QByteArray bytes = file.readAll();
+    return LoadFromMemory(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 HRESULT CImage::LoadFromMemory(const void* pData, size_t nSize)
