@@ -28,12 +28,12 @@ struct HelpBenchFolder
         std::filesystem::create_directories(folder + "Help", ec);
         std::filesystem::copy_file(PELVAR_SOURCE_DIR "data/help/help_index.html",
                                    folder + "Help/help_index.html", ec);
-        SetAppPathOverride(folder.c_str());
+        pelvar::SetAppPathOverride(folder.c_str());
         ready = !ec && CDHtmlDialog::CanStartWebView();
     }
     ~HelpBenchFolder()
     {
-        SetAppPathOverride("");
+        pelvar::SetAppPathOverride("");
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }

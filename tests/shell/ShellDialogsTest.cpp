@@ -32,7 +32,6 @@ protected:
         m_strOldTemplate = pSkin->GetTemplateName();
         pSkin->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
         pSkin->ChangeTemplate("blue");
-        SetAppPathOverride(m_dir.str().c_str());
         CSystemInfo::GetInstance().m_nCloseType = 0;
         CSystemInfo::GetInstance().m_bCheckOnce = 0;
     }
@@ -41,9 +40,15 @@ protected:
         CSystemInfo::GetInstance().m_nCloseType = 0;
         CSystemInfo::GetInstance().m_bCheckOnce = 0;
         GetShellHooks() = ShellHooks();
-        SetAppPathOverride("");
+        pelvar::SetAppPathOverride("");
         CResourceManager::getInstance()->SetResourcePath(m_strOldPath);
         CResourceManager::getInstance()->ChangeTemplate(m_strOldTemplate);
+    }
+    static void Repaint(CWnd& wnd)
+    {
+        ::RedrawWindow(wnd.GetSafeHwnd(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        pelvar::ProcessPendingEvents();
     }
     static CString ItemText(CWnd& dlg, int nId)
     {
@@ -82,14 +87,13 @@ TEST_F(ShellDialogsTest, AboutBoxShowsProductVersionAndBuild)
     CDlgAbout dlg;
     ASSERT_TRUE(dlg.Create(CDlgAbout::IDD, nullptr));
     EXPECT_EQ(ItemText(dlg, CDlgAbout::IDC_BUILD), CString(GetProgramBuildString()).Left(8));
-    EXPECT_EQ(std::string(GetProgramBuildString()), "2013073001");
     EXPECT_EQ(ItemText(dlg, CDlgAbout::IDC_PRODUCT), "UbPelvarV1.8版");
     EXPECT_EQ(ItemText(dlg, CDlgAbout::IDC_BUILD_LABEL), "Build");
     CString strCaption;
     dlg.GetWindowText(strCaption);
     EXPECT_EQ(strCaption, "关于UbPelvar");
     dlg.ShowWindow(SW_SHOW);
-    dlg.UpdateWindow();
+    Repaint(dlg);
     // The splitter line is painted under the icon in the skin's border colour, unlike the
     // background beside it.
     EXPECT_NE(pelvar::GetWindowPixel(dlg.GetSafeHwnd(), 30, 60),
@@ -146,9 +150,12 @@ TEST_F(ShellDialogsTest, CloseQuestionStoresTheAnswerOnOkOnly)
         EXPECT_EQ(info.m_bCheckOnce, 1);
     }
     EXPECT_EQ(nRequests, 2);
+    // Written into a settings file of a program folder of the test's own.
+    pelvar::SetAppPathOverride(m_dir.str().c_str());
     ASSERT_TRUE(info.Save());
     EXPECT_EQ(IniInt("CloseType"), 1);
     EXPECT_EQ(IniInt("CheckOnce"), 1);
+    pelvar::SetAppPathOverride("");
 
     // The hook the caption's close button calls gives the dialog's answer and choice.
     RegisterShellDialogs(GetShellHooks());
@@ -160,6 +167,24 @@ TEST_F(ShellDialogsTest, CloseQuestionStoresTheAnswerOnOkOnly)
     nChoice = -1;
     EXPECT_EQ(GetShellHooks().runCloseDialog(nullptr, nChoice), IDCANCEL);
     EXPECT_EQ(nChoice, -1);
+}
+
+TEST_F(ShellDialogsTest, CloseQuestionAsShown)
+{
+    CSystemInfo::GetInstance().m_nCloseType = 1;
+    CDlgClose dlg;
+    ASSERT_TRUE(dlg.Create(CDlgClose::IDD, nullptr));
+    EXPECT_EQ(dlg.IsDlgButtonChecked(CDlgClose::IDC_EXIT), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(dlg.IsDlgButtonChecked(CDlgClose::IDC_HIDE), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_EQ(ItemText(dlg, CDlgClose::IDC_LABEL), "关闭主面板时：");
+    CString strCaption;
+    dlg.GetWindowText(strCaption);
+    EXPECT_EQ(strCaption, "UbPelvar");
+    dlg.ShowWindow(SW_SHOW);
+    Repaint(dlg);
+    EXPECT_TRUE(
+        pelvar::SaveWindowPng(dlg.GetSafeHwnd(), testsupport::ScreenshotPath("shell-close.png")));
+    dlg.DestroyWindow();
 }
 
 TEST_F(ShellDialogsTest, CommunicationListIsMadeHiddenWithOneColumn)

@@ -5,6 +5,7 @@
 #include "platform/win/Ole.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
+#include "platform/win/Image.h"
 #include "shell/DlgHelp.h"
 #include "shell/ShellHooks.h"
 #include "tests/support/TestSupport.h"
@@ -55,6 +56,23 @@ protected:
         m_dlg.reset();
     }
 
+    // The page's picture once the web engine has painted its header (its colour differs from
+    // the body's), so that the shot shows the text and not the bare background.
+    void SaveShot(const char* pszName)
+    {
+        const std::string path = testsupport::ScreenshotPath(pszName);
+        EXPECT_TRUE(webtest::WaitFor(
+            [&]
+            {
+                CImage shot;
+                if (!m_dlg->SavePageShot(path.c_str()) || FAILED(shot.Load(path.c_str())))
+                    return false;
+                return shot.GetPixel(4, 4) != shot.GetPixel(4, shot.GetHeight() - 4);
+            },
+            20000))
+            << pszName;
+    }
+
     std::filesystem::path m_page;
     std::unique_ptr<CDlgHelp> m_dlg;
     std::vector<int> usage;
@@ -79,16 +97,16 @@ TEST_F(HelpDialogTest, PageTakesTheLookOfTheSkin)
         EXPECT_NE(url.find("help_index.html"), std::string::npos) << url;
         EXPECT_EQ(m_dlg->GetNavigateErrorCount(), 0) << c.skin;
         EXPECT_EQ(webtest::RunScript(*m_dlg, "document.body.className"), c.bodyClass) << c.skin;
-        EXPECT_EQ(webtest::RunScript(*m_dlg, "document.title"), "产品说明");
+        // The page's own title, "产品说明" in UTF-8 as the script hands it back.
+        EXPECT_EQ(webtest::RunScript(*m_dlg, "document.title"),
+                  "\xE4\xBA\xA7\xE5\x93\x81\xE8\xAF\xB4\xE6\x98\x8E");
         CRect rc;
         m_dlg->GetWindowRect(&rc);
         EXPECT_EQ(rc.Width(), CDlgHelp::kWidth);
         EXPECT_EQ(rc.Height(), CDlgHelp::kHeight);
         EXPECT_EQ(usage, std::vector<int>{3611}) << "one record per opening";
         if (std::string(c.skin) == "black" || std::string(c.skin) == "white")
-            EXPECT_TRUE(m_dlg->SavePageShot(
-                testsupport::ScreenshotPath(("help-" + std::string(c.skin) + ".png").c_str())
-                    .c_str()));
+            SaveShot(("help-" + std::string(c.skin) + ".png").c_str());
     }
 }
 
