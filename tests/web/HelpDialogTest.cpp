@@ -27,7 +27,8 @@ class HelpDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_page = std::filesystem::path(webtest::World().folder) / "Help" / "help_index.html";
+        // Spelt as the program folder has it; the dialog asks for "Help\\help_index.html".
+        m_page = std::filesystem::path(webtest::World().folder) / "help" / "help_index.html";
         std::filesystem::create_directories(m_page.parent_path());
         std::filesystem::copy_file(kHelpSourceDir + "data/help/help_index.html", m_page,
                                    std::filesystem::copy_options::overwrite_existing);
