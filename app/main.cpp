@@ -5,6 +5,7 @@
 #include "platform/win/GuiTesting.h"
 #include "quotes/BlockGrid.h"
 #include "shell/PelvarApp.h"
+#include "shell/ShellDialogs.h"
 #include "shell/ShellHooks.h"
 
 #include <cstdlib>
@@ -66,5 +67,6 @@ int main()
 {
     // The feature folders' hooks are in place before the application starts.
     RegisterChartHooks(GetShellHooks());
+    RegisterShellDialogs(GetShellHooks());
     return AfxWinMain();
 }

@@ -14,8 +14,10 @@
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
 #include "shell/InputEdit.h"
+#include "shell/DlgClose.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellHooks.h"
+#include "shell/ShellDialogs.h"
 #include "shell/ShellMessages.h"
 #include "shell/ViewCaption.h"
 #include "shell/ViewStatus.h"
@@ -396,6 +398,43 @@ TEST_F(CaptionPaneTest, CloseButtonFollowsCheckOnceAndCloseType)
     m_pFrame->SendMessage(WM_COMMAND, 35104, 0); // the system menu's close runs the button
     ASSERT_TRUE(pelvar::PumpUntil([&] { return !::IsWindow(h); }, 3000));
     m_pFrame = nullptr; // deleted with its window
+}
+
+TEST_F(CaptionPaneTest, CloseButtonAsksTheCloseQuestionUntilNotToAskAgain)
+{
+    CSystemInfo& info = CSystemInfo::GetInstance();
+    RegisterShellDialogs(GetShellHooks());
+    int nRequests = 0;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& r, INT_PTR& result)
+        {
+            if (r.id != CDlgClose::IDD)
+                return false;
+            // The first time cancelled; then hide, not to be asked again.
+            if (++nRequests == 2)
+                ::CheckDlgButton(r.hwnd, CDlgClose::IDC_NOASK, BST_CHECKED);
+            result = nRequests == 1 ? IDCANCEL : IDOK;
+            return true;
+        });
+    ClickControl("caption_close");
+    Pump();
+    EXPECT_EQ(nRequests, 1);
+    EXPECT_TRUE(m_pFrame->IsWindowVisible());
+    EXPECT_EQ(info.m_bCheckOnce, 0);
+
+    ClickControl("caption_close");
+    Pump();
+    EXPECT_EQ(nRequests, 2);
+    EXPECT_FALSE(m_pFrame->IsWindowVisible());
+    EXPECT_EQ(info.m_bCheckOnce, 1);
+    EXPECT_EQ(info.m_nCloseType, 0);
+
+    // Decided: hidden again without a question.
+    m_pFrame->ShowWindow(SW_SHOW);
+    ClickControl("caption_close");
+    Pump();
+    EXPECT_EQ(nRequests, 2);
+    EXPECT_FALSE(m_pFrame->IsWindowVisible());
 }
 
 TEST_F(CaptionPaneTest, SettingsMenuShowsTheBrokerItemWhenALinkedProgramExists)
