@@ -119,8 +119,10 @@ TEST_F(ShellDialogsTest, CloseQuestionStoresTheAnswerOnOkOnly)
             bExitChecked = ::IsDlgButtonChecked(r.hwnd, CDlgClose::IDC_EXIT) == BST_CHECKED;
             bNoAskChecked = ::IsDlgButtonChecked(r.hwnd, CDlgClose::IDC_NOASK) == BST_CHECKED;
             if (nRequests == 1)
+            {
                 EXPECT_TRUE(
                     pelvar::SaveWindowPng(r.hwnd, testsupport::ScreenshotPath("shell-close.png")));
+            }
             ::CheckRadioButton(r.hwnd, CDlgClose::IDC_HIDE, CDlgClose::IDC_EXIT,
                                nAnswer == IDOK ? CDlgClose::IDC_EXIT : CDlgClose::IDC_HIDE);
             ::CheckDlgButton(r.hwnd, CDlgClose::IDC_NOASK, BST_CHECKED);
