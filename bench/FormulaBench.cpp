@@ -1,9 +1,11 @@
 // Speed of the formula engine: common indicators over 10,000 day bars and over 20 days of
 // minute bars, computed whole and computed again after the last bar changed or a bar was
 // appended; the chart's set of indicators beside hand-written single-pass loops, and its live
-// update beside its whole computation. Items per second are bars per second.
+// update beside its whole computation; MA, VOL, MACD and KDJ as the program ships them
+// ("Dat\\Sys2.daf" of the build) beside the same loops. Items per second are bars per second.
 #include "bench/Reference.h"
 #include "platform/tavix/QNIndBase.h"
+#include "platform/wqc/Buffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -526,6 +528,72 @@ void BM_SetLive(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The shipped indicator of that name from the generated file, compiled and given the records.
+std::unique_ptr<CQNIndBase> LoadShipped(const char* name, std::vector<unsigned char>& records,
+                                        int n)
+{
+    CBuffer buf;
+    buf.Initialize(4096, TRUE);
+    if (!buf.FileRead(PELVAR_SYS_IND_FILE))
+        return nullptr;
+    try
+    {
+        buf.ReadString();
+        buf.ReadInt();
+        buf.ReadString();
+        buf.ReadString();
+        const int count = buf.ReadShort();
+        for (int i = 0; i < count; ++i)
+        {
+            auto ind = std::make_unique<CQNIndBase>();
+            ind->ReadV3(buf);
+            if (ind->m_strName != name)
+                continue;
+            CString err;
+            int pos = 0, len = 0;
+            if (!ind->Str2Param(ind->m_strParam, err, pos, len) ||
+                !ind->Str2Exp(ind->m_strExp, err, pos, len))
+                return nullptr;
+            ind->m_nDataType = 4;
+            ind->m_nPeriod = 5;
+            ind->Alloc(n);
+            ind->SetBars(records.data(), n, 0, n);
+            return ind;
+        }
+    }
+    catch (int)
+    {
+    }
+    return nullptr;
+}
+
+// A shipped indicator computed whole beside the loop of the set it matches: MA and VOL beside
+// the four moving averages, MACD and KDJ beside their own.
+void BM_ShippedWhole(benchmark::State& state)
+{
+    static const char* const names[] = {"MA", "VOL", "MACD", "KDJ"};
+    static const int loops[] = {0, 0, 2, 5};
+    const int k = static_cast<int>(state.range(0));
+    std::vector<unsigned char> records = Records(MakeSeries(kDayBars), 4);
+    auto ind = LoadShipped(names[k], records, kDayBars);
+    if (!ind)
+    {
+        state.SkipWithError("Dat/Sys2.daf of the build not found or faulty");
+        return;
+    }
+    Reference<FromRecords> ref({records.data()}, kDayBars);
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            ind->Change();
+            ind->Calc(0, kDayBars);
+        },
+        kDayBars, [&] { ref.Run(loops[k]); }, kDayBars);
+    state.SetLabel(names[k]);
+    state.SetItemsProcessed(state.iterations() * kDayBars);
+}
+
 } // namespace
 
 BENCHMARK(BM_DayWhole)->DenseRange(0, 5);
@@ -536,4 +604,5 @@ BENCHMARK(BM_DayBarAppended)->DenseRange(0, 5);
 BENCHMARK(BM_Compile)->DenseRange(0, 5);
 BENCHMARK(BM_SetWhole)->DenseRange(0, 1)->UseManualTime();
 BENCHMARK(BM_SetIndicatorWhole)->DenseRange(0, kSetSize - 1)->UseManualTime();
+BENCHMARK(BM_ShippedWhole)->DenseRange(0, 3)->UseManualTime();
 BENCHMARK(BM_SetLive)->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})->UseManualTime();
