@@ -438,11 +438,17 @@ TEST_F(ShippedSet, TextsAndFlagsThePartsTestFor)
         const CQNIndBase& ind = Ind(r.code);
         const std::string exp = ind.m_strExp.GetString();
         if (r.contains)
+        {
             EXPECT_NE(std::string::npos, exp.find(r.exp)) << r.code;
+        }
         else
+        {
             EXPECT_EQ(r.exp, exp) << r.code;
+        }
         if (r.mainChart >= 0)
+        {
             EXPECT_EQ(r.mainChart, ind.m_bMainChart ? 1 : 0) << r.code;
+        }
         EXPECT_EQ(1, ind.m_nFileID) << r.code;
     }
     EXPECT_LT(m_lib.FindInd("MLX"), 0);
