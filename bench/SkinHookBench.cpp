@@ -28,18 +28,7 @@ pelvar::DialogTemplate BenchDialog()
     t.cx = 195;
     t.cy = 74;
     auto item = [&t](const char* pszClass, const char* pszText, DWORD dwStyle, int x, int id)
-    {
-        pelvar::DialogItemTemplate i;
-        i.className = pszClass;
-        i.text = pszText;
-        i.style = WS_CHILD | WS_VISIBLE | dwStyle;
-        i.x = x;
-        i.y = 56;
-        i.cx = 50;
-        i.cy = 14;
-        i.id = id;
-        t.items.push_back(i);
-    };
+    { t.AddItem(pszClass, pszText, dwStyle, x, 56, 50, 14, id); };
     item("msctls_progress32", "", 0, 13, 595);
     item("Button", "隐藏(&H)", BS_PUSHBUTTON, 24, 597);
     item("Button", "取消(&C)", BS_PUSHBUTTON, 80, 2);

@@ -62,6 +62,22 @@ struct DialogTemplate
     std::string fontFace;  // GBK; used with DS_SETFONT
     int pointSize = 9;
     std::vector<DialogItemTemplate> items;
+
+    // Appends a visible child control in dialog units; dwStyle adds to WS_CHILD | WS_VISIBLE.
+    DialogItemTemplate& AddItem(const char* pszClass, const char* pszText, DWORD dwStyle, int nX,
+                                int nY, int nCx, int nCy, int nId)
+    {
+        DialogItemTemplate& item = items.emplace_back();
+        item.className = pszClass;
+        item.text = pszText;
+        item.style = WS_CHILD | WS_VISIBLE | dwStyle;
+        item.x = nX;
+        item.y = nY;
+        item.cx = nCx;
+        item.cy = nCy;
+        item.id = nId;
+        return item;
+    }
 };
 
 void RegisterDialogTemplate(UINT id, const DialogTemplate& t);

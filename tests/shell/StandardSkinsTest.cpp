@@ -339,18 +339,7 @@ pelvar::DialogTemplate ControlsTemplate(const char* pszCaption, DWORD dwStyle)
     t.cy = 120;
     auto item = [&t](const char* pszClass, const char* pszText, DWORD dwItemStyle, int x, int y,
                      int cx, int cy, int id)
-    {
-        pelvar::DialogItemTemplate i;
-        i.className = pszClass;
-        i.text = pszText;
-        i.style = WS_CHILD | WS_VISIBLE | dwItemStyle;
-        i.x = x;
-        i.y = y;
-        i.cx = cx;
-        i.cy = cy;
-        i.id = id;
-        t.items.push_back(i);
-    };
+    { t.AddItem(pszClass, pszText, dwItemStyle, x, y, cx, cy, id); };
     item("Button", "选项", BS_GROUPBOX, 6, 4, 110, 70, kIdGroup);
     item("Button", "自动检查更新", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 16, 90, 12, kIdCheck);
     item("Button", "三态", BS_AUTO3STATE | WS_TABSTOP, 12, 30, 90, 12, kIdThree);

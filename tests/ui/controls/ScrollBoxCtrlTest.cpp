@@ -76,17 +76,7 @@ protected:
         t.cx = 200;
         t.cy = 140;
         auto item = [&](const char* cls, DWORD style, int x, int y, int cx, int cy, int id)
-        {
-            pelvar::DialogItemTemplate i;
-            i.className = cls;
-            i.style = WS_CHILD | WS_VISIBLE | style;
-            i.x = x;
-            i.y = y;
-            i.cx = cx;
-            i.cy = cy;
-            i.id = id;
-            t.items.push_back(i);
-        };
+        { t.AddItem(cls, "", style, x, y, cx, cy, id); };
         item("Static", SS_LEFT, 4, 4, 40, 8, IDC_TPL_STATIC);
         t.items.back().style &= ~WS_VISIBLE; // a template only
         item("Edit", ES_MULTILINE, 4, 4, 150, 40, IDC_TPL_MULTI);

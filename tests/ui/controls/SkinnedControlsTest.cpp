@@ -93,19 +93,7 @@ protected:
         t.cx = 200;
         t.cy = 120;
         auto item = [&](const char* cls, const char* text, DWORD style, int x, int y, int cx,
-                        int cy, int id)
-        {
-            pelvar::DialogItemTemplate i;
-            i.className = cls;
-            i.text = text;
-            i.style = WS_CHILD | WS_VISIBLE | style;
-            i.x = x;
-            i.y = y;
-            i.cx = cx;
-            i.cy = cy;
-            i.id = id;
-            t.items.push_back(i);
-        };
+                        int cy, int id) { t.AddItem(cls, text, style, x, y, cx, cy, id); };
         item("Static", "行情 Quote", SS_LEFT, 20, 4, 70, 12, IDC_STATIC_EXT);
         item("Static", "one two three four five", SS_LEFTNOWORDWRAP, 4, 20, 30, 20,
              IDC_STATIC_ONELINE);

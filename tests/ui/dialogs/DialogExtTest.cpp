@@ -114,16 +114,7 @@ TEST_F(DialogExtTest, SkinChangedMessageReloadsGradientLineAndStatics)
 {
     CCountingDialog dlg;
     pelvar::DialogTemplate t = MakeTemplate(WS_POPUP | WS_VISIBLE, 160, 80);
-    pelvar::DialogItemTemplate item;
-    item.className = "Static";
-    item.text = "";
-    item.style = WS_CHILD | WS_VISIBLE;
-    item.x = 100;
-    item.y = 40;
-    item.cx = 30;
-    item.cy = 10;
-    item.id = 1001;
-    t.items.push_back(item);
+    t.AddItem("Static", "", 0, 100, 40, 30, 10, 1001);
     ASSERT_TRUE(dlg.CreateIndirect(t));
     CStaticExt text;
     ASSERT_TRUE(text.SubclassDlgItem(1001, &dlg));
