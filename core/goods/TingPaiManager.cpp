@@ -3,6 +3,7 @@
 #include "core/diagnosis/DoctorData.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
+#include "core/text/JsonRoutines.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "platform/wqc/Network.h"
@@ -95,11 +96,9 @@ BOOL CTingPaiManager::ParseReply(LPCSTR pszText, int nLength)
         m_dwStamp = static_cast<DWORD>(m_pRequest->m_nVersion);
     if (pszText == nullptr || nLength < 0)
         return FALSE;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value document;
     std::string errors;
-    if (!reader->parse(pszText, pszText + nLength, &document, &errors))
+    if (!ParseJsonText(pszText, pszText + nLength, document, &errors))
     {
         std::fputs("Failed to parse configuration\n", stdout);
         std::fputs(errors.c_str(), stdout);

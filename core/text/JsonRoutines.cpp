@@ -3,6 +3,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <exception>
 #include <memory>
 
 namespace
@@ -52,13 +53,33 @@ const json::UnknownElement& GetElement(int nIndex, const char* pszName, json::El
 
 } // namespace
 
-bool ParseJson(const CString& strText, Json::Value& value)
+bool ParseJsonText(const char* pBegin, const char* pEnd, Json::Value& value, std::string* pErrors)
 {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const char* begin = strText.GetString();
     std::string errors;
-    return reader->parse(begin, begin + strText.GetLength(), &value, &errors);
+    try
+    {
+        // The reader throws instead of answering false on some input, such as nesting deeper
+        // than its stack limit: outside text must not end the program.
+        const bool bParsed = reader->parse(pBegin, pEnd, &value, &errors);
+        if (pErrors)
+            *pErrors = errors;
+        return bParsed;
+    }
+    catch (const std::exception& e)
+    {
+        value = Json::Value();
+        if (pErrors)
+            *pErrors = e.what();
+        return false;
+    }
+}
+
+bool ParseJson(const CString& strText, Json::Value& value)
+{
+    const char* begin = strText.GetString();
+    return ParseJsonText(begin, begin + strText.GetLength(), value, nullptr);
 }
 
 bool GetJsonString(const char* pszName, CString& strOut, const Json::Value& object)

@@ -10,7 +10,11 @@
 
 #include <json/value.h>
 
-// Parses the text with JsonCpp's reader (default features) into the value.
+#include <string>
+
+// Parses [pBegin, pEnd) with JsonCpp's reader (default features) into the value; false (errors
+// in *pErrors when given) for text that is no JSON, also where the reader itself would throw.
+bool ParseJsonText(const char* pBegin, const char* pEnd, Json::Value& value, std::string* pErrors);
 bool ParseJson(const CString& strText, Json::Value& value);
 
 // The member's text when it is a string; else empty text and false.

@@ -251,3 +251,16 @@ TEST(JsonTest, GbkTrailBytesThatLookLikeEscapesRoundTrip)
         EXPECT_TRUE(back == doc) << text;
     }
 }
+
+TEST(JsonRoutinesTest, NestingPastTheReaderLimitIsRefusedNotThrown)
+{
+    // The reader throws past its nesting limit; outside text must get false, never an exception.
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    Json::Value value;
+    bool bParsed = true;
+    EXPECT_NO_THROW(bParsed = ParseJson(CString(deep.c_str()), value));
+    EXPECT_FALSE(bParsed);
+    std::string errors;
+    EXPECT_FALSE(ParseJsonText(deep.data(), deep.data() + deep.size(), value, &errors));
+    EXPECT_FALSE(errors.empty());
+}
