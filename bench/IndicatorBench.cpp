@@ -3,6 +3,7 @@
 // library values) beside one search of the library's sorted list.
 //
 // Everything lives in a program folder of its own under the temporary folder, removed at exit.
+#include "bench/ProgramFolder.h"
 #include "bench/Reference.h"
 #include "chart/indicators/QNIndClass.h"
 #include "core/base/AppPath.h"
@@ -23,31 +24,9 @@ constexpr int kRecords = 70;
 constexpr int kGoods = 50;
 constexpr int kLibraryValues = 500;
 
-class BenchFolder
+const benchsupport::ProgramFolder& Folder()
 {
-public:
-    BenchFolder()
-    {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("pelvar-indbench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_path / "Dat");
-        pelvar::SetAppPathOverride(m_path.string().c_str());
-    }
-    ~BenchFolder()
-    {
-        pelvar::SetAppPathOverride("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string File(const char* name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
-const BenchFolder& Folder()
-{
-    static const BenchFolder folder;
+    static const benchsupport::ProgramFolder folder("indbench", {"Dat"});
     return folder;
 }
 

@@ -4,6 +4,7 @@
 // 120 block files (ApplyBlockMembership) beside reading the same files alone.
 //
 // Everything lives in a program folder of its own under the temporary folder, removed at exit.
+#include "bench/ProgramFolder.h"
 #include "bench/Reference.h"
 #include "core/base/AppPath.h"
 #include "core/goods/BlockGroups.h"
@@ -34,10 +35,6 @@ class ShellBenchFolder
 public:
     ShellBenchFolder()
     {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("pelvar-shellbench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_path / "L2Data");
-        pelvar::SetAppPathOverride(m_path.string().c_str());
         CGoodsTable* pTable = GetGoodsTable();
         for (int i = 0; i < kShellBenchGoods; ++i)
             pTable->GetGoods(600000 + static_cast<DWORD>(i), TRUE);
@@ -62,16 +59,10 @@ public:
             m_files.push_back(strPath);
         }
     }
-    ~ShellBenchFolder()
-    {
-        pelvar::SetAppPathOverride("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
     const std::vector<CString>& Files() const { return m_files; }
 
 private:
-    std::filesystem::path m_path;
+    benchsupport::ProgramFolder m_folder{"shellbench", {"L2Data"}};
     std::vector<CString> m_files;
 };
 

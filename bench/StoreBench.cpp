@@ -4,6 +4,7 @@
 // 10,000 bars hold in memory.
 //
 // Everything lives in a program folder of its own under the temporary folder, removed at exit.
+#include "bench/ProgramFolder.h"
 #include "bench/Reference.h"
 #include "core/base/AppPath.h"
 #include "core/series/DataFile.h"
@@ -32,32 +33,9 @@ constexpr int kBars = 10000;
 constexpr int kGroupFiles = 100;
 
 // The program folder of this run.
-class Folder
+const benchsupport::ProgramFolder& GetFolder()
 {
-public:
-    Folder()
-    {
-        m_path =
-            std::filesystem::temp_directory_path() / ("pelvar-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_path / "Dat");
-        std::filesystem::create_directories(m_path / "L2Data");
-        pelvar::SetAppPathOverride(m_path.string().c_str());
-    }
-    ~Folder()
-    {
-        pelvar::SetAppPathOverride("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string File(const char* name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
-const Folder& GetFolder()
-{
-    static const Folder folder;
+    static const benchsupport::ProgramFolder folder("bench", {"Dat", "L2Data"});
     return folder;
 }
 
