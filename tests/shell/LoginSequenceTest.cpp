@@ -20,6 +20,7 @@
 #include "shell/ViewStatus.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 #include "tests/core/CoreTestSupport.h"
 #include "testkit/LoginService.h"
@@ -403,8 +404,21 @@ protected:
             "<blockindex><id>1</id><margins>4,12,4,12</margins></blockindex>"
             "<blockindex><id>1399001</id><margins>4,12,4,12</margins></blockindex>"
             "</status>");
+        // The skin the build drew, so that the row's picture shows what a user sees.
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
+        LoadSkinColors();
+        LoadSkinFonts();
         LoginSequenceTest::SetUp();
     }
+    void TearDown() override
+    {
+        LoginSequenceTest::TearDown();
+        m_skin.Restore();
+        LoadSkinColors();
+        LoadSkinFonts();
+    }
+
+    testsupport::ProgramSkin m_skin;
 };
 
 TEST_F(LoginStatusRowTest, NetworkTurnsNormalAndTheIndicesShowLiveValuesAfterLogin)
@@ -441,6 +455,7 @@ TEST_F(LoginStatusRowTest, NetworkTurnsNormalAndTheIndicesShowLiveValuesAfterLog
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_FALSE(texts[0].empty());
     EXPECT_NE(texts[1], "---");
+    pStatus->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     ASSERT_TRUE(pelvar::SaveWindowPng(pStatus->GetSafeHwnd(),
                                       testsupport::ScreenshotPath("status-after-login.png")));
 

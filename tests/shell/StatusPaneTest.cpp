@@ -343,6 +343,9 @@ TEST_F(StatusPaneTest, NetworkIconIsNormalOnlyWhenConnected)
     net.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
     EXPECT_EQ(dialogs, (std::vector<UINT>{331}));
 
+    // The picture of the row as it stands, every block painted.
+    ::RedrawWindow(pPane->GetSafeHwnd(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     const std::string path = testsupport::ScreenshotPath("status-pane.png");
     ASSERT_TRUE(pelvar::SaveWindowPng(pPane->GetSafeHwnd(), path));
 }
