@@ -1,5 +1,7 @@
 #include "quotes/BlockGrid.h"
 
+#include "core/goods/GroupFile.h"
+
 #include "core/base/AppPath.h"
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
@@ -16,6 +18,7 @@
 #include "shell/XContext.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstdlib>
 #include <new>
 
@@ -33,12 +36,6 @@ CFont* Font(const char* pszKey)
 }
 
 // The categories whose groups the data server knows by themselves.
-bool IsServerCategory(const CString& strCategory)
-{
-    return strCategory == GROUP_CATEGORY_SYSTEM || strCategory == GROUP_CATEGORY_CONCEPT ||
-           strCategory == GROUP_CATEGORY_INDUSTRY || strCategory == GROUP_CATEGORY_REGION;
-}
-
 // Groups whose rows are their own member list, reloaded whenever the layout names them.
 bool IsOwnListName(const CString& strName)
 {
@@ -136,7 +133,8 @@ void CBlockGrid::SetParamers(const PageParamMap& params)
     if (!strSort.IsEmpty())
         m_group.m_nSortField = static_cast<short>(atoi(strSort));
     m_group.m_dwMask = GetSystemBlockMask(m_group.m_strName);
-    m_bServerGroup = IsServerCategory(m_group.m_strCategory) ? 1 : 0;
+    // The server knows the built-in categories (the protected ones) by their names.
+    m_bServerGroup = IsProtectedCategory(m_group.m_strCategory) ? 1 : 0;
     if (m_group.m_strCategory != strOldCategory || m_group.m_strName != strOldName ||
         IsOwnListName(m_group.m_strName))
     {
@@ -360,9 +358,13 @@ void CBlockGrid::OnSockDataRefreshed(CNetworkData* pData)
         }
         if (!pRequest->m_cNotPage)
         {
-            for (CGoods* pGoods : pRequest->m_arrResult)
-                m_arrRows.erase(std::remove(m_arrRows.begin(), m_arrRows.end(), pGoods),
-                                m_arrRows.end());
+            // The page's goods leave their old rows in one pass.
+            const std::unordered_set<CGoods*> page(pRequest->m_arrResult.begin(),
+                                                   pRequest->m_arrResult.end());
+            m_arrRows.erase(std::remove_if(m_arrRows.begin(), m_arrRows.end(),
+                                           [&page](CGoods* pGoods)
+                                           { return pGoods && page.count(pGoods) != 0; }),
+                            m_arrRows.end());
             const size_t nStart = std::min(
                 static_cast<size_t>(std::max<int>(0, pRequest->m_nFirst)), m_arrRows.size());
             m_arrRows.insert(m_arrRows.begin() + static_cast<std::ptrdiff_t>(nStart),

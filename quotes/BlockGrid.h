@@ -155,7 +155,6 @@ protected:
     BOOL OnToolbarMessage(UINT nMsg, WPARAM wParam);
     void OnCreated();
     void OnKillFocusGrid();
-    void Relayout();
     BOOL HasPageWindow() const;
     void PostToPage(UINT nMsg, WPARAM wParam, LPARAM lParam);
     // Whether the key is one the grid control moves by.

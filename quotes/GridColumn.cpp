@@ -3,11 +3,13 @@
 #include "core/base/Debugger.h"
 #include "core/base/FileRoutines.h"
 #include "platform/win/FileSystem.h"
+#include "platform/wqframe/XmlText.h"
 
 #include <tinyxml.h>
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace gridcolumn
 {
@@ -18,12 +20,9 @@ bool LoadDocument(const CString& strPath, TiXmlDocument& doc)
     CString strText;
     if (!ReadWholeFile(strPath, strText))
         return false;
-    // TinyXML can read past the terminator on a character reference cut at the end: zeros
-    // after the text keep it inside the buffer.
-    std::string padded(strText.GetString(), static_cast<size_t>(strText.GetLength()));
-    padded.append(64, '\0');
-    doc.Parse(padded.c_str());
-    return !doc.Error() && doc.RootElement() != nullptr;
+    return wqframe::ParseXmlText(doc, std::string_view(strText.GetString(),
+                                                       static_cast<size_t>(strText.GetLength()))) &&
+           doc.RootElement() != nullptr;
 }
 
 // The first column element: the root's first "field" child.

@@ -310,7 +310,8 @@ int CDS_GridData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
             // As many rows as were asked for: a tall grid asks up to 200.
             ReadGridPage(buffer, m_arrResult, m_nTotal, m_nFirst,
                          std::max(GetRowsToAsk(), GRID_MAX_PAGE_ROWS));
-            ++m_wPages;
+            if (m_wPages < 0xFFFF) // stays above 0 however long the request runs
+                ++m_wPages;
             if (m_cOneShot)
                 SetStatus(4);
             return GetStatus();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +133,31 @@ TEST_F(GridColumnTest, AFailedWriteBackLeavesTheOldFile)
     one.m_nWidth = 12;
     EXPECT_FALSE(SaveGridColumns(strPath, {one}));
     EXPECT_EQ(Read("cols.xml"), text);
+}
+
+} // namespace gridcolumntest
+
+namespace gridcolumntest
+{
+
+TEST(ShippedGridColumnsTest, EveryQuoteGridFileHasItsRowNumberAndHandleColumns)
+{
+    for (const char* pszName : {"grid_index.xml", "grid_stock.xml", "grid_block.xml"})
+    {
+        std::vector<CGridColumn> columns;
+        ASSERT_TRUE(LoadGridColumns(CString(PELVAR_SOURCE_DIR "data/Config/") + pszName, columns))
+            << pszName;
+        ASSERT_GE(columns.size(), 3u) << pszName;
+        EXPECT_TRUE(columns[0].IsRowNumber()) << pszName;
+        EXPECT_EQ(1, std::count_if(columns.begin(), columns.end(),
+                                   [](const CGridColumn& c) { return c.IsHandle(); }))
+            << pszName;
+        for (const CGridColumn& column : columns)
+        {
+            EXPECT_GT(column.m_nWidth, 0) << pszName << " " << column.m_nFieldID;
+            EXPECT_FALSE(column.m_strTitle.IsEmpty()) << pszName << " " << column.m_nFieldID;
+        }
+    }
 }
 
 } // namespace gridcolumntest
