@@ -95,6 +95,10 @@ CString RegistryProfileString(const char* pszSection, const char* pszEntry, cons
     return strResult;
 }
 
+// The least a sealed password takes: header, nonce and tag of the data protection around an
+// empty text. A clear password of an older version is never that long in hex digits.
+constexpr size_t kMinSealedBytes = 5 + 12 + 16;
+
 CString ToHex(const BYTE* pData, DWORD cbData)
 {
     CString strHex;
@@ -270,13 +274,23 @@ void CSystemInfo::ReadIniNetworkValues()
     m_nProxyPort = ReadInt("Socket", "ProxyPort", 0);
     m_strProxyName = ReadString("Socket", "ProxyName", "");
     CString strStored = ReadString("Socket", "ProxyPassword", "");
+    if (UnprotectPassword(strStored, m_strProxyPassword))
+        return;
+    // A sealed value that does not open (a settings folder of another user or machine) is
+    // kept as it stands: taken for a clear password it would be sealed over and lost for good.
+    std::vector<BYTE> sealed;
+    if (FromHex(strStored, sealed) && sealed.size() >= kMinSealedBytes)
+    {
+        m_strProxyPassword.Empty();
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                     "CSystemInfo: the stored proxy password cannot be opened "
+                                     "here; it is left as it is\r\n");
+        return;
+    }
     // A value that is not protected (left by an older version) is used as it is and sealed at
     // once, so that the clear copy does not wait for the next save.
-    if (!UnprotectPassword(strStored, m_strProxyPassword))
-    {
-        m_strProxyPassword = strStored;
-        SaveProxyPassword();
-    }
+    m_strProxyPassword = strStored;
+    SaveProxyPassword();
 }
 
 BOOL CSystemInfo::SaveProxyPassword()

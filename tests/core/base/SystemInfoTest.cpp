@@ -351,6 +351,25 @@ TEST_F(SystemInfoTest, PlainPasswordOfAnOlderVersionIsUsedAndStoredProtected)
     EXPECT_EQ(again.m_strProxyPassword, "oldplain");
 }
 
+// A sealed value the user's key does not open (a settings folder copied from another user)
+// is left in the file as it stands, not taken for a clear password and sealed over.
+TEST_F(SystemInfoTest, SealedPasswordThatDoesNotOpenIsKeptAsItIs)
+{
+    CString foreign;
+    {
+        testsupport::TempDir other;
+        pelvar::SetUserConfigFolderOverride(other.str());
+        foreign = CSystemInfo::ProtectPassword("elsewhere");
+        pelvar::SetUserConfigFolderOverride(m_config.str());
+    }
+    ASSERT_FALSE(foreign.IsEmpty());
+    WriteSettings({{"Socket", "ProxyPassword", foreign.GetString()}});
+    TestSystemInfo info;
+    info.Load();
+    EXPECT_TRUE(info.m_strProxyPassword.IsEmpty());
+    EXPECT_EQ(IniString("Socket", "ProxyPassword"), foreign);
+}
+
 // A password that cannot be sealed (the user's key cannot be read) is neither stored in clear
 // nor replaced by an empty one: the sealed value stored before stays and the user is told.
 TEST_F(SystemInfoTest, FailedSealIsReportedAndKeepsTheStoredPassword)
