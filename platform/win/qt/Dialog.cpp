@@ -3,6 +3,7 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -682,6 +683,15 @@ struct MessageBoxLayout
 constexpr int kMsgBoxTextId = 0xFFFF;
 constexpr int kMsgBoxButtonWidth = 75, kMsgBoxButtonHeight = 23, kMsgBoxMargin = 14;
 
+// What Escape and the close box answer, as on Windows: Cancel where the box has it, OK for a
+// box of OK alone, nothing (0) for the others, which have no close box.
+int MessageBoxEscapeAnswer(HWND dlg)
+{
+    if (GetDlgItem(dlg, IDCANCEL))
+        return IDCANCEL;
+    return GetDlgItem(dlg, IDOK) && !GetDlgItem(dlg, IDYES) && !GetDlgItem(dlg, IDRETRY) ? IDOK : 0;
+}
+
 INT_PTR CALLBACK MessageBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg)
@@ -690,13 +700,14 @@ INT_PTR CALLBACK MessageBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
     {
         const auto* layout = reinterpret_cast<const MessageBoxLayout*>(lParam);
         HWND text = GetDlgItem(dlg, kMsgBoxTextId);
-        char buf[4096] = {};
-        GetWindowText(text, buf, sizeof buf);
+        // Measured whole, however long the text is.
+        std::string buf(static_cast<size_t>(std::max(0, GetWindowTextLength(text))) + 1, '\0');
+        GetWindowText(text, buf.data(), static_cast<int>(buf.size()));
         HDC dc = GetDC(text);
         HGDIOBJ old =
             SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(dlg, WM_GETFONT, 0, 0)));
         RECT rc{0, 0, 360, 0};
-        DrawText(dc, buf, -1, &rc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        DrawText(dc, buf.c_str(), -1, &rc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         SelectObject(dc, old);
         ReleaseDC(text, dc);
         const int n = static_cast<int>(layout->buttons.size());
@@ -732,16 +743,16 @@ INT_PTR CALLBACK MessageBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != kMsgBoxTextId)
         {
-            // Escape and the close box answer Cancel only where there is such a button.
-            if (LOWORD(wParam) == IDCANCEL && !GetDlgItem(dlg, IDCANCEL))
-                return TRUE;
-            EndDialog(dlg, LOWORD(wParam));
+            if (LOWORD(wParam) != IDCANCEL || GetDlgItem(dlg, IDCANCEL))
+                EndDialog(dlg, LOWORD(wParam));
+            else if (const int nEscape = MessageBoxEscapeAnswer(dlg))
+                EndDialog(dlg, nEscape); // Escape
             return TRUE;
         }
         return FALSE;
     case WM_CLOSE:
-        if (GetDlgItem(dlg, IDCANCEL))
-            EndDialog(dlg, IDCANCEL);
+        if (const int nEscape = MessageBoxEscapeAnswer(dlg))
+            EndDialog(dlg, nEscape);
         return TRUE;
     }
     return FALSE;
@@ -790,27 +801,22 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
 
     // The box is a dialog like any other, so that the program's hooks see it being made.
     pelvar::DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    // A box that Escape cannot answer has no close box either.
+    const bool bCloses =
+        std::find(layout.buttons.begin(), layout.buttons.end(), IDCANCEL) != layout.buttons.end() ||
+        layout.buttons == std::vector<int>{IDOK};
+    t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | (bCloses ? WS_SYSMENU : 0);
     t.caption =
         lpCaption ? lpCaption : "\xb4\xed\xce\xf3"; // "错误", as Windows titles a box without one
     t.fontFace = "\xcb\xce\xcc\xe5";                // "宋体"
     t.pointSize = 9;
-    pelvar::DialogItemTemplate text;
-    text.className = "Static";
-    text.text = lpText ? lpText : "";
-    text.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
-    text.id = kMsgBoxTextId;
-    t.items.push_back(text);
+    // Placed in WM_INITDIALOG, once the text is measured.
+    t.AddItem("Static", lpText ? lpText : "", SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, kMsgBoxTextId);
     for (size_t i = 0; i < layout.buttons.size(); ++i)
-    {
-        pelvar::DialogItemTemplate b;
-        b.className = "Button";
-        b.text = names.at(layout.buttons[i]);
-        b.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
-                  (i == layout.def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | (i == 0 ? WS_GROUP : 0);
-        b.id = layout.buttons[i];
-        t.items.push_back(b);
-    }
+        t.AddItem("Button", names.at(layout.buttons[i]),
+                  WS_TABSTOP | (i == layout.def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
+                      (i == 0 ? WS_GROUP : 0),
+                  0, 0, 0, 0, layout.buttons[i]);
     HWND owner = TopLevelOf(hWnd);
     HWND dlg = pelvar::CreateDialogFromTemplate(t, owner, MessageBoxProc,
                                                 reinterpret_cast<LPARAM>(&layout), nullptr);

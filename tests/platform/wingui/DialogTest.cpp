@@ -106,6 +106,30 @@ TEST_F(DialogTest, UnansweredMessageBoxOffscreenTakesTheDefaultButton)
     EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_OKCANCEL), IDOK);
 }
 
+// As on Windows, only a box that Escape can answer (Cancel, or OK alone) has a close box.
+TEST_F(DialogTest, MessageBoxHasACloseBoxOnlyWhereEscapeAnswers)
+{
+    const struct
+    {
+        UINT type;
+        bool closeBox;
+    } cases[] = {{MB_OK, true},          {MB_OKCANCEL, true}, {MB_YESNOCANCEL, true},
+                 {MB_RETRYCANCEL, true}, {MB_YESNO, false},   {MB_ABORTRETRYIGNORE, false}};
+    for (const auto& c : cases)
+    {
+        LONG style = 0;
+        pelvar::ScopedModalAnswerer answer(
+            [&](const pelvar::ModalRequest& req, INT_PTR& result)
+            {
+                style = GetWindowLong(req.hwnd, GWL_STYLE);
+                result = IDOK;
+                return true;
+            });
+        MessageBox(nullptr, "x", "y", c.type);
+        EXPECT_EQ((style & WS_SYSMENU) != 0, c.closeBox) << c.type;
+    }
+}
+
 TEST_F(DialogTest, EnterAndEscapeBecomeOkAndCancel)
 {
     pelvar::DialogTemplate t;
