@@ -433,6 +433,9 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
         }
     }
     CFrameWnd::OnSize(nType, cx, cy);
+    // However the window was maximised or restored (caption, keys, the desktop).
+    if (nType != SIZE_MINIMIZED && m_pViewCaption)
+        m_pViewCaption->ShowMaximized(nType == SIZE_MAXIMIZED);
     if (nType != SIZE_MINIMIZED && m_bSplitterCreated)
     {
         CRect rc;

@@ -124,7 +124,6 @@ BOOL CSkinWin::Attach(HWND hWnd)
     }
     if (!m_bSkinLoaded)
         return FALSE;
-    CSubclassWnd::Attach(nullptr);
     CSubclassWnd::Attach(hWnd);
     m_bAttached = TRUE;
     const DWORD dwStyle = static_cast<DWORD>(::GetWindowLong(hWnd, GWL_STYLE));
@@ -141,8 +140,7 @@ BOOL CSkinWin::Attach(HWND hWnd)
         m_nDisabledButton = 1;
     else if (m_bMaxBox && !m_bMinBox)
         m_nDisabledButton = 2;
-    ::GetWindowText(hWnd, m_strCaption.GetBuffer(512), 512);
-    m_strCaption.ReleaseBuffer();
+    CWnd::FromHandle(hWnd)->GetWindowText(m_strCaption);
     if (m_bHasCaption)
     {
         // The system draws no caption, system menu or border of its own any more; the other
@@ -325,8 +323,7 @@ void CSkinWin::ComposeCaption(HDC hDC, int cx)
         xTitle = m_nLeftBorder + 4 + 16;
     }
     CString strText;
-    ::GetWindowText(m_hWnd, strText.GetBuffer(512), 512);
-    strText.ReleaseBuffer();
+    CWnd::FromHandle(m_hWnd)->GetWindowText(strText);
     if (!strText.IsEmpty())
         m_strCaption = strText;
     int xEnd = cx - kSkinWinButtonRightGap;

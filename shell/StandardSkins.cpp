@@ -11,6 +11,7 @@ namespace
 // UI thread only: the hook is a thread hook and the skins live on that thread's windows.
 HHOOK g_hStandardSkinHook = nullptr;
 HBRUSH g_hStandardSkinFaceBrush = nullptr;
+COLORREF g_clrStandardSkinFace = 0;
 
 // The system dialogs that keep their own look, by title.
 bool IsSystemDialogTitle(const CString& strTitle)
@@ -24,9 +25,7 @@ bool IsSystemDialogTitle(const CString& strTitle)
 CString WindowTitle(HWND hWnd)
 {
     CString strTitle;
-    const int nLength = ::GetWindowTextLength(hWnd);
-    ::GetWindowText(hWnd, strTitle.GetBuffer(nLength + 1), nLength + 1);
-    strTitle.ReleaseBuffer();
+    CWnd::FromHandle(hWnd)->GetWindowText(strTitle);
     return strTitle;
 }
 
@@ -207,7 +206,16 @@ void RemoveStandardSkins()
 
 HBRUSH GetStandardSkinFaceBrush(COLORREF clrFace)
 {
+    // Made again for another colour: after a skin change dialogs take the new theme's face.
+    if (g_hStandardSkinFaceBrush != nullptr && g_clrStandardSkinFace != clrFace)
+    {
+        ::DeleteObject(g_hStandardSkinFaceBrush);
+        g_hStandardSkinFaceBrush = nullptr;
+    }
     if (g_hStandardSkinFaceBrush == nullptr)
+    {
         g_hStandardSkinFaceBrush = ::CreateSolidBrush(clrFace);
+        g_clrStandardSkinFace = clrFace;
+    }
     return g_hStandardSkinFaceBrush;
 }

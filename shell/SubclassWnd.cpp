@@ -60,6 +60,12 @@ BOOL CSubclassWnd::Attach(HWND hWnd)
 {
     if (hWnd != nullptr)
     {
+        // A link in a chain leaves it before it joins another (or the same one again).
+        if (IsAttached())
+        {
+            RemoveFromChain();
+            m_pfnPrevWndProc = nullptr;
+        }
         m_hWnd = hWnd;
         m_bAttachedOnce = 1;
         AddToChain();

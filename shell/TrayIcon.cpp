@@ -1,5 +1,6 @@
 #include "shell/TrayIcon.h"
 
+#include "core/text/TextRoutines.h"
 #include "platform/win/NotifyIcon.h"
 #include "platform/win/Resource.h"
 
@@ -13,18 +14,10 @@ constexpr UINT kProductNameString = 128;
 void CopyText(char* pszDest, size_t nSize, const CString& strText)
 {
     // Cut at a whole character: a GBK lead byte never ends the copy.
-    size_t n = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(strText.GetString());
-    const size_t nLen = static_cast<size_t>(strText.GetLength());
-    while (n < nLen)
-    {
-        const size_t nChar = (p[n] >= 0x81 && n + 1 < nLen) ? 2 : 1;
-        if (n + nChar + 1 > nSize)
-            break;
-        n += nChar;
-    }
-    std::memcpy(pszDest, p, n);
-    pszDest[n] = '\0';
+    CString strCut = strText.Left(static_cast<int>(nSize) - 1);
+    TrimHalfDbcsChar(strCut);
+    std::memcpy(pszDest, strCut.GetString(), static_cast<size_t>(strCut.GetLength()));
+    pszDest[strCut.GetLength()] = '\0';
 }
 } // namespace trayicon
 

@@ -269,11 +269,14 @@ void CViewCaption::OnSize(UINT nType, int cx, int cy)
     m_inputBox.SetRect(
         CalcInputFrame(cx, cy, pImage ? pImage->GetWidth() : 0, pImage ? pImage->GetHeight() : 0));
     if (IsMainMaximized())
-    {
-        ShowWindowButton("caption_restore", true);
-        ShowWindowButton("caption_max", false);
-    }
+        ShowMaximized(true);
     Invalidate(FALSE);
+}
+
+void CViewCaption::ShowMaximized(bool bMaximized)
+{
+    ShowWindowButton("caption_restore", bMaximized);
+    ShowWindowButton("caption_max", !bMaximized);
 }
 
 void CViewCaption::ShowWindowButton(const char* pszName, bool bShow)
@@ -560,16 +563,14 @@ void CViewCaption::OnMaxButton()
     CountUserAction(viewcaption::kActionMax, 0);
     if (CWnd* pMain = GetMainWindow())
         pMain->PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    ShowWindowButton("caption_restore", true);
-    ShowWindowButton("caption_max", false);
+    ShowMaximized(true);
 }
 
 void CViewCaption::OnRestoreButton()
 {
     if (CWnd* pMain = GetMainWindow())
         pMain->PostMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
-    ShowWindowButton("caption_restore", false);
-    ShowWindowButton("caption_max", true);
+    ShowMaximized(false);
 }
 
 void CViewCaption::OnMinButton()

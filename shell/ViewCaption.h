@@ -38,6 +38,8 @@ public:
     };
 
     CViewCaption();
+    // The restore button while the main window is maximised, else the maximise button.
+    void ShowMaximized(bool bMaximized);
     ~CViewCaption() override;
 
     void OnDraw(CDC* pDC) override;

@@ -322,6 +322,15 @@ TEST_F(CaptionPaneTest, CodeBoxSitsInItsFrameAndDoubleClicksOutsideItToggleTheWi
     EXPECT_FALSE(Caption()->GetWindowUI().FindControl("caption_restore")->IsVisible());
     EXPECT_TRUE(Caption()->GetWindowUI().FindControl("caption_max")->IsVisible());
 
+    // Maximised and restored from outside the caption (keys, the desktop): the buttons follow.
+    m_pFrame->ShowWindow(SW_MAXIMIZE);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return m_pFrame->IsZoomed() != FALSE; }));
+    EXPECT_TRUE(Caption()->GetWindowUI().FindControl("caption_restore")->IsVisible());
+    m_pFrame->ShowWindow(SW_RESTORE);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return !m_pFrame->IsZoomed(); }));
+    EXPECT_FALSE(Caption()->GetWindowUI().FindControl("caption_restore")->IsVisible());
+    EXPECT_TRUE(Caption()->GetWindowUI().FindControl("caption_max")->IsVisible());
+
     // The minimise button, then the system menu's restore.
     ClickControl("caption_min");
     ASSERT_TRUE(pelvar::PumpUntil([&] { return m_pFrame->IsIconic() != FALSE; }));

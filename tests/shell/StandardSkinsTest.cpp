@@ -164,6 +164,42 @@ TEST_F(SubclassChainTest, DetachingTheNewerKeepsTheOlderAndADestroyedLinkLetsGo)
     EXPECT_EQ(GetSubclassWndMap().Head(m_hWnd), &older);
 }
 
+TEST_F(SubclassChainTest, AttachingAnAttachedLinkAgainMovesItWithoutALoop)
+{
+    RecordingLink older("older"), link("link");
+    ASSERT_TRUE(older.Attach(m_hWnd));
+    ASSERT_TRUE(link.Attach(m_hWnd));
+    // Again on the same window: still one link each, the message passes once through both.
+    ASSERT_TRUE(link.Attach(m_hWnd));
+    ::SendMessage(m_hWnd, kProbe, 1, 1);
+    EXPECT_EQ(m_record.log, (std::vector<std::string>{"link", "older", "window 1,1"}));
+    // To another window: the first chain lets it go.
+    HWND hOther = ::CreateWindowEx(0, "SkinChainTestWnd", "", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(hOther, nullptr);
+    ASSERT_TRUE(link.Attach(hOther));
+    m_record.log.clear();
+    ::SendMessage(m_hWnd, kProbe, 2, 2);
+    EXPECT_EQ(m_record.log, (std::vector<std::string>{"older", "window 2,2"}));
+    link.Attach(nullptr);
+    ::DestroyWindow(hOther);
+}
+
+TEST(StandardSkinFaceTest, TheFaceBrushFollowsTheThemeColour)
+{
+    pelvar::EnsureGuiApplication();
+    const auto colourOf = [](HBRUSH hBrush)
+    {
+        LOGBRUSH lb{};
+        ::GetObject(hBrush, sizeof lb, &lb);
+        return lb.lbColor;
+    };
+    EXPECT_EQ(colourOf(GetStandardSkinFaceBrush(RGB(10, 20, 30))), RGB(10, 20, 30));
+    EXPECT_EQ(colourOf(GetStandardSkinFaceBrush(RGB(10, 20, 30))), RGB(10, 20, 30));
+    // After a skin change the new face colour, not the first one.
+    EXPECT_EQ(colourOf(GetStandardSkinFaceBrush(RGB(200, 100, 50))), RGB(200, 100, 50));
+}
+
 TEST_F(SubclassChainTest, DestroyingTheWindowDetachesEveryLinkBeforeItsLastMessage)
 {
     RecordingLink first("first"), second("second"), third("third");
