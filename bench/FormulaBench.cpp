@@ -242,7 +242,7 @@ struct SetFixture
         for (auto& ind : inds)
         {
             ind->SetBars(records.data(), count, 0, end);
-            ind->Calc(from, end);
+            ind->CalcChangedFrom(from, end);
         }
     }
     void Whole(int k)

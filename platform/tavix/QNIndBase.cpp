@@ -888,6 +888,16 @@ bool CQNIndBase::SyncProgram()
 
 void CQNIndBase::Calc(int nBegin, int nEnd)
 {
+    Compute(nBegin, nEnd, 0);
+}
+
+void CQNIndBase::CalcChangedFrom(int nChangedFrom, int nEnd)
+{
+    Compute(nChangedFrom, nEnd, nChangedFrom);
+}
+
+void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
+{
     if (nEnd < nBegin || !SyncProgram())
     {
         if (!m_pProgram)
@@ -939,8 +949,9 @@ void CQNIndBase::Calc(int nBegin, int nEnd)
     in.begin = begin;
     in.end = end;
     in.capacity = m_nCapacity;
-    // nBegin past the first bar with data: the caller says the bars before it did not change
-    eval.Run(in, to, *m_pState, nBegin);
+    // nChangedFrom past the first bar with data: the caller says the bars before it did not
+    // change; 0 lets the engine find the first changed bar itself
+    eval.Run(in, to, *m_pState, nChangedFrom);
     bool full = m_bFullCopy || oldBegin != eval.Begin();
     const tavix::Program& prog = eval.GetProgram();
     for (INT_PTR i = 0; i < m_aExp.GetSize(); ++i)

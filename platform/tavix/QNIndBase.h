@@ -13,9 +13,9 @@
 // set the bars (SetBars or the four members); Calc. Change after a parameter or data change.
 // Calc(begin, end) computes the bars from the first one with data up to end (exclusive); only
 // the bars from the first changed one on are recomputed, to the same bits as a whole
-// computation. A begin past the first bar with data says that no bar before it changed since
-// the last Calc (a new or moved last bar: pass that bar); otherwise the engine compares the
-// fields it reads up to the first bar that differs.
+// computation: the engine compares the fields it reads up to the first bar that differs.
+// CalcChangedFrom(bar, end) does the same for a caller that knows no bar before `bar` changed
+// since the last calculation (a new or moved last bar: pass that bar), without the comparing.
 //
 // Stored forms (docs/formula-language.md): Read/Write (the version 2 record, form 1) and
 // ReadV3/WriteV3 (the version 3 record with its length, so that damaged records are refused).
@@ -118,6 +118,7 @@ public:
     // The parameters, the goods or the bars changed: the next Calc computes everything.
     void Change();
     void Calc(int nBegin, int nEnd);
+    void CalcChangedFrom(int nChangedFrom, int nEnd);
 
     // ---- records ----
     // SetIndID: the id and text the loader hands every indicator it reads (kept, not used
@@ -184,6 +185,7 @@ private:
     bool SyncProgram();
     void CopyOut(CQNExp& line, int reg, int begin, int to, bool full);
     void ClearCalc();
+    void Compute(int nBegin, int nEnd, int nChangedFrom);
 
     std::shared_ptr<const tavix::Program> m_pProgram;
     std::unique_ptr<tavix::IndState> m_pState;

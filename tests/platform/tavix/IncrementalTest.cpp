@@ -178,7 +178,10 @@ void RunHistory(const char* formula, unsigned seed, bool spare, int first)
             inc.Alloc(h.Count());
         // half the time the caller says where the change begins
         bool hint = rng() % 2 == 0;
-        inc.Calc(hint ? std::max(from, first) : 0, n);
+        if (hint)
+            inc.CalcChangedFrom(std::max(from, first), n);
+        else
+            inc.Calc(0, n);
 
         // the same indicator computed anew
         whole.Change();
@@ -231,13 +234,39 @@ TEST(Incremental, OldEditThenLiveUpdatesKeepMovingAveragesExact)
         h.bars.back().close *= 1.001;
         h.Write();
         h.Hand(inc);
-        inc.Calc(2999, 3000);
+        inc.CalcChangedFrom(2999, 3000);
     }
     CQNIndBase whole = MakeIndicator(formula);
     whole.Alloc(h.Count());
     h.Hand(whole);
     whole.Calc(0, 3000);
     ExpectSame(whole, inc, 3000, formula);
+}
+
+// A caller's own begin is no promise that nothing before it changed: an older bar edited in
+// place is still found.
+TEST(Incremental, CalcFromALaterBeginStillFindsAnOlderChange)
+{
+    std::mt19937 rng(7);
+    double price = 30;
+    History h;
+    for (int i = 0; i < 500; ++i)
+        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    h.Write();
+    const char* formula = "A:MA(C,20);E:EMA(C,12);";
+    CQNIndBase inc = MakeIndicator(formula);
+    inc.Alloc(h.Count());
+    h.Hand(inc);
+    inc.Calc(0, 500);
+    h.bars[50].close += 1.25;
+    h.Write();
+    h.Hand(inc);
+    inc.Calc(400, 500);
+    CQNIndBase whole = MakeIndicator(formula);
+    whole.Alloc(h.Count());
+    h.Hand(whole);
+    whole.Calc(0, 500);
+    ExpectSame(whole, inc, 500, formula);
 }
 
 } // namespace incrementaltest
