@@ -210,9 +210,6 @@ TEST_F(ShippedSet, EveryIndicatorComputesOverDaysAndMinutes)
     ASSERT_GT(minutes.Count(), 200);
     for (const std::string& code : AllCodes())
     {
-        if (std::find(indgen::kCodesStillToWrite.begin(), indgen::kCodesStillToWrite.end(), code) !=
-            indgen::kCodesStillToWrite.end())
-            continue;
         ASSERT_GE(m_lib.FindInd(code.c_str()), 0) << code;
         for (const Bars* bars : {&days, &minutes})
         {

@@ -18,10 +18,6 @@ namespace indgen
 
 const char* const kExtraCodes[2] = {"仓位", "大盘均线"};
 
-// Every catalogue code has its source now; a code added to the catalogue goes here until its
-// source is written, so that the build stays green meanwhile.
-const std::vector<std::string> kCodesStillToWrite = {};
-
 namespace
 {
 
@@ -274,8 +270,7 @@ bool BuildSet(std::vector<Source> sources, std::string& bytes, std::string& erro
     for (const auto& entry : catalogue.m_mapCodeCategory)
     {
         const std::string code = entry.first.GetString();
-        if (!codes.count(code) && std::find(kCodesStillToWrite.begin(), kCodesStillToWrite.end(),
-                                            code) == kCodesStillToWrite.end())
+        if (!codes.count(code))
         {
             error = "catalogue code " + IndGenUtf8(code) + " has no source";
             return false;

@@ -31,10 +31,6 @@ struct Source
 // minute average.
 extern const char* const kExtraCodes[2];
 
-// Catalogue codes whose source is not written yet: the check that every catalogue code has a
-// source passes over them. Empty once the set is complete.
-extern const std::vector<std::string> kCodesStillToWrite;
-
 // Parses a source text (UTF-8). On a fault returns false and sets error to "file:line: what".
 bool ParseSource(const std::string& file, const std::string& utf8, Source& out, std::string& error);
 
