@@ -574,6 +574,20 @@ CNewMenu::TextWidths CNewMenu::MeasureTexts() const
     MenuState& s = State();
     if (!s.font.GetSafeHandle())
         return widths;
+    // Every item is measured and drawn with the widths of all: measured once for a set of texts
+    // in one font, not once per item.
+    CString strKey;
+    for (INT_PTR i = 0; i < m_MenuItemList.GetSize(); ++i)
+        if (const CNewMenuItemData* pData = m_MenuItemList[i];
+            pData != nullptr && !(pData->m_nFlags & MF_SEPARATOR))
+            strKey += pData->m_szMenuText + '\n';
+    // The font by what it is, not by its handle: a skin change may give a new font the old
+    // handle's number.
+    LOGFONT lf{};
+    ::GetObject(s.font.GetSafeHandle(), sizeof lf, &lf);
+    if (m_measured.bValid && std::memcmp(&m_measured.font, &lf, sizeof lf) == 0 &&
+        m_measured.strTexts == strKey)
+        return m_measured.widths;
     HDC hDC = ::GetDC(nullptr);
     HGDIOBJ hOldFont = ::SelectObject(hDC, s.font.GetSafeHandle());
     auto measure = [hDC](const CString& strText, UINT nFormat)
@@ -596,6 +610,7 @@ CNewMenu::TextWidths CNewMenu::MeasureTexts() const
     }
     ::SelectObject(hDC, hOldFont);
     ::ReleaseDC(nullptr, hDC);
+    m_measured = {true, lf, strKey, widths};
     return widths;
 }
 

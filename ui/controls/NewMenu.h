@@ -123,6 +123,15 @@ protected:
         int nAccel = 0;
     };
     TextWidths MeasureTexts() const;
+    // The last measure and what it was taken of.
+    struct MeasuredTexts
+    {
+        bool bValid = false;
+        LOGFONT font{};
+        CString strTexts;
+        TextWidths widths;
+    };
+    mutable MeasuredTexts m_measured;
 
     CArray<CNewMenuItemData*> m_MenuItemList;
     CArray<HMENU> m_SubMenus;
