@@ -9,6 +9,7 @@
 #include "platform/win/WinUser.h"
 #include "platform/tavix/QNExp.h"
 #include "platform/wqc/Network.h"
+#include "core/base/AppPath.h"
 #include "platform/wqframe/ResourceManager.h"
 
 #include <algorithm>
@@ -200,6 +201,11 @@ CString ReadThemeToken(const char*& pszCursor)
         ++p;
     pszCursor = p;
     return strToken;
+}
+
+CString GetTemplateThemeFile()
+{
+    return GetSkinPath(CResourceManager::getInstance()->GetTemplateName()) + "theme.ini";
 }
 
 COLORREF ReadThemeColor(const char* pszSection, const char* pszKey, const CString& strFile,

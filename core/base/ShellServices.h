@@ -47,6 +47,9 @@ CString ExtractFolderPath(const CString& strPath);
 // The part after the last backslash or slash; the whole path when it has neither.
 CString ExtractFileName(const CString& strPath);
 
+// "Skin\<current template>\theme.ini": the colours of the skinned standard controls.
+CString GetTemplateThemeFile();
+
 // Cuts the next token off a theme value: the characters up to the first blank, tab or line
 // break (a double-byte character is copied whole), trimmed, and moves the cursor past that one
 // separator (to the end when there is none). Two separators in a row give an empty token.

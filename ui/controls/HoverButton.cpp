@@ -33,8 +33,7 @@ CHoverButton::CHoverButton()
 
     // The caption colours come from the skin when it names them: the built-in checked colour
     // (black) would be unreadable on a skin's dark pressed frame.
-    const CString strTheme =
-        GetSkinPath(CResourceManager::getInstance()->GetTemplateName()) + "theme.ini";
+    const CString strTheme = GetTemplateThemeFile();
     const COLORREF clrUnset = 0xFFFFFFFF;
     const COLORREF clrText = ReadThemeColor("Colours", "ButtonText", strTheme, clrUnset);
     if (clrText != clrUnset)

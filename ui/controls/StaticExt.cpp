@@ -24,8 +24,7 @@ CStaticExt::~CStaticExt() = default;
 
 void CStaticExt::LoadSkin()
 {
-    const CString strTheme =
-        GetSkinPath(CResourceManager::getInstance()->GetTemplateName()) + "theme.ini";
+    const CString strTheme = GetTemplateThemeFile();
     m_clrDisabledText =
         ReadThemeColor("Colours", "ButtonDisableText", strTheme, ::GetSysColor(COLOR_GRAYTEXT));
     m_clrText = ReadThemeColor("Colours", "ButtonText", strTheme, RGB(0, 0, 0));
