@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -142,12 +143,11 @@ bool ReplaceFileContents(const std::string& nativePath, const void* pData, size_
         SetLastErrorFromErrno(err, target);
         return false;
     }
+    // The new content is in place even when the folder entry cannot be forced to the disk:
+    // that is success (a caller must not write it again), with the doubt said on stderr.
     if (mode == WriteMode::Durable && !SyncFolderOf(target))
-    {
-        // The new content is in place; only its survival of a power loss is in doubt.
-        SetLastErrorFromErrno(errno, target);
-        return false;
-    }
+        std::fprintf(stderr, "%s: replaced, but its folder could not be synced: %s\n",
+                     target.c_str(), std::strerror(errno));
     return true;
 }
 
