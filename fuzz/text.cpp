@@ -137,7 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     {
         CString plain;
         if (CSystemInfo::UnprotectPassword(CString(text.c_str()), plain))
-            (void)CSystemInfo::ProtectPassword(plain);
+        {
+            // What opens seals again, and the new seal opens to the same text.
+            CString again;
+            const CString sealed = CSystemInfo::ProtectPassword(plain);
+            if (!plain.IsEmpty() &&
+                (!CSystemInfo::UnprotectPassword(sealed, again) || again != plain))
+                __builtin_trap();
+        }
         break;
     }
     case kRegistry:

@@ -589,20 +589,23 @@ std::map<HWND, HMENU>& SystemMenus()
 
 } // namespace
 
+namespace pelvar::win
+{
+// The window layer's teardown: a destroyed window's copy of the system menu goes with it.
+void ForgetSystemMenu(HWND hWnd)
+{
+    auto& menus = SystemMenus();
+    if (auto it = menus.find(hWnd); it != menus.end())
+    {
+        ::DestroyMenu(it->second);
+        menus.erase(it);
+    }
+}
+} // namespace pelvar::win
+
 HMENU GetSystemMenu(HWND hWnd, BOOL bRevert)
 {
     auto& menus = SystemMenus();
-    // Copies of destroyed windows go here rather than in the window layer's teardown.
-    for (auto it = menus.begin(); it != menus.end();)
-    {
-        if (::IsWindow(it->first))
-            ++it;
-        else
-        {
-            ::DestroyMenu(it->second);
-            it = menus.erase(it);
-        }
-    }
     auto it = menus.find(hWnd);
     if (bRevert)
     {

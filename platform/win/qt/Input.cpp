@@ -543,6 +543,8 @@ void OnWindowDestroyed(HWND h)
                         g_pendingText.end());
     void ReleaseWindowDcs(HWND);
     ReleaseWindowDcs(h);
+    void ForgetSystemMenu(HWND);
+    ForgetSystemMenu(h);
     ForgetUpdateLock(h);
 }
 
