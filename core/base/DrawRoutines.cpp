@@ -6,6 +6,7 @@
 #include "platform/win/WinUser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -98,6 +99,45 @@ void DrawNoDataText(HWND hBlockWnd, CDC* pDC, const RECT& rect)
     pDC->DrawText("- 暂无数据 -", &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     pDC->SetTextColor(clrOld);
     pDC->SetBkMode(nOldMode);
+    if (pOldFont)
+        pDC->SelectObject(pOldFont);
+}
+
+namespace
+{
+CFont* SuspendedMarkFont(BOOL bLarge)
+{
+    static CFont fonts[2];
+    static bool bMade[2] = {false, false};
+    const int n = bLarge ? 1 : 0;
+    if (!bMade[n])
+    {
+        bMade[n] = true;
+        LOGFONT lf{};
+        ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+        lf.lfHeight = bLarge ? 32 : 16;
+        lf.lfWidth = 0;
+        if (!bLarge)
+            lf.lfWeight = 700;
+        std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", bLarge ? "雅黑" : "宋体");
+        fonts[n].CreateFontIndirect(&lf);
+    }
+    return fonts[n].m_hObject ? &fonts[n] : nullptr;
+}
+} // namespace
+
+void DrawSuspendedMark(CDC* pDC, const RECT& rect, UINT nFormat, BOOL bLarge)
+{
+    if (pDC == nullptr)
+        return;
+    CFont* pFont = SuspendedMarkFont(bLarge);
+    CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
+    const COLORREF clrOld = pDC->SetTextColor(GetSkinColor("rise"));
+    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    CRect rc(rect);
+    pDC->DrawText("停牌", &rc, nFormat);
+    pDC->SetBkMode(nOldMode);
+    pDC->SetTextColor(clrOld);
     if (pOldFont)
         pDC->SelectObject(pOldFont);
 }

@@ -55,6 +55,11 @@ void FillPeakGradient(COLORREF clrA, const RECT& rect, COLORREF clrB, CDC* pDC);
 // outer one on the edge, the inner one a pixel inside. Other sides draw nothing.
 void DrawBorderLine(CDC* pDC, const RECT& rect, COLORREF clrInner, COLORREF clrOuter, int nSide);
 
+// "停牌" for a suspended goods, in the skin's "rise" colour with the DrawText flags given, into
+// the rectangle. The large font is "雅黑" of height 32, the small one bold "宋体" of height 16;
+// both are made once per process from the default GUI font.
+void DrawSuspendedMark(CDC* pDC, const RECT& rect, UINT nFormat, BOOL bLarge);
+
 class CImage;
 
 // The colour key of the skinned popups: pixels of this colour are see-through.

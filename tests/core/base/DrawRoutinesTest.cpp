@@ -254,6 +254,31 @@ TEST_F(DrawRoutinesTest, FramedBoxAndNoDataTextUseTheSkin)
 
 } // namespace
 
+// "停牌" in the rise colour, in the flags' place, in a large or a small font made once; the
+// DC's font and colour are as before.
+TEST_F(DrawRoutinesTest, SuspendedMarkDrawsInTheRiseColourAndRestoresTheDc)
+{
+    SelectTextFont();
+    const COLORREF clrBefore = m_dc.GetTextColor();
+    int nHeights[2] = {0, 0};
+    for (BOOL bLarge : {FALSE, TRUE})
+    {
+        Take();
+        DrawSuspendedMark(&m_dc, RECT{0, 0, 200, 60}, DT_RIGHT | DT_VCENTER | DT_SINGLELINE,
+                          bLarge);
+        const std::vector<DrawCall> texts = Take("DrawText");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, "停牌");
+        EXPECT_EQ(texts[0].color, drawtest::kRise);
+        EXPECT_EQ(m_dc.GetCurrentFont()->m_hObject, m_font.m_hObject);
+        EXPECT_EQ(m_dc.GetTextColor(), clrBefore);
+        // Right-aligned: the text ends at the right edge, its height centred.
+        nHeights[bLarge ? 1 : 0] = 60 - 2 * texts[0].points[0].y;
+    }
+    EXPECT_GT(nHeights[1], nHeights[0]);
+    DrawSuspendedMark(nullptr, RECT{0, 0, 10, 10}, 0, FALSE);
+}
+
 // The source part of the image is stretched into the destination; key-coloured pixels leave
 // what was there before.
 TEST_F(DrawRoutinesTest, TransparentImageLeavesOutTheColourKey)
