@@ -275,8 +275,21 @@ bool EditControl::ReplaceSelection(QString s, bool user)
             room = 0;
         if (GbkLength(s) + (Multi() ? s.count('\n') : 0) > room)
         {
-            // Keep what fits, whole characters only.
-            int units = UnitsOfGbkOffset(s, static_cast<int>(room));
+            // Keep what fits, whole characters only; in a multi-line field each line end
+            // takes two bytes and is kept whole or not at all.
+            int units;
+            if (Multi())
+            {
+                QString crlf = s;
+                crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+                int cut = UnitsOfGbkOffset(crlf, static_cast<int>(room));
+                if (cut > 0 && cut < crlf.size() && crlf[cut - 1] == QLatin1Char('\r') &&
+                    crlf[cut] == QLatin1Char('\n'))
+                    --cut;
+                units = cut - static_cast<int>(crlf.left(cut).count(QLatin1Char('\n')));
+            }
+            else
+                units = UnitsOfGbkOffset(s, static_cast<int>(room));
             s.truncate(units);
             Notify(EN_MAXTEXT);
             if (!Alive())

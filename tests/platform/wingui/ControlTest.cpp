@@ -177,6 +177,28 @@ TEST_F(ControlTest, MultilineEditKeepsLinesAsCrLf)
     SendMessage(edit, EM_SETSEL, 3, 4);
     SendMessage(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("Z"));
     EXPECT_EQ(Text(edit), "x\r\nZ");
+
+    // A limit counts each line end as two bytes, also where an insert is cut to fit.
+    struct Case
+    {
+        int limit;
+        const char* inserted;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {8, "ab\r\ncd\r\nef", "ab\r\ncd\r\n"}, // "ab", CR LF, "cd", CR LF: 8 bytes
+        {7, "ab\r\ncd\r\nef", "ab\r\ncd"},
+        {3, "ab\r\ncd", "ab"}, // a line end that does not fit whole is left out
+        {5, "a\r\n股票", "a\r\n股"},
+    };
+    for (const Case& c : cases)
+    {
+        SetWindowText(edit, "");
+        SendMessage(edit, EM_LIMITTEXT, c.limit, 0);
+        SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.inserted));
+        EXPECT_EQ(Text(edit), c.expected) << c.limit << " " << c.inserted;
+        EXPECT_LE(GetWindowTextLength(edit), c.limit) << c.inserted;
+    }
 }
 
 TEST_F(ControlTest, EditLosingFocusTellsItsParent)
