@@ -231,6 +231,8 @@ bool SplitCommandLine(CString& strFileName, const CString& strCommandLine, CStri
         return false;
     const CString path = strCommandLine.Mid(open + 1, close - open - 1);
     const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    if (slash + 1 >= path.GetLength())
+        return false; // a folder names no program to start
     strFileName = path.Mid(slash + 1);
     strFolder = path.Left(slash + 1);
     strArguments = strCommandLine.Mid(close + 1);

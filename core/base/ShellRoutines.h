@@ -41,8 +41,8 @@ void FilterExeShortcuts(CStringArray& arrPaths);
 
 // Splits a command line whose program path stands between the first two double quotes: the
 // file name (after the last separator), its folder (the path without the name) and the text
-// after the closing quote. False, with all outputs empty, when there is no quoted path or it
-// is empty.
+// after the closing quote. False, with all outputs empty, when there is no quoted path, it is
+// empty or it ends in a separator (a folder).
 bool SplitCommandLine(CString& strFileName, const CString& strCommandLine, CString& strFolder,
                       CString& strArguments);
 

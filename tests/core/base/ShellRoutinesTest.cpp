@@ -189,7 +189,8 @@ TEST(ShellRoutines, SplitCommandLine)
     EXPECT_EQ(CString("/opt/broker/"), folder);
     EXPECT_TRUE(args.IsEmpty());
 
-    for (const char* bad : {"C:\\a\\b.exe -x", "\"\" -x", "\"unclosed", ""})
+    for (const char* bad :
+         {"C:\\a\\b.exe -x", "\"\" -x", "\"unclosed", "", "\"/bin/\" -x", "\"C:\\a\\\""})
     {
         name = folder = args = "x";
         EXPECT_FALSE(SplitCommandLine(name, bad, folder, args)) << bad;
