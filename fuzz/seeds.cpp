@@ -620,6 +620,99 @@ void NetSeeds()
              "{\"root\":[{\"data\":[{\"code\":\"600000\",\"begin\":20240101,\"end\":20240110}]}]}");
 }
 
+// The link target's packets: target, tag, flags, body length (u16), body.
+std::string LinkPacket(uint8_t target, uint8_t tag, uint8_t flags, const std::string& body)
+{
+    std::string out{static_cast<char>(target), static_cast<char>(tag), static_cast<char>(flags),
+                    static_cast<char>(body.size() & 0xFF),
+                    static_cast<char>((body.size() >> 8) & 0xFF)};
+    return out + body.substr(0, 0xFFFF);
+}
+
+void LinkSeeds(const Market& market, const QuoteListService& quotes)
+{
+    const DWORD id = FirstOf(market, GoodsClass::AShare)->id;
+    std::vector<uint32_t> ids;
+    for (const MarketGoods& g : market.Goods())
+        if (g.cls == GoodsClass::AShare && ids.size() < 4)
+            ids.push_back(g.id);
+    const uint8_t reply = wqc::kHeadFlagReply;
+    // Requests 1 (value data, tag 2) and 2 (grid, tag 3) answered, one of them twice, in
+    // pieces of one byte and of 64.
+    const std::string answers =
+        LinkPacket(1, 2, reply, quotes.ValueReply({id}, true)) +
+        LinkPacket(2, 3, reply, QuoteListService::PageReply(1, 0, 40, 0, ids)) +
+        LinkPacket(1, 2, reply, quotes.ValueReply({id}, true));
+    Seed("link", "answers-bytewise", std::string("\0", 1) + answers);
+    Seed("link", "answers", std::string("\4") + answers);
+    // A reply for a tag no request has, one whose packet id belongs to another request, a
+    // packet without the reply flag, a keep-alive answer and the session ended by the server.
+    Seed("link", "strays",
+         std::string("\4") + LinkPacket(0, 9, reply, "abcd") + LinkPacket(0, 2, reply, "abcd") +
+             LinkPacket(1, 2, 0, "abcd") + LinkPacket(4, 0, 0, "") +
+             LinkPacket(4, 0, wqc::kHeadFlagKick, std::string("\2", 1)));
+    // Raw bytes: a whole packet, then a head whose check is wrong.
+    wqc::PacketHead head;
+    head.packetId = 21103;
+    head.tag = 1;
+    head.flags = wqc::kHeadFlagReply;
+    head.bodyLength = 2;
+    BYTE raw[wqc::kHeadSize];
+    wqc::EncodeHead(raw, head);
+    std::string packet(reinterpret_cast<const char*>(raw), sizeof raw);
+    packet += "\1\2";
+    std::string damaged = packet;
+    damaged[3] = static_cast<char>(damaged[3] ^ 0x40);
+    Seed("link", "raw", std::string("\x80", 1) + packet + damaged);
+}
+
+// The local target's inputs: a selector byte, an option byte, then the reader's input.
+void PutLocalUint32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void LocalSeeds()
+{
+    // A skin pack: the store, an image it names, an entry that would climb out of the folder.
+    static const unsigned char kPng[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+        0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    const std::pair<std::string, std::string> entries[] = {
+        {"fz\\skin.ini", "[Color]\r\nrise=255 50 50\r\ntext=220 220\r\n[Font]\r\n"
+                         "normaltext=宋体,12,400\r\nsmallint=Arial,11,700,1\r\n[Image]\r\n"
+                         "f10_tabitem=image\\a.png\r\na=..\\..\\fz.skn\r\n"},
+        {"fz\\image\\a.png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng)},
+        {"fz\\..\\..\\out.txt", "x"},
+    };
+    std::string pack;
+    PutLocalUint32(pack, static_cast<uint32_t>(std::size(entries)));
+    for (const auto& [stored, bytes] : entries)
+    {
+        std::string head = stored;
+        head.resize(260, '\0');
+        pack += head;
+        PutLocalUint32(pack, static_cast<uint32_t>(bytes.size()));
+        pack += bytes;
+    }
+    Seed("local", "skin-pack", std::string("\0\0", 2) + pack);
+    Seed("local", "desktop",
+         std::string("\1\0", 2) +
+             "[Desktop Entry]\nType=Application\nName=fz 交易\nExec=\"/bin/true\" --x %U\n"
+             "[Other]\nName=no\n");
+    Seed("local", "command-line", std::string("\1\0", 2) + "\"/usr/bin/fz\" -a \"b c\"");
+    // Paste: GBK into a single-line field with a limit of 8; UTF-16 into a multi-line one.
+    Seed("local", "paste-gbk", std::string("\2\x20", 2) + "600000 涨停\r\n第二行");
+    const std::u16string wide = u"行情\n第二行\r\n";
+    Seed("local", "paste-utf16",
+         std::string("\2\3", 2) +
+             std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
+}
+
 void TextSeeds()
 {
     Seed("text", "conversions",
@@ -669,6 +762,8 @@ int main(int argc, char** argv)
     JsonSeeds();
     FormulaSeeds();
     NetSeeds();
+    LinkSeeds(market, quotes);
+    LocalSeeds();
     TextSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
