@@ -593,16 +593,22 @@ void FormulaSeeds()
     Seed("formula", "condition", std::string("\4\0") + BufferBytes(conditions));
 }
 
-void NetSeeds()
+// A whole packet as a server frames it: a reply of packet 21103 with tag 1.
+std::string FramedReply(const std::string& body)
 {
     wqc::PacketHead head;
     head.packetId = 21103;
     head.tag = 1;
     head.flags = wqc::kHeadFlagReply;
-    head.bodyLength = 4;
+    head.bodyLength = static_cast<DWORD>(body.size());
     BYTE raw[wqc::kHeadSize];
     wqc::EncodeHead(raw, head);
-    const std::string packet = std::string(reinterpret_cast<const char*>(raw), 16) + "\1\2\3\4";
+    return std::string(reinterpret_cast<const char*>(raw), sizeof raw) + body;
+}
+
+void NetSeeds()
+{
+    const std::string packet = FramedReply("\1\2\3\4");
     Seed("net", "heads", std::string("\0\0") + packet + packet);
     // SOCKS5 without user name (kind 2): method chosen, then the connect answer
     Seed("net", "socks5",
@@ -652,15 +658,7 @@ void LinkSeeds(const Market& market, const QuoteListService& quotes)
              LinkPacket(1, 2, 0, "abcd") + LinkPacket(4, 0, 0, "") +
              LinkPacket(4, 0, wqc::kHeadFlagKick, std::string("\2", 1)));
     // Raw bytes: a whole packet, then a head whose check is wrong.
-    wqc::PacketHead head;
-    head.packetId = 21103;
-    head.tag = 1;
-    head.flags = wqc::kHeadFlagReply;
-    head.bodyLength = 2;
-    BYTE raw[wqc::kHeadSize];
-    wqc::EncodeHead(raw, head);
-    std::string packet(reinterpret_cast<const char*>(raw), sizeof raw);
-    packet += "\1\2";
+    const std::string packet = FramedReply("\1\2");
     std::string damaged = packet;
     damaged[3] = static_cast<char>(damaged[3] ^ 0x40);
     Seed("link", "raw", std::string("\x80", 1) + packet + damaged);
