@@ -143,11 +143,23 @@ struct PreparedRow
     std::vector<POINT> at;
 };
 
+// Sets the window's page: 0, black text on white; 1, light grey text on the black of the
+// terminal's dark skins.
+void SetPage(HDC dc, int dark)
+{
+    HBRUSH b = CreateSolidBrush(dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    RECT r{0, 0, 1200, 800};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    SetTextColor(dc, dark ? RGB(220, 220, 220) : RGB(0, 0, 0));
+}
+
 // A row of cell texts by DrawText (one call a cell), beside the same glyphs drawn from their
-// prepared runs in one painter.
+// prepared runs in one painter. Argument: the page (see SetPage).
 void BM_DrawTextCell(benchmark::State& state)
 {
     HDC dc = W().dc;
+    SetPage(dc, static_cast<int>(state.range(0)));
     SetBkMode(dc, TRANSPARENT);
     PreparedRow floor(dc);
     benchref::RunBeside(
@@ -164,7 +176,7 @@ void BM_DrawTextCell(benchmark::State& state)
         kRowCellCount, [&] { floor.Draw(dc); }, kRowCellCount);
     state.SetItemsProcessed(state.iterations() * kRowCellCount);
 }
-BENCHMARK(BM_DrawTextCell)->UseManualTime();
+BENCHMARK(BM_DrawTextCell)->Arg(0)->Arg(1)->UseManualTime();
 
 // The same cells by ExtTextOut, clipped to the cell, and by TextOut.
 void BM_ExtTextOutCell(benchmark::State& state)

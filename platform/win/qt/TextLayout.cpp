@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <string>
@@ -18,10 +19,19 @@
 namespace pelvar::win
 {
 
-namespace
+// File-local helpers; named, not anonymous, so that a unity batch cannot mix them up.
+namespace text_layout
 {
 
-std::atomic<bool> g_textLayoutCacheOn{true};
+// PELVAR_TEXT_LAYOUT_CACHE=0 starts a process with the cache off, to compare what it draws
+// and costs with and without.
+bool TextLayoutCacheWanted()
+{
+    const char* v = std::getenv("PELVAR_TEXT_LAYOUT_CACHE");
+    return !v || std::strcmp(v, "0") != 0;
+}
+
+std::atomic<bool> g_textLayoutCacheOn{TextLayoutCacheWanted()};
 
 // A grid of 60 x 20 cells with a few lists and charts open stays well inside. Long texts
 // (paragraphs of help and news) are laid out each time: they are not what repaints often.
@@ -102,15 +112,16 @@ bool IsGlyphRunChar(char16_t c)
     if (c >= 0xA0 && c <= 0x24F)
         return c != 0xAD; // the soft hyphen shows only at a break
     if (c >= 0x370 && c <= 0x4FF)
-        return true;
-    if (c >= 0x2010 && c <= 0x2027) // dashes, quotes, ellipsis
+        return c < 0x483 || c > 0x489; // not the combining Cyrillic marks
+    if (c >= 0x2010 && c <= 0x2027)    // dashes, quotes, ellipsis
         return true;
     if (c >= 0x2030 && c <= 0x205E)
         return true;
     if (c >= 0x2100 && c <= 0x2BFF) // letter-like forms, arrows, maths, boxes, shapes
         return true;
-    if (c >= 0x2E80 && c <= 0x9FFF) // CJK radicals, punctuation, kana, ideographs
-        return true;
+    // CJK radicals, punctuation, kana and ideographs, but not the combining tone and sound marks
+    if (c >= 0x2E80 && c <= 0x9FFF)
+        return !(c >= 0x302A && c <= 0x302F) && c != 0x3099 && c != 0x309A;
     if (c >= 0xAC00 && c <= 0xD7A3)
         return true;
     if (c >= 0xF900 && c <= 0xFAFF)
@@ -163,7 +174,7 @@ void MakeGlyphs(const FontInfo& f, LaidOutText& t)
     }
 }
 
-} // namespace
+} // namespace text_layout
 
 int MeasureText(const FontInfo& f, const QString& s)
 {
@@ -175,39 +186,40 @@ int MeasureText(const FontInfo& f, const QString& s)
 
 LaidOutText* LayoutGbk(const FontInfo& f, std::string_view gbk)
 {
-    if (!g_textLayoutCacheOn.load(std::memory_order_relaxed) || gbk.size() > kTextLayoutMaxBytes)
+    if (!text_layout::g_textLayoutCacheOn.load(std::memory_order_relaxed) ||
+        gbk.size() > text_layout::kTextLayoutMaxBytes)
         return nullptr;
-    TextLayoutCache& cache = ThreadCache();
-    const TextKeyView key{f.serial, 'G', gbk};
+    text_layout::TextLayoutCache& cache = text_layout::ThreadCache();
+    const text_layout::TextKeyView key{f.serial, 'G', gbk};
     if (LaidOutText* t = cache.Find(key))
         return t;
     LaidOutText& t = cache.Add(key);
     t.text = FromGbk(gbk.data(), static_cast<int>(gbk.size()));
-    Fill(f, t);
+    text_layout::Fill(f, t);
     return &t;
 }
 
 LaidOutText* LayoutText(const FontInfo& f, const QString& text)
 {
-    if (!g_textLayoutCacheOn.load(std::memory_order_relaxed) ||
-        static_cast<size_t>(text.size()) * 2 > kTextLayoutMaxBytes)
+    if (!text_layout::g_textLayoutCacheOn.load(std::memory_order_relaxed) ||
+        static_cast<size_t>(text.size()) * 2 > text_layout::kTextLayoutMaxBytes)
         return nullptr;
-    TextLayoutCache& cache = ThreadCache();
-    const TextKeyView key{f.serial, 'U',
-                          std::string_view(reinterpret_cast<const char*>(text.utf16()),
-                                           static_cast<size_t>(text.size()) * 2)};
+    text_layout::TextLayoutCache& cache = text_layout::ThreadCache();
+    const text_layout::TextKeyView key{f.serial, 'U',
+                                       std::string_view(reinterpret_cast<const char*>(text.utf16()),
+                                                        static_cast<size_t>(text.size()) * 2)};
     if (LaidOutText* t = cache.Find(key))
         return t;
     LaidOutText& t = cache.Add(key);
     t.text = text;
-    Fill(f, t);
+    text_layout::Fill(f, t);
     return &t;
 }
 
 void DrawLaidOut(QPainter& p, const FontInfo& f, LaidOutText& t, QPoint origin)
 {
     if (!t.glyphsMade)
-        MakeGlyphs(f, t);
+        text_layout::MakeGlyphs(f, t);
     if (!t.glyphDrawn)
     {
         p.setFont(f.font);
@@ -227,7 +239,7 @@ namespace pelvar
 
 void SetTextLayoutCache(bool on)
 {
-    g_textLayoutCacheOn.store(on);
+    text_layout::g_textLayoutCacheOn.store(on);
 }
 
 struct PreparedText::Impl
@@ -243,9 +255,9 @@ PreparedText::PreparedText(HDC hdc, const char* text, int len) : m(std::make_uni
         return;
     m->font = std::make_shared<FontInfo>(DcFont(dc));
     m->text.text = FromGbk(text, len);
-    Fill(*m->font, m->text);
+    text_layout::Fill(*m->font, m->text);
     m->text.glyphDrawn = true;
-    MakeGlyphs(*m->font, m->text);
+    text_layout::MakeGlyphs(*m->font, m->text);
 }
 
 PreparedText::~PreparedText() = default;
