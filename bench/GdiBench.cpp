@@ -1,12 +1,19 @@
 // Drawing speed of the GDI layer on a window's backing image: what a quote grid or a chart
-// does on every repaint (fills, one-pixel lines, polylines, text).
+// does on every repaint (fills, one-pixel lines, polylines, text). Text is timed beside its
+// floor, the toolkit drawing the same glyphs laid out beforehand.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "bench/Reference.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GuiApplication.h"
+#include "platform/win/GuiTesting.h"
 #include "platform/win/WinUser.h"
 
 namespace
@@ -84,25 +91,366 @@ void BM_Polyline240(benchmark::State& state)
 }
 BENCHMARK(BM_Polyline240);
 
-// One grid cell's text.
+// Short cell texts as a quote list shows them: prices, percentages, codes, volumes, Chinese
+// names, each with the alignment of its column.
+struct CellText
+{
+    const char* text;
+    UINT format;
+};
+
+const CellText kRowCells[] = {
+    {"12", DT_RIGHT},      {"600036", DT_LEFT},  {"招商银行", DT_LEFT}, {"35.62", DT_RIGHT},
+    {"+1.23%", DT_RIGHT},  {"+0.43", DT_RIGHT},  {"35.61", DT_RIGHT},   {"35.62", DT_RIGHT},
+    {"1234567", DT_RIGHT}, {"2680", DT_RIGHT},   {"0.12%", DT_RIGHT},   {"0.85%", DT_RIGHT},
+    {"35.20", DT_RIGHT},   {"35.88", DT_RIGHT},  {"35.01", DT_RIGHT},   {"35.19", DT_RIGHT},
+    {"6.21", DT_RIGHT},    {"12.3亿", DT_RIGHT}, {"0.98", DT_CENTER},   {"银行", DT_CENTER},
+};
+constexpr int kRowCellCount = static_cast<int>(std::size(kRowCells));
+constexpr int kCellWidth = 64;
+constexpr int kCellHeight = 20;
+
+// The prepared glyphs of a row's cells and where DrawText puts them: the floor.
+struct PreparedRow
+{
+    explicit PreparedRow(HDC dc)
+    {
+        TEXTMETRIC tm;
+        GetTextMetrics(dc, &tm);
+        for (int i = 0; i < kRowCellCount; ++i)
+        {
+            texts.push_back(std::make_unique<pelvar::PreparedText>(dc, kRowCells[i].text));
+            const int w = texts.back()->Width();
+            int x = i * kCellWidth;
+            if (kRowCells[i].format & DT_RIGHT)
+                x += kCellWidth - w;
+            else if (kRowCells[i].format & DT_CENTER)
+                x += (kCellWidth - w) / 2;
+            ptrs.push_back(texts.back().get());
+            at.push_back(POINT{x, (kCellHeight - tm.tmHeight) / 2});
+        }
+    }
+    void Draw(HDC dc, int dy = 0)
+    {
+        for (POINT& p : at)
+            p.y += dy;
+        pelvar::DrawPreparedTexts(dc, ptrs.data(), at.data(), static_cast<int>(ptrs.size()));
+        for (POINT& p : at)
+            p.y -= dy;
+    }
+    std::vector<std::unique_ptr<pelvar::PreparedText>> texts;
+    std::vector<const pelvar::PreparedText*> ptrs;
+    std::vector<POINT> at;
+};
+
+// Sets the window's page: 0, black text on white; 1, light grey text on the black of the
+// terminal's dark skins.
+void SetPage(HDC dc, int dark)
+{
+    HBRUSH b = CreateSolidBrush(dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    RECT r{0, 0, 1200, 800};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    SetTextColor(dc, dark ? RGB(220, 220, 220) : RGB(0, 0, 0));
+}
+
+// A row of cell texts by DrawText (one call a cell), beside the same glyphs drawn from their
+// prepared runs in one painter. Argument: the page (see SetPage).
 void BM_DrawTextCell(benchmark::State& state)
 {
-    SetBkMode(W().dc, TRANSPARENT);
-    for (auto _ : state)
-    {
-        RECT r{10, 10, 90, 28};
-        DrawText(W().dc, "浦发银行", -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-    }
+    HDC dc = W().dc;
+    SetPage(dc, static_cast<int>(state.range(0)));
+    SetBkMode(dc, TRANSPARENT);
+    PreparedRow floor(dc);
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            for (int i = 0; i < kRowCellCount; ++i)
+            {
+                RECT r{i * kCellWidth, 0, (i + 1) * kCellWidth, kCellHeight};
+                DrawText(dc, kRowCells[i].text, -1, &r,
+                         kRowCells[i].format | DT_VCENTER | DT_SINGLELINE);
+            }
+        },
+        kRowCellCount, [&] { floor.Draw(dc); }, kRowCellCount);
+    state.SetItemsProcessed(state.iterations() * kRowCellCount);
 }
-BENCHMARK(BM_DrawTextCell);
+BENCHMARK(BM_DrawTextCell)->Arg(0)->Arg(1)->UseManualTime();
 
+// The same cells by ExtTextOut, clipped to the cell, and by TextOut.
+void BM_ExtTextOutCell(benchmark::State& state)
+{
+    HDC dc = W().dc;
+    SetBkMode(dc, TRANSPARENT);
+    PreparedRow floor(dc);
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            for (int i = 0; i < kRowCellCount; ++i)
+            {
+                RECT r{i * kCellWidth, 0, (i + 1) * kCellWidth, kCellHeight};
+                ExtTextOut(dc, floor.at[i].x, floor.at[i].y, ETO_CLIPPED, &r, kRowCells[i].text,
+                           static_cast<UINT>(std::strlen(kRowCells[i].text)), nullptr);
+            }
+        },
+        kRowCellCount, [&] { floor.Draw(dc); }, kRowCellCount);
+    state.SetItemsProcessed(state.iterations() * kRowCellCount);
+}
+BENCHMARK(BM_ExtTextOutCell)->UseManualTime();
+
+void BM_TextOutCell(benchmark::State& state)
+{
+    HDC dc = W().dc;
+    SetBkMode(dc, TRANSPARENT);
+    PreparedRow floor(dc);
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            for (int i = 0; i < kRowCellCount; ++i)
+                TextOut(dc, floor.at[i].x, floor.at[i].y, kRowCells[i].text,
+                        static_cast<int>(std::strlen(kRowCells[i].text)));
+        },
+        kRowCellCount, [&] { floor.Draw(dc); }, kRowCellCount);
+    state.SetItemsProcessed(state.iterations() * kRowCellCount);
+}
+BENCHMARK(BM_TextOutCell)->UseManualTime();
+
+// What a grid keeps of its texts' sizes when it measures them itself.
+struct MetricsMemo
+{
+    explicit MetricsMemo(HDC dc)
+    {
+        for (const CellText& c : kRowCells)
+        {
+            SIZE sz{};
+            GetTextExtentPoint32(dc, c.text, static_cast<int>(std::strlen(c.text)), &sz);
+            sizes.emplace(c.text, sz);
+        }
+    }
+    long Sum() const
+    {
+        long sum = 0;
+        for (const CellText& c : kRowCells)
+            sum += sizes.find(std::string(c.text))->second.cx;
+        return sum;
+    }
+    std::unordered_map<std::string, SIZE> sizes;
+};
+
+// The row's texts measured, beside a look-up of their sizes in a hash map.
 void BM_TextExtent(benchmark::State& state)
 {
-    SIZE sz;
-    for (auto _ : state)
-        GetTextExtentPoint32(W().dc, "10.25", 5, &sz);
+    HDC dc = W().dc;
+    MetricsMemo memo(dc);
+    long sink = 0;
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            for (const CellText& c : kRowCells)
+            {
+                SIZE sz;
+                GetTextExtentPoint32(dc, c.text, static_cast<int>(std::strlen(c.text)), &sz);
+                sink += sz.cx;
+            }
+        },
+        kRowCellCount, [&] { sink += memo.Sum(); }, kRowCellCount);
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * kRowCellCount);
 }
-BENCHMARK(BM_TextExtent);
+BENCHMARK(BM_TextExtent)->UseManualTime();
+
+// The same measured by DrawText with DT_CALCRECT.
+void BM_DrawTextCalcRect(benchmark::State& state)
+{
+    HDC dc = W().dc;
+    MetricsMemo memo(dc);
+    long sink = 0;
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            for (const CellText& c : kRowCells)
+            {
+                RECT r{0, 0, 0, 0};
+                DrawText(dc, c.text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+                sink += r.right;
+            }
+        },
+        kRowCellCount, [&] { sink += memo.Sum(); }, kRowCellCount);
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * kRowCellCount);
+}
+BENCHMARK(BM_DrawTextCalcRect)->UseManualTime();
+
+// A full quote list: 60 rows of 20 cells painted into a memory DC as a grid owner does it (the
+// background, every other row and the selected row filled, grid lines, one DrawText a cell in
+// the colour of its rise or fall, names and industries clipped with an ellipsis). Argument 1:
+// one cell in ten shows a value it never showed before on each repaint, as after a quote push.
+// Beside the same fills and lines with the texts drawn from prepared glyphs.
+class QuoteGrid
+{
+public:
+    static constexpr int kRows = 60;
+
+    explicit QuoteGrid(HDC screen)
+    {
+        m_dc = CreateCompatibleDC(screen);
+        m_bitmap = CreateCompatibleBitmap(screen, kRowCellCount * kCellWidth, kRows * kCellHeight);
+        m_oldBitmap = SelectObject(m_dc, m_bitmap);
+        m_font = static_cast<HFONT>(SelectObject(m_dc, W().font));
+        m_back = CreateSolidBrush(RGB(0, 0, 0));
+        m_alt = CreateSolidBrush(RGB(16, 16, 24));
+        m_sel = CreateSolidBrush(RGB(40, 40, 80));
+        m_line = CreatePen(PS_SOLID, 1, RGB(60, 0, 0));
+        SetBkMode(m_dc, TRANSPARENT);
+        static const char* const names[] = {"浦发银行",       "平安银行", "万科Ａ",
+                                            "中国石油天然气", "招商银行", "贵州茅台",
+                                            "上海国际机场",   "中信证券"};
+        static const char* const industries[] = {"银行", "房地产开发", "白酒", "石油开采",
+                                                 "证券", "机场服务业", "电力", "钢铁"};
+        char buf[32];
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kRowCellCount; ++c)
+            {
+                std::string t;
+                const int v = (r * 37 + c * 11) % 997;
+                switch (c)
+                {
+                case 0:
+                    t = std::to_string(r + 1);
+                    break;
+                case 1:
+                    std::snprintf(buf, sizeof buf, "%06d", 600000 + r * 7);
+                    t = buf;
+                    break;
+                case 2:
+                    t = names[r % std::size(names)];
+                    break;
+                case 4:
+                case 10:
+                case 11:
+                    std::snprintf(buf, sizeof buf, "%+.2f%%", (v - 500) / 100.0);
+                    t = buf;
+                    break;
+                case 8:
+                case 9:
+                    t = std::to_string(v * 104729L + r);
+                    break;
+                case 17:
+                    std::snprintf(buf, sizeof buf, "%.1f亿", v / 10.0);
+                    t = buf;
+                    break;
+                case 19:
+                    t = industries[(r / 3) % std::size(industries)];
+                    break;
+                default:
+                    std::snprintf(buf, sizeof buf, "%.2f", 5 + v / 10.0);
+                    t = buf;
+                }
+                m_texts.push_back(t);
+                m_colours.push_back(v % 3 == 0   ? RGB(255, 60, 60)
+                                    : v % 3 == 1 ? RGB(0, 230, 0)
+                                                 : RGB(220, 220, 220));
+            }
+    }
+
+    ~QuoteGrid()
+    {
+        SelectObject(m_dc, m_oldBitmap);
+        SelectObject(m_dc, m_font);
+        DeleteObject(m_bitmap);
+        DeleteObject(m_back);
+        DeleteObject(m_alt);
+        DeleteObject(m_sel);
+        DeleteObject(m_line);
+        DeleteDC(m_dc);
+    }
+
+    HDC Dc() const { return m_dc; }
+
+    void Frame()
+    {
+        RECT all{0, 0, kRowCellCount * kCellWidth, kRows * kCellHeight};
+        FillRect(m_dc, &all, m_back);
+        for (int r = 0; r < kRows; r += 2)
+        {
+            RECT row{0, r * kCellHeight, all.right, (r + 1) * kCellHeight};
+            FillRect(m_dc, &row, m_alt);
+        }
+        RECT sel{0, 7 * kCellHeight, all.right, 8 * kCellHeight};
+        FillRect(m_dc, &sel, m_sel);
+        HGDIOBJ oldPen = SelectObject(m_dc, m_line);
+        for (int r = 1; r <= kRows; ++r)
+        {
+            MoveToEx(m_dc, 0, r * kCellHeight - 1, nullptr);
+            LineTo(m_dc, all.right, r * kCellHeight - 1);
+        }
+        for (int c = 1; c <= kRowCellCount; ++c)
+        {
+            MoveToEx(m_dc, c * kCellWidth - 1, 0, nullptr);
+            LineTo(m_dc, c * kCellWidth - 1, all.bottom);
+        }
+        SelectObject(m_dc, oldPen);
+    }
+
+    void Paint(bool changing)
+    {
+        ++m_repaint;
+        Frame();
+        char buf[32];
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kRowCellCount; ++c)
+            {
+                const int i = r * kRowCellCount + c;
+                const char* text = m_texts[i].c_str();
+                if (changing && c >= 3 && (i + m_repaint) % 10 == 0)
+                {
+                    std::snprintf(buf, sizeof buf, "%.2f", (m_repaint * 1200.0 + i) / 100.0);
+                    text = buf;
+                }
+                SetTextColor(m_dc, m_colours[i]);
+                RECT cell{c * kCellWidth + 2, r * kCellHeight, (c + 1) * kCellWidth - 3,
+                          (r + 1) * kCellHeight - 1};
+                UINT fmt = kRowCells[c].format | DT_VCENTER | DT_SINGLELINE;
+                if (c == 2 || c == 19 || c == 8)
+                    fmt |= DT_END_ELLIPSIS;
+                DrawText(m_dc, text, -1, &cell, fmt);
+            }
+    }
+
+    void PaintFloor(std::vector<std::unique_ptr<PreparedRow>>& rows)
+    {
+        Frame();
+        for (int r = 0; r < kRows; ++r)
+            rows[r % rows.size()]->Draw(m_dc, r * kCellHeight);
+    }
+
+private:
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_oldBitmap;
+    HFONT m_font;
+    HBRUSH m_back, m_alt, m_sel;
+    HPEN m_line;
+    std::vector<std::string> m_texts;
+    std::vector<COLORREF> m_colours;
+    long m_repaint = 0;
+};
+
+void BM_QuoteGrid60x20(benchmark::State& state)
+{
+    QuoteGrid grid(W().dc);
+    std::vector<std::unique_ptr<PreparedRow>> floorRows;
+    floorRows.push_back(std::make_unique<PreparedRow>(grid.Dc()));
+    const bool changing = state.range(0) != 0;
+    benchref::RunBeside(
+        state, [&] { grid.Paint(changing); }, 1, [&] { grid.PaintFloor(floorRows); }, 1);
+}
+BENCHMARK(BM_QuoteGrid60x20)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // What tests (and tools) use to drive the GUI without a person: answers for modal dialogs and
 // message boxes, synthesized input that travels Qt's own event delivery, and pixel access.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,5 +104,31 @@ void StartDrawRecording(HWND hwnd);
 // Returns what was recorded so far and clears it; recording goes on.
 std::vector<DrawCall> TakeDrawRecording(HWND hwnd);
 void StopDrawRecording(HWND hwnd);
+
+// GDI text and its floor, for benchmarks and tests. The layout cache of GDI text is on by
+// default; off, every call lays its text out again as the toolkit's plain text drawing does
+// (what the cache must match pixel for pixel).
+void SetTextLayoutCache(bool on);
+
+// A text laid out once in a DC's current font and drawn from the toolkit's prepared glyphs,
+// with none of GDI's per-call work: what text drawing can at best cost.
+class PreparedText
+{
+public:
+    PreparedText(HDC hdc, const char* text, int len = -1);
+    ~PreparedText();
+    PreparedText(const PreparedText&) = delete;
+    PreparedText& operator=(const PreparedText&) = delete;
+    int Width() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+    friend void DrawPreparedTexts(HDC, const PreparedText* const*, const POINT*, int);
+};
+
+// Draws n prepared texts, each with its top-left corner at its point (logical coordinates), in
+// the DC's text colour, all in one painter on the DC's target.
+void DrawPreparedTexts(HDC hdc, const PreparedText* const* texts, const POINT* at, int n);
 
 } // namespace pelvar

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -90,7 +91,9 @@ const FaceModel& ModelFor(const QString& face)
 std::shared_ptr<FontInfo> MakeFontInfo(const LOGFONT& lf)
 {
     pelvar::EnsureGuiApplication();
+    static std::atomic<uint64_t> serials{0};
     auto info = std::make_shared<FontInfo>();
+    info->serial = ++serials;
     info->lf = lf;
     char face[LF_FACESIZE + 1];
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -26,6 +27,10 @@ uintptr_t g_nextObject = 0x300000;
 uintptr_t g_nextDc = 0x500000;
 HGDIOBJ g_stock[20] = {};
 std::map<HWND, std::vector<pelvar::DrawCall>> g_recordings;
+// Objects deleted so far: what DCs check their remembered font against.
+std::atomic<uint64_t> g_objectDeletions{0};
+// DCs freed so far: what the DC look-up checks its memo against.
+std::atomic<uint64_t> g_dcFrees{0};
 
 HGDIOBJ MakeStockBrush(COLORREF c, UINT style = BS_SOLID)
 {
@@ -125,9 +130,22 @@ DcRec* Dc(HDC h)
 {
     if (!h)
         return nullptr;
+    // The DC last found on this thread, while no DC has been freed since: drawing makes many
+    // calls in a row on one DC. Handles are never given out twice.
+    thread_local HDC memoHandle = nullptr;
+    thread_local DcRec* memo = nullptr;
+    thread_local uint64_t memoFrees = 0;
+    const uint64_t frees = g_dcFrees.load(std::memory_order_acquire);
+    if (h == memoHandle && frees == memoFrees)
+        return memo;
     std::lock_guard<std::recursive_mutex> lock(g_gdiLock);
     auto it = g_dcs.find(h);
-    return it == g_dcs.end() ? nullptr : it->second.get();
+    if (it == g_dcs.end())
+        return nullptr;
+    memoHandle = h;
+    memo = it->second.get();
+    memoFrees = frees;
+    return memo;
 }
 
 HDC NewDc(DcKind kind, HWND hwnd)
@@ -178,6 +196,7 @@ void FreeDc(HDC h)
     if (dc->defaultBitmap)
         g_objects.erase(dc->defaultBitmap);
     g_dcs.erase(it);
+    g_dcFrees.fetch_add(1, std::memory_order_release);
 }
 
 void ReleaseWindowDcs(HWND hwnd)
@@ -402,12 +421,20 @@ QBrush MakeQBrush(DcRec* dc, HGDIOBJ brush, bool* isNull)
 
 const FontInfo& DcFont(DcRec* dc)
 {
+    // Remembered per DC while the same handle stays selected and no object has been deleted:
+    // text calls come many to one selection.
+    const uint64_t deletions = g_objectDeletions.load(std::memory_order_acquire);
+    if (dc->fontMemo && dc->fontMemoHandle == dc->st.font && dc->fontMemoDeletions == deletions)
+        return *dc->fontMemo;
     GdiObject* f = ObjOf(dc->st.font, GdiType::Font);
     if (!f || !f->fontInfo)
     {
         EnsureStock();
         f = ObjOf(g_stock[SYSTEM_FONT], GdiType::Font);
     }
+    dc->fontMemo = f->fontInfo.get();
+    dc->fontMemoHandle = dc->st.font;
+    dc->fontMemoDeletions = deletions;
     return *f->fontInfo;
 }
 
@@ -712,6 +739,7 @@ BOOL DeleteObject(HGDIOBJ ho)
             return FALSE;
     }
     g_objects.erase(it);
+    g_objectDeletions.fetch_add(1, std::memory_order_release);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ enum class GdiType
 // come from the installed face it maps to.
 struct FontInfo
 {
+    // Unique to this font for the life of the process: what the text layout cache keys on.
+    uint64_t serial = 0;
     LOGFONT lf{};
     QFont font;
     int em = 12;
@@ -111,6 +114,10 @@ struct DcRec
     DcState st;
     std::vector<DcState> saved;
     std::vector<pelvar::DrawCall>* recording = nullptr;
+    // The selected font's information as last looked up (see DcFont).
+    const FontInfo* fontMemo = nullptr;
+    HGDIOBJ fontMemoHandle = nullptr;
+    uint64_t fontMemoDeletions = 0;
 };
 
 // ---- tables ----

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/win/qt/GdiCore.h"
+#include "platform/win/qt/TextLayout.h"
 #include "platform/win/qt/WinCore.h"
 
 namespace pelvar::win
@@ -15,12 +16,28 @@ namespace pelvar::win
 namespace
 {
 
+// The width of a text that is drawn or asked for: laid out once and kept.
 int Advance(const FontInfo& f, const QString& s)
 {
-    if (s.isEmpty())
-        return 0;
-    QFontMetrics fm(f.font);
-    return fm.horizontalAdvance(s);
+    if (LaidOutText* t = LayoutText(f, s))
+        return t->width;
+    return MeasureText(f, s);
+}
+
+// Draws a text with its baseline's left end at origin, in the painter's pen; layout, when it is
+// kept, is the text's own (still valid: no look-up since).
+void PaintText(QPainter& p, const FontInfo& f, QPoint origin, const QString& s,
+               LaidOutText* layout = nullptr)
+{
+    if (!layout)
+        layout = LayoutText(f, s);
+    if (layout)
+    {
+        DrawLaidOut(p, f, *layout, origin);
+        return;
+    }
+    p.setFont(f.font);
+    p.drawText(origin, s);
 }
 
 struct Line
@@ -71,7 +88,7 @@ void WrapParagraph(const FontInfo& f, const QString& para, int maxWidth, std::ve
         }
         QString candidate = cur + t;
         // A line of nothing but its leading blanks is not broken off on its own.
-        if (!cur.trimmed().isEmpty() && !space && Advance(f, candidate) > maxWidth)
+        if (!cur.trimmed().isEmpty() && !space && MeasureText(f, candidate) > maxWidth)
         {
             QString line = cur;
             while (line.endsWith(QLatin1Char(' ')))
@@ -91,9 +108,10 @@ void WrapParagraph(const FontInfo& f, const QString& para, int maxWidth, std::ve
     out.push_back({cur, Advance(f, cur), consumed});
 }
 
+// The candidates are measured, not kept.
 QString EndEllipsis(const FontInfo& f, const QString& s, int maxWidth)
 {
-    if (Advance(f, s) <= maxWidth)
+    if (MeasureText(f, s) <= maxWidth)
         return s;
     const QString dots = QStringLiteral("...");
     int n = static_cast<int>(s.size());
@@ -103,10 +121,24 @@ QString EndEllipsis(const FontInfo& f, const QString& s, int maxWidth)
         if (n > 0 && s[n].isLowSurrogate())
             --n;
         QString t = s.left(n) + dots;
-        if (Advance(f, t) <= maxWidth)
+        if (MeasureText(f, t) <= maxWidth)
             return t;
     }
     return dots;
+}
+
+// The end ellipsis of a line, kept with the line's layout for the width it was fitted to.
+QString FitEllipsis(const FontInfo& f, const QString& s, int maxWidth)
+{
+    LaidOutText* t = LayoutText(f, s);
+    if (!t)
+        return EndEllipsis(f, s, maxWidth);
+    if (t->ellipsisFor != maxWidth)
+    {
+        t->ellipsized = EndEllipsis(f, s, maxWidth);
+        t->ellipsisFor = maxWidth;
+    }
+    return t->ellipsized;
 }
 
 QString StripPrefix(const QString& s, UINT fmt)
@@ -136,7 +168,7 @@ QString ExpandTabs(const FontInfo& f, const QString& s, int tabWidth)
     if (!s.contains(QLatin1Char('\t')))
         return s;
     QString out;
-    int space = std::max(1, Advance(f, QStringLiteral(" ")));
+    int space = std::max(1, MeasureText(f, QStringLiteral(" ")));
     for (QChar c : s)
     {
         if (c != QLatin1Char('\t'))
@@ -144,7 +176,7 @@ QString ExpandTabs(const FontInfo& f, const QString& s, int tabWidth)
             out += c;
             continue;
         }
-        int w = Advance(f, out);
+        int w = MeasureText(f, out);
         int next = (w / tabWidth + 1) * tabWidth;
         int n = std::max(1, (next - w + space / 2) / space);
         out += QString(n, QLatin1Char(' '));
@@ -153,7 +185,7 @@ QString ExpandTabs(const FontInfo& f, const QString& s, int tabWidth)
 }
 
 void DrawLine(DcRec* dc, DcPainter& dp, const FontInfo& f, int x, int top, const QString& s,
-              int width)
+              int width, LaidOutText* layout)
 {
     QPainter& p = dp.p();
     if (dc->st.bkMode == OPAQUE && width > 0)
@@ -162,9 +194,8 @@ void DrawLine(DcRec* dc, DcPainter& dp, const FontInfo& f, int x, int top, const
         p.fillRect(QRect(x, top, width, f.height), ToQColor(dc->st.bkColor));
     }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setFont(f.font);
     p.setPen(ToQColor(dc->st.textColor));
-    p.drawText(QPoint(x, top + f.ascent), s);
+    PaintText(p, f, QPoint(x, top + f.ascent), s, layout);
 }
 
 } // namespace
@@ -179,9 +210,14 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCTSTR lpString, int c, LPSIZE psizl)
     if (!dc || !psizl || c < 0)
         return FALSE;
     const FontInfo& f = DcFont(dc);
+    psizl->cy = f.height;
+    if (LaidOutText* t = LayoutGbk(f, std::string_view(lpString ? lpString : "", lpString ? c : 0)))
+    {
+        psizl->cx = t->width + dc->st.charExtra * static_cast<int>(t->text.size());
+        return TRUE;
+    }
     QString s = FromGbk(lpString ? lpString : "", lpString ? c : 0);
     psizl->cx = Advance(f, s) + dc->st.charExtra * static_cast<int>(s.size());
-    psizl->cy = f.height;
     return TRUE;
 }
 
@@ -273,8 +309,12 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCTSTR
     if (!dc)
         return FALSE;
     const FontInfo& f = DcFont(dc);
-    QString s = FromGbk(lpString ? lpString : "", lpString ? static_cast<int>(c) : 0);
-    int width = Advance(f, s);
+    // Still valid when drawn: no other text is looked up before.
+    LaidOutText* layout = LayoutGbk(
+        f, std::string_view(lpString ? lpString : "", lpString ? static_cast<size_t>(c) : 0));
+    QString s = layout ? layout->text
+                       : FromGbk(lpString ? lpString : "", lpString ? static_cast<int>(c) : 0);
+    int width = layout ? layout->width : Advance(f, s);
     if (lpDx && lpString)
     {
         width = 0;
@@ -363,9 +403,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCTSTR
             p.fillRect(extent, ToQColor(dc->st.bkColor));
         }
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setFont(f.font);
         p.setPen(ToQColor(dc->st.textColor));
-        p.drawText(QPoint(left, top + f.ascent), s);
+        PaintText(p, f, QPoint(left, top + f.ascent), s, layout);
         return TRUE;
     }
     // Character positions given by the caller, one advance per byte.
@@ -407,12 +446,35 @@ int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
     if (!dc || !lprc || !lpchText)
         return 0;
     const FontInfo& f = DcFont(dc);
-    QString s = StripPrefix(FromGbk(lpchText, cchText), format);
-    int tabChars = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
-    if (lpdtp && lpdtp->iTabLength > 0)
-        tabChars = lpdtp->iTabLength;
-    if (format & DT_EXPANDTABS)
-        s = ExpandTabs(f, s, std::max(1, tabChars) * f.aveCharWidth);
+    const size_t nBytes = cchText < 0 ? std::strlen(lpchText) : static_cast<size_t>(cchText);
+    // A text without prefix marks, tabs and line breaks is one line as it stands: its layout,
+    // kept, gives the line and its width, and draws it unless something is looked up before.
+    LaidOutText* whole = LayoutGbk(f, std::string_view(lpchText, nBytes));
+    if (whole && !whole->plain)
+        whole = nullptr;
+    // One line measured: nothing to lay out.
+    if (whole && (format & DT_CALCRECT) &&
+        (format & (DT_SINGLELINE | DT_WORDBREAK)) != DT_WORDBREAK)
+    {
+        lprc->right =
+            lprc->left + whole->width + (lpdtp ? lpdtp->iLeftMargin + lpdtp->iRightMargin : 0);
+        lprc->bottom = lprc->top + f.height;
+        if (lpdtp)
+            lpdtp->uiLengthDrawn = static_cast<UINT>(whole->text.size());
+        return f.height;
+    }
+    QString s;
+    if (whole)
+        s = whole->text;
+    else
+    {
+        s = StripPrefix(FromGbk(lpchText, static_cast<int>(nBytes)), format);
+        int tabChars = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
+        if (lpdtp && lpdtp->iTabLength > 0)
+            tabChars = lpdtp->iTabLength;
+        if (format & DT_EXPANDTABS)
+            s = ExpandTabs(f, s, std::max(1, tabChars) * f.aveCharWidth);
+    }
     RECT rc = *lprc;
     if (lpdtp)
     {
@@ -425,7 +487,13 @@ int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
 
     std::vector<Line> lines;
     const int nSourceChars = static_cast<int>(s.size());
-    if (single)
+    LaidOutText* direct = nullptr; // the one line's layout, drawn as it is
+    if (whole && (single || !(format & DT_WORDBREAK)))
+    {
+        lines.push_back({s, whole->width, nSourceChars});
+        direct = whole;
+    }
+    else if (single)
     {
         s.remove(QLatin1Char('\r'));
         s.remove(QLatin1Char('\n'));
@@ -465,7 +533,8 @@ int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
         for (Line& l : lines)
             if (l.width > rectWidth)
             {
-                l.text = EndEllipsis(f, l.text, rectWidth);
+                direct = nullptr;
+                l.text = FitEllipsis(f, l.text, rectWidth);
                 l.width = Advance(f, l.text);
             }
 
@@ -551,7 +620,7 @@ int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
                 else if (format & DT_RIGHT)
                     x = rc.right - l.width;
                 if (!l.text.isEmpty())
-                    DrawLine(dc, dp, f, x, y, l.text, l.width);
+                    DrawLine(dc, dp, f, x, y, l.text, l.width, direct);
                 y += lineHeight;
             }
         }
