@@ -7,6 +7,7 @@
 #include "core/net/ServerListManager.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
+#include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/DlgHost.h"
 #include "shell/DlgSetting.h"
@@ -53,12 +54,16 @@ class CFrameRecorder : public CWnd
 {
 public:
     std::vector<UINT> posted;
+    std::vector<LPARAM> lParams;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message >= WM_USER)
+        {
             posted.push_back(message);
+            lParams.push_back(lParam);
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
@@ -328,9 +333,22 @@ TEST_F(SettingsDialogTest, OkAppliesThePagesInOrderAndSwitchesTheSkinBeforeTheRe
 {
     CSystemInfo& info = CSystemInfo::GetInstance();
     const COLORREF clrBlue = GetSkinColor("background");
-    int nBrokerApplied = 0;
-    GetShellHooks().applyBrokerPage = [&](CDialog*) { ++nBrokerApplied; };
     CDlgSetting dlg;
+    int nBrokerApplied = 0;
+    CDialog* pBrokerPage = nullptr;
+    GetShellHooks().createBrokerPage = [&](CWnd* pSettings, CWnd* pStrip) -> CDialog*
+    {
+        EXPECT_EQ(pSettings, &dlg);
+        auto* pPage = new CDialogExt(CDlgSetting::IDD_AUTHORIZE, pStrip);
+        EXPECT_TRUE(pPage->Create(CDlgSetting::IDD_AUTHORIZE, pStrip));
+        pBrokerPage = pPage;
+        return pPage;
+    };
+    GetShellHooks().applyBrokerPage = [&](CDialog* pPage)
+    {
+        EXPECT_EQ(pPage, pBrokerPage);
+        ++nBrokerApplied;
+    };
     const INT_PTR nResult = Run(
         dlg,
         [&](const pelvar::ModalRequest& r) -> INT_PTR
@@ -1056,6 +1074,40 @@ TEST_F(PreferredServerTest, DoubleClickReturnsItsRowAndNoServersGiveNone)
         });
     EXPECT_EQ(none.DoModal(), IDOK);
     EXPECT_EQ(none.GetChosenIndex(), -1);
+}
+
+TEST_F(PreferredServerTest, ManualUpdateCheckIsAnsweredEvenWithoutANewerBuild)
+{
+    testkit::LoginServerConfig config = m_login.Config();
+    config.newestBuild = 7;
+    m_login.SetConfig(config);
+    CFrameRecorder frame;
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP, CRect(0, 0, 10, 10),
+                               nullptr, 0));
+    SetMainFrameHwnd(frame.GetSafeHwnd());
+    INetwork* pNetwork = INetwork::CreateNetwork(1);
+    ASSERT_NE(pNetwork, nullptr);
+    pNetwork->Connect("127.0.0.1", m_server.Port(), 0);
+    EXPECT_TRUE(pelvar::PumpUntil([&] { return pNetwork->GetState() == WQC_STATE_CONNECTED; }));
+    {
+        CDlgSetGeneral page;
+        ASSERT_TRUE(page.Create(CDlgSetGeneral::IDD, &frame));
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetGeneral::IDC_CHECKUPDATE, BN_CLICKED), 0);
+        EXPECT_TRUE(pelvar::PumpUntil(
+            [&]
+            {
+                return std::find(frame.posted.begin(), frame.posted.end(), WM_UPDATE_CHECK) !=
+                       frame.posted.end();
+            }));
+        page.DestroyWindow();
+    }
+    const auto it = std::find(frame.posted.begin(), frame.posted.end(), WM_UPDATE_CHECK);
+    ASSERT_NE(it, frame.posted.end());
+    EXPECT_EQ(frame.lParams[it - frame.posted.begin()], 7);
+    pNetwork->Close();
+    INetwork::ReleaseNetwork(&pNetwork);
+    SetMainFrameHwnd(nullptr);
+    frame.DestroyWindow();
 }
 
 } // namespace settingsdialogtest
