@@ -297,11 +297,14 @@ void CDlgTestSpeed::DrawTitleCell(CGridUI*, CDC* pDC, int nCol, int l, int t, in
     pDC->DrawText(column.pszTitle, -1, &rc, dlgtestspeed::kTextFormat | column.nAlign);
 }
 
-void CDlgTestSpeed::DrawCell(CGridUI*, CDC* pDC, int nRow, int nCol, int l, int t, int r, int b)
+void CDlgTestSpeed::DrawCell(CGridUI* pGrid, CDC* pDC, int nRow, int nCol, int l, int t, int r,
+                             int b)
 {
     if (nCol < 0 || nCol >= static_cast<int>(std::size(dlgtestspeed::kColumns)))
         return;
-    pDC->SetTextColor(CResourceManager::getInstance()->GetAppColor("black"));
+    // The selected row lies on the selection colour, where the ordinary text colour reads.
+    const bool bSelected = pGrid != nullptr && pGrid->GetCurSel() == nRow;
+    pDC->SetTextColor(CResourceManager::getInstance()->GetAppColor(bSelected ? "text" : "black"));
     CRect rc(l, t, r, b);
     pDC->DrawText(GetCellText(nRow, nCol), &rc,
                   dlgtestspeed::kTextFormat | dlgtestspeed::kColumns[nCol].nAlign);

@@ -1047,18 +1047,24 @@ TEST_F(PreferredServerTest, DoubleClickReturnsItsRowAndNoServersGiveNone)
 {
     CDlgTestSpeed dlg;
     dlg.SetServers(m_servers);
-    EXPECT_EQ(RunMeasured(dlg,
-                          [&](HWND hWnd) -> INT_PTR
-                          {
-                              const RECT rc = dlg.GetGrid().GetRowRect(1);
-                              const LPARAM lParam =
-                                  MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-                              ::SendMessage(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
-                              ::SendMessage(hWnd, WM_LBUTTONUP, 0, lParam);
-                              ::SendMessage(hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, lParam);
-                              return 0;
-                          }),
-              IDOK);
+    EXPECT_EQ(
+        RunMeasured(dlg,
+                    [&](HWND hWnd) -> INT_PTR
+                    {
+                        const RECT rc = dlg.GetGrid().GetRowRect(1);
+                        const LPARAM lParam =
+                            MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                        ::SendMessage(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
+                        ::SendMessage(hWnd, WM_LBUTTONUP, 0, lParam);
+                        EXPECT_EQ(dlg.GetGrid().GetCurSel(), 1);
+                        ::ShowWindow(hWnd, SW_SHOW);
+                        Repaint(hWnd);
+                        EXPECT_TRUE(pelvar::SaveWindowPng(
+                            hWnd, testsupport::ScreenshotPath("settings-preferred-selected.png")));
+                        ::SendMessage(hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, lParam);
+                        return 0;
+                    }),
+        IDOK);
     EXPECT_EQ(dlg.GetChosenIndex(), 1);
 
     CDlgTestSpeed none;
