@@ -1015,24 +1015,34 @@ protected:
 TEST_F(PreferredServerTest, MeasuresEveryServerAndConfirmsTheFastest)
 {
     CDlgTestSpeed dlg;
-    EXPECT_EQ(RunMeasured(dlg,
-                          [&](HWND hWnd) -> INT_PTR
-                          {
-                              EXPECT_EQ(dlg.GetCellText(0, 1), "live");
-                              EXPECT_NE(dlg.GetCellText(0, 2).Find("ms"), -1);
-                              EXPECT_EQ(dlg.GetCellText(0, 3), "25%");
-                              EXPECT_EQ(dlg.GetCellText(1, 2), "连接失败");
-                              EXPECT_EQ(dlg.GetCellText(1, 0), "2");
-                              ::ShowWindow(hWnd, SW_SHOW);
-                              Repaint(hWnd);
-                              EXPECT_TRUE(pelvar::SaveWindowPng(
-                                  hWnd, testsupport::ScreenshotPath("settings-preferred.png")));
-                              // Confirm (the layout's button data 4).
-                              ::SendMessage(hWnd, CDlgTestSpeed::WM_BUTTON, 0,
-                                            CDlgTestSpeed::BUTTON_CONFIRM);
-                              return 0;
-                          }),
-              IDOK);
+    EXPECT_EQ(
+        RunMeasured(
+            dlg,
+            [&](HWND hWnd) -> INT_PTR
+            {
+                EXPECT_EQ(dlg.GetCellText(0, 1), "live");
+                EXPECT_NE(dlg.GetCellText(0, 2).Find("ms"), -1);
+                EXPECT_EQ(dlg.GetCellText(0, 3), "25%");
+                EXPECT_EQ(dlg.GetCellText(1, 2), "连接失败");
+                EXPECT_EQ(dlg.GetCellText(1, 0), "2");
+                ::ShowWindow(hWnd, SW_SHOW);
+                Repaint(hWnd);
+                EXPECT_TRUE(pelvar::SaveWindowPng(
+                    hWnd, testsupport::ScreenshotPath("settings-preferred.png")));
+                // Retest (data 3): every row back to unknown while it runs.
+                ::SendMessage(hWnd, CDlgTestSpeed::WM_BUTTON, 0, CDlgTestSpeed::BUTTON_RETEST);
+                EXPECT_EQ(dlg.GetCellText(0, 2), "未知");
+                EXPECT_EQ(dlg.GetCellText(1, 2), "未知");
+                EXPECT_TRUE(CSpeedTestManager::GetInstance().IsRunning());
+                EXPECT_TRUE(pelvar::PumpUntil(
+                    [&]
+                    { return dlg.GetRows()[1].m_nState != 0 && dlg.GetRows()[0].m_nState != 0; },
+                    15000));
+                // Confirm (the layout's button data 4).
+                ::SendMessage(hWnd, CDlgTestSpeed::WM_BUTTON, 0, CDlgTestSpeed::BUTTON_CONFIRM);
+                return 0;
+            }),
+        IDOK);
     EXPECT_EQ(dlg.GetChosenIndex(), 0);
     // The servers keep their ids, so the list still finds each by its own.
     for (size_t i = 0; i < m_servers.size(); ++i)
