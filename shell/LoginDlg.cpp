@@ -3,6 +3,7 @@
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "platform/win/Resource.h"
+#include "shell/DlgSetting.h"
 #include "shell/LoginIdentity.h"
 
 #include <cstdio>
@@ -124,8 +125,13 @@ BOOL CLoginDlg::PreTranslateMessage(MSG* pMsg)
 
 void CLoginDlg::OpenNetworkSettings()
 {
-    CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO,
-                                 "CLoginDlg: the network settings are not available yet\r\n");
+    if (CDlgSetting::IsOpen())
+        return;
+    // The login that follows connects anew by itself: no reconnection is asked for.
+    CDlgSetting dlg(this);
+    dlg.m_nFirstTab = CDlgSetting::TAB_NETWORK;
+    dlg.m_bSuppressReconnect = TRUE;
+    dlg.DoModal();
 }
 
 void CLoginDlg::LoginAsGuestAndClose()

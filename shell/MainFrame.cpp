@@ -25,6 +25,7 @@
 #include "shell/InputEdit.h"
 #include "shell/KeyBoardData.h"
 #include "shell/DlgDownloadWnd.h"
+#include "shell/DlgSetting.h"
 #include "shell/ShellMessages.h"
 #include "shell/StandardSkins.h"
 #include "shell/UAClient.h"
@@ -828,6 +829,12 @@ void CMainFrame::RunFunctionKey(UINT nChar)
             hooks.launchTradingProgram(1);
         else if (hooks.showBrokerSettings)
             hooks.showBrokerSettings();
+        else if (!CDlgSetting::IsOpen())
+        {
+            CDlgSetting dlg(this);
+            dlg.m_nFirstTab = CDlgSetting::TAB_AUTHORIZE;
+            dlg.DoModal();
+        }
         break;
     default:
         break;

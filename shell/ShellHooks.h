@@ -14,6 +14,8 @@
 // name), both in the catalogue's order.
 using IndicatorCatalogue = std::map<CString, std::map<CString, CString>>;
 
+class CDialog;
+
 using PageCreator = CPage* (*)();
 using BlockCreator = CBlockWnd* (*)(CPage* pPage, CPageItem* pItem);
 using SplitterCreator = CSplitterLine* (*)(CPage* pPage, CPageItem* pItem);
@@ -80,6 +82,11 @@ struct ShellHooks
     std::function<void()> showLocalHelp;
     std::function<int(int nStart)> launchTradingProgram;
     std::function<void()> showBrokerSettings;
+    // The broker page of the settings dialog: made with new as a child window of the tab strip
+    // (pSettings is the dialog it belongs to, which deletes it), and its apply on OK after the
+    // network page applied. Without the first the dialog shows an empty page in its place.
+    std::function<CDialog*(CWnd* pSettings, CWnd* pTabStrip)> createBrokerPage;
+    std::function<void(CDialog* pPage)> applyBrokerPage;
     // The close question of the caption's close button: its dialog result (IDOK to act) and
     // the choice (1 close the program, else hide the window). Without it the program closes.
     std::function<INT_PTR(CWnd* pParent, int& nChoice)> runCloseDialog;

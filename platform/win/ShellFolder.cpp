@@ -52,6 +52,14 @@ std::string UserApplications()
     return Home().empty() ? std::string() : Home() + "/.local/share/applications";
 }
 
+// The desktop starts the ".desktop" entries of this folder when the user logs in.
+std::string UserAutostart()
+{
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return std::string(config) + "/autostart";
+    return Home().empty() ? std::string() : Home() + "/.config/autostart";
+}
+
 bool IsRegularExecutable(const std::string& native)
 {
     struct stat st;
@@ -82,6 +90,9 @@ BOOL SHGetSpecialFolderPath(HWND, LPSTR lpszPath, int csidl, BOOL fCreate)
     {
     case CSIDL_DESKTOPDIRECTORY:
         native = DesktopFolder();
+        break;
+    case CSIDL_STARTUP:
+        native = UserAutostart();
         break;
     case CSIDL_STARTMENU:
         native = UserApplications();

@@ -6,6 +6,7 @@
 
 // Special folder ids (the documented values).
 #define CSIDL_PROGRAMS 0x0002
+#define CSIDL_STARTUP 0x0007
 #define CSIDL_STARTMENU 0x000b
 #define CSIDL_DESKTOPDIRECTORY 0x0010
 #define CSIDL_COMMON_STARTMENU 0x0016
@@ -16,6 +17,8 @@
 // The folder of a special folder id as a program path (GBK, no trailing separator), at most
 // MAX_PATH bytes with its NUL:
 //   CSIDL_DESKTOPDIRECTORY         the user's desktop ($XDG_DESKTOP_DIR, else ~/Desktop)
+//   CSIDL_STARTUP                  the user's autostart entries ($XDG_CONFIG_HOME/autostart,
+//                                  else ~/.config/autostart)
 //   CSIDL_STARTMENU                the user's applications ($XDG_DATA_HOME/applications,
 //                                  else ~/.local/share/applications)
 //   CSIDL_COMMON_STARTMENU         /usr/share/applications

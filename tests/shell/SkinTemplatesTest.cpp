@@ -324,6 +324,8 @@ TEST_F(SkinTemplatesTest, TextsMeetAContrastOfFourAndAHalf)
         {"rise", "gridback"},
         {"fall", "gridback"},
         {"text", "dlg_background"},
+        {"black", "testspeed_gridline"},
+        {"text", "testspeed_gridsel"},
     };
     CResourceManager* rm = CResourceManager::getInstance();
     for (const auto& t : Desc().templates)

@@ -195,9 +195,21 @@ std::string MakePreview(const Description&, const Template& t, const std::string
         dc.Detach();
         image.ReleaseDC();
     }
+    // The settings page shows it beside its buttons: the screen at half its size, smoothed.
+    CImage preview;
+    if (!preview.Create(W / 2, H / 2, 32))
+        throw std::runtime_error("cannot create the preview");
+    {
+        CDC dc;
+        dc.Attach(preview.GetDC());
+        dc.SetStretchBltMode(HALFTONE);
+        image.StretchBlt(dc.GetSafeHdc(), 0, 0, W / 2, H / 2, SRCCOPY);
+        dc.Detach();
+        preview.ReleaseDC();
+    }
     const fs::path tmp =
         fs::temp_directory_path() / ("skingen-preview-" + std::to_string(::getpid()) + ".png");
-    if (FAILED(image.Save(tmp.string().c_str())))
+    if (FAILED(preview.Save(tmp.string().c_str())))
         throw std::runtime_error("cannot save the preview");
     std::ifstream in(tmp, std::ios::binary);
     std::ostringstream s;

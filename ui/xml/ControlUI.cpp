@@ -450,8 +450,12 @@ void CCaptionUI::Paint(CDC* pDC)
         CFont* pFont = CResourceManager::getInstance()->GetAppFont("normaltextb");
         CFont* pOldFont = pFont != nullptr ? pDC->SelectObject(pFont) : nullptr;
         const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+        // In the caption's own colour: the DC's default black is unreadable on a dark caption.
+        const COLORREF clrOld =
+            pDC->SetTextColor(CResourceManager::getInstance()->GetAppColor("window_caption_text"));
         RECT rcTitle{m_rcItem.left + 6, m_rcItem.top + 2, m_rcItem.right - 80, m_rcItem.bottom - 2};
         pDC->DrawText(strTitle, &rcTitle, UI_TEXT_LEFT);
+        pDC->SetTextColor(clrOld);
         pDC->SetBkMode(nOldMode);
         if (pOldFont != nullptr)
             pDC->SelectObject(pOldFont);
