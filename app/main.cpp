@@ -7,6 +7,7 @@
 #include "shell/PelvarApp.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellHooks.h"
+#include "shell/UserCenterHooks.h"
 
 #include <cstdlib>
 #include <string>
@@ -68,5 +69,6 @@ int main()
     // The feature folders' hooks are in place before the application starts.
     RegisterChartHooks(GetShellHooks());
     RegisterShellDialogs(GetShellHooks());
+    RegisterUserCenterWindows(GetShellHooks());
     return AfxWinMain();
 }

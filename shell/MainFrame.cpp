@@ -197,7 +197,7 @@ ON_MESSAGE(WM_PELVAR_INPUTCHAR, OnInputChar)
 ON_MESSAGE(WM_PELVAR_KEYBOARDPICK, OnKeyboardPick)
 ON_MESSAGE(kMsgAlarmWaiting, OnAlarmWaiting)
 ON_MESSAGE(WM_STATIC_DOWNLOAD_DONE, OnStartTradePlanMonitor)
-ON_MESSAGE(kMsgUserCenter, OnLaterHandler)
+ON_MESSAGE(kMsgUserCenter, OnUserCenter)
 ON_MESSAGE(kMsgTradePlanAlarm, OnTradePlanAlarm)
 ON_MESSAGE(WM_UPDATE_CHECK, OnUpdateCheck)
 ON_MESSAGE(WM_BLOCK_DOWNLOAD, OnBlockDownload)
@@ -604,6 +604,13 @@ LRESULT CMainFrame::OnGoBack(WPARAM, LPARAM)
 LRESULT CMainFrame::OnGoodsTableReady(WPARAM, LPARAM)
 {
     PostMessage(WM_TRADE_DATE_RESET_DONE, 0, 0);
+    return 0;
+}
+
+LRESULT CMainFrame::OnUserCenter(WPARAM, LPARAM)
+{
+    if (GetShellHooks().showUserCenter)
+        GetShellHooks().showUserCenter(this);
     return 0;
 }
 
