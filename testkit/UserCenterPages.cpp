@@ -85,7 +85,7 @@ std::string UserCenterPage()
         u8"  nick = ext.GetUserNickName(); id = ext.GetUserID();"
         u8"  ext.OnSetDragArea(0, 0, 740, 40);"
         u8"}"
-        u8"document.getElementById('hello').textContent = '您好，' + nick;"
+        u8"document.getElementById('hello').textContent = '您好，' + (nick || id);"
         u8"document.getElementById('id').textContent = '帐号：' + id;"
         u8"document.getElementById('closeButton').onclick = function(){ ext.OnCloseHtml(); };"
         u8"document.getElementById('loginButton').onclick = function(){"

@@ -139,7 +139,7 @@ bool SavePaintedPageShot(CDHtmlDialog& dlg, const std::string& path, POINT a, PO
             { return shot.GetPixel(p.x < 0 ? shot.GetWidth() + p.x : p.x, p.y); };
             return at(a) != at(b);
         },
-        20000);
+        60000);
 }
 
 std::string RunScript(CDHtmlDialog& dlg, const char* script)

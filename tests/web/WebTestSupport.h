@@ -34,7 +34,8 @@ void SetWebHost(const char* pszKey, const std::string& value);
 // build, so the guard is long. Returns done().
 bool WaitFor(const std::function<bool()>& done, int maxMs = 60000);
 // Saves the page's picture once the engine has painted it: the pixels at two points the page
-// paints in different colours differ (a negative x counts from the right edge).
+// paints in different colours differ (a negative x counts from the right edge). The engine
+// paints late on a loaded machine, so the guard is long.
 bool SavePaintedPageShot(CDHtmlDialog& dlg, const std::string& path, POINT a, POINT b);
 // Runs a script in the dialog's page and waits for its result as text.
 std::string RunScript(CDHtmlDialog& dlg, const char* script);
