@@ -28,6 +28,7 @@
 #include "shell/ShellMessages.h"
 #include "shell/StandardSkins.h"
 #include "shell/UAClient.h"
+#include "shell/UserHomeTip.h"
 #include "shell/ViewCaption.h"
 #include "shell/ViewStatus.h"
 #include "shell/ViewStock.h"
@@ -401,6 +402,8 @@ void CMainFrame::ApplySkin()
         m_pViewCaption->ReloadSkin();
     if (m_pViewStatus)
         m_pViewStatus->OnSkinChanged();
+    if (auto* pTip = dynamic_cast<CDlgUserHomeTip*>(m_pDlgUserHomeTip))
+        pTip->LoadSkin();
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
@@ -611,16 +614,6 @@ LRESULT CMainFrame::OnUserCenter(WPARAM, LPARAM)
 {
     if (GetShellHooks().showUserCenter)
         GetShellHooks().showUserCenter(this);
-    return 0;
-}
-
-LRESULT CMainFrame::OnLaterHandler(WPARAM wParam, LPARAM lParam)
-{
-    // The login sequence, data handlers and dialogs take these over; until then they are noted.
-    const MSG* pMsg = AfxGetCurrentMessage();
-    CDebugger::GetInstance().Log(
-        CDebugger::LEVEL_INFO, "CMainFrame: message %u (%lld, %lld) not handled yet\r\n",
-        pMsg ? pMsg->message : 0u, static_cast<long long>(wParam), static_cast<long long>(lParam));
     return 0;
 }
 

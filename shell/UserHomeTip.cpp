@@ -293,25 +293,7 @@ BOOL CDlgUserHomeTip::OnInitDialog()
     ModifyStyleEx(0, WS_EX_LAYERED);
     ::SetLayeredWindowAttributes(GetSafeHwnd(), kColorKey, 0, LWA_COLORKEY);
 
-    CResourceManager* pSkin = CResourceManager::getInstance();
-    m_pBackground = pSkin->GetAppImage("viewcaptionbar_userhometip_bk");
-    m_pCloseImage = pSkin->GetAppImage("viewcaptionbar_userhometip_close");
-    if (m_pBackground && !m_pBackground->IsNull())
-        SetWindowPos(nullptr, 0, 0, m_pBackground->GetWidth(), m_pBackground->GetHeight(),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    if (m_pCloseImage && !m_pCloseImage->IsNull())
-    {
-        const int nWidth = m_pCloseImage->GetWidth();
-        const int nHeight = m_pCloseImage->GetHeight() / 4;
-        m_rcClose.SetRect(rcClient.right - nWidth, rcClient.top, rcClient.right,
-                          rcClient.top + nHeight);
-        m_rcClose.OffsetRect(-1, 12);
-    }
-    m_rcPage.SetRect(rcClient.left + 4, rcClient.top + 34, rcClient.right - 4, rcClient.bottom - 9);
-
+    LoadSkin();
     DestroyPage();
     m_pPage = new CHDlgUserHomeTip(this);
     if (m_pPage->Create(CHDlgUserHomeTip::IDD, this))
@@ -328,6 +310,35 @@ BOOL CDlgUserHomeTip::OnInitDialog()
         m_pPage = nullptr;
     }
     return TRUE;
+}
+
+void CDlgUserHomeTip::LoadSkin()
+{
+    if (!::IsWindow(GetSafeHwnd()))
+        return;
+    CResourceManager* pSkin = CResourceManager::getInstance();
+    m_pBackground = pSkin->GetAppImage("viewcaptionbar_userhometip_bk");
+    m_pCloseImage = pSkin->GetAppImage("viewcaptionbar_userhometip_close");
+    if (m_pBackground && !m_pBackground->IsNull())
+        SetWindowPos(nullptr, 0, 0, m_pBackground->GetWidth(), m_pBackground->GetHeight(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    m_rcClose.SetRectEmpty();
+    if (m_pCloseImage && !m_pCloseImage->IsNull())
+    {
+        const int nWidth = m_pCloseImage->GetWidth();
+        const int nHeight = m_pCloseImage->GetHeight() / 4;
+        m_rcClose.SetRect(rcClient.right - nWidth, rcClient.top, rcClient.right,
+                          rcClient.top + nHeight);
+        m_rcClose.OffsetRect(-1, 12);
+    }
+    m_rcPage.SetRect(rcClient.left + 4, rcClient.top + 34, rcClient.right - 4, rcClient.bottom - 9);
+
+    if (m_pPage && ::IsWindow(m_pPage->GetSafeHwnd()))
+        m_pPage->MoveWindow(&m_rcPage);
+    Invalidate(FALSE);
 }
 
 void CDlgUserHomeTip::DestroyPage()

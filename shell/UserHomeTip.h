@@ -148,6 +148,9 @@ public:
     void Show(int nFlag);
     // Under the main window's caption row (not while the main window is minimised).
     void Place();
+    // The skin's background and close images again, the window sized to the background and
+    // the button and page placed anew (after a skin change).
+    void LoadSkin();
 
     // The manager whose tips it shows: the process's one unless set (tests).
     void SetManager(CUserHomeTipManager* pManager) { m_pManager = pManager; }

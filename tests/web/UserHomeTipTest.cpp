@@ -154,6 +154,19 @@ TEST_F(UserHomeTipTest, FrameCloseButtonAndPlaceUnderTheCaption)
     EXPECT_FALSE(m_tip->IsWindowVisible());
     // The showing was counted when it came up, not again by the close button.
     EXPECT_EQ(m_manager.FindTip(2)->nShow, 0);
+    // A skin change makes the frame anew from the new template's pictures.
+    m_tip->SetWindowPos(nullptr, 0, 0, 40, 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "black");
+    m_tip->LoadSkin();
+    CImage* pBlackBack =
+        CResourceManager::getInstance()->GetAppImage("viewcaptionbar_userhometip_bk");
+    ASSERT_TRUE(pBlackBack && !pBlackBack->IsNull());
+    m_tip->GetClientRect(&rcClient);
+    EXPECT_EQ(rcClient.Size(), CSize(pBlackBack->GetWidth(), pBlackBack->GetHeight()));
+    EXPECT_EQ(m_tip->GetPageRect(), CRect(4, 34, rcClient.right - 4, rcClient.bottom - 9));
+    m_tip->GetPage()->GetWindowRect(&rcPage);
+    m_tip->ScreenToClient(&rcPage);
+    EXPECT_EQ(rcPage, m_tip->GetPageRect());
 }
 
 TEST_F(UserHomeTipTest, APreparedTipShowsAfterAMinuteForFiveSecondsAndUsesOneCount)
