@@ -1,15 +1,25 @@
 // UbPelvar: the terminal. PELVAR_SMOKE_SECONDS (a whole number) makes it save its main window as
 // "UbPelvar.png" into PELVAR_SCREENSHOT_DIR after that many seconds and close itself, for the
-// unattended start check of scripts/run; such a run leaves the login frame as a guest.
+// unattended start check of scripts/run; such a run leaves the login frame as a guest. In such a
+// run PELVAR_SMOKE_SHOTS ("8,64") names seconds at which every visible window is saved as
+// "UbPelvar-<second>-<n>.png" (web pages drawn in), and PELVAR_SMOKE_USERCENTER the second at
+// which the caption's user-center button is pressed; windows still open at the end are left
+// with Esc.
 #include "chart/ChartHooks.h"
+#include "platform/web/DHtmlDialog.h"
 #include "platform/win/GuiTesting.h"
+#include "platform/win/Image.h"
 #include "quotes/BlockGrid.h"
 #include "shell/PelvarApp.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellHooks.h"
+#include "shell/UserCenterHooks.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -19,12 +29,112 @@ constexpr UINT_PTR kSmokeTimer = 0x5E0C;
 constexpr UINT kLoginFrame = 103;
 constexpr int kGuestButton = 1360;
 
+constexpr UINT_PTR kSmokeShotTimer = 0x5E10; // + the index of the second
+constexpr UINT_PTR kSmokeUserCenterTimer = 0x5E0D;
+constexpr UINT kMsgUserCenter = 3055;
+
+std::vector<int>& SmokeShotSeconds()
+{
+    static std::vector<int> seconds;
+    return seconds;
+}
+
+std::string SmokeShotDir()
+{
+    const char* pszDir = std::getenv("PELVAR_SCREENSHOT_DIR");
+    return pszDir && *pszDir ? std::string(pszDir) + "/" : std::string();
+}
+
+BOOL CALLBACK CollectVisibleWindow(HWND hWnd, LPARAM lParam)
+{
+    if (::IsWindowVisible(hWnd))
+        reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
+    return TRUE;
+}
+
+// A window as the screen shows it: its own picture with the pictures of the web pages in it.
+void SaveSmokeWindow(HWND hWnd, const std::string& path)
+{
+    if (!pelvar::SaveWindowPng(hWnd, path))
+        return;
+    std::vector<HWND> pages{hWnd};
+    ::EnumChildWindows(hWnd, &CollectVisibleWindow, reinterpret_cast<LPARAM>(&pages));
+    CImage shot;
+    if (FAILED(shot.Load(path.c_str())))
+        return;
+    CRect rcWindow;
+    ::GetWindowRect(hWnd, &rcWindow);
+    bool bDrawn = false;
+    for (HWND hPage : pages)
+    {
+        auto* pPage = dynamic_cast<CDHtmlDialog*>(CWnd::FromHandlePermanent(hPage));
+        CImage page;
+        if (pPage == nullptr || !pPage->SavePageShot((path + ".page.png").c_str()) ||
+            FAILED(page.Load((path + ".page.png").c_str())))
+            continue;
+        CRect rcPage;
+        pPage->GetClientRect(&rcPage);
+        pPage->ClientToScreen(&rcPage);
+        page.Draw(shot.GetDC(), rcPage.left - rcWindow.left, rcPage.top - rcWindow.top);
+        shot.ReleaseDC();
+        bDrawn = true;
+    }
+    std::remove((path + ".page.png").c_str());
+    if (bDrawn)
+        shot.Save(path.c_str());
+}
+
+void CALLBACK OnSmokeShotTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
+{
+    ::KillTimer(hWnd, nId);
+    const size_t nIndex = nId - kSmokeShotTimer;
+    if (nIndex >= SmokeShotSeconds().size() || SmokeShotDir().empty())
+        return;
+    std::vector<HWND> windows;
+    ::EnumWindows(&CollectVisibleWindow, reinterpret_cast<LPARAM>(&windows));
+    for (size_t i = 0; i < windows.size(); ++i)
+        SaveSmokeWindow(windows[i], SmokeShotDir() + "UbPelvar-" +
+                                        std::to_string(SmokeShotSeconds()[nIndex]) + "-" +
+                                        std::to_string(i) + ".png");
+}
+
+void CALLBACK OnSmokeUserCenterTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
+{
+    ::KillTimer(hWnd, nId);
+    ::PostMessage(hWnd, kMsgUserCenter, 0, 0);
+}
+
 void CALLBACK OnSmokeTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
 {
     ::KillTimer(hWnd, nId);
-    if (const char* pszDir = std::getenv("PELVAR_SCREENSHOT_DIR"); pszDir && *pszDir)
-        pelvar::SaveWindowPng(hWnd, std::string(pszDir) + "/UbPelvar.png");
+    if (!SmokeShotDir().empty())
+        pelvar::SaveWindowPng(hWnd, SmokeShotDir() + "UbPelvar.png");
+    // A modal web window still open (the user center) is left as a person would leave it.
+    std::vector<HWND> windows;
+    ::EnumWindows(&CollectVisibleWindow, reinterpret_cast<LPARAM>(&windows));
+    for (HWND h : windows)
+        if (h != hWnd && dynamic_cast<CDHtmlDialog*>(CWnd::FromHandlePermanent(h)))
+            ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
     ::PostMessage(hWnd, WM_CLOSE, 0, 0);
+}
+
+void StartSmokeExtras(HWND hMain)
+{
+    if (const char* pszShots = std::getenv("PELVAR_SMOKE_SHOTS"); pszShots && *pszShots)
+    {
+        std::stringstream list(pszShots);
+        std::string item;
+        while (std::getline(list, item, ','))
+            if (const int n = std::atoi(item.c_str()); n > 0)
+            {
+                ::SetTimer(hMain, kSmokeShotTimer + SmokeShotSeconds().size(),
+                           static_cast<UINT>(n) * 1000, &OnSmokeShotTimer);
+                SmokeShotSeconds().push_back(n);
+            }
+    }
+    if (const char* pszAt = std::getenv("PELVAR_SMOKE_USERCENTER"); pszAt && std::atoi(pszAt) > 0)
+        ::SetTimer(hMain, kSmokeUserCenterTimer, static_cast<UINT>(std::atoi(pszAt)) * 1000,
+                   &OnSmokeUserCenterTimer);
 }
 
 class CPelvarProgram : public CPelvarApp
@@ -40,8 +150,11 @@ public:
         {
             const int nSeconds = std::atoi(pszSeconds);
             if (m_pMainWnd && nSeconds > 0)
+            {
                 ::SetTimer(m_pMainWnd->GetSafeHwnd(), kSmokeTimer,
                            static_cast<UINT>(nSeconds) * 1000, &OnSmokeTimer);
+                StartSmokeExtras(m_pMainWnd->GetSafeHwnd());
+            }
             // Nobody types in a smoke run: the login frame is left through its "游客登录"
             // button, so that the run reaches the data server and the pages show its quotes.
             pelvar::SetModalAnswerer(
@@ -68,5 +181,6 @@ int main()
     // The feature folders' hooks are in place before the application starts.
     RegisterChartHooks(GetShellHooks());
     RegisterShellDialogs(GetShellHooks());
+    RegisterUserCenterWindows(GetShellHooks());
     return AfxWinMain();
 }

@@ -29,6 +29,7 @@
 #include "shell/ShellMessages.h"
 #include "shell/StandardSkins.h"
 #include "shell/UAClient.h"
+#include "shell/UserHomeTip.h"
 #include "shell/ViewCaption.h"
 #include "shell/ViewStatus.h"
 #include "shell/ViewStock.h"
@@ -198,7 +199,7 @@ ON_MESSAGE(WM_PELVAR_INPUTCHAR, OnInputChar)
 ON_MESSAGE(WM_PELVAR_KEYBOARDPICK, OnKeyboardPick)
 ON_MESSAGE(kMsgAlarmWaiting, OnAlarmWaiting)
 ON_MESSAGE(WM_STATIC_DOWNLOAD_DONE, OnStartTradePlanMonitor)
-ON_MESSAGE(kMsgUserCenter, OnLaterHandler)
+ON_MESSAGE(kMsgUserCenter, OnUserCenter)
 ON_MESSAGE(kMsgTradePlanAlarm, OnTradePlanAlarm)
 ON_MESSAGE(WM_UPDATE_CHECK, OnUpdateCheck)
 ON_MESSAGE(WM_BLOCK_DOWNLOAD, OnBlockDownload)
@@ -402,6 +403,8 @@ void CMainFrame::ApplySkin()
         m_pViewCaption->ReloadSkin();
     if (m_pViewStatus)
         m_pViewStatus->OnSkinChanged();
+    if (auto* pTip = dynamic_cast<CDlgUserHomeTip*>(m_pDlgUserHomeTip))
+        pTip->LoadSkin();
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
@@ -608,13 +611,10 @@ LRESULT CMainFrame::OnGoodsTableReady(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CMainFrame::OnLaterHandler(WPARAM wParam, LPARAM lParam)
+LRESULT CMainFrame::OnUserCenter(WPARAM, LPARAM)
 {
-    // The login sequence, data handlers and dialogs take these over; until then they are noted.
-    const MSG* pMsg = AfxGetCurrentMessage();
-    CDebugger::GetInstance().Log(
-        CDebugger::LEVEL_INFO, "CMainFrame: message %u (%lld, %lld) not handled yet\r\n",
-        pMsg ? pMsg->message : 0u, static_cast<long long>(wParam), static_cast<long long>(lParam));
+    if (GetShellHooks().showUserCenter)
+        GetShellHooks().showUserCenter(this);
     return 0;
 }
 

@@ -134,7 +134,7 @@ protected:
     afx_msg LRESULT OnGotoPage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGoBack(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGoodsTableReady(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnLaterHandler(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnUserCenter(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnInputChar(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnKeyboardPick(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTrayShow();

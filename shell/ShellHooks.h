@@ -114,6 +114,8 @@ struct ShellHooks
     std::function<void()> openingStartClosing;
     // The user-center tip popup: place it and show its current tip.
     std::function<void()> userHomeTipShow;
+    // Message 3055: the tip popup hidden, then the user center, modal over the main window.
+    std::function<void(CWnd* pFrame)> showUserCenter;
     // Watchlist and cloud data: the goods alarms on or off; release all synced user data and
     // start its downloads (when the user changed or not all of it is loaded).
     std::function<void(BOOL bActive)> goodsAlarmSetActive;

@@ -134,6 +134,12 @@ public:
     // A key pressed and released in the page, as a person would (VK_ESCAPE, VK_RETURN, ...).
     BOOL SimulatePageKey(UINT vk);
 
+    // Left-button presses, releases and mouse moves in the page (WM_LBUTTONDOWN, WM_LBUTTONUP,
+    // WM_MOUSEMOVE with MK_LBUTTON in the flags while the button is held; the point in the
+    // dialog's client coordinates) are offered here before the page sees them; TRUE keeps
+    // them from the page. The default leaves them all to the page.
+    virtual BOOL HandlePageMouse(UINT /*nMsg*/, UINT /*nFlags*/, CPoint /*point*/) { return FALSE; }
+
     // What the web view reports (called by its host).
     void HandleDocumentComplete(const CString& strUrl, const CString& strFirstElementHtml);
     void HandleNavigateError(const CString& strUrl, LONG nStatusCode);

@@ -1,6 +1,7 @@
 // httpservice: the test kit's HTTP service as a program. Usage: httpservice [--port N]
 #include "testkit/HttpService.h"
 #include "testkit/LoginPages.h"
+#include "testkit/UserCenterPages.h"
 
 #include <csignal>
 #include <cstdio>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
 
     testkit::HttpService service;
     testkit::AddLoginPages(service);
+    testkit::AddUserCenterPages(service);
     if (!service.Start(static_cast<uint16_t>(port)))
     {
         std::fprintf(stderr, "cannot listen on port %d\n", port);

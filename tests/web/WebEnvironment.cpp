@@ -2,6 +2,7 @@
 
 #include "core/base/AppPath.h"
 #include "platform/win/GuiApplication.h"
+#include "platform/win/Image.h"
 #include "platform/win/Profile.h"
 #include "tests/support/TestSupport.h"
 
@@ -80,6 +81,7 @@ public:
                                    w.folder + "NetErr/tc.html");
         pelvar::SetAppPathOverride(w.folder.c_str());
         testkit::AddLoginPages(w.site);
+        testkit::AddUserCenterPages(w.site);
         AddWebTestPages(w.site);
         AddWebTestPages(w.stranger);
         testkit::AddLoginPages(w.resting, testkit::LoginPagesOptions{"", 404});
@@ -88,6 +90,9 @@ public:
         ASSERT_TRUE(w.resting.Start());
         ASSERT_NE(w.refusing.Port(), 0);
         SetLoginHosts(w.site.BaseUrl(), "http://localhost:" + std::to_string(w.site.Port()));
+        SetWebHost("OpeningFolder", w.site.BaseUrl() + "/kaiji/");
+        SetWebHost("UserCenterHost", w.site.BaseUrl());
+        SetWebHost("TipsFolder", w.site.BaseUrl() + "/tips/");
     }
     void TearDown() override
     {
@@ -112,9 +117,29 @@ void SetLoginHosts(const std::string& loginHost, const std::string& userInfoHost
     WritePrivateProfileString("Login", "UserInfoHost", userInfoHost.c_str(), GetConfigFilePath());
 }
 
+void SetWebHost(const char* pszKey, const std::string& value)
+{
+    WritePrivateProfileString("Web", pszKey, value.c_str(), GetConfigFilePath());
+}
+
 bool WaitFor(const std::function<bool()>& done, int maxMs)
 {
     return pelvar::PumpUntil(done, maxMs);
+}
+
+bool SavePaintedPageShot(CDHtmlDialog& dlg, const std::string& path, POINT a, POINT b)
+{
+    return WaitFor(
+        [&]
+        {
+            CImage shot;
+            if (!dlg.SavePageShot(path.c_str()) || FAILED(shot.Load(path.c_str())))
+                return false;
+            auto at = [&](POINT p)
+            { return shot.GetPixel(p.x < 0 ? shot.GetWidth() + p.x : p.x, p.y); };
+            return at(a) != at(b);
+        },
+        60000);
 }
 
 std::string RunScript(CDHtmlDialog& dlg, const char* script)

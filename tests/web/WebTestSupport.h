@@ -1,9 +1,11 @@
 #pragma once
 // What the web dialog tests share: the GUI application, one program folder with the login
-// settings and "NetErr\tc.html", and the test kit's HTTP services, made once for the program.
+// settings and "NetErr\tc.html", and the test kit's HTTP services (login, opening, user-center
+// and tip pages), made once for the program.
 #include "platform/web/DHtmlDialog.h"
 #include "testkit/HttpService.h"
 #include "testkit/LoginPages.h"
+#include "testkit/UserCenterPages.h"
 
 #include <functional>
 #include <string>
@@ -26,9 +28,15 @@ struct WebWorld
 WebWorld& World();
 // Points the login hosts of the settings file at a login host and a partner host.
 void SetLoginHosts(const std::string& loginHost, const std::string& userInfoHost);
+// Sets a key of the settings' section "Web" (the opening, user-center and tips hosts).
+void SetWebHost(const char* pszKey, const std::string& value);
 // Pumps the program's messages until done() holds; web pages take their time in a sanitizer
 // build, so the guard is long. Returns done().
 bool WaitFor(const std::function<bool()>& done, int maxMs = 60000);
+// Saves the page's picture once the engine has painted it: the pixels at two points the page
+// paints in different colours differ (a negative x counts from the right edge). The engine
+// paints late on a loaded machine, so the guard is long.
+bool SavePaintedPageShot(CDHtmlDialog& dlg, const std::string& path, POINT a, POINT b);
 // Runs a script in the dialog's page and waits for its result as text.
 std::string RunScript(CDHtmlDialog& dlg, const char* script);
 

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -555,8 +556,45 @@ public:
     }
 
 private:
+    // The page's widget exists once a page is on its way: its left-button presses, moves and
+    // releases are offered to the dialog first.
+    void WatchPageMouse()
+    {
+        QWidget* pPage = m_view ? m_view->focusProxy() : nullptr;
+        if (pPage && pPage != m_mouseWatched)
+        {
+            pPage->installEventFilter(this);
+            m_mouseWatched = pPage;
+        }
+    }
+
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        const QEvent::Type type = pEvent->type();
+        if (m_pDialog && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                          type == QEvent::MouseButtonRelease))
+        {
+            auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+            UINT nMsg = WM_MOUSEMOVE;
+            if (type != QEvent::MouseMove)
+            {
+                if (pMouse->button() != Qt::LeftButton)
+                    return QObject::eventFilter(pObject, pEvent);
+                nMsg = type == QEvent::MouseButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            }
+            const QPoint global = pMouse->globalPosition().toPoint();
+            POINT pt{global.x(), global.y()};
+            ::ScreenToClient(m_pDialog->GetSafeHwnd(), &pt);
+            const UINT nFlags = (pMouse->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
+            if (m_pDialog->HandlePageMouse(nMsg, nFlags, CPoint(pt.x, pt.y)))
+                return true;
+        }
+        return QObject::eventFilter(pObject, pEvent);
+    }
+
     void OnLoading(const QWebEngineLoadingInfo& info)
     {
+        WatchPageMouse();
         const QWebEngineLoadingInfo::LoadStatus status = info.status();
         if (status == QWebEngineLoadingInfo::LoadStartedStatus ||
             status == QWebEngineLoadingInfo::LoadStoppedStatus)
@@ -602,6 +640,7 @@ private:
     QString m_token;
     QPointer<DhtmlKeyCatcher> m_catcher;
     QPointer<QWebEngineView> m_view;
+    QPointer<QWidget> m_mouseWatched;
     QWebEnginePage* m_page = nullptr;
 };
 

@@ -1,0 +1,19 @@
+#pragma once
+// Where the maker's pages that the shell shows live: the opening pages, the user center and the
+// user-center tips. Each is a setting of the section "Web" of the settings file, so that a test
+// or a local run can point them at its own HTTP service:
+//
+//   [Web]
+//   OpeningFolder=http://www.ubpelvar.com/kaiji/
+//   UserCenterHost=http://www.ubpelvar.com
+//   TipsFolder=http://www.ubpelvar.com/tips/
+//
+// A missing or blank value gives the default.
+#include "platform/win/String.h"
+
+// The folder of "kj1.html" to "kj4.html", ending in '/'.
+CString GetOpeningPageFolder();
+// Scheme, host and port of the user center, without a trailing '/'.
+CString GetUserCenterHost();
+// The tips document "userhomeupdate.html" in the tips folder.
+CString GetUserHomeTipsAddress();

@@ -1,0 +1,211 @@
+#include "testkit/UserCenterPages.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testkit
+{
+namespace
+{
+// This file is compiled to GBK literals; the pages are UTF-8, so their text is written as
+// UTF-8 literals.
+std::string Utf8Text(const char8_t* psz)
+{
+    return std::string(reinterpret_cast<const char*>(psz));
+}
+
+HttpAnswer HtmlAnswer(std::string body)
+{
+    return HttpAnswer{200, std::move(body), "text/html; charset=utf-8"};
+}
+
+std::string OpeningKindText(int n)
+{
+    switch (n)
+    {
+    case 1:
+        return Utf8Text(u8"初次见面，这是您使用的第一天");
+    case 2:
+        return Utf8Text(u8"您已使用数日，看看新手指南吧");
+    case 3:
+        return Utf8Text(u8"程序已更新，来看看新功能");
+    default:
+        return Utf8Text(u8"今日市场要闻，开盘前一览");
+    }
+}
+
+std::string OpeningPage(int n)
+{
+    return Utf8Text(u8"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>kj") +
+           std::to_string(n) +
+           Utf8Text(u8"</title><style>"
+                    u8"html,body{margin:0;height:100%;background:#0b2346;color:#eef3fb;"
+                    u8"font-family:sans-serif;overflow:hidden}"
+                    u8"#box{position:absolute;left:50%;top:45%;transform:translate(-50%,-50%);"
+                    u8"text-align:center}"
+                    u8"h1{font-size:34px;margin:0 0 14px}p{font-size:16px;color:#9fb6d6}"
+                    u8"#closeButton{position:absolute;right:16px;top:12px;padding:4px 14px;"
+                    u8"background:#2f6fc2;color:#fff;border:0;border-radius:3px;cursor:pointer}"
+                    u8"</style></head><body>"
+                    u8"<button id=\"closeButton\" onclick=\"window.external.OnCloseHtml()\">"
+                    u8"关闭</button><div id=\"box\"><h1>欢迎使用 UbPelvar</h1><p id=\"kind\">") +
+           OpeningKindText(n) +
+           Utf8Text(u8"</p></div><script>"
+                    u8"if (location.search.indexOf('autoclose=1') >= 0) "
+                    u8"window.external.OnCloseHtml();"
+                    u8"</script></body></html>");
+}
+
+std::string UserCenterPage()
+{
+    return Utf8Text(
+        u8"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>用户中心</title><style>"
+        u8"html,body{margin:0;height:100%;font-family:sans-serif;background:#f3f6fa;"
+        u8"color:#22334a;overflow:hidden}"
+        u8"#bar{height:40px;line-height:40px;background:#1d4f91;color:#fff;padding:0 16px;"
+        u8"font-size:16px}"
+        u8"#closeButton{float:right;background:none;border:0;color:#fff;font-size:18px;"
+        u8"cursor:pointer;margin-top:8px}"
+        u8"#main{padding:28px 32px}h2{margin:0 0 12px;font-size:22px}"
+        u8"#id{color:#5b6d86;margin-bottom:24px}"
+        u8"button.act{margin-right:12px;padding:6px 16px;background:#2f6fc2;color:#fff;"
+        u8"border:0;border-radius:3px;cursor:pointer}"
+        u8"</style></head><body>"
+        u8"<div id=\"bar\">用户中心<button id=\"closeButton\">×</button></div>"
+        u8"<div id=\"main\"><h2 id=\"hello\"></h2><div id=\"id\"></div>"
+        u8"<button class=\"act\" id=\"loginButton\">登录其他帐号</button>"
+        u8"<button class=\"act\" id=\"openButton\">帮助</button>"
+        u8"<button class=\"act\" id=\"trickButton\">不再显示</button></div>"
+        u8"<script>"
+        u8"var ext = window.external;"
+        u8"var nick = '', id = '';"
+        u8"if (ext && typeof ext.GetUserNickName === 'function') {"
+        u8"  nick = ext.GetUserNickName(); id = ext.GetUserID();"
+        u8"  ext.OnSetDragArea(0, 0, 740, 40);"
+        u8"}"
+        u8"document.getElementById('hello').textContent = '您好，' + (nick || id);"
+        u8"document.getElementById('id').textContent = '帐号：' + id;"
+        u8"document.getElementById('closeButton').onclick = function(){ ext.OnCloseHtml(); };"
+        u8"document.getElementById('loginButton').onclick = function(){"
+        u8"  var back = location.href.split('?')[0] + '?from=login';"
+        u8"  ext.OnLoginHtml(back); };"
+        u8"document.getElementById('openButton').onclick = function(){"
+        u8"  ext.OnOpenURL('帮助', location.origin + '/VexoUserCenter/help.html'); };"
+        u8"document.getElementById('trickButton').onclick = function(){"
+        u8"  ext.SetDailyTrickAutoShow(0); };"
+        u8"</script></body></html>");
+}
+
+std::string HelpPage()
+{
+    return Utf8Text(u8"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>帮助</title>"
+                    u8"</head><body style=\"font-family:sans-serif;padding:20px\">"
+                    u8"<h3>用户中心帮助</h3><p id=\"bridge\"></p><script>"
+                    u8"document.getElementById('bridge').textContent = "
+                    u8"(window.external && typeof window.external.GetUserID === 'function') ? "
+                    u8"'bridge' : 'nobridge';</script></body></html>");
+}
+
+std::string TipText(const std::string& n)
+{
+    if (n == "2")
+        return Utf8Text(u8"新手礼包已送达");
+    if (n == "3")
+        return Utf8Text(u8"新功能上线了");
+    return Utf8Text(u8"本周热点一览");
+}
+
+std::string TipPage(const std::string& n)
+{
+    return Utf8Text(u8"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+                    u8"html,body{margin:0;height:100%;overflow:hidden;background:#12284c;"
+                    u8"color:#eef3fb;font:13px sans-serif;box-sizing:border-box;"
+                    u8"border-left:3px solid #ffd25a}"
+                    u8"div{padding:8px 10px;line-height:20px;white-space:nowrap}b{color:#ffd25a}"
+                    u8"</style></head><body><div id=\"tip\"><b>用户中心</b> ") +
+           TipText(n) + Utf8Text(u8"</div></body></html>");
+}
+
+} // namespace
+
+std::string UserHomeTipsXml(const std::vector<UserHomeTipSpec>& tips)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tips>\n";
+    for (const UserHomeTipSpec& t : tips)
+        xml += "  <tip type=\"" + std::to_string(t.type) + "\" name=\"" + t.name + "\" url=\"" +
+               t.url + "\" timestamp=\"" + t.timestamp + "\" show=\"" + std::to_string(t.show) +
+               "\"/>\n";
+    return xml + "</tips>\n";
+}
+
+void AddUserCenterPages(HttpService& service)
+{
+    service.Route("GET", "/kaiji/kj([1-4])\\.html",
+                  [](const HttpRequestInfo& request)
+                  {
+                      const int n = request.path[request.path.size() - 6] - '0';
+                      return HtmlAnswer(OpeningPage(n));
+                  });
+    service.Route("GET", "/VexoUserCenter/VexoUserCenter/user",
+                  [](const HttpRequestInfo&) { return HtmlAnswer(UserCenterPage()); });
+    service.Route("GET", "/VexoUserCenter/help\\.html",
+                  [](const HttpRequestInfo&) { return HtmlAnswer(HelpPage()); });
+    HttpService* pService = &service;
+    service.Route(
+        "GET", "/tips/userhomeupdate\\.html",
+        [pService](const HttpRequestInfo& request)
+        {
+            if (auto xml = pService->Store().Get(kUserHomeTipsKey))
+                return HttpAnswer{200, *xml, "text/xml; charset=utf-8"};
+            // The tip pages on the host the client asked.
+            const auto host = request.headers.find("host");
+            const std::string base =
+                "http://" + (host != request.headers.end() ? host->second : "127.0.0.1");
+            return HttpAnswer{
+                200,
+                UserHomeTipsXml(
+                    {{2, Utf8Text(u8"新用户"), base + "/tips/tip2.html", "20261201", 3},
+                     {3, Utf8Text(u8"新功能"), base + "/tips/tip3.html", "20261201", 3},
+                     {4, Utf8Text(u8"用户中心"), base + "/tips/tip4.html", "20261201", 3}}),
+                "text/xml; charset=utf-8"};
+        });
+    service.Route("GET", "/tips/tip([0-9]+)\\.html",
+                  [](const HttpRequestInfo& request)
+                  {
+                      const std::string& p = request.path;
+                      // "/tips/tip" before the number, ".html" after it.
+                      const std::string n = p.substr(9, p.size() - 9 - 5);
+                      return HtmlAnswer(TipPage(n));
+                  });
+}
+
+SilentPort::SilentPort()
+{
+    // Listening and never accepting: the system completes the connections (up to the backlog)
+    // and the requests wait unanswered.
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::listen(m_fd, 64) == 0 &&
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        m_port = ntohs(addr.sin_port);
+}
+
+SilentPort::~SilentPort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::string SilentPort::BaseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+} // namespace testkit
