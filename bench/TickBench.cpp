@@ -104,7 +104,7 @@ struct TickBench
             GetGoodsTable()->GetGoods(id, TRUE)->m_nPreClose = 10000;
         host.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr, nullptr);
         loaded = Make(kLoaded, 0);
-        pageOnly = Make(kPageOnly, 0);
+        pageOnly = Make(kPageOnly, 300);
         Load(*loaded, 0);
         Load(*pageOnly, kTicks - pageOnly->m_nPageRows - 1);
         Paint(*loaded); // fonts and images made before any timing
