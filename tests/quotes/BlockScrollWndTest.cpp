@@ -171,6 +171,20 @@ TEST_F(BlockScrollWndTest, ScrollCodesAndKeys)
     }
     EXPECT_FALSE(m_pList->HandleKeyDown(VK_PRIOR, 1, 0));
     EXPECT_EQ(m_pList->m_nTopRow, 20);
+
+    // With Ctrl held, Up and Down move single rows.
+    m_pList->SetFocus();
+    pelvar::SimulateKey(VK_CONTROL, true);
+    pelvar::ProcessPendingEvents();
+    ASSERT_TRUE(::GetKeyState(VK_CONTROL) & 0x8000);
+    EXPECT_TRUE(m_pList->HandleKeyDown(VK_DOWN, 1, 0));
+    EXPECT_EQ(m_pList->m_nTopRow, 21);
+    EXPECT_TRUE(m_pList->HandleKeyDown(VK_UP, 1, 0));
+    EXPECT_TRUE(m_pList->HandleKeyDown(VK_UP, 1, 0));
+    EXPECT_EQ(m_pList->m_nTopRow, 19);
+    pelvar::SimulateKey(VK_CONTROL, false);
+    pelvar::ProcessPendingEvents();
+    EXPECT_FALSE(::GetKeyState(VK_CONTROL) & 0x8000);
 }
 
 // A list longer than 65535 rows: the thumb's place comes from the skinned bar itself, whose
