@@ -136,6 +136,8 @@ int CBlockBargain::SetGoods(DWORD dwGoodsID)
 
 void CBlockBargain::ResetAndRequest()
 {
+    // The old goods' series is let go first: nothing of it is asked for or shown again.
+    DetachSeries();
     m_nRefPrice = 1000;
     m_nRowCount = 0;
     m_nTopRow = 0;
@@ -147,8 +149,6 @@ void CBlockBargain::ResetAndRequest()
     Layout();
     if (m_bShow)
         _RequestData();
-    else
-        _DeleteSocketData(); // the old goods' series is not followed while hidden
 }
 
 void CBlockBargain::_RequestData()
