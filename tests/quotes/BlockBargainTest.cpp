@@ -429,6 +429,15 @@ TEST_F(BlockBargainTest, TheSeriesIsSharedReleasedAndForgotten)
     ASSERT_NE(m_pList->m_pData, nullptr);
     EXPECT_EQ(m_pList->m_nRefPrice, 5000);
 
+    // A hidden list follows no series; it takes its goods' series when it comes into view.
+    m_pList->SetVisible(FALSE);
+    m_pList->SetGoods(kStock);
+    EXPECT_EQ(m_pList->m_pData, nullptr);
+    EXPECT_EQ(Goods(kStock + 1)->m_arrData.GetSize(), 0);
+    m_pList->SetVisible(TRUE);
+    ASSERT_NE(m_pList->m_pData, nullptr);
+    EXPECT_EQ(m_pList->m_pData->m_pGoods, Goods(kStock));
+
     // The series deleted under the list: the list forgets it.
     m_pList->m_pData->Release();
     EXPECT_EQ(m_pList->m_pData, nullptr);
