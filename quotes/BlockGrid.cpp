@@ -15,6 +15,7 @@
 #include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/ShellHooks.h"
+#include "quotes/PageQuotePanels.h"
 #include "shell/XContext.h"
 
 #include <algorithm>
@@ -1167,4 +1168,5 @@ CBlockWnd* NewBlockGrid(CPage* pPage, CPageItem* pItem)
 void RegisterQuoteBlocks()
 {
     GetShellHooks().blockCreators["blockgrid"] = &NewBlockGrid;
+    RegisterQuotePanels();
 }
