@@ -10,6 +10,7 @@
 #include <vector>
 
 class CBlockChart;
+class CQNExp;
 class CQNIndBase;
 
 // One label of a chart's time axis: its column, style (1 plain, 2 strong: a day boundary), time
@@ -49,6 +50,32 @@ public:
     int ValueToPixel(double dValue) { return m_axePrice.ValueToPixel(dValue, FALSE); }
     CString GetIndName() const { return m_strIndName; }
 
+    // Takes the library's indicator of that name (the same name changes nothing); an unknown
+    // name is kept without indicator. Stored line colours apply on chart type 0 only.
+    void SetIndicator(const CString& strName);
+    // Rebuilds the indicator under the current name, always, sized to the block's capacity.
+    void ReloadIndicator();
+    // Idle ranges, the goods handed to the indicator, label decimals and main-pane flags.
+    void ResetGoods(DWORD dwGoodsID);
+    void ResetGoods();
+    // Computes the indicator over the block's bars; 1 when the price range moved.
+    int CalcInd(int nBegin, int nEnd);
+
+    // Edits of the indicator dialogs; each applied edit recomputes or restyles and redraws the
+    // pane. A parameter value with bCheck must differ from the current one and lie within the
+    // parameter's range.
+    static void SetIndParamValue(BOOL bCheck, double dValue, CChartPane* pPane, int nIndex);
+    // Width of the n-th drawn line (draw type above 0 and not 2); refused above 100.
+    static void SetLineThick(CChartPane* pPane, int n, int nWidth);
+    static void SetLineColor(CChartPane* pPane, int n, COLORREF clr);
+
+    // The value range of what the pane shows, handed to the axes.
+    void CalcScale();
+    void ApplyScale();
+
+    // The block's window invalidated over the pane and updated at once.
+    void Redraw();
+
     // The plot in "chart_background"; the price pane's title strip in "chart_head_background".
     void DrawBackground(CDC* pDC);
     // A vertical line at the label's column across the price axis's plot in "line": dotted for
@@ -83,6 +110,15 @@ public:
     CQNIndBase* m_pInd = nullptr;
     int m_nWeight = 0;
     CString m_strIndName;
+
+private:
+    // Steps shared by SetIndicator and ReloadIndicator: a copy of the library's indicator, told
+    // the block's data type, period and goods, with its texts parsed; FALSE when none.
+    BOOL BuildIndicator();
+    // The n-th drawn line of the indicator; null when there is none.
+    CQNExp* GetDrawnLine(int n);
+    void UpdatePositionLine();
+    int GetLabelDecimals() const;
 };
 
 // A solid polyline of that colour and width; nothing without a DC or points.
