@@ -13,6 +13,14 @@
 
 class CChartPane;
 
+// A series drawn over the price pane beside the chart's own bars (another goods' day bars).
+struct ExtraSeries
+{
+    int nGoodsID = 0;
+    CData* pSeries = nullptr;
+    IDataListener* pListener = nullptr;
+};
+
 class CBlockChart : public CBlockWnd, public IValueDataCallback, public IDataListener
 {
 public:
@@ -42,6 +50,7 @@ public:
     // the main pane.
     CChartPane* AddPane(BOOL bPricePane, BOOL bMinute);
     const std::vector<CChartPane*>& GetPanes() const { return m_panes; }
+    std::vector<ExtraSeries>& GetExtraSeries() { return m_arrExtra; }
     CChartPane* GetMainPane() const { return m_pMainPane; }
 
     // Geometry.
@@ -117,5 +126,6 @@ protected:
     }
 
     std::vector<CChartPane*> m_panes;
+    std::vector<ExtraSeries> m_arrExtra;
     CChartPane* m_pMainPane = nullptr;
 };

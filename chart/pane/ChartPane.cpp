@@ -4,6 +4,9 @@
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNInd.h"
 #include "chart/indicators/QNIndClass.h"
+#include "chart/pane/TradePlanManager.h"
+#include "core/goods/Goods.h"
+#include "core/series/DayData.h"
 #include "core/base/DrawRoutines.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"
@@ -520,6 +523,20 @@ void CChartPane::CalcScale()
         }
     }
 
+    if (bMain)
+        for (const ExtraSeries& extra : block.GetExtraSeries())
+        {
+            if (extra.pSeries == nullptr)
+                continue;
+            double h = 0, l = 0, sb = 0, mb = 0;
+            // A series whose first matched open is 0 gives no ratio: it is left out.
+            if (GetExtraSeriesRange(extra, h, l, sb, mb) && sb != 0)
+            {
+                m_dMax = std::max(m_dMax, h * mb / sb);
+                m_dMin = std::min(m_dMin, l * mb / sb);
+            }
+        }
+
     if (m_dMax - m_dMin > -0.0001 && m_dMax - m_dMin < 0.0001)
         m_dMax = m_dMin + 0.0001;
 
@@ -562,6 +579,11 @@ void CChartPane::CalcScale()
         }
     }
 
+    if (bMain && !bMinute && block.m_nChartType == 0 && block.m_nDataType == 4 &&
+        block.m_nPeriod == 1 && block.m_byExRights == 2 &&
+        CSystemInfo::GetInstance().m_bShowTradePlan)
+        WidenToTradePlans();
+
     m_dMax *= 1.001;
     m_dLineMax *= 1.001;
     m_dMin *= 0.9999;
@@ -584,4 +606,72 @@ void CChartPane::ApplyScale()
         m_axePercent.m_dRefValue = m_axePrice.m_dRefValue;
         m_axePercent.CalcGridStep();
     }
+}
+
+void CChartPane::WidenToTradePlans()
+{
+    double hi = m_dMax;
+    double lo = m_dMin;
+    bool bAny = false;
+    auto take = [&](const CTradePlanData& plan)
+    {
+        hi = std::max(hi, plan.m_dTakeProfit);
+        const double s = plan.m_dStopLoss;
+        if ((s < lo && s > 0.01) || lo <= 0)
+            lo = s;
+        bAny = true;
+    };
+    const CTradePlanManager* pManager = CTradePlanManager::GetInstance();
+    CTradePlanData saved;
+    if (pManager->GetActivePlan(m_pBlock->m_dwGoodsID, saved))
+        take(saved);
+    if (pManager->GetDraftPlan().m_dwGoodsID != 0 &&
+        pManager->GetDraftPlan().m_dwGoodsID == m_pBlock->m_dwGoodsID)
+        take(pManager->GetDraftPlan());
+    if (bAny)
+    {
+        if (0.99 * m_dMax < hi)
+            m_dMax = hi * 1.05;
+        if (1.01 * m_dMin > lo && lo > 0.01)
+            m_dMin = lo * 0.95;
+    }
+    m_dLineMax = m_dMax;
+    m_dLineMin = m_dMin;
+}
+
+int CChartPane::GetExtraSeriesRange(const ExtraSeries& extra, double& dHigh, double& dLow,
+                                    double& dSeriesBase, double& dMainBase)
+{
+    if (m_pBlock == nullptr || m_pBlock->m_pBars == nullptr || extra.pSeries == nullptr ||
+        extra.pSeries->m_pGoods == nullptr)
+        return 0;
+    const short nType = m_pBlock->m_nDataType;
+    if (nType == 13 || nType == 2 || nType == 5)
+        return 0;
+    const CNewDayData* pDays = dynamic_cast<const CNewDayData*>(extra.pSeries);
+    if (pDays == nullptr)
+        return 0;
+    CBlockChart& block = *m_pBlock;
+    const int nBegin = std::max(std::max(0, block.m_nFirstDrawn), std::max(0, block.m_nValidBegin));
+    const int nEnd = std::min(std::max(0, block.m_nEndDrawn), std::max(0, block.m_nValidEnd));
+    int nFound = 0;
+    for (int i = nBegin; i < nEnd; ++i)
+    {
+        CFDay bar;
+        if (!pDays->GetDayByDate(block.GetTime(i), bar))
+            continue;
+        if (nFound++ == 0)
+        {
+            dSeriesBase = bar.m_dOpen;
+            dMainBase = block.GetOpen(i);
+            dHigh = bar.m_dHigh;
+            dLow = bar.m_dLow;
+        }
+        else
+        {
+            dHigh = std::max(dHigh, bar.m_dHigh);
+            dLow = std::min(dLow, bar.m_dLow);
+        }
+    }
+    return nFound > 0 ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CBlockChart;
+struct ExtraSeries;
 class CQNExp;
 class CQNIndBase;
 
@@ -73,6 +74,11 @@ public:
     void CalcScale();
     void ApplyScale();
 
+    // The range of an extra series over the shown bars: high, low, the series' open and the
+    // chart's open at the first bar of the same time. 1 when such bars were found.
+    int GetExtraSeriesRange(const ExtraSeries& extra, double& dHigh, double& dLow,
+                            double& dSeriesBase, double& dMainBase);
+
     // The block's window invalidated over the pane and updated at once.
     void Redraw();
 
@@ -118,6 +124,8 @@ private:
     // The n-th drawn line of the indicator; null when there is none.
     CQNExp* GetDrawnLine(int n);
     void UpdatePositionLine();
+    // Widens the price pane's range to the goods' trade plans (daily K-line, main chart).
+    void WidenToTradePlans();
     int GetLabelDecimals() const;
 };
 

@@ -4,6 +4,8 @@
 #include "chart/blocks/BlockChart.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/pane/ChartPane.h"
+#include "chart/pane/TradePlanManager.h"
+#include "core/series/DayData.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsTable.h"
 #include "platform/tavix/QNIndBase.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace paneindicatortest
@@ -445,6 +448,105 @@ TEST_F(PaneIndicatorTest, MinuteLowerPaneWithoutIndicatorShowsVolume)
     pLower->CalcScale();
     EXPECT_NEAR(3000 * 1.001, pLower->m_dMax, 1e-9);
     EXPECT_DOUBLE_EQ(0, pLower->m_dMin);
+}
+
+TEST_F(PaneIndicatorTest, ExtraSeriesRescaledAtTheirFirstMatchedOpen)
+{
+    CGoods* pOther = GetGoodsTable()->GetGoods(1, TRUE);
+    GetGoodsTable()->GetGoods(600000, TRUE);
+    PaneChart chart;
+    FillDays(chart, 600000, 10); // opens 9.9, 10.4, ...; highs 10.4 .. 14.9
+    CChartPane* pPrice = chart.AddPane(TRUE, FALSE);
+    pPrice->SetRect(0, 0, 400, 200);
+    CNewDayData index;
+    index.m_pGoods = pOther;
+    // The index's bars from the chart's third bar on: open 1000, highs up to 1500, low 900.
+    for (int i = 2; i < 10; ++i)
+    {
+        CFDay bar;
+        bar.m_dwTime = 20250102u + static_cast<DWORD>(i);
+        bar.m_dOpen = i == 2 ? 1000 : 1100;
+        bar.m_dHigh = i == 9 ? 1500 : 1100;
+        bar.m_dLow = i == 4 ? 900 : 1000;
+        index.m_arrFDay.Add(bar);
+    }
+    chart.GetExtraSeries().push_back(ExtraSeries{1, &index, nullptr});
+    double h = 0, l = 0, sb = 0, mb = 0;
+    ASSERT_EQ(1, pPrice->GetExtraSeriesRange(chart.GetExtraSeries()[0], h, l, sb, mb));
+    EXPECT_DOUBLE_EQ(1000, sb);
+    EXPECT_NEAR(10.9, mb, 1e-9); // the chart's open at the same day
+    EXPECT_DOUBLE_EQ(1500, h);
+    EXPECT_DOUBLE_EQ(900, l);
+    pPrice->CalcScale();
+    EXPECT_NEAR(1500 * 10.9 / 1000 * 1.001, pPrice->m_dMax, 1e-9);
+    EXPECT_NEAR(std::min(9.6, 900 * 10.9 / 1000) * 0.9999, pPrice->m_dMin, 1e-9);
+
+    // A series whose first matched open is 0 is left out of the range.
+    index.m_arrFDay[0].m_dOpen = 0;
+    pPrice->CalcScale();
+    EXPECT_NEAR(14.9 * 1.001, pPrice->m_dMax, 1e-9);
+    // No goods, no series, or a minute chart: nothing found.
+    index.m_pGoods = nullptr;
+    EXPECT_EQ(0, pPrice->GetExtraSeriesRange(chart.GetExtraSeries()[0], h, l, sb, mb));
+    chart.GetExtraSeries().clear();
+}
+
+TEST_F(PaneIndicatorTest, TradePlansWidenTheDailyRange)
+{
+    GetGoodsTable()->GetGoods(600000, TRUE);
+    CSystemInfo& info = CSystemInfo::GetInstance();
+    const int bOldShow = info.m_bShowTradePlan;
+    info.m_bShowTradePlan = 1;
+    CTradePlanManager* pPlans = CTradePlanManager::GetInstance();
+    struct Case
+    {
+        const char* name;
+        double takeProfit;
+        double stopLoss;
+        bool draft;
+        double wantMax; // before the margins
+        double wantMin;
+    } cases[] = {
+        {"no plan", 0, 0, false, 14.9, 9.6},
+        {"take-profit above", 20, 9, false, 21, 9 * 0.95},
+        // A plan inside the range still leaves 5 percent room both ways.
+        {"inside the range", 14, 9.9, false, 14.9 * 1.05, 9.6 * 0.95},
+        {"stop-loss of 0.01 ignored", 20, 0.01, false, 21, 9.6 * 0.95},
+        {"the draft plan too", 30, 5, true, 31.5, 4.75},
+    };
+    for (const Case& c : cases)
+    {
+        pPlans->RemovePlans();
+        pPlans->ClearDraftPlan();
+        if (c.takeProfit > 0)
+        {
+            CTradePlanData plan;
+            plan.m_dwGoodsID = 600000;
+            plan.m_bActive = 1;
+            plan.m_dTakeProfit = c.takeProfit;
+            plan.m_dStopLoss = c.stopLoss;
+            if (c.draft)
+                pPlans->SetDraftPlan(plan);
+            else
+                pPlans->SetPlan(plan);
+        }
+        PaneChart chart;
+        FillDays(chart, 600000, 10);
+        chart.m_byExRights = 2;
+        CChartPane* pPrice = chart.AddPane(TRUE, FALSE);
+        pPrice->SetRect(0, 0, 400, 200);
+        pPrice->CalcScale();
+        EXPECT_NEAR(c.wantMax * 1.001, pPrice->m_dMax, 1e-9) << c.name;
+        EXPECT_NEAR(c.wantMin * 0.9999, pPrice->m_dMin, 1e-9) << c.name;
+        EXPECT_NEAR(c.wantMax * 1.001, pPrice->m_dLineMax, 1e-9) << c.name;
+        // Another ex-rights mode or chart type leaves the plan out.
+        chart.m_byExRights = 0;
+        pPrice->CalcScale();
+        EXPECT_NEAR(14.9 * 1.001, pPrice->m_dMax, 1e-9) << c.name;
+    }
+    pPlans->RemovePlans();
+    pPlans->ClearDraftPlan();
+    info.m_bShowTradePlan = bOldShow;
 }
 
 } // namespace paneindicatortest
