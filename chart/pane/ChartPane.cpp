@@ -52,6 +52,8 @@ CChartPane::CChartPane(BOOL bPricePane, BOOL bMinute, CBlockChart* pBlock)
     m_axePercent.m_nType = AXE_PERCENT_REF;
     if (IsMinuteChart())
         m_axePercent.m_bLabelsRight = true;
+    m_bmpBuy.LoadBitmap(355);
+    m_bmpSell.LoadBitmap(354);
 }
 
 CChartPane::~CChartPane()
@@ -353,7 +355,8 @@ void CChartPane::Redraw()
     if (m_pBlock == nullptr || !::IsWindow(m_pBlock->GetSafeHwnd()))
         return;
     m_pBlock->InvalidateRect(&m_rcPane, TRUE);
-    m_pBlock->UpdateWindow();
+    // The window's own update: the block's UpdateWindow would repaint all of it.
+    ::UpdateWindow(m_pBlock->GetSafeHwnd());
 }
 
 // ---------------------------------------------------------------------------------------------

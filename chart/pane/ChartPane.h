@@ -115,6 +115,9 @@ public:
     int m_bTitleShown = 1;
     CQNIndBase* m_pInd = nullptr;
     int m_nWeight = 0;
+    // The trade marks of the K-line type 4 bars: a red "B" (resource 355) and a green "S" (354).
+    CBitmap m_bmpBuy;
+    CBitmap m_bmpSell;
     CString m_strIndName;
 
 private:

@@ -187,6 +187,17 @@ TEST(ChartPane, LayoutTitleStripAndLabelColumns)
     pLower->SetRect(0, 200, 500, 300);
     EXPECT_EQ(200, pLower->m_axePrice.m_rcPlot.top);
 
+    // The trade-mark bitmaps come from the program's resources.
+    BITMAP bm{};
+    ASSERT_NE(nullptr, pPrice->m_bmpBuy.GetSafeHandle());
+    pPrice->m_bmpBuy.GetBitmap(&bm);
+    EXPECT_EQ(9, bm.bmWidth);
+    EXPECT_EQ(12, bm.bmHeight);
+    ASSERT_NE(nullptr, pPrice->m_bmpSell.GetSafeHandle());
+    pPrice->m_bmpSell.GetBitmap(&bm);
+    EXPECT_EQ(8, bm.bmWidth);
+    EXPECT_EQ(12, bm.bmHeight);
+
     // Without a block the flags answer.
     CChartPane alone(FALSE, TRUE, nullptr);
     EXPECT_TRUE(alone.IsMinuteChart());

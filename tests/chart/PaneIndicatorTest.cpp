@@ -31,6 +31,14 @@ public:
     void OnValueDataChanged(DWORD) override {}
     void OnDataUpdate(CData*) override {}
     void OnDataDelete(CData*) override {}
+    // Keeps the area each paint was asked for.
+    void Draw(CDC* pDC) override
+    {
+        CRect rc;
+        pDC->GetClipBox(&rc);
+        painted.push_back(rc);
+    }
+    std::vector<CRect> painted;
 
 private:
     BOOL m_bMinute;
@@ -314,6 +322,27 @@ TEST_F(PaneIndicatorTest, EditsRefuseWhatIsOutOfRange)
     }
     // The applied edit recomputed the lines.
     EXPECT_TRUE(pInd->m_aExp[1].m_bCalc);
+
+    // With a window each applied edit repaints the pane's rectangle at once, and only it.
+    pelvar::EnsureGuiApplication();
+    CWnd page;
+    ASSERT_TRUE(
+        page.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    ASSERT_TRUE(chart.CreateBlock(&page, 1));
+    chart.SetWindowPos(nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+    pPane->SetRect(0, 100, 400, 200);
+    chart.UpdateWindow();
+    chart.painted.clear();
+    CChartPane::SetIndParamValue(FALSE, 8, pPane, 0);
+    ASSERT_EQ(1u, chart.painted.size());
+    const CRect& rcPainted = chart.painted[0];
+    EXPECT_TRUE(rcPainted == CRect(0, 100, 400, 200))
+        << rcPainted.left << "," << rcPainted.top << "," << rcPainted.right << ","
+        << rcPainted.bottom;
+    CChartPane::SetLineColor(pPane, 5, RGB(1, 1, 1)); // no such line: no repaint
+    EXPECT_EQ(1u, chart.painted.size());
+    chart.DestroyWindow();
+    page.DestroyWindow();
 
     CChartPane::SetLineThick(pPane, 0, 101);
     CChartPane::SetLineThick(pPane, 0, -1); // 65535 as unsigned 16-bit
