@@ -61,6 +61,8 @@ void MoveLastBar(BenchChart& chart, int nTick)
     chartbars::WriteDayBar(chart.GetBars(), kBars - 1, bar);
 }
 
+void RunPanes(benchmark::State& state);
+
 void BM_PaneCalcBesideEngine(benchmark::State& state)
 {
     CQNIndClass& library = CQNIndClass::GetInstance();
@@ -72,6 +74,14 @@ void BM_PaneCalcBesideEngine(benchmark::State& state)
         return;
     }
     GetGoodsTable()->GetGoods(600000, TRUE);
+    RunPanes(state);
+    library.RemoveAll();
+    // After the panes: their indicators hold the goods.
+    DestroyGoodsTable();
+}
+
+void RunPanes(benchmark::State& state)
+{
     BenchChart chart;
     FillBars(chart);
     const char* const names[] = {"MA", "VOL", "MACD"};
@@ -110,8 +120,6 @@ void BM_PaneCalcBesideEngine(benchmark::State& state)
         1);
     for (CChartPane* pPane : panes)
         benchmark::DoNotOptimize(pPane->m_dMax);
-    library.RemoveAll();
-    DestroyGoodsTable();
 }
 
 } // namespace
