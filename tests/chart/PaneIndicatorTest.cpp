@@ -205,6 +205,8 @@ TEST_F(PaneIndicatorTest, CalcIndReportsOnlyAMovedRange)
     pPane->m_pInd->Alloc(chart.GetCapacity());
     EXPECT_EQ(2, pPane->m_axePrice.m_nDecimals);
     EXPECT_EQ(1, pPane->CalcInd(0, 20));
+    // The parameter text was read before the expression: MA1 averages N = 5 closes.
+    EXPECT_NEAR(14, pPane->m_pInd->m_aExp[0].GetValue(10), 1e-9);
     EXPECT_EQ(0, pPane->CalcInd(0, 20));
     // A bar changed inside the range: no report.
     DayBar bar = chartbars::ReadDayBar(chart.GetBars(), 5);
