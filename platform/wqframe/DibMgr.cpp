@@ -50,3 +50,26 @@ BOOL CDibMgr::DrawTo(HDC hDC) const
         return FALSE;
     return ::BitBlt(hDC, 0, 0, m_nWidth, m_nHeight, m_hDC, 0, 0, SRCCOPY);
 }
+
+BOOL CDibMgr::Resize(int nWidth, int nHeight)
+{
+    if (m_hDC && nWidth == m_nWidth && nHeight == m_nHeight)
+        return TRUE;
+    return Create(static_cast<HDC>(nullptr), nWidth, nHeight);
+}
+
+void CDibMgr::FlushRGB(COLORREF clr)
+{
+    if (!m_hDC)
+        return;
+    CDC::FromHandle(m_hDC)->FillSolidRect(0, 0, m_nWidth, m_nHeight, clr);
+}
+
+BOOL CDibMgr::CopyFrom(const CDibMgr& other)
+{
+    if (&other == this)
+        return m_hDC != nullptr;
+    if (!m_hDC || !other.m_hDC || other.m_nWidth != m_nWidth || other.m_nHeight != m_nHeight)
+        return FALSE;
+    return ::BitBlt(m_hDC, 0, 0, m_nWidth, m_nHeight, other.m_hDC, 0, 0, SRCCOPY);
+}

@@ -16,6 +16,16 @@ public:
     BOOL Create(CDC* pDC, int nWidth, int nHeight);
     BOOL Create(HDC hDC, int nWidth, int nHeight);
     void Destroy();
+    // Makes the bitmap again at a new size (a size it has already keeps the picture); FALSE for
+    // an empty size, which leaves no bitmap.
+    BOOL Resize(int nWidth, int nHeight);
+    // Clears the whole picture to black.
+    void Flush() { FlushRGB(RGB(0, 0, 0)); }
+    // Fills the whole picture with one colour.
+    void FlushRGB(COLORREF clr);
+    // Copies another bitmap of the same size; FALSE (nothing copied) when the sizes differ or
+    // either has no bitmap.
+    BOOL CopyFrom(const CDibMgr& other);
     HDC GetSafeHdc() const { return m_hDC; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }

@@ -220,6 +220,16 @@ void CItemSet::GetAllBlocks(std::vector<CBlockWnd*>& arrBlocks) const
     }
 }
 
+CPageItem* CItemSet::GetItemByGroupID(int nGroup)
+{
+    if (m_nGroup == nGroup)
+        return this;
+    for (auto& pItem : m_items)
+        if (CPageItem* pFound = pItem->GetItemByGroupID(nGroup))
+            return pFound;
+    return nullptr;
+}
+
 CPageItem* CItemSet::FindItem(const CString& strName)
 {
     if (!strName.IsEmpty() && m_strName == strName)
@@ -317,6 +327,12 @@ void CSplitterLine::EndDrag(CPoint pt)
         pNext->SetFixedSize(nNext - nDelta);
     pSet->Relayout();
     Redraw();
+}
+
+CString CSplitterLine::_GetParameter(const CString& strKey) const
+{
+    auto it = m_mapParams.find(strKey);
+    return it == m_mapParams.end() ? CString() : it->second;
 }
 
 void CSplitterLine::Redraw()
@@ -620,8 +636,8 @@ void CPage::BuildObjects(CItemSet* pSet, UINT& nNextID)
         CBlockWnd* pBlock = m_pFactory->CreateBlock(pItem->GetClassName(), this, pItem);
         if (!pBlock)
             continue;
-        if (!pBlock->m_pContext)
-            pBlock->m_pContext = m_pContext;
+        // A context the factory gave the block stays; either way the block hears it once.
+        pBlock->SetContext(pBlock->m_pContext ? pBlock->m_pContext : m_pContext);
         if (!pBlock->CreateBlock(this, nNextID++))
         {
             wqframe::LogWarning("page block window not made: " + pItem->GetName());
@@ -775,6 +791,20 @@ CString CPage::_GetParameter(const CString& strKey) const
 {
     auto it = m_mapParams.find(strKey);
     return it == m_mapParams.end() ? CString() : it->second;
+}
+
+void CPage::_ChangeParameter(const CString& strKey, const CString& strValue)
+{
+    m_mapParams[strKey] = strValue;
+}
+
+void CPage::ReSize()
+{
+    if (!::IsWindow(m_hWnd))
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    m_pRoot->SetRect(rc);
 }
 
 CSplitterLine* CPage::SplitterAt(CPoint pt) const

@@ -50,6 +50,23 @@ public:
     virtual void SetVisible(BOOL bVisible);
     // Reads name, class, kind, size, group, movable flag and the parameters of one element.
     virtual BOOL ReadProperty(const TiXmlElement* pElement);
+    // Marks the entry as the active one of its page (or not).
+    virtual void SetActiveStatus(BOOL bActive) { m_bActive = bActive; }
+    // Hides the entry whatever its group says.
+    virtual void HideAnyway() { SetVisible(FALSE); }
+    virtual void SetGroupID(int nGroup) { m_nGroup = nGroup; }
+    // Size along the parent set's direction: fixed pixels, or 0 for a share by weight.
+    virtual int GetItemSize() const { return m_nFixed; }
+    virtual void SetItemSize(int nPixels) { SetFixedSize(nPixels); }
+    // The first entry of a group below this one (itself included); null when none.
+    virtual CPageItem* GetItemByGroupID(int nGroup) { return m_nGroup == nGroup ? this : nullptr; }
+    // The entry of that name below this one (itself included); null when none.
+    virtual CPageItem* GetPageItemByName(const CString& strName)
+    {
+        return !strName.IsEmpty() && m_strName == strName ? this : nullptr;
+    }
+    // Lays the entry out again in its rectangle.
+    virtual void CalcPageItemSize() { SetRect(m_rect); }
 
     // Item group: 0 always takes part; any other number only while that group is active.
     void SetGroup(int nGroup) { m_nGroup = nGroup; }
@@ -71,6 +88,7 @@ public:
     BOOL IsProportional() const { return m_nWeight > 0; }
 
     BOOL IsVisible() const { return m_bVisible; }
+    BOOL IsActive() const { return m_bActive; }
     CRect GetRect() const { return m_rect; }
     CString GetName() const { return m_strName; }
     CString GetClassName() const { return m_strClass; }
@@ -94,6 +112,7 @@ protected:
     int m_nWeight = 1;
     BOOL m_bMovable = FALSE;
     BOOL m_bVisible = TRUE;
+    BOOL m_bActive = FALSE;
     CRect m_rect;
     PageParamMap m_mapParams;
     CItemSet* m_pParent = nullptr;
@@ -120,6 +139,8 @@ public:
     void GetAllBlocks(std::vector<CBlockWnd*>& arrBlocks) const;
     // The entry of that name below this set (the set itself included); null when none.
     CPageItem* FindItem(const CString& strName);
+    CPageItem* GetItemByGroupID(int nGroup) override;
+    CPageItem* GetPageItemByName(const CString& strName) override { return FindItem(strName); }
     // Lays the entries out again in the current rectangle (after a group or size change).
     void Relayout() { SetRect(m_rect); }
     // Which entries take part: group 0 and the active group.
@@ -153,6 +174,8 @@ public:
     BOOL IsMovable() const { return m_pItem && m_pItem->IsMovable(); }
     BOOL IsDragging() const { return m_bDragging; }
     virtual void Redraw();
+    // The value of a parameter of the line's entry; empty when absent.
+    CString _GetParameter(const CString& strKey) const;
 
     CPageItem* GetPageItem() const { return m_pItem; }
     CPage* GetPage() const { return m_pPage; }
@@ -198,6 +221,8 @@ public:
     virtual void _RequestDataEx() {}
     virtual void _DeleteSocketData() {}
     virtual void Draw(CDC* pDC);
+    // The page context the block reads goods, group, data type and period from.
+    virtual void SetContext(CContext* pContext) { m_pContext = pContext; }
 
     // Makes the window as a child of the page (hidden until laid out).
     BOOL CreateBlock(CWnd* pParent, UINT nID);
@@ -264,6 +289,10 @@ public:
     void SetGroupActive(int nGroup);
     int GetActiveGroup() const { return m_nActiveGroup; }
     CString _GetParameter(const CString& strKey) const;
+    // Sets one page parameter (replacing an earlier value).
+    void _ChangeParameter(const CString& strKey, const CString& strValue);
+    // Lays the page out again in its client area (after a group or size change).
+    void ReSize();
     const PageParamMap& GetParams() const { return m_mapParams; }
 
     CBlockWnd* GetActiveBlock() const { return m_pActiveBlock; }

@@ -480,6 +480,6 @@ TEST_F(SkinTemplatesTest, KeyedPicturesAreOpaqueWithHardEdges)
         }
     EXPECT_GT(nKeyed, 0);
     EXPECT_GT(nKeyPixels, 0);
-    // The five caption buttons in each template.
-    EXPECT_EQ(nMagentaKeyed, 5 * static_cast<int>(Desc().templates.size()));
+    // The five caption buttons and the chart's two value-bar backgrounds in each template.
+    EXPECT_EQ(nMagentaKeyed, 7 * static_cast<int>(Desc().templates.size()));
 }

@@ -80,3 +80,25 @@ void DrawSkinImage(const RECT& rcSrc, int nMode, CImage* pImage, const RECT& rcD
         break;
     }
 }
+
+void DrawImageAt(CImage* pImage, int x, CDC* pDC, int y)
+{
+    if (pImage == nullptr || pImage->IsNull() || pDC == nullptr || pDC->GetSafeHdc() == nullptr)
+        return;
+    const int w = pImage->GetWidth();
+    const int h = pImage->GetHeight();
+    // The transparent colour is tested first: CImage::Draw would blend by alpha instead.
+    if (pImage->GetTransparentColor() != static_cast<LONG>(CLR_INVALID))
+        pImage->TransparentBlt(pDC->GetSafeHdc(), x, y, w, h);
+    else if (pImage->HasAlphaChannel())
+        pImage->AlphaBlend(pDC->GetSafeHdc(), x, y, w, h, 0, 0, w, h, 0xff, AC_SRC_OVER);
+    else
+        pImage->BitBlt(pDC->GetSafeHdc(), x, y, SRCCOPY);
+}
+
+void DrawRoundRect(const RECT& rc, CDC* pDC, int nWidth, int nHeight)
+{
+    if (pDC == nullptr || pDC->GetSafeHdc() == nullptr)
+        return;
+    pDC->RoundRect(rc.left, rc.top, rc.right, rc.bottom, nWidth, nHeight);
+}

@@ -23,3 +23,13 @@ void DrawImageBuffered(CImage* pImage, CDC* pDC, int x, int y);
 // nine-grid the corners keep their size, the edges stretch along and the centre both ways; a
 // part that has no room (destination or image smaller than two borders) is left out.
 void DrawSkinImage(const RECT& rcSrc, int nMode, CImage* pImage, const RECT& rcDest, CDC* pDC);
+
+// The whole image with its top-left corner at (x, y), at its own size. Skin images arrive
+// premultiplied, so nothing is premultiplied here. An image with a transparent colour is drawn
+// without that colour (even when it also has an alpha channel); else one with an alpha channel
+// is blended per pixel at full opacity; any other is copied. Nothing without a DC or an image.
+void DrawImageAt(CImage* pImage, int x, CDC* pDC, int y);
+
+// A rounded rectangle over rc with a corner ellipse of nWidth by nHeight, outlined with the
+// DC's current pen and filled with its current brush.
+void DrawRoundRect(const RECT& rc, CDC* pDC, int nWidth, int nHeight);

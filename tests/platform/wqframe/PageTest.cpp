@@ -41,9 +41,15 @@ public:
         pDC->FillSolidRect(&rc,
                            _GetParameter("colour") == "red" ? RGB(200, 40, 40) : RGB(40, 80, 200));
     }
+    void SetContext(CContext* pContext) override
+    {
+        ++contextCalls;
+        CBlockWnd::SetContext(pContext);
+    }
     std::vector<UINT> messages;
     std::vector<UINT> keys;
     int wheel = 0;
+    int contextCalls = 0;
 };
 
 // The layouts a test writes, and blocks and splitters of known classes only.
@@ -358,6 +364,51 @@ TEST_F(PageTest, MessagesKeysAndWheelReachThePageAndItsBlocks)
     EXPECT_EQ(pSide->keys, (std::vector<UINT>{VK_UP, VK_DOWN}));
     pA->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
     EXPECT_EQ(pSide->wheel, 120);
+}
+
+TEST_F(PageTest, TheSurfaceChartBlocksUse)
+{
+    m_factory->Write("page_a", kTwoGroups);
+    CPage* pPage = m_controller->GotoPage("page_a", {});
+    m_controller->CalcRelayout(0, 0, 400, 300);
+    // The context reaches a block through its virtual setter.
+    TestBlock* pTop = Block(pPage, "top");
+    EXPECT_EQ(1, pTop->contextCalls);
+    EXPECT_EQ(&m_context, pTop->m_pContext);
+
+    // Entries by group and by name, from the root set down.
+    CItemSet* pRoot = pPage->GetRootSet();
+    CPageItem* pNews = pRoot->GetItemByGroupID(2);
+    ASSERT_NE(nullptr, pNews);
+    EXPECT_EQ(CString("news"), pNews->GetName());
+    EXPECT_EQ(nullptr, pRoot->GetItemByGroupID(9));
+    EXPECT_EQ(pPage->GetPageItemByName("side"), pRoot->GetPageItemByName("side"));
+    EXPECT_EQ(nullptr, pRoot->GetPageItemByName(""));
+
+    // Hiding a block whatever its group, and marking it active.
+    TestBlock* pList = Block(pPage, "list");
+    EXPECT_TRUE(pList->IsWindowVisible());
+    pList->HideAnyway();
+    EXPECT_FALSE(pList->IsWindowVisible());
+    pList->SetActiveStatus(TRUE);
+    EXPECT_TRUE(pList->IsActive());
+
+    // Page parameters changed one at a time; a splitter's parameters.
+    pPage->_ChangeParameter("goodsid", "600000");
+    EXPECT_EQ(CString("600000"), pPage->_GetParameter("goodsid"));
+    pPage->_ChangeParameter("goodsid", "1");
+    EXPECT_EQ(CString("1"), pPage->_GetParameter("goodsid"));
+    CPageItem* pSplitItem = pPage->GetPageItemByName("split");
+    ASSERT_NE(nullptr, pSplitItem);
+    ASSERT_NE(nullptr, pSplitItem->GetSplitter());
+    pSplitItem->GetSplitter()->SetParamers({{"colour", "line"}});
+    EXPECT_EQ(CString("line"), pSplitItem->GetSplitter()->_GetParameter("colour"));
+    EXPECT_EQ(CString(), pSplitItem->GetSplitter()->_GetParameter("absent"));
+
+    // ReSize lays the page out again in its client area.
+    pPage->SetWindowPos(nullptr, 0, 0, 400, 200, SWP_NOMOVE | SWP_NOZORDER);
+    pPage->ReSize();
+    EXPECT_EQ(CRect(280, 104, 400, 200), RectOf(pPage, "side"));
 }
 
 } // namespace

@@ -173,4 +173,37 @@ TEST(DibMgrTest, DrawsItsPictureToTheTarget)
     DeleteDC(target);
 }
 
+TEST(DibMgrTest, ResizesFillsAndCopiesBitmapsOfItsOwnSize)
+{
+    CDibMgr dib;
+    ASSERT_TRUE(dib.Resize(4, 3));
+    dib.FlushRGB(RGB(10, 20, 30));
+    EXPECT_EQ(GetPixel(dib.GetSafeHdc(), 3, 2), RGB(10, 20, 30));
+    const HDC hBefore = dib.GetSafeHdc();
+    EXPECT_TRUE(dib.Resize(4, 3)); // same size: the picture stays
+    EXPECT_EQ(hBefore, dib.GetSafeHdc());
+    EXPECT_EQ(GetPixel(dib.GetSafeHdc(), 0, 0), RGB(10, 20, 30));
+    dib.Flush();
+    EXPECT_EQ(GetPixel(dib.GetSafeHdc(), 1, 1), RGB(0, 0, 0));
+
+    CDibMgr other;
+    ASSERT_TRUE(other.Create(static_cast<HDC>(nullptr), 4, 3));
+    other.FlushRGB(RGB(200, 100, 50));
+    EXPECT_TRUE(dib.CopyFrom(other));
+    EXPECT_EQ(GetPixel(dib.GetSafeHdc(), 2, 1), RGB(200, 100, 50));
+    EXPECT_TRUE(dib.CopyFrom(dib));
+
+    // Another size copies nothing; a new size makes a new picture.
+    ASSERT_TRUE(dib.Resize(6, 5));
+    EXPECT_EQ(6, dib.GetWidth());
+    EXPECT_EQ(5, dib.GetHeight());
+    dib.FlushRGB(RGB(1, 1, 1));
+    EXPECT_FALSE(dib.CopyFrom(other));
+    EXPECT_EQ(GetPixel(dib.GetSafeHdc(), 2, 1), RGB(1, 1, 1));
+    EXPECT_FALSE(dib.Resize(0, 5));
+    EXPECT_EQ(nullptr, dib.GetSafeHdc());
+    dib.FlushRGB(RGB(1, 1, 1)); // no bitmap: nothing happens
+    EXPECT_FALSE(dib.CopyFrom(other));
+}
+
 } // namespace

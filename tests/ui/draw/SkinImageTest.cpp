@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace
 {
 
@@ -179,6 +181,76 @@ TEST(SkinImage, MemoryDcDrawsAndCopiesBackAtTheRectanglesCoordinates)
     EXPECT_EQ(target.At(9, 5), kImageBack);
     EXPECT_EQ(target.At(30, 24), kImageBack);
     EXPECT_EQ(target.At(10, 25), kImageBack);
+}
+
+// A 4 x 1 image with an alpha channel, premultiplied as the skin images arrive: the key colour
+// magenta (opaque), red at half strength, a fully transparent pixel, opaque green.
+void MakeAlphaImage(CImage& image)
+{
+    ASSERT_TRUE(image.Create(4, 1, 32, CImage::createAlphaChannel));
+    const uint32_t pixels[4] = {0xFFFF00FFu, 0x80800000u, 0x00000000u, 0xFF00C800u};
+    for (int x = 0; x < 4; ++x)
+        *static_cast<uint32_t*>(image.GetPixelAddress(x, 0)) = pixels[x];
+}
+
+TEST(SkinImage, ImageAtTestsTheTransparentColourBeforeTheAlphaChannel)
+{
+    CImage image;
+    MakeAlphaImage(image);
+    image.SetTransparentColor(RGB(255, 0, 255));
+    Target target(10, 4);
+    DrawImageAt(&image, 3, target.DC(), 2);
+    EXPECT_EQ(target.At(3, 2), kImageBack); // the key colour's pixel keeps the target's
+    EXPECT_EQ(target.At(6, 2), RGB(0, 200, 0));
+    EXPECT_EQ(target.At(2, 2), kImageBack);
+    EXPECT_EQ(target.At(7, 2), kImageBack);
+    EXPECT_EQ(target.At(3, 1), kImageBack);
+}
+
+TEST(SkinImage, ImageAtBlendsPremultipliedAlphaOnceAndCopiesPlainImages)
+{
+    CImage alpha;
+    MakeAlphaImage(alpha);
+    Target target(10, 4);
+    DrawImageAt(&alpha, 0, target.DC(), 0);
+    EXPECT_EQ(target.At(0, 0), RGB(255, 0, 255));
+    // Half-strength red over the background: multiplying by alpha again would give about 64.
+    const COLORREF clrHalf = target.At(1, 0);
+    EXPECT_NEAR(GetRValue(clrHalf), 128, 2);
+    EXPECT_EQ(target.At(2, 0), kImageBack);
+    EXPECT_EQ(target.At(3, 0), RGB(0, 200, 0));
+
+    CImage plain;
+    ASSERT_TRUE(plain.Create(2, 2, 24));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            plain.SetPixel(x, y, RGB(10, 20, 30));
+    DrawImageAt(&plain, 5, target.DC(), 1);
+    EXPECT_EQ(target.At(5, 1), RGB(10, 20, 30));
+    EXPECT_EQ(target.At(6, 2), RGB(10, 20, 30));
+    EXPECT_EQ(target.At(7, 2), kImageBack);
+
+    // Nothing without a DC or an image.
+    DrawImageAt(&plain, 0, nullptr, 0);
+    DrawImageAt(nullptr, 0, target.DC(), 0);
+    EXPECT_EQ(target.At(0, 0), RGB(255, 0, 255));
+}
+
+TEST(SkinImage, RoundRectOutlinesWithThePenAndFillsWithTheBrush)
+{
+    Target target(24, 24);
+    CPen pen(PS_SOLID, 1, RGB(200, 0, 0));
+    CBrush brush(RGB(0, 0, 200));
+    CPen* pOldPen = target.DC()->SelectObject(&pen);
+    CBrush* pOldBrush = target.DC()->SelectObject(&brush);
+    DrawRoundRect(CRect(2, 2, 20, 20), target.DC(), 6, 6);
+    target.DC()->SelectObject(pOldPen);
+    target.DC()->SelectObject(pOldBrush);
+    EXPECT_EQ(target.At(10, 10), RGB(0, 0, 200));
+    EXPECT_EQ(target.At(2, 10), RGB(200, 0, 0));
+    EXPECT_EQ(target.At(10, 2), RGB(200, 0, 0));
+    EXPECT_EQ(target.At(2, 2), kImageBack); // the corner is rounded off
+    EXPECT_EQ(target.At(21, 10), kImageBack);
 }
 
 } // namespace

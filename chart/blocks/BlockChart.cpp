@@ -1,0 +1,225 @@
+#include "chart/blocks/BlockChart.h"
+
+#include "chart/pane/ChartPane.h"
+#include "platform/tavix/BarRecord.h"
+#include "platform/tavix/QNIndBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace blockchart
+{
+
+// A double column or index as an int, kept inside the int range.
+int ToInt(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    return static_cast<int>(std::clamp(d, -2.0e9, 2.0e9));
+}
+
+} // namespace blockchart
+
+CBlockChart::CBlockChart(CPage* pPage, CPageItem* pItem) : CBlockWnd(pPage, pItem) {}
+
+CBlockChart::~CBlockChart()
+{
+    for (CChartPane* pPane : m_panes)
+        delete pPane;
+    m_panes.clear();
+    m_pMainPane = nullptr;
+    FreeBars();
+}
+
+void CBlockChart::SetDataType(short nDataType, short nPeriod)
+{
+    m_nDataType = nDataType;
+    m_nPeriod = nPeriod;
+    _RequestData();
+}
+
+double CBlockChart::GetBarWidth()
+{
+    if (m_nBarsShown == 0)
+        m_nBarsShown = 1;
+    const int nWidth = m_rcChart.right - m_rcChart.left - (IsMinuteChart() ? 0 : 2);
+    return nWidth / static_cast<double>(static_cast<unsigned int>(m_nBarsShown));
+}
+
+BOOL CBlockChart::IsMainPane(const CChartPane* pPane) const
+{
+    return m_pMainPane != nullptr && pPane == m_pMainPane;
+}
+
+void CBlockChart::AllocBars(int nCount)
+{
+    FreeBars();
+    const int nSize = chartbars::RecordSize(m_nDataType);
+    if (nCount < 0 || nSize == 0)
+        return;
+    m_nCapacity = nCount + 100;
+    m_pBars = new unsigned char[static_cast<size_t>(m_nCapacity) * nSize]();
+    m_nCount = nCount;
+    m_nValidBegin = 0;
+    m_nValidEnd = nCount;
+    m_nFirstDrawn = 0;
+    m_nEndDrawn = nCount;
+}
+
+void CBlockChart::FreeBars()
+{
+    delete[] static_cast<unsigned char*>(m_pBars);
+    m_pBars = nullptr;
+    m_nCapacity = 0;
+    m_nCount = 0;
+}
+
+CChartPane* CBlockChart::AddPane(BOOL bPricePane, BOOL bMinute)
+{
+    CChartPane* pPane = new CChartPane(bPricePane, bMinute, this);
+    m_panes.push_back(pPane);
+    if (bPricePane && m_pMainPane == nullptr)
+        m_pMainPane = pPane;
+    return pPane;
+}
+
+int CBlockChart::IndexToX(int nBar)
+{
+    const double w = GetBarWidth();
+    return blockchart::ToInt(w * (nBar - m_nFirstDrawn + 0.5)) + m_rcChart.left + 1;
+}
+
+int CBlockChart::XToIndex(int x)
+{
+    const double w = GetBarWidth();
+    int i = w > 0 ? blockchart::ToInt((x - m_rcChart.left - 1) / w + m_nFirstDrawn) : m_nFirstDrawn;
+    if (i < m_nValidBegin)
+        i = m_nValidBegin;
+    else if (i > m_nValidEnd - 1)
+        i = m_nValidEnd - 1;
+    return i;
+}
+
+int CBlockChart::TimeToX(MINUTEKEY t)
+{
+    if (m_pBars == nullptr)
+        return -1;
+    for (int i = m_nValidBegin; i < m_nValidEnd; ++i)
+        if (GetTime(i) >= t)
+            return IndexToX(i);
+    return -1;
+}
+
+MINUTEKEY CBlockChart::TimeAtX(int x)
+{
+    if (m_pBars == nullptr)
+        return 0;
+    int i = XToIndex(x);
+    if (i < m_nValidBegin)
+        i = m_nValidBegin;
+    else if (i > m_nValidEnd - 1)
+        i = m_nValidEnd - 1;
+    return i >= 0 ? GetTime(i) : 0;
+}
+
+int CBlockChart::FindBarByTime(MINUTEKEY t)
+{
+    if (m_pBars == nullptr || t == 0 || m_nValidBegin < 0 || m_nValidBegin >= m_nValidEnd)
+        return -1;
+    // Minute keys from 2022 on pass INT32_MAX: times compare unsigned.
+    int nLow = m_nValidBegin;
+    int nHigh = m_nValidEnd - 1; // the last bar is the answer when every other one is earlier
+    while (nLow < nHigh)
+    {
+        const int nMid = nLow + (nHigh - nLow) / 2;
+        if (tavix::ReadBarTime(m_pBars, nMid, m_nDataType) < t)
+            nLow = nMid + 1;
+        else
+            nHigh = nMid;
+    }
+    return nLow;
+}
+
+int CBlockChart::MainValueToY(double dValue)
+{
+    return m_pMainPane ? m_pMainPane->m_axePrice.ValueToPixel(dValue, FALSE) : -1;
+}
+
+double CBlockChart::MainYToValue(int y)
+{
+    return m_pMainPane ? m_pMainPane->m_axePrice.PixelToValue(y) : -1;
+}
+
+MINUTEKEY CBlockChart::GetTime(int i) const
+{
+    if (m_pBars == nullptr || i < m_nValidBegin || i > m_nValidEnd || i >= m_nCount)
+        return 0;
+    return CQNIndBase::GetTime(m_pBars, i, m_nDataType);
+}
+
+double CBlockChart::GetClose(int i) const
+{
+    if (m_pBars == nullptr || i < m_nValidBegin || i > m_nValidEnd || i >= m_nCount)
+        return 0;
+    return CQNIndBase::GetClose(m_pBars, i, m_nDataType);
+}
+
+double CBlockChart::GetOpen(int i) const
+{
+    return InValid(i) ? CQNIndBase::GetOpen(m_pBars, i, m_nDataType) : 0;
+}
+
+double CBlockChart::GetHigh(int i) const
+{
+    return InValid(i) ? CQNIndBase::GetHigh(m_pBars, i, m_nDataType) : 0;
+}
+
+double CBlockChart::GetLow(int i) const
+{
+    return InValid(i) ? CQNIndBase::GetLow(m_pBars, i, m_nDataType) : 0;
+}
+
+double CBlockChart::GetVolume(int i) const
+{
+    return InValid(i) ? CQNIndBase::GetVolume(m_pBars, i, m_nDataType) : 0;
+}
+
+double CBlockChart::GetAveragePrice(int i) const
+{
+    if (!InValid(i))
+        return 0;
+    if (m_nDataType == 2)
+        return chartbars::ReadMinuteBar(m_pBars, i).dAverage;
+    if (m_nDataType == 5)
+        return chartbars::ReadHisMinBar(m_pBars, i).dAverage;
+    return 0;
+}
+
+int CBlockChart::GetFirstDrawn()
+{
+    if (m_nFirstDrawn < 0)
+        m_nFirstDrawn = 0;
+    return m_nFirstDrawn;
+}
+
+int CBlockChart::GetEndDrawn()
+{
+    if (m_nEndDrawn < 0)
+        m_nEndDrawn = 0;
+    return m_nEndDrawn;
+}
+
+int CBlockChart::GetBeginIndex()
+{
+    if (m_nValidBegin < 0)
+        m_nValidBegin = 0;
+    return m_nValidBegin;
+}
+
+int CBlockChart::GetEndIndex()
+{
+    if (m_nValidEnd < 0)
+        m_nValidEnd = 0;
+    return m_nValidEnd;
+}

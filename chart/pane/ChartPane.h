@@ -1,0 +1,136 @@
+#pragma once
+// CChartPane: one horizontal band of a chart block. It owns three value axes (the price axis
+// with its labels on the left, the line axis the indicator's lines are drawn on, and the percent
+// axis), one indicator, its rectangle, a title strip and a height weight. The first pane of a
+// block is its price pane; in a minute chart the second is the lower pane, which has no title.
+// A plain class: made only by CBlockChart::AddPane and deleted by its block.
+#include "chart/pane/Axe.h"
+#include "platform/win/AfxWin.h"
+
+#include <vector>
+
+class CBlockChart;
+struct ExtraSeries;
+class CQNExp;
+class CQNIndBase;
+
+// One label of a chart's time axis: its column, style (1 plain, 2 strong: a day boundary), time
+// key and text.
+struct TimeLabel
+{
+    int x = 0;
+    int nStyle = 1;
+    DWORD dwTime = 0;
+    CString strText;
+};
+
+class CChartPane
+{
+public:
+    CChartPane(BOOL bPricePane, BOOL bMinute, CBlockChart* pBlock);
+    ~CChartPane();
+    CChartPane(const CChartPane&) = delete;
+    CChartPane& operator=(const CChartPane&) = delete;
+
+    // Stores the pane rectangle and lays the axes out in it.
+    void SetRect(int nLeft, int nTop, int nRight, int nBottom);
+    // The axes get the pane rectangle less the title strip where one applies.
+    void RecalcLayout();
+    // Label columns of the price and percent axes; their unit boxes only while a column exists.
+    void SetLabelWidths(int nLeft, int nRight);
+
+    BOOL IsMinuteChart() const;
+    BOOL IsMainPane() const;
+    BOOL IsMinuteLowerPane() const { return m_bMinute && !m_bPricePane; }
+    // Whether the title strip takes the top of the pane.
+    BOOL HasTitleStrip() const
+    {
+        return !IsMinuteLowerPane() && m_bTitleShown && m_nTitleHeight > 0;
+    }
+    // The price axis's row of a value, unclamped.
+    int ValueToPixel(double dValue) { return m_axePrice.ValueToPixel(dValue, FALSE); }
+    CString GetIndName() const { return m_strIndName; }
+
+    // Takes the library's indicator of that name (the same name changes nothing); an unknown
+    // name is kept without indicator. Stored line colours apply on chart type 0 only.
+    void SetIndicator(const CString& strName);
+    // Rebuilds the indicator under the current name, always, sized to the block's capacity.
+    void ReloadIndicator();
+    // Idle ranges, the goods handed to the indicator, label decimals and main-pane flags.
+    void ResetGoods(DWORD dwGoodsID);
+    void ResetGoods();
+    // Computes the indicator over the block's bars; 1 when the price range moved.
+    int CalcInd(int nBegin, int nEnd);
+
+    // Edits of the indicator dialogs; each applied edit recomputes or restyles and redraws the
+    // pane. A parameter value with bCheck must differ from the current one and lie within the
+    // parameter's range.
+    static void SetIndParamValue(BOOL bCheck, double dValue, CChartPane* pPane, int nIndex);
+    // Width of the n-th drawn line (draw type above 0 and not 2); refused above 100.
+    static void SetLineThick(CChartPane* pPane, int n, int nWidth);
+    static void SetLineColor(CChartPane* pPane, int n, COLORREF clr);
+
+    // The value range of what the pane shows, handed to the axes.
+    void CalcScale();
+    void ApplyScale();
+
+    // The range of an extra series over the shown bars: high, low, the series' open and the
+    // chart's open at the first bar of the same time. 1 when such bars were found.
+    int GetExtraSeriesRange(const ExtraSeries& extra, double& dHigh, double& dLow,
+                            double& dSeriesBase, double& dMainBase);
+
+    // The block's window invalidated over the pane and updated at once.
+    void Redraw();
+
+    // The plot in "chart_background"; the price pane's title strip in "chart_head_background".
+    void DrawBackground(CDC* pDC);
+    // A vertical line at the label's column across the price axis's plot in "line": dotted for
+    // style 1, dashed for style 2, solid otherwise.
+    void DrawTimeLine(const TimeLabel& label, CDC* pDC);
+
+    CAxeY m_axePrice;
+    CAxeY m_axeLine;
+    CAxeY m_axePercent;
+    bool m_bShowPriceLabels = true;
+    bool m_bShowPercentLabels = false;
+    int m_nScaleType = 0;
+    int m_bMinute = 0;
+    int m_bPricePane = 0;
+    CRect m_rcPane;
+    double m_dMax = 0;
+    double m_dMin = 0;
+    double m_dAverageVolume = 0;
+    double m_dRefPrice = 0;
+    double m_dDayHigh = 0;
+    double m_dDayLow = 0;
+    double m_dFirstBase = 0;
+    double m_dLineMax = 0;
+    double m_dLineMin = 0;
+    int m_nHighBar = 0;
+    int m_nLowBar = 0;
+    int m_nLeftLabelWidth = 0;
+    int m_nRightLabelWidth = 0;
+    CBlockChart* m_pBlock = nullptr;
+    int m_nTitleHeight = 16;
+    int m_bTitleShown = 1;
+    CQNIndBase* m_pInd = nullptr;
+    int m_nWeight = 0;
+    // The trade marks of the K-line type 4 bars: a red "B" (resource 355) and a green "S" (354).
+    CBitmap m_bmpBuy;
+    CBitmap m_bmpSell;
+    CString m_strIndName;
+
+private:
+    // Steps shared by SetIndicator and ReloadIndicator: a copy of the library's indicator, told
+    // the block's data type, period and goods, with its texts parsed; FALSE when none.
+    BOOL BuildIndicator();
+    // The n-th drawn line of the indicator; null when there is none.
+    CQNExp* GetDrawnLine(int n);
+    void UpdatePositionLine();
+    // Widens the price pane's range to the goods' trade plans (daily K-line, main chart).
+    void WidenToTradePlans();
+    int GetLabelDecimals() const;
+};
+
+// A solid polyline of that colour and width; nothing without a DC or points.
+void DrawPolyline(COLORREF clr, int nWidth, const POINT* pPoints, CDC* pDC, int nCount);
