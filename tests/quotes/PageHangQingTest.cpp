@@ -342,9 +342,11 @@ TEST_F(PageHangQingTest, TheSelectedGoodsReachesTheBlocksAndTheNewsType)
         EXPECT_EQ(pNews->GetNewsType(), c.type) << c.id;
         EXPECT_EQ(pRelate->m_dwShownGoodsID, c.id);
     }
-    // A press on the news list marks it active.
-    Send(WM_NEWSTITLE_ACTIVATED,
-         reinterpret_cast<WPARAM>(m_pPage->GetBlockByName("blocknewstitle_xgzx")), 0);
+    // A press on the news list tells the page (3044), which marks it active.
+    CBlockWnd* pNewsBlock = m_pPage->GetBlockByName("blocknewstitle_xgzx");
+    pNewsBlock->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    pNewsBlock->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    pelvar::ProcessPendingEvents();
     EXPECT_TRUE(pNews->GetActiveMark());
     Send(WM_NEWSTITLE_ACTIVATED, 1, 0);
     EXPECT_FALSE(pNews->GetActiveMark());
