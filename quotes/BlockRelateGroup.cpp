@@ -296,9 +296,8 @@ void CBlockRelateGroup::OnSelectRow(CGridUI*, int nRow, int nCol, int, int)
 {
     if (nCol != 0 && nCol != 3)
         return;
+    // The board, or its leading stock (also one the goods table does not know yet).
     const CRelateCell cell = GetRelateCell(nRow, nCol);
-    if (cell.IsEmpty() && nCol == 0)
-        return;
     if (cell.m_dwGoodsID == 0)
         return;
     const auto* pContext = dynamic_cast<const CXContext*>(m_pContext);
