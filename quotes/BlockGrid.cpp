@@ -1,4 +1,5 @@
 #include "quotes/BlockGrid.h"
+#include "quotes/QuoteListRegistry.h"
 
 #include "core/goods/GroupFile.h"
 
@@ -559,6 +560,20 @@ void CBlockGrid::DrawCell(CGridUI*, CDC* pDC, int nRow, int nCol, int l, int t, 
         return;
     AdjustCellColor(column.m_nFieldID, pGoods->GetID(), text);
     pDC->SetTextColor(text.m_clr);
+    if (column.m_nFieldID == 4)
+    {
+        CFont* pOld = pDC->SelectObject(Font("normalint"));
+        DrawChangeCell(pDC, pGoods, RECT{l, t, r, b}, text, column.m_nFormat);
+        if (pOld)
+            pDC->SelectObject(pOld);
+    }
+    else
+        DrawValueText(pDC, column, rc, text);
+}
+
+void CBlockGrid::DrawValueText(CDC* pDC, const CGridColumn& column, RECT rc,
+                               const CFieldValueText& text)
+{
     CFont* pOld = pDC->SelectObject(Font("normalint"));
     if (IsSplitField(column.m_nFieldID))
     {
@@ -578,8 +593,6 @@ void CBlockGrid::DrawCell(CGridUI*, CDC* pDC, int nRow, int nCol, int l, int t, 
             pDC->DrawText(text.m_strUnit, &rc, column.m_nFormat);
         }
     }
-    else if (column.m_nFieldID == 4)
-        DrawChangeCell(pDC, pGoods, RECT{l, t, r, b}, text, column.m_nFormat);
     else
         pDC->DrawText(text.m_strText + text.m_strUnit, &rc, column.m_nFormat);
     if (pOld)
@@ -1167,6 +1180,8 @@ CBlockWnd* NewBlockGrid(CPage* pPage, CPageItem* pItem)
 
 void RegisterQuoteBlocks()
 {
-    GetShellHooks().blockCreators["blockgrid"] = &NewBlockGrid;
+    ShellHooks& hooks = GetShellHooks();
+    hooks.blockCreators["blockgrid"] = &NewBlockGrid;
+    RegisterQuoteListPage(hooks);
     RegisterQuotePanels();
 }

@@ -147,6 +147,10 @@ protected:
     void TrackValueChange(CGoods* pGoods, const CFieldValueText& text);
     void DrawChangeCell(CDC* pDC, CGoods* pGoods, const RECT& rcCell, const CFieldValueText& text,
                         UINT nFormat);
+    // A cell's texts in the column's place: the two texts of a split field apart (the second in
+    // the small digit font), any other as one text. The DC's text colour is the caller's.
+    static void DrawValueText(CDC* pDC, const CGridColumn& column, RECT rc,
+                              const CFieldValueText& text);
     void OnFlashTimer();
     void StopFlashing();
     // The toolbar hidden unless the mouse is inside it.

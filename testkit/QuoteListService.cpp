@@ -204,6 +204,21 @@ std::vector<uint32_t> QuoteListService::GroupGoods(uint32_t groupId, const std::
             ids.push_back(id);
         return ids;
     }
+    // A concept, industry or region board named by its category and name: its members.
+    const DWORD kind = category == GROUP_CATEGORY_CONCEPT    ? 1
+                       : category == GROUP_CATEGORY_INDUSTRY ? 2
+                       : category == GROUP_CATEGORY_REGION   ? 3
+                                                             : 0;
+    if (kind != 0)
+    {
+        for (const MarketGoods& g : m_market.Goods())
+            if (g.cls == GoodsClass::Block && g.id % 1000000 / 1000 == kind && g.name == name)
+            {
+                for (DWORD id : m_market.BlockMembers(g.id))
+                    ids.push_back(id);
+                return ids;
+            }
+    }
     const DWORD mask = category == GROUP_CATEGORY_SYSTEM ? GetSystemBlockMask(name.c_str()) : 0;
     for (const MarketGoods& g : m_market.Goods())
         if (mask ? (g.category & mask) != 0 : g.cls == GoodsClass::AShare)
@@ -489,7 +504,7 @@ void QuoteListService::BlockStats(uint32_t code, int64_t* values, std::string& n
     };
     std::vector<Member> members;
     int64_t amount = 0, volume = 0;
-    int up = 0, down = 0;
+    int up = 0;
     for (DWORD id : m_market.BlockMembers(code))
     {
         Quote q;
@@ -501,21 +516,21 @@ void QuoteListService::BlockStats(uint32_t code, int64_t* values, std::string& n
         amount += q.amount;
         volume += q.volume;
         up += change > 0;
-        down += change < 0;
     }
     std::stable_sort(members.begin(), members.end(),
                      [](const Member& a, const Member& b) { return a.change > b.change; });
     int64_t sum = 0;
     for (const Member& m : members)
         sum += m.change;
-    // Made-up but consistent statistics: the mean change, the member counts, amount and volume,
-    // the two best and the two worst members.
+    // Made-up but consistent statistics: the mean change (13, and 10 as the board's change in
+    // hundredths of a percent), the member counts, amount and volume, the two best and the two
+    // worst members.
     for (int c = 0; c < GROUP_STAT_COUNT; ++c)
         values[c] = c * 100 + static_cast<int64_t>(code % 100);
     values[13] = members.empty() ? 0 : sum / static_cast<int64_t>(members.size());
     values[11] = static_cast<int64_t>(members.size());
     values[12] = up;
-    values[10] = down;
+    values[10] = values[13];
     values[22] = amount;
     values[23] = volume;
     values[18] = members.size() > 0 ? members[0].id : 0;

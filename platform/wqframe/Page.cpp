@@ -255,6 +255,19 @@ void CItemSet::SetActiveGroup(int nGroup)
             static_cast<CItemSet*>(pItem.get())->SetActiveGroup(nGroup);
 }
 
+void CItemSet::ShowGroup(int nGroup)
+{
+    for (auto& pItem : m_items)
+        if (pItem->GetGroup() == nGroup)
+        {
+            m_nActiveGroup = nGroup;
+            break;
+        }
+    for (auto& pItem : m_items)
+        if (pItem->GetKind() == KIND_SET)
+            static_cast<CItemSet*>(pItem.get())->ShowGroup(nGroup);
+}
+
 // ---------------------------------------------------------------------------------------------
 // CSplitterLine
 
@@ -769,7 +782,7 @@ CPageItem* CPage::GetPageItemByName(const CString& strName) const
 void CPage::SetGroupActive(int nGroup)
 {
     m_nActiveGroup = nGroup;
-    m_pRoot->SetActiveGroup(nGroup);
+    m_pRoot->ShowGroup(nGroup);
     m_pRoot->Relayout();
     m_pRoot->SetVisible(TRUE);
     // The active block must be one that shows.

@@ -143,8 +143,12 @@ public:
     CPageItem* GetPageItemByName(const CString& strName) override { return FindItem(strName); }
     // Lays the entries out again in the current rectangle (after a group or size change).
     void Relayout() { SetRect(m_rect); }
-    // Which entries take part: group 0 and the active group.
+    // Which entries take part: group 0 and the active group; for this set and every set below.
     void SetActiveGroup(int nGroup);
+    // The group shows in place of the others of its place: every set (this one and those below)
+    // that holds an entry of the group makes it its active group; the other sets keep theirs.
+    void ShowGroup(int nGroup);
+    int GetActiveGroup() const { return m_nActiveGroup; }
 
 private:
     BOOL TakesPart(const CPageItem* pItem) const
@@ -285,7 +289,8 @@ public:
     // An entry of the layout by name; a set answers GetAllBlocks.
     CPageItem* GetPageItemByName(const CString& strName) const;
     CItemSet* GetRootSet() const { return m_pRoot.get(); }
-    // Only group 0 and this group's entries take part in the layout from now on.
+    // The group's entries take part in the layout from now on in place of the other groups of
+    // their sets; sets without an entry of the group keep the group they show.
     void SetGroupActive(int nGroup);
     int GetActiveGroup() const { return m_nActiveGroup; }
     CString _GetParameter(const CString& strKey) const;

@@ -205,6 +205,53 @@ TEST_F(PageTest, SetGroupActiveSwitchesTheGroups)
     EXPECT_EQ(blocks.size(), 3u);
 }
 
+// Two places of a page switch their groups apart: a group shows in place of the others of its
+// own set, a set without an item of the group keeps what it shows.
+const char kTwoPlaces[] = R"(<?xml version="1.0" encoding="GBK"?>
+<page activegroup="1">
+  <item name="lists" kind="set" dir="h" size="*">
+    <item name="list1" class="testblock" group="1"/>
+    <item name="list2" class="testblock" group="2"/>
+  </item>
+  <item name="charts" kind="set" dir="h" size="100">
+    <item name="min" class="testblock" group="10"/>
+    <item name="day" class="testblock" group="11"/>
+    <item name="always" class="testblock" size="50"/>
+  </item>
+</page>)";
+
+TEST_F(PageTest, AGroupShowsInPlaceOfTheOthersOfItsSetOnly)
+{
+    m_factory->Write("page_b", kTwoPlaces);
+    CPage* pPage = m_controller->GotoPage("page_b", {});
+    m_controller->CalcRelayout(0, 0, 400, 300);
+    auto shown = [&](const char* psz) { return Block(pPage, psz)->IsWindowVisible() != FALSE; };
+    // At first every set shows the layout's group: the chart place shows none of its own.
+    EXPECT_TRUE(shown("list1"));
+    EXPECT_FALSE(shown("min"));
+    EXPECT_TRUE(shown("always"));
+    struct
+    {
+        int group;
+        bool list1, list2, min, day;
+    } const steps[] = {
+        {10, true, false, true, false}, {2, false, true, true, false},
+        {11, false, true, false, true}, {1, true, false, false, true},
+        {99, true, false, false, true}, // a group no set holds changes nothing
+    };
+    for (const auto& s : steps)
+    {
+        pPage->SetGroupActive(s.group);
+        EXPECT_EQ(pPage->GetActiveGroup(), s.group);
+        EXPECT_EQ(shown("list1"), s.list1) << s.group;
+        EXPECT_EQ(shown("list2"), s.list2) << s.group;
+        EXPECT_EQ(shown("min"), s.min) << s.group;
+        EXPECT_EQ(shown("day"), s.day) << s.group;
+        EXPECT_TRUE(shown("always"));
+    }
+    EXPECT_EQ(RectOf(pPage, "day"), CRect(0, 200, 350, 300));
+}
+
 TEST_F(PageTest, BlocksReceiveTheirParametersAndALaterSetMerges)
 {
     m_factory->Write("page_a", kTwoGroups);
