@@ -239,8 +239,8 @@ void Decode(benchmark::State& state, Reply kind, bool bBusy)
             for (int i = 0; i < kGoods; ++i)
             {
                 CBitStream stream(&reply);
-                const int r = DecodeStockRecord(m.goods[i].get(),
-                                                pPrev ? &(*pPrev)[i] : nullptr, out, stream);
+                const int r = DecodeStockRecord(m.goods[i].get(), pPrev ? &(*pPrev)[i] : nullptr,
+                                                out, stream);
                 bad += r < 0;
             }
             benchmark::DoNotOptimize(out);

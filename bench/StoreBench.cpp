@@ -1,7 +1,7 @@
 // The program's own stores: the goods file with 5,000 goods, the group files, the system blocks
 // built by mask from the goods table, and a bar file (CDataFile) holding 10,000 day bars of one
-// goods beside one fread (reading) or fwrite (writing) of the same bytes. Also prints what a goods record and a series of
-// 10,000 bars hold in memory.
+// goods beside one fread (reading) or fwrite (writing) of the same bytes. Also prints what a goods
+// record and a series of 10,000 bars hold in memory.
 //
 // Everything lives in a program folder of its own under the temporary folder, removed at exit.
 #include "bench/ProgramFolder.h"

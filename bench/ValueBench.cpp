@@ -135,8 +135,7 @@ void BM_ApplyValuePush(benchmark::State& state)
     }
 
     size_t nPlain = 0;
-    const std::vector<BYTE> packed =
-        benchref::DeflatedOfSize(pushes[0], pushes[0].size(), &nPlain);
+    const std::vector<BYTE> packed = benchref::DeflatedOfSize(pushes[0], pushes[0].size(), &nPlain);
     std::vector<BYTE> inflated(nPlain);
     const BYTE head[16] = {};
     size_t n = 0;
@@ -170,10 +169,6 @@ void BM_ApplyValuePush(benchmark::State& state)
     manager.Clear();
     manager.SetNetwork(nullptr);
 }
-BENCHMARK(BM_ApplyValuePush)
-    ->Arg(kGoods)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
+BENCHMARK(BM_ApplyValuePush)->Arg(kGoods)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace

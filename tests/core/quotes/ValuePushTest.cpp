@@ -225,32 +225,46 @@ std::string PushDifferences(const CGoods& a, const CGoods& b)
 #define PUSH_SAME(m)                                                                               \
     if (!PushSameBytes(a.m, b.m))                                                                  \
         out += " " #m;
-    PUSH_SAME(m_cMarket) PUSH_SAME(m_dwCode) PUSH_SAME(m_dwExtra1) PUSH_SAME(m_dwTime)
-    PUSH_SAME(m_dwDate) PUSH_SAME(m_nPriceFactor) PUSH_SAME(m_cQuoteLevel) PUSH_SAME(m_szName)
-    PUSH_SAME(m_szPrefix) PUSH_SAME(m_cTradeState) PUSH_SAME(m_nPreClose)
-    PUSH_SAME(m_xFloatShares) PUSH_SAME(m_xTotalShares) PUSH_SAME(m_nLimitUp)
-    PUSH_SAME(m_nLimitDown) PUSH_SAME(m_nPreSettle) PUSH_SAME(m_xPreOpenInterest)
-    PUSH_SAME(m_nSettle) PUSH_SAME(m_dwExtra2) PUSH_SAME(m_nClose2) PUSH_SAME(m_nCloseWeek)
-    PUSH_SAME(m_nClose5) PUSH_SAME(m_xAvgVolume5) PUSH_SAME(m_xVolume4) PUSH_SAME(m_xMainNet4)
-    PUSH_SAME(m_nIndustry) PUSH_SAME(m_nRegion) PUSH_SAME(m_nConceptCount)
-    PUSH_SAME(m_pnConcept) PUSH_SAME(m_pcDayCount) PUSH_SAME(m_cBuyStreak)
-    PUSH_SAME(m_nClose10) PUSH_SAME(m_nClose20) PUSH_SAME(m_pdwBlockStat) PUSH_SAME(m_nRank)
-    PUSH_SAME(m_nNominalPrice) PUSH_SAME(m_nOpen) PUSH_SAME(m_nHigh) PUSH_SAME(m_nLow)
-    PUSH_SAME(m_nLast) PUSH_SAME(m_xVolume) PUSH_SAME(m_xAmount) PUSH_SAME(m_nTradeCount)
-    PUSH_SAME(m_xOpenInterest) PUSH_SAME(m_pnPrice) PUSH_SAME(m_pxVolume)
-    PUSH_SAME(m_nAvgBidPrice) PUSH_SAME(m_nAvgAskPrice) PUSH_SAME(m_xTotalBidVolume)
-    PUSH_SAME(m_xTotalAskVolume) PUSH_SAME(m_xInnerVolume) PUSH_SAME(m_xCurVolume)
-    PUSH_SAME(m_cStatus) PUSH_SAME(m_xCurOIChange) PUSH_SAME(m_nEarlierPrice)
-    PUSH_SAME(m_nStrength) PUSH_SAME(m_pdScore) PUSH_SAME(m_szRating) PUSH_SAME(m_nGrade)
-    PUSH_SAME(m_nDoctorPrice) PUSH_SAME(m_pnDoctorRatio) PUSH_SAME(m_pxDoctorAmount)
-    PUSH_SAME(m_dynamic) PUSH_SAME(m_bDynamicHeld) PUSH_SAME(m_dwSlowDate)
-    PUSH_SAME(m_nTradingLine) PUSH_SAME(m_queue.m_pFlow) PUSH_SAME(m_queue.m_pSummary)
-    PUSH_SAME(m_cKind) PUSH_SAME(m_dwCategory) PUSH_SAME(m_dwQuoteListFlag)
-    PUSH_SAME(m_nParamUse) PUSH_SAME(m_jbm) PUSH_SAME(m_dwSave) PUSH_SAME(m_pnUpdateCount)
-    PUSH_SAME(m_dLimitRatio) PUSH_SAME(m_pdwSysBlock) PUSH_SAME(m_nBarDownloadDate)
+    PUSH_SAME(m_cMarket)
+    PUSH_SAME(m_dwCode)
+    PUSH_SAME(m_dwExtra1) PUSH_SAME(m_dwTime) PUSH_SAME(m_dwDate) PUSH_SAME(
+        m_nPriceFactor) PUSH_SAME(m_cQuoteLevel) PUSH_SAME(m_szName) PUSH_SAME(m_szPrefix)
+        PUSH_SAME(m_cTradeState) PUSH_SAME(m_nPreClose) PUSH_SAME(m_xFloatShares) PUSH_SAME(
+            m_xTotalShares) PUSH_SAME(m_nLimitUp) PUSH_SAME(m_nLimitDown) PUSH_SAME(m_nPreSettle)
+            PUSH_SAME(m_xPreOpenInterest) PUSH_SAME(m_nSettle) PUSH_SAME(m_dwExtra2) PUSH_SAME(
+                m_nClose2) PUSH_SAME(m_nCloseWeek) PUSH_SAME(m_nClose5) PUSH_SAME(m_xAvgVolume5)
+                PUSH_SAME(m_xVolume4) PUSH_SAME(m_xMainNet4) PUSH_SAME(m_nIndustry) PUSH_SAME(
+                    m_nRegion) PUSH_SAME(m_nConceptCount) PUSH_SAME(m_pnConcept)
+                    PUSH_SAME(m_pcDayCount) PUSH_SAME(m_cBuyStreak) PUSH_SAME(m_nClose10) PUSH_SAME(
+                        m_nClose20) PUSH_SAME(m_pdwBlockStat) PUSH_SAME(m_nRank)
+                        PUSH_SAME(m_nNominalPrice) PUSH_SAME(m_nOpen) PUSH_SAME(m_nHigh) PUSH_SAME(
+                            m_nLow) PUSH_SAME(m_nLast) PUSH_SAME(m_xVolume) PUSH_SAME(m_xAmount)
+                            PUSH_SAME(m_nTradeCount) PUSH_SAME(m_xOpenInterest) PUSH_SAME(
+                                m_pnPrice) PUSH_SAME(m_pxVolume) PUSH_SAME(m_nAvgBidPrice)
+                                PUSH_SAME(m_nAvgAskPrice) PUSH_SAME(m_xTotalBidVolume) PUSH_SAME(
+                                    m_xTotalAskVolume) PUSH_SAME(m_xInnerVolume)
+                                    PUSH_SAME(m_xCurVolume) PUSH_SAME(m_cStatus) PUSH_SAME(
+                                        m_xCurOIChange) PUSH_SAME(m_nEarlierPrice)
+                                        PUSH_SAME(m_nStrength) PUSH_SAME(m_pdScore) PUSH_SAME(
+                                            m_szRating) PUSH_SAME(m_nGrade) PUSH_SAME(m_nDoctorPrice)
+                                            PUSH_SAME(m_pnDoctorRatio) PUSH_SAME(
+                                                m_pxDoctorAmount) PUSH_SAME(m_dynamic)
+                                                PUSH_SAME(m_bDynamicHeld) PUSH_SAME(
+                                                    m_dwSlowDate) PUSH_SAME(m_nTradingLine)
+                                                    PUSH_SAME(m_queue.m_pFlow) PUSH_SAME(
+                                                        m_queue.m_pSummary) PUSH_SAME(m_cKind)
+                                                        PUSH_SAME(m_dwCategory) PUSH_SAME(
+                                                            m_dwQuoteListFlag) PUSH_SAME(m_nParamUse)
+                                                            PUSH_SAME(m_jbm) PUSH_SAME(
+                                                                m_dwSave) PUSH_SAME(m_pnUpdateCount)
+                                                                PUSH_SAME(m_dLimitRatio) PUSH_SAME(
+                                                                    m_pdwSysBlock)
+                                                                    PUSH_SAME(m_nBarDownloadDate)
 #undef PUSH_SAME
-    if (a.m_strEnglishName != b.m_strEnglishName)
-        out += " m_strEnglishName";
+                                                                        if (a.m_strEnglishName !=
+                                                                            b.m_strEnglishName)
+                                                                            out +=
+        " m_strEnglishName";
     bool bSameInitials = a.m_arrInitials.GetSize() == b.m_arrInitials.GetSize();
     for (INT_PTR i = 0; bSameInitials && i < a.m_arrInitials.GetSize(); ++i)
         bSameInitials = a.m_arrInitials[i] == b.m_arrInitials[i];
@@ -267,7 +281,8 @@ std::string PushDifferences(const CGoods& a, const CGoods& b)
         const CIndex& x = *a.m_pIndex;
         const CIndex& y = *b.m_pIndex;
         if (!PushSameBytes(x.m_pxMinute1, y.m_pxMinute1) ||
-            !PushSameBytes(x.m_pxMinute2, y.m_pxMinute2) || x.m_cBreadthCount != y.m_cBreadthCount ||
+            !PushSameBytes(x.m_pxMinute2, y.m_pxMinute2) ||
+            x.m_cBreadthCount != y.m_cBreadthCount ||
             !PushSameBytes(x.m_pdwBreadth, y.m_pdwBreadth) ||
             !PushSameBytes(x.m_pwCounts, y.m_pwCounts))
             out += " m_pIndex";
@@ -322,8 +337,8 @@ protected:
         form = CQuoteRecordForm{};
         form.nPriceFactor = server.GetPriceFactor();
         const bool bStock = !server.IsHongKong() && server.m_cMarket != MARKET_IF;
-        form.bLevel2 = bStock && server.m_cMarket != MARKET_BLOCK && !server.IsIndex() &&
-                       id % 2 == 0;
+        form.bLevel2 =
+            bStock && server.m_cMarket != MARKET_BLOCK && !server.IsIndex() && id % 2 == 0;
         Market::ToDynamicQuote(q, form.nPriceFactor, r);
         const int L = GetDepthShape(server.m_cMarket, form.bLevel2).nLevels;
         for (int i = 0; i < 10 - L; ++i)
@@ -335,7 +350,8 @@ protected:
         }
         r.m_cBidLevels = static_cast<BYTE>(std::min<int>(r.m_cBidLevels, L));
         r.m_cAskLevels = static_cast<BYTE>(std::min<int>(r.m_cAskLevels, L));
-        r.m_nNominalPrice = 0;
+        // Hong Kong shares carry a nominal price; the other records none.
+        r.m_nNominalPrice = server.IsHongKong() && !server.IsIndex() ? r.m_nLast + 1 : 0;
         if (!bStock)
         {
             r.m_dwTradeCount = 0;
