@@ -1,8 +1,10 @@
 // Decoding speed of the quote replies' bit streams: a grid reply of 5,000 level-2 stock records
 // sent whole, then the same goods' records sent as differences (a moved last price, new volumes,
-// a few book changes), and a value-data push of 5,000 records in the plain five-level form the
-// test server sends. Each is timed beside zlib inflating a deflated buffer of the same packed
-// size: "vs_ref" is the packed-input rate over inflate's.
+// a few book changes), a value-data push of 5,000 records in the plain five-level form the test
+// server sends, and the next push of the same goods as five-level differences. Each is timed
+// beside zlib inflating a deflated buffer of the same packed size: "vs_ref" is the packed-input
+// rate over inflate's. The "Busy" variants run the same with a second busy process on the same
+// CPU (the machine's slow state).
 #include "bench/Reference.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
@@ -29,6 +31,9 @@ struct Market
     std::vector<BYTE> wholeReply;
     std::vector<BYTE> diffReply;
     std::vector<BYTE> valueReply;
+    // The value push's records as decoded, the base of the next push's differences.
+    std::vector<CDynamicQuote> valueDecoded;
+    std::vector<BYTE> valueDiffReply;
 };
 
 CDynamicQuote MakeRecord(std::mt19937& rng, int nClose)
@@ -155,6 +160,23 @@ const Market& GetMarket()
         m.wholeReply.assign(whole.GetBuffer(), whole.GetBuffer() + whole.GetBufferLen());
         m.diffReply.assign(diff.GetBuffer(), diff.GetBuffer() + diff.GetBufferLen());
         m.valueReply.assign(value.GetBuffer(), value.GetBuffer() + value.GetBufferLen());
+        // The next push: every goods a few seconds on, as a difference from what was decoded.
+        m.valueDecoded.resize(kGoods);
+        CBuffer decoded;
+        decoded.Write(m.valueReply.data(), static_cast<UINT>(m.valueReply.size()));
+        CBuffer valueDiff;
+        for (int i = 0; i < kGoods; ++i)
+        {
+            CBitStream stream(&decoded);
+            DecodeStockRecord(m.goods[i].get(), nullptr, m.valueDecoded[i], stream);
+            CDynamicQuote later = MoveRecord(rng, m.next[i]);
+            ToValueForm(later);
+            CBitWriter w;
+            EncodeStockRecord(w, *m.goods[i], &m.valueDecoded[i], later, valueForm);
+            w.FlushTo(valueDiff);
+        }
+        m.valueDiffReply.assign(valueDiff.GetBuffer(),
+                                valueDiff.GetBuffer() + valueDiff.GetBufferLen());
         return m;
     }();
     return market;
@@ -164,7 +186,8 @@ enum class Reply
 {
     Whole,
     Difference,
-    Value
+    Value,
+    ValueDifference
 };
 
 // The bytes inflate makes of its reference buffer: the decoded records themselves.
@@ -184,12 +207,23 @@ const std::vector<BYTE>& PlainRecords()
     return plain;
 }
 
-void Decode(benchmark::State& state, Reply kind)
+void Decode(benchmark::State& state, Reply kind, bool bBusy)
 {
     const Market& m = GetMarket();
     const std::vector<BYTE>& bytes = kind == Reply::Whole        ? m.wholeReply
                                      : kind == Reply::Difference ? m.diffReply
-                                                                 : m.valueReply;
+                                     : kind == Reply::Value      ? m.valueReply
+                                                                 : m.valueDiffReply;
+    const std::vector<CDynamicQuote>* pPrev = kind == Reply::Difference        ? &m.whole
+                                              : kind == Reply::ValueDifference ? &m.valueDecoded
+                                                                               : nullptr;
+    std::unique_ptr<benchref::BusyNeighbour> pBusy;
+    if (bBusy)
+    {
+        pBusy = std::make_unique<benchref::BusyNeighbour>();
+        if (!pBusy->IsRunning())
+            return state.SkipWithError("no second process");
+    }
     size_t nPlain = 0;
     const std::vector<BYTE> packed =
         benchref::DeflatedOfSize(PlainRecords(), bytes.size(), &nPlain);
@@ -205,8 +239,7 @@ void Decode(benchmark::State& state, Reply kind)
             for (int i = 0; i < kGoods; ++i)
             {
                 CBitStream stream(&reply);
-                const int r = DecodeStockRecord(m.goods[i].get(),
-                                                kind == Reply::Difference ? &m.whole[i] : nullptr,
+                const int r = DecodeStockRecord(m.goods[i].get(), pPrev ? &(*pPrev)[i] : nullptr,
                                                 out, stream);
                 bad += r < 0;
             }
@@ -222,22 +255,23 @@ void Decode(benchmark::State& state, Reply kind)
     state.counters["reply_bytes"] = static_cast<double>(bytes.size());
 }
 
-void BM_DecodeWholeStockRecords(benchmark::State& state)
-{
-    Decode(state, Reply::Whole);
-}
-BENCHMARK(BM_DecodeWholeStockRecords)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Each kind on a core of its own and beside a busy process.
+#define PELVAR_DECODE_BENCH(name, kind)                                                            \
+    void name(benchmark::State& state)                                                             \
+    {                                                                                              \
+        Decode(state, kind, false);                                                                \
+    }                                                                                              \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime();                               \
+    void name##Busy(benchmark::State& state)                                                       \
+    {                                                                                              \
+        Decode(state, kind, true);                                                                 \
+    }                                                                                              \
+    BENCHMARK(name##Busy)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_DecodeDifferenceStockRecords(benchmark::State& state)
-{
-    Decode(state, Reply::Difference);
-}
-BENCHMARK(BM_DecodeDifferenceStockRecords)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-void BM_DecodeValuePush(benchmark::State& state)
-{
-    Decode(state, Reply::Value);
-}
-BENCHMARK(BM_DecodeValuePush)->Unit(benchmark::kMillisecond)->UseManualTime();
+PELVAR_DECODE_BENCH(BM_DecodeWholeStockRecords, Reply::Whole)
+PELVAR_DECODE_BENCH(BM_DecodeDifferenceStockRecords, Reply::Difference)
+PELVAR_DECODE_BENCH(BM_DecodeValuePush, Reply::Value)
+PELVAR_DECODE_BENCH(BM_DecodeValuePushDifferences, Reply::ValueDifference)
+#undef PELVAR_DECODE_BENCH
 
 } // namespace

@@ -9,6 +9,11 @@
 
 #include <zlib.h>
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +22,50 @@
 
 namespace benchref
 {
+
+// A second process that keeps the CPU this one runs on busy while it lives: the machine's slow
+// state, where the path and its reference share their core with another program. The process
+// is pinned to that one CPU for the time (both halves then see the same load) and given back
+// its CPUs after.
+class BusyNeighbour
+{
+public:
+    BusyNeighbour()
+    {
+        const int nCpu = sched_getcpu();
+        if (nCpu < 0 || sched_getaffinity(0, sizeof(m_before), &m_before) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(nCpu, &one);
+        m_bPinned = sched_setaffinity(0, sizeof(one), &one) == 0;
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            std::uint64_t n = 0;
+            for (;;)
+                __asm__ volatile("" : "+r"(n)); // spins without being optimized away
+        }
+    }
+    ~BusyNeighbour()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_bPinned)
+            sched_setaffinity(0, sizeof(m_before), &m_before);
+    }
+    BusyNeighbour(const BusyNeighbour&) = delete;
+    BusyNeighbour& operator=(const BusyNeighbour&) = delete;
+    bool IsRunning() const { return m_pid > 0; }
+
+private:
+    cpu_set_t m_before{};
+    bool m_bPinned = false;
+    pid_t m_pid = -1;
+};
 
 template <class F> double Seconds(F&& f)
 {

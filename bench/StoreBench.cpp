@@ -1,7 +1,7 @@
 // The program's own stores: the goods file with 5,000 goods, the group files, the system blocks
 // built by mask from the goods table, and a bar file (CDataFile) holding 10,000 day bars of one
-// goods beside one fread of the same bytes. Also prints what a goods record and a series of
-// 10,000 bars hold in memory.
+// goods beside one fread (reading) or fwrite (writing) of the same bytes. Also prints what a goods
+// record and a series of 10,000 bars hold in memory.
 //
 // Everything lives in a program folder of its own under the temporary folder, removed at exit.
 #include "bench/ProgramFolder.h"
@@ -246,13 +246,23 @@ const BarFiles& GetBarFiles()
     return files;
 }
 
-// One fread of the bars' bytes: the reference of the bar file's reading and writing.
+// One fread of the bars' bytes: the reference of the bar file's reading.
 void ReadPlain(const std::string& path, std::vector<BYTE>& bytes)
 {
     FILE* fp = fopen(path.c_str(), "rb");
     if (!fp)
         return;
     benchmark::DoNotOptimize(fread(bytes.data(), 1, bytes.size(), fp));
+    fclose(fp);
+}
+
+// One fwrite of the same bytes over the plain file, in place: the reference of the writing.
+void WritePlain(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    FILE* fp = fopen(path.c_str(), "r+b");
+    if (!fp)
+        return;
+    benchmark::DoNotOptimize(fwrite(bytes.data(), 1, bytes.size(), fp));
     fclose(fp);
 }
 
@@ -281,10 +291,11 @@ void BM_WriteDayBarFile(benchmark::State& state)
     CArray<CDay, const CDay&> arr;
     file.Read(kBarGoods, arr);
     std::vector<BYTE> bytes(static_cast<size_t>(kBars) * CDay::kSize);
+    ReadPlain(files.strPlain, bytes); // written back as it is
     bool bad = false;
     benchref::RunBeside(
         state, [&] { bad |= file.Write(kBarGoods, arr.GetData(), kBars) != 0; }, kBars,
-        [&] { ReadPlain(files.strPlain, bytes); }, kBars);
+        [&] { WritePlain(files.strPlain, bytes); }, kBars);
     if (bad)
         state.SkipWithError("the bars were not written");
     state.SetItemsProcessed(state.iterations() * kBars);

@@ -1,7 +1,10 @@
-// A value-data push of 5,000 goods applied to the goods table, and the value-data service
-// telling the callbacks registered for those goods (one per goods). The push is what the test
-// server sends: each goods' state and its dynamic record in the plain five-level form.
-// "items_per_second" counts goods.
+// Value-data pushes applied to a goods table of 5,000 goods, end to end: from the reply's bytes
+// through CDS_ValueData into the goods records, then the value-data service telling the
+// callbacks registered for those goods (one per goods). A push of all 5,000 goods and a push of
+// one goods, both to the request that lists all of them. The push is what the test server sends:
+// each goods' state and its dynamic record in the plain five-level form. Each is timed beside
+// zlib inflating a deflated buffer of the same packed size. "items_per_second" counts goods.
+#include "bench/Reference.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
@@ -15,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -66,14 +70,14 @@ DWORD IdOf(int i)
     return MARKET_SH * 1000000 + 600000 + static_cast<DWORD>(i);
 }
 
-// A push of every goods: its state and whole dynamic record.
-std::vector<BYTE> Push(int nStep)
+// A push of the goods first .. first + count - 1: each one's state and whole dynamic record.
+std::vector<BYTE> Push(int nStep, int nFirst, int nCount)
 {
     CQuoteRecordForm form;
     form.nPriceFactor = 10;
     CBuffer out;
-    out.WriteShort(kGoods);
-    for (int i = 0; i < kGoods; ++i)
+    out.WriteShort(nCount);
+    for (int i = nFirst; i < nFirst + nCount; ++i)
     {
         CGoods* g = GetGoodsTable()->GetGoods(IdOf(i), FALSE);
         CBitWriter w;
@@ -89,14 +93,23 @@ std::vector<BYTE> Push(int nStep)
     return std::vector<BYTE>(out.GetBuffer(), out.GetBuffer() + out.GetBufferLen());
 }
 
+// range(0): goods per push.
 void BM_ApplyValuePush(benchmark::State& state)
 {
+    const int nPushed = static_cast<int>(state.range(0));
     for (int i = 0; i < kGoods; ++i)
     {
         CGoods* g = GetGoodsTable()->GetGoods(IdOf(i), TRUE);
         g->m_nPreClose = 10000 + i % 700 * 10;
     }
-    const std::vector<BYTE> pushes[2] = {Push(0), Push(1)};
+    // Pushes of all goods alternate between two steps; pushes of one goods go round 64 goods
+    // spread over the table.
+    std::vector<std::vector<BYTE>> pushes;
+    if (nPushed == kGoods)
+        pushes = {Push(0, 0, kGoods), Push(1, 0, kGoods)};
+    else
+        for (int k = 0; k < 64; ++k)
+            pushes.push_back(Push(k % 2, k * (kGoods / 64), nPushed));
 
     testkit::CollectingNetwork network;
     CValueDataManager& manager = CValueDataManager::GetInstance();
@@ -111,29 +124,51 @@ void BM_ApplyValuePush(benchmark::State& state)
         CBuffer request; // as the connection sends it: the rows of the asked goods are made
         pRequest->WriteRequest(request);
     }
-
-    const BYTE head[16] = {};
-    int n = 0;
-    for (auto _ : state)
+    // Every goods quoted once, as after the first reply of the day.
+    for (int i = 0; i < kGoods; i += nPushed)
     {
-        const std::vector<BYTE>& push = pushes[n++ % 2];
+        const std::vector<BYTE> first = Push(1, i, std::min(nPushed, kGoods - i));
         CBuffer buffer;
-        buffer.Write(push.data(), static_cast<UINT>(push.size()));
+        buffer.Write(first.data(), static_cast<UINT>(first.size()));
+        const BYTE head[16] = {};
         pRequest->ReadReply(head, buffer);
-        if (pRequest->m_arrUpdated.size() != kGoods)
-            return state.SkipWithError("the push did not apply");
-        pRequest->NotifyDataListener();
     }
+
+    size_t nPlain = 0;
+    const std::vector<BYTE> packed = benchref::DeflatedOfSize(pushes[0], pushes[0].size(), &nPlain);
+    std::vector<BYTE> inflated(nPlain);
+    const BYTE head[16] = {};
+    size_t n = 0;
+    bool bBad = false;
+    INT64 nExpected = 0;
+    for (const Counter& c : callbacks)
+        nExpected += c.m_nCalls;
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            const std::vector<BYTE>& push = pushes[n++ % pushes.size()];
+            CBuffer buffer;
+            buffer.Write(push.data(), static_cast<UINT>(push.size()));
+            pRequest->ReadReply(head, buffer);
+            bBad |= pRequest->m_arrUpdated.size() != static_cast<size_t>(nPushed);
+            pRequest->NotifyDataListener();
+        },
+        static_cast<double>(pushes[0].size()),
+        [&] { benchmark::DoNotOptimize(benchref::Inflate(packed, inflated)); },
+        static_cast<double>(packed.size()));
+    if (bBad)
+        state.SkipWithError("the push did not apply");
     INT64 calls = 0;
     for (const Counter& c : callbacks)
         calls += c.m_nCalls;
-    if (calls != state.iterations() * kGoods)
+    if (calls - nExpected != state.iterations() * nPushed)
         state.SkipWithError("a callback was missed");
-    state.SetItemsProcessed(state.iterations() * kGoods);
+    state.SetItemsProcessed(state.iterations() * nPushed);
     state.SetBytesProcessed(state.iterations() * static_cast<INT64>(pushes[0].size()));
     manager.Clear();
     manager.SetNetwork(nullptr);
 }
-BENCHMARK(BM_ApplyValuePush)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyValuePush)->Arg(kGoods)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace

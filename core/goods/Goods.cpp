@@ -535,11 +535,15 @@ void CGoods::ClearTrade(BOOL bWithDepth)
 
 void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
 {
-    ClearTrade(bWithDepth);
+    // Every trade field is set or cleared once (as ClearTrade and the fields after it would).
     m_dynamic = r;
 
     const int f = GetPriceFactor();
+    const BOOL bBlockOrIndex = m_cMarket == MARKET_BLOCK || IsIndex();
+    const BOOL bHongKong = IsHongKong();
+    const BOOL bFutures = m_cMarket == MARKET_IF;
     m_dwTime = r.m_dwTime;
+    m_nNominalPrice = 0;
     m_nOpen = r.m_nOpen * f;
     m_nHigh = r.m_nHigh * f;
     m_nLow = r.m_nLow * f;
@@ -549,11 +553,13 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
     m_nTradeCount = static_cast<int>(r.m_dwTradeCount);
     m_xOpenInterest = r.m_xOpenInterest;
 
-    const BOOL bBlockOrIndex = m_cMarket == MARKET_BLOCK || IsIndex();
-    const BOOL bHongKong = IsHongKong();
-    const BOOL bFutures = m_cMarket == MARKET_IF;
-
     // Slots: 0-9 ask level 10 .. ask level 1, 10-19 bid level 1 .. bid level 10.
+    if (bWithDepth)
+    {
+        std::fill(std::begin(m_pnPrice), std::end(m_pnPrice), 0);
+        for (XInt32& x : m_pxVolume)
+            x = 0;
+    }
     if (!bBlockOrIndex && bWithDepth)
     {
         if (r.m_cAuction)
@@ -603,15 +609,16 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
     m_xCurOIChange = r.m_xCurOIChange;
     m_nEarlierPrice = r.m_nEarlierPrice != 0 ? f * r.m_nEarlierPrice : m_nPreClose;
 
+    // Hong Kong and futures records carry neither book totals nor strength nor order flow.
+    const BOOL bTotals = !bHongKong && !bFutures && (m_cQuoteLevel == 2 || bBlockOrIndex);
+    m_nAvgBidPrice = bTotals ? r.m_nAvgBidPrice : 0;
+    m_xTotalBidVolume = bTotals ? r.m_xTotalBidVolume : XInt32();
+    m_nAvgAskPrice = bTotals ? r.m_nAvgAskPrice : 0;
+    m_xTotalAskVolume = bTotals ? r.m_xTotalAskVolume : XInt32();
     if (bHongKong || bFutures)
-        return;
-
-    if (m_cQuoteLevel == 2 || bBlockOrIndex)
     {
-        m_nAvgBidPrice = r.m_nAvgBidPrice;
-        m_xTotalBidVolume = r.m_xTotalBidVolume;
-        m_nAvgAskPrice = r.m_nAvgAskPrice;
-        m_xTotalAskVolume = r.m_xTotalAskVolume;
+        m_nStrength = 0;
+        return;
     }
     m_nStrength = r.m_nStrength;
     m_queue.m_pFlow[0] = r.m_pFlow[0];
@@ -621,6 +628,11 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
 int CGoods::ApplyDynamicRecord(CBitStream& stream, CDynamicQuote* pOut)
 {
     CSingleLock lock(&m_lock, TRUE);
+    return ApplyDynamicRecordLocked(stream, pOut);
+}
+
+int CGoods::ApplyDynamicRecordLocked(CBitStream& stream, CDynamicQuote* pOut)
+{
     const CDynamicQuote* pPrev = m_bDynamicHeld ? &m_dynamic : nullptr;
     CDynamicQuote record; // each decoder clears it first
     int nResult = 0;

@@ -96,6 +96,8 @@ public:
     // difference from the record applied last) and applies it when it decoded; the record is
     // copied to pOut. The decoder's result: 0 with depth, 1 without, negative on failure.
     int ApplyDynamicRecord(CBitStream& stream, CDynamicQuote* pOut);
+    // The same for a caller that holds the lock (a reply reader takes it once per goods).
+    int ApplyDynamicRecordLocked(CBitStream& stream, CDynamicQuote* pOut);
     void ClearTrade(BOOL bWithDepth);
     void ResetQuote();
 
@@ -126,6 +128,9 @@ public:
     BOOL MakeTodayBar(CDay& bar) const;
     // Hands today's bar to every attached day-bar series (data type 4), under the lock.
     void PushTodayBar();
+    // Whether a day-bar series is attached: only then has PushTodayBar anything to do. The
+    // caller holds the lock.
+    BOOL HasDayBarSeries() const;
     // Bars of the source type merged into bars of the wanted type and period (multiple):
     // source bars first .. end - 1 when they are of the wanted type; otherwise the period bars
     // of an unlisted local series of the wanted type and period (adjustment 2). The number of
@@ -154,34 +159,65 @@ public:
 
     CCriticalSection m_lock;
 
+    // The fields a quote push reads or writes lie together, ahead of the slowly changing and
+    // the cold ones, so that applying a push touches few cache lines of the record.
     signed char m_cMarket = -1;
-    DWORD m_dwCode = static_cast<DWORD>(-1);
-    DWORD m_dwExtra1 = 0;          // delivered after the previous close; carried
-    DWORD m_dwTime = 0;            // HHMMSS of the last dynamic quote applied
-    DWORD m_dwDate = 0;            // YYYYMMDD of the quote: the trading date once a new day began
-    int m_nPriceFactor = 0;        // override of GetPriceFactor when above 0
     BYTE m_cQuoteLevel = 2;        // 1 five levels, 2 ten levels
-    char m_szName[8] = {};         // GBK, not terminated when full
-    CString m_strEnglishName;      // -701
-    char m_szPrefix[4] = {};       // -702
     signed char m_cTradeState = 0; // 0-7, -1 after ResetQuote
-    int m_nPreClose = 0;           // 0
-    XInt32 m_xFloatShares;         // 505
-    XInt32 m_xTotalShares;         // 504
-    int m_nLimitUp = 0;            // 8
-    int m_nLimitDown = 0;          // 9
-    int m_nPreSettle = 0;          // 17
-    XInt32 m_xPreOpenInterest;     // base of 513
-    int m_nSettle = 0;             // 16
-    DWORD m_dwExtra2 = 0;          // carried
-    int m_nClose2 = 0;             // 10: close of the day before the previous one
-    int m_nCloseWeek = 0;          // 11
-    int m_nClose5 = 0;             // 12
-    XInt32 m_xAvgVolume5;          // 509
-    XInt32 m_xVolume4;             // 508
-    XInt32 m_xMainNet4;            // 510
-    short m_nIndustry = 0;         // industry block 2000 + n
-    short m_nRegion = 0;           // region block 3000 + n
+    signed char m_cStatus = 0;     // -102
+    DWORD m_dwCode = static_cast<DWORD>(-1);
+    int m_nPriceFactor = 0;           // override of GetPriceFactor when above 0
+    int m_nPreClose = 0;              // 0
+    char m_szPrefix[4] = {};          // -702
+    DWORD m_dwTime = 0;               // HHMMSS of the last dynamic quote applied
+    BOOL m_bDynamicHeld = FALSE;      // m_dynamic holds a decoded record: base of a difference
+    DWORD m_dwQuoteListFlag = 0;      // 1 once in the application's list of quoted goods
+    int m_pnUpdateCount[3] = {};      // quote, status and dynamic updates
+    CArray<CData*, CData*> m_arrData; // attached series
+    int m_nNominalPrice = 0;          // 15 (Hong Kong)
+    int m_nOpen = 0;                  // 1
+    int m_nHigh = 0;                  // 2
+    int m_nLow = 0;                   // 3
+    int m_nLast = 0;                  // 4
+    XInt32 m_xVolume;                 // 500
+    XInt32 m_xAmount;                 // 501
+    int m_nTradeCount = 0;            // 5
+    XInt32 m_xOpenInterest;           // 511
+    int m_pnPrice[20] = {};           // ask 10 .. ask 1, bid 1 .. bid 10 (101-120)
+    XInt32 m_pxVolume[20];            // the same slots (601-620)
+    int m_nAvgBidPrice = 0;           // 6
+    int m_nAvgAskPrice = 0;           // 7
+    XInt32 m_xTotalBidVolume;         // 502
+    XInt32 m_xTotalAskVolume;         // 503
+    XInt32 m_xInnerVolume;            // 506
+    XInt32 m_xCurVolume;              // 507
+    XInt32 m_xCurOIChange;            // 512
+    int m_nEarlierPrice = 0;          // 14
+    int m_nStrength = 0;              // 13
+    CDynamicQuote m_dynamic = {};     // the last dynamic quote part applied
+    CQueueMatrix m_queue;             // also holds the two order-flow blocks
+
+    // Slowly changing and cold fields.
+    DWORD m_dwExtra1 = 0;      // delivered after the previous close; carried
+    DWORD m_dwDate = 0;        // YYYYMMDD of the quote: the trading date once a new day began
+    char m_szName[8] = {};     // GBK, not terminated when full
+    CString m_strEnglishName;  // -701
+    XInt32 m_xFloatShares;     // 505
+    XInt32 m_xTotalShares;     // 504
+    int m_nLimitUp = 0;        // 8
+    int m_nLimitDown = 0;      // 9
+    int m_nPreSettle = 0;      // 17
+    XInt32 m_xPreOpenInterest; // base of 513
+    int m_nSettle = 0;         // 16
+    DWORD m_dwExtra2 = 0;      // carried
+    int m_nClose2 = 0;         // 10: close of the day before the previous one
+    int m_nCloseWeek = 0;      // 11
+    int m_nClose5 = 0;         // 12
+    XInt32 m_xAvgVolume5;      // 509
+    XInt32 m_xVolume4;         // 508
+    XInt32 m_xMainNet4;        // 510
+    short m_nIndustry = 0;     // industry block 2000 + n
+    short m_nRegion = 0;       // region block 3000 + n
     // Concept blocks 1000 + n read from the block files: how many (at most 16) and their
     // numbers; a goods in more keeps its first 15 and the last one read. Not stored.
     short m_nConceptCount = 0;
@@ -192,27 +228,6 @@ public:
     int m_nClose20 = 0;
     DWORD m_pdwBlockStat[8] = {}; // block index goods: 520, -, 521, -, 522, 523, 524, 525
     int m_nRank = -1;             // 526; first key of the default order
-    int m_nNominalPrice = 0;      // 15 (Hong Kong)
-    int m_nOpen = 0;              // 1
-    int m_nHigh = 0;              // 2
-    int m_nLow = 0;               // 3
-    int m_nLast = 0;              // 4
-    XInt32 m_xVolume;             // 500
-    XInt32 m_xAmount;             // 501
-    int m_nTradeCount = 0;        // 5
-    XInt32 m_xOpenInterest;       // 511
-    int m_pnPrice[20] = {};       // ask 10 .. ask 1, bid 1 .. bid 10 (101-120)
-    XInt32 m_pxVolume[20];        // the same slots (601-620)
-    int m_nAvgBidPrice = 0;       // 6
-    int m_nAvgAskPrice = 0;       // 7
-    XInt32 m_xTotalBidVolume;     // 502
-    XInt32 m_xTotalAskVolume;     // 503
-    XInt32 m_xInnerVolume;        // 506
-    XInt32 m_xCurVolume;          // 507
-    signed char m_cStatus = 0;    // -102
-    XInt32 m_xCurOIChange;        // 512
-    int m_nEarlierPrice = 0;      // 14
-    int m_nStrength = 0;          // 13
     double m_pdScore[8] = {};     // -8000 .. -8007
     char m_szRating[12] = {};
     int m_nGrade = 0; // -8008
@@ -220,21 +235,15 @@ public:
     int m_nDoctorPrice = 0;      // x 1000
     int m_pnDoctorRatio[2] = {}; // x 10000
     XInt32 m_pxDoctorAmount[3];
-    CDynamicQuote m_dynamic = {}; // the last dynamic quote part applied
-    BOOL m_bDynamicHeld = FALSE;  // m_dynamic holds a decoded record: base of a difference
-    DWORD m_dwSlowDate = 0;       // yyyymmdd sent with the slow fields
-    int m_nTradingLine = 0;       // -153: above 0 a buy signal, below 0 a sell signal
-    CQueueMatrix m_queue;         // also holds the two order-flow blocks
-    CStringArray m_arrInitials;   // pinyin initials of the name
+    DWORD m_dwSlowDate = 0;     // yyyymmdd sent with the slow fields
+    int m_nTradingLine = 0;     // -153: above 0 a buy signal, below 0 a sell signal
+    CStringArray m_arrInitials; // pinyin initials of the name
     BYTE m_cKind = 0;
     DWORD m_dwCategory = 0;
-    DWORD m_dwQuoteListFlag = 0;      // 1 once in the application's list of quoted goods
-    CArray<CData*, CData*> m_arrData; // attached series
     int m_nParamUse = 0;
+    DWORD m_dwSave = 1; // 1: named in this run (created or by the download)
     CSortArray<CParamValue> m_arrParam;
     CGoodsJBM m_jbm = {};
-    DWORD m_dwSave = 1;          // 1: named in this run (created or by the download)
-    int m_pnUpdateCount[3] = {}; // quote, status and dynamic updates
     double m_dLimitRatio = 0.1;
     DWORD m_pdwSysBlock[4] = {}; // bit k-1: member of system block 1000 + k
     CIndex* m_pIndex = nullptr;

@@ -65,9 +65,20 @@ BOOL CGoods::MakeTodayBar(CDay& bar) const
     return TRUE;
 }
 
+BOOL CGoods::HasDayBarSeries() const
+{
+    for (INT_PTR i = 0; i < m_arrData.GetSize(); ++i)
+        if (m_arrData[i]->m_sDataType == DATA_TYPE_DAY_BARS)
+            return TRUE;
+    return FALSE;
+}
+
 void CGoods::PushTodayBar()
 {
     CSingleLock lock(&m_lock, TRUE);
+    // Most quoted goods have no day-bar series open: the bar is made only for those that do.
+    if (!HasDayBarSeries())
+        return;
     CDay bar;
     if (!MakeTodayBar(bar))
         return;

@@ -51,9 +51,39 @@ CGoodsTable::~CGoodsTable()
     m_arrDYZ.RemoveAll();
 }
 
+CGoods* CGoodsTable::FindIndexed(DWORD dwGoodsID) const
+{
+    if (!IsGoodsID(dwGoodsID))
+        return nullptr;
+    const std::unique_ptr<CIndexPage[]>& pDirectory = m_ppDirectory[GetGoodsMarket(dwGoodsID)];
+    if (!pDirectory)
+        return nullptr;
+    const DWORD dwCode = GetGoodsCode(dwGoodsID);
+    const CIndexPage& pPage = pDirectory[dwCode >> kPageShift];
+    return pPage ? pPage[dwCode & (kPageCodes - 1)] : nullptr;
+}
+
+void CGoodsTable::EnterIndexed(CGoods* pGoods)
+{
+    const DWORD dwID = pGoods->GetID();
+    std::unique_ptr<CIndexPage[]>& pDirectory = m_ppDirectory[GetGoodsMarket(dwID)];
+    if (!pDirectory)
+        pDirectory = std::make_unique<CIndexPage[]>(kPagesPerMarket);
+    const DWORD dwCode = GetGoodsCode(dwID);
+    CIndexPage& pPage = pDirectory[dwCode >> kPageShift];
+    if (!pPage)
+        pPage = std::make_unique<CGoods*[]>(kPageCodes); // zeroed
+    pPage[dwCode & (kPageCodes - 1)] = pGoods;
+}
+
 CGoods* CGoodsTable::GetGoods(DWORD dwGoodsID, BOOL bCreate)
 {
-    // Lower bound, ids compared as signed numbers.
+    if (CGoods* pFound = FindIndexed(dwGoodsID))
+        return pFound;
+    if (!bCreate || !IsGoodsID(dwGoodsID))
+        return nullptr;
+
+    // The list stays in id order, ids compared as signed numbers.
     const int nID = static_cast<int>(dwGoodsID);
     int low = 0;
     int high = static_cast<int>(m_arrGoods.GetSize());
@@ -65,10 +95,6 @@ CGoods* CGoodsTable::GetGoods(DWORD dwGoodsID, BOOL bCreate)
         else
             high = mid;
     }
-    if (low < m_arrGoods.GetSize() && m_arrGoods[low]->GetID() == dwGoodsID)
-        return m_arrGoods[low];
-    if (!bCreate || !IsGoodsID(dwGoodsID))
-        return nullptr;
 
     CGoods* pGoods = new CGoods;
     pGoods->m_cMarket = static_cast<signed char>(GetGoodsMarket(dwGoodsID));
@@ -76,6 +102,7 @@ CGoods* CGoodsTable::GetGoods(DWORD dwGoodsID, BOOL bCreate)
     pGoods->ResetQuote();
     pGoods->LoadJBM();
     m_arrGoods.InsertAt(low, pGoods);
+    EnterIndexed(pGoods);
     return pGoods;
 }
 

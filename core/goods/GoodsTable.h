@@ -43,6 +43,18 @@ public:
 private:
     static void LoadList(LPCSTR lpszPath, CStringArray& arrLines, std::unique_ptr<char[]>& index);
 
+    // The records by goods id without a search (a push of a whole market looks up every goods):
+    // per market a directory of pages of kPageCodes codes, each made when a goods of its codes
+    // is first entered. Codes lie in clusters, so a market takes a few dozen pages.
+    static constexpr DWORD kPageShift = 9;
+    static constexpr DWORD kPageCodes = 1u << kPageShift;
+    static constexpr DWORD kMarkets = 128;
+    static constexpr DWORD kPagesPerMarket = (1000000 + kPageCodes - 1) / kPageCodes;
+    using CIndexPage = std::unique_ptr<CGoods*[]>;
+    CGoods* FindIndexed(DWORD dwGoodsID) const;
+    void EnterIndexed(CGoods* pGoods);
+    std::unique_ptr<CIndexPage[]> m_ppDirectory[kMarkets];
+
     CArray<CGoods*, CGoods*> m_arrGoods;
     CStringArray m_arrHZ;
     CStringArray m_arrDYZ;

@@ -105,19 +105,41 @@ BOOL CDS_ValueData::WriteRequest(CBuffer& buffer)
         row.m_dwGoodsID = m_arrGoodsID[i];
         m_arrRows.push_back(row);
     }
+    IndexRows();
     SendHead(buffer, PACKET_VALUEDATA);
     SetStatus(2);
     m_dwPending = 0;
     return TRUE;
 }
 
+void CDS_ValueData::IndexRows()
+{
+    m_rowIndex.resize(m_arrRows.size());
+    for (size_t r = 0; r < m_arrRows.size(); ++r)
+        m_rowIndex[r] = {m_arrRows[r].m_dwGoodsID, r};
+    std::sort(m_rowIndex.begin(), m_rowIndex.end());
+    // The first row of an id wins, as in request order.
+    const auto last = std::unique(m_rowIndex.begin(), m_rowIndex.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; });
+    m_bDuplicateRows = last != m_rowIndex.end();
+    m_rowIndex.erase(last, m_rowIndex.end());
+    m_nIndexedRows = m_arrRows.size();
+    m_nNextRow = 0;
+}
+
 CGoodsDynamic* CDS_ValueData::FindRow(DWORD dwGoodsID)
 {
-    const auto found = std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(),
-                                        std::make_pair(dwGoodsID, size_t(0)));
-    if (found == m_rowIndex.end() || found->first != dwGoodsID)
-        return nullptr;
-    return &m_arrRows[found->second];
+    size_t nRow = m_nNextRow;
+    if (m_bDuplicateRows || nRow >= m_arrRows.size() || m_arrRows[nRow].m_dwGoodsID != dwGoodsID)
+    {
+        const auto found = std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(),
+                                            std::make_pair(dwGoodsID, size_t(0)));
+        if (found == m_rowIndex.end() || found->first != dwGoodsID)
+            return nullptr;
+        nRow = found->second;
+    }
+    m_nNextRow = nRow + 1;
+    return &m_arrRows[nRow];
 }
 
 BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
@@ -163,7 +185,7 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
         if (pRow != nullptr)
         {
             CBitStream stream(&buffer);
-            nResult = pGoods->ApplyDynamicRecord(stream, &pRow->m_dynamic);
+            nResult = pGoods->ApplyDynamicRecordLocked(stream, &pRow->m_dynamic);
         }
         if (nResult < 0)
         {
@@ -184,11 +206,10 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
 int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
 {
     CGoodsTable* pTable = GetGoodsTable();
-    // The first row of an id wins, as in request order.
-    m_rowIndex.resize(m_arrRows.size());
-    for (size_t r = 0; r < m_arrRows.size(); ++r)
-        m_rowIndex[r] = {m_arrRows[r].m_dwGoodsID, r};
-    std::sort(m_rowIndex.begin(), m_rowIndex.end());
+    // The rows are made when the request is written; rows set some other way are indexed here.
+    if (m_nIndexedRows != m_arrRows.size())
+        IndexRows();
+    m_nNextRow = 0;
     try
     {
         const int nCount = buffer.ReadWord();
@@ -203,8 +224,10 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
 
             Outcome outcome = Outcome::Next;
             BOOL bQuoted = FALSE;
+            BOOL bDayBars = FALSE;
             {
                 CSingleLock lock(&pGoods->m_lock, TRUE);
+                bDayBars = pGoods->HasDayBarSeries();
                 try
                 {
                     if (!ReadEntry(buffer, pGoods, bQuoted))
@@ -225,7 +248,8 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
             if (bQuoted)
             {
                 // Day-bar series follow the live quote with today's bar.
-                pGoods->PushTodayBar();
+                if (bDayBars)
+                    pGoods->PushTodayBar();
                 NoteGoodsQuoted(pGoods);
             }
             if (outcome == Outcome::Failed)

@@ -45,8 +45,14 @@ protected:
 private:
     // The row of a goods id (the first of the id), or null.
     CGoodsDynamic* FindRow(DWORD dwGoodsID);
+    void IndexRows();
 
-    // The rows by goods id, sorted, rebuilt for each reply: a push of a whole market finds each
-    // row without a walk over all of them.
+    // The rows by goods id, sorted, made with the rows when the request is written and kept
+    // across its replies: a push of a whole market finds each row without a walk over all of
+    // them, and a push of one goods costs no more than its record.
     std::vector<std::pair<DWORD, size_t>> m_rowIndex;
+    // Pushes list the goods in request order: the row after the last one found is tried first.
+    size_t m_nNextRow = 0;
+    size_t m_nIndexedRows = 0;
+    bool m_bDuplicateRows = false;
 };

@@ -82,12 +82,13 @@ public:
     void Read(CBuffer& buf);
     void Write(CBuffer& buf) const;
 
+    // First: a quote push writes the order flow, next to the goods' own quote fields.
+    COrderFlowBlock m_pFlow[2] = {};
     int m_nUpdateCount = 0;
     CSortArray<CHisOrderQueue> m_arrBuy; // best (highest) bid first
     DWORD m_dwBuyTime = 0;
     CSortArray<CHisOrderQueue> m_arrSell; // best (lowest) ask first
     DWORD m_dwSellTime = 0;
-    COrderFlowBlock m_pFlow[2] = {};
     CQueueSummary m_pSummary[2] = {};
 };
 

@@ -203,6 +203,36 @@ TEST_F(GoodsTableTest, FindOrCreateKeepsOneRecordPerIdInOrder)
     EXPECT_EQ(pTable->GetGoods(200000000u, TRUE), nullptr);
 }
 
+// Goods are found by their id without a search: ids at the edges of the index's pages of
+// codes, of the code range and of the market range each find their own record and no other.
+TEST_F(GoodsTableTest, EveryIdFindsItsOwnRecordAtTheIndexEdges)
+{
+    CGoodsTable* pTable = GetGoodsTable();
+    const std::vector<DWORD> ids = {0,       1,       511,       512,       513,
+                                    1023,    1024,    999999,    1000000,   1000511,
+                                    1000512, 5500001, 126999999, 127000000, 127999999};
+    std::vector<CGoods*> made;
+    for (DWORD id : ids)
+    {
+        EXPECT_EQ(pTable->GetGoods(id, FALSE), nullptr) << id;
+        made.push_back(pTable->GetGoods(id, TRUE));
+        ASSERT_NE(made.back(), nullptr) << id;
+        EXPECT_EQ(made.back()->GetID(), id);
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        EXPECT_EQ(pTable->GetGoods(ids[i], FALSE), made[i]) << ids[i];
+        EXPECT_EQ(pTable->GetGoods(ids[i], TRUE), made[i]) << ids[i];
+    }
+    // Neighbours of the entered ids name no goods.
+    for (DWORD id : {2u, 510u, 514u, 1025u, 999998u, 1000001u, 127999998u})
+        EXPECT_EQ(pTable->GetGoods(id, FALSE), nullptr) << id;
+    EXPECT_EQ(pTable->GetGoods(128000000u, FALSE), nullptr);
+    EXPECT_EQ(pTable->GetGoods(0xFFFFFFFFu, FALSE), nullptr);
+    EXPECT_EQ(Ids(pTable), ids);
+    EXPECT_EQ(pTable->GetCount(), static_cast<INT_PTR>(ids.size()));
+}
+
 TEST_F(GoodsTableTest, RecordRoundTripsInEveryVersion)
 {
     for (int v : {1, 2, 3, 9, 10, 11, 15, 16, 20, 21, 22, 23, 24, 25, 26, 27, 28})
