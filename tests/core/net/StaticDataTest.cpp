@@ -207,8 +207,10 @@ TEST_F(StaticDownloadTest, ChainQueuesByVersionPairsAndKeepsOneRequestInFlight)
         EXPECT_EQ(PACKET_GOODSTABLE, dialog->GetCurrentPacketID());
         // Whole kilobytes: the text says the update is complete once they reach the total.
         if (i == 0)
+        {
             EXPECT_NE(-1, dialog->GetText().Find("正在下载股票代码：共 "))
                 << dialog->GetText().GetString();
+        }
     }
     server.Push(PACKET_GOODSTABLE, [&](const testkit::QuotePacket&) { return goodsChunks.back(); });
     ASSERT_TRUE(WaitIdle());
