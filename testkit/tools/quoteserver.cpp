@@ -1,11 +1,12 @@
 // quoteserver: the test kit's quote server as a program.
 // Usage: quoteserver [--port N] [--seed N] [--date YYYYMMDD]
 // The seed and the trading date make its synthetic market (testkit/Market.h); without a date
-// the trading date is today's (China time).
+// the trading date is today's (China time), or before 09:15 the day before.
 #include "testkit/DoctorService.h"
 #include "testkit/ListSeriesService.h"
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
+#include "testkit/MarketShared.h"
 #include "testkit/DepthService.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
@@ -63,7 +64,9 @@ int main(int argc, char** argv)
         DWORD today = 0;
         DWORD now = 0;
         testkit::Market::ClockNow(today, now);
-        date = static_cast<long>(today);
+        // Before the morning call auction the last session is the one to show, closed, as a
+        // terminal shows it overnight; today's would be all dashes until 09:15.
+        date = static_cast<long>(now < 91500 ? testkit::detail::AddDays(today, -1) : today);
     }
     const testkit::Market market(seed, static_cast<DWORD>(date));
     sigset_t signals;
