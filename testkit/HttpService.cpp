@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <cctype>
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace testkit
@@ -157,8 +159,18 @@ bool HttpService::Start(uint16_t port)
             return false;
         m_port = port;
     }
-    m_impl->m_thread = std::thread([this] { m_impl->m_server.listen_after_bind(); });
-    return true;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    m_impl->m_thread = std::thread(
+        [this, ended]
+        {
+            m_impl->m_server.listen_after_bind();
+            *ended = true;
+        });
+    // The server's stop does nothing until its loop runs: a Stop right after Start would
+    // otherwise leave the loop running and the join waiting for ever.
+    while (!s.is_running() && !*ended)
+        std::this_thread::yield();
+    return !*ended;
 }
 
 std::string HttpService::BaseUrl() const
