@@ -45,24 +45,13 @@ void CBlockIndexInfoGrid::DropRowsPastTheLast()
 
 void CBlockIndexInfoGrid::Draw(CDC* pDC)
 {
-    // The margins beside the grid control in the grid's background.
-    CRect rc;
-    GetClientRect(&rc);
-    DrawGridBack(nullptr, pDC, rc.left, rc.top, rc.right, rc.bottom);
-    CBlockGrid::Draw(pDC);
+    DrawWithMargins(pDC);
 }
 
 void CBlockIndexInfoGrid::SetRect(const CRect& rc)
 {
-    CBlockWnd::SetRect(rc);
-    if (!::IsWindow(m_hWnd))
-        return;
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    if (rcClient.IsRectEmpty())
-        return;
-    m_grid.SetRect(m_margins.Apply(rcClient));
-    FitRowCount();
+    if (SetRectWithin(rc, m_margins))
+        FitRowCount();
 }
 
 void CBlockIndexInfoGrid::OnSkinChanged()

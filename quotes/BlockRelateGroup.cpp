@@ -80,22 +80,12 @@ void CBlockRelateGroup::SetParamers(const PageParamMap& params)
 
 void CBlockRelateGroup::Draw(CDC* pDC)
 {
-    // The margins beside the grid control in the grid's background.
-    CRect rc;
-    GetClientRect(&rc);
-    DrawGridBack(nullptr, pDC, rc.left, rc.top, rc.right, rc.bottom);
-    CBlockGrid::Draw(pDC);
+    DrawWithMargins(pDC);
 }
 
 void CBlockRelateGroup::SetRect(const CRect& rc)
 {
-    CBlockWnd::SetRect(rc);
-    if (!::IsWindow(m_hWnd))
-        return;
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    if (!rcClient.IsRectEmpty())
-        m_grid.SetRect(m_margins.Apply(rcClient));
+    SetRectWithin(rc, m_margins);
 }
 
 int CBlockRelateGroup::SetGoods(DWORD dwGoodsID)
