@@ -19,6 +19,7 @@
 #include "shell/StandardSkins.h"
 #include "testkit/LoginService.h"
 #include "testkit/QuoteServer.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/DlgTxt.h"
 
@@ -104,9 +105,6 @@ protected:
     void SetUp() override
     {
         pelvar::EnsureGuiApplication();
-        CResourceManager* pSkin = CResourceManager::getInstance();
-        m_strOldSkinPath = pSkin->GetResourcePath();
-        m_strOldTemplate = pSkin->GetTemplateName();
         // A program folder of the case's own, with two of the shipped packs and the previews.
         const fs::path skin = m_dir.path() / "Skin";
         fs::create_directories(skin / "demo");
@@ -116,8 +114,7 @@ protected:
             fs::copy_file(fs::path(PELVAR_PROGRAM_DIR "Skin/demo") / name, skin / "demo" / name);
         pelvar::SetAppPathOverride(m_dir.str().c_str());
         SkinPack::Unpack(GetSkinRootPath() + "blue", "skn");
-        pSkin->SetResourcePath(GetSkinRootPath());
-        pSkin->ChangeTemplate("blue");
+        m_skin.Select(GetSkinRootPath(), "blue");
         LoadSkinColors();
         LoadSkinFonts();
         // Buttons and frames as the program shows them.
@@ -164,9 +161,7 @@ protected:
         CServerListManager::GetInstance().Clear();
         SkinPack::RemoveUnpacked();
         pelvar::SetAppPathOverride("");
-        CResourceManager* pSkin = CResourceManager::getInstance();
-        pSkin->SetResourcePath(m_strOldSkinPath);
-        pSkin->ChangeTemplate(m_strOldTemplate);
+        m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
     }
@@ -261,7 +256,7 @@ protected:
 
     testsupport::TempDir m_dir;
     SavedSettings m_saved{CSystemInfo::GetInstance()};
-    CString m_strOldSkinPath, m_strOldTemplate;
+    testsupport::ProgramSkin m_skin;
     bool m_bHadConfigHome = false;
     std::string m_strOldConfigHome;
     CFrameRecorder m_frame;
@@ -952,11 +947,7 @@ protected:
     void SetUp() override
     {
         pelvar::EnsureGuiApplication();
-        CResourceManager* pSkin = CResourceManager::getInstance();
-        m_strOldSkinPath = pSkin->GetResourcePath();
-        m_strOldTemplate = pSkin->GetTemplateName();
-        pSkin->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
-        pSkin->ChangeTemplate("blue");
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         ASSERT_TRUE(m_server.Start());
         testkit::LoginServerConfig config;
         config.speedCapacity = 200;
@@ -979,8 +970,7 @@ protected:
     {
         CSpeedTestManager::GetInstance().Stop();
         CServerListManager::GetInstance().Clear();
-        CResourceManager::getInstance()->SetResourcePath(m_strOldSkinPath);
-        CResourceManager::getInstance()->ChangeTemplate(m_strOldTemplate);
+        m_skin.Restore();
     }
     // Runs the dialog until every row is in, then acts.
     INT_PTR RunMeasured(CDlgTestSpeed& dlg, std::function<INT_PTR(HWND)> act)
@@ -1004,7 +994,7 @@ protected:
         return dlg.DoModal();
     }
 
-    CString m_strOldSkinPath, m_strOldTemplate;
+    testsupport::ProgramSkin m_skin;
     testkit::QuoteServer m_server;
     testkit::LoginService m_login{m_server};
     uint16_t m_nClosedPort = 0;
