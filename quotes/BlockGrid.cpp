@@ -1074,6 +1074,11 @@ void CBlockGrid::OnCreated()
     m_dwGoodsID = 0;
     m_dwLastInteraction = ::GetTickCount();
     OnSkinChanged();
+    if (m_bFixedColumns)
+    {
+        m_grid.m_bHeaderInteractive = 0;
+        m_grid.m_bColumnMovable = 0;
+    }
 }
 
 void CBlockGrid::OnKillFocusGrid()

@@ -152,6 +152,9 @@ public:
     std::vector<CValueFlash> m_arrFlashes;
     int m_bTimerStopped = 1;
     int m_bChangeEffectOff = 0;
+    // The columns stay as the column file gives them: no sizing or moving by the header (set
+    // before the window is made).
+    int m_bFixedColumns = 0;
 
     // The fill alpha of a flash after nTick ticks.
     static int FlashAlpha(int nTick) { return 255 - nTick * 255 / GRID_FLASH_TICKS; }

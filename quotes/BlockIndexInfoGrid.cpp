@@ -158,18 +158,6 @@ void CBlockIndexInfoGrid::DrawTitleCell(CGridUI*, CDC* pDC, int nCol, int l, int
         pDC->SelectObject(pOld);
 }
 
-LRESULT CBlockIndexInfoGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const LRESULT lResult = CBlockGrid::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && lResult != -1)
-    {
-        // The columns stay as the file gives them.
-        m_grid.m_bHeaderInteractive = 0;
-        m_grid.m_bColumnMovable = 0;
-    }
-    return lResult;
-}
-
 CBlockWnd* NewBlockIndexInfoGrid(CPage* pPage, CPageItem* pItem)
 {
     return new (std::nothrow) CBlockIndexInfoGrid(pPage, pItem);

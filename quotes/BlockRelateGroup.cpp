@@ -304,18 +304,6 @@ void CBlockRelateGroup::OnMouseMoveCell(CGridUI* pGrid, int nPageRow, int nCol, 
     CBlockGrid::OnMouseMoveCell(pGrid, nPageRow, nCol, x, y);
 }
 
-LRESULT CBlockRelateGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const LRESULT lResult = CBlockGrid::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && lResult != -1)
-    {
-        // The cells follow the columns' positions: they stay where the file puts them.
-        m_grid.m_bHeaderInteractive = 0;
-        m_grid.m_bColumnMovable = 0;
-    }
-    return lResult;
-}
-
 CBlockWnd* NewBlockRelateGroup(CPage* pPage, CPageItem* pItem)
 {
     return new (std::nothrow) CBlockRelateGroup(pPage, pItem);
