@@ -233,8 +233,8 @@ protected:
             WM_COMMAND, MAKEWPARAM(CDlgSetLogin::IDC_SERVER, CBN_SELCHANGE),
             reinterpret_cast<LPARAM>(page.GetDlgItem(CDlgSetLogin::IDC_SERVER)->GetSafeHwnd()));
     }
-    // Applies a page whose message boxes are answered OK, keeping their texts.
-    BOOL Apply(CDlgSetLogin& page)
+    // Runs act with the message boxes it opens answered OK, keeping their texts.
+    template <class Act> auto AnsweringBoxes(Act act)
     {
         pelvar::ScopedModalAnswerer answerer(
             [&](const pelvar::ModalRequest& r, INT_PTR& result)
@@ -245,7 +245,12 @@ protected:
                 result = IDOK;
                 return true;
             });
-        return page.Apply();
+        return act();
+    }
+    // Applies a page whose message boxes are answered OK, keeping their texts.
+    BOOL Apply(CDlgSetLogin& page)
+    {
+        return AnsweringBoxes([&] { return page.Apply(); });
     }
     bool Posted(UINT nMsg)
     {
@@ -540,18 +545,7 @@ TEST_F(SettingsDialogTest, GeneralPageWritesAndRemovesTheAutostartEntry)
     fs::remove_all(m_dir.path() / "config");
     testsupport::WriteFileBytes(m_dir.path() / "config" / "autostart", "a file");
     page.CheckDlgButton(CDlgSetGeneral::IDC_AUTOSTART, BST_CHECKED);
-    {
-        pelvar::ScopedModalAnswerer answerer(
-            [&](const pelvar::ModalRequest& r, INT_PTR& result)
-            {
-                char text[256] = {};
-                ::GetDlgItemText(r.hwnd, CDlgTxt::IDC_TEXT, text, sizeof(text));
-                messages.push_back(BoxText(text));
-                result = IDOK;
-                return true;
-            });
-        page.Apply();
-    }
+    AnsweringBoxes([&] { page.Apply(); });
     EXPECT_EQ(messages, std::vector<std::string>{"添加开机启动失败！"});
     EXPECT_EQ(info.m_bAutoStart, 0);
     EXPECT_EQ(page.IsDlgButtonChecked(CDlgSetGeneral::IDC_AUTOSTART),
@@ -584,18 +578,11 @@ TEST_F(SettingsDialogTest, GeneralPageUpdateCheckNeedsTheConnection)
 {
     CDlgSetGeneral page;
     ASSERT_TRUE(page.Create(CDlgSetGeneral::IDD, &m_frame));
-    {
-        pelvar::ScopedModalAnswerer answerer(
-            [&](const pelvar::ModalRequest& r, INT_PTR& result)
-            {
-                char text[256] = {};
-                ::GetDlgItemText(r.hwnd, CDlgTxt::IDC_TEXT, text, sizeof(text));
-                messages.push_back(BoxText(text));
-                result = IDOK;
-                return true;
-            });
-        page.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetGeneral::IDC_CHECKUPDATE, BN_CLICKED), 0);
-    }
+    AnsweringBoxes(
+        [&] {
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetGeneral::IDC_CHECKUPDATE, BN_CLICKED),
+                             0);
+        });
     EXPECT_EQ(messages, std::vector<std::string>{"网络状态不佳，请稍后再试。"});
     page.DestroyWindow();
 }
