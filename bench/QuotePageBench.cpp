@@ -11,9 +11,9 @@
 #include "core/quotes/GridData.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/wqc/Buffer.h"
-#include "platform/wqc/Network.h"
 #include "quotes/BlockGrid.h"
 #include "shell/XContext.h"
+#include "testkit/CollectingNetwork.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
@@ -36,39 +36,6 @@ const char kColumns[] = "<grid><field id=\"0\" text=\"序号\" width=\"40\"/>"
                         "<field id=\"4\" text=\"最新\"/><field id=\"-140\" text=\"涨幅\"/>"
                         "<field id=\"-120\" text=\"涨跌\"/><field id=\"500\" text=\"总手\"/>"
                         "<field id=\"501\" text=\"金额\"/></grid>";
-
-// The last request handed over stays with the bench, as a connection keeps it.
-class HeldNetwork : public INetwork
-{
-public:
-    ~HeldNetwork() override { Drop(); }
-    void Drop()
-    {
-        if (last)
-            last->Release();
-        last = nullptr;
-    }
-    CNetworkData* last = nullptr;
-    void SetStatusListener(INetworkStatusListener*) override {}
-    void EnableProxy(BOOL) override {}
-    void SetProxy(const WQC_PROXYINFO*) override {}
-    void SetTimeout(DWORD) override {}
-    void SetLogined(BOOL) override {}
-    BOOL Connect(LPCSTR, int, int) override { return FALSE; }
-    BOOL GetCurServer(CString&, int&) override { return FALSE; }
-    void Reconnect() override {}
-    void Close() override {}
-    BOOL NeedReconnect() override { return FALSE; }
-    int GetState() override { return WQC_STATE_CONNECTED; }
-    void RemoveRequest(WORD) override {}
-    void Send(CNetworkData* p) override
-    {
-        Drop();
-        last = p;
-    }
-    BOOL SendEx(CNetworkData*) override { return FALSE; }
-    BOOL HasRequest(CNetworkData*) override { return FALSE; }
-};
 
 void Feed(CNetworkData& request, const std::string& body)
 {
@@ -113,6 +80,7 @@ struct Bench
                                                           0, page);
             b.rows = lists.RowUpdates(0, page, true);
         }
+        net.keepAtMost = 1; // the last request stays with the bench, as a connection keeps it
         context.m_pNetwork = &net;
         host.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE, 0, 0, 900, 28 + kRowsShown * 26,
                       nullptr, nullptr);
@@ -136,7 +104,7 @@ struct Bench
         grid->m_strColumnFile.Empty();
         grid->_DeleteSocketData();
         delete grid;
-        net.Drop();
+        net.Clear();
         context.m_pNetwork = nullptr;
         host.DestroyWindow();
         DestroyGoodsTable();
@@ -154,7 +122,7 @@ struct Bench
         group.m_dwMask = GetSystemBlockMask(group.m_strName);
         group.LoadGoods();
         grid->SetGroup(group, TRUE);
-        auto* pRequest = static_cast<CDS_GridData*>(net.last);
+        auto* pRequest = net.Last<CDS_GridData>();
         CBuffer written;
         pRequest->WriteRequest(written);
         // The replies answer the send just written.
@@ -178,7 +146,7 @@ struct Bench
     std::filesystem::path folder;
     Board boards[2] = {{"深A股", {}, {}}, {"沪A股", {}, {}}};
     size_t next = 0;
-    HeldNetwork net;
+    testkit::CollectingNetwork net;
     CXContext context;
     CWnd host;
     CBlockGrid* grid = nullptr;

@@ -18,10 +18,10 @@
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Level2Data.h"
 #include "platform/win/GuiApplication.h"
-#include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "quotes/BlockBargain.h"
 #include "quotes/BlockMmp_X2.h"
+#include "testkit/CollectingNetwork.h"
 
 #include <unistd.h>
 
@@ -35,27 +35,6 @@ namespace
 constexpr int kTicks = 5000;
 constexpr DWORD kLoaded = 600000;
 constexpr DWORD kPageOnly = 600001;
-
-// A connection that drops what it is handed: the lists' requests go nowhere.
-class DroppingNetwork : public INetwork
-{
-public:
-    void SetStatusListener(INetworkStatusListener*) override {}
-    void EnableProxy(BOOL) override {}
-    void SetProxy(const WQC_PROXYINFO*) override {}
-    void SetTimeout(DWORD) override {}
-    void SetLogined(BOOL) override {}
-    BOOL Connect(LPCSTR, int, int) override { return FALSE; }
-    BOOL GetCurServer(CString&, int&) override { return FALSE; }
-    void Reconnect() override {}
-    void Close() override {}
-    BOOL NeedReconnect() override { return FALSE; }
-    int GetState() override { return 3; }
-    void RemoveRequest(WORD) override {}
-    void Send(CNetworkData* p) override { p->Release(); }
-    BOOL SendEx(CNetworkData*) override { return FALSE; }
-    BOOL HasRequest(CNetworkData*) override { return FALSE; }
-};
 
 CBargain TickAt(int i)
 {
@@ -99,6 +78,7 @@ struct TickBench
         CResourceManager::getInstance()->ChangeTemplate("blue");
         LoadSkinColors();
         LoadSkinFonts();
+        network.keepAtMost = 0; // the lists' requests go nowhere
         *GetDSNetworkSlot() = &network;
         for (DWORD id : {kLoaded, kPageOnly})
             GetGoodsTable()->GetGoods(id, TRUE)->m_nPreClose = 10000;
@@ -136,7 +116,7 @@ struct TickBench
         ::UpdateWindow(list.GetSafeHwnd());
     }
 
-    DroppingNetwork network;
+    testkit::CollectingNetwork network;
     std::filesystem::path folder;
     CWnd host;
     CBlockBargain2* loaded = nullptr;

@@ -471,6 +471,14 @@ void CBlockGrid::Draw(CDC* pDC)
     m_grid.Draw(pDC);
 }
 
+void CBlockGrid::DrawWithMargins(CDC* pDC)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    DrawGridBack(nullptr, pDC, rc.left, rc.top, rc.right, rc.bottom);
+    CBlockGrid::Draw(pDC);
+}
+
 void CBlockGrid::DrawGridBack(CGridUI*, CDC* pDC, int l, int t, int r, int b)
 {
     const COLORREF clr = m_strColorKey.IsEmpty()
@@ -1001,15 +1009,32 @@ void CBlockGrid::OnSkinChanged()
         m_pToolbar->LoadSkin();
 }
 
+void CGridMargins::Read(const CBlockWnd& block)
+{
+    const CString strLeft = block._GetParameter("frame_space_left");
+    if (!strLeft.IsEmpty())
+        m_nLeft = atoi(strLeft);
+    const CString strRight = block._GetParameter("frame_space_right");
+    if (!strRight.IsEmpty())
+        m_nRight = atoi(strRight);
+}
+
 void CBlockGrid::SetRect(const CRect& rc)
+{
+    SetRectWithin(rc, CGridMargins());
+}
+
+BOOL CBlockGrid::SetRectWithin(const CRect& rc, const CGridMargins& margins)
 {
     CBlockWnd::SetRect(rc);
     if (!::IsWindow(m_hWnd))
-        return;
+        return FALSE;
     CRect rcClient;
     GetClientRect(&rcClient);
-    if (!rcClient.IsRectEmpty())
-        m_grid.SetRect(rcClient);
+    if (rcClient.IsRectEmpty())
+        return FALSE;
+    m_grid.SetRect(margins.Apply(rcClient));
+    return TRUE;
 }
 
 BOOL CBlockGrid::OnToolbarMessage(UINT nMsg, WPARAM wParam)
@@ -1049,6 +1074,11 @@ void CBlockGrid::OnCreated()
     m_dwGoodsID = 0;
     m_dwLastInteraction = ::GetTickCount();
     OnSkinChanged();
+    if (m_bFixedColumns)
+    {
+        m_grid.m_bHeaderInteractive = 0;
+        m_grid.m_bColumnMovable = 0;
+    }
 }
 
 void CBlockGrid::OnKillFocusGrid()

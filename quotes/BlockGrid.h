@@ -55,6 +55,22 @@ struct CFieldValueText
     COLORREF m_clr = 0;
 };
 
+// The margins of the narrow grids: "frame_space_left" and "frame_space_right" in pixels, each
+// taken when not empty; the grid control gets the client rectangle narrowed by them.
+struct CGridMargins
+{
+    int m_nLeft = 0;
+    int m_nRight = 0;
+
+    void Read(const CBlockWnd& block);
+    // The client rectangle narrowed by the margins.
+    RECT Apply(const RECT& rcClient) const
+    {
+        return RECT{rcClient.left + m_nLeft, rcClient.top, rcClient.right - m_nRight,
+                    rcClient.bottom};
+    }
+};
+
 class CBlockGrid : public CBlockWnd, public ISockDataListener, public IGridCallback
 {
     DECLARE_DYNAMIC(CBlockGrid)
@@ -136,12 +152,22 @@ public:
     std::vector<CValueFlash> m_arrFlashes;
     int m_bTimerStopped = 1;
     int m_bChangeEffectOff = 0;
+    // The columns stay as the column file gives them: no sizing or moving by the header (set
+    // before the window is made).
+    int m_bFixedColumns = 0;
 
     // The fill alpha of a flash after nTick ticks.
     static int FlashAlpha(int nTick) { return 255 - nTick * 255 / GRID_FLASH_TICKS; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The grid control laid in the client area less the margins; FALSE while there is no
+    // window or no area to lay it in.
+    BOOL SetRectWithin(const CRect& rc, const CGridMargins& margins);
+    // The whole client area in the grid's background (the margins beside the control too),
+    // then the control.
+    void DrawWithMargins(CDC* pDC);
 
     // Starts or follows the flash of a goods' price (value text of field 4).
     void TrackValueChange(CGoods* pGoods, const CFieldValueText& text);

@@ -4,20 +4,9 @@
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
 
-#include <cstdlib>
 #include <new>
 
 IMPLEMENT_DYNAMIC(CBlockGrid_GGInBK, CBlockGrid)
-
-void CGridMargins::Read(const CBlockWnd& block)
-{
-    const CString strLeft = block._GetParameter("frame_space_left");
-    if (!strLeft.IsEmpty())
-        m_nLeft = atoi(strLeft);
-    const CString strRight = block._GetParameter("frame_space_right");
-    if (!strRight.IsEmpty())
-        m_nRight = atoi(strRight);
-}
 
 CBlockGrid_GGInBK::CBlockGrid_GGInBK(CPage* pPage, CPageItem* pItem) : CBlockGrid(pPage, pItem)
 {
@@ -32,22 +21,12 @@ void CBlockGrid_GGInBK::SetParamers(const PageParamMap& params)
 
 void CBlockGrid_GGInBK::Draw(CDC* pDC)
 {
-    // The margins beside the grid control in the grid's background.
-    CRect rc;
-    GetClientRect(&rc);
-    DrawGridBack(nullptr, pDC, rc.left, rc.top, rc.right, rc.bottom);
-    CBlockGrid::Draw(pDC);
+    DrawWithMargins(pDC);
 }
 
 void CBlockGrid_GGInBK::SetRect(const CRect& rc)
 {
-    CBlockWnd::SetRect(rc);
-    if (!::IsWindow(m_hWnd))
-        return;
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    if (!rcClient.IsRectEmpty())
-        m_grid.SetRect(m_margins.Apply(rcClient));
+    SetRectWithin(rc, m_margins);
 }
 
 int CBlockGrid_GGInBK::SetGoods(DWORD dwGoodsID)

@@ -5,22 +5,6 @@
 // either side.
 #include "quotes/BlockGrid.h"
 
-// The margins of the narrow grids: "frame_space_left" and "frame_space_right" in pixels, each
-// taken when not empty; the grid control gets the client rectangle narrowed by them.
-struct CGridMargins
-{
-    int m_nLeft = 0;
-    int m_nRight = 0;
-
-    void Read(const CBlockWnd& block);
-    // The client rectangle narrowed by the margins.
-    RECT Apply(const RECT& rcClient) const
-    {
-        return RECT{rcClient.left + m_nLeft, rcClient.top, rcClient.right - m_nRight,
-                    rcClient.bottom};
-    }
-};
-
 class CBlockGrid_GGInBK : public CBlockGrid
 {
     DECLARE_DYNAMIC(CBlockGrid_GGInBK)

@@ -45,24 +45,13 @@ void CBlockIndexInfoGrid::DropRowsPastTheLast()
 
 void CBlockIndexInfoGrid::Draw(CDC* pDC)
 {
-    // The margins beside the grid control in the grid's background.
-    CRect rc;
-    GetClientRect(&rc);
-    DrawGridBack(nullptr, pDC, rc.left, rc.top, rc.right, rc.bottom);
-    CBlockGrid::Draw(pDC);
+    DrawWithMargins(pDC);
 }
 
 void CBlockIndexInfoGrid::SetRect(const CRect& rc)
 {
-    CBlockWnd::SetRect(rc);
-    if (!::IsWindow(m_hWnd))
-        return;
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    if (rcClient.IsRectEmpty())
-        return;
-    m_grid.SetRect(m_margins.Apply(rcClient));
-    FitRowCount();
+    if (SetRectWithin(rc, m_margins))
+        FitRowCount();
 }
 
 void CBlockIndexInfoGrid::OnSkinChanged()
@@ -167,18 +156,6 @@ void CBlockIndexInfoGrid::DrawTitleCell(CGridUI*, CDC* pDC, int nCol, int l, int
     pDC->DrawText(column.m_strTitle, &rc, column.m_nFormat);
     if (pOld)
         pDC->SelectObject(pOld);
-}
-
-LRESULT CBlockIndexInfoGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const LRESULT lResult = CBlockGrid::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && lResult != -1)
-    {
-        // The columns stay as the file gives them.
-        m_grid.m_bHeaderInteractive = 0;
-        m_grid.m_bColumnMovable = 0;
-    }
-    return lResult;
 }
 
 CBlockWnd* NewBlockIndexInfoGrid(CPage* pPage, CPageItem* pItem)

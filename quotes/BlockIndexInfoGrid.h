@@ -12,7 +12,11 @@ class CBlockIndexInfoGrid : public CBlockGrid
 {
     DECLARE_DYNAMIC(CBlockIndexInfoGrid)
 public:
-    CBlockIndexInfoGrid(CPage* pPage, CPageItem* pItem) : CBlockGrid(pPage, pItem) {}
+    CBlockIndexInfoGrid(CPage* pPage, CPageItem* pItem) : CBlockGrid(pPage, pItem)
+    {
+        // The columns stay as the file gives them.
+        m_bFixedColumns = 1;
+    }
 
     void SetParamers(const PageParamMap& params) override;
     void SetRect(const CRect& rc) override;
@@ -31,9 +35,6 @@ public:
     void OnClickTitle(CGridUI*, int, int, int) override {}
 
     CGridMargins m_margins;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // The grid control's row count: the rows that fit, at most ten.

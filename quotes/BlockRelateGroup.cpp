@@ -80,22 +80,12 @@ void CBlockRelateGroup::SetParamers(const PageParamMap& params)
 
 void CBlockRelateGroup::Draw(CDC* pDC)
 {
-    // The margins beside the grid control in the grid's background.
-    CRect rc;
-    GetClientRect(&rc);
-    DrawGridBack(nullptr, pDC, rc.left, rc.top, rc.right, rc.bottom);
-    CBlockGrid::Draw(pDC);
+    DrawWithMargins(pDC);
 }
 
 void CBlockRelateGroup::SetRect(const CRect& rc)
 {
-    CBlockWnd::SetRect(rc);
-    if (!::IsWindow(m_hWnd))
-        return;
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    if (!rcClient.IsRectEmpty())
-        m_grid.SetRect(m_margins.Apply(rcClient));
+    SetRectWithin(rc, m_margins);
 }
 
 int CBlockRelateGroup::SetGoods(DWORD dwGoodsID)
@@ -312,18 +302,6 @@ void CBlockRelateGroup::OnMouseMoveCell(CGridUI* pGrid, int nPageRow, int nCol, 
                        nRow < static_cast<int>(m_arrGroups.size());
     SetSkinCursor(bLink ? kHandCursor : kArrowCursor);
     CBlockGrid::OnMouseMoveCell(pGrid, nPageRow, nCol, x, y);
-}
-
-LRESULT CBlockRelateGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const LRESULT lResult = CBlockGrid::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && lResult != -1)
-    {
-        // The cells follow the columns' positions: they stay where the file puts them.
-        m_grid.m_bHeaderInteractive = 0;
-        m_grid.m_bColumnMovable = 0;
-    }
-    return lResult;
 }
 
 CBlockWnd* NewBlockRelateGroup(CPage* pPage, CPageItem* pItem)

@@ -28,7 +28,11 @@ class CBlockRelateGroup : public CBlockGrid
 {
     DECLARE_DYNAMIC(CBlockRelateGroup)
 public:
-    CBlockRelateGroup(CPage* pPage, CPageItem* pItem) : CBlockGrid(pPage, pItem) {}
+    CBlockRelateGroup(CPage* pPage, CPageItem* pItem) : CBlockGrid(pPage, pItem)
+    {
+        // The cells follow the columns' positions: they stay where the file puts them.
+        m_bFixedColumns = 1;
+    }
     ~CBlockRelateGroup() override;
 
     // ---- Own operations ----
@@ -69,9 +73,6 @@ public:
     short m_nRowCount = 0;
     DWORD m_dwShownGoodsID = 0;
     CGridMargins m_margins;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 CBlockWnd* NewBlockRelateGroup(CPage* pPage, CPageItem* pItem);

@@ -149,9 +149,7 @@ void CDlgOpening::OnNavigateError(LPDISPATCH pDisp, LPCTSTR szUrl, LPCTSTR szFra
                                   LONG nStatusCode, BOOL* pbCancel)
 {
     CDHtmlDialog::OnNavigateError(pDisp, szUrl, szFrame, nStatusCode, pbCancel);
-    CString strUrl = szUrl ? szUrl : "";
-    strUrl.Trim();
-    if (strUrl.IsEmpty() || strUrl == "http:///")
+    if (IsNoPageAddress(szUrl))
         return;
     CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
                                  "CDlgOpening: the opening page failed (%ld)\r\n",

@@ -231,9 +231,7 @@ void CHDlgUserHomeTip::OnNavigateError(LPDISPATCH pDisp, LPCTSTR szUrl, LPCTSTR 
                                        LONG nStatusCode, BOOL* pbCancel)
 {
     CDHtmlDialog::OnNavigateError(pDisp, szUrl, szFrame, nStatusCode, pbCancel);
-    CString strUrl = szUrl ? szUrl : "";
-    strUrl.Trim();
-    if (strUrl.IsEmpty() || strUrl == "http:///")
+    if (IsNoPageAddress(szUrl))
         return;
     if (m_pTip)
         m_pTip->SetNavigateError(nStatusCode);

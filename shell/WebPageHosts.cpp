@@ -42,3 +42,10 @@ CString GetUserHomeTipsAddress()
     return AsFolder(ReadWebHostSetting("TipsFolder", "http://www.ubpelvar.com/tips/")) +
            "userhomeupdate.html";
 }
+
+BOOL IsNoPageAddress(LPCTSTR szUrl)
+{
+    CString strUrl = szUrl ? szUrl : "";
+    strUrl.Trim();
+    return strUrl.IsEmpty() || strUrl == "http:///";
+}

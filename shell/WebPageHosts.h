@@ -17,3 +17,6 @@ CString GetOpeningPageFolder();
 CString GetUserCenterHost();
 // The tips document "userhomeupdate.html" in the tips folder.
 CString GetUserHomeTipsAddress();
+// Whether the address a failed navigation names is no page at all (none, blank or "http:///"):
+// such a failure is not one of the page's, and the dialogs showing these pages pass over it.
+BOOL IsNoPageAddress(LPCTSTR szUrl);

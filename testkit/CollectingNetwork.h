@@ -4,6 +4,8 @@
 // Header only, so that programs not linking the test kit can use it too.
 #include "platform/wqc/Network.h"
 
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace testkit
@@ -12,11 +14,7 @@ namespace testkit
 class CollectingNetwork : public INetwork
 {
 public:
-    ~CollectingNetwork() override
-    {
-        for (CNetworkData* p : sent)
-            p->Release();
-    }
+    ~CollectingNetwork() override { Clear(); }
     void SetStatusListener(INetworkStatusListener*) override {}
     void EnableProxy(BOOL) override {}
     void SetProxy(const WQC_PROXYINFO*) override {}
@@ -29,7 +27,17 @@ public:
     BOOL NeedReconnect() override { return FALSE; }
     int GetState() override { return state; }
     void RemoveRequest(WORD) override {}
-    void Send(CNetworkData* p) override { sent.push_back(p); }
+    // Beyond keepAtMost the oldest requests are let go, so that a long benchmark loop does not
+    // pile them up (0 drops each one at once).
+    void Send(CNetworkData* p) override
+    {
+        sent.push_back(p);
+        while (sent.size() > keepAtMost)
+        {
+            sent.front()->Release();
+            sent.erase(sent.begin());
+        }
+    }
     BOOL SendEx(CNetworkData* p) override
     {
         Send(p);
@@ -37,7 +45,20 @@ public:
     }
     BOOL HasRequest(CNetworkData*) override { return FALSE; }
 
+    // The newest request kept, as the type the caller knows it to be.
+    template <class T = CNetworkData> T* Last() const
+    {
+        return sent.empty() ? nullptr : static_cast<T*>(sent.back());
+    }
+    void Clear()
+    {
+        for (CNetworkData* p : sent)
+            p->Release();
+        sent.clear();
+    }
+
     int state = WQC_STATE_CONNECTED;
+    std::size_t keepAtMost = std::numeric_limits<std::size_t>::max();
     std::vector<CNetworkData*> sent;
 };
 

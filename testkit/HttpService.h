@@ -46,6 +46,12 @@ struct HttpAnswer
     std::string contentType = "text/plain; charset=utf-8";
 };
 
+// A page of UTF-8 HTML.
+inline HttpAnswer HtmlAnswer(std::string body, int status = 200)
+{
+    return HttpAnswer{status, std::move(body), "text/html; charset=utf-8"};
+}
+
 using HttpRoute = std::function<HttpAnswer(const HttpRequestInfo& request)>;
 
 class KeyValueStore

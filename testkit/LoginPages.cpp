@@ -1,10 +1,6 @@
 #include "testkit/LoginPages.h"
 
-#include <arpa/inet.h>
 #include <cstdio>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace testkit
 {
@@ -126,13 +122,12 @@ void AddLoginPages(HttpService& service, const LoginPagesOptions& options)
         [options](const HttpRequestInfo& r)
         {
             if (options.loginStatus != 200)
-                return HttpAnswer{
-                    options.loginStatus,
+                return HtmlAnswer(
                     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
                     "<h1 id=\"siteError\">&#x9875;&#x9762;&#x4E0D;&#x5B58;&#x5728;</h1><p>The "
                     "login page is resting."
                     "</p></body></html>",
-                    "text/html; charset=utf-8"};
+                    options.loginStatus);
             const std::string page =
                 "<!DOCTYPE html><html><head><meta "
                 "charset=\"utf-8\"><title>&#x767B;&#x5F55;</title></head>"
@@ -147,49 +142,20 @@ void AddLoginPages(HttpService& service, const LoginPagesOptions& options)
                 "<p><button id=\"login\" type=\"submit\">&#x767B;&#x5F55;</button> "
                 "<button id=\"ButtonCancel\" type=\"button\">&#x53D6;&#x6D88;</button></p>"
                 "</form></body></html>";
-            return HttpAnswer{200, page, "text/html; charset=utf-8"};
+            return HtmlAnswer(page);
         });
-    service.Route(
-        "GET", "/Quonk/",
-        [](const HttpRequestInfo& r)
-        {
-            const std::string action = Param(r, "_a");
-            if (action == "loginDone" && !Param(r, "user").empty())
-                return HttpAnswer{
-                    200, ResultPage("&#x6B22;&#x8FCE;", Param(r, "user"), Param(r, "nick")),
-                    "text/html; charset=utf-8"};
-            if (action == "getUserInfo")
-                return HttpAnswer{
-                    200, ResultPage("&#x7528;&#x6237;&#x4FE1;&#x606F;", "infopage", "Info"),
-                    "text/html; charset=utf-8"};
-            return HttpAnswer{404, "<html><body>no such page</body></html>",
-                              "text/html; charset=utf-8"};
-        });
-}
-
-RefusingPort::RefusingPort()
-{
-    // Bound and never listening: a connection is answered with a reset.
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        m_port = ntohs(addr.sin_port);
-}
-
-RefusingPort::~RefusingPort()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-std::string RefusingPort::BaseUrl() const
-{
-    return "http://127.0.0.1:" + std::to_string(m_port);
+    service.Route("GET", "/Quonk/",
+                  [](const HttpRequestInfo& r)
+                  {
+                      const std::string action = Param(r, "_a");
+                      if (action == "loginDone" && !Param(r, "user").empty())
+                          return HtmlAnswer(
+                              ResultPage("&#x6B22;&#x8FCE;", Param(r, "user"), Param(r, "nick")));
+                      if (action == "getUserInfo")
+                          return HtmlAnswer(
+                              ResultPage("&#x7528;&#x6237;&#x4FE1;&#x606F;", "infopage", "Info"));
+                      return HtmlAnswer("<html><body>no such page</body></html>", 404);
+                  });
 }
 
 } // namespace testkit

@@ -9,6 +9,7 @@
 //        result as well, which the program must not read from this address)
 // RefusingPort: a local port that refuses connections.
 #include "testkit/HttpService.h"
+#include "testkit/LocalPort.h"
 
 #include <cstdint>
 #include <string>
@@ -32,20 +33,11 @@ std::string LoginTokenFor(const std::string& user);
 // nicknames.
 std::string EscapeUnicode(const std::string& utf8);
 
-class RefusingPort
+// A local port that refuses connections.
+class RefusingPort : public LocalPort
 {
 public:
-    RefusingPort();
-    ~RefusingPort();
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    uint16_t Port() const { return m_port; }
-    // "http://127.0.0.1:<port>"
-    std::string BaseUrl() const;
-
-private:
-    int m_fd = -1;
-    uint16_t m_port = 0;
+    RefusingPort() : LocalPort(Mode::Refusing) {}
 };
 
 } // namespace testkit

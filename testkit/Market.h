@@ -241,6 +241,9 @@ public:
     // The quote in the forms the program keeps: a dynamic quote record (prices in record
     // units of the price factor) and the quote fields of a goods record.
     static void ToDynamicQuote(const Quote& quote, int priceFactor, CDynamicQuote& record);
+    // The depth of a record cut to the nearest nLevels levels a side, as a market with fewer
+    // levels carries it: the farther levels cleared and the level counts capped.
+    static void KeepDepthLevels(CDynamicQuote& record, int nLevels);
     // Name, classification, shares, block numbers and the quote fields.
     void FillGoods(const Quote& quote, CGoods& goods) const;
 

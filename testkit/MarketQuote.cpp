@@ -202,6 +202,19 @@ OrderQueue Market::GetOrderQueue(DWORD id) const
 // ---------------------------------------------------------------------------------------------
 // The program's forms
 
+void Market::KeepDepthLevels(CDynamicQuote& r, int L)
+{
+    for (int i = 0; i < 10 - L; ++i)
+    {
+        r.m_pnBidPrice[i] = 0;
+        r.m_pxBidVolume[i] = 0;
+        r.m_pnAskPrice[9 - i] = 0;
+        r.m_pxAskVolume[9 - i] = 0;
+    }
+    r.m_cBidLevels = static_cast<BYTE>(std::min<int>(r.m_cBidLevels, L));
+    r.m_cAskLevels = static_cast<BYTE>(std::min<int>(r.m_cAskLevels, L));
+}
+
 void Market::ToDynamicQuote(const Quote& q, int f, CDynamicQuote& rec)
 {
     rec.Clear();

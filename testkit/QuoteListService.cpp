@@ -149,16 +149,7 @@ bool EncodeQuoteRecord(CBitWriter& writer, const CGoods& goods, const Quote& q)
     form.bWithDepth = TRUE;
     CDynamicQuote r{};
     Market::ToDynamicQuote(q, form.nPriceFactor, r);
-    const int L = GetDepthShape(goods.m_cMarket, FALSE).nLevels;
-    for (int i = 0; i < 10 - L; ++i)
-    {
-        r.m_pnBidPrice[i] = 0;
-        r.m_pxBidVolume[i] = 0;
-        r.m_pnAskPrice[9 - i] = 0;
-        r.m_pxAskVolume[9 - i] = 0;
-    }
-    r.m_cBidLevels = static_cast<BYTE>(std::min<int>(r.m_cBidLevels, L));
-    r.m_cAskLevels = static_cast<BYTE>(std::min<int>(r.m_cAskLevels, L));
+    Market::KeepDepthLevels(r, GetDepthShape(goods.m_cMarket, FALSE).nLevels);
     for (COrderFlowBlock& b : r.m_pFlow)
         b.Clear();
     r.m_nNominalPrice = 0;

@@ -1,10 +1,5 @@
 #include "testkit/UserCenterPages.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace testkit
 {
 namespace
@@ -14,11 +9,6 @@ namespace
 std::string Utf8Text(const char8_t* psz)
 {
     return std::string(reinterpret_cast<const char*>(psz));
-}
-
-HttpAnswer HtmlAnswer(std::string body)
-{
-    return HttpAnswer{200, std::move(body), "text/html; charset=utf-8"};
 }
 
 std::string OpeningKindText(int n)
@@ -179,33 +169,6 @@ void AddUserCenterPages(HttpService& service)
                       const std::string n = p.substr(9, p.size() - 9 - 5);
                       return HtmlAnswer(TipPage(n));
                   });
-}
-
-SilentPort::SilentPort()
-{
-    // Listening and never accepting: the system completes the connections (up to the backlog)
-    // and the requests wait unanswered.
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::listen(m_fd, 64) == 0 &&
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        m_port = ntohs(addr.sin_port);
-}
-
-SilentPort::~SilentPort()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-std::string SilentPort::BaseUrl() const
-{
-    return "http://127.0.0.1:" + std::to_string(m_port);
 }
 
 } // namespace testkit

@@ -12,6 +12,7 @@
 //        kUserHomeTipsKey when set, else a tip of each kind (types 2, 3 and 4, show 3)
 //   GET /tips/tip<N>.html              the page of tip N
 #include "testkit/HttpService.h"
+#include "testkit/LocalPort.h"
 
 #include <cstdint>
 #include <string>
@@ -35,20 +36,10 @@ struct UserHomeTipSpec
 std::string UserHomeTipsXml(const std::vector<UserHomeTipSpec>& tips);
 
 // A local port that takes connections and never answers: a page there never loads.
-class SilentPort
+class SilentPort : public LocalPort
 {
 public:
-    SilentPort();
-    ~SilentPort();
-    SilentPort(const SilentPort&) = delete;
-    SilentPort& operator=(const SilentPort&) = delete;
-    uint16_t Port() const { return m_port; }
-    // "http://127.0.0.1:<port>"
-    std::string BaseUrl() const;
-
-private:
-    int m_fd = -1;
-    uint16_t m_port = 0;
+    SilentPort() : LocalPort(Mode::Silent) {}
 };
 
 } // namespace testkit

@@ -6,8 +6,8 @@
 #include "core/net/NetworkDataProxy.h"
 #include "core/series/Level2Data.h"
 #include "platform/wqc/Buffer.h"
-#include "platform/wqc/Network.h"
 #include "quotes/BlockBargain.h"
+#include "testkit/CollectingNetwork.h"
 #include "tests/quotes/PanelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,33 +21,6 @@ namespace blockbargaintest
 
 constexpr DWORD kStock = 600000;
 constexpr DWORD kFuture = 4002612;
-
-// A connection that keeps what it is handed (and its reference, as a connection does).
-class KeepingNetwork : public INetwork
-{
-public:
-    ~KeepingNetwork() override
-    {
-        for (CNetworkData* p : sent)
-            p->Release();
-    }
-    std::vector<CNetworkData*> sent;
-    void SetStatusListener(INetworkStatusListener*) override {}
-    void EnableProxy(BOOL) override {}
-    void SetProxy(const WQC_PROXYINFO*) override {}
-    void SetTimeout(DWORD) override {}
-    void SetLogined(BOOL) override {}
-    BOOL Connect(LPCSTR, int, int) override { return FALSE; }
-    BOOL GetCurServer(CString&, int&) override { return FALSE; }
-    void Reconnect() override {}
-    void Close() override {}
-    BOOL NeedReconnect() override { return FALSE; }
-    int GetState() override { return 3; }
-    void RemoveRequest(WORD) override {}
-    void Send(CNetworkData* p) override { sent.push_back(p); }
-    BOOL SendEx(CNetworkData*) override { return FALSE; }
-    BOOL HasRequest(CNetworkData*) override { return FALSE; }
-};
 
 CBargain Tick(DWORD time, int price, INT64 volume, DWORD deal, signed char dir)
 {
@@ -151,7 +124,7 @@ protected:
     }
     void Scroll(UINT nCode) { m_pList->SendMessage(WM_VSCROLL, MAKEWPARAM(nCode, 0), 0); }
 
-    KeepingNetwork m_net;
+    testkit::CollectingNetwork m_net;
     CBlockBargain2* m_pList = nullptr;
 };
 

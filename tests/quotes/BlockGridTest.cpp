@@ -23,6 +23,8 @@
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/quotes/QuotesTestSupport.h"
+#include "testkit/CollectingNetwork.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/DlgTxt.h"
 
@@ -52,104 +54,29 @@ const char kColumns[] = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<grid>"
                         "<field id=\"500\" text=\"总手\" width=\"90\" format=\"1\"/>"
                         "</grid>";
 
-// The page window of the block: keeps the grid's messages.
-class RecordingPage : public CPage
-{
-public:
-    struct Posted
-    {
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::vector<Posted> posted;
-    std::vector<Posted> Of(UINT nMsg) const
-    {
-        std::vector<Posted> v;
-        for (const Posted& p : posted)
-            if (p.msg == nMsg)
-                v.push_back(p);
-        return v;
-    }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message >= WM_GRID_SELROW_MOVED && message <= WM_GRID_OPENGOODS)
-        {
-            posted.push_back({message, wParam, lParam});
-            return 0;
-        }
-        return CPage::WindowProc(message, wParam, lParam);
-    }
-};
-
-// A connection that only keeps what it is handed (and its reference, as a connection does).
-class KeepingNetwork : public INetwork
-{
-public:
-    ~KeepingNetwork() override
-    {
-        for (CNetworkData* p : sent)
-            p->Release();
-    }
-    std::vector<CNetworkData*> sent;
-    void SetStatusListener(INetworkStatusListener*) override {}
-    void EnableProxy(BOOL) override {}
-    void SetProxy(const WQC_PROXYINFO*) override {}
-    void SetTimeout(DWORD) override {}
-    void SetLogined(BOOL) override {}
-    BOOL Connect(LPCSTR, int, int) override { return FALSE; }
-    BOOL GetCurServer(CString&, int&) override { return FALSE; }
-    void Reconnect() override {}
-    void Close() override {}
-    BOOL NeedReconnect() override { return FALSE; }
-    int GetState() override { return 3; }
-    void RemoveRequest(WORD) override {}
-    void Send(CNetworkData* p) override { sent.push_back(p); }
-    BOOL SendEx(CNetworkData*) override { return FALSE; }
-    BOOL HasRequest(CNetworkData*) override { return FALSE; }
-    CDS_GridData* Last() const
-    {
-        return sent.empty() ? nullptr : static_cast<CDS_GridData*>(sent.back());
-    }
-};
-
-class BlockGridTest : public ::testing::Test
+class BlockGridTest : public quotestest::GridFixture
 {
 protected:
+    BlockGridTest() : GridFixture(kHostWidth, 700) {}
+
     void SetUp() override
     {
-        pelvar::EnsureGuiApplication();
-        pelvar::SetAppPathOverride(m_dir.str().c_str());
+        GridFixture::SetUp();
         testsupport::WriteFileBytes(m_dir.path() / "Config" / "cols.xml", kColumns);
-        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
-        LoadSkinColors();
         ResetWatchlistDeleteReminder();
         CSystemInfo& info = CSystemInfo::GetInstance();
         m_nOldDate = info.m_nCurDate;
         m_nOldTime = info.m_nCurTime;
         info.m_nCurDate = kDate;
         info.m_nCurTime = 100000;
-        ASSERT_TRUE(m_host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, kHostWidth,
-                                    700, nullptr, nullptr));
-        ASSERT_TRUE(m_page.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 0, kHostWidth, 700,
-                                    m_host.GetSafeHwnd(), nullptr));
     }
     void TearDown() override
     {
-        delete m_pBlock;
-        m_pBlock = nullptr;
-        m_page.DestroyWindow();
-        m_host.DestroyWindow();
+        GridFixture::TearDown();
         GetGridHooks() = GridHooks();
         CSystemInfo& info = CSystemInfo::GetInstance();
         info.m_nCurDate = m_nOldDate;
         info.m_nCurTime = m_nOldTime;
-        m_skin.Restore();
-        LoadSkinColors();
-        DestroyGoodsTable();
-        pelvar::SetAppPathOverride("");
     }
 
     PageParamMap Params(const char* pszCategory, const char* pszName) const
@@ -163,14 +90,7 @@ protected:
     // A block laid out at the top of the page with a header of 20 and rows of 20 pixels.
     CBlockGrid* Make(const PageParamMap& params, int nHeight = 20 + 10 * 20)
     {
-        m_pBlock = new CBlockGrid(&m_page, nullptr);
-        m_pBlock->m_pContext = &m_context;
-        EXPECT_TRUE(m_pBlock->CreateBlock(&m_page, 1000));
-        m_pBlock->SetParamers(params);
-        m_pBlock->SetRect(CRect(0, 0, kHostWidth, nHeight));
-        m_pBlock->SetVisible(TRUE);
-        pelvar::ProcessPendingEvents();
-        return m_pBlock;
+        return MakeBlock<CBlockGrid>(params, nHeight);
     }
     CRecordingRowToolbar* Toolbar() const
     {
@@ -193,12 +113,6 @@ protected:
         m_pBlock->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, lp);
         m_pBlock->SendMessage(WM_LBUTTONUP, 0, lp);
     }
-    // Middle of a cell of a page row.
-    POINT CellPoint(int nPageRow, int nCol) const
-    {
-        const RECT rc = m_pBlock->m_grid.GetCellRect(nPageRow, nCol);
-        return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    }
     POINT TitlePoint(int nCol) const
     {
         const RECT rc = m_pBlock->m_grid.GetHeaderCellRect(nCol);
@@ -210,23 +124,14 @@ protected:
         m_pBlock->UpdateWindow();
     }
 
-    // Timers and ticks move only when a test moves them.
-    pelvar::ManualClock m_clock{1000000};
-    pelvar::ScopedClock m_scoped{m_clock};
-    testsupport::TempDir m_dir;
-    testsupport::ProgramSkin m_skin;
     int m_nOldDate = 0, m_nOldTime = 0;
-    CWnd m_host;
-    RecordingPage m_page;
-    CXContext m_context;
-    CBlockGrid* m_pBlock = nullptr;
 };
 
 // ---- Parameters, columns and request --------------------------------------------------------
 
 TEST_F(BlockGridTest, ParametersAndASecondCallKeepTheColumns)
 {
-    KeepingNetwork net;
+    testkit::CollectingNetwork net;
     m_context.m_pNetwork = &net;
     PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
     params["defaultsortid"] = "-140";
@@ -319,7 +224,7 @@ TEST_F(BlockGridTest, AMovedColumnKeepsItsPlaceAfterARestartAndTheHandleColumnSt
 
 TEST_F(BlockGridTest, RequestBodies)
 {
-    KeepingNetwork net;
+    testkit::CollectingNetwork net;
     m_context.m_pNetwork = &net;
     SaveGroup("主要指数", {1, 1399001, 300, 2, 3});
 
@@ -333,7 +238,7 @@ TEST_F(BlockGridTest, RequestBodies)
     m_pBlock->HandleMouseWheel(0, -120, CPoint());
     EXPECT_GT(m_pBlock->m_grid.GetFirstRow(), 0);
     m_pBlock->_RequestData();
-    CDS_GridData* pReq = net.Last();
+    CDS_GridData* pReq = net.Last<CDS_GridData>();
     ASSERT_NE(pReq, nullptr);
     EXPECT_EQ(pReq->m_nSortField, -9999);
     EXPECT_EQ(pReq->m_cDirection, 0);
@@ -363,11 +268,11 @@ TEST_F(BlockGridTest, RequestBodies)
         p["gridhead_height"] = "0";
         p["gridrow_height"] = "2";
         Make(p, nRows * 2);
-        ASSERT_NE(net.Last(), nullptr);
-        EXPECT_EQ(net.Last()->m_nRows, nAsked) << nRows;
-        EXPECT_EQ(net.Last()->m_nSortField, 4);
-        EXPECT_EQ(net.Last()->m_cByGroupID, 1); // the server knows the group itself
-        EXPECT_TRUE(net.Last()->m_arrGoods.empty());
+        ASSERT_NE(net.Last<CDS_GridData>(), nullptr);
+        EXPECT_EQ(net.Last<CDS_GridData>()->m_nRows, nAsked) << nRows;
+        EXPECT_EQ(net.Last<CDS_GridData>()->m_nSortField, 4);
+        EXPECT_EQ(net.Last<CDS_GridData>()->m_cByGroupID, 1); // the server knows the group itself
+        EXPECT_TRUE(net.Last<CDS_GridData>()->m_arrGoods.empty());
         delete m_pBlock;
         m_pBlock = nullptr;
     }
@@ -390,8 +295,8 @@ TEST_F(BlockGridTest, RequestBodies)
         PageParamMap p = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
         p["fieldparams"] = "extra.xml";
         Make(p);
-        ASSERT_NE(net.Last(), nullptr);
-        EXPECT_EQ(net.Last()->m_cExtraColumns, nFlag) << pszID;
+        ASSERT_NE(net.Last<CDS_GridData>(), nullptr);
+        EXPECT_EQ(net.Last<CDS_GridData>()->m_cExtraColumns, nFlag) << pszID;
         delete m_pBlock;
         m_pBlock = nullptr;
     }
@@ -404,7 +309,7 @@ TEST_F(BlockGridTest, RequestBodies)
 
 TEST_F(BlockGridTest, AListMadeBeforeTheGoodsTableFillsWhenTheTableIsReady)
 {
-    KeepingNetwork net;
+    testkit::CollectingNetwork net;
     m_context.m_pNetwork = &net;
     CArray<DWORD, DWORD> ids;
     ids.Add(1);
@@ -412,22 +317,22 @@ TEST_F(BlockGridTest, AListMadeBeforeTheGoodsTableFillsWhenTheTableIsReady)
     ASSERT_TRUE(SaveGroupIds(GROUP_CATEGORY_USER, "主要指数", ids));
     Make(Params(GROUP_CATEGORY_USER, "主要指数"));
     EXPECT_TRUE(m_pBlock->m_arrRows.empty()); // no goods known yet
-    ASSERT_NE(net.Last(), nullptr);
-    EXPECT_TRUE(net.Last()->m_arrGoods.empty());
+    ASSERT_NE(net.Last<CDS_GridData>(), nullptr);
+    EXPECT_TRUE(net.Last<CDS_GridData>()->m_arrGoods.empty());
     Goods(1);
     Goods(1399001);
     m_pBlock->DoMessage(WM_TRADE_DATE_RESET_DONE, 0, 0);
     EXPECT_EQ(m_pBlock->m_arrRows.size(), 2u);
     EXPECT_EQ(m_pBlock->m_grid.m_nRowCount, 2);
-    ASSERT_EQ(net.Last()->m_arrGoods.size(), 2u);
-    EXPECT_EQ(net.Last()->m_arrGoods[1]->GetID(), 1399001u);
+    ASSERT_EQ(net.Last<CDS_GridData>()->m_arrGoods.size(), 2u);
+    EXPECT_EQ(net.Last<CDS_GridData>()->m_arrGoods[1]->GetID(), 1399001u);
     m_context.m_pNetwork = nullptr;
     m_pBlock->_DeleteSocketData();
 }
 
 TEST_F(BlockGridTest, StaleAndDamagedRepliesLeaveTheRows)
 {
-    KeepingNetwork net;
+    testkit::CollectingNetwork net;
     m_context.m_pNetwork = &net;
     SaveGroup("主要指数", {1, 1399001, 300});
     Make(Params(GROUP_CATEGORY_USER, "主要指数"));
@@ -477,22 +382,14 @@ protected:
         BlockGridTest::SetUp();
         wqc::EnsureEventLoop();
         m_clock.SetUnixMs(testkit::Market::UnixMsAt(kDate, 100000));
-        ASSERT_TRUE(m_server.Start());
-        m_pNet = INetwork::CreateNetwork(0);
-        ASSERT_NE(m_pNet, nullptr);
-        ASSERT_TRUE(m_pNet->Connect("127.0.0.1", m_server.Port(), 0));
-        ASSERT_TRUE(wqc::PumpUntil([&] { return m_pNet->GetState() == WQC_STATE_CONNECTED; }));
+        quotestest::ConnectToServer(m_server, m_pNet);
         m_context.m_pNetwork = m_pNet;
     }
     void TearDown() override
     {
-        delete m_pBlock;
-        m_pBlock = nullptr;
+        DeleteBlock();
         m_context.m_pNetwork = nullptr;
-        if (m_pNet)
-            INetwork::ReleaseNetwork(&m_pNet);
-        wqc::PumpEvents();
-        m_server.Stop();
+        quotestest::DisconnectFromServer(m_server, m_pNet);
         BlockGridTest::TearDown();
     }
     // Waits for the block's next sorted page.
@@ -799,7 +696,7 @@ TEST_F(BlockGridTest, AChangedPriceFlashesAndFades)
 
 TEST_F(BlockGridTest, TitleClicksSortAndTheHandleColumnRestoresTheLayoutsSort)
 {
-    KeepingNetwork net;
+    testkit::CollectingNetwork net;
     m_context.m_pNetwork = &net;
     PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
     params["defaultsortid"] = "-140";
@@ -820,7 +717,7 @@ TEST_F(BlockGridTest, TitleClicksSortAndTheHandleColumnRestoresTheLayoutsSort)
         EXPECT_EQ(m_pBlock->m_group.m_nSortField, s.field) << s.col;
         EXPECT_EQ(m_pBlock->m_group.m_cDirection, s.dir) << s.col;
         EXPECT_EQ(net.sent.size(), nSent + 1) << s.col;
-        EXPECT_EQ(net.Last()->m_nSortField, s.field);
+        EXPECT_EQ(net.Last<CDS_GridData>()->m_nSortField, s.field);
     }
     // When the handle column is the sort column its title does nothing at all.
     m_pBlock->m_group.m_nSortField = -1;

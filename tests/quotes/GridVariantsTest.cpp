@@ -21,6 +21,8 @@
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/quotes/QuotesTestSupport.h"
+#include "testkit/CollectingNetwork.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,66 +55,6 @@ const char kRelateColumns[] = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<grid>"
                               "<field id=\"4\" text=\"最新\" width=\"80\"/>"
                               "</grid>";
 
-class PostedPage : public CPage
-{
-public:
-    struct Posted
-    {
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::vector<Posted> posted;
-    std::vector<Posted> Of(UINT nMsg) const
-    {
-        std::vector<Posted> v;
-        for (const Posted& p : posted)
-            if (p.msg == nMsg)
-                v.push_back(p);
-        return v;
-    }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if ((message >= WM_GRID_SELROW_MOVED && message <= WM_GRID_OPENGOODS) ||
-            message == WM_RELATEGROUP_OPENGOODS)
-        {
-            posted.push_back({message, wParam, lParam});
-            return 0;
-        }
-        return CPage::WindowProc(message, wParam, lParam);
-    }
-};
-
-// Keeps what it is handed; its state is the test's.
-class HoldingNetwork : public INetwork
-{
-public:
-    ~HoldingNetwork() override
-    {
-        for (CNetworkData* p : sent)
-            p->Release();
-    }
-    std::vector<CNetworkData*> sent;
-    int state = WQC_STATE_CONNECTED;
-    void SetStatusListener(INetworkStatusListener*) override {}
-    void EnableProxy(BOOL) override {}
-    void SetProxy(const WQC_PROXYINFO*) override {}
-    void SetTimeout(DWORD) override {}
-    void SetLogined(BOOL) override {}
-    BOOL Connect(LPCSTR, int, int) override { return FALSE; }
-    BOOL GetCurServer(CString&, int&) override { return FALSE; }
-    void Reconnect() override {}
-    void Close() override {}
-    BOOL NeedReconnect() override { return FALSE; }
-    int GetState() override { return state; }
-    void RemoveRequest(WORD) override {}
-    void Send(CNetworkData* p) override { sent.push_back(p); }
-    BOOL SendEx(CNetworkData*) override { return FALSE; }
-    BOOL HasRequest(CNetworkData*) override { return FALSE; }
-};
-
 COLORREF Skin(const char* pszKey)
 {
     return CResourceManager::getInstance()->GetAppColor(pszKey);
@@ -127,45 +69,16 @@ std::vector<pelvar::DrawCall> Texts(const std::vector<pelvar::DrawCall>& calls)
     return v;
 }
 
-class GridVariantsTest : public ::testing::Test
+class GridVariantsTest : public quotestest::GridFixture
 {
 protected:
+    GridVariantsTest() : GridFixture(kWidth, 600) {}
+
     void SetUp() override
     {
-        pelvar::EnsureGuiApplication();
-        pelvar::SetAppPathOverride(m_dir.str().c_str());
+        GridFixture::SetUp();
         testsupport::WriteFileBytes(m_dir.path() / "Config" / "stock.xml", kStockColumns);
         testsupport::WriteFileBytes(m_dir.path() / "Config" / "relate.xml", kRelateColumns);
-        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
-        LoadSkinColors();
-        ASSERT_TRUE(m_host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, 600,
-                                    nullptr, nullptr));
-        ASSERT_TRUE(m_page.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 0, kWidth, 600,
-                                    m_host.GetSafeHwnd(), nullptr));
-    }
-    void TearDown() override
-    {
-        delete m_pBlock;
-        m_pBlock = nullptr;
-        m_page.DestroyWindow();
-        m_host.DestroyWindow();
-        m_skin.Restore();
-        LoadSkinColors();
-        FreeBlockGroups();
-        DestroyGoodsTable();
-        pelvar::SetAppPathOverride("");
-    }
-    template <class T> T* Make(const PageParamMap& params, int nHeight)
-    {
-        auto* pBlock = new T(&m_page, nullptr);
-        m_pBlock = pBlock;
-        pBlock->m_pContext = &m_context;
-        EXPECT_TRUE(pBlock->CreateBlock(&m_page, 1000));
-        pBlock->SetParamers(params);
-        pBlock->SetRect(CRect(0, 0, kWidth, nHeight));
-        pBlock->SetVisible(TRUE);
-        pelvar::ProcessPendingEvents();
-        return pBlock;
     }
     std::vector<pelvar::DrawCall> Paint()
     {
@@ -184,15 +97,6 @@ protected:
         std::memcpy(p->m_szName, pszName, std::min(std::strlen(pszName), sizeof(p->m_szName)));
         return p;
     }
-
-    pelvar::ManualClock m_clock{1000000};
-    pelvar::ScopedClock m_scoped{m_clock};
-    testsupport::TempDir m_dir;
-    testsupport::ProgramSkin m_skin;
-    CWnd m_host;
-    PostedPage m_page;
-    CXContext m_context;
-    CBlockGrid* m_pBlock = nullptr;
 };
 
 // ---- Members of a board ---------------------------------------------------------------------
@@ -227,7 +131,7 @@ TEST_F(GridVariantsTest, ABoardListsItsMembersAndAStockOrUnknownBoardKeepsThem)
                         {"gridrow_height", "20"},
                         {"frame_space_left", "6"},
                         {"frame_space_right", "9"}};
-    auto* pGrid = Make<CBlockGrid_GGInBK>(params, 220);
+    auto* pGrid = MakeBlock<CBlockGrid_GGInBK>(params, 220);
     EXPECT_EQ(pGrid->m_bLine, 1); // the layout's default takes over the block's start value
     EXPECT_EQ(pGrid->m_grid.m_rc.left, 6);
     EXPECT_EQ(pGrid->m_grid.m_rc.right, kWidth - 9);
@@ -269,7 +173,7 @@ TEST_F(GridVariantsTest, ABoardListsItsMembersAndAStockOrUnknownBoardKeepsThem)
 
 TEST_F(GridVariantsTest, TheSmallListShowsTheRowsThatFitUpToTenAndAsksForThem)
 {
-    HoldingNetwork net;
+    testkit::CollectingNetwork net;
     m_context.m_pNetwork = &net;
     CArray<DWORD, DWORD> ids;
     for (DWORD id = 1; id <= 14; ++id)
@@ -288,7 +192,7 @@ TEST_F(GridVariantsTest, TheSmallListShowsTheRowsThatFitUpToTenAndAsksForThem)
     } const cases[] = {{14, 10}, {6, 6}};
     for (const auto& c : cases)
     {
-        auto* pGrid = Make<CBlockIndexInfoGrid>(params, 20 + c.nRoom * 20);
+        auto* pGrid = MakeBlock<CBlockIndexInfoGrid>(params, 20 + c.nRoom * 20);
         EXPECT_EQ(pGrid->m_grid.m_nRowCount, c.nShown) << c.nRoom;
         EXPECT_LE(pGrid->m_arrRows.size(), 10u);
         EXPECT_FALSE(pGrid->m_grid.m_bColumnMovable);
@@ -322,7 +226,7 @@ TEST_F(GridVariantsTest, TheSmallListColoursTheSortTitleWithoutArrowAndSaysWhenI
                         {"fieldparams", "stock.xml"},
                         {"gridhead_height", "20"},
                         {"gridrow_height", "20"}};
-    Make<CBlockIndexInfoGrid>(params, 20 + 5 * 20);
+    MakeBlock<CBlockIndexInfoGrid>(params, 20 + 5 * 20);
     std::vector<pelvar::DrawCall> texts = Texts(Paint());
     auto find = [&](const char* psz)
     {
@@ -367,54 +271,35 @@ protected:
         GridVariantsTest::SetUp();
         wqc::EnsureEventLoop();
         m_clock.SetUnixMs(testkit::Market::UnixMsAt(kDate, 110000));
-        // The goods table knows the whole market, as after the static downloads.
+        quotestest::FillGoodsTable(m_market);
         for (const testkit::MarketGoods& g : m_market.Goods())
-        {
-            testkit::Quote q;
-            CGoods* p = GetGoodsTable()->GetGoods(g.id, TRUE);
-            if (m_market.GetQuote(g.id, q))
-                m_market.FillGoods(q, *p);
             if (!m_dwStock && g.cls == testkit::GoodsClass::AShare && g.industry != 0 &&
                 g.concepts.size() >= 2)
                 m_dwStock = g.id;
-        }
         ASSERT_NE(m_dwStock, 0u);
-        ASSERT_TRUE(m_server.Start());
-        m_pNet = INetwork::CreateNetwork(0);
-        ASSERT_NE(m_pNet, nullptr);
-        ASSERT_TRUE(m_pNet->Connect("127.0.0.1", m_server.Port(), 0));
-        ASSERT_TRUE(wqc::PumpUntil([&] { return m_pNet->GetState() == WQC_STATE_CONNECTED; }));
+        quotestest::ConnectToServer(m_server, m_pNet);
         m_context.m_pNetwork = m_pNet;
         m_context.m_dwZXGGroupID = 7;
     }
     void TearDown() override
     {
-        delete m_pBlock;
-        m_pBlock = nullptr;
+        DeleteBlock();
         m_context.m_pNetwork = nullptr;
-        if (m_pNet)
-            INetwork::ReleaseNetwork(&m_pNet);
-        wqc::PumpEvents();
-        m_server.Stop();
+        quotestest::DisconnectFromServer(m_server, m_pNet);
         GridVariantsTest::TearDown();
     }
     CBlockRelateGroup* MakeRelate()
     {
-        return Make<CBlockRelateGroup>({{"fieldparams", "relate.xml"},
-                                        {"gridhead_height", "20"},
-                                        {"gridrow_height", "20"},
-                                        {"group_sort", "-1"},
-                                        {"group_sort_id", "10"}},
-                                       20 + 8 * 20);
+        return MakeBlock<CBlockRelateGroup>({{"fieldparams", "relate.xml"},
+                                             {"gridhead_height", "20"},
+                                             {"gridrow_height", "20"},
+                                             {"group_sort", "-1"},
+                                             {"group_sort_id", "10"}},
+                                            20 + 8 * 20);
     }
     bool Replied(CBlockRelateGroup* pGrid)
     {
         return wqc::PumpUntil([&] { return pGrid->m_nRowCount > 0; });
-    }
-    POINT CellPoint(int nRow, int nCol) const
-    {
-        const RECT rc = m_pBlock->m_grid.GetCellRect(nRow, nCol);
-        return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     }
     void Click(POINT pt)
     {
@@ -527,7 +412,7 @@ TEST_F(RelateGroupServerTest, AZeroChangeIsEqualColouredAndClicksOpenTheBoardOrI
 
 TEST_F(RelateGroupServerTest, ALostLinkOrNoGoodsSendsNothingAndTheRowsStay)
 {
-    HoldingNetwork net;
+    testkit::CollectingNetwork net;
     m_context.m_pNetwork = &net;
     CBlockRelateGroup* pGrid = MakeRelate();
     // No goods yet: the request is made but not filled, so not sent.

@@ -27,6 +27,8 @@
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/quotes/QuotesTestSupport.h"
+#include "testkit/CollectingNetwork.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/TabUI.h"
 
@@ -74,32 +76,6 @@ protected:
     }
 };
 
-class KeptNetwork : public INetwork
-{
-public:
-    ~KeptNetwork() override
-    {
-        for (CNetworkData* p : sent)
-            p->Release();
-    }
-    std::vector<CNetworkData*> sent;
-    void SetStatusListener(INetworkStatusListener*) override {}
-    void EnableProxy(BOOL) override {}
-    void SetProxy(const WQC_PROXYINFO*) override {}
-    void SetTimeout(DWORD) override {}
-    void SetLogined(BOOL) override {}
-    BOOL Connect(LPCSTR, int, int) override { return FALSE; }
-    BOOL GetCurServer(CString&, int&) override { return FALSE; }
-    void Reconnect() override {}
-    void Close() override {}
-    BOOL NeedReconnect() override { return FALSE; }
-    int GetState() override { return WQC_STATE_CONNECTED; }
-    void RemoveRequest(WORD) override {}
-    void Send(CNetworkData* p) override { sent.push_back(p); }
-    BOOL SendEx(CNetworkData*) override { return FALSE; }
-    BOOL HasRequest(CNetworkData*) override { return FALSE; }
-};
-
 std::string ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -122,14 +98,7 @@ protected:
                                         ReadBytes(entry.path()));
         m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         LoadSkinColors();
-        // The goods table of the market, as after the static downloads.
-        for (const testkit::MarketGoods& g : m_market.Goods())
-        {
-            testkit::Quote q;
-            CGoods* p = GetGoodsTable()->GetGoods(g.id, TRUE);
-            if (m_market.GetQuote(g.id, q))
-                m_market.FillGoods(q, *p);
-        }
+        quotestest::FillGoodsTable(m_market);
         RegisterQuoteBlocks();
         GetShellHooks().sendUsageRecord = [this](int nAction, int) { usage.push_back(nAction); };
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 30, 40, 1200, 760,
@@ -198,7 +167,7 @@ protected:
     testkit::Market m_market{3, kDate};
     TestApp m_app;
     MainWindow m_main;
-    KeptNetwork m_net;
+    testkit::CollectingNetwork m_net;
     CXContext m_context;
     std::unique_ptr<CXPageFactory> m_pFactory;
     CPageHangQing* m_pPage = nullptr;
@@ -464,11 +433,7 @@ protected:
         PageHangQingTest::SetUp();
         wqc::EnsureEventLoop();
         m_clock.SetUnixMs(testkit::Market::UnixMsAt(kDate, 103000));
-        ASSERT_TRUE(m_server.Start());
-        m_pNet = INetwork::CreateNetwork(0);
-        ASSERT_NE(m_pNet, nullptr);
-        ASSERT_TRUE(m_pNet->Connect("127.0.0.1", m_server.Port(), 0));
-        ASSERT_TRUE(wqc::PumpUntil([&] { return m_pNet->GetState() == WQC_STATE_CONNECTED; }));
+        quotestest::ConnectToServer(m_server, m_pNet);
         m_context.m_pNetwork = m_pNet;
     }
     void TearDown() override
@@ -478,10 +443,7 @@ protected:
         delete m_pPage;
         m_pPage = nullptr;
         m_context.m_pNetwork = nullptr;
-        if (m_pNet)
-            INetwork::ReleaseNetwork(&m_pNet);
-        wqc::PumpEvents();
-        m_server.Stop();
+        quotestest::DisconnectFromServer(m_server, m_pNet);
         PageHangQingTest::TearDown();
     }
     static bool Filled(CBlockGrid* pGrid)

@@ -19,6 +19,7 @@
 #include "shell/StandardSkins.h"
 #include "testkit/LoginService.h"
 #include "testkit/QuoteServer.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/DlgTxt.h"
 
@@ -104,9 +105,6 @@ protected:
     void SetUp() override
     {
         pelvar::EnsureGuiApplication();
-        CResourceManager* pSkin = CResourceManager::getInstance();
-        m_strOldSkinPath = pSkin->GetResourcePath();
-        m_strOldTemplate = pSkin->GetTemplateName();
         // A program folder of the case's own, with two of the shipped packs and the previews.
         const fs::path skin = m_dir.path() / "Skin";
         fs::create_directories(skin / "demo");
@@ -116,8 +114,7 @@ protected:
             fs::copy_file(fs::path(PELVAR_PROGRAM_DIR "Skin/demo") / name, skin / "demo" / name);
         pelvar::SetAppPathOverride(m_dir.str().c_str());
         SkinPack::Unpack(GetSkinRootPath() + "blue", "skn");
-        pSkin->SetResourcePath(GetSkinRootPath());
-        pSkin->ChangeTemplate("blue");
+        m_skin.Select(GetSkinRootPath(), "blue");
         LoadSkinColors();
         LoadSkinFonts();
         // Buttons and frames as the program shows them.
@@ -164,9 +161,7 @@ protected:
         CServerListManager::GetInstance().Clear();
         SkinPack::RemoveUnpacked();
         pelvar::SetAppPathOverride("");
-        CResourceManager* pSkin = CResourceManager::getInstance();
-        pSkin->SetResourcePath(m_strOldSkinPath);
-        pSkin->ChangeTemplate(m_strOldTemplate);
+        m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
     }
@@ -238,8 +233,8 @@ protected:
             WM_COMMAND, MAKEWPARAM(CDlgSetLogin::IDC_SERVER, CBN_SELCHANGE),
             reinterpret_cast<LPARAM>(page.GetDlgItem(CDlgSetLogin::IDC_SERVER)->GetSafeHwnd()));
     }
-    // Applies a page whose message boxes are answered OK, keeping their texts.
-    BOOL Apply(CDlgSetLogin& page)
+    // Runs act with the message boxes it opens answered OK, keeping their texts.
+    template <class Act> auto AnsweringBoxes(Act act)
     {
         pelvar::ScopedModalAnswerer answerer(
             [&](const pelvar::ModalRequest& r, INT_PTR& result)
@@ -250,7 +245,12 @@ protected:
                 result = IDOK;
                 return true;
             });
-        return page.Apply();
+        return act();
+    }
+    // Applies a page whose message boxes are answered OK, keeping their texts.
+    BOOL Apply(CDlgSetLogin& page)
+    {
+        return AnsweringBoxes([&] { return page.Apply(); });
     }
     bool Posted(UINT nMsg)
     {
@@ -261,7 +261,7 @@ protected:
 
     testsupport::TempDir m_dir;
     SavedSettings m_saved{CSystemInfo::GetInstance()};
-    CString m_strOldSkinPath, m_strOldTemplate;
+    testsupport::ProgramSkin m_skin;
     bool m_bHadConfigHome = false;
     std::string m_strOldConfigHome;
     CFrameRecorder m_frame;
@@ -545,18 +545,7 @@ TEST_F(SettingsDialogTest, GeneralPageWritesAndRemovesTheAutostartEntry)
     fs::remove_all(m_dir.path() / "config");
     testsupport::WriteFileBytes(m_dir.path() / "config" / "autostart", "a file");
     page.CheckDlgButton(CDlgSetGeneral::IDC_AUTOSTART, BST_CHECKED);
-    {
-        pelvar::ScopedModalAnswerer answerer(
-            [&](const pelvar::ModalRequest& r, INT_PTR& result)
-            {
-                char text[256] = {};
-                ::GetDlgItemText(r.hwnd, CDlgTxt::IDC_TEXT, text, sizeof(text));
-                messages.push_back(BoxText(text));
-                result = IDOK;
-                return true;
-            });
-        page.Apply();
-    }
+    AnsweringBoxes([&] { page.Apply(); });
     EXPECT_EQ(messages, std::vector<std::string>{"添加开机启动失败！"});
     EXPECT_EQ(info.m_bAutoStart, 0);
     EXPECT_EQ(page.IsDlgButtonChecked(CDlgSetGeneral::IDC_AUTOSTART),
@@ -589,18 +578,11 @@ TEST_F(SettingsDialogTest, GeneralPageUpdateCheckNeedsTheConnection)
 {
     CDlgSetGeneral page;
     ASSERT_TRUE(page.Create(CDlgSetGeneral::IDD, &m_frame));
-    {
-        pelvar::ScopedModalAnswerer answerer(
-            [&](const pelvar::ModalRequest& r, INT_PTR& result)
-            {
-                char text[256] = {};
-                ::GetDlgItemText(r.hwnd, CDlgTxt::IDC_TEXT, text, sizeof(text));
-                messages.push_back(BoxText(text));
-                result = IDOK;
-                return true;
-            });
-        page.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetGeneral::IDC_CHECKUPDATE, BN_CLICKED), 0);
-    }
+    AnsweringBoxes(
+        [&] {
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetGeneral::IDC_CHECKUPDATE, BN_CLICKED),
+                             0);
+        });
     EXPECT_EQ(messages, std::vector<std::string>{"网络状态不佳，请稍后再试。"});
     page.DestroyWindow();
 }
@@ -952,11 +934,7 @@ protected:
     void SetUp() override
     {
         pelvar::EnsureGuiApplication();
-        CResourceManager* pSkin = CResourceManager::getInstance();
-        m_strOldSkinPath = pSkin->GetResourcePath();
-        m_strOldTemplate = pSkin->GetTemplateName();
-        pSkin->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
-        pSkin->ChangeTemplate("blue");
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         ASSERT_TRUE(m_server.Start());
         testkit::LoginServerConfig config;
         config.speedCapacity = 200;
@@ -979,8 +957,7 @@ protected:
     {
         CSpeedTestManager::GetInstance().Stop();
         CServerListManager::GetInstance().Clear();
-        CResourceManager::getInstance()->SetResourcePath(m_strOldSkinPath);
-        CResourceManager::getInstance()->ChangeTemplate(m_strOldTemplate);
+        m_skin.Restore();
     }
     // Runs the dialog until every row is in, then acts.
     INT_PTR RunMeasured(CDlgTestSpeed& dlg, std::function<INT_PTR(HWND)> act)
@@ -1004,7 +981,7 @@ protected:
         return dlg.DoModal();
     }
 
-    CString m_strOldSkinPath, m_strOldTemplate;
+    testsupport::ProgramSkin m_skin;
     testkit::QuoteServer m_server;
     testkit::LoginService m_login{m_server};
     uint16_t m_nClosedPort = 0;

@@ -12,6 +12,7 @@
 #include "shell/DlgConnectInfo.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellHooks.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,7 @@ protected:
     void SetUp() override
     {
         pelvar::EnsureGuiApplication();
-        CResourceManager* pSkin = CResourceManager::getInstance();
-        m_strOldPath = pSkin->GetResourcePath();
-        m_strOldTemplate = pSkin->GetTemplateName();
-        pSkin->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
-        pSkin->ChangeTemplate("blue");
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         CSystemInfo::GetInstance().m_nCloseType = 0;
         CSystemInfo::GetInstance().m_bCheckOnce = 0;
     }
@@ -41,8 +38,7 @@ protected:
         CSystemInfo::GetInstance().m_bCheckOnce = 0;
         GetShellHooks() = ShellHooks();
         pelvar::SetAppPathOverride("");
-        CResourceManager::getInstance()->SetResourcePath(m_strOldPath);
-        CResourceManager::getInstance()->ChangeTemplate(m_strOldTemplate);
+        m_skin.Restore();
     }
     static void Repaint(CWnd& wnd)
     {
@@ -62,8 +58,7 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    CString m_strOldPath;
-    CString m_strOldTemplate;
+    testsupport::ProgramSkin m_skin;
 };
 
 TEST_F(ShellDialogsTest, AboutBoxShowsProductVersionAndBuild)

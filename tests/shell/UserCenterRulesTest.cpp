@@ -76,6 +76,26 @@ TEST(OpeningPageChoice, AddressCarriesTheTickTwiceAfterTheRightSeparator)
               "http://h/k.aspx?f=kj2.html&time7=7");
 }
 
+TEST(WebPageNavigateErrors, OnlyAnAddressNamingAPageIsThePagesFailure)
+{
+    struct Case
+    {
+        const char* url;
+        BOOL noPage;
+    } const cases[] = {
+        {nullptr, TRUE},
+        {"", TRUE},
+        {"  \t", TRUE},
+        {"http:///", TRUE},
+        {" http:/// ", TRUE},
+        {"http://", FALSE},
+        {"http:///kaiji/kj1.html", FALSE},
+        {"http://127.0.0.1:8080/kaiji/kj1.html", FALSE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsNoPageAddress(c.url), c.noPage) << (c.url ? c.url : "(null)");
+}
+
 class UserCenterFilesTest : public ::testing::Test
 {
 protected:

@@ -340,16 +340,7 @@ protected:
         form.bLevel2 =
             bStock && server.m_cMarket != MARKET_BLOCK && !server.IsIndex() && id % 2 == 0;
         Market::ToDynamicQuote(q, form.nPriceFactor, r);
-        const int L = GetDepthShape(server.m_cMarket, form.bLevel2).nLevels;
-        for (int i = 0; i < 10 - L; ++i)
-        {
-            r.m_pnBidPrice[i] = 0;
-            r.m_pxBidVolume[i] = 0;
-            r.m_pnAskPrice[9 - i] = 0;
-            r.m_pxAskVolume[9 - i] = 0;
-        }
-        r.m_cBidLevels = static_cast<BYTE>(std::min<int>(r.m_cBidLevels, L));
-        r.m_cAskLevels = static_cast<BYTE>(std::min<int>(r.m_cAskLevels, L));
+        Market::KeepDepthLevels(r, GetDepthShape(server.m_cMarket, form.bLevel2).nLevels);
         // Hong Kong shares carry a nominal price; the other records none.
         r.m_nNominalPrice = server.IsHongKong() && !server.IsIndex() ? r.m_nLast + 1 : 0;
         if (!bStock)
