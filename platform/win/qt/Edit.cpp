@@ -2,7 +2,6 @@
 // (EM_GETSEL, EM_SETSEL) and the text limit count GBK bytes, as an ANSI edit control does.
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -13,6 +12,7 @@
 
 #include "platform/win/qt/Edit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelvar::win
@@ -142,8 +142,11 @@ QString EditControl::Transform(const QString& s) const
     }
     else
     {
-        // A single-line edit shows the first line only.
-        int nl = r.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+        // A single-line edit shows the first line only. A plain search: a pattern match gives
+        // up on text with a lone surrogate and would keep every line.
+        const int cr = r.indexOf(QLatin1Char('\r'));
+        const int lf = r.indexOf(QLatin1Char('\n'));
+        const int nl = cr < 0 ? lf : (lf < 0 ? cr : std::min(cr, lf));
         if (nl >= 0)
             r.truncate(nl);
     }

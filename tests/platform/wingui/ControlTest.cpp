@@ -1,9 +1,13 @@
 // Standard controls driven as a user and as the program would: typed input, clicks, their
 // messages and the notifications their parent gets.
 #include "platform/win/DialogTemplate.h"
+#include "platform/win/LocalMemory.h"
 #include "platform/win/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
+
+#include <cstring>
+#include <string>
 
 using namespace guitest;
 
@@ -162,6 +166,47 @@ TEST_F(ControlTest, EditSelectionCountsBytesAndReplaceSelRespectsTheLimit)
     SendMessage(edit, EM_SETSEL, 0, 0);
     SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("ABC"));
     EXPECT_EQ(Text(edit), "A浦发XY600000"); // only one byte fitted
+}
+
+// A paste into a single-line field keeps the first line only, also when the clipboard's text
+// holds a lone surrogate (which a pattern search gives up on).
+TEST_F(ControlTest, SingleLineEditPastesTheFirstLineOnly)
+{
+    struct Case
+    {
+        std::u16string clipboard;
+        const char* starts; // what the field's text begins and ends with
+        const char* ends;
+    };
+    const Case cases[] = {
+        {u"行情\n第二行", "行情", "行情"},
+        {u"a\xDDDD\xDDDD"
+         u"b\r\nc",
+         "a", "b"}, // lone surrogates: whatever they become
+        {u"x\ry", "x", "x"},
+    };
+    HWND parent = MakeParent();
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        const size_t nBytes = (c.clipboard.size() + 1) * 2;
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, nBytes);
+        std::memcpy(GlobalLock(h), c.clipboard.c_str(), nBytes);
+        GlobalUnlock(h);
+        SetClipboardData(CF_UNICODETEXT, h);
+        CloseClipboard();
+        HWND edit = Child("Edit", "", ES_AUTOHSCROLL, 10, 10, 200, 24, parent, 30);
+        SendMessage(edit, WM_PASTE, 0, 0);
+        const std::string got = Text(edit);
+        EXPECT_EQ(got.find_first_of("\r\n"), std::string::npos) << c.starts;
+        EXPECT_EQ(got.rfind(c.starts, 0), 0u) << got;
+        const std::string ends(c.ends);
+        EXPECT_TRUE(got.size() >= ends.size() &&
+                    got.compare(got.size() - ends.size(), ends.size(), ends) == 0)
+            << got;
+        DestroyWindow(edit);
+    }
 }
 
 TEST_F(ControlTest, MultilineEditKeepsLinesAsCrLf)
