@@ -7,6 +7,7 @@
 #include "core/text/PinyinTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -533,6 +534,17 @@ void CGoods::ClearTrade(BOOL bWithDepth)
     }
 }
 
+namespace
+{
+// A record's price in the goods' units; a damaged record's price past the int range is held at
+// its end rather than wrapping.
+int GoodsScaledPrice(int nPrice, int nFactor)
+{
+    const int64_t x = static_cast<int64_t>(nPrice) * nFactor;
+    return static_cast<int>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+}
+} // namespace
+
 void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
 {
     // Every trade field is set or cleared once (as ClearTrade and the fields after it would).
@@ -544,10 +556,10 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
     const BOOL bFutures = m_cMarket == MARKET_IF;
     m_dwTime = r.m_dwTime;
     m_nNominalPrice = 0;
-    m_nOpen = r.m_nOpen * f;
-    m_nHigh = r.m_nHigh * f;
-    m_nLow = r.m_nLow * f;
-    m_nLast = r.m_nLast * f;
+    m_nOpen = GoodsScaledPrice(r.m_nOpen, f);
+    m_nHigh = GoodsScaledPrice(r.m_nHigh, f);
+    m_nLow = GoodsScaledPrice(r.m_nLow, f);
+    m_nLast = GoodsScaledPrice(r.m_nLast, f);
     m_xVolume = r.m_xVolume;
     m_xAmount = r.m_xAmount;
     m_nTradeCount = static_cast<int>(r.m_dwTradeCount);
@@ -566,7 +578,7 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
         {
             // The virtual matched price and volume on both sides; the unmatched volume on its
             // side's second level.
-            m_pnPrice[9] = m_pnPrice[10] = f * r.GetAskPrice(1);
+            m_pnPrice[9] = m_pnPrice[10] = GoodsScaledPrice(r.GetAskPrice(1), f);
             m_pxVolume[9] = m_pxVolume[10] = r.GetAskVolume(1);
             if (Low29(r.GetAskVolume(2)) < 1)
                 m_pxVolume[11] = r.GetBidVolume(2);
@@ -575,9 +587,9 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
         }
         else if (bHongKong)
         {
-            m_nNominalPrice = f * r.m_nNominalPrice;
-            m_pnPrice[10] = f * r.GetBidPrice(1);
-            m_pnPrice[9] = f * r.GetAskPrice(1);
+            m_nNominalPrice = GoodsScaledPrice(r.m_nNominalPrice, f);
+            m_pnPrice[10] = GoodsScaledPrice(r.GetBidPrice(1), f);
+            m_pnPrice[9] = GoodsScaledPrice(r.GetAskPrice(1), f);
         }
         else
         {
@@ -588,7 +600,7 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
                 const XInt32 v = r.GetBidVolume(i);
                 if (p == 0 || v.GetValue() <= 0)
                     break;
-                m_pnPrice[9 + i] = p * f;
+                m_pnPrice[9 + i] = GoodsScaledPrice(p, f);
                 m_pxVolume[9 + i] = v;
             }
             for (int i = 1; i <= n; ++i)
@@ -597,7 +609,7 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
                 const XInt32 v = r.GetAskVolume(i);
                 if (p == 0 || v.GetValue() <= 0)
                     break;
-                m_pnPrice[10 - i] = p * f;
+                m_pnPrice[10 - i] = GoodsScaledPrice(p, f);
                 m_pxVolume[10 - i] = v;
             }
         }
@@ -607,7 +619,7 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
     m_xCurVolume = r.m_xCurVolume;
     m_cStatus = r.m_cDirection;
     m_xCurOIChange = r.m_xCurOIChange;
-    m_nEarlierPrice = r.m_nEarlierPrice != 0 ? f * r.m_nEarlierPrice : m_nPreClose;
+    m_nEarlierPrice = r.m_nEarlierPrice != 0 ? GoodsScaledPrice(r.m_nEarlierPrice, f) : m_nPreClose;
 
     // Hong Kong and futures records carry neither book totals nor strength nor order flow.
     const BOOL bTotals = !bHongKong && !bFutures && (m_cQuoteLevel == 2 || bBlockOrIndex);

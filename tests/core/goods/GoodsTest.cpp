@@ -324,6 +324,24 @@ CDynamicQuote MakeRecord()
 
 } // namespace
 
+// A damaged record's prices past the int range, once in the goods' units, are held at its
+// ends instead of wrapping into nonsense of the other sign.
+TEST_F(GoodsRecordTest, DynamicQuotePricesPastTheRangeAreHeldAtItsEnds)
+{
+    CGoods goods;
+    goods.m_cMarket = 0;
+    goods.m_dwCode = 600000; // price factor 10
+    CDynamicQuote r = MakeRecord();
+    r.m_nLast = 1001644233;
+    r.m_nOpen = -1001644233;
+    r.m_pnAskPrice[0] = 2000000000;
+    goods.SetDynamicQuote(r, TRUE);
+    EXPECT_EQ(goods.m_nLast, INT32_MAX);
+    EXPECT_EQ(goods.m_nOpen, INT32_MIN);
+    EXPECT_EQ(goods.m_pnPrice[9], INT32_MAX);
+    EXPECT_EQ(goods.m_nHigh, 10 * MakeRecord().m_nHigh);
+}
+
 TEST_F(GoodsRecordTest, DynamicQuoteFillsTheBookUntilAnEmptyLevel)
 {
     CGoods goods;
