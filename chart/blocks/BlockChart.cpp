@@ -4,7 +4,6 @@
 #include "chart/indicators/XGIndTest.h"
 #include "chart/pane/ChartPane.h"
 #include "core/goods/GoodsTable.h"
-#include "platform/tavix/BarRecord.h"
 #include "platform/tavix/QNIndBase.h"
 
 #include <algorithm>
@@ -64,12 +63,17 @@ void CBlockChart::AllocBars(int nCount)
     if (nCount < 0 || nSize == 0)
         return;
     m_nCapacity = nCount + 100;
-    m_pBars = new unsigned char[static_cast<size_t>(m_nCapacity) * nSize]();
+    const size_t nCapacity = static_cast<size_t>(m_nCapacity);
+    m_pBars = new unsigned char[nCapacity * static_cast<size_t>(nSize)]();
     m_nCount = nCount;
     m_nValidBegin = 0;
     m_nValidEnd = nCount;
     m_nFirstDrawn = 0;
     m_nEndDrawn = nCount;
+    if (m_nDataType == 13)
+        return; // ticks: the records alone
+    m_pBarValues = new double[nCapacity]();
+    m_pBarFlags = new BYTE[nCapacity]();
     m_calcMLX.Alloc(m_nCapacity);
     m_calcTWR.SetBars(m_pBars, m_nCapacity);
 }
@@ -77,9 +81,17 @@ void CBlockChart::AllocBars(int nCount)
 void CBlockChart::FreeBars()
 {
     delete[] static_cast<unsigned char*>(m_pBars);
+    delete[] m_pBarValues;
+    delete[] m_pBarFlags;
     m_pBars = nullptr;
+    m_pBarValues = nullptr;
+    m_pBarFlags = nullptr;
     m_nCapacity = 0;
     m_nCount = 0;
+    m_nFirstDrawn = 0;
+    m_nEndDrawn = 0;
+    m_nValidBegin = 0;
+    m_nValidEnd = 0;
     // The tower series reads the buffer in place: it must not keep the freed one.
     m_calcTWR.SetBars(nullptr, 0);
 }
@@ -142,7 +154,7 @@ int CBlockChart::FindBarByTime(MINUTEKEY t)
     while (nLow < nHigh)
     {
         const int nMid = nLow + (nHigh - nLow) / 2;
-        if (tavix::ReadBarTime(m_pBars, nMid, m_nDataType) < t)
+        if (RecordTime(nMid) < t)
             nLow = nMid + 1;
         else
             nHigh = nMid;
@@ -164,34 +176,63 @@ MINUTEKEY CBlockChart::GetTime(int i) const
 {
     if (m_pBars == nullptr || i < m_nValidBegin || i > m_nValidEnd || i >= m_nCount)
         return 0;
-    return CQNIndBase::GetTime(m_pBars, i, m_nDataType);
+    return RecordTime(i);
 }
 
 double CBlockChart::GetClose(int i) const
 {
     if (m_pBars == nullptr || i < m_nValidBegin || i > m_nValidEnd || i >= m_nCount)
         return 0;
-    return CQNIndBase::GetClose(m_pBars, i, m_nDataType);
+    return RecordValue(i, 3);
 }
 
 double CBlockChart::GetOpen(int i) const
 {
-    return InValid(i) ? CQNIndBase::GetOpen(m_pBars, i, m_nDataType) : 0;
+    return InValid(i) ? RecordValue(i, 0) : 0;
 }
 
 double CBlockChart::GetHigh(int i) const
 {
-    return InValid(i) ? CQNIndBase::GetHigh(m_pBars, i, m_nDataType) : 0;
+    return InValid(i) ? RecordValue(i, 1) : 0;
 }
 
 double CBlockChart::GetLow(int i) const
 {
-    return InValid(i) ? CQNIndBase::GetLow(m_pBars, i, m_nDataType) : 0;
+    return InValid(i) ? RecordValue(i, 2) : 0;
 }
 
 double CBlockChart::GetVolume(int i) const
 {
-    return InValid(i) ? CQNIndBase::GetVolume(m_pBars, i, m_nDataType) : 0;
+    return InValid(i) ? RecordValue(i, 4) : 0;
+}
+
+MINUTEKEY CBlockChart::RecordTime(int i) const
+{
+    if (m_nDataType == 13)
+        return i >= 0 ? chartbars::ReadTickBar(m_pBars, i).dwTime : 0;
+    return CQNIndBase::GetTime(m_pBars, i, m_nDataType);
+}
+
+double CBlockChart::RecordValue(int i, int nField) const
+{
+    if (m_nDataType == 13)
+    {
+        const TickBar tick = chartbars::ReadTickBar(m_pBars, i);
+        return nField == 4 ? tick.dVolume : tick.dPrice;
+    }
+    switch (nField)
+    {
+    case 0:
+        return CQNIndBase::GetOpen(m_pBars, i, m_nDataType);
+    case 1:
+        return CQNIndBase::GetHigh(m_pBars, i, m_nDataType);
+    case 2:
+        return CQNIndBase::GetLow(m_pBars, i, m_nDataType);
+    case 3:
+        return CQNIndBase::GetClose(m_pBars, i, m_nDataType);
+    default:
+        return CQNIndBase::GetVolume(m_pBars, i, m_nDataType);
+    }
 }
 
 double CBlockChart::GetAveragePrice(int i) const

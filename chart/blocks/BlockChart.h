@@ -42,9 +42,14 @@ public:
     virtual int GetRightLabelWidth() const { return 50; }
 
     // The bar buffer: zeroed room for nCount + 100 records of the data type's kind, count
-    // nCount; valid range and drawn range reset to the whole buffer. FreeBars empties it.
+    // nCount; valid range and drawn range reset to the whole buffer. Beside the records of
+    // every kind but ticks (13) lie two zeroed side arrays of as many entries, one 8-byte value
+    // and one byte per bar; the calculators are sized with them. FreeBars empties it all and
+    // sets the counts and the four range ends to 0.
     void AllocBars(int nCount);
     void FreeBars();
+    double* GetBarValues() const { return m_pBarValues; }
+    BYTE* GetBarFlags() const { return m_pBarFlags; }
     void* GetBars() const { return m_pBars; }
     int GetCapacity() const { return m_nCapacity; }
     int GetCount() const { return m_nCount; }
@@ -101,7 +106,7 @@ public:
     double MainYToValue(int y);
 
     // Bar readers: 0 outside the valid range (time and close also answer at valid end while it
-    // is below the count).
+    // is below the count). Ticks answer with their time and, for every price, their price.
     MINUTEKEY GetTime(int i) const;
     double GetOpen(int i) const;
     double GetHigh(int i) const;
@@ -116,8 +121,10 @@ public:
     int GetBeginIndex();
     int GetEndIndex();
 
-    // Bar buffer.
+    // Bar buffer and its side arrays.
     void* m_pBars = nullptr;
+    double* m_pBarValues = nullptr;
+    BYTE* m_pBarFlags = nullptr;
     int m_nCapacity = 0;
     int m_nCount = 0;
     // Bar ranges (ends exclusive).
@@ -164,6 +171,11 @@ public:
     CCalcTWR m_calcTWR;
 
 protected:
+    // The time of record i of the buffer, of whatever kind (ticks included).
+    MINUTEKEY RecordTime(int i) const;
+    // A price or volume of record i: the engine's reader, a tick's own fields for ticks.
+    double RecordValue(int i, int nField) const;
+
     // Whether i is a bar of the valid range (end exclusive) of a buffer.
     bool InValid(int i) const
     {
