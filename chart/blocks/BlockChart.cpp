@@ -351,6 +351,16 @@ void CBlockChart::RunSignalFormulas()
         RunSignalFormula(pFormula);
 }
 
+std::vector<CXG_IndTest*> CBlockChart::GetSignalFormulas() const
+{
+    std::vector<CXG_IndTest*> formulas;
+    formulas.reserve(m_arrFormulas.size() + 1);
+    if (m_pMainFormula)
+        formulas.push_back(m_pMainFormula);
+    formulas.insert(formulas.end(), m_arrFormulas.begin(), m_arrFormulas.end());
+    return formulas;
+}
+
 void CBlockChart::SetMainFormula(CXG_IndTest* pFormula)
 {
     if (pFormula == m_pMainFormula)

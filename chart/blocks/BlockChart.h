@@ -1,8 +1,9 @@
 #pragma once
 // CBlockChart: the common base of the K-line and minute chart blocks. It owns one goods' bar
 // buffer and a stack of panes, and turns bar indexes, times and pixel columns into each other
-// for everything drawn on a chart. So far: the members the panes read, the bar buffer, the pane
-// list and the geometry and bar readers; the window, painting and messages come later.
+// for everything drawn on a chart. So far: the members the panes read, the bar buffer with its
+// side arrays, the indicator calculators and screening signal formulas computed over it, the
+// pane list and the geometry and bar readers; the window, painting and messages come later.
 #include "chart/blocks/BarRecords.h"
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Data.h"
@@ -79,7 +80,9 @@ public:
     void RunSignalFormulas();
     // Runs one formula's back-test over the valid bars of the buffer (any chart type).
     void RunSignalFormula(CXG_IndTest* pFormula);
-    std::vector<CXG_IndTest*> GetSignalFormulas() const { return m_arrFormulas; }
+    // Every formula the block tests, for the price pane's marks: the main one first (when
+    // there is one), then the list.
+    std::vector<CXG_IndTest*> GetSignalFormulas() const;
     CXG_IndTest* GetMainFormula() const { return m_pMainFormula; }
     // Takes ownership; the old main formula is deleted (and the selection dropped with it).
     void SetMainFormula(CXG_IndTest* pFormula);

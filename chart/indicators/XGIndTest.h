@@ -102,6 +102,8 @@ public:
     // 1 when a result's entry lies at that bar, else 0.
     int HasTestResultAt(int nBar) const;
 
+    // Set by the K-line chart for the formulas it runs itself.
+    BOOL m_bChart = FALSE;
     int m_nHoldBars = 20;
     int m_nThreshold = 10;                 // percent
     std::vector<CTest_Result> m_arrResult; // ordered by entry date, one per date

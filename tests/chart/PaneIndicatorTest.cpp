@@ -384,6 +384,10 @@ TEST_F(PaneIndicatorTest, SignalFormulaEditsTestAgainOnPeriodBars)
     { return p->m_arrResult.size() == 1 ? p->m_arrResult[0].m_nEntryIndex : -1; };
     ASSERT_EQ(11, entry(pFormula));
     ASSERT_EQ(11, entry(pKeeps));
+    const std::vector<CXG_IndTest*> drawn = chart.GetSignalFormulas();
+    ASSERT_EQ(2u, drawn.size()); // the main formula first
+    EXPECT_EQ(pKeeps, drawn[0]);
+    EXPECT_EQ(pFormula, drawn[1]);
 
     struct Case
     {
