@@ -1,6 +1,8 @@
 #include "chart/blocks/BarRecords.h"
 
+#include "core/goods/GoodsID.h"
 #include "core/series/DayRecord.h"
+#include "core/series/Level2Record.h"
 
 #include <cstring>
 
@@ -43,6 +45,8 @@ int RecordSize(int nDataType)
         return static_cast<int>(sizeof(MinuteBar));
     case 5:
         return static_cast<int>(sizeof(HisMinBar));
+    case 13:
+        return static_cast<int>(sizeof(TickBar));
     default:
         return 0;
     }
@@ -119,6 +123,27 @@ void FromDayBar(const DayBar& bar, CFDay& out)
     out.m_dVolume2 = bar.dVolume2;
     out.m_sValueC = bar.sValueC;
     out.m_sValueD = bar.sValueD;
+}
+
+TickBar ReadTickBar(const void* pBars, int nIndex)
+{
+    return ReadRecord<TickBar>(pBars, nIndex);
+}
+
+void WriteTickBar(void* pBars, int nIndex, const TickBar& bar)
+{
+    WriteRecord(pBars, nIndex, bar);
+}
+
+TickBar ToTickBar(const CBargain& tick, DWORD dwGoodsID)
+{
+    TickBar bar{};
+    bar.dwTime = tick.m_dwTime;
+    bar.dPrice = static_cast<double>(tick.m_dwPrice) / GetPriceDivisor(dwGoodsID);
+    bar.dVolume = static_cast<double>(tick.m_xVolume.GetValue());
+    bar.dwDeal = tick.m_dwDeal;
+    bar.cDirection = tick.m_cDirection;
+    return bar;
 }
 
 } // namespace chartbars

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class CBargain;
 class CFDay;
 
 #pragma pack(push, 1)
@@ -73,11 +74,23 @@ struct DayBar
     int16_t sValueD;
 };
 
+// A tick of the tick chart (data type 13). Its first field is its time, as with every record
+// the chart searches by time; the formula engine reads nothing from it.
+struct TickBar
+{
+    uint32_t dwTime; // HHMMSS
+    double dPrice;
+    double dVolume; // as the tick carries it
+    uint32_t dwDeal;
+    int8_t cDirection; // -1, 0, 1 or 2 as sent
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(MinuteBar) == 444, "the minute bar is 444 bytes");
 static_assert(sizeof(HisMinBar) == 36, "the past-day minute bar is 36 bytes");
 static_assert(sizeof(DayBar) == 180, "the period bar is 180 bytes");
+static_assert(sizeof(TickBar) == 25, "the tick record is 25 bytes");
 static_assert(offsetof(MinuteBar, dRatio) == 432 && offsetof(MinuteBar, wShort2) == 442,
               "minute bar tail");
 static_assert(offsetof(DayBar, dVolume) == 48 && offsetof(DayBar, sValueD) == 178, "day bar");
@@ -85,8 +98,8 @@ static_assert(offsetof(DayBar, dVolume) == 48 && offsetof(DayBar, sValueD) == 17
 namespace chartbars
 {
 
-// The record size of a data type's buffer: 180 for 3 and 4, 444 for 2 and 6, 36 for 5; 0 for
-// the kinds the chart keeps no such record for.
+// The record size of a data type's buffer: 180 for 3 and 4, 444 for 2 and 6, 36 for 5, 25 for
+// ticks (13); 0 for the kinds the chart keeps no such record for.
 int RecordSize(int nDataType);
 
 // Record i of a buffer of such records, copied out (a null buffer or negative index gives a
@@ -97,6 +110,11 @@ DayBar ReadDayBar(const void* pBars, int nIndex);
 void WriteMinuteBar(void* pBars, int nIndex, const MinuteBar& bar);
 void WriteHisMinBar(void* pBars, int nIndex, const HisMinBar& bar);
 void WriteDayBar(void* pBars, int nIndex, const DayBar& bar);
+TickBar ReadTickBar(const void* pBars, int nIndex);
+void WriteTickBar(void* pBars, int nIndex, const TickBar& bar);
+
+// A tick as the chart keeps it: the stored price divided by the goods' price divisor.
+TickBar ToTickBar(const CBargain& tick, DWORD dwGoodsID);
 
 // The period bar in packed form and back, field by field.
 DayBar ToDayBar(const CFDay& bar);

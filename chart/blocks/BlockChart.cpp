@@ -1,7 +1,9 @@
 #include "chart/blocks/BlockChart.h"
 
+#include "chart/indicators/MLXSignal.h"
+#include "chart/indicators/XGIndTest.h"
 #include "chart/pane/ChartPane.h"
-#include "platform/tavix/BarRecord.h"
+#include "core/goods/GoodsTable.h"
 #include "platform/tavix/QNIndBase.h"
 
 #include <algorithm>
@@ -29,6 +31,8 @@ CBlockChart::~CBlockChart()
         delete pPane;
     m_panes.clear();
     m_pMainPane = nullptr;
+    SetMainFormula(nullptr);
+    RemoveSignalFormulas();
     FreeBars();
 }
 
@@ -59,20 +63,37 @@ void CBlockChart::AllocBars(int nCount)
     if (nCount < 0 || nSize == 0)
         return;
     m_nCapacity = nCount + 100;
-    m_pBars = new unsigned char[static_cast<size_t>(m_nCapacity) * nSize]();
+    const size_t nCapacity = static_cast<size_t>(m_nCapacity);
+    m_pBars = new unsigned char[nCapacity * static_cast<size_t>(nSize)]();
     m_nCount = nCount;
     m_nValidBegin = 0;
     m_nValidEnd = nCount;
     m_nFirstDrawn = 0;
     m_nEndDrawn = nCount;
+    if (m_nDataType == 13)
+        return; // ticks: the records alone
+    m_pBarValues = new double[nCapacity]();
+    m_pBarFlags = new BYTE[nCapacity]();
+    m_calcMLX.Alloc(m_nCapacity);
+    m_calcTWR.SetBars(m_pBars, m_nCapacity);
 }
 
 void CBlockChart::FreeBars()
 {
     delete[] static_cast<unsigned char*>(m_pBars);
+    delete[] m_pBarValues;
+    delete[] m_pBarFlags;
     m_pBars = nullptr;
+    m_pBarValues = nullptr;
+    m_pBarFlags = nullptr;
     m_nCapacity = 0;
     m_nCount = 0;
+    m_nFirstDrawn = 0;
+    m_nEndDrawn = 0;
+    m_nValidBegin = 0;
+    m_nValidEnd = 0;
+    // The tower series reads the buffer in place: it must not keep the freed one.
+    m_calcTWR.SetBars(nullptr, 0);
 }
 
 CChartPane* CBlockChart::AddPane(BOOL bPricePane, BOOL bMinute)
@@ -133,7 +154,7 @@ int CBlockChart::FindBarByTime(MINUTEKEY t)
     while (nLow < nHigh)
     {
         const int nMid = nLow + (nHigh - nLow) / 2;
-        if (tavix::ReadBarTime(m_pBars, nMid, m_nDataType) < t)
+        if (RecordTime(nMid) < t)
             nLow = nMid + 1;
         else
             nHigh = nMid;
@@ -155,34 +176,63 @@ MINUTEKEY CBlockChart::GetTime(int i) const
 {
     if (m_pBars == nullptr || i < m_nValidBegin || i > m_nValidEnd || i >= m_nCount)
         return 0;
-    return CQNIndBase::GetTime(m_pBars, i, m_nDataType);
+    return RecordTime(i);
 }
 
 double CBlockChart::GetClose(int i) const
 {
     if (m_pBars == nullptr || i < m_nValidBegin || i > m_nValidEnd || i >= m_nCount)
         return 0;
-    return CQNIndBase::GetClose(m_pBars, i, m_nDataType);
+    return RecordValue(i, 3);
 }
 
 double CBlockChart::GetOpen(int i) const
 {
-    return InValid(i) ? CQNIndBase::GetOpen(m_pBars, i, m_nDataType) : 0;
+    return InValid(i) ? RecordValue(i, 0) : 0;
 }
 
 double CBlockChart::GetHigh(int i) const
 {
-    return InValid(i) ? CQNIndBase::GetHigh(m_pBars, i, m_nDataType) : 0;
+    return InValid(i) ? RecordValue(i, 1) : 0;
 }
 
 double CBlockChart::GetLow(int i) const
 {
-    return InValid(i) ? CQNIndBase::GetLow(m_pBars, i, m_nDataType) : 0;
+    return InValid(i) ? RecordValue(i, 2) : 0;
 }
 
 double CBlockChart::GetVolume(int i) const
 {
-    return InValid(i) ? CQNIndBase::GetVolume(m_pBars, i, m_nDataType) : 0;
+    return InValid(i) ? RecordValue(i, 4) : 0;
+}
+
+MINUTEKEY CBlockChart::RecordTime(int i) const
+{
+    if (m_nDataType == 13)
+        return i >= 0 ? chartbars::ReadTickBar(m_pBars, i).dwTime : 0;
+    return CQNIndBase::GetTime(m_pBars, i, m_nDataType);
+}
+
+double CBlockChart::RecordValue(int i, int nField) const
+{
+    if (m_nDataType == 13)
+    {
+        const TickBar tick = chartbars::ReadTickBar(m_pBars, i);
+        return nField == 4 ? tick.dVolume : tick.dPrice;
+    }
+    switch (nField)
+    {
+    case 0:
+        return CQNIndBase::GetOpen(m_pBars, i, m_nDataType);
+    case 1:
+        return CQNIndBase::GetHigh(m_pBars, i, m_nDataType);
+    case 2:
+        return CQNIndBase::GetLow(m_pBars, i, m_nDataType);
+    case 3:
+        return CQNIndBase::GetClose(m_pBars, i, m_nDataType);
+    default:
+        return CQNIndBase::GetVolume(m_pBars, i, m_nDataType);
+    }
 }
 
 double CBlockChart::GetAveragePrice(int i) const
@@ -222,4 +272,118 @@ int CBlockChart::GetEndIndex()
     if (m_nValidEnd < 0)
         m_nValidEnd = 0;
     return m_nValidEnd;
+}
+
+int CBlockChart::SignaturePeriodCode(short nDataType, short nPeriod)
+{
+    if (nDataType == 3)
+        return 6;
+    if (nDataType != 4)
+        return 0;
+    if (nPeriod >= 1 && nPeriod <= 4)
+        return nPeriod;
+    return nPeriod == -1 ? 10 : 5;
+}
+
+void CBlockChart::ResetCalculators()
+{
+    double dLimitRatio = 0.1;
+    if (CGoods* pGoods = GetGoodsTable()->GetGoods(m_dwGoodsID, FALSE))
+    {
+        if (pGoods->GetName().Find("ST") >= 0)
+            dLimitRatio = 0.05;
+    }
+    m_calcMLX.SetGoods(static_cast<int>(m_dwGoodsID), dLimitRatio);
+    m_calcMLX.SetPeriod(SignaturePeriodCode(m_nDataType, m_nPeriod));
+    m_calcMLX.SetRange(0, 0);
+    m_calcMLX.Change();
+    m_calcTWR.SetDataType(m_nDataType, m_nPeriod);
+    m_calcTWR.SetRange(m_nValidBegin, m_nValidEnd);
+    m_calcTWR.Change();
+}
+
+void CBlockChart::LoadSignatureBars()
+{
+    if (m_pBars == nullptr || (m_nDataType != 3 && m_nDataType != 4))
+        return;
+    const int nBegin = std::max(0, m_nValidBegin);
+    const int nEnd = std::min(m_nValidEnd, m_nCount);
+    m_calcMLX.SetRange(nBegin, nEnd);
+    // Index futures carry their open interest in the second field; the signals read no such
+    // word.
+    const bool bFuture = m_dwGoodsID / 1000000 == 4;
+    for (int i = nBegin; i < nEnd; ++i)
+    {
+        const DayBar bar = chartbars::ReadDayBar(m_pBars, i);
+        m_calcMLX.SetBar(i, bar.dwTime, bFuture ? 0 : bar.dwCount, bar.dOpen, bar.dHigh, bar.dLow,
+                         bar.dClose, bar.dAmount, bar.dVolume);
+    }
+}
+
+void CBlockChart::CalcSignatures(int nBegin, int nEnd)
+{
+    if (m_pBars == nullptr || (m_nDataType != 3 && m_nDataType != 4))
+        return;
+    m_calcMLX.Calc(nBegin, nEnd);
+    CMLXSignal::GetInstance().Update(m_calcMLX);
+    // The tower series runs over the bars that hold data now: the range it was bound with at
+    // the last reset may be empty.
+    m_calcTWR.SetDataType(m_nDataType, m_nPeriod);
+    m_calcTWR.SetRange(std::max(0, m_nValidBegin), std::min(m_nValidEnd, m_nCount));
+    m_calcTWR.CalcTWR(nBegin, nEnd);
+}
+
+void CBlockChart::RunSignalFormula(CXG_IndTest* pFormula)
+{
+    if (pFormula == nullptr)
+        return;
+    pFormula->m_nGoodsID = static_cast<int>(m_dwGoodsID);
+    pFormula->RunTest(m_pBars, std::max(0, m_nValidBegin), std::min(m_nValidEnd, m_nCount),
+                      m_nDataType, m_nPeriod, m_nTestParam1, m_nTestParam2);
+}
+
+void CBlockChart::RunSignalFormulas()
+{
+    if (m_nChartType != 0 || (m_nDataType != 3 && m_nDataType != 4))
+        return;
+    RunSignalFormula(m_pMainFormula);
+    for (CXG_IndTest* pFormula : m_arrFormulas)
+        RunSignalFormula(pFormula);
+}
+
+std::vector<CXG_IndTest*> CBlockChart::GetSignalFormulas() const
+{
+    std::vector<CXG_IndTest*> formulas;
+    formulas.reserve(m_arrFormulas.size() + 1);
+    if (m_pMainFormula)
+        formulas.push_back(m_pMainFormula);
+    formulas.insert(formulas.end(), m_arrFormulas.begin(), m_arrFormulas.end());
+    return formulas;
+}
+
+void CBlockChart::SetMainFormula(CXG_IndTest* pFormula)
+{
+    if (pFormula == m_pMainFormula)
+        return;
+    if (m_pCurFormula == m_pMainFormula)
+        m_pCurFormula = nullptr;
+    delete m_pMainFormula;
+    m_pMainFormula = pFormula;
+}
+
+void CBlockChart::AddSignalFormula(CXG_IndTest* pFormula)
+{
+    if (pFormula)
+        m_arrFormulas.push_back(pFormula);
+}
+
+void CBlockChart::RemoveSignalFormulas()
+{
+    for (CXG_IndTest* pFormula : m_arrFormulas)
+    {
+        if (m_pCurFormula == pFormula)
+            m_pCurFormula = nullptr;
+        delete pFormula;
+    }
+    m_arrFormulas.clear();
 }

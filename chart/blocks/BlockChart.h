@@ -1,17 +1,21 @@
 #pragma once
 // CBlockChart: the common base of the K-line and minute chart blocks. It owns one goods' bar
 // buffer and a stack of panes, and turns bar indexes, times and pixel columns into each other
-// for everything drawn on a chart. So far: the members the panes read, the bar buffer, the pane
-// list and the geometry and bar readers; the window, painting and messages come later.
+// for everything drawn on a chart. So far: the members the panes read, the bar buffer with its
+// side arrays, the indicator calculators and screening signal formulas computed over it, the
+// pane list and the geometry and bar readers; the window, painting and messages come later.
 #include "chart/blocks/BarRecords.h"
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Data.h"
 #include "core/text/TradingMinutes.h"
+#include "platform/tavix/CalcMLX.h"
+#include "platform/tavix/CalcTWR.h"
 #include "platform/wqframe/Page.h"
 
 #include <vector>
 
 class CChartPane;
+class CXG_IndTest;
 
 // A series drawn over the price pane beside the chart's own bars (another goods' day bars).
 struct ExtraSeries
@@ -39,12 +43,51 @@ public:
     virtual int GetRightLabelWidth() const { return 50; }
 
     // The bar buffer: zeroed room for nCount + 100 records of the data type's kind, count
-    // nCount; valid range and drawn range reset to the whole buffer. FreeBars empties it.
+    // nCount; valid range and drawn range reset to the whole buffer. Beside the records of
+    // every kind but ticks (13) lie two zeroed side arrays of as many entries, one 8-byte value
+    // and one byte per bar; the calculators are sized with them. FreeBars empties it all and
+    // sets the counts and the four range ends to 0.
     void AllocBars(int nCount);
     void FreeBars();
+    double* GetBarValues() const { return m_pBarValues; }
+    BYTE* GetBarFlags() const { return m_pBarFlags; }
     void* GetBars() const { return m_pBars; }
     int GetCapacity() const { return m_nCapacity; }
     int GetCount() const { return m_nCount; }
+
+    // The signature calculator's period code of a data type and period: 6 for N-minute bars;
+    // day bars 1 to 4 as they are, -1 (a day count of the settings) 10, other periods 5; 0 for
+    // other data types.
+    static int SignaturePeriodCode(short nDataType, short nPeriod);
+    // Binds both calculators anew after a goods, data type or ex-rights change: the signature
+    // calculator gets the goods with its price-limit ratio (0.05 for a name holding "ST", else
+    // 0.1), the period code and an empty range; the tower series the data type, period and the
+    // valid range; both forget their results.
+    void ResetCalculators();
+    // Hands the signature calculator the valid range and the record of every bar in it: time,
+    // second field (0 for market 4), open, high, low, close, amount and volume. Day-bar
+    // buffers (data types 3 and 4) only.
+    void LoadSignatureBars();
+    // Signature signals and tower series over (begin, end) for data types 3 and 4; the
+    // signature results go to CMLXSignal for the signal text.
+    void CalcSignatures(int nBegin, int nEnd);
+    CCalcMLX& GetCalcMLX() { return m_calcMLX; }
+    CCalcTWR& GetCalcTWR() { return m_calcTWR; }
+
+    // The screening signal formulas (owned): the main one and the list, each tested over the
+    // valid bars with the block's data type, period and the two back-test parameters. Only
+    // the main chart (chart type 0) on period bars (data types 3 and 4) tests them.
+    void RunSignalFormulas();
+    // Runs one formula's back-test over the valid bars of the buffer (any chart type).
+    void RunSignalFormula(CXG_IndTest* pFormula);
+    // Every formula the block tests, for the price pane's marks: the main one first (when
+    // there is one), then the list.
+    std::vector<CXG_IndTest*> GetSignalFormulas() const;
+    CXG_IndTest* GetMainFormula() const { return m_pMainFormula; }
+    // Takes ownership; the old main formula is deleted (and the selection dropped with it).
+    void SetMainFormula(CXG_IndTest* pFormula);
+    void AddSignalFormula(CXG_IndTest* pFormula);
+    void RemoveSignalFormulas();
 
     // A new pane at the bottom of the list (owned); the first one made as price pane becomes
     // the main pane.
@@ -66,7 +109,7 @@ public:
     double MainYToValue(int y);
 
     // Bar readers: 0 outside the valid range (time and close also answer at valid end while it
-    // is below the count).
+    // is below the count). Ticks answer with their time and, for every price, their price.
     MINUTEKEY GetTime(int i) const;
     double GetOpen(int i) const;
     double GetHigh(int i) const;
@@ -81,8 +124,10 @@ public:
     int GetBeginIndex();
     int GetEndIndex();
 
-    // Bar buffer.
+    // Bar buffer and its side arrays.
     void* m_pBars = nullptr;
+    double* m_pBarValues = nullptr;
+    BYTE* m_pBarFlags = nullptr;
     int m_nCapacity = 0;
     int m_nCount = 0;
     // Bar ranges (ends exclusive).
@@ -117,8 +162,23 @@ public:
     // Statistics range.
     int m_nStatFirst = -1;
     int m_nStatLast = -1;
+    // The selected signal formula (the main one or one of the list; not owned).
+    CXG_IndTest* m_pCurFormula = nullptr;
+    // The two back-test parameters handed to the formulas (long flag and holding bars), and
+    // the reference value the test marks are coloured against; nothing sets them.
+    int m_nTestParam1 = 0;
+    int m_nTestParam2 = 0;
+    double m_dSignalRef = 0;
+    // Indicator calculators fed with the bar buffer.
+    CCalcMLX m_calcMLX;
+    CCalcTWR m_calcTWR;
 
 protected:
+    // The time of record i of the buffer, of whatever kind (ticks included).
+    MINUTEKEY RecordTime(int i) const;
+    // A price or volume of record i: the engine's reader, a tick's own fields for ticks.
+    double RecordValue(int i, int nField) const;
+
     // Whether i is a bar of the valid range (end exclusive) of a buffer.
     bool InValid(int i) const
     {
@@ -128,4 +188,6 @@ protected:
     std::vector<CChartPane*> m_panes;
     std::vector<ExtraSeries> m_arrExtra;
     CChartPane* m_pMainPane = nullptr;
+    CXG_IndTest* m_pMainFormula = nullptr;
+    std::vector<CXG_IndTest*> m_arrFormulas;
 };

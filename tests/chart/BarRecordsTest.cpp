@@ -3,6 +3,7 @@
 // its packed form field by field.
 #include "chart/blocks/BarRecords.h"
 #include "core/series/DayRecord.h"
+#include "core/series/Level2Record.h"
 #include "platform/tavix/BarRecord.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,11 @@ TEST(BarRecords, LayoutsMatchTheFormulaEnginesOffsets)
             << c.dataType << " " << static_cast<int>(c.field);
     for (const int nType : {2, 3, 4, 5, 6})
         EXPECT_EQ(tavix::BarRecordSize(nType), chartbars::RecordSize(nType)) << nType;
-    EXPECT_EQ(0, chartbars::RecordSize(13));
+    // Ticks are the chart's own records; the engine reads nothing of them.
+    EXPECT_EQ(25, chartbars::RecordSize(13));
+    EXPECT_EQ(0, tavix::BarRecordSize(13));
+    EXPECT_EQ(0u, offsetof(TickBar, dwTime));
+    EXPECT_EQ(0, chartbars::RecordSize(0));
     // The level-2 groups of a minute bar, as the block copies them.
     EXPECT_EQ(80u, offsetof(MinuteBar, dwCounts1));
     EXPECT_EQ(240u, offsetof(MinuteBar, dwCounts3));
@@ -130,3 +135,37 @@ TEST(BarRecords, PeriodBarsConvertFieldByField)
 }
 
 } // namespace barrecordstest
+
+TEST(BarRecords, TicksTakeThePriceInTheGoodsUnits)
+{
+    CBargain tick;
+    tick.m_dwTime = 93005;
+    tick.m_dwPrice = 12345;
+    tick.m_xVolume = 3000;
+    tick.m_dwDeal = 7;
+    tick.m_cDirection = -1;
+    struct Case
+    {
+        DWORD dwGoodsID;
+        double dPrice;
+    };
+    const Case cases[] = {{600000, 12.345}, {1000001, 12.345}, {4000001, 1234.5}};
+    for (const Case& c : cases)
+    {
+        const TickBar bar = chartbars::ToTickBar(tick, c.dwGoodsID);
+        EXPECT_EQ(93005u, bar.dwTime);
+        EXPECT_DOUBLE_EQ(c.dPrice, bar.dPrice) << c.dwGoodsID;
+        EXPECT_DOUBLE_EQ(3000, bar.dVolume);
+        EXPECT_EQ(7u, bar.dwDeal);
+        EXPECT_EQ(-1, bar.cDirection);
+    }
+    // Records of 25 bytes sit at odd addresses: they copy in and out whole.
+    std::vector<unsigned char> bytes(3 * sizeof(TickBar), 0);
+    TickBar second = chartbars::ToTickBar(tick, 600000);
+    second.dwTime = 93006;
+    chartbars::WriteTickBar(bytes.data(), 1, second);
+    EXPECT_EQ(93006u, chartbars::ReadTickBar(bytes.data(), 1).dwTime);
+    EXPECT_DOUBLE_EQ(12.345, chartbars::ReadTickBar(bytes.data(), 1).dPrice);
+    EXPECT_EQ(0u, chartbars::ReadTickBar(bytes.data(), 0).dwTime);
+    EXPECT_EQ(0u, chartbars::ReadTickBar(nullptr, 1).dwTime);
+}

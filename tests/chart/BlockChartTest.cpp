@@ -152,6 +152,64 @@ TEST(BlockChartGeometry, ReadersAnswerInsideTheValidRange)
     EXPECT_EQ(5, chart.m_nPeriod);
 }
 
+TEST(BlockChartBuffer, SideArraysBesideBarsAndTicksAlone)
+{
+    // Day bars: two zeroed side arrays of the capacity.
+    TestChart chart;
+    FillDays(chart, 10);
+    ASSERT_NE(nullptr, chart.GetBarValues());
+    ASSERT_NE(nullptr, chart.GetBarFlags());
+    for (int i = 0; i < chart.GetCapacity(); ++i)
+    {
+        EXPECT_EQ(0.0, chart.GetBarValues()[i]);
+        EXPECT_EQ(0, chart.GetBarFlags()[i]);
+    }
+    chart.GetBarValues()[109] = 1; // the last entry of the capacity is there (ASan)
+    chart.GetBarFlags()[109] = 1;
+    chart.m_nFirstDrawn = 3;
+    chart.FreeBars();
+    EXPECT_EQ(nullptr, chart.GetBarValues());
+    EXPECT_EQ(nullptr, chart.GetBarFlags());
+    EXPECT_EQ(0, chart.GetCount());
+    EXPECT_EQ(0, chart.m_nFirstDrawn);
+    EXPECT_EQ(0, chart.m_nEndDrawn);
+    EXPECT_EQ(0, chart.m_nValidBegin);
+    EXPECT_EQ(0, chart.m_nValidEnd);
+
+    // Ticks: the records alone, searched and read by their own time and price.
+    TestChart ticks;
+    ticks.m_nDataType = 13;
+    ticks.AllocBars(4);
+    EXPECT_EQ(104, ticks.GetCapacity());
+    EXPECT_EQ(nullptr, ticks.GetBarValues());
+    EXPECT_EQ(nullptr, ticks.GetBarFlags());
+    const DWORD times[4] = {93000, 93003, 93003, 93010};
+    for (int i = 0; i < 4; ++i)
+    {
+        TickBar tick{};
+        tick.dwTime = times[i];
+        tick.dPrice = 10 + 0.01 * i;
+        tick.dVolume = 100.0 * (i + 1);
+        chartbars::WriteTickBar(ticks.GetBars(), i, tick);
+    }
+    EXPECT_EQ(1, ticks.FindBarByTime(93001));
+    EXPECT_EQ(1, ticks.FindBarByTime(93003));
+    EXPECT_EQ(3, ticks.FindBarByTime(95000)); // after every tick: the last one
+    EXPECT_EQ(93003u, ticks.GetTime(2));
+    EXPECT_DOUBLE_EQ(10.02, ticks.GetClose(2));
+    EXPECT_DOUBLE_EQ(10.02, ticks.GetHigh(2));
+    EXPECT_DOUBLE_EQ(300, ticks.GetVolume(2));
+    EXPECT_DOUBLE_EQ(0, ticks.GetAveragePrice(2));
+    ticks.m_rcChart = CRect(0, 0, 102, 100);
+    ticks.m_nBarsShown = 4;
+    EXPECT_EQ(ticks.IndexToX(3), ticks.TimeToX(93004));
+    // No signature records or towers on ticks.
+    ticks.LoadSignatureBars();
+    ticks.CalcSignatures(0, 4);
+    EXPECT_EQ(nullptr, ticks.GetCalcTWR().m_pBars);
+    EXPECT_EQ(0, ticks.GetCalcTWR().m_nResult);
+}
+
 TEST(ChartPane, LayoutTitleStripAndLabelColumns)
 {
     TestChart chart;
