@@ -1,6 +1,8 @@
 #include "chart/blocks/BlockChart.h"
 
+#include "chart/indicators/MLXSignal.h"
 #include "chart/pane/ChartPane.h"
+#include "core/goods/GoodsTable.h"
 #include "platform/tavix/BarRecord.h"
 #include "platform/tavix/QNIndBase.h"
 
@@ -65,6 +67,8 @@ void CBlockChart::AllocBars(int nCount)
     m_nValidEnd = nCount;
     m_nFirstDrawn = 0;
     m_nEndDrawn = nCount;
+    m_calcMLX.Alloc(m_nCapacity);
+    m_calcTWR.SetBars(m_pBars, m_nCapacity);
 }
 
 void CBlockChart::FreeBars()
@@ -73,6 +77,8 @@ void CBlockChart::FreeBars()
     m_pBars = nullptr;
     m_nCapacity = 0;
     m_nCount = 0;
+    // The tower series reads the buffer in place: it must not keep the freed one.
+    m_calcTWR.SetBars(nullptr, 0);
 }
 
 CChartPane* CBlockChart::AddPane(BOOL bPricePane, BOOL bMinute)
@@ -222,4 +228,63 @@ int CBlockChart::GetEndIndex()
     if (m_nValidEnd < 0)
         m_nValidEnd = 0;
     return m_nValidEnd;
+}
+
+int CBlockChart::SignaturePeriodCode(short nDataType, short nPeriod)
+{
+    if (nDataType == 3)
+        return 6;
+    if (nDataType != 4)
+        return 0;
+    if (nPeriod >= 1 && nPeriod <= 4)
+        return nPeriod;
+    return nPeriod == -1 ? 10 : 5;
+}
+
+void CBlockChart::ResetCalculators()
+{
+    double dLimitRatio = 0.1;
+    if (CGoods* pGoods = GetGoodsTable()->GetGoods(m_dwGoodsID, FALSE))
+    {
+        if (pGoods->GetName().Find("ST") >= 0)
+            dLimitRatio = 0.05;
+    }
+    m_calcMLX.SetGoods(static_cast<int>(m_dwGoodsID), dLimitRatio);
+    m_calcMLX.SetPeriod(SignaturePeriodCode(m_nDataType, m_nPeriod));
+    m_calcMLX.SetRange(0, 0);
+    m_calcMLX.Change();
+    m_calcTWR.SetDataType(m_nDataType, m_nPeriod);
+    m_calcTWR.SetRange(m_nValidBegin, m_nValidEnd);
+    m_calcTWR.Change();
+}
+
+void CBlockChart::LoadSignatureBars()
+{
+    if (m_pBars == nullptr || (m_nDataType != 3 && m_nDataType != 4))
+        return;
+    const int nBegin = std::max(0, m_nValidBegin);
+    const int nEnd = std::min(m_nValidEnd, m_nCount);
+    m_calcMLX.SetRange(nBegin, nEnd);
+    // Index futures carry their open interest in the second field; the signals read no such
+    // word.
+    const bool bFuture = m_dwGoodsID / 1000000 == 4;
+    for (int i = nBegin; i < nEnd; ++i)
+    {
+        const DayBar bar = chartbars::ReadDayBar(m_pBars, i);
+        m_calcMLX.SetBar(i, bar.dwTime, bFuture ? 0 : bar.dwCount, bar.dOpen, bar.dHigh, bar.dLow,
+                         bar.dClose, bar.dAmount, bar.dVolume);
+    }
+}
+
+void CBlockChart::CalcSignatures(int nBegin, int nEnd)
+{
+    if (m_pBars == nullptr || (m_nDataType != 3 && m_nDataType != 4))
+        return;
+    m_calcMLX.Calc(nBegin, nEnd);
+    CMLXSignal::GetInstance().Update(m_calcMLX);
+    // The tower series runs over the bars that hold data now: the range it was bound with at
+    // the last reset may be empty.
+    m_calcTWR.SetDataType(m_nDataType, m_nPeriod);
+    m_calcTWR.SetRange(std::max(0, m_nValidBegin), std::min(m_nValidEnd, m_nCount));
+    m_calcTWR.CalcTWR(nBegin, nEnd);
 }

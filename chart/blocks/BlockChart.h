@@ -7,6 +7,8 @@
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Data.h"
 #include "core/text/TradingMinutes.h"
+#include "platform/tavix/CalcMLX.h"
+#include "platform/tavix/CalcTWR.h"
 #include "platform/wqframe/Page.h"
 
 #include <vector>
@@ -45,6 +47,25 @@ public:
     void* GetBars() const { return m_pBars; }
     int GetCapacity() const { return m_nCapacity; }
     int GetCount() const { return m_nCount; }
+
+    // The signature calculator's period code of a data type and period: 6 for N-minute bars;
+    // day bars 1 to 4 as they are, -1 (a day count of the settings) 10, other periods 5; 0 for
+    // other data types.
+    static int SignaturePeriodCode(short nDataType, short nPeriod);
+    // Binds both calculators anew after a goods, data type or ex-rights change: the signature
+    // calculator gets the goods with its price-limit ratio (0.05 for a name holding "ST", else
+    // 0.1), the period code and an empty range; the tower series the data type, period and the
+    // valid range; both forget their results.
+    void ResetCalculators();
+    // Hands the signature calculator the valid range and the record of every bar in it: time,
+    // second field (0 for market 4), open, high, low, close, amount and volume. Day-bar
+    // buffers (data types 3 and 4) only.
+    void LoadSignatureBars();
+    // Signature signals and tower series over (begin, end) for data types 3 and 4; the
+    // signature results go to CMLXSignal for the signal text.
+    void CalcSignatures(int nBegin, int nEnd);
+    CCalcMLX& GetCalcMLX() { return m_calcMLX; }
+    CCalcTWR& GetCalcTWR() { return m_calcTWR; }
 
     // A new pane at the bottom of the list (owned); the first one made as price pane becomes
     // the main pane.
@@ -117,6 +138,9 @@ public:
     // Statistics range.
     int m_nStatFirst = -1;
     int m_nStatLast = -1;
+    // Indicator calculators fed with the bar buffer.
+    CCalcMLX m_calcMLX;
+    CCalcTWR m_calcTWR;
 
 protected:
     // Whether i is a bar of the valid range (end exclusive) of a buffer.
