@@ -108,10 +108,11 @@ CXG_IndTest* SelectedFormula(CBlockChart& block);
 // Whether back-test results are attached to the chart, and whether one lies at a bar.
 bool HasTestResults(CBlockChart& block);
 bool HasTestResultAt(CBlockChart& block, int i);
-// The signature colouring switch and the per-bar signal bytes (1 buy, 255 sell, 2 held, 0 none);
-// null without them.
+// The signature colouring switch; whether the block has signature signals, and a bar's signal
+// byte (1 buy, 255 sell, 2 held, 0 none).
 bool SignatureMode(CBlockChart& block);
-const BYTE* SignalBytes(CBlockChart& block);
+bool HasSignals(CBlockChart& block);
+BYTE SignalAt(CBlockChart& block, int i);
 // The towers of K-line type 5: direction (1 up) and three prices per bar, nCount bars.
 struct TowerSeries
 {

@@ -3,6 +3,7 @@
 #include "chart/pane/PaneDrawSupport.h"
 
 #include "core/base/ShellServices.h"
+#include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
@@ -211,17 +212,24 @@ bool HasTestResultAt(CBlockChart&, int)
 
 bool SignatureMode(CBlockChart&)
 {
-    return false;
+    return CSystemInfo::GetInstance().m_nMLXStatus != 0;
 }
 
-const BYTE* SignalBytes(CBlockChart&)
+bool HasSignals(CBlockChart& block)
 {
-    return nullptr;
+    return block.GetCalcMLX().m_nCount > 0;
 }
 
-TowerSeries Towers(CBlockChart&)
+BYTE SignalAt(CBlockChart& block, int i)
 {
-    return TowerSeries{};
+    return block.GetCalcMLX().GetSignal(i);
+}
+
+TowerSeries Towers(CBlockChart& block)
+{
+    const CCalcTWR& towers = block.GetCalcTWR();
+    return TowerSeries{towers.m_pDir, towers.m_pPrice1, towers.m_pPrice2, towers.m_pPrice3,
+                       std::min(towers.m_nResult, towers.m_nCount)};
 }
 
 } // namespace panedraw

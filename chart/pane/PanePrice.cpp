@@ -99,8 +99,7 @@ void CChartPane::DrawSignalCandles(CDC* pDC)
         DrawCandles(pDC);
         return;
     }
-    const BYTE* pSignals = panedraw::SignalBytes(block);
-    if (block.GetBars() == nullptr || pSignals == nullptr)
+    if (block.GetBars() == nullptr || !panedraw::HasSignals(block))
         return;
     const BarWalk walk = panedraw::WalkBars(block);
     DcKeeper keep(pDC);
@@ -125,7 +124,7 @@ void CChartPane::DrawSignalCandles(CDC* pDC)
     {
         const int x = block.IndexToX(i);
         const paneprice::Rows r = paneprice::PriceRows(*this, block, i);
-        const BYTE bySignal = pSignals[i];
+        const BYTE bySignal = panedraw::SignalAt(block, i);
         const CRect body = paneprice::Body(x, hw, r.o, r.c);
         bool bFalls;
         if (bSignature)

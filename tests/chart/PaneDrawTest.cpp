@@ -5,6 +5,7 @@
 #include "chart/blocks/BlockChart.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/ShellServices.h"
+#include "core/base/SystemInfo.h"
 #include "core/series/DayData.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/win/GuiTesting.h"
@@ -596,6 +597,190 @@ TEST_F(PaneDrawTest, DrawTypesAtTheirEdges)
         c.draw(*pPane, chart, m_pDC);
         c.check(*this);
     }
+}
+
+TEST_F(PaneDrawTest, CloseAreaIsTranslucentAndAnchoredOnlyFromTheFirstDrawnBar)
+{
+    DrawChart chart;
+    CChartPane* pPane =
+        Setup(chart, 20, [](int, DayBar& b) { b.dOpen = b.dHigh = b.dLow = b.dClose = 50; });
+    m_pDC->FillSolidRect(0, 0, kImageW, kImageH, RGB(0, 0, 0));
+    HGDIOBJ hPen = ::GetCurrentObject(*m_pDC, OBJ_PEN);
+    CChartPane::DrawCloseArea(pPane, m_pDC, RGB(255, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(hPen, ::GetCurrentObject(*m_pDC, OBJ_PEN));
+    // Red at alpha 0x33 over black, below the close row only.
+    EXPECT_PRED3(Near, RGB(0x33, 0, 0), Px(BarX(5), 80), 2);
+    EXPECT_PRED3(Near, RGB(0x33, 0, 0), Px(BarX(0) + 1, 97), 2);
+    EXPECT_EQ(RGB(0, 0, 0), Px(BarX(5), 40));
+    EXPECT_EQ(RGB(0, 0, 0), Px(BarX(19) + 3, 80)); // right of the last bar
+
+    // The first drawn bar lies before the valid range: the area starts at the first close
+    // point and closes diagonally to the last bar's foot.
+    chart.m_nValidBegin = 5;
+    m_pDC->FillSolidRect(0, 0, kImageW, kImageH, RGB(0, 0, 0));
+    CChartPane::DrawCloseArea(pPane, m_pDC, RGB(255, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(RGB(0, 0, 0), Px(BarX(5) + 2, 95));
+    EXPECT_EQ(RGB(0, 0, 0), Px(BarX(2), 80));
+    EXPECT_PRED3(Near, RGB(0x33, 0, 0), Px(BarX(18), 95), 2);
+
+    // A band under a line: alpha 0x64, nothing without values.
+    chart.m_nValidBegin = 0;
+    m_pDC->FillSolidRect(0, 0, kImageW, kImageH, RGB(0, 0, 0));
+    const CQNExp line = Constant(30, 20);
+    CChartPane::DrawBand(pPane, m_pDC, RGB(0, 0, 255), RGB(0, 0, 255), &line);
+    EXPECT_PRED3(Near, RGB(0, 0, 0x64), Px(BarX(5), 85), 2);
+    EXPECT_EQ(RGB(0, 0, 0), Px(BarX(5), 60));
+    m_pDC->FillSolidRect(0, 0, kImageW, kImageH, RGB(0, 0, 0));
+    CChartPane::DrawBand(pPane, m_pDC, RGB(0, 0, 255), RGB(0, 0, 255), nullptr);
+    CChartPane::DrawCloseArea(nullptr, m_pDC, RGB(0, 0, 255), RGB(0, 0, 255));
+    EXPECT_EQ(RGB(0, 0, 0), Px(BarX(5), 85));
+}
+
+TEST_F(PaneDrawTest, HighAndLowLabelsLeanAwayFromTheRightEdge)
+{
+    DrawChart chart;
+    CChartPane* pPane = Setup(chart, 20,
+                              [](int i, DayBar& b)
+                              {
+                                  b.dOpen = b.dClose = 50;
+                                  b.dHigh = i == 19 ? 90 : i == 5 ? 80 : 60;
+                                  b.dLow = i == 3 ? 5 : 40;
+                              });
+    const COLORREF clr = Skin("valueexplain");
+    auto inColumns = [&](int x0, int x1, int y0, int y1)
+    {
+        for (int x = x0; x < x1; ++x)
+            for (int y = y0; y < y1; ++y)
+                if (Px(x, y) == clr)
+                    return true;
+        return false;
+    };
+    chart.m_bShowMaxMin = 1;
+    pPane->m_nLowBar = 3;
+    struct Case
+    {
+        int nHighBar;
+        bool bLeft;
+    };
+    for (const Case c : {Case{19, true}, Case{5, false}})
+    {
+        SCOPED_TRACE(c.nHighBar);
+        Clear();
+        pPane->m_nHighBar = c.nHighBar;
+        CChartPane::DrawHighLowMarks(pPane, m_pDC);
+        const int x = BarX(c.nHighBar);
+        const int y = 100 - (c.nHighBar == 19 ? 90 : 80);
+        // The leader runs 20 pixels to one side and down; its label beyond it.
+        EXPECT_EQ(c.bLeft, inColumns(x - 12, x - 8, y, y + 20));
+        EXPECT_EQ(!c.bLeft, inColumns(x + 8, x + 12, y, y + 20));
+        if (c.bLeft)
+        {
+            EXPECT_FALSE(inColumns(x + 1, kImageW, 0, 50));
+        }
+        // The low's label stands above its point, to the right.
+        EXPECT_TRUE(inColumns(BarX(3) + 8, BarX(3) + 12, 80, 96));
+        EXPECT_FALSE(inColumns(BarX(3) - 12, BarX(3) - 8, 80, 100));
+    }
+    // Off with "showmaxmin", in a minute chart, or without a high bar.
+    for (int k = 0; k < 3; ++k)
+    {
+        chart.m_bShowMaxMin = k != 0;
+        chart.m_bMinute = k == 1;
+        pPane->m_nHighBar = k == 2 ? -1 : 5;
+        Clear();
+        CChartPane::DrawHighLowMarks(pPane, m_pDC);
+        EXPECT_FALSE(inColumns(0, kImageW, 0, kImageH)) << k;
+    }
+}
+
+TEST_F(PaneDrawTest, TowersBoxedFromTheBlocksTowerSeries)
+{
+    DrawChart chart;
+    CChartPane* pPane = Setup(chart, 20);
+    chart.m_nKLineType = 5;
+    CCalcTWR& towers = chart.GetCalcTWR();
+    towers.Alloc(chart.GetCapacity());
+    // Bar 2 rises 40 -> 60, bar 3 falls 60 -> 30, bar 4 turns down: from 60 to 20, changing
+    // colour at 40.
+    const struct
+    {
+        int i;
+        BYTE dir;
+        double p1, p2, p3;
+    } rows[] = {{2, 1, 40, 60, 40}, {3, 0, 60, 30, 60}, {4, 0, 60, 20, 40}};
+    for (const auto& r : rows)
+    {
+        towers.m_pDir[r.i] = r.dir;
+        towers.m_pPrice1[r.i] = r.p1;
+        towers.m_pPrice2[r.i] = r.p2;
+        towers.m_pPrice3[r.i] = r.p3;
+    }
+    towers.m_nResult = 5;
+    pPane->Draw(m_pDC);
+    const COLORREF rise = Skin("chart_rise");
+    const COLORREF fall = Skin("chart_fall");
+    EXPECT_EQ(rise, Px(BarX(2) - 3, 50));
+    EXPECT_EQ(kBack, Px(BarX(2), 50));
+    EXPECT_EQ(fall, Px(BarX(3), 55));
+    EXPECT_EQ(rise, Px(BarX(4) - 3, 50)); // the rising part, framed
+    EXPECT_EQ(kBack, Px(BarX(4), 50));
+    EXPECT_EQ(fall, Px(BarX(4), 70)); // the falling part, filled
+    // Bars past the series' results draw nothing.
+    EXPECT_EQ(kBack, Px(BarX(6), 90));
+}
+
+TEST_F(PaneDrawTest, SignalCandlesMarkBuysAndSellsAndColourHeldBars)
+{
+    CSystemInfo& info = CSystemInfo::GetInstance();
+    const int nOldStatus = info.m_nMLXStatus;
+    DrawChart chart;
+    CChartPane* pPane = Setup(chart, 20,
+                              [](int i, DayBar& b)
+                              {
+                                  // Falling bars 60 -> 40 with shadows to 70 and 30.
+                                  b.dOpen = 60;
+                                  b.dClose = 40;
+                                  b.dHigh = 70;
+                                  b.dLow = 30;
+                                  (void)i;
+                              });
+    chart.m_nKLineType = 4;
+    CCalcMLX& mlx = chart.GetCalcMLX();
+    mlx.m_pFlag[4] = CCalcMLX::kBuy;
+    mlx.m_pFlag[5] = CCalcMLX::kHeld;
+    mlx.m_pFlag[6] = CCalcMLX::kSell;
+    mlx.m_nResult = 20;
+    const COLORREF rise = Skin("chart_rise");
+    const COLORREF fall = Skin("chart_fall");
+    const COLORREF text = Skin("text");
+
+    // Signature colouring on: held bars framed in rise with the falling body filled inside.
+    info.m_nMLXStatus = 1;
+    pPane->Draw(m_pDC);
+    EXPECT_EQ(rise, Px(BarX(5) - 3, 50));
+    EXPECT_EQ(fall, Px(BarX(5) - 2, 50));
+    EXPECT_EQ(rise, Px(BarX(5), 35)); // its shadow in the rise pen
+    EXPECT_EQ(fall, Px(BarX(8) - 3, 50));
+    EXPECT_EQ(fall, Px(BarX(8), 35));
+    // The buy arrow under the low (row 70), the sell arrow above the high (row 30).
+    bool bUp = false, bDown = false;
+    for (int y = 71; y < 100; ++y)
+        bUp = bUp || Px(BarX(4), y) == text;
+    for (int y = 0; y < 30; ++y)
+        bDown = bDown || Px(BarX(6), y) == fall;
+    EXPECT_TRUE(bUp);
+    EXPECT_TRUE(bDown);
+
+    // Off on the main chart: plain candlesticks, no marks.
+    Clear();
+    info.m_nMLXStatus = 0;
+    pPane->Draw(m_pDC);
+    EXPECT_EQ(fall, Px(BarX(5) - 3, 50));
+    bUp = false;
+    for (int y = 71; y < 100; ++y)
+        bUp = bUp || Px(BarX(4), y) == text;
+    EXPECT_FALSE(bUp);
+    info.m_nMLXStatus = nOldStatus;
 }
 
 } // namespace panedrawtest
