@@ -1,6 +1,7 @@
 #include "chart/blocks/BlockChart.h"
 
 #include "chart/indicators/MLXSignal.h"
+#include "chart/indicators/XGIndTest.h"
 #include "chart/pane/ChartPane.h"
 #include "core/goods/GoodsTable.h"
 #include "platform/tavix/BarRecord.h"
@@ -31,6 +32,8 @@ CBlockChart::~CBlockChart()
         delete pPane;
     m_panes.clear();
     m_pMainPane = nullptr;
+    SetMainFormula(nullptr);
+    RemoveSignalFormulas();
     FreeBars();
 }
 
@@ -287,4 +290,49 @@ void CBlockChart::CalcSignatures(int nBegin, int nEnd)
     m_calcTWR.SetDataType(m_nDataType, m_nPeriod);
     m_calcTWR.SetRange(std::max(0, m_nValidBegin), std::min(m_nValidEnd, m_nCount));
     m_calcTWR.CalcTWR(nBegin, nEnd);
+}
+
+void CBlockChart::RunSignalFormula(CXG_IndTest* pFormula)
+{
+    if (pFormula == nullptr)
+        return;
+    pFormula->m_nGoodsID = static_cast<int>(m_dwGoodsID);
+    pFormula->RunTest(m_pBars, std::max(0, m_nValidBegin), std::min(m_nValidEnd, m_nCount),
+                      m_nDataType, m_nPeriod, m_nTestParam1, m_nTestParam2);
+}
+
+void CBlockChart::RunSignalFormulas()
+{
+    if (m_nChartType != 0 || (m_nDataType != 3 && m_nDataType != 4))
+        return;
+    RunSignalFormula(m_pMainFormula);
+    for (CXG_IndTest* pFormula : m_arrFormulas)
+        RunSignalFormula(pFormula);
+}
+
+void CBlockChart::SetMainFormula(CXG_IndTest* pFormula)
+{
+    if (pFormula == m_pMainFormula)
+        return;
+    if (m_pCurFormula == m_pMainFormula)
+        m_pCurFormula = nullptr;
+    delete m_pMainFormula;
+    m_pMainFormula = pFormula;
+}
+
+void CBlockChart::AddSignalFormula(CXG_IndTest* pFormula)
+{
+    if (pFormula)
+        m_arrFormulas.push_back(pFormula);
+}
+
+void CBlockChart::RemoveSignalFormulas()
+{
+    for (CXG_IndTest* pFormula : m_arrFormulas)
+    {
+        if (m_pCurFormula == pFormula)
+            m_pCurFormula = nullptr;
+        delete pFormula;
+    }
+    m_arrFormulas.clear();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CChartPane;
+class CXG_IndTest;
 
 // A series drawn over the price pane beside the chart's own bars (another goods' day bars).
 struct ExtraSeries
@@ -66,6 +67,19 @@ public:
     void CalcSignatures(int nBegin, int nEnd);
     CCalcMLX& GetCalcMLX() { return m_calcMLX; }
     CCalcTWR& GetCalcTWR() { return m_calcTWR; }
+
+    // The screening signal formulas (owned): the main one and the list, each tested over the
+    // valid bars with the block's data type, period and the two back-test parameters. Only
+    // the main chart (chart type 0) on period bars (data types 3 and 4) tests them.
+    void RunSignalFormulas();
+    // Runs one formula's back-test over the valid bars of the buffer (any chart type).
+    void RunSignalFormula(CXG_IndTest* pFormula);
+    std::vector<CXG_IndTest*> GetSignalFormulas() const { return m_arrFormulas; }
+    CXG_IndTest* GetMainFormula() const { return m_pMainFormula; }
+    // Takes ownership; the old main formula is deleted (and the selection dropped with it).
+    void SetMainFormula(CXG_IndTest* pFormula);
+    void AddSignalFormula(CXG_IndTest* pFormula);
+    void RemoveSignalFormulas();
 
     // A new pane at the bottom of the list (owned); the first one made as price pane becomes
     // the main pane.
@@ -138,6 +152,13 @@ public:
     // Statistics range.
     int m_nStatFirst = -1;
     int m_nStatLast = -1;
+    // The selected signal formula (the main one or one of the list; not owned).
+    CXG_IndTest* m_pCurFormula = nullptr;
+    // The two back-test parameters handed to the formulas (long flag and holding bars), and
+    // the reference value the test marks are coloured against; nothing sets them.
+    int m_nTestParam1 = 0;
+    int m_nTestParam2 = 0;
+    double m_dSignalRef = 0;
     // Indicator calculators fed with the bar buffer.
     CCalcMLX m_calcMLX;
     CCalcTWR m_calcTWR;
@@ -152,4 +173,6 @@ protected:
     std::vector<CChartPane*> m_panes;
     std::vector<ExtraSeries> m_arrExtra;
     CChartPane* m_pMainPane = nullptr;
+    CXG_IndTest* m_pMainFormula = nullptr;
+    std::vector<CXG_IndTest*> m_arrFormulas;
 };

@@ -1,6 +1,7 @@
 #include "chart/pane/ChartPane.h"
 
 #include "chart/blocks/BlockChart.h"
+#include "chart/indicators/XGIndTest.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNInd.h"
 #include "chart/indicators/QNIndClass.h"
@@ -323,6 +324,29 @@ void CChartPane::SetIndParamValue(BOOL bCheck, double dValue, CChartPane* pPane,
     pInd->Change();
     if (pBlock)
         pPane->CalcInd(pBlock->m_nValidBegin, pBlock->m_nValidEnd);
+    pPane->Redraw();
+}
+
+void CChartPane::SetKLineIndParamValue(CXG_IndTest* pFormula, double dValue, int nIndex,
+                                       CChartPane* pPane)
+{
+    if (pFormula == nullptr || pPane == nullptr || pPane->m_pBlock == nullptr)
+        return;
+    CBlockChart* pBlock = pPane->m_pBlock;
+    if (pBlock->m_nDataType != 3 && pBlock->m_nDataType != 4)
+        return;
+    CQNInd& ind = pFormula->m_Ind;
+    if (nIndex < 0 || nIndex >= ind.GetParamCount())
+        return;
+    const CQNParam& param = ind.m_aParam[nIndex];
+    if (dValue == ind.GetParamValue(nIndex) || dValue < param.m_dMin || dValue > param.m_dMax)
+        return;
+    ind.StoreParamValue(nIndex, dValue);
+    // The formula's own value of the parameter is set again on every run: it must follow too.
+    const CString strName = param.m_strName;
+    if (pFormula->FindParam(strName) != nullptr)
+        pFormula->SetParam(strName, dValue);
+    pBlock->RunSignalFormula(pFormula);
     pPane->Redraw();
 }
 

@@ -67,6 +67,12 @@ public:
     // pane. A parameter value with bCheck must differ from the current one and lie within the
     // parameter's range.
     static void SetIndParamValue(BOOL bCheck, double dValue, CChartPane* pPane, int nIndex);
+    // A parameter of a screening signal formula on a period-bar chart (data types 3 and 4):
+    // refused when equal to the current value or outside the parameter's range; otherwise
+    // stored for the goods (and in the formula's own values when it keeps that parameter), the
+    // formula tested again over the block's bars and the pane redrawn.
+    static void SetKLineIndParamValue(CXG_IndTest* pFormula, double dValue, int nIndex,
+                                      CChartPane* pPane);
     // Width of the n-th drawn line (draw type above 0 and not 2); refused above 100.
     static void SetLineThick(CChartPane* pPane, int n, int nWidth);
     static void SetLineColor(CChartPane* pPane, int n, COLORREF clr);

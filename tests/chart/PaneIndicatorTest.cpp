@@ -3,6 +3,7 @@
 // position-indicator chart, the dialogs' edits, and the value range the pane works out.
 #include "chart/blocks/BlockChart.h"
 #include "chart/indicators/IndColorThickManager.h"
+#include "chart/indicators/XGIndTest.h"
 #include "chart/pane/ChartPane.h"
 #include "chart/pane/TradePlanManager.h"
 #include "core/series/DayData.h"
@@ -357,6 +358,78 @@ TEST_F(PaneIndicatorTest, EditsRefuseWhatIsOutOfRange)
     CChartPane::SetLineColor(pPane, 0, RGB(7, 8, 9));
     EXPECT_EQ(RGB(7, 8, 9), pInd->m_aExp[1].m_crNewColor);
     EXPECT_FALSE(pInd->m_aExp[0].m_bNewColor);
+}
+
+TEST_F(PaneIndicatorTest, SignalFormulaEditsTestAgainOnPeriodBars)
+{
+    GetGoodsTable()->GetGoods(600000, TRUE);
+    PaneChart chart;
+    FillDays(chart, 600000, 20);
+    CChartPane* pPane = chart.AddPane(TRUE, FALSE);
+    // The close crosses N + 10: at bar 11 for N 5, at bar 15 for N 7.
+    auto make = [](BOOL bKeepsN)
+    {
+        auto* pFormula = new CXG_IndTest;
+        pFormula->m_Ind = MakeInd("XGCROSS", "S:CROSS(CLOSE,N+10);");
+        if (bKeepsN)
+            pFormula->SetParam("N", 5);
+        return pFormula;
+    };
+    CXG_IndTest* pFormula = make(FALSE);
+    CXG_IndTest* pKeeps = make(TRUE);
+    chart.AddSignalFormula(pFormula);
+    chart.SetMainFormula(pKeeps);
+    chart.RunSignalFormulas();
+    auto entry = [](const CXG_IndTest* p)
+    { return p->m_arrResult.size() == 1 ? p->m_arrResult[0].m_nEntryIndex : -1; };
+    ASSERT_EQ(11, entry(pFormula));
+    ASSERT_EQ(11, entry(pKeeps));
+
+    struct Case
+    {
+        double value;
+        int index;
+        int want;
+    } cases[] = {
+        {0, 0, 11},   // below the minimum 1
+        {101, 0, 11}, // above the maximum 100
+        {5, 0, 11},   // the current value
+        {7, 1, 11},   // no such parameter
+        {7, -1, 11},  // no such parameter
+        {7, 0, 15},   // applied: stored for the goods and tested again
+    };
+    for (const Case& c : cases)
+    {
+        CChartPane::SetKLineIndParamValue(pFormula, c.value, c.index, pPane);
+        EXPECT_EQ(c.want, entry(pFormula)) << c.value << " " << c.index;
+    }
+    EXPECT_DOUBLE_EQ(7, pFormula->m_Ind.GetParamValue(0));
+    // A formula that keeps its own value of the parameter follows the edit too.
+    CChartPane::SetKLineIndParamValue(pKeeps, 7, 0, pPane);
+    EXPECT_EQ(15, entry(pKeeps));
+    EXPECT_DOUBLE_EQ(7, pKeeps->FindParam("N")->m_dValue);
+
+    // Nothing on minute data, without a formula or without a pane.
+    chart.m_nDataType = 2;
+    CChartPane::SetKLineIndParamValue(pFormula, 9, 0, pPane);
+    EXPECT_EQ(15, entry(pFormula));
+    chart.m_nDataType = 4;
+    CChartPane::SetKLineIndParamValue(nullptr, 9, 0, pPane);
+    CChartPane::SetKLineIndParamValue(pFormula, 9, 0, nullptr);
+    EXPECT_EQ(15, entry(pFormula));
+
+    // Only the main chart tests its formulas with the bars.
+    chart.m_nChartType = 1;
+    pFormula->m_arrResult.clear();
+    chart.RunSignalFormulas();
+    EXPECT_TRUE(pFormula->m_arrResult.empty());
+    chart.m_nChartType = 0;
+    chart.RunSignalFormulas();
+    EXPECT_EQ(15, entry(pFormula));
+    // Replacing the main formula deletes the old one and drops it as the selection.
+    chart.m_pCurFormula = pKeeps;
+    chart.SetMainFormula(nullptr);
+    EXPECT_EQ(nullptr, chart.m_pCurFormula);
 }
 
 // ---------------------------------------------------------------------------------------------
