@@ -1,7 +1,8 @@
-// The price pane's additions: other goods' bars drawn over the chart, rescaled to it, and the
-// labels of the highest high and the lowest low.
+// The price pane's additions: other goods' bars drawn over the chart, rescaled to it, the
+// labels of the highest high and the lowest low, and the marks of the back-test results.
 #include "chart/pane/PaneDrawSupport.h"
 
+#include "chart/indicators/XGIndTest.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
@@ -195,21 +196,6 @@ void CChartPane::DrawHighLowMarks(CChartPane* pPane, CDC* pDC)
 namespace panedraw
 {
 
-CXG_IndTest* SelectedFormula(CBlockChart&)
-{
-    return nullptr;
-}
-
-bool HasTestResults(CBlockChart&)
-{
-    return false;
-}
-
-bool HasTestResultAt(CBlockChart&, int)
-{
-    return false;
-}
-
 bool SignatureMode(CBlockChart&)
 {
     return CSystemInfo::GetInstance().m_nMLXStatus != 0;
@@ -234,6 +220,136 @@ TowerSeries Towers(CBlockChart& block)
 
 } // namespace panedraw
 
-void CChartPane::DrawTestMarks(CDC*, CChartPane*) {}
+namespace panedraw
+{
 
-void CChartPane::DrawTestFocus(CChartPane*, CDC*, CXG_IndTest*) {}
+CXG_IndTest* SelectedFormula(CBlockChart& block)
+{
+    return block.m_pCurFormula;
+}
+
+bool HasTestResults(CBlockChart& block)
+{
+    return block.m_pCurFormula != nullptr && !block.m_pCurFormula->m_arrResult.empty();
+}
+
+bool HasTestResultAt(CBlockChart& block, int i)
+{
+    return block.m_pCurFormula != nullptr && block.m_pCurFormula->HasTestResultAt(i) != 0;
+}
+
+} // namespace panedraw
+
+namespace paneextras
+{
+
+// A result's mark is "rise" unless the block's reference value lies above its price.
+bool MarkRises(const CBlockChart& block, const CTest_Result& result)
+{
+    return !(block.m_dSignalRef > result.m_dEntryPrice);
+}
+
+} // namespace paneextras
+
+void CChartPane::DrawTestMarks(CDC* pDC, CChartPane* pPane)
+{
+    if (pDC == nullptr || pPane == nullptr || pPane->m_pBlock == nullptr)
+        return;
+    CBlockChart& block = *pPane->m_pBlock;
+    if (block.m_nChartType != 0 || (block.m_nDataType != 3 && block.m_nDataType != 4) ||
+        block.GetBars() == nullptr)
+        return;
+    const std::vector<CXG_IndTest*> formulas = block.GetSignalFormulas();
+    if (formulas.empty())
+        return;
+    CBitmap icons;
+    if (!icons.LoadBitmap(329))
+        return;
+    CDC memDC;
+    memDC.CreateCompatibleDC(pDC);
+    CBitmap* pOldBitmap = memDC.SelectObject(&icons);
+    {
+        panedraw::DcKeeper keep(pDC);
+        CBrush* pRise = keep.Brush(panedraw::SkinColor("rise"));
+        CBrush* pFall = keep.Brush(panedraw::SkinColor("fall"));
+        keep.UseFont(GetSkinFont("smallint"));
+        pDC->SetTextColor(panedraw::SkinColor("text"));
+        pDC->SetBkMode(TRANSPARENT);
+        const CSize digit = GetDigitFontSize("smallint");
+        const CRect& rc = pPane->m_axePrice.m_rcPlot;
+        const int nFirst = block.GetFirstDrawn();
+        const int nLast = std::min(block.GetEndDrawn(), block.GetCount() - 1);
+        const int nValidBegin = block.GetBeginIndex();
+        const int nValidEnd = block.GetEndIndex();
+        int p = 0;
+        for (CXG_IndTest* pFormula : formulas)
+        {
+            ++p;
+            if (pFormula == nullptr)
+                continue;
+            for (CTest_Result& result : pFormula->m_arrResult)
+            {
+                result.m_ptMark1 = POINT{-1, -1};
+                result.m_ptMark2 = POINT{-1, -1};
+                const int i = result.m_nEntryIndex;
+                if (i < nFirst || i > nLast || i < nValidBegin || i > nValidEnd)
+                    continue;
+                const int x = block.IndexToX(i);
+                if (x <= rc.left + 5 || x >= rc.right - 5)
+                    continue;
+                const int y = std::min(pPane->m_axePrice.ValueToPixel(block.GetLow(i), TRUE) + 2,
+                                       static_cast<int>(rc.bottom) - 10);
+                result.m_ptMark1 = POINT{x, y};
+                keep.Use(paneextras::MarkRises(block, result) ? pRise : pFall);
+                // White icon pixels take the brush colour, black ones keep the chart.
+                pDC->BitBlt(x - 8, y, 17, 17, &memDC, 0, 0, 0x00E20746);
+                if (formulas.size() > 1)
+                {
+                    CString strNumber;
+                    strNumber.Format("%d", p);
+                    CRect rcNumber(x - digit.cx, y + 13, x + digit.cx, y + 13 + digit.cy);
+                    pDC->DrawText(strNumber, &rcNumber, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                }
+            }
+        }
+    }
+    memDC.SelectObject(pOldBitmap);
+    memDC.DeleteDC();
+}
+
+void CChartPane::DrawTestFocus(CChartPane* pPane, CDC* pDC, CXG_IndTest* pFormula)
+{
+    if (pPane == nullptr || pDC == nullptr || pPane->m_pBlock == nullptr || pFormula == nullptr)
+        return;
+    CBlockChart& block = *pPane->m_pBlock;
+    if (block.m_nKLineType == 4)
+        return;
+    panedraw::DcKeeper keep(pDC);
+    const COLORREF clrOldBack = pDC->SetBkColor(panedraw::SkinColor("chart_background"));
+    const COLORREF clrRise = panedraw::SkinColor("rise");
+    const COLORREF clrFall = panedraw::SkinColor("fall");
+    const COLORREF clrFirst = pFormula->m_bUseMark1 ? pFormula->m_clrMark1 : clrRise;
+    const COLORREF clrSecond = pFormula->m_bUseMark2 ? pFormula->m_clrMark2 : clrFall;
+    auto focus = [&](const POINT& pt, COLORREF clr)
+    {
+        pDC->SetTextColor(clr);
+        const CRect rc(pt.x - 6, pt.y - 1, pt.x + 7, pt.y + 12);
+        pDC->DrawFocusRect(&rc);
+    };
+    auto isSet = [](const POINT& pt) { return pt.x >= 0 && pt.y >= 0; };
+    const short nKind = pFormula->GetKind();
+    for (const CTest_Result& result : pFormula->m_arrResult)
+    {
+        if (nKind == 0 || nKind == 1)
+        {
+            if (isSet(result.m_ptMark1))
+                focus(result.m_ptMark1, paneextras::MarkRises(block, result) ? clrRise : clrFall);
+            continue;
+        }
+        if (isSet(result.m_ptMark1))
+            focus(result.m_ptMark1, result.m_bLong ? clrFirst : clrSecond);
+        if (!result.m_bEndedByData && isSet(result.m_ptMark2))
+            focus(result.m_ptMark2, result.m_bLong ? clrSecond : clrFirst);
+    }
+    pDC->SetBkColor(clrOldBack);
+}

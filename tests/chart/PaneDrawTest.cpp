@@ -3,6 +3,7 @@
 // the price pane's extras, checked in the pixels of an image (and in the recorded calls where
 // the geometry matters), with a screenshot of a price pane in each skin template.
 #include "chart/blocks/BlockChart.h"
+#include "chart/indicators/XGIndTest.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
@@ -781,6 +782,83 @@ TEST_F(PaneDrawTest, SignalCandlesMarkBuysAndSellsAndColourHeldBars)
         bUp = bUp || Px(BarX(4), y) == text;
     EXPECT_FALSE(bUp);
     info.m_nMLXStatus = nOldStatus;
+}
+
+TEST_F(PaneDrawTest, BackTestMarksNumbersFocusAndCandleColours)
+{
+    DrawChart chart;
+    // Flat bars at 60 with lows at 50: a mark's top lies on row 52.
+    CChartPane* pPane = Setup(chart, 20,
+                              [](int, DayBar& b)
+                              {
+                                  b.dOpen = b.dClose = 60;
+                                  b.dHigh = 70;
+                                  b.dLow = 50;
+                              });
+    // The plot ends at 200: bar 19 (x 196) lies within 5 pixels of its edge.
+    pPane->m_axePrice.m_rcPlot.right = 200;
+    auto result = [](int i)
+    {
+        CTest_Result r;
+        r.m_nEntryIndex = i;
+        r.m_dEntryPrice = 60;
+        r.m_ptMark1 = POINT{7, 7};
+        return r;
+    };
+    CXG_IndTest* pFirst = new CXG_IndTest;
+    pFirst->m_arrResult = {result(4), result(19)};
+    chart.AddSignalFormula(pFirst);
+    chart.m_pCurFormula = pFirst;
+    const COLORREF rise = Skin("chart_rise");
+    const COLORREF fall = Skin("chart_fall");
+    const COLORREF markRise = Skin("rise");
+    auto inked = [&](int x0, int x1, int y0, int y1)
+    {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = y0; y < y1; ++y)
+                n += Px(x, y) != kBack;
+        return n;
+    };
+
+    pPane->Draw(m_pDC);
+    // The first icon cell in the "rise" brush: the top of its ring, its corner kept.
+    EXPECT_EQ(markRise, Px(BarX(4), 52));
+    EXPECT_EQ(kBack, Px(BarX(4) - 8, 52));
+    EXPECT_EQ(BarX(4), pFirst->m_arrResult[0].m_ptMark1.x);
+    EXPECT_EQ(52, pFirst->m_arrResult[0].m_ptMark1.y);
+    EXPECT_EQ(-1, pFirst->m_arrResult[1].m_ptMark1.x); // too near the right edge
+    EXPECT_EQ(kBack, Px(BarX(19), 52));
+    // One formula: no number under the mark.
+    EXPECT_EQ(0, inked(BarX(4) - 6, BarX(4) + 7, 70, 78));
+    // The selected formula's focus frame runs a row above the mark.
+    EXPECT_GT(inked(BarX(4) - 6, BarX(4) + 7, 51, 52), 3);
+    // Candles take their colour from the results: rise at bar 4, fall elsewhere.
+    EXPECT_EQ(rise, Px(BarX(4) - 3, 40));
+    EXPECT_EQ(fall, Px(BarX(3) - 3, 40));
+
+    // A second formula: both marks numbered.
+    CXG_IndTest* pSecond = new CXG_IndTest;
+    pSecond->m_arrResult = {result(8)};
+    chart.AddSignalFormula(pSecond);
+    Clear();
+    pPane->Draw(m_pDC);
+    EXPECT_GT(inked(BarX(4) - 6, BarX(4) + 7, 70, 78), 0);
+    EXPECT_GT(inked(BarX(8) - 6, BarX(8) + 7, 70, 78), 0);
+    EXPECT_EQ(markRise, Px(BarX(8), 52));
+
+    // Another chart type: no marks, candles in their own colours; K-line type 4: no focus.
+    Clear();
+    chart.m_nChartType = 1;
+    pPane->Draw(m_pDC);
+    EXPECT_EQ(kBack, Px(BarX(8), 52));
+    EXPECT_EQ(rise, Px(BarX(3) - 3, 40));
+    Clear();
+    chart.m_nChartType = 0;
+    chart.m_nKLineType = 4;
+    pPane->Draw(m_pDC);
+    EXPECT_EQ(markRise, Px(BarX(4), 52));
+    EXPECT_EQ(0, inked(BarX(4) - 6, BarX(4) + 7, 51, 52));
 }
 
 } // namespace panedrawtest
