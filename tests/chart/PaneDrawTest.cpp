@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -859,6 +860,101 @@ TEST_F(PaneDrawTest, BackTestMarksNumbersFocusAndCandleColours)
     pPane->Draw(m_pDC);
     EXPECT_EQ(markRise, Px(BarX(4), 52));
     EXPECT_EQ(0, inked(BarX(4) - 6, BarX(4) + 7, 51, 52));
+}
+
+// A price pane as a trader sees it: candles, moving averages with a band between the Bollinger
+// lines, crossing icons, back-test marks and the high and low labels, in each template.
+TEST_F(PaneDrawTest, PricePaneScreenshotsInEveryTemplate)
+{
+    CQNInd ma = charttest::MakeInd("MAB", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);"
+                                          "UB:MA20+2*STD(CLOSE,20);LB:MA20-2*STD(CLOSE,20);"
+                                          "DRAWICON(CROSS(MA5,MA10),LOW*0.995,1);"
+                                          "DRAWICON(CROSS(MA10,MA5),HIGH*1.005,2);");
+    ma.m_strParam = "";
+    ma.m_bMainChart = TRUE;
+    Library().m_arrInd.Add(ma);
+    constexpr int kW = 640;
+    constexpr int kH = 320;
+    constexpr int nBars = 90;
+    for (const char* pszTemplate : {"blue", "black", "white"})
+    {
+        SCOPED_TRACE(pszTemplate);
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszTemplate);
+        LoadSkinColors();
+        LoadSkinFonts();
+        DrawChart chart;
+        chart.m_dwGoodsID = 600000;
+        GetGoodsTable()->GetGoods(600000, TRUE);
+        chart.m_nDataType = 4;
+        chart.m_nPeriod = 1;
+        chart.AllocBars(nBars);
+        // A deterministic walk around 12 with swings both ways.
+        double dClose = 12;
+        unsigned int seed = 7;
+        for (int i = 0; i < nBars; ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            const double step = ((seed >> 16) % 1000) / 1000.0 - 0.48 + 0.35 * std::sin(i / 9.0);
+            DayBar bar{};
+            bar.dwTime = 20250102u + static_cast<uint32_t>(i);
+            bar.dOpen = dClose;
+            dClose = std::max(5.0, dClose + step * 0.4);
+            bar.dClose = dClose;
+            bar.dHigh = std::max(bar.dOpen, bar.dClose) + ((seed >> 8) % 100) / 400.0;
+            bar.dLow = std::min(bar.dOpen, bar.dClose) - ((seed >> 4) % 100) / 400.0;
+            bar.dVolume = 1000 + (seed % 5000);
+            chartbars::WriteDayBar(chart.GetBars(), i, bar);
+        }
+        chart.m_rcChart.SetRect(60, 0, kW, kH);
+        chart.m_nBarsShown = nBars;
+        chart.m_bShowMA = 1;
+        chart.m_bShowMaxMin = 1;
+        CChartPane* pPane = chart.AddPane(TRUE, FALSE);
+        pPane->SetLabelWidths(60, 0);
+        pPane->SetRect(0, 0, kW, kH);
+        pPane->SetIndicator("MAB");
+        ASSERT_NE(nullptr, pPane->m_pInd);
+        pPane->m_pInd->Alloc(chart.GetCapacity());
+        pPane->CalcInd(0, nBars);
+        CXG_IndTest* pFormula = new CXG_IndTest;
+        for (int i : {23, 41, 67})
+        {
+            CTest_Result r;
+            r.m_nEntryIndex = i;
+            r.m_dEntryPrice = chart.GetClose(i);
+            pFormula->m_arrResult.push_back(r);
+        }
+        chart.AddSignalFormula(pFormula);
+
+        CImage shot;
+        ASSERT_TRUE(shot.Create(kW, kH, 32));
+        CDC* pDC = CDC::FromHandle(shot.GetDC());
+        pDC->FillSolidRect(0, 0, kW, kH, Skin("chart_background"));
+        pPane->DrawBackground(pDC);
+        pPane->m_axePrice.DrawLabels(pDC);
+        const int nUpper = pPane->m_pInd->FindExp("UB");
+        ASSERT_GE(nUpper, 0);
+        CChartPane::DrawBand(pPane, pDC, Skin("dashi_cwx_top"), Skin("dashi_cwx_bottom"),
+                             &pPane->m_pInd->m_aExp[nUpper]);
+        pPane->Paint(pDC);
+        // The candles' colours are on the picture; the marks and labels in theirs.
+        int nRise = 0, nFall = 0, nMark = 0;
+        for (int x = 60; x < kW; ++x)
+            for (int y = 0; y < kH; ++y)
+            {
+                const COLORREF c = shot.GetPixel(x, y);
+                nRise += c == Skin("chart_rise");
+                nFall += c == Skin("chart_fall");
+                nMark += c == Skin("rise");
+            }
+        EXPECT_GT(nRise, 200);
+        EXPECT_GT(nFall, 200);
+        EXPECT_GT(nMark, 30);
+        shot.ReleaseDC();
+        EXPECT_TRUE(SUCCEEDED(shot.Save(
+            testsupport::ScreenshotPath((std::string("pane-draw-") + pszTemplate + ".png").c_str())
+                .c_str())));
+    }
 }
 
 } // namespace panedrawtest
