@@ -95,9 +95,10 @@ public:
     // style 1, dashed for style 2, solid otherwise.
     void DrawTimeLine(const TimeLabel& label, CDC* pDC);
 
-    // ---- Painting (PaneDraw*.cpp). Every routine draws inside the price axis's plot and leaves
-    // the DC's pen, brush, font and text colour as it found them; without a block, bars or the
-    // value arrays it needs it draws nothing.
+    // ---- Painting (PaneDraw.cpp, PaneLines.cpp, PanePrice.cpp, PaneExtras.cpp). Every routine
+    // draws inside the price axis's plot and leaves the DC's pen, brush, font and text colour as
+    // it found them; without a block, bars or the value arrays it needs it draws nothing.
+
     // The plot's frame, then the content: the minute chart's price pane itself, others by Draw.
     void Paint(CDC* pDC);
     // The content of the plot, layer by layer: extra series, indicator lines and drawing

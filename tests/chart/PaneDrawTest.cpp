@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -860,6 +861,89 @@ TEST_F(PaneDrawTest, BackTestMarksNumbersFocusAndCandleColours)
     pPane->Draw(m_pDC);
     EXPECT_EQ(markRise, Px(BarX(4), 52));
     EXPECT_EQ(0, inked(BarX(4) - 6, BarX(4) + 7, 51, 52));
+}
+
+TEST_F(PaneDrawTest, FocusFramesTakeTheFormulasMarkColours)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ::DefWindowProc;
+    wc.lpszClassName = "PelvarPaneFocusTest";
+    ::RegisterClass(&wc);
+    HWND hWnd = ::CreateWindowEx(0, "PelvarPaneFocusTest", "", WS_POPUP, 0, 0, 300, 120, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, hWnd);
+    pelvar::StartDrawRecording(hWnd);
+    CDC dc;
+    dc.Attach(::GetDC(hWnd));
+    DrawChart chart;
+    CChartPane* pPane = Setup(chart, 20);
+    CXG_IndTest formula;
+    formula.m_Ind.m_nType = 2; // entry and exit marks
+    formula.m_clrMark1 = RGB(1, 2, 3);
+    formula.m_bUseMark1 = TRUE; // the second custom colour stays unused: "fall"
+    auto result = [](BYTE bLong, BYTE bEnded, POINT pt1, POINT pt2)
+    {
+        CTest_Result r;
+        r.m_bLong = bLong;
+        r.m_bEndedByData = bEnded;
+        r.m_ptMark1 = pt1;
+        r.m_ptMark2 = pt2;
+        return r;
+    };
+    formula.m_arrResult = {result(1, 0, {50, 40}, {90, 40}), result(0, 1, {120, 40}, {150, 40}),
+                           result(1, 0, {-1, -1}, {180, 40})};
+    const COLORREF rise = Skin("rise");
+    const COLORREF fall = Skin("fall");
+    struct Frame
+    {
+        int x;
+        COLORREF clr;
+    };
+    auto frames = [&]()
+    {
+        std::vector<Frame> got;
+        for (const pelvar::DrawCall& c : pelvar::TakeDrawRecording(hWnd))
+            if (c.op == "DrawFocusRect")
+            {
+                EXPECT_EQ(39, c.rect.top);
+                EXPECT_EQ(13, c.rect.right - c.rect.left);
+                EXPECT_EQ(13, c.rect.bottom - c.rect.top);
+                got.push_back(Frame{c.rect.left + 6, c.color});
+            }
+        return got;
+    };
+    pelvar::TakeDrawRecording(hWnd);
+    CChartPane::DrawTestFocus(pPane, &dc, &formula);
+    std::vector<Frame> got = frames();
+    // Long: entry in the first custom colour, exit in the second choice; short and ended by
+    // the data: entry in the second choice, no exit; no entry mark: the exit alone.
+    const Frame expected[] = {{50, RGB(1, 2, 3)}, {90, fall}, {120, fall}, {180, fall}};
+    ASSERT_EQ(std::size(expected), got.size());
+    for (size_t k = 0; k < got.size(); ++k)
+    {
+        EXPECT_EQ(expected[k].x, got[k].x) << k;
+        EXPECT_EQ(expected[k].clr, got[k].clr) << k;
+    }
+
+    // One mark per result: entries only, in "rise" (the reference value 0 is below every price).
+    formula.m_Ind.m_nType = 0;
+    formula.m_arrResult[0].m_dEntryPrice = 12;
+    CChartPane::DrawTestFocus(pPane, &dc, &formula);
+    got = frames();
+    ASSERT_EQ(2u, got.size());
+    EXPECT_EQ(50, got[0].x);
+    EXPECT_EQ(rise, got[0].clr);
+    EXPECT_EQ(120, got[1].x);
+    // K-line type 4 or no formula: no frames.
+    chart.m_nKLineType = 4;
+    CChartPane::DrawTestFocus(pPane, &dc, &formula);
+    chart.m_nKLineType = 0;
+    CChartPane::DrawTestFocus(pPane, &dc, nullptr);
+    EXPECT_TRUE(frames().empty());
+
+    ::ReleaseDC(hWnd, dc.Detach());
+    pelvar::StopDrawRecording(hWnd);
+    ::DestroyWindow(hWnd);
 }
 
 // A price pane as a trader sees it: candles, moving averages with a band between the Bollinger
