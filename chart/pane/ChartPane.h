@@ -95,6 +95,72 @@ public:
     // style 1, dashed for style 2, solid otherwise.
     void DrawTimeLine(const TimeLabel& label, CDC* pDC);
 
+    // ---- Painting (PaneDraw.cpp, PaneLines.cpp, PanePrice.cpp, PaneExtras.cpp). Every routine
+    // draws inside the price axis's plot and leaves the DC's pen, brush, font and text colour as
+    // it found them; without a block, bars or the value arrays it needs it draws nothing.
+
+    // The plot's frame, then the content: the minute chart's price pane itself, others by Draw.
+    void Paint(CDC* pDC);
+    // The content of the plot, layer by layer: extra series, indicator lines and drawing
+    // functions, the bars and the price pane's marks.
+    void Draw(CDC* pDC);
+    // Translucent fills under the close line (alpha 0x33) and under a line (alpha 0x64).
+    static void DrawCloseArea(CChartPane* pPane, CDC* pDC, COLORREF clrTop, COLORREF clrBottom);
+    static void DrawBand(CChartPane* pPane, CDC* pDC, COLORREF clrTop, COLORREF clrBottom,
+                         const CQNExp* pValues);
+
+    // Line draw types 1 to 10 (values on the line axis from the begin index on).
+    void DrawLine(CDC* pDC, COLORREF clr, int nWidth, const CQNExp* pValues, int nBegin);
+    void DrawVolStick(CDC* pDC, const CQNExp* pValues);
+    void DrawColorSticks(CDC* pDC, int nWidth, const CQNExp* pValues, int nBegin);
+    void DrawSticks(CDC* pDC, COLORREF clr, int nWidth, const CQNExp* pValues, int nBegin);
+    void DrawDots(CDC* pDC, COLORREF clr, int nWidth, const CQNExp* pValues, int nBegin);
+    void DrawDiscs(CDC* pDC, COLORREF clr, int nWidth, const CQNExp* pValues, int nBegin);
+    void DrawCrosses(CDC* pDC, COLORREF clr, int nWidth, const CQNExp* pValues, int nBegin);
+    void DrawSticksAndLine(CDC* pDC, COLORREF clr, int nWidth, const CQNExp* pValues, int nBegin);
+    void DrawGradientColumns(CDC* pDC, int nWidth, const CQNExp* pValues, int nBegin);
+    void DrawPercentBand(CDC* pDC, COLORREF clr, int nWidth, const CQNExp* pValues, int nBegin);
+    // Drawing functions: their arguments in the formula's order.
+    void DrawIcons(CDC* pDC, COLORREF clr, const CQNExp* pCond, const CQNExp* pPrice,
+                   const CQNExp* pIcon, int nBegin);
+    void DrawFreeLines(CDC* pDC, COLORREF clr, int nWidth, const CQNExp* pStartCond,
+                       const CQNExp* pStartPrice, const CQNExp* pEndCond, const CQNExp* pEndPrice,
+                       const CQNExp* pExtension, int nBegin);
+    void DrawTexts(CDC* pDC, COLORREF clr, const CQNExp* pCond, const CQNExp* pPrice,
+                   const CString& strText, int nBegin);
+    void DrawPartLine(CDC* pDC, COLORREF clr, int nWidth, const CQNExp* pCond, const CQNExp* pPrice,
+                      int nBegin);
+    void DrawStickLines(CDC* pDC, COLORREF clr, int nWidth, const CQNExp* pCond,
+                        const CQNExp* pPrice1, const CQNExp* pPrice2, const CQNExp* pStickWidth,
+                        const CQNExp* pEmpty, int nBegin);
+    void DrawRings(CDC* pDC, COLORREF clr, int nWidth, const CQNExp* pCond, const CQNExp* pPrice,
+                   int nBegin);
+    // Arguments nFirst .. nEnd - 1 of the list: price, pixel length, then (condition, colour).
+    void DrawPixelBars(CDC* pDC, COLORREF clr, int nWidth, const CArray<CQNExp>& args, int nFirst,
+                       int nEnd, int nBegin);
+
+    // Price drawings.
+    void DrawCandles(CDC* pDC);
+    void DrawSignalCandles(CDC* pDC);
+    void DrawOhlcBars(CDC* pDC);
+    void DrawCloseLine(CDC* pDC);
+    void DrawVolumeCandles(CDC* pDC);
+    void DrawTowerBars(CDC* pDC);
+    void DrawTickMarks(CDC* pDC);
+    // nSeries 0 the close, -101 the average price.
+    void DrawMinutePriceLine(CDC* pDC, int nWidth, int nSeries);
+    void DrawMinuteCloseLine(CDC* pDC);
+    void DrawMinuteVolume(CDC* pDC);
+
+    // Price pane extras: other goods' bars rescaled to the chart, back-test marks, high and low.
+    static void DrawExtraLine(CChartPane* pPane, CDC* pDC, const ExtraSeries& extra, COLORREF clr);
+    static void DrawExtraBars(CChartPane* pPane, CDC* pDC, const ExtraSeries& extra, COLORREF clr);
+    static void DrawExtraCandles(CChartPane* pPane, CDC* pDC, const ExtraSeries& extra,
+                                 COLORREF clr);
+    static void DrawTestMarks(CDC* pDC, CChartPane* pPane);
+    static void DrawTestFocus(CChartPane* pPane, CDC* pDC, CXG_IndTest* pFormula);
+    static void DrawHighLowMarks(CChartPane* pPane, CDC* pDC);
+
     CAxeY m_axePrice;
     CAxeY m_axeLine;
     CAxeY m_axePercent;

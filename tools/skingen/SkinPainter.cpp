@@ -135,6 +135,24 @@ Glyph MakeGlyph(const std::string& name)
         g.strokes = {{-0.38, 0, 0.38, 0}, {0, -0.38, 0, 0.38}};
     else if (name == "minus")
         g.strokes = {{-0.38, 0, 0.38, 0}};
+    else if (name == "smile" || name == "frown")
+    {
+        // A face: its outline, two eyes and the mouth as an arc bent up or down.
+        g.rings = {{0, 0, 0.42, 0.1}};
+        g.discs = {{-0.15, -0.12, 0.075}, {0.15, -0.12, 0.075}};
+        const bool smile = name == "smile";
+        const double cy = smile ? 0.0 : 0.38, r = 0.24;
+        double px = 0, py = 0;
+        for (int i = 0; i <= 6; ++i)
+        {
+            const double a = (smile ? 30.0 : 210.0) + i * 20.0;
+            const double x = r * std::cos(a * M_PI / 180), y = cy + r * std::sin(a * M_PI / 180);
+            if (i > 0)
+                g.strokes.push_back({px, py, x, y});
+            px = x, py = y;
+        }
+        g.stroke = 0.1;
+    }
     else if (name == "dot")
         g.discs = {{0, 0, 0.28}};
     else if (name == "dots")
