@@ -1,6 +1,7 @@
 #pragma once
 // What tests (and tools) use to drive the GUI without a person: answers for modal dialogs and
 // message boxes, synthesized input that travels Qt's own event delivery, and pixel access.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -113,6 +114,8 @@ void SetTextLayoutCache(bool on);
 // the pixels the toolkit's painter gives; off (or PELVAR_GLYPH_BLIT=0 at start), the painter
 // draws everything.
 void SetGlyphBlitter(bool on);
+// Texts the glyph blitter has drawn on this thread so far: tests check that it took theirs.
+uint64_t GlyphBlitTexts();
 
 // A text laid out once in a DC's current font and drawn from the toolkit's prepared glyphs,
 // with none of GDI's per-call work: what text drawing can at best cost.

@@ -218,14 +218,21 @@ bool DrawLinesDirect(DcRec* dc, const FontInfo& f, const std::vector<Line>& line
     // A painter normalizes a turned-over clip rectangle; such calls keep it.
     if (!(format & DT_NOCLIP) && ToQRect(rc).isEmpty())
         return false;
-    std::vector<std::shared_ptr<const GlyphBlitRun>> runs(lines.size());
+    // The runs of lines looked up one after another are held: a look-up may drop an earlier
+    // line's layout from the cache.
+    QVarLengthArray<std::shared_ptr<const GlyphBlitRun>, 1> held;
+    QVarLengthArray<const GlyphBlitRun*, 4> runs(static_cast<qsizetype>(lines.size()));
     for (size_t i = 0; i < lines.size(); ++i)
     {
+        runs[static_cast<qsizetype>(i)] = nullptr;
         if (lines[i].text.isEmpty())
             continue;
         LaidOutText* t = direct ? direct : LayoutText(f, lines[i].text);
-        if (!t || !(runs[i] = BlitRunOf(f, *t)))
+        if (!t || !BlitRunOf(f, *t))
             return false;
+        runs[static_cast<qsizetype>(i)] = t->blit.get();
+        if (!direct)
+            held.push_back(t->blit);
     }
     DirectSurface ds(dc);
     if (!ds.ok())
@@ -241,7 +248,7 @@ bool DrawLinesDirect(DcRec* dc, const FontInfo& f, const std::vector<Line>& line
         const int x = LineLeft(rc, format, l.width);
         if (dc->st.bkMode == OPAQUE && l.width > 0)
             ds.Fill(QRect(x, y, l.width, f.height), ToQRgb(dc->st.bkColor));
-        ds.DrawGlyphs(*runs[i], QPoint(x, y + f.ascent), dc->st.textColor);
+        ds.DrawGlyphs(*runs[static_cast<qsizetype>(i)], QPoint(x, y + f.ascent), dc->st.textColor);
     }
     return true;
 }
@@ -418,7 +425,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCTSTR
     if (!lpDx && (s.isEmpty() || f.lf.lfEscapement == 0))
     {
         // Straight into the DC's image when the glyphs can be blitted (or there are none).
-        std::shared_ptr<const GlyphBlitRun> run;
+        const GlyphBlitRun* run = nullptr;
         const bool rectUsed = lprect && (options & (ETO_OPAQUE | ETO_CLIPPED));
         if (GlyphBlitterOn() && (!rectUsed || !opaque.isEmpty()) &&
             (s.isEmpty() || (layout && (run = BlitRunOf(f, *layout)))))

@@ -10,6 +10,10 @@
 #include <QRawFont>
 #include <QtMath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -30,6 +34,8 @@ struct GlyphMask
     int dx = 0, dy = 0;   // top-left corner relative to the glyph's position
     int w = 0, h = 0;
     std::vector<uint8_t> coverage; // w * h
+    // The covered pixels alone: coverage | x << 8 | y << 16 (masks stay below 256 pixels).
+    std::vector<uint32_t> ink;
 };
 
 // The masks of one font on one thread (the toolkit's font engines are per thread).
@@ -61,6 +67,7 @@ bool GlyphBlitWanted()
 }
 
 std::atomic<bool> g_glyphBlitOn{GlyphBlitWanted()};
+thread_local uint64_t g_textsBlitted = 0;
 
 // Bigger fonts the raster engine fills as paths instead of blitting cached glyphs.
 constexpr int kMaxPixelSize = 48;
@@ -157,7 +164,7 @@ public:
         bool used = false;
         uint64_t known[4] = {};
         uint32_t out[256];
-        uint32_t Get(uint32_t coverage)
+        Q_ALWAYS_INLINE uint32_t Get(uint32_t coverage)
         {
             uint64_t& k = known[coverage >> 6];
             const uint64_t bit = uint64_t(1) << (coverage & 63);
@@ -196,51 +203,88 @@ GammaMemo& Memo()
     return memo;
 }
 
-// Blits a mask with its top-left corner at (x0, y0) into a 32-bit image, inside clip.
-void BlitMask(uint32_t* bits, qsizetype stride, const GlyphMask& m, int x0, int y0,
-              const QRect& clip, uint32_t src, bool gamma)
+// One covered pixel blended (the partially covered ones through the memo of gamma blends).
+struct InkBlender
 {
-    const QRect r = QRect(x0, y0, m.w, m.h) & clip;
-    if (r.isEmpty())
-        return;
+    uint32_t src;
+    bool gamma;
     GammaMemo::Entry* memo = nullptr;
     uint32_t lastMiss = 0;
+
+    Q_ALWAYS_INLINE void Put(uint32_t& px, uint32_t c)
+    {
+        if (c == 255)
+        {
+            px = src;
+            return;
+        }
+        const uint32_t d = px;
+        if (!gamma)
+            px = BlendPlain(d, src, c);
+        else if (memo && memo->dst == d)
+            px = memo->Get(c);
+        else if (d == lastMiss)
+        {
+            // A colour met again: a background, worth remembering.
+            memo = &Memo().Find(src, d);
+            px = memo->Get(c);
+        }
+        else
+        {
+            // Glyphs drawn over glyphs meet many colours once each.
+            lastMiss = d;
+            px = BlendGamma(d, src, c);
+        }
+    }
+};
+
+// Blits a mask with its top-left corner at (x0, y0) into a 32-bit image, inside clip.
+void BlitMask(uint32_t* bits, qsizetype stride, const GlyphMask& m, int x0, int y0,
+              const QRect& clip, InkBlender& blend)
+{
+    const QRect whole(x0, y0, m.w, m.h);
+    if (clip.contains(whole))
+    {
+        uint32_t* base = bits + y0 * stride + x0;
+        for (uint32_t v : m.ink)
+            blend.Put(base[(v >> 16) * stride + ((v >> 8) & 0xff)], v & 0xff);
+        return;
+    }
+    const QRect r = whole & clip;
+    if (r.isEmpty())
+        return;
     for (int y = r.top(); y <= r.bottom(); ++y)
     {
         uint32_t* row = bits + y * stride;
         const uint8_t* cov = m.coverage.data() + static_cast<size_t>(y - y0) * m.w;
         for (int x = r.left(); x <= r.right(); ++x)
-        {
-            const uint32_t c = cov[x - x0];
-            if (c == 0)
-                continue;
-            if (c == 255)
-            {
-                row[x] = src;
-                continue;
-            }
-            const uint32_t d = row[x];
-            if (!gamma)
-            {
-                row[x] = BlendPlain(d, src, c);
-                continue;
-            }
-            if (memo && memo->dst == d)
-                row[x] = memo->Get(c);
-            else if (d == lastMiss)
-            {
-                // A colour met again: a background, worth remembering.
-                memo = &Memo().Find(src, d);
-                row[x] = memo->Get(c);
-            }
-            else
-            {
-                // Glyphs drawn over glyphs meet many colours once each.
-                lastMiss = d;
-                row[x] = BlendGamma(d, src, c);
-            }
-        }
+            if (const uint32_t c = cov[x - x0])
+                blend.Put(row[x], c);
     }
+}
+
+// A row of pixels set to one value, sixteen bytes a store.
+void FillRow(uint32_t* p, int n, uint32_t v)
+{
+#if defined(__SSE2__)
+    while (n > 0 && (reinterpret_cast<uintptr_t>(p) & 15) != 0)
+    {
+        *p++ = v;
+        --n;
+    }
+    const __m128i vv = _mm_set1_epi32(static_cast<int>(v));
+    for (; n >= 16; n -= 16, p += 16)
+    {
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), vv);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), vv);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 8), vv);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 12), vv);
+    }
+    for (; n >= 4; n -= 4, p += 4)
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), vv);
+#endif
+    while (n-- > 0)
+        *p++ = v;
 }
 
 // ---- masks ----
@@ -313,6 +357,8 @@ void TakeMask(const QGlyphRun& run, quint32 glyph, int pixelSize, GlyphMask& out
         {
             const uint8_t c = static_cast<uint8_t>(row[left + x] >> 24);
             out.coverage[static_cast<size_t>(y) * out.w + x] = c;
+            if (c != 0)
+                out.ink.push_back(c | uint32_t(x) << 8 | uint32_t(y) << 16);
             if (c != 0 && c != 255)
                 out.partial = true;
         }
@@ -347,8 +393,9 @@ FontMasks::Blend FindBlend(const QGlyphRun& run, quint32 glyph, const GlyphMask&
         }
         for (int k = 0; k < 2; ++k)
         {
+            InkBlender blend{look.text | 0xff000000u, k == 1};
             BlitMask(reinterpret_cast<uint32_t*>(mine[k].bits()), mine[k].bytesPerLine() / 4, m,
-                     pad, pad, mine[k].rect(), look.text | 0xff000000u, k == 1);
+                     pad, pad, mine[k].rect(), blend);
         }
         auto same = [&](const QImage& a)
         {
@@ -501,14 +548,14 @@ DirectSurface::~DirectSurface()
 void DirectSurface::IntersectClip(const QRect& logical)
 {
     const QRect device = logical.translated(m_offset);
-    std::vector<QRect> narrowed;
+    qsizetype n = 0;
     for (const QRect& r : m_clip)
     {
         const QRect c = r & device;
         if (!c.isEmpty())
-            narrowed.push_back(c);
+            m_clip[n++] = c;
     }
-    m_clip.swap(narrowed);
+    m_clip.resize(n);
 }
 
 void DirectSurface::Fill(const QRect& logical, QRgb color)
@@ -523,7 +570,7 @@ void DirectSurface::Fill(const QRect& logical, QRgb color)
         if (r.isEmpty())
             continue;
         for (int y = r.top(); y <= r.bottom(); ++y)
-            std::fill_n(m_bits + y * m_stride + r.left(), r.width(), v);
+            glyph_blit::FillRow(m_bits + y * m_stride + r.left(), r.width(), v);
     }
     m_drawn = true;
 }
@@ -534,10 +581,12 @@ void DirectSurface::DrawGlyphs(const GlyphBlitRun& run, QPoint origin, COLORREF 
         return;
     const QPoint at = origin + m_offset;
     const uint32_t src = ToQRgb(color) | 0xff000000u;
+    glyph_blit::InkBlender blend[2] = {{src, false}, {src, true}};
+    ++glyph_blit::g_textsBlitted;
     for (const QRect& clip : m_clip)
         for (const GlyphBlitRun::Placed& g : run.glyphs)
-            glyph_blit::BlitMask(m_bits, m_stride, *g.mask, at.x() + g.x, at.y() + g.y, clip, src,
-                                 g.gamma);
+            glyph_blit::BlitMask(m_bits, m_stride, *g.mask, at.x() + g.x, at.y() + g.y, clip,
+                                 blend[g.gamma ? 1 : 0]);
     m_drawn = true;
 }
 
@@ -549,6 +598,11 @@ namespace pelvar
 void SetGlyphBlitter(bool on)
 {
     pelvar::win::glyph_blit::g_glyphBlitOn.store(on);
+}
+
+uint64_t GlyphBlitTexts()
+{
+    return pelvar::win::glyph_blit::g_textsBlitted;
 }
 
 } // namespace pelvar

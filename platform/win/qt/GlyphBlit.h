@@ -9,6 +9,7 @@
 #include <QGlyphRun>
 #include <QList>
 #include <QRect>
+#include <QVarLengthArray>
 
 #include <cstdint>
 #include <memory>
@@ -66,7 +67,7 @@ private:
     uint32_t* m_bits = nullptr;
     qsizetype m_stride = 0; // in pixels
     QPoint m_offset;        // logical to device
-    std::vector<QRect> m_clip;
+    QVarLengthArray<QRect, 4> m_clip;
 };
 
 } // namespace pelvar::win

@@ -216,7 +216,7 @@ LaidOutText* LayoutText(const FontInfo& f, const QString& text)
     return &t;
 }
 
-std::shared_ptr<const GlyphBlitRun> BlitRunOf(const FontInfo& f, LaidOutText& t)
+const GlyphBlitRun* BlitRunOf(const FontInfo& f, LaidOutText& t)
 {
     if (!GlyphBlitterOn())
         return nullptr;
@@ -229,7 +229,7 @@ std::shared_ptr<const GlyphBlitRun> BlitRunOf(const FontInfo& f, LaidOutText& t)
         t.blit = MakeGlyphBlitRun(f, t.glyphs);
         t.blitMade = true;
     }
-    return t.blit;
+    return t.blit.get();
 }
 
 void DrawLaidOut(QPainter& p, const FontInfo& f, LaidOutText& t, QPoint origin)

@@ -41,9 +41,8 @@ LaidOutText* LayoutGbk(const FontInfo& f, std::string_view gbk);
 LaidOutText* LayoutText(const FontInfo& f, const QString& text);
 // Draws a laid-out text with its baseline's left end at origin, in the painter's pen.
 void DrawLaidOut(QPainter& p, const FontInfo& f, LaidOutText& t, QPoint origin);
-// The text's glyphs as masks for the blitter, or null when the painter must draw it. Holds
-// after the text has left the cache.
-std::shared_ptr<const GlyphBlitRun> BlitRunOf(const FontInfo& f, LaidOutText& t);
+// The text's glyphs as masks for the blitter (t.blit), or null when the painter must draw it.
+const GlyphBlitRun* BlitRunOf(const FontInfo& f, LaidOutText& t);
 // The width of a text in a font, measured now (for the passing candidates of wrapping and
 // ellipsis fitting, which are not worth keeping).
 int MeasureText(const FontInfo& f, const QString& s);
