@@ -1,6 +1,7 @@
 #pragma once
 // What tests (and tools) use to drive the GUI without a person: answers for modal dialogs and
 // message boxes, synthesized input that travels Qt's own event delivery, and pixel access.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +110,12 @@ void StopDrawRecording(HWND hwnd);
 // default; off, every call lays its text out again as the toolkit's plain text drawing does
 // (what the cache must match pixel for pixel).
 void SetTextLayoutCache(bool on);
+// Text and solid fills on 32-bit images are written straight into the image by default, with
+// the pixels the toolkit's painter gives; off (or PELVAR_GLYPH_BLIT=0 at start), the painter
+// draws everything.
+void SetGlyphBlitter(bool on);
+// Texts the glyph blitter has drawn on this thread so far: tests check that it took theirs.
+uint64_t GlyphBlitTexts();
 
 // A text laid out once in a DC's current font and drawn from the toolkit's prepared glyphs,
 // with none of GDI's per-call work: what text drawing can at best cost.

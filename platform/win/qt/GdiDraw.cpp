@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/win/qt/GdiCore.h"
+#include "platform/win/qt/GlyphBlit.h"
 #include "platform/win/qt/WinCore.h"
 
 namespace pelvar::win
@@ -168,6 +169,34 @@ void SetupComposition(QPainter& p, DcRec* dc, bool* skip, COLORREF* color)
     if (m == QPainter::CompositionMode_SourceOver)
         m = QPainter::CompositionMode_Source;
     p.setCompositionMode(m);
+}
+
+// A horizontal or vertical line of a solid one-pixel pen copied onto a 32-bit image, written
+// straight in: from a up to, not including, b. False when the painter must draw it.
+bool DrawLineDirect(DcRec* dc, QPoint a, QPoint b)
+{
+    if (!GlyphBlitterOn() || dc->st.rop2 != R2_COPYPEN || (a.x() != b.x() && a.y() != b.y()))
+        return false;
+    GdiObject* o = ObjOf(dc->st.pen, GdiType::Pen);
+    if (!o || o->penWidth > 1)
+        return false;
+    const UINT style = o->penStyle & PS_STYLE_MASK;
+    if (style != PS_SOLID && style != PS_INSIDEFRAME)
+        return false;
+    DirectSurface ds(dc);
+    if (!ds.ok())
+        return false;
+    if (a == b)
+        return true;
+    QRect r;
+    if (a.y() == b.y())
+        r = b.x() > a.x() ? QRect(a.x(), a.y(), b.x() - a.x(), 1)
+                          : QRect(b.x() + 1, a.y(), a.x() - b.x(), 1);
+    else
+        r = b.y() > a.y() ? QRect(a.x(), a.y(), 1, b.y() - a.y())
+                          : QRect(a.x(), b.y() + 1, 1, a.y() - b.y());
+    ds.Fill(r, ToQRgb(o->dcColor ? dc->st.dcPenColor : o->color));
+    return true;
 }
 
 // Strokes a polyline (points in logical coordinates) with the DC's pen.
@@ -396,6 +425,8 @@ BOOL LineTo(HDC hdc, int x, int y)
     dc->st.current = QPoint(x, y);
     if (dc->recording)
         Record(dc, "Line", QRect(), ToDevicePoints(dc, pts), {}, PenOf(dc).color);
+    if (DrawLineDirect(dc, pts[0], pts[1]))
+        return TRUE;
     DcPainter dp(dc);
     if (dp.ok())
         StrokePolyline(dc, dp, pts, false);
@@ -568,6 +599,23 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     QRect r = ToQRect(*lprc);
     if (dc->recording)
         Record(dc, "FillRect", ToDeviceRect(dc, r), {}, {}, BrushColor(dc, hbr));
+    if (GlyphBlitterOn())
+    {
+        // A solid brush on a 32-bit image: written straight in.
+        bool isNull = false;
+        const QBrush b = MakeQBrush(dc, hbr, &isNull);
+        if (isNull || r.isEmpty())
+            return 1;
+        if (b.style() == Qt::SolidPattern && b.color().alpha() == 255)
+        {
+            DirectSurface ds(dc);
+            if (ds.ok())
+            {
+                ds.Fill(r, b.color().rgb());
+                return 1;
+            }
+        }
+    }
     DcPainter dp(dc);
     if (dp.ok())
         FillWithBrush(dc, dp.p(), r, hbr, false);

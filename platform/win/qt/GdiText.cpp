@@ -198,6 +198,61 @@ void DrawLine(DcRec* dc, DcPainter& dp, const FontInfo& f, int x, int top, const
     PaintText(p, f, QPoint(x, top + f.ascent), s, layout);
 }
 
+// The x of a line's left end in its rectangle.
+int LineLeft(const RECT& rc, UINT format, int width)
+{
+    if (format & DT_CENTER)
+        return (rc.left + rc.right - width) / 2;
+    if (format & DT_RIGHT)
+        return rc.right - width;
+    return rc.left;
+}
+
+// Draws DrawText's lines straight into the DC's image when every line's glyphs can be blitted;
+// false when the painter must draw them (nothing drawn then).
+bool DrawLinesDirect(DcRec* dc, const FontInfo& f, const std::vector<Line>& lines,
+                     LaidOutText* direct, const RECT& rc, int y0, UINT format)
+{
+    if (!GlyphBlitterOn())
+        return false;
+    // A painter normalizes a turned-over clip rectangle; such calls keep it.
+    if (!(format & DT_NOCLIP) && ToQRect(rc).isEmpty())
+        return false;
+    // The runs of lines looked up one after another are held: a look-up may drop an earlier
+    // line's layout from the cache.
+    QVarLengthArray<std::shared_ptr<const GlyphBlitRun>, 1> held;
+    QVarLengthArray<const GlyphBlitRun*, 4> runs(static_cast<qsizetype>(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        runs[static_cast<qsizetype>(i)] = nullptr;
+        if (lines[i].text.isEmpty())
+            continue;
+        LaidOutText* t = direct ? direct : LayoutText(f, lines[i].text);
+        if (!t || !BlitRunOf(f, *t))
+            return false;
+        runs[static_cast<qsizetype>(i)] = t->blit.get();
+        if (!direct)
+            held.push_back(t->blit);
+    }
+    DirectSurface ds(dc);
+    if (!ds.ok())
+        return false;
+    if (!(format & DT_NOCLIP))
+        ds.IntersectClip(ToQRect(rc));
+    int y = y0;
+    for (size_t i = 0; i < lines.size(); ++i, y += f.height)
+    {
+        const Line& l = lines[i];
+        if (l.text.isEmpty())
+            continue;
+        const int x = LineLeft(rc, format, l.width);
+        if (dc->st.bkMode == OPAQUE && l.width > 0)
+            ds.Fill(QRect(x, y, l.width, f.height), ToQRgb(dc->st.bkColor));
+        ds.DrawGlyphs(*runs[static_cast<qsizetype>(i)], QPoint(x, y + f.ascent), dc->st.textColor);
+    }
+    return true;
+}
+
 } // namespace
 
 } // namespace pelvar::win
@@ -366,6 +421,30 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCTSTR
         QRect dev = extent.translated(dc->st.viewportOrg - dc->st.windowOrg);
         Record(dc, "TextOut", dev, {POINT{dev.left(), dev.top()}},
                lpString ? std::string(lpString, c) : std::string(), dc->st.textColor);
+    }
+    if (!lpDx && (s.isEmpty() || f.lf.lfEscapement == 0))
+    {
+        // Straight into the DC's image when the glyphs can be blitted (or there are none).
+        const GlyphBlitRun* run = nullptr;
+        const bool rectUsed = lprect && (options & (ETO_OPAQUE | ETO_CLIPPED));
+        if (GlyphBlitterOn() && (!rectUsed || !opaque.isEmpty()) &&
+            (s.isEmpty() || (layout && (run = BlitRunOf(f, *layout)))))
+        {
+            DirectSurface ds(dc);
+            if (ds.ok())
+            {
+                if (lprect && (options & ETO_OPAQUE))
+                    ds.Fill(opaque, ToQRgb(dc->st.bkColor));
+                if (lprect && (options & ETO_CLIPPED))
+                    ds.IntersectClip(opaque);
+                if (s.isEmpty())
+                    return TRUE;
+                if (dc->st.bkMode == OPAQUE && !(lprect && (options & ETO_OPAQUE)))
+                    ds.Fill(extent, ToQRgb(dc->st.bkColor));
+                ds.DrawGlyphs(*run, QPoint(left, top + f.ascent), dc->st.textColor);
+                return TRUE;
+            }
+        }
     }
     DcPainter dp(dc);
     if (!dp.ok())
@@ -605,6 +684,7 @@ int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
                cchText < 0 ? std::string(lpchText) : std::string(lpchText, cchText),
                dc->st.textColor);
     }
+    if (!DrawLinesDirect(dc, f, lines, direct, rc, y0, format))
     {
         DcPainter dp(dc);
         if (dp.ok())

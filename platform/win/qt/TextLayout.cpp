@@ -216,6 +216,22 @@ LaidOutText* LayoutText(const FontInfo& f, const QString& text)
     return &t;
 }
 
+const GlyphBlitRun* BlitRunOf(const FontInfo& f, LaidOutText& t)
+{
+    if (!GlyphBlitterOn())
+        return nullptr;
+    if (!t.glyphsMade)
+        text_layout::MakeGlyphs(f, t);
+    if (!t.glyphDrawn)
+        return nullptr;
+    if (!t.blitMade)
+    {
+        t.blit = MakeGlyphBlitRun(f, t.glyphs);
+        t.blitMade = true;
+    }
+    return t.blit.get();
+}
+
 void DrawLaidOut(QPainter& p, const FontInfo& f, LaidOutText& t, QPoint origin)
 {
     if (!t.glyphsMade)

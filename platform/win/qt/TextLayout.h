@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QString>
 
+#include <memory>
 #include <string_view>
 
 #include "platform/win/qt/GdiCore.h"
+#include "platform/win/qt/GlyphBlit.h"
 
 namespace pelvar::win
 {
@@ -25,6 +27,9 @@ struct LaidOutText
     bool glyphDrawn = false;
     bool glyphsMade = false;
     QList<QGlyphRun> glyphs; // positions relative to the baseline's left end
+    // The glyphs as masks for the blitter, made on the first draw; null: drawn by the painter.
+    bool blitMade = false;
+    std::shared_ptr<const GlyphBlitRun> blit;
     // The last end ellipsis asked for: the width it had to fit in and the text that does.
     int ellipsisFor = -1;
     QString ellipsized;
@@ -36,6 +41,8 @@ LaidOutText* LayoutGbk(const FontInfo& f, std::string_view gbk);
 LaidOutText* LayoutText(const FontInfo& f, const QString& text);
 // Draws a laid-out text with its baseline's left end at origin, in the painter's pen.
 void DrawLaidOut(QPainter& p, const FontInfo& f, LaidOutText& t, QPoint origin);
+// The text's glyphs as masks for the blitter (t.blit), or null when the painter must draw it.
+const GlyphBlitRun* BlitRunOf(const FontInfo& f, LaidOutText& t);
 // The width of a text in a font, measured now (for the passing candidates of wrapping and
 // ellipsis fitting, which are not worth keeping).
 int MeasureText(const FontInfo& f, const QString& s);
