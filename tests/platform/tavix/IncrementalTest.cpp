@@ -1,6 +1,7 @@
 // Incremental computing against whole computing: an indicator kept up to date through a long
 // random history of appended, changed, edited and removed bars must hold, after every step,
 // exactly the values (to the bit) and validity of the same indicator computed whole.
+#include "platform/tavix/BarLog.h"
 #include "platform/tavix/QNIndBase.h"
 #include "tests/platform/tavix/EngineTestSupport.h"
 
@@ -114,7 +115,17 @@ struct History
     }
 };
 
-void RunHistory(const char* formula, unsigned seed, bool spare, int first)
+// How the incremental indicator learns where its bars changed: from the caller's hint half of
+// the time and else by comparing (Compared), or from the bars' owner's log, which it shares with
+// another indicator that reads other fields and computes before it (Logged).
+enum class Learn
+{
+    Compared,
+    Logged,
+};
+
+void RunHistory(const char* formula, unsigned seed, bool spare, int first,
+                Learn learn = Learn::Compared)
 {
     std::mt19937 rng(seed);
     double price = 20;
@@ -125,6 +136,17 @@ void RunHistory(const char* formula, unsigned seed, bool spare, int first)
         h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
     h.Write();
     CQNIndBase inc = MakeIndicator(formula);
+    CQNIndBase other = MakeIndicator("W:HHV(H,4)-LLV(L,3);A:MA(AMOUNT,3);");
+    std::shared_ptr<tavix::BarLog> log;
+    if (learn == Learn::Logged)
+    {
+        log = std::make_shared<tavix::BarLog>();
+        inc.SetBarLog(log);
+        other.SetBarLog(log);
+        other.Alloc(h.Count());
+        h.Hand(other);
+        other.Calc(0, static_cast<int>(h.bars.size()));
+    }
     inc.Alloc(h.Count());
     h.Hand(inc);
     inc.Calc(0, static_cast<int>(h.bars.size()));
@@ -177,7 +199,25 @@ void RunHistory(const char* formula, unsigned seed, bool spare, int first)
         if (inc.m_nCapacity < h.Count())
             inc.Alloc(h.Count());
         // half the time the caller says where the change begins
-        bool hint = rng() % 2 == 0;
+        bool hint = learn == Learn::Compared && rng() % 2 == 0;
+        if (log)
+        {
+            // the owner notes the change; now and then it notes more and the indicators skip
+            // a step, or the other indicator computes first
+            log->Changed(from);
+            if (rng() % 10 == 0)
+            {
+                log->Changed(static_cast<int>(rng() % static_cast<unsigned>(n + 1)));
+                continue;
+            }
+            if (rng() % 2 == 0)
+            {
+                h.Hand(other);
+                if (other.m_nCapacity < h.Count())
+                    other.Alloc(h.Count());
+                other.Calc(0, n);
+            }
+        }
         if (hint)
             inc.CalcChangedFrom(std::max(from, first), n);
         else
@@ -208,6 +248,50 @@ TEST(Incremental, RandomHistoriesMatchWholeComputationToTheBit)
         if (::testing::Test::HasFatalFailure())
             return;
     }
+}
+
+TEST(Incremental, HistoriesLearntFromTheOwnersLogMatchWholeComputationToTheBit)
+{
+    unsigned seed = 500;
+    for (const char* formula : kFormulas)
+    {
+        RunHistory(formula, seed++, seed % 2 == 0, 0, Learn::Logged);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// The log remembers its last few dozen changes: an indicator that last computed before them
+// counts every bar as changed, so an old edit among many notes is not missed.
+TEST(Incremental, AnIndicatorBehindTheLogsMemoryComputesEverything)
+{
+    std::mt19937 rng(11);
+    double price = 30;
+    History h;
+    for (int i = 0; i < 300; ++i)
+        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    h.Write();
+    const char* formula = "A:MA(C,20);E:EMA(C,12);K:SMA(H-L,5,1);";
+    auto log = std::make_shared<tavix::BarLog>();
+    CQNIndBase inc = MakeIndicator(formula);
+    inc.SetBarLog(log);
+    inc.Alloc(h.Count());
+    h.Hand(inc);
+    inc.Calc(0, 300);
+    h.bars[40].close *= 1.02;
+    h.bars[40].high = std::max(h.bars[40].high, h.bars[40].close);
+    h.Write();
+    h.Hand(inc);
+    log->Changed(40);
+    for (int k = 0; k < 200; ++k)
+        log->Changed(299); // the last bar, noted many times
+    EXPECT_EQ(0, log->ChangedSince(1));
+    inc.Calc(0, 300);
+    CQNIndBase whole = MakeIndicator(formula);
+    whole.Alloc(h.Count());
+    h.Hand(whole);
+    whole.Calc(0, 300);
+    ExpectSame(whole, inc, 300, formula);
 }
 
 // A value changed long ago, then the last bar many times: the window sums of a whole
