@@ -5,6 +5,7 @@
 // ("Dat\\Sys2.daf" of the build) beside the same loops. Items per second are bars per second.
 #include "bench/Reference.h"
 #include "platform/tavix/BarLog.h"
+#include "platform/tavix/Evaluator.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/wqc/Buffer.h"
 
@@ -222,8 +223,9 @@ struct SetFixture
     std::shared_ptr<tavix::BarLog> log;
     int bars;
 
-    SetFixture(int n, int room, bool logged = false) : bars(n)
+    SetFixture(int n, int room, bool logged = false, bool fused = true) : bars(n)
     {
+        tavix::SetFusion(fused); // read when an indicator's evaluator is made: at Show below
         records = Records(MakeSeries(n + room), 4);
         if (logged)
             log = std::make_shared<tavix::BarLog>();
@@ -242,6 +244,7 @@ struct SetFixture
             inds.push_back(std::move(ind));
         }
         Show(n, n, 0, 0);
+        tavix::SetFusion(true);
     }
     // Hands every indicator the first `count` records, whose bars from `changed` on changed
     // (noted in the log, if any), and computes up to `end` with the caller's hint `from` (0:
@@ -464,11 +467,13 @@ template <class Src> struct Reference
 // The whole set computed whole beside the reference loops reading the same records
 // (range 0) or plain arrays of the prices made beforehand (range 1). range(1): 1 the bars'
 // owner keeps a log of their changes (the set reads the records once), 0 it does not (each
-// indicator reads them).
+// indicator reads them). range(2): 1 fused operations, 0 the plain path (one pass and one
+// register per operation), for what fusing brings.
 void BM_SetWhole(benchmark::State& state)
 {
     const bool logged = state.range(1) != 0;
-    SetFixture f(kDayBars, 0, logged);
+    const bool fused = state.range(2) != 0;
+    SetFixture f(kDayBars, 0, logged, fused);
     Series plain = MakeSeries(kDayBars);
     Reference<FromRecords> records({f.records.data()}, kDayBars);
     Reference<FromArrays> arrays({&plain}, kDayBars);
@@ -483,7 +488,7 @@ void BM_SetWhole(benchmark::State& state)
         kDayBars);
     state.SetLabel(
         std::string(fromRecords ? "reference reads the records" : "reference reads arrays") +
-        (logged ? ", logged bars" : ""));
+        (logged ? ", logged bars" : "") + (fused ? "" : ", plain path"));
     state.SetItemsProcessed(state.iterations() * kDayBars);
 }
 
@@ -618,7 +623,13 @@ BENCHMARK(BM_DayLastBarChanged)->DenseRange(0, 5);
 BENCHMARK(BM_MinuteLastBarChanged)->DenseRange(0, 5);
 BENCHMARK(BM_DayBarAppended)->DenseRange(0, 5);
 BENCHMARK(BM_Compile)->DenseRange(0, 5);
-BENCHMARK(BM_SetWhole)->ArgsProduct({{0, 1}, {1, 0}})->UseManualTime();
+BENCHMARK(BM_SetWhole)
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 1, 0})
+    ->UseManualTime();
 BENCHMARK(BM_SetIndicatorWhole)->DenseRange(0, kSetSize - 1)->UseManualTime();
 BENCHMARK(BM_ShippedWhole)->DenseRange(0, 3)->UseManualTime();
 BENCHMARK(BM_SetLive)->ArgsProduct({{0, 1, 2, 3}, {1000, 10000, 100000}})->UseManualTime();

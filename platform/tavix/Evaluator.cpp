@@ -637,6 +637,68 @@ template <int Kind> inline double Weight(const Opd& p1, const Opd& p2, int i)
     }
 }
 
+// One recursion of a fixed weight over blocks of four bars at indexes 4k .. 4k+3. In a block
+// whose four values and the value before are present, the block's last value is taken straight
+// from the value before the block, so that the chain from block to block is one multiply and
+// one add per four bars; the three inside follow one at a time. Any other block goes one bar at
+// a time. The rule depends on the index and the data only: a run starts at the block holding
+// its first bar (recomputing the block's first bars to the same bits).
+struct Chain
+{
+    const double* xs;
+    double* o;
+    double w, u, u2, u3, u4;
+    double prev = kNaN;
+
+    Chain(const double* x, double* out, double weight)
+        : xs(x), o(out), w(weight), u(1 - weight), u2(u * u), u3(u2 * u), u4(u2 * u2)
+    {
+    }
+    void Start(int i) { prev = i > 0 ? o[i - 1] : kNaN; }
+    // a missing value makes the result missing
+    double Step(double v, double p) const { return Bad(p) ? v : w * v + u * p; }
+    void Bar(int i) { o[i] = prev = Step(xs[i], prev); }
+    void Block(int i)
+    {
+        double x0 = xs[i], x1 = xs[i + 1], x2 = xs[i + 2], x3 = xs[i + 3];
+        if (Bad(prev) || Bad(x0) || Bad(x1) || Bad(x2) || Bad(x3))
+        {
+            o[i] = prev = Step(x0, prev);
+            o[i + 1] = prev = Step(x1, prev);
+            o[i + 2] = prev = Step(x2, prev);
+            o[i + 3] = prev = Step(x3, prev);
+            return;
+        }
+        double w0 = w * x0, w1 = w * x1, w2 = w * x2, w3 = w * x3;
+        double y0 = w0 + u * prev;
+        double y1 = w1 + u * y0;
+        o[i] = y0;
+        o[i + 1] = y1;
+        o[i + 2] = w2 + u * y1;
+        prev = ((w3 + u * w2) + (u2 * w1 + u3 * w0)) + u4 * prev;
+        o[i + 3] = prev;
+    }
+};
+
+// Two recursions in one loop, so that their dependency chains overlap: b may read a's values
+// (b's block follows a's). Each does the arithmetic it does alone.
+void ChainPair(Chain a, Chain b, int s, int e)
+{
+    int i = s - s % 4;
+    a.Start(i);
+    b.Start(i);
+    for (; i + 4 <= e; i += 4)
+    {
+        a.Block(i);
+        b.Block(i);
+    }
+    for (; i < e; ++i)
+    {
+        a.Bar(i);
+        b.Bar(i);
+    }
+}
+
 template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
 {
     double prev = s > 0 ? o[s - 1] : kNaN;
@@ -646,40 +708,13 @@ template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
         double w = Weight<Kind>(p1, p2, 0);
         if (Bad(w))
             return Fill(o, s, e, kNaN);
-        const double* xs = x.p;
-        const double u = 1 - w, u2 = u * u, u3 = u2 * u, u4 = u2 * u2;
-        auto step = [w, u](double v, double p)
-        { return Bad(p) ? v : w * v + u * p; }; // a missing v makes the result missing
-        // Blocks of four bars at indexes 4k .. 4k+3. In a block whose four values and the value
-        // before are present, the block's last value is taken straight from the value before
-        // the block, so that the chain from block to block is one multiply and one add per four
-        // bars; the three inside follow one at a time. Any other block goes one bar at a time.
-        // The rule depends on the index and the data only: a run starts at the block holding s
-        // (recomputing its first bars to the same bits).
+        Chain c(x.p, o, w);
         int i = s - s % 4;
-        prev = i > 0 ? o[i - 1] : kNaN;
+        c.Start(i);
         for (; i + 4 <= e; i += 4)
-        {
-            double x0 = xs[i], x1 = xs[i + 1], x2 = xs[i + 2], x3 = xs[i + 3];
-            if (Bad(prev) || Bad(x0) || Bad(x1) || Bad(x2) || Bad(x3))
-            {
-                o[i] = prev = step(x0, prev);
-                o[i + 1] = prev = step(x1, prev);
-                o[i + 2] = prev = step(x2, prev);
-                o[i + 3] = prev = step(x3, prev);
-                continue;
-            }
-            double w0 = w * x0, w1 = w * x1, w2 = w * x2, w3 = w * x3;
-            double y0 = w0 + u * prev;
-            double y1 = w1 + u * y0;
-            o[i] = y0;
-            o[i + 1] = y1;
-            o[i + 2] = w2 + u * y1;
-            prev = ((w3 + u * w2) + (u2 * w1 + u3 * w0)) + u4 * prev;
-            o[i + 3] = prev;
-        }
+            c.Block(i);
         for (; i < e; ++i)
-            o[i] = prev = step(xs[i], prev);
+            c.Bar(i);
         return;
     }
     for (int i = s; i < e; ++i)
@@ -692,6 +727,39 @@ template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
             prev = Bad(prev) ? v : w * v + (1 - w) * prev;
         o[i] = prev;
     }
+}
+
+bool IsSmooth(Op op)
+{
+    return op == Op::Ema || op == Op::Sma || op == Op::Dma;
+}
+
+// The weight of a recursion whose parameters are numbers (NaN when it has none).
+double FixedWeight(Op op, Opd x, Opd p1, Opd p2)
+{
+    if (p1.Series() || p2.Series() || !x.Series())
+        return kNaN;
+    switch (op)
+    {
+    case Op::Ema:
+        return Weight<0>(p1, p2, 0);
+    case Op::Sma:
+        return Weight<1>(p1, p2, 0);
+    case Op::Dma:
+        return Weight<2>(p1, p2, 0);
+    default:
+        return kNaN;
+    }
+}
+
+void RunSmooth(Op op, Opd x, Opd p1, Opd p2, double* o, int s, int e)
+{
+    if (op == Op::Ema)
+        Smooth<0>(x, p1, p2, o, s, e);
+    else if (op == Op::Sma)
+        Smooth<1>(x, p1, p2, o, s, e);
+    else
+        Smooth<2>(x, p1, p2, o, s, e);
 }
 
 void RefKernel(const double* x, Opd len, double* o, int s, int e, bool ahead)
@@ -984,13 +1052,13 @@ inline bool Same(double a, double b)
 
 namespace
 {
-bool g_fusedTrees = true;
+bool g_fusion = true;
 constexpr int kTreeBlock = 256; // bars of a fused tree's block: its inner values stay in L1
 } // namespace
 
-void SetFusedTrees(bool on)
+void SetFusion(bool on)
 {
-    g_fusedTrees = on;
+    g_fusion = on;
 }
 
 // Pointwise operations whose value goes to one pointwise operation only, and is no line or
@@ -1001,7 +1069,8 @@ void Evaluator::FindTrees()
     const size_t regs = m_prog->regs.size(), count = m_prog->code.size();
     m_treeOf.assign(count, -1);
     m_slot.assign(regs, -1);
-    if (!g_fusedTrees)
+    m_partner.assign(count, -1);
+    if (!g_fusion)
         return;
     std::vector<int> uses(regs, 0), user(regs, -1);
     std::vector<bool> pinned(regs, false);
@@ -1080,6 +1149,72 @@ void Evaluator::FindTrees()
         m_trees.push_back(std::move(t));
     }
     m_blocks.assign(most * kTreeBlock, kNaN);
+
+    // Recursions paired to run in one loop: a recursion waits for a later one (at most three
+    // instructions on) when nothing in between reads it and the later one reads it, if at all,
+    // as its series only.
+    auto reads = [&](const Instr& ins, int r)
+    {
+        return ins.a == r || ins.b == r || ins.c == r ||
+               std::find(ins.more.begin(), ins.more.end(), r) != ins.more.end();
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Instr& first = m_prog->code[i];
+        if (!IsSmooth(first.op) || m_partner[i] >= 0)
+            continue;
+        for (size_t j = i + 1; j < count && j <= i + 3; ++j)
+        {
+            const Instr& second = m_prog->code[j];
+            if (IsSmooth(second.op) && m_partner[j] < 0 && second.b != first.out &&
+                second.c != first.out)
+            {
+                m_partner[i] = static_cast<int>(j);
+                m_partner[j] = static_cast<int>(i);
+                break;
+            }
+            if (reads(second, first.out))
+                break;
+        }
+    }
+}
+
+// A recursion that waited (first) run with its partner (second): in one loop where both have
+// fixed weights, else one after the other.
+void Evaluator::RunPair(size_t first, size_t second, int s2, int e)
+{
+    const int s1 = m_pairFrom;
+    auto opd = [&](int r)
+    {
+        Opd o;
+        if (r < 0)
+            return o;
+        size_t reg = static_cast<size_t>(r);
+        if (const double* view = m_view[reg])
+            o.p = view;
+        else if (!m_series[reg].empty())
+            o.p = m_series[reg].data();
+        else
+            o.s = m_scalar[reg];
+        return o;
+    };
+    const Instr& a = m_prog->code[first];
+    const Instr& b = m_prog->code[second];
+    Opd ax = opd(a.a), a1 = opd(a.b), a2 = opd(a.c);
+    Opd bx = opd(b.a), b1 = opd(b.b), b2 = opd(b.c);
+    double* ao = m_series[static_cast<size_t>(a.out)].data();
+    double* bo = m_series[static_cast<size_t>(b.out)].data();
+    double wa = FixedWeight(a.op, ax, a1, a2), wb = FixedWeight(b.op, bx, b1, b2);
+    if (Bad(wa) || Bad(wb))
+    {
+        if (s1 < e)
+            RunSmooth(a.op, ax, a1, a2, ao, s1, e);
+        if (s2 < e)
+            RunSmooth(b.op, bx, b1, b2, bo, s2, e);
+        return;
+    }
+    // from the earlier start both: a recursion run from an earlier bar gives the same bits
+    ChainPair(Chain(ax.p, ao, wa), Chain(bx.p, bo, wb), std::min(s1, s2), e);
 }
 
 void Evaluator::RunTree(size_t index, int s, int e)
@@ -1446,6 +1581,17 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         return;
     }
     m_dirty[out] = s;
+    if (m_partner[index] > static_cast<int>(index))
+    {
+        m_pairFrom = s; // runs with its partner
+        return;
+    }
+    if (m_partner[index] >= 0)
+    {
+        if (std::min(s, m_pairFrom) < e)
+            RunPair(static_cast<size_t>(m_partner[index]), index, s, e);
+        return;
+    }
     if (s >= e)
         return;
 

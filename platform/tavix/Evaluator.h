@@ -51,10 +51,11 @@ public:
                               double* out) = 0;
 };
 
-// Whether new evaluators run trees of pointwise operations fused (the default): each tree in
-// one pass over blocks of bars, its inner values in a small buffer instead of registers. The
-// results are the same to the bit either way; off is the plain path, for comparing.
-void SetFusedTrees(bool on);
+// Whether new evaluators fuse operations (the default): trees of pointwise operations run in
+// one pass over blocks of bars, their inner values in a small buffer instead of registers, and
+// pairs of recursions run in one loop. The results are the same to the bit either way; off is
+// the plain path, for comparing.
+void SetFusion(bool on);
 
 class Evaluator
 {
@@ -84,6 +85,7 @@ private:
     void RunInstr(size_t index, const Instr& ins, const BarInput& bars, EvalHost& host);
     void FindTrees();
     void RunTree(size_t index, int s, int e);
+    void RunPair(size_t first, size_t second, int s2, int e);
     void RunData(const Instr& ins, const BarInput& bars, int done);
     void RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host, int done);
 
@@ -104,6 +106,10 @@ private:
     std::vector<int> m_treeOf; // per instruction: its tree when a root, -2 inner, -1 neither
     std::vector<int> m_slot;   // per register of an inner operation: its block in m_blocks
     std::vector<double> m_blocks;
+    // Recursions run in pairs: per instruction its partner (-1 none); the first of a pair
+    // waits for the second and leaves its first bar to compute in m_pairFrom.
+    std::vector<int> m_partner;
+    int m_pairFrom = 0;
     std::vector<double> m_scalar;
     std::vector<int> m_dirty;
     std::vector<int> m_done; // per instruction: computed up to

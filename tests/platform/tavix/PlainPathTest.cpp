@@ -132,10 +132,10 @@ TEST(PlainPath, ShippedIndicatorsGiveTheSameBitsFusedAndLogged)
         std::vector<Bar> bars = MakeBars(rng, kBars);
         auto records = DayRecords(bars, 20);
 
-        tavix::SetFusedTrees(false);
+        tavix::SetFusion(false);
         CQNIndBase plain;
         bool plainOk = Prepare(plain, src);
-        tavix::SetFusedTrees(true);
+        tavix::SetFusion(true);
         CQNIndBase fast;
         ASSERT_EQ(plainOk, Prepare(fast, src)) << what;
         if (!plainOk)
@@ -151,11 +151,11 @@ TEST(PlainPath, ShippedIndicatorsGiveTheSameBitsFusedAndLogged)
         }
         auto compute = [&](int end)
         {
-            tavix::SetFusedTrees(false);
+            tavix::SetFusion(false);
             plain.Change(); // the plain path computed whole every time
             plain.SetBars(records.data(), kBars + 20, kFirst, end);
             plain.Calc(0, end);
-            tavix::SetFusedTrees(true);
+            tavix::SetFusion(true);
             fast.SetBars(records.data(), kBars + 20, kFirst, end);
             fast.Calc(0, end);
         };
@@ -196,7 +196,7 @@ TEST(PlainPath, ShippedIndicatorsGiveTheSameBitsFusedAndLogged)
                 return;
         }
     }
-    tavix::SetFusedTrees(true);
+    tavix::SetFusion(true);
     EXPECT_GT(compiled, 50); // the set was found and read
 }
 
