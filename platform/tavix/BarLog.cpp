@@ -3,10 +3,17 @@
 #include "platform/tavix/BarRecord.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace tavix
 {
+
+BarLog::BarLog()
+{
+    static std::atomic<uint64_t> s_next{1};
+    m_id = s_next++;
+}
 
 void BarLog::Changed(int from)
 {

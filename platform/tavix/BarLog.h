@@ -27,6 +27,12 @@ public:
     // The price and volume fields the log reads for its indicators (OPEN ... AMOUNT).
     static constexpr int kFields = 6;
 
+    BarLog();
+    BarLog(const BarLog&) = delete;
+    BarLog& operator=(const BarLog&) = delete;
+    // Tells logs apart for their whole life, also one made where another was freed.
+    uint64_t Id() const { return m_id; }
+
     // The bars from `from` on may differ from what they were.
     void Changed(int from);
     // Every bar may differ (another goods, another data type, bars loaded anew).
@@ -49,6 +55,7 @@ private:
         uint64_t serial = 0;
         int from = 0;
     };
+    uint64_t m_id;
     uint64_t m_serial = 1;
     Note m_notes[kKept];
     // the fields read, valid for bars [0, m_read[f]) as of m_fetched

@@ -4,6 +4,7 @@
 #include "platform/tavix/BarRecord.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -1052,7 +1053,7 @@ inline bool Same(double a, double b)
 
 namespace
 {
-bool g_fusion = true;
+std::atomic<bool> g_fusion{true};
 constexpr int kTreeBlock = 256; // bars of a fused tree's block: its inner values stay in L1
 } // namespace
 
@@ -1320,8 +1321,10 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
         to = begin;
     m_capacity = std::max(bars.capacity, 0);
     // Another log (or none now, or one now) changes where the prices are kept: all anew.
-    const bool logChanged = bars.log != m_log;
+    const uint64_t logId = bars.log ? bars.log->Id() : 0;
+    const bool logChanged = logId != m_logId;
     m_log = bars.log;
+    m_logId = logId;
     // The log's arrays serve as the price registers where no bar precedes the data: bars
     // before the first with data must read as missing.
     m_viewPrices = m_log && begin == 0;

@@ -122,7 +122,8 @@ private:
     int m_capacity = 0;
     int m_from = 0;                // this run: bars before it are known unchanged
     int m_readTo = 0;              // bars read by the last run end here
-    const BarLog* m_log = nullptr; // the owner's log at the last run, and its serial then
+    const BarLog* m_log = nullptr; // the owner's log at the last run, its id and serial then
+    uint64_t m_logId = 0;
     uint64_t m_logSerial = 0;
 };
 

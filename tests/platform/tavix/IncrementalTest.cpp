@@ -294,6 +294,42 @@ TEST(Incremental, AnIndicatorBehindTheLogsMemoryComputesEverything)
     ExpectSame(whole, inc, 300, formula);
 }
 
+// An indicator whose log is taken away, or replaced by a new one, knows nothing of what the
+// old log vouched for: it reads its prices again (they were the old log's arrays).
+TEST(Incremental, AnotherLogOrNoneReadsThePricesAgain)
+{
+    std::mt19937 rng(12);
+    double price = 30;
+    History h;
+    for (int i = 0; i < 200; ++i)
+        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    h.Write();
+    const char* formula = "A:MA(C,10);K:SMA(H-L,5,1);R:REF(O,2);";
+    CQNIndBase inc = MakeIndicator(formula);
+    inc.SetBarLog(std::make_shared<tavix::BarLog>());
+    inc.Alloc(h.Count());
+    h.Hand(inc);
+    inc.Calc(0, 200);
+    CQNIndBase whole = MakeIndicator(formula);
+    whole.Alloc(h.Count());
+    for (int round = 0; round < 3; ++round)
+    {
+        // an edit nobody notes, then no log (round 0), a fresh log (1), the first log's kind
+        // again (2)
+        h.bars[static_cast<size_t>(60 + round)].close *= 1.03;
+        h.Write();
+        inc.SetBarLog(round == 0 ? nullptr : std::make_shared<tavix::BarLog>());
+        h.Hand(inc);
+        inc.Calc(0, 200);
+        whole.Change();
+        h.Hand(whole);
+        whole.Calc(0, 200);
+        ExpectSame(whole, inc, 200, std::string(formula) + " round " + std::to_string(round));
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // A value changed long ago, then the last bar many times: the window sums of a whole
 // computation and of the kept state agree at every bar (the fault was a last-digit drift).
 TEST(Incremental, OldEditThenLiveUpdatesKeepMovingAveragesExact)
