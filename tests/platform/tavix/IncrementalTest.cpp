@@ -469,3 +469,78 @@ TEST(Incremental, WindowsOverMissingValuesFollowTheirDefinition)
 }
 
 } // namespace incrementaltest
+
+namespace incrementaltest
+{
+
+// HHV and LLV against the definition, to the bit: the best present value of the window (fewer
+// bars at the start, missing only when none is present), the later of equal values (0 and -0),
+// computed whole and from every later bar on.
+TEST(Incremental, HighestAndLowestFollowTheirDefinition)
+{
+    std::mt19937 rng(31);
+    std::vector<double> closes;
+    double price = 20;
+    for (int i = 0; i < 160; ++i)
+    {
+        if (i == 0 || rng() % 4 != 0)
+            price = std::round(price * (1 + (static_cast<int>(rng() % 11) - 5) * 1e-2) * 10) / 10;
+        closes.push_back(price);
+    }
+    auto records = DayRecords(BarsFromCloses(closes));
+    // Z: +0 on rising bars, -0 on falling ones, missing where the close holds (C-O is 0 and
+    // divides); Q: a value with missing ones
+    const std::string head = "Z:=IF(C>O,C-O-(C-O),-(O-C-(O-C)))*(C-O)/(C-O);Q:=C/(C-O);";
+    for (int n : {1, 2, 3, 5, 9, 40})
+    {
+        const std::string ns = std::to_string(n);
+        Runner r;
+        ASSERT_EQ("", r.Compile(head + "A:HHV(Z," + ns + ");B:LLV(Z," + ns + ");C1:HHV(Q," + ns +
+                                ");D1:LLV(Q," + ns + ");"));
+        r.Run(records, 0, 160, 160);
+        for (const char* src : {"Z", "Q"})
+        {
+            const std::vector<double> x = r.Line(src);
+            for (bool high : {true, false})
+            {
+                const std::string name =
+                    std::string(src) == "Z" ? (high ? "A" : "B") : (high ? "C1" : "D1");
+                const std::vector<double> got = r.Line(name);
+                for (int i = 0; i < 160; ++i)
+                {
+                    double want = NaN;
+                    for (int j = std::max(0, i - n + 1); j <= i; ++j)
+                        if (!std::isnan(x[static_cast<size_t>(j)]) &&
+                            (std::isnan(want) || (high ? x[static_cast<size_t>(j)] >= want
+                                                       : x[static_cast<size_t>(j)] <= want)))
+                            want = x[static_cast<size_t>(j)];
+                    double g = got[static_cast<size_t>(i)];
+                    ASSERT_EQ(std::isnan(want), std::isnan(g))
+                        << name << " n " << n << " bar " << i;
+                    if (!std::isnan(want))
+                    {
+                        ASSERT_EQ(0, std::memcmp(&want, &g, sizeof g))
+                            << name << " n " << n << " bar " << i << ": " << want << " " << g;
+                    }
+                }
+            }
+        }
+        // every later start gives the same bits
+        for (int from = 1; from < 160; from += 7)
+        {
+            Runner again;
+            ASSERT_EQ("", again.Compile(head + "A:HHV(Z," + ns + ");B:LLV(Z," + ns + ");C1:HHV(Q," +
+                                        ns + ");D1:LLV(Q," + ns + ");"));
+            again.Run(records, 0, from, 160);
+            again.Run(records, 0, 160, 160);
+            for (const char* name : {"A", "B", "C1", "D1"})
+            {
+                std::vector<double> a = r.Line(name), b = again.Line(name);
+                ASSERT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(double) * a.size()))
+                    << name << " n " << n << " from " << from;
+            }
+        }
+    }
+}
+
+} // namespace incrementaltest
