@@ -4,6 +4,8 @@
 // update beside its whole computation; MA, VOL, MACD and KDJ as the program ships them
 // ("Dat\\Sys2.daf" of the build) beside the same loops. Items per second are bars per second.
 #include "bench/Reference.h"
+#include "platform/tavix/BarLog.h"
+#include "platform/tavix/Evaluator.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/wqc/Buffer.h"
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -211,19 +214,25 @@ const char* const kSet[] = {
 constexpr int kSetSize = 6;
 const char* const kSetNames[] = {"MA", "EMA", "MACD", "RSI", "BOLL", "KDJ"};
 
-// The set over day bars, in one bar buffer with room for `room` more bars.
+// The set over day bars, in one bar buffer with room for `room` more bars. With `logged` the
+// fixture owns the bars as a chart does that notes their changes in a log for its indicators.
 struct SetFixture
 {
     std::vector<unsigned char> records;
     std::vector<std::unique_ptr<CQNIndBase>> inds;
+    std::shared_ptr<tavix::BarLog> log;
     int bars;
 
-    SetFixture(int n, int room) : bars(n)
+    SetFixture(int n, int room, bool logged = false, bool fused = true) : bars(n)
     {
+        tavix::SetFusion(fused); // read when an indicator's evaluator is made: at Show below
         records = Records(MakeSeries(n + room), 4);
+        if (logged)
+            log = std::make_shared<tavix::BarLog>();
         for (const char* formula : kSet)
         {
             auto ind = std::make_unique<CQNIndBase>();
+            ind->SetBarLog(log);
             ind->m_strFormula = formula;
             CString err;
             int pos = 0, len = 0;
@@ -234,16 +243,30 @@ struct SetFixture
             ind->Alloc(n + room); // as a chart allocates for its bar buffer
             inds.push_back(std::move(ind));
         }
-        Show(n, n);
+        Show(n, n, 0, 0);
+        tavix::SetFusion(true);
     }
-    // Hands every indicator the first `count` records, computes up to `end` from `from` on.
-    void Show(int count, int end, int from = 0)
+    // Hands every indicator the first `count` records, whose bars from `changed` on changed
+    // (noted in the log, if any), and computes up to `end` with the caller's hint `from` (0:
+    // none).
+    void Show(int count, int end, int changed, int from)
     {
+        if (log)
+            log->Changed(changed);
         for (auto& ind : inds)
         {
             ind->SetBars(records.data(), count, 0, end);
             ind->CalcChangedFrom(from, end);
         }
+    }
+    // The whole set computed anew as after a load of the bars: the log, if any, says every bar
+    // changed, so that the set reads the records once.
+    void WholeSet()
+    {
+        if (log)
+            log->Reset();
+        for (int k = 0; k < kSetSize; ++k)
+            Whole(k);
     }
     void Whole(int k)
     {
@@ -442,29 +465,30 @@ template <class Src> struct Reference
 };
 
 // The whole set computed whole beside the reference loops reading the same records
-// (range 0) or plain arrays of the prices made beforehand (range 1).
+// (range 0) or plain arrays of the prices made beforehand (range 1). range(1): 1 the bars'
+// owner keeps a log of their changes (the set reads the records once), 0 it does not (each
+// indicator reads them). range(2): 1 fused operations, 0 the plain path (one pass and one
+// register per operation), for what fusing brings.
 void BM_SetWhole(benchmark::State& state)
 {
-    SetFixture f(kDayBars, 0);
+    const bool logged = state.range(1) != 0;
+    const bool fused = state.range(2) != 0;
+    SetFixture f(kDayBars, 0, logged, fused);
     Series plain = MakeSeries(kDayBars);
     Reference<FromRecords> records({f.records.data()}, kDayBars);
     Reference<FromArrays> arrays({&plain}, kDayBars);
     bool fromRecords = state.range(0) == 0;
     benchref::RunBeside(
-        state,
-        [&]
-        {
-            for (int k = 0; k < kSetSize; ++k)
-                f.Whole(k);
-        },
-        kDayBars,
+        state, [&] { f.WholeSet(); }, kDayBars,
         [&]
         {
             for (int k = 0; k < kSetSize; ++k)
                 fromRecords ? records.Run(k) : arrays.Run(k);
         },
         kDayBars);
-    state.SetLabel(fromRecords ? "reference reads the records" : "reference reads arrays");
+    state.SetLabel(
+        std::string(fromRecords ? "reference reads the records" : "reference reads arrays") +
+        (logged ? ", logged bars" : "") + (fused ? "" : ", plain path"));
     state.SetItemsProcessed(state.iterations() * kDayBars);
 }
 
@@ -483,14 +507,16 @@ void BM_SetIndicatorWhole(benchmark::State& state)
 // A live update of the whole set over a history of range(1) bars beside the whole set computed
 // whole over 10,000 bars, counted as 100 updates: vs_ref of at least 1 means an update costs at
 // most a hundredth of the whole computation. range(0): 0 the last bar's close and high move,
-// 1 one bar is appended (the bar count grows), 2 the last bar moves and the caller gives no hint.
+// the caller passes the last bar as the hint; 1 one bar is appended (the bar count grows), the
+// hint is that bar; 2 the last bar moves and the caller gives no hint, the bars' owner keeps a
+// log of their changes; 3 the same without a log (the engine compares the fields).
 void BM_SetLive(benchmark::State& state)
 {
     int mode = static_cast<int>(state.range(0));
     int n = static_cast<int>(state.range(1));
     constexpr int kRoom = 20000;
-    SetFixture live(n, kRoom);
-    SetFixture whole(kDayBars, 0);
+    SetFixture live(n, kRoom, mode == 2);
+    SetFixture whole(kDayBars, 0, true);
     int count = n;
     int k = 0;
     double close, high;
@@ -505,25 +531,20 @@ void BM_SetLive(benchmark::State& state)
                 if (count == n + kRoom)
                 {
                     count = n; // start the appending again
-                    live.Show(count, count, count);
+                    live.Show(count, count, count, count);
                 }
                 ++count;
-                live.Show(count, count, count - 1);
+                live.Show(count, count, count - 1, count - 1);
                 return;
             }
             double moved = close * (1 + 0.001 * (++k % 7)), top = std::max(high, moved);
             std::memcpy(live.Field(n - 1, 32), &moved, 8);
             std::memcpy(live.Field(n - 1, 16), &top, 8);
-            live.Show(n, n, mode == 0 ? n - 1 : 0);
+            live.Show(n, n, n - 1, mode == 0 ? n - 1 : 0);
         },
-        1,
-        [&]
-        {
-            for (int i = 0; i < kSetSize; ++i)
-                whole.Whole(i);
-        },
-        100);
-    static const char* const modes[] = {"last bar", "appended", "last bar, no hint"};
+        1, [&] { whole.WholeSet(); }, 100);
+    static const char* const modes[] = {"last bar", "appended", "last bar, no hint, logged",
+                                        "last bar, no hint, no log"};
     state.SetLabel(modes[mode]);
     state.SetItemsProcessed(state.iterations());
 }
@@ -602,7 +623,13 @@ BENCHMARK(BM_DayLastBarChanged)->DenseRange(0, 5);
 BENCHMARK(BM_MinuteLastBarChanged)->DenseRange(0, 5);
 BENCHMARK(BM_DayBarAppended)->DenseRange(0, 5);
 BENCHMARK(BM_Compile)->DenseRange(0, 5);
-BENCHMARK(BM_SetWhole)->DenseRange(0, 1)->UseManualTime();
+BENCHMARK(BM_SetWhole)
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 1, 0})
+    ->UseManualTime();
 BENCHMARK(BM_SetIndicatorWhole)->DenseRange(0, kSetSize - 1)->UseManualTime();
 BENCHMARK(BM_ShippedWhole)->DenseRange(0, 3)->UseManualTime();
-BENCHMARK(BM_SetLive)->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})->UseManualTime();
+BENCHMARK(BM_SetLive)->ArgsProduct({{0, 1, 2, 3}, {1000, 10000, 100000}})->UseManualTime();

@@ -1,8 +1,10 @@
 #include "platform/tavix/Evaluator.h"
 
+#include "platform/tavix/BarLog.h"
 #include "platform/tavix/BarRecord.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -83,6 +85,11 @@ inline double Cmp(double x, double y, bool r)
     return Bad(x) || Bad(y) ? kNaN : (r ? 1.0 : 0.0);
 }
 
+// Compiled twice: the loops run four values to an instruction where the processor has them
+// (the same operations on each value, so the same bits).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void Pointwise(const Instr& ins, Opd a, Opd b, Opd c, double* o, int s, int e)
 {
     switch (ins.op)
@@ -631,6 +638,68 @@ template <int Kind> inline double Weight(const Opd& p1, const Opd& p2, int i)
     }
 }
 
+// One recursion of a fixed weight over blocks of four bars at indexes 4k .. 4k+3. In a block
+// whose four values and the value before are present, the block's last value is taken straight
+// from the value before the block, so that the chain from block to block is one multiply and
+// one add per four bars; the three inside follow one at a time. Any other block goes one bar at
+// a time. The rule depends on the index and the data only: a run starts at the block holding
+// its first bar (recomputing the block's first bars to the same bits).
+struct Chain
+{
+    const double* xs;
+    double* o;
+    double w, u, u2, u3, u4;
+    double prev = kNaN;
+
+    Chain(const double* x, double* out, double weight)
+        : xs(x), o(out), w(weight), u(1 - weight), u2(u * u), u3(u2 * u), u4(u2 * u2)
+    {
+    }
+    void Start(int i) { prev = i > 0 ? o[i - 1] : kNaN; }
+    // a missing value makes the result missing
+    double Step(double v, double p) const { return Bad(p) ? v : w * v + u * p; }
+    void Bar(int i) { o[i] = prev = Step(xs[i], prev); }
+    void Block(int i)
+    {
+        double x0 = xs[i], x1 = xs[i + 1], x2 = xs[i + 2], x3 = xs[i + 3];
+        if (Bad(prev) || Bad(x0) || Bad(x1) || Bad(x2) || Bad(x3))
+        {
+            o[i] = prev = Step(x0, prev);
+            o[i + 1] = prev = Step(x1, prev);
+            o[i + 2] = prev = Step(x2, prev);
+            o[i + 3] = prev = Step(x3, prev);
+            return;
+        }
+        double w0 = w * x0, w1 = w * x1, w2 = w * x2, w3 = w * x3;
+        double y0 = w0 + u * prev;
+        double y1 = w1 + u * y0;
+        o[i] = y0;
+        o[i + 1] = y1;
+        o[i + 2] = w2 + u * y1;
+        prev = ((w3 + u * w2) + (u2 * w1 + u3 * w0)) + u4 * prev;
+        o[i + 3] = prev;
+    }
+};
+
+// Two recursions in one loop, so that their dependency chains overlap: b may read a's values
+// (b's block follows a's). Each does the arithmetic it does alone.
+void ChainPair(Chain a, Chain b, int s, int e)
+{
+    int i = s - s % 4;
+    a.Start(i);
+    b.Start(i);
+    for (; i + 4 <= e; i += 4)
+    {
+        a.Block(i);
+        b.Block(i);
+    }
+    for (; i < e; ++i)
+    {
+        a.Bar(i);
+        b.Bar(i);
+    }
+}
+
 template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
 {
     double prev = s > 0 ? o[s - 1] : kNaN;
@@ -640,40 +709,13 @@ template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
         double w = Weight<Kind>(p1, p2, 0);
         if (Bad(w))
             return Fill(o, s, e, kNaN);
-        const double* xs = x.p;
-        const double u = 1 - w, u2 = u * u, u3 = u2 * u, u4 = u2 * u2;
-        auto step = [w, u](double v, double p)
-        { return Bad(p) ? v : w * v + u * p; }; // a missing v makes the result missing
-        // Blocks of four bars at indexes 4k .. 4k+3. In a block whose four values and the value
-        // before are present, the block's last value is taken straight from the value before
-        // the block, so that the chain from block to block is one multiply and one add per four
-        // bars; the three inside follow one at a time. Any other block goes one bar at a time.
-        // The rule depends on the index and the data only: a run starts at the block holding s
-        // (recomputing its first bars to the same bits).
+        Chain c(x.p, o, w);
         int i = s - s % 4;
-        prev = i > 0 ? o[i - 1] : kNaN;
+        c.Start(i);
         for (; i + 4 <= e; i += 4)
-        {
-            double x0 = xs[i], x1 = xs[i + 1], x2 = xs[i + 2], x3 = xs[i + 3];
-            if (Bad(prev) || Bad(x0) || Bad(x1) || Bad(x2) || Bad(x3))
-            {
-                o[i] = prev = step(x0, prev);
-                o[i + 1] = prev = step(x1, prev);
-                o[i + 2] = prev = step(x2, prev);
-                o[i + 3] = prev = step(x3, prev);
-                continue;
-            }
-            double w0 = w * x0, w1 = w * x1, w2 = w * x2, w3 = w * x3;
-            double y0 = w0 + u * prev;
-            double y1 = w1 + u * y0;
-            o[i] = y0;
-            o[i + 1] = y1;
-            o[i + 2] = w2 + u * y1;
-            prev = ((w3 + u * w2) + (u2 * w1 + u3 * w0)) + u4 * prev;
-            o[i + 3] = prev;
-        }
+            c.Block(i);
         for (; i < e; ++i)
-            o[i] = prev = step(xs[i], prev);
+            c.Bar(i);
         return;
     }
     for (int i = s; i < e; ++i)
@@ -686,6 +728,39 @@ template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
             prev = Bad(prev) ? v : w * v + (1 - w) * prev;
         o[i] = prev;
     }
+}
+
+bool IsSmooth(Op op)
+{
+    return op == Op::Ema || op == Op::Sma || op == Op::Dma;
+}
+
+// The weight of a recursion whose parameters are numbers (NaN when it has none).
+double FixedWeight(Op op, Opd x, Opd p1, Opd p2)
+{
+    if (p1.Series() || p2.Series() || !x.Series())
+        return kNaN;
+    switch (op)
+    {
+    case Op::Ema:
+        return Weight<0>(p1, p2, 0);
+    case Op::Sma:
+        return Weight<1>(p1, p2, 0);
+    case Op::Dma:
+        return Weight<2>(p1, p2, 0);
+    default:
+        return kNaN;
+    }
+}
+
+void RunSmooth(Op op, Opd x, Opd p1, Opd p2, double* o, int s, int e)
+{
+    if (op == Op::Ema)
+        Smooth<0>(x, p1, p2, o, s, e);
+    else if (op == Op::Sma)
+        Smooth<1>(x, p1, p2, o, s, e);
+    else
+        Smooth<2>(x, p1, p2, o, s, e);
 }
 
 void RefKernel(const double* x, Opd len, double* o, int s, int e, bool ahead)
@@ -976,17 +1051,225 @@ inline bool Same(double a, double b)
 
 } // namespace
 
+namespace
+{
+std::atomic<bool> g_fusion{true};
+constexpr int kTreeBlock = 256; // bars of a fused tree's block: its inner values stay in L1
+} // namespace
+
+void SetFusion(bool on)
+{
+    g_fusion = on;
+}
+
+// Pointwise operations whose value goes to one pointwise operation only, and is no line or
+// drawing argument, are inner nodes of a tree; their registers need no values across runs,
+// since the tree computes them again for every bar its root computes.
+void Evaluator::FindTrees()
+{
+    const size_t regs = m_prog->regs.size(), count = m_prog->code.size();
+    m_treeOf.assign(count, -1);
+    m_slot.assign(regs, -1);
+    m_partner.assign(count, -1);
+    if (!g_fusion)
+        return;
+    std::vector<int> uses(regs, 0), user(regs, -1);
+    std::vector<bool> pinned(regs, false);
+    for (const Program::Line& l : m_prog->lines)
+        if (l.reg >= 0)
+            pinned[static_cast<size_t>(l.reg)] = true;
+    for (int r : m_prog->args)
+        if (r >= 0)
+            pinned[static_cast<size_t>(r)] = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Instr& ins = m_prog->code[i];
+        auto use = [&](int r)
+        {
+            if (r < 0)
+                return;
+            ++uses[static_cast<size_t>(r)];
+            user[static_cast<size_t>(r)] = static_cast<int>(i);
+        };
+        use(ins.a);
+        use(ins.b);
+        use(ins.c);
+        for (int r : ins.more)
+            use(r);
+    }
+    auto fusable = [&](const Instr& ins)
+    { return IsPointwise(ins.op) && m_prog->regs[static_cast<size_t>(ins.out)].series; };
+    std::vector<int> parent(count, -1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Instr& ins = m_prog->code[i];
+        size_t out = static_cast<size_t>(ins.out);
+        if (!fusable(ins) || pinned[out] || uses[out] != 1)
+            continue;
+        int j = user[out];
+        if (j > static_cast<int>(i) && fusable(m_prog->code[static_cast<size_t>(j)]))
+        {
+            m_treeOf[i] = -2;
+            parent[i] = j;
+        }
+    }
+    // every root takes its inner nodes (code order is an order of evaluation)
+    std::vector<int> rootOf(count, -1);
+    for (size_t i = count; i-- > 0;)
+    {
+        if (m_treeOf[i] != -2)
+            continue;
+        size_t root = static_cast<size_t>(parent[i]);
+        while (m_treeOf[root] == -2)
+            root = static_cast<size_t>(parent[root]);
+        rootOf[i] = static_cast<int>(root);
+    }
+    size_t most = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (m_treeOf[i] == -2 || !fusable(m_prog->code[i]))
+            continue;
+        Tree t;
+        for (size_t k = 0; k < i; ++k)
+            if (rootOf[k] == static_cast<int>(i))
+                t.nodes.push_back(k);
+        if (t.nodes.empty())
+            continue;
+        t.nodes.push_back(i);
+        for (size_t k = 0; k + 1 < t.nodes.size(); ++k)
+            m_slot[static_cast<size_t>(m_prog->code[t.nodes[k]].out)] = static_cast<int>(k);
+        for (size_t n : t.nodes)
+        {
+            const Instr& ins = m_prog->code[n];
+            for (int r : {ins.a, ins.b, ins.c})
+                if (r >= 0 && m_slot[static_cast<size_t>(r)] < 0)
+                    t.leaves.push_back(r);
+        }
+        most = std::max(most, t.nodes.size() - 1);
+        m_treeOf[i] = static_cast<int>(m_trees.size());
+        m_trees.push_back(std::move(t));
+    }
+    m_blocks.assign(most * kTreeBlock, kNaN);
+
+    // Recursions paired to run in one loop: a recursion waits for a later one (at most three
+    // instructions on) when nothing in between reads it and the later one reads it, if at all,
+    // as its series only.
+    auto reads = [&](const Instr& ins, int r)
+    {
+        return ins.a == r || ins.b == r || ins.c == r ||
+               std::find(ins.more.begin(), ins.more.end(), r) != ins.more.end();
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Instr& first = m_prog->code[i];
+        if (!IsSmooth(first.op) || m_partner[i] >= 0)
+            continue;
+        for (size_t j = i + 1; j < count && j <= i + 3; ++j)
+        {
+            const Instr& second = m_prog->code[j];
+            if (IsSmooth(second.op) && m_partner[j] < 0 && second.b != first.out &&
+                second.c != first.out)
+            {
+                m_partner[i] = static_cast<int>(j);
+                m_partner[j] = static_cast<int>(i);
+                break;
+            }
+            if (reads(second, first.out))
+                break;
+        }
+    }
+}
+
+// A recursion that waited (first) run with its partner (second): in one loop where both have
+// fixed weights, else one after the other.
+void Evaluator::RunPair(size_t first, size_t second, int s2, int e)
+{
+    const int s1 = m_pairFrom;
+    auto opd = [&](int r)
+    {
+        Opd o;
+        if (r < 0)
+            return o;
+        size_t reg = static_cast<size_t>(r);
+        if (const double* view = m_view[reg])
+            o.p = view;
+        else if (!m_series[reg].empty())
+            o.p = m_series[reg].data();
+        else
+            o.s = m_scalar[reg];
+        return o;
+    };
+    const Instr& a = m_prog->code[first];
+    const Instr& b = m_prog->code[second];
+    Opd ax = opd(a.a), a1 = opd(a.b), a2 = opd(a.c);
+    Opd bx = opd(b.a), b1 = opd(b.b), b2 = opd(b.c);
+    double* ao = m_series[static_cast<size_t>(a.out)].data();
+    double* bo = m_series[static_cast<size_t>(b.out)].data();
+    double wa = FixedWeight(a.op, ax, a1, a2), wb = FixedWeight(b.op, bx, b1, b2);
+    if (Bad(wa) || Bad(wb))
+    {
+        if (s1 < e)
+            RunSmooth(a.op, ax, a1, a2, ao, s1, e);
+        if (s2 < e)
+            RunSmooth(b.op, bx, b1, b2, bo, s2, e);
+        return;
+    }
+    // from the earlier start both: a recursion run from an earlier bar gives the same bits
+    ChainPair(Chain(ax.p, ao, wa), Chain(bx.p, bo, wb), std::min(s1, s2), e);
+}
+
+void Evaluator::RunTree(size_t index, int s, int e)
+{
+    const Tree& t = m_trees[static_cast<size_t>(m_treeOf[index])];
+    double* root = m_series[static_cast<size_t>(m_prog->code[index].out)].data();
+    auto opd = [&](int r, int at)
+    {
+        Opd o;
+        if (r < 0)
+            return o;
+        size_t reg = static_cast<size_t>(r);
+        if (m_slot[reg] >= 0)
+            o.p = m_blocks.data() + static_cast<size_t>(m_slot[reg]) * kTreeBlock;
+        else if (const double* view = m_view[reg])
+            o.p = view + at;
+        else if (!m_series[reg].empty())
+            o.p = m_series[reg].data() + at;
+        else
+            o.s = m_scalar[reg];
+        return o;
+    };
+    for (int at = s; at < e; at += kTreeBlock)
+    {
+        const int len = std::min(kTreeBlock, e - at);
+        for (size_t k = 0; k < t.nodes.size(); ++k)
+        {
+            const Instr& ins = m_prog->code[t.nodes[k]];
+            double* o = k + 1 == t.nodes.size() ? root + at : m_blocks.data() + k * kTreeBlock;
+            Pointwise(ins, opd(ins.a, at), opd(ins.b, at), opd(ins.c, at), o, 0, len);
+        }
+    }
+}
+
 Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(program))
 {
     size_t regs = m_prog->regs.size();
     m_series.resize(regs);
+    m_view.assign(regs, nullptr);
+    m_price.assign(regs, false);
+    for (const Instr& ins : m_prog->code)
+        if (ins.op == Op::Data &&
+            static_cast<DataField>(static_cast<int>(ins.k)) <= DataField::Amount)
+            m_price[static_cast<size_t>(ins.out)] = true;
     m_scalar.assign(regs, kNaN);
     m_dirty.assign(regs, 0);
     m_done.assign(m_prog->code.size(), 0);
+    FindTrees();
 }
 
 const double* Evaluator::Values(int reg) const
 {
+    if (const double* view = m_view[static_cast<size_t>(reg)])
+        return view;
     const auto& v = m_series[static_cast<size_t>(reg)];
     return v.empty() ? nullptr : v.data();
 }
@@ -995,13 +1278,14 @@ void Evaluator::Allocate(int size, int begin)
 {
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
     {
-        if (m_prog->regs[r].series)
+        m_view[r] = nullptr;
+        if (m_prog->regs[r].series && !(m_price[r] && m_viewPrices) && m_slot[r] < 0)
         {
             m_series[r].reserve(static_cast<size_t>(std::max(size, m_capacity)));
             m_series[r].assign(static_cast<size_t>(size), kNaN);
         }
         else
-            m_series[r].clear();
+            std::vector<double>().swap(m_series[r]); // a price read through the owner's log
         m_scalar[r] = m_prog->regs[r].constant ? m_prog->regs[r].value : kNaN;
     }
     std::fill(m_done.begin(), m_done.end(), begin);
@@ -1015,7 +1299,7 @@ void Evaluator::Allocate(int size, int begin)
 void Evaluator::Resize(int size)
 {
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
-        if (m_prog->regs[r].series)
+        if (m_prog->regs[r].series && !(m_price[r] && m_viewPrices) && m_slot[r] < 0)
         {
             if (m_series[r].capacity() < static_cast<size_t>(size))
                 m_series[r].reserve(static_cast<size_t>(std::max(
@@ -1036,8 +1320,16 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
     if (to < begin)
         to = begin;
     m_capacity = std::max(bars.capacity, 0);
-    m_full = m_reset || m_size < 0 || begin != m_begin;
-    if (m_size < 0 || begin != m_begin)
+    // Another log (or none now, or one now) changes where the prices are kept: all anew.
+    const uint64_t logId = bars.log ? bars.log->Id() : 0;
+    const bool logChanged = logId != m_logId;
+    m_log = bars.log;
+    m_logId = logId;
+    // The log's arrays serve as the price registers where no bar precedes the data: bars
+    // before the first with data must read as missing.
+    m_viewPrices = m_log && begin == 0;
+    m_full = m_reset || m_size < 0 || begin != m_begin || logChanged;
+    if (m_size < 0 || begin != m_begin || logChanged)
         Allocate(size, begin);
     else
     {
@@ -1048,6 +1340,14 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
     }
     m_reset = false;
     m_to = to;
+    if (bars.log)
+    {
+        // the owner's log vouches for the bars before the first change it noted since the
+        // last run
+        int since = !m_full && m_logSerial ? bars.log->ChangedSince(m_logSerial) : 0;
+        changedFrom = std::max(changedFrom, since);
+        m_logSerial = bars.log->Serial();
+    }
     // Bars before the hint are the ones read last time, unchanged; what lies past the bars read
     // last time is read now whatever the hint says.
     m_from =
@@ -1070,6 +1370,8 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     size_t instrs[6];
     uint64_t* outs[6];
     int offsets[6];
+    int fields[6];
+    unsigned mask = 0;
     int count = 0;
     for (size_t i = 0; i < m_prog->code.size() && count < 6; ++i)
     {
@@ -1080,10 +1382,32 @@ void Evaluator::ExtractPrices(const BarInput& bars)
         instrs[count] = i;
         outs[count] = reinterpret_cast<uint64_t*>(m_series[static_cast<size_t>(ins.out)].data());
         offsets[count] = bars.bars && size ? BarFieldOffset(bars.dataType, field) : -1;
+        fields[count] = static_cast<int>(field);
+        mask |= 1u << fields[count];
         ++count;
     }
     if (!count)
         return;
+    if (bars.log)
+    {
+        // The owner's log holds the fields, read once for all indicators of the bars: the
+        // registers are its arrays. Bars before m_from are unchanged, by the log's word.
+        const double* logged[BarLog::kFields] = {};
+        bars.log->Fetch(bars.bars, bars.dataType, m_to, mask, logged);
+        for (int f = 0; f < count; ++f)
+        {
+            const Instr& ins = m_prog->code[instrs[f]];
+            if (m_viewPrices)
+                m_view[static_cast<size_t>(ins.out)] = logged[fields[f]];
+            else if (m_to > m_from)
+                std::memcpy(outs[f] + m_from, logged[fields[f]] + m_from,
+                            sizeof(double) * static_cast<size_t>(m_to - m_from));
+            m_dirty[static_cast<size_t>(ins.out)] =
+                std::min(m_from, std::max(m_done[instrs[f]], m_begin));
+            m_done[instrs[f]] = m_to;
+        }
+        return;
+    }
     // Compared as bit patterns (NaN equals NaN); anything not finite reads as the one NaN.
     constexpr uint64_t kExpMask = 0x7FF0000000000000ull;
     uint64_t nanBits;
@@ -1204,6 +1528,11 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         return; // read by ExtractPrices
     int done = m_done[index];
     m_done[index] = e;
+    if (m_treeOf[index] == -2)
+    {
+        m_dirty[out] = e; // computed by its tree's root, read by nothing else
+        return;
+    }
 
     if (!m_prog->regs[out].series)
     {
@@ -1244,7 +1573,28 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         s = (inDirty < e || done != e || m_full) ? begin : e;
     else
         s = std::max(begin, std::min(inDirty, done));
+    if (m_treeOf[index] >= 0)
+    {
+        // the tree changes from the first bar any of its leaves changed at
+        for (int r : m_trees[static_cast<size_t>(m_treeOf[index])].leaves)
+            s = std::max(begin, std::min(s, m_dirty[static_cast<size_t>(r)]));
+        m_dirty[out] = s;
+        if (s < e)
+            RunTree(index, s, e);
+        return;
+    }
     m_dirty[out] = s;
+    if (m_partner[index] > static_cast<int>(index))
+    {
+        m_pairFrom = s; // runs with its partner
+        return;
+    }
+    if (m_partner[index] >= 0)
+    {
+        if (std::min(s, m_pairFrom) < e)
+            RunPair(static_cast<size_t>(m_partner[index]), index, s, e);
+        return;
+    }
     if (s >= e)
         return;
 
@@ -1254,7 +1604,9 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         if (r < 0)
             return o;
         const auto& v = m_series[static_cast<size_t>(r)];
-        if (!v.empty())
+        if (const double* view = m_view[static_cast<size_t>(r)])
+            o.p = view;
+        else if (!v.empty())
             o.p = v.data();
         else
             o.s = m_scalar[static_cast<size_t>(r)];

@@ -17,11 +17,14 @@
 // make the next run compute everything again.
 #include "platform/tavix/Program.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace tavix
 {
+
+class BarLog;
 
 struct BarInput
 {
@@ -31,6 +34,9 @@ struct BarInput
     int begin = 0;    // first bar that holds data
     int end = 0;      // bar after the last that holds data
     int capacity = 0; // bars the owner has room for: the registers reserve as much
+    // The owner's log of changes to the bars (null: none): it tells the first changed bar and
+    // holds the fields read once for all indicators of the bars.
+    BarLog* log = nullptr;
 };
 
 class EvalHost
@@ -44,6 +50,12 @@ public:
     virtual void ExternSeries(int index, const ExternKey& key, const BarInput& bars, int to,
                               double* out) = 0;
 };
+
+// Whether new evaluators fuse operations (the default): trees of pointwise operations run in
+// one pass over blocks of bars, their inner values in a small buffer instead of registers, and
+// pairs of recursions run in one loop. The results are the same to the bit either way; off is
+// the plain path, for comparing.
+void SetFusion(bool on);
 
 class Evaluator
 {
@@ -71,11 +83,33 @@ private:
     void Resize(int size);
     void ExtractPrices(const BarInput& bars);
     void RunInstr(size_t index, const Instr& ins, const BarInput& bars, EvalHost& host);
+    void FindTrees();
+    void RunTree(size_t index, int s, int e);
+    void RunPair(size_t first, size_t second, int s2, int e);
     void RunData(const Instr& ins, const BarInput& bars, int done);
     void RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host, int done);
 
     std::shared_ptr<const Program> m_prog;
     std::vector<std::vector<double>> m_series;
+    // Registers read from elsewhere: the owner's log holds the price fields (null: own values)
+    std::vector<const double*> m_view;
+    std::vector<bool> m_price; // the register holds a price or volume field
+    bool m_viewPrices = false; // the price registers are the log's arrays
+    // Fused trees of pointwise operations: the inner operations' registers hold no values;
+    // the tree's root computes them block by block in m_blocks.
+    struct Tree
+    {
+        std::vector<size_t> nodes; // instructions, inner ones in code order, the root last
+        std::vector<int> leaves;   // registers the tree reads
+    };
+    std::vector<Tree> m_trees;
+    std::vector<int> m_treeOf; // per instruction: its tree when a root, -2 inner, -1 neither
+    std::vector<int> m_slot;   // per register of an inner operation: its block in m_blocks
+    std::vector<double> m_blocks;
+    // Recursions run in pairs: per instruction its partner (-1 none); the first of a pair
+    // waits for the second and leaves its first bar to compute in m_pairFrom.
+    std::vector<int> m_partner;
+    int m_pairFrom = 0;
     std::vector<double> m_scalar;
     std::vector<int> m_dirty;
     std::vector<int> m_done; // per instruction: computed up to
@@ -86,8 +120,11 @@ private:
     int m_to = 0;
     int m_size = -1;
     int m_capacity = 0;
-    int m_from = 0;   // this run: bars before it are known unchanged
-    int m_readTo = 0; // bars read by the last run end here
+    int m_from = 0;                // this run: bars before it are known unchanged
+    int m_readTo = 0;              // bars read by the last run end here
+    const BarLog* m_log = nullptr; // the owner's log at the last run, its id and serial then
+    uint64_t m_logId = 0;
+    uint64_t m_logSerial = 0;
 };
 
 } // namespace tavix

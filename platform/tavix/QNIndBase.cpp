@@ -1,5 +1,6 @@
 #include "platform/tavix/QNIndBase.h"
 
+#include "platform/tavix/BarLog.h"
 #include "platform/tavix/BarRecord.h"
 #include "platform/tavix/Evaluator.h"
 #include "platform/tavix/NewExpReaderBase.h"
@@ -7,7 +8,9 @@
 #include "platform/tavix/Syntax.h"
 #include "platform/wqc/Buffer.h"
 
-#ifdef __SSE2__
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -229,6 +232,7 @@ private:
             return;
         if (ind->m_nGoodsID != m_ind.m_nGoodsID)
             ind->SetStockID(m_ind.m_nGoodsID);
+        ind->m_pBarLog = m_ind.m_pBarLog; // the same bars
         ind->SetBars(const_cast<void*>(bars.bars), bars.count, bars.begin, bars.end);
         ind->Alloc(bars.count);
         ind->Calc(bars.begin, to);
@@ -304,6 +308,7 @@ void CQNIndBase::CopyDefinition(const CQNIndBase& other)
     m_nGoodsID = other.m_nGoodsID;
     m_expParams = other.m_expParams;
     m_pProgram = other.m_pProgram;
+    m_pBarLog = other.m_pBarLog;
     m_pState.reset();
     m_bFullCopy = true;
 }
@@ -825,6 +830,11 @@ void CQNIndBase::Alloc(int nCapacity)
     m_bFullCopy = true;
 }
 
+void CQNIndBase::SetBarLog(std::shared_ptr<tavix::BarLog> pLog)
+{
+    m_pBarLog = std::move(pLog);
+}
+
 void CQNIndBase::Change()
 {
     if (m_pState)
@@ -949,6 +959,7 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
     in.begin = begin;
     in.end = end;
     in.capacity = m_nCapacity;
+    in.log = m_pBarLog.get();
     // nChangedFrom past the first bar with data: the caller says the bars before it did not
     // change; 0 lets the engine find the first changed bar itself
     eval.Run(in, to, *m_pState, nChangedFrom);
@@ -960,6 +971,80 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
         CopyOut(m_aArg[i], prog.args[static_cast<size_t>(i)], begin, to, full);
     m_bFullCopy = false;
 }
+
+namespace quindbase
+{
+
+// A line's values [lo, to) from its register: finite values as they are, others as the line's
+// invalid value, with their validity bytes. Without a branch per bar: x - x is 0 for a finite
+// x and NaN otherwise.
+inline void CopyTail(const double* v, double* data, BYTE* valid, int i, int to, double invalid)
+{
+    for (; i < to; ++i)
+    {
+        double x = v[i];
+        bool ok = x - x == 0;
+        data[i] = ok ? x : invalid;
+        valid[i] = ok;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four bars to an instruction where the processor has them.
+__attribute__((target("avx2"))) void CopyValuesAvx2(const double* v, double* data, BYTE* valid,
+                                                    int i, int to, double invalid)
+{
+    const __m256d inv = _mm256_set1_pd(invalid), zero = _mm256_setzero_pd();
+    // the four flags of a mask as four bytes
+    static constexpr uint32_t kBytes[16] = {0x00000000, 0x00000001, 0x00000100, 0x00000101,
+                                            0x00010000, 0x00010001, 0x00010100, 0x00010101,
+                                            0x01000000, 0x01000001, 0x01000100, 0x01000101,
+                                            0x01010000, 0x01010001, 0x01010100, 0x01010101};
+    for (; i + 8 <= to; i += 8)
+    {
+        __m256d x0 = _mm256_loadu_pd(v + i), x1 = _mm256_loadu_pd(v + i + 4);
+        __m256d ok0 = _mm256_cmp_pd(_mm256_sub_pd(x0, x0), zero, _CMP_EQ_OQ);
+        __m256d ok1 = _mm256_cmp_pd(_mm256_sub_pd(x1, x1), zero, _CMP_EQ_OQ);
+        _mm256_storeu_pd(data + i, _mm256_blendv_pd(inv, x0, ok0));
+        _mm256_storeu_pd(data + i + 4, _mm256_blendv_pd(inv, x1, ok1));
+        uint64_t flags = kBytes[_mm256_movemask_pd(ok0)] |
+                         static_cast<uint64_t>(kBytes[_mm256_movemask_pd(ok1)]) << 32;
+        std::memcpy(valid + i, &flags, sizeof flags); // eight flags in one store
+    }
+    CopyTail(v, data, valid, i, to, invalid);
+}
+#endif
+
+void CopyValues(const double* __restrict v, double* __restrict data, BYTE* __restrict valid, int lo,
+                int to, double invalid)
+{
+    int i = lo;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return CopyValuesAvx2(v, data, valid, i, to, invalid);
+#endif
+#ifdef __SSE2__
+    // two bars at a time
+    const __m128d inv = _mm_set1_pd(invalid), zero = _mm_setzero_pd();
+    static constexpr uint64_t kBytes[4] = {0x0000, 0x0001, 0x0100, 0x0101};
+    for (; i + 8 <= to; i += 8)
+    {
+        uint64_t flags = 0;
+        for (int k = 0; k < 8; k += 2)
+        {
+            __m128d x = _mm_loadu_pd(v + i + k);
+            __m128d ok = _mm_cmpeq_pd(_mm_sub_pd(x, x), zero);
+            _mm_storeu_pd(data + i + k, _mm_or_pd(_mm_and_pd(ok, x), _mm_andnot_pd(ok, inv)));
+            flags |= kBytes[_mm_movemask_pd(ok)] << (8 * k);
+        }
+        std::memcpy(valid + i, &flags, sizeof flags);
+    }
+#endif
+    CopyTail(v, data, valid, i, to, invalid);
+}
+
+} // namespace quindbase
 
 void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full)
 {
@@ -980,42 +1065,7 @@ void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full)
         }
     int lo = std::max(from, begin);
     if (v)
-    {
-        int i = lo;
-#ifdef __SSE2__
-        // two bars at a time without a branch: x - x is 0 for a finite x, NaN otherwise
-        const __m128d inv = _mm_set1_pd(invalid), zero = _mm_setzero_pd();
-        static constexpr uint64_t kBytes[4] = {0x0000, 0x0001, 0x0100, 0x0101};
-        for (; i + 8 <= to; i += 8)
-        {
-            uint64_t flags = 0;
-            for (int k = 0; k < 8; k += 2)
-            {
-                __m128d x = _mm_loadu_pd(v + i + k);
-                __m128d ok = _mm_cmpeq_pd(_mm_sub_pd(x, x), zero);
-                _mm_storeu_pd(data + i + k, _mm_or_pd(_mm_and_pd(ok, x), _mm_andnot_pd(ok, inv)));
-                flags |= kBytes[_mm_movemask_pd(ok)] << (8 * k);
-            }
-            std::memcpy(valid + i, &flags, sizeof flags); // eight flags in one store
-        }
-        for (; i + 2 <= to; i += 2)
-        {
-            __m128d x = _mm_loadu_pd(v + i);
-            __m128d ok = _mm_cmpeq_pd(_mm_sub_pd(x, x), zero);
-            _mm_storeu_pd(data + i, _mm_or_pd(_mm_and_pd(ok, x), _mm_andnot_pd(ok, inv)));
-            int mask = _mm_movemask_pd(ok);
-            valid[i] = static_cast<BYTE>(mask & 1);
-            valid[i + 1] = static_cast<BYTE>(mask >> 1);
-        }
-#endif
-        for (; i < to; ++i)
-        {
-            double x = v[i];
-            bool ok = x - x == 0; // finite
-            data[i] = ok ? x : invalid;
-            valid[i] = ok;
-        }
-    }
+        quindbase::CopyValues(v, data, valid, lo, to, invalid);
     else
         for (int i = lo; i < to; ++i)
         {

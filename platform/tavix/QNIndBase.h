@@ -16,6 +16,9 @@
 // computation: the engine compares the fields it reads up to the first bar that differs.
 // CalcChangedFrom(bar, end) does the same for a caller that knows no bar before `bar` changed
 // since the last calculation (a new or moved last bar: pass that bar), without the comparing.
+// An owner that notes every change of its bars in a log (SetBarLog) spares both: the log
+// tells each indicator the first bar changed since its last calculation, and the indicators of
+// one buffer share one read of the records.
 //
 // Stored forms (docs/formula-language.md): Read/Write (the version 2 record, form 1) and
 // ReadV3/WriteV3 (the version 3 record with its length, so that damaged records are refused).
@@ -39,6 +42,7 @@ namespace tavix
 struct Program;
 struct CompileContext;
 class IndState;
+class BarLog;
 } // namespace tavix
 
 class CQNIndBase
@@ -119,6 +123,9 @@ public:
     void Change();
     void Calc(int nBegin, int nEnd);
     void CalcChangedFrom(int nChangedFrom, int nEnd);
+    // The log in which the owner of the bars notes their changes (platform/tavix/BarLog.h),
+    // shared by the indicators of one bar buffer; null: none (the engine compares the fields).
+    void SetBarLog(std::shared_ptr<tavix::BarLog> pLog);
 
     // ---- records ----
     // SetIndID: the id and text the loader hands every indicator it reads (kept, not used
@@ -189,6 +196,7 @@ private:
 
     std::shared_ptr<const tavix::Program> m_pProgram;
     std::unique_ptr<tavix::IndState> m_pState;
+    std::shared_ptr<tavix::BarLog> m_pBarLog;
     bool m_bFullCopy;
     std::map<std::string, double> m_expParams;
 };

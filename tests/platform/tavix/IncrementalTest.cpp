@@ -1,6 +1,7 @@
 // Incremental computing against whole computing: an indicator kept up to date through a long
 // random history of appended, changed, edited and removed bars must hold, after every step,
 // exactly the values (to the bit) and validity of the same indicator computed whole.
+#include "platform/tavix/BarLog.h"
 #include "platform/tavix/QNIndBase.h"
 #include "tests/platform/tavix/EngineTestSupport.h"
 
@@ -114,7 +115,17 @@ struct History
     }
 };
 
-void RunHistory(const char* formula, unsigned seed, bool spare, int first)
+// How the incremental indicator learns where its bars changed: from the caller's hint half of
+// the time and else by comparing (Compared), or from the bars' owner's log, which it shares with
+// another indicator that reads other fields and computes before it (Logged).
+enum class Learn
+{
+    Compared,
+    Logged,
+};
+
+void RunHistory(const char* formula, unsigned seed, bool spare, int first,
+                Learn learn = Learn::Compared)
 {
     std::mt19937 rng(seed);
     double price = 20;
@@ -125,6 +136,17 @@ void RunHistory(const char* formula, unsigned seed, bool spare, int first)
         h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
     h.Write();
     CQNIndBase inc = MakeIndicator(formula);
+    CQNIndBase other = MakeIndicator("W:HHV(H,4)-LLV(L,3);A:MA(AMOUNT,3);");
+    std::shared_ptr<tavix::BarLog> log;
+    if (learn == Learn::Logged)
+    {
+        log = std::make_shared<tavix::BarLog>();
+        inc.SetBarLog(log);
+        other.SetBarLog(log);
+        other.Alloc(h.Count());
+        h.Hand(other);
+        other.Calc(0, static_cast<int>(h.bars.size()));
+    }
     inc.Alloc(h.Count());
     h.Hand(inc);
     inc.Calc(0, static_cast<int>(h.bars.size()));
@@ -177,7 +199,25 @@ void RunHistory(const char* formula, unsigned seed, bool spare, int first)
         if (inc.m_nCapacity < h.Count())
             inc.Alloc(h.Count());
         // half the time the caller says where the change begins
-        bool hint = rng() % 2 == 0;
+        bool hint = learn == Learn::Compared && rng() % 2 == 0;
+        if (log)
+        {
+            // the owner notes the change; now and then it notes more and the indicators skip
+            // a step, or the other indicator computes first
+            log->Changed(from);
+            if (rng() % 10 == 0)
+            {
+                log->Changed(static_cast<int>(rng() % static_cast<unsigned>(n + 1)));
+                continue;
+            }
+            if (rng() % 2 == 0)
+            {
+                h.Hand(other);
+                if (other.m_nCapacity < h.Count())
+                    other.Alloc(h.Count());
+                other.Calc(0, n);
+            }
+        }
         if (hint)
             inc.CalcChangedFrom(std::max(from, first), n);
         else
@@ -205,6 +245,86 @@ TEST(Incremental, RandomHistoriesMatchWholeComputationToTheBit)
         if (::testing::Test::HasFatalFailure())
             return;
         RunHistory(formula, seed++, true, 3);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(Incremental, HistoriesLearntFromTheOwnersLogMatchWholeComputationToTheBit)
+{
+    unsigned seed = 500;
+    for (const char* formula : kFormulas)
+    {
+        RunHistory(formula, seed++, seed % 2 == 0, 0, Learn::Logged);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// The log remembers its last few dozen changes: an indicator that last computed before them
+// counts every bar as changed, so an old edit among many notes is not missed.
+TEST(Incremental, AnIndicatorBehindTheLogsMemoryComputesEverything)
+{
+    std::mt19937 rng(11);
+    double price = 30;
+    History h;
+    for (int i = 0; i < 300; ++i)
+        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    h.Write();
+    const char* formula = "A:MA(C,20);E:EMA(C,12);K:SMA(H-L,5,1);";
+    auto log = std::make_shared<tavix::BarLog>();
+    CQNIndBase inc = MakeIndicator(formula);
+    inc.SetBarLog(log);
+    inc.Alloc(h.Count());
+    h.Hand(inc);
+    inc.Calc(0, 300);
+    h.bars[40].close *= 1.02;
+    h.bars[40].high = std::max(h.bars[40].high, h.bars[40].close);
+    h.Write();
+    h.Hand(inc);
+    log->Changed(40);
+    for (int k = 0; k < 200; ++k)
+        log->Changed(299); // the last bar, noted many times
+    EXPECT_EQ(0, log->ChangedSince(1));
+    inc.Calc(0, 300);
+    CQNIndBase whole = MakeIndicator(formula);
+    whole.Alloc(h.Count());
+    h.Hand(whole);
+    whole.Calc(0, 300);
+    ExpectSame(whole, inc, 300, formula);
+}
+
+// An indicator whose log is taken away, or replaced by a new one, knows nothing of what the
+// old log vouched for: it reads its prices again (they were the old log's arrays).
+TEST(Incremental, AnotherLogOrNoneReadsThePricesAgain)
+{
+    std::mt19937 rng(12);
+    double price = 30;
+    History h;
+    for (int i = 0; i < 200; ++i)
+        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    h.Write();
+    const char* formula = "A:MA(C,10);K:SMA(H-L,5,1);R:REF(O,2);";
+    CQNIndBase inc = MakeIndicator(formula);
+    inc.SetBarLog(std::make_shared<tavix::BarLog>());
+    inc.Alloc(h.Count());
+    h.Hand(inc);
+    inc.Calc(0, 200);
+    CQNIndBase whole = MakeIndicator(formula);
+    whole.Alloc(h.Count());
+    for (int round = 0; round < 3; ++round)
+    {
+        // an edit nobody notes, then no log (round 0), a fresh log (1), the first log's kind
+        // again (2)
+        h.bars[static_cast<size_t>(60 + round)].close *= 1.03;
+        h.Write();
+        inc.SetBarLog(round == 0 ? nullptr : std::make_shared<tavix::BarLog>());
+        h.Hand(inc);
+        inc.Calc(0, 200);
+        whole.Change();
+        h.Hand(whole);
+        whole.Calc(0, 200);
+        ExpectSame(whole, inc, 200, std::string(formula) + " round " + std::to_string(round));
         if (::testing::Test::HasFatalFailure())
             return;
     }
@@ -345,6 +465,81 @@ TEST(Incremental, WindowsOverMissingValuesFollowTheirDefinition)
         near(sd, r.Line("D"), "STD " + ns, 100 * big); // a root near 0 magnifies
         near(varp, r.Line("P"), "VARP " + ns, big * big);
         near(devsq, r.Line("V"), "DEVSQ " + ns, big * big * n);
+    }
+}
+
+} // namespace incrementaltest
+
+namespace incrementaltest
+{
+
+// HHV and LLV against the definition, to the bit: the best present value of the window (fewer
+// bars at the start, missing only when none is present), the later of equal values (0 and -0),
+// computed whole and from every later bar on.
+TEST(Incremental, HighestAndLowestFollowTheirDefinition)
+{
+    std::mt19937 rng(31);
+    std::vector<double> closes;
+    double price = 20;
+    for (int i = 0; i < 160; ++i)
+    {
+        if (i == 0 || rng() % 4 != 0)
+            price = std::round(price * (1 + (static_cast<int>(rng() % 11) - 5) * 1e-2) * 10) / 10;
+        closes.push_back(price);
+    }
+    auto records = DayRecords(BarsFromCloses(closes));
+    // Z: +0 on rising bars, -0 on falling ones, missing where the close holds (C-O is 0 and
+    // divides); Q: a value with missing ones
+    const std::string head = "Z:=IF(C>O,C-O-(C-O),-(O-C-(O-C)))*(C-O)/(C-O);Q:=C/(C-O);";
+    for (int n : {1, 2, 3, 5, 9, 40})
+    {
+        const std::string ns = std::to_string(n);
+        Runner r;
+        ASSERT_EQ("", r.Compile(head + "A:HHV(Z," + ns + ");B:LLV(Z," + ns + ");C1:HHV(Q," + ns +
+                                ");D1:LLV(Q," + ns + ");"));
+        r.Run(records, 0, 160, 160);
+        for (const char* src : {"Z", "Q"})
+        {
+            const std::vector<double> x = r.Line(src);
+            for (bool high : {true, false})
+            {
+                const std::string name =
+                    std::string(src) == "Z" ? (high ? "A" : "B") : (high ? "C1" : "D1");
+                const std::vector<double> got = r.Line(name);
+                for (int i = 0; i < 160; ++i)
+                {
+                    double want = NaN;
+                    for (int j = std::max(0, i - n + 1); j <= i; ++j)
+                        if (!std::isnan(x[static_cast<size_t>(j)]) &&
+                            (std::isnan(want) || (high ? x[static_cast<size_t>(j)] >= want
+                                                       : x[static_cast<size_t>(j)] <= want)))
+                            want = x[static_cast<size_t>(j)];
+                    double g = got[static_cast<size_t>(i)];
+                    ASSERT_EQ(std::isnan(want), std::isnan(g))
+                        << name << " n " << n << " bar " << i;
+                    if (!std::isnan(want))
+                    {
+                        ASSERT_EQ(0, std::memcmp(&want, &g, sizeof g))
+                            << name << " n " << n << " bar " << i << ": " << want << " " << g;
+                    }
+                }
+            }
+        }
+        // every later start gives the same bits
+        for (int from = 1; from < 160; from += 7)
+        {
+            Runner again;
+            ASSERT_EQ("", again.Compile(head + "A:HHV(Z," + ns + ");B:LLV(Z," + ns + ");C1:HHV(Q," +
+                                        ns + ");D1:LLV(Q," + ns + ");"));
+            again.Run(records, 0, from, 160);
+            again.Run(records, 0, 160, 160);
+            for (const char* name : {"A", "B", "C1", "D1"})
+            {
+                std::vector<double> a = r.Line(name), b = again.Line(name);
+                ASSERT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(double) * a.size()))
+                    << name << " n " << n << " from " << from;
+            }
+        }
     }
 }
 

@@ -1,0 +1,113 @@
+#include "platform/tavix/BarLog.h"
+
+#include "platform/tavix/BarRecord.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace tavix
+{
+
+BarLog::BarLog()
+{
+    static std::atomic<uint64_t> s_next{1};
+    m_id = s_next++;
+}
+
+void BarLog::Changed(int from)
+{
+    ++m_serial;
+    Note& n = m_notes[m_serial % kKept];
+    n.serial = m_serial;
+    n.from = std::max(0, from);
+}
+
+int BarLog::ChangedSince(uint64_t serial) const
+{
+    if (serial >= m_serial)
+        return INT_MAX;
+    if (m_serial - serial >= kKept)
+        return 0;
+    int first = INT_MAX;
+    for (uint64_t s = serial + 1; s <= m_serial; ++s)
+        first = std::min(first, m_notes[s % kKept].from);
+    return first;
+}
+
+void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
+                   const double* out[kFields])
+{
+    if (dataType != m_dataType)
+    {
+        m_dataType = dataType;
+        std::fill(std::begin(m_read), std::end(m_read), 0);
+    }
+    else if (m_fetched != m_serial)
+    {
+        int from = ChangedSince(m_fetched);
+        for (int& r : m_read)
+            r = std::min(r, from);
+    }
+    m_fetched = m_serial;
+    to = std::max(to, 0);
+    // Every field any indicator of these bars asked for is read in the same pass: the fields
+    // share the records' cache lines, so the next indicator's fields cost no second pass.
+    const unsigned asked = mask;
+    m_wanted |= mask;
+    mask = m_wanted;
+    const int size = BarRecordSize(dataType);
+    int lo = to;
+    int offsets[kFields];
+    double* dst[kFields];
+    int count = 0;
+    for (int f = 0; f < kFields; ++f)
+    {
+        if (!(mask & (1u << f)))
+            continue;
+        std::vector<double>& v = m_values[f];
+        if (v.size() < static_cast<size_t>(to))
+        {
+            // geometric growth: a bar at a time costs no copy on most bars
+            if (v.capacity() < static_cast<size_t>(to))
+                v.reserve(std::max(static_cast<size_t>(to), v.capacity() + v.capacity() / 2));
+            v.resize(static_cast<size_t>(to));
+        }
+        if (m_read[f] < to)
+        {
+            lo = std::min(lo, m_read[f]);
+            offsets[count] =
+                bars && size ? BarFieldOffset(dataType, static_cast<DataField>(f)) : -1;
+            dst[count] = v.data();
+            ++count;
+            m_read[f] = to;
+        }
+        if (asked & (1u << f))
+            out[f] = v.data();
+    }
+    if (!count)
+        return;
+    // one pass over the records for all fields (they share the records' cache lines)
+    constexpr uint64_t kExpMask = 0x7FF0000000000000ull;
+    const unsigned char* base = static_cast<const unsigned char*>(bars);
+    for (int i = lo; i < to; ++i)
+    {
+        const unsigned char* rec = base ? base + static_cast<size_t>(i) * size : nullptr;
+        if (rec) // records some way ahead: a prefetch never faults, also past the end
+            __builtin_prefetch(rec + 16 * static_cast<size_t>(size));
+        for (int k = 0; k < count; ++k)
+        {
+            double v = kNaN;
+            if (offsets[k] >= 0)
+            {
+                uint64_t bits;
+                std::memcpy(&bits, rec + offsets[k], sizeof bits);
+                if ((bits & kExpMask) != kExpMask)
+                    std::memcpy(&v, &bits, sizeof v);
+            }
+            dst[k][i] = v;
+        }
+    }
+}
+
+} // namespace tavix

@@ -1,0 +1,69 @@
+#pragma once
+// BarLog: what the owner of a bar buffer tells the indicators computed on it.
+//
+// The owner notes every change of its bars (Changed(from): the bars from `from` on may differ
+// from what they were: appended, moved, edited or taken away) and hands the log to each of its
+// indicators (CQNIndBase::SetBarLog). An indicator then neither compares the bars it read last
+// time nor needs a hint: the log tells it the first bar changed since its last calculation,
+// whatever the history of changes in between. The log also keeps the price and volume fields it
+// read from the records, so that the indicators of one buffer read the records once per change
+// instead of once each.
+//
+// The contract: a change not noted gives stale values; a log belongs to one buffer's bars (the
+// values, not the memory: a buffer moved or grown with the same bars needs no note) and is used
+// from one thread, as its indicators are.
+#include "platform/tavix/Functions.h"
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace tavix
+{
+
+class BarLog
+{
+public:
+    // The price and volume fields the log reads for its indicators (OPEN ... AMOUNT).
+    static constexpr int kFields = 6;
+
+    BarLog();
+    BarLog(const BarLog&) = delete;
+    BarLog& operator=(const BarLog&) = delete;
+    // Tells logs apart for their whole life, also one made where another was freed.
+    uint64_t Id() const { return m_id; }
+
+    // The bars from `from` on may differ from what they were.
+    void Changed(int from);
+    // Every bar may differ (another goods, another data type, bars loaded anew).
+    void Reset() { Changed(0); }
+    uint64_t Serial() const { return m_serial; }
+    // The first bar that changed after `serial` was current: INT_MAX when none did, 0 when the
+    // log no longer remembers that far back (every bar counts as changed).
+    int ChangedSince(uint64_t serial) const;
+
+    // The fields of `mask` (bit 1 << DataField) of bars [0, to) of the records: out[field] is
+    // one value per bar, the field's bits or NaN for a value that is not finite (or a record
+    // without the field). Bars are read from the records only where the log does not hold them
+    // since the last change.
+    void Fetch(const void* bars, int dataType, int to, unsigned mask, const double* out[kFields]);
+
+private:
+    static constexpr int kKept = 64; // changes remembered
+    struct Note
+    {
+        uint64_t serial = 0;
+        int from = 0;
+    };
+    uint64_t m_id;
+    uint64_t m_serial = 1;
+    Note m_notes[kKept];
+    // the fields read, valid for bars [0, m_read[f]) as of m_fetched
+    uint64_t m_fetched = 1;
+    int m_dataType = INT_MIN;
+    unsigned m_wanted = 0; // the fields asked for so far
+    std::vector<double> m_values[kFields];
+    int m_read[kFields] = {};
+};
+
+} // namespace tavix
