@@ -9,6 +9,7 @@
 // DOWN, LEFT, RIGHT) or text typed a character at a time, to the window with the keyboard.
 #include "chart/ChartHooks.h"
 #include "platform/web/DHtmlDialog.h"
+#include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Image.h"
 #include "quotes/BlockGrid.h"
@@ -133,10 +134,13 @@ void CALLBACK OnSmokeKeysTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
     std::string word;
     while (words >> word)
     {
+        // Each key is taken before the next, as a person types: the first may move the
+        // keyboard to the code box.
         if (const UINT nKey = SmokeKeyCode(word))
         {
             pelvar::SimulateKey(nKey, true);
             pelvar::SimulateKey(nKey, false);
+            pelvar::ProcessPendingEvents();
             continue;
         }
         for (const char c : word)
@@ -145,6 +149,7 @@ void CALLBACK OnSmokeKeysTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
             const UINT nKey = static_cast<UINT>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
             pelvar::SimulateKey(nKey, true, text);
             pelvar::SimulateKey(nKey, false);
+            pelvar::ProcessPendingEvents();
         }
     }
 }

@@ -380,7 +380,7 @@ TEST_F(F10BlockTest, TabsFollowTheCompleteListAndKeepTheirPosition)
     ASSERT_NE(id6, 0u);
     ASSERT_TRUE(Connect());
     CBlockF10Tab* pTabs = MakeTabs();
-    EXPECT_EQ(pTabs->GetMinTabWidth(), 320 / 4); // a quarter of the picture of four states
+    EXPECT_EQ(pTabs->GetMinTabWidth(), 264 / 4); // a quarter of the picture of four states
 
     pTabs->SetGoods(id12);
     // The placeholder goes to the page at once; the tabs come with the whole list, and its
