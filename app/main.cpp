@@ -4,9 +4,12 @@
 // run PELVAR_SMOKE_SHOTS ("8,64") names seconds at which every visible window is saved as
 // "UbPelvar-<second>-<n>.png" (web pages drawn in), and PELVAR_SMOKE_USERCENTER the second at
 // which the caption's user-center button is pressed; windows still open at the end are left
-// with Esc.
+// with Esc. PELVAR_SMOKE_KEYS ("10:600000 RETURN,14:F10,16:NEXT") types at those seconds: each
+// blank-separated word is a key name (RETURN, ESCAPE, F1 to F12, PRIOR, NEXT, HOME, END, UP,
+// DOWN, LEFT, RIGHT) or text typed a character at a time, to the window with the keyboard.
 #include "chart/ChartHooks.h"
 #include "platform/web/DHtmlDialog.h"
+#include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Image.h"
 #include "quotes/BlockGrid.h"
@@ -31,6 +34,7 @@ constexpr int kGuestButton = 1360;
 
 constexpr UINT_PTR kSmokeShotTimer = 0x5E10; // + the index of the second
 constexpr UINT_PTR kSmokeUserCenterTimer = 0x5E0D;
+constexpr UINT_PTR kSmokeKeysTimer = 0x5E40; // + the index of the second
 constexpr UINT kMsgUserCenter = 3055;
 
 std::vector<int>& SmokeShotSeconds()
@@ -98,6 +102,58 @@ void CALLBACK OnSmokeShotTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
                                         std::to_string(i) + ".png");
 }
 
+std::vector<std::string>& SmokeKeyWords()
+{
+    static std::vector<std::string> words;
+    return words;
+}
+
+UINT SmokeKeyCode(const std::string& word)
+{
+    static const std::pair<const char*, UINT> kNames[] = {
+        {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"PRIOR", VK_PRIOR}, {"NEXT", VK_NEXT},
+        {"HOME", VK_HOME},     {"END", VK_END},       {"UP", VK_UP},       {"DOWN", VK_DOWN},
+        {"LEFT", VK_LEFT},     {"RIGHT", VK_RIGHT}};
+    for (const auto& [pszName, nKey] : kNames)
+        if (word == pszName)
+            return nKey;
+    if (word.size() >= 2 && word[0] == 'F' &&
+        word.find_first_not_of("0123456789", 1) == std::string::npos)
+        if (const int n = std::atoi(word.c_str() + 1); n >= 1 && n <= 12)
+            return static_cast<UINT>(VK_F1 + n - 1);
+    return 0;
+}
+
+void CALLBACK OnSmokeKeysTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
+{
+    ::KillTimer(hWnd, nId);
+    const size_t nIndex = nId - kSmokeKeysTimer;
+    if (nIndex >= SmokeKeyWords().size())
+        return;
+    std::stringstream words(SmokeKeyWords()[nIndex]);
+    std::string word;
+    while (words >> word)
+    {
+        // Each key is taken before the next, as a person types: the first may move the
+        // keyboard to the code box.
+        if (const UINT nKey = SmokeKeyCode(word))
+        {
+            pelvar::SimulateKey(nKey, true);
+            pelvar::SimulateKey(nKey, false);
+            pelvar::ProcessPendingEvents();
+            continue;
+        }
+        for (const char c : word)
+        {
+            const char text[2] = {c, 0};
+            const UINT nKey = static_cast<UINT>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            pelvar::SimulateKey(nKey, true, text);
+            pelvar::SimulateKey(nKey, false);
+            pelvar::ProcessPendingEvents();
+        }
+    }
+}
+
 void CALLBACK OnSmokeUserCenterTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
 {
     ::KillTimer(hWnd, nId);
@@ -131,6 +187,21 @@ void StartSmokeExtras(HWND hMain)
                            static_cast<UINT>(n) * 1000, &OnSmokeShotTimer);
                 SmokeShotSeconds().push_back(n);
             }
+    }
+    if (const char* pszKeys = std::getenv("PELVAR_SMOKE_KEYS"); pszKeys && *pszKeys)
+    {
+        std::stringstream list(pszKeys);
+        std::string item;
+        while (std::getline(list, item, ','))
+        {
+            const size_t nColon = item.find(':');
+            const int n = std::atoi(item.c_str());
+            if (nColon == std::string::npos || n <= 0)
+                continue;
+            ::SetTimer(hMain, kSmokeKeysTimer + SmokeKeyWords().size(), static_cast<UINT>(n) * 1000,
+                       &OnSmokeKeysTimer);
+            SmokeKeyWords().push_back(item.substr(nColon + 1));
+        }
     }
     if (const char* pszAt = std::getenv("PELVAR_SMOKE_USERCENTER"); pszAt && std::atoi(pszAt) > 0)
         ::SetTimer(hMain, kSmokeUserCenterTimer, static_cast<UINT>(std::atoi(pszAt)) * 1000,

@@ -16,6 +16,7 @@
 #include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/ShellHooks.h"
+#include "quotes/PageF10.h"
 #include "quotes/PageQuotePanels.h"
 #include "shell/XContext.h"
 
@@ -1214,4 +1215,5 @@ void RegisterQuoteBlocks()
     hooks.blockCreators["blockgrid"] = &NewBlockGrid;
     RegisterQuoteListPage(hooks);
     RegisterQuotePanels();
+    RegisterF10Pages();
 }

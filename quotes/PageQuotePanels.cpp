@@ -3,6 +3,7 @@
 #include "quotes/BlockBargain.h"
 #include "quotes/BlockMmp_X2.h"
 #include "shell/ShellHooks.h"
+#include "shell/ShellMessages.h"
 
 #include <cstdlib>
 #include <new>
@@ -40,6 +41,39 @@ int CPageQuotePanels::SetGoods(DWORD dwGoodsID)
     if (CContext* pContext = GetContext())
         pContext->SetCurGoodsID(dwGoodsID);
     return CPage::SetGoods(dwGoodsID);
+}
+
+BOOL CPageQuotePanels::OpenF10()
+{
+    CContext* pContext = GetContext();
+    const DWORD dwGoodsID = pContext ? pContext->GetCurGoodsID() : 0;
+    if (dwGoodsID == 0)
+        return FALSE;
+    HWND hMain = CWnd::SafeHwnd(AfxGetMainWnd());
+    auto* pParams = new (std::nothrow) PageParamMap;
+    if (pParams == nullptr)
+        return FALSE;
+    CString strID;
+    strID.Format("%d", static_cast<int>(dwGoodsID));
+    (*pParams)["goodsid"] = strID;
+    if (!hMain || !::PostMessage(hMain, WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_f10"),
+                                 reinterpret_cast<LPARAM>(pParams)))
+        delete pParams;
+    return TRUE;
+}
+
+BOOL CPageQuotePanels::HandleKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (nChar == VK_F10)
+        return OpenF10();
+    return CPage::HandleKeyDown(nChar, nRepCnt, nFlags);
+}
+
+int CPageQuotePanels::OnInputHotKey(const CString& strCode)
+{
+    if (strCode == "10")
+        return OpenF10();
+    return CPage::OnInputHotKey(strCode);
 }
 
 CPage* NewPageQuotePanels()

@@ -2,7 +2,8 @@
 // CPageQuotePanels: the page registered as "page_chart" until the chart pages exist. It is built
 // from "Config\page_chart.xml" (the bid/ask panel and the tick list beside the room the chart
 // will take), takes the goods named by its "goodsid" parameter and hands it to its blocks, so
-// that a goods picked anywhere shows its order book and ticks. The tick list takes the keys.
+// that a goods picked anywhere shows its order book and ticks. The tick list takes the keys;
+// F10 and the code "10" open the goods' company information ("page_f10").
 #include "platform/wqframe/Page.h"
 
 class CPageQuotePanels : public CPage
@@ -14,6 +15,12 @@ public:
     void SetParams(const PageParamMap& params) override;
     BOOL CreatePage(CWnd* pParent, const CString& strLayoutPath) override;
     int SetGoods(DWORD dwGoodsID) override;
+    // F10 opens the company information of the goods shown, as does the code "10".
+    BOOL HandleKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    int OnInputHotKey(const CString& strCode) override;
+
+private:
+    BOOL OpenF10();
 };
 
 // The creator of the page factory ("page_chart").

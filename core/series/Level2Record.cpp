@@ -14,10 +14,12 @@
 using namespace quotecodec;
 namespace bc = bitcode;
 
+// The file-local helpers carry an "L2" prefix: a unity build puts this file beside the minute
+// and order-queue codecs, whose helpers have the plain names.
 namespace
 {
 
-void Put32(BYTE*& p, DWORD v)
+void L2Put32(BYTE*& p, DWORD v)
 {
     p[0] = static_cast<BYTE>(v);
     p[1] = static_cast<BYTE>(v >> 8);
@@ -26,35 +28,35 @@ void Put32(BYTE*& p, DWORD v)
     p += 4;
 }
 
-void Put16(BYTE*& p, WORD v)
+void L2Put16(BYTE*& p, WORD v)
 {
     p[0] = static_cast<BYTE>(v);
     p[1] = static_cast<BYTE>(v >> 8);
     p += 2;
 }
 
-DWORD Get32(const BYTE*& p)
+DWORD L2Get32(const BYTE*& p)
 {
     const DWORD v = DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
     p += 4;
     return v;
 }
 
-WORD Get16(const BYTE*& p)
+WORD L2Get16(const BYTE*& p)
 {
     const WORD v = static_cast<WORD>(p[0] | p[1] << 8);
     p += 2;
     return v;
 }
 
-XInt32 GetX(const BYTE*& p)
+XInt32 L2GetX(const BYTE*& p)
 {
     XInt32 x;
-    x.SetRawData(Get32(p));
+    x.SetRawData(L2Get32(p));
     return x;
 }
 
-DWORD SumBytes(const BYTE* p, int nFrom, int nTo)
+DWORD L2SumBytes(const BYTE* p, int nFrom, int nTo)
 {
     DWORD s = 0;
     for (int i = nFrom; i <= nTo; ++i)
@@ -68,76 +70,76 @@ DWORD SumBytes(const BYTE* p, int nFrom, int nTo)
 
 void StoreDataRecord(const CBargain& r, BYTE* p)
 {
-    Put32(p, r.m_dwTime);
-    Put32(p, r.m_dwPrice);
-    Put32(p, r.m_xVolume.GetRawData());
-    Put32(p, r.m_dwDeal);
+    L2Put32(p, r.m_dwTime);
+    L2Put32(p, r.m_dwPrice);
+    L2Put32(p, r.m_xVolume.GetRawData());
+    L2Put32(p, r.m_dwDeal);
     *p = static_cast<BYTE>(r.m_cDirection);
 }
 
 void LoadDataRecord(const BYTE* p, CBargain& r)
 {
-    r.m_dwTime = Get32(p);
-    r.m_dwPrice = Get32(p);
-    r.m_xVolume = GetX(p);
-    r.m_dwDeal = Get32(p);
+    r.m_dwTime = L2Get32(p);
+    r.m_dwPrice = L2Get32(p);
+    r.m_xVolume = L2GetX(p);
+    r.m_dwDeal = L2Get32(p);
     r.m_cDirection = static_cast<signed char>(*p);
 }
 
 void StoreDataRecord(const CTrade& r, BYTE* p)
 {
-    Put32(p, r.m_dwTime);
-    Put32(p, r.m_dwPrice);
-    Put32(p, r.m_dwVolume);
-    Put32(p, r.m_dwTradeNo);
-    Put16(p, r.m_wPlace);
+    L2Put32(p, r.m_dwTime);
+    L2Put32(p, r.m_dwPrice);
+    L2Put32(p, r.m_dwVolume);
+    L2Put32(p, r.m_dwTradeNo);
+    L2Put16(p, r.m_wPlace);
     *p = static_cast<BYTE>(r.m_cDirection);
 }
 
 void LoadDataRecord(const BYTE* p, CTrade& r)
 {
-    r.m_dwTime = Get32(p);
-    r.m_dwPrice = Get32(p);
-    r.m_dwVolume = Get32(p);
-    r.m_dwTradeNo = Get32(p);
-    r.m_wPlace = Get16(p);
+    r.m_dwTime = L2Get32(p);
+    r.m_dwPrice = L2Get32(p);
+    r.m_dwVolume = L2Get32(p);
+    r.m_dwTradeNo = L2Get32(p);
+    r.m_wPlace = L2Get16(p);
     r.m_cDirection = static_cast<signed char>(*p);
 }
 
 void StoreDataRecord(const COrder& r, BYTE* p)
 {
-    Put32(p, r.m_dwTime);
-    Put16(p, r.m_wPlace);
-    Put32(p, r.m_dwPrice);
-    Put32(p, r.m_dwVolume);
+    L2Put32(p, r.m_dwTime);
+    L2Put16(p, r.m_wPlace);
+    L2Put32(p, r.m_dwPrice);
+    L2Put32(p, r.m_dwVolume);
     *p = r.m_cKind;
 }
 
 void LoadDataRecord(const BYTE* p, COrder& r)
 {
-    r.m_dwTime = Get32(p);
-    r.m_wPlace = Get16(p);
-    r.m_dwPrice = Get32(p);
-    r.m_dwVolume = Get32(p);
+    r.m_dwTime = L2Get32(p);
+    r.m_wPlace = L2Get16(p);
+    r.m_dwPrice = L2Get32(p);
+    r.m_dwVolume = L2Get32(p);
     r.m_cKind = *p;
 }
 
 void StoreDataRecord(const CTradePV& r, BYTE* p)
 {
-    Put32(p, r.m_dwPrice);
-    Put32(p, r.m_xVolume1.GetRawData());
-    Put32(p, r.m_dwCount1);
-    Put32(p, r.m_xVolume2.GetRawData());
-    Put32(p, r.m_dwCount2);
+    L2Put32(p, r.m_dwPrice);
+    L2Put32(p, r.m_xVolume1.GetRawData());
+    L2Put32(p, r.m_dwCount1);
+    L2Put32(p, r.m_xVolume2.GetRawData());
+    L2Put32(p, r.m_dwCount2);
 }
 
 void LoadDataRecord(const BYTE* p, CTradePV& r)
 {
-    r.m_dwPrice = Get32(p);
-    r.m_xVolume1 = GetX(p);
-    r.m_dwCount1 = Get32(p);
-    r.m_xVolume2 = GetX(p);
-    r.m_dwCount2 = Get32(p);
+    r.m_dwPrice = L2Get32(p);
+    r.m_xVolume1 = L2GetX(p);
+    r.m_dwCount1 = L2Get32(p);
+    r.m_xVolume2 = L2GetX(p);
+    r.m_dwCount2 = L2Get32(p);
 }
 
 // ---- Byte sums ------------------------------------------------------------------------------
@@ -146,23 +148,23 @@ BYTE GetBargainRecordCheckSum(const CBargain& r)
 {
     BYTE b[CBargain::kSize];
     StoreDataRecord(r, b);
-    return static_cast<BYTE>(SumBytes(b, 4, 16));
+    return static_cast<BYTE>(L2SumBytes(b, 4, 16));
 }
 
 BYTE GetTradeRecordCheckSum(const CTrade& r)
 {
     BYTE b[CTrade::kSize];
     StoreDataRecord(r, b);
-    return static_cast<BYTE>(SumBytes(b, 4, 11) + b[18]);
+    return static_cast<BYTE>(L2SumBytes(b, 4, 11) + b[18]);
 }
 
 BYTE GetOrderRecordCheckSum(const COrder& r)
 {
     BYTE b[COrder::kSize];
     StoreDataRecord(r, b);
-    DWORD s = SumBytes(b, 0, 3) + SumBytes(b, 10, 14);
+    DWORD s = L2SumBytes(b, 0, 3) + L2SumBytes(b, 10, 14);
     if (b[14] <= 1)
-        s += SumBytes(b, 6, 9);
+        s += L2SumBytes(b, 6, 9);
     return static_cast<BYTE>(s);
 }
 
@@ -170,7 +172,7 @@ BYTE GetPVRecordCheckSum(const CTradePV& r)
 {
     BYTE b[CTradePV::kSize];
     StoreDataRecord(r, b);
-    return static_cast<BYTE>(SumBytes(b, 0, CTradePV::kSize - 1));
+    return static_cast<BYTE>(L2SumBytes(b, 0, CTradePV::kSize - 1));
 }
 
 // ---- Decoders -------------------------------------------------------------------------------
@@ -180,34 +182,34 @@ namespace
 
 // Every record takes at least this many bits, so a count above the stream's bits over it is a
 // damaged reply: it must not size a buffer.
-constexpr int kMinRecordBits = 10;
+constexpr int kL2MinRecordBits = 10;
 
-int CheckCount(CBitStream& stream, const CGoods* pGoods, int n)
+int L2CheckCount(CBitStream& stream, const CGoods* pGoods, int n)
 {
     if (!pGoods || n < 1)
         return -1;
-    if (INT64(n) * kMinRecordBits > stream.GetBitsLeft())
+    if (INT64(n) * kL2MinRecordBits > stream.GetBitsLeft())
         return CBitStream::ErrNoData;
     return 0;
 }
 
-DWORD Bits(CBitStream& s, int n)
+DWORD L2Bits(CBitStream& s, int n)
 {
     return ReadBits(n, s, TRUE);
 }
 
-signed char Direction(CBitStream& s)
+signed char L2Direction(CBitStream& s)
 {
-    return static_cast<signed char>(static_cast<int>(Bits(s, 2)) - 1);
+    return static_cast<signed char>(static_cast<int>(L2Bits(s, 2)) - 1);
 }
 
-DWORD Stored(INT32 price, int f)
+DWORD L2Stored(INT32 price, int f)
 {
     return static_cast<DWORD>(Wrap(INT64(price) * f));
 }
 
 // A step of seconds from the previous time; an escape is the time itself.
-DWORD StepSeconds(CBitStream& s, const BitCodeTable& t, DWORD prev, bool& bMoved)
+DWORD L2StepSeconds(CBitStream& s, const BitCodeTable& t, DWORD prev, bool& bMoved)
 {
     const CodedValue c = ReadCoded(s, t);
     if (c.bEscape)
@@ -221,7 +223,7 @@ DWORD StepSeconds(CBitStream& s, const BitCodeTable& t, DWORD prev, bool& bMoved
 
 // Runs a decoder body over a scratch list and appends it when the sum matches.
 template <class T, class Body>
-int DecodeList(CBitStream& stream, int n, std::vector<T>& out, Body&& body, BYTE (*sum)(const T&))
+int L2DecodeList(CBitStream& stream, int n, std::vector<T>& out, Body&& body, BYTE (*sum)(const T&))
 {
     try
     {
@@ -233,7 +235,7 @@ int DecodeList(CBitStream& stream, int n, std::vector<T>& out, Body&& body, BYTE
             list.push_back(body(i));
             s += sum(list.back());
         }
-        if (static_cast<BYTE>(Bits(stream, 8)) != static_cast<BYTE>(s))
+        if (static_cast<BYTE>(L2Bits(stream, 8)) != static_cast<BYTE>(s))
             return -5;
         out.insert(out.end(), list.begin(), list.end());
         return 0;
@@ -249,11 +251,11 @@ int DecodeList(CBitStream& stream, int n, std::vector<T>& out, Body&& body, BYTE
 void ReadListReplyHead(CBitStream& stream, CListReplyHead& head)
 {
     head = CListReplyHead{};
-    head.bHead = Bits(stream, 1);
+    head.bHead = L2Bits(stream, 1);
     if (head.bHead)
     {
         head.dwTotal = ReadCount(stream);
-        head.bRange = Bits(stream, 1);
+        head.bRange = L2Bits(stream, 1);
         if (head.bRange)
         {
             head.dwFirst = ReadCount(stream);
@@ -262,19 +264,19 @@ void ReadListReplyHead(CBitStream& stream, CListReplyHead& head)
         else
             head.dwFirst = head.dwEnd = head.dwTotal;
     }
-    head.bAppend = Bits(stream, 1);
+    head.bAppend = L2Bits(stream, 1);
     head.dwCount = ReadCount(stream);
 }
 
 int DecodeTicks(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CBargain>& out)
 {
-    if (const int c = CheckCount(stream, pGoods, n))
+    if (const int c = L2CheckCount(stream, pGoods, n))
         return c;
     const int f = pGoods->GetPriceFactor();
     const bool bFutures = pGoods->m_cMarket == MARKET_IF;
     INT32 price = 0;
     CBargain prev;
-    return DecodeList(
+    return L2DecodeList(
         stream, n, out,
         [&](int i)
         {
@@ -282,14 +284,14 @@ int DecodeTicks(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CBa
             bool bMoved = false;
             if (i == 0)
             {
-                r.m_dwTime = Bits(stream, 18);
+                r.m_dwTime = L2Bits(stream, 18);
                 price = DecodeValue(stream, bc::T3);
                 if (!bFutures)
                     r.m_dwDeal = static_cast<DWORD>(DecodeValue(stream, bc::T11));
             }
             else
             {
-                r.m_dwTime = StepSeconds(stream, bc::T2, prev.m_dwTime, bMoved);
+                r.m_dwTime = L2StepSeconds(stream, bc::T2, prev.m_dwTime, bMoved);
                 price = ReadPlus(stream, bc::T4, price);
                 if (!bFutures)
                     r.m_dwDeal = static_cast<DWORD>(ReadPlus(stream, bc::T8, prev.m_dwDeal));
@@ -297,19 +299,19 @@ int DecodeTicks(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CBa
             if (!bFutures)
             {
                 DecodeXInt(r.m_xVolume, stream, bc::T5, nullptr);
-                r.m_cDirection = Direction(stream);
+                r.m_cDirection = L2Direction(stream);
             }
             else
             {
                 DecodeXInt(r.m_xVolume, stream, bc::T6, nullptr);
-                r.m_cDirection = Direction(stream);
+                r.m_cDirection = L2Direction(stream);
                 XInt32 prevOI;
                 prevOI.SetRawData(prev.m_dwDeal);
                 XInt32 oi;
                 DecodeXInt(oi, stream, bc::T7, i == 0 ? nullptr : &prevOI);
                 r.m_dwDeal = oi.GetRawData();
             }
-            r.m_dwPrice = Stored(price, f);
+            r.m_dwPrice = L2Stored(price, f);
             prev = r;
             return r;
         },
@@ -318,19 +320,19 @@ int DecodeTicks(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CBa
 
 int DecodeTrades(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CTrade>& out)
 {
-    if (const int c = CheckCount(stream, pGoods, n))
+    if (const int c = L2CheckCount(stream, pGoods, n))
         return c;
     const int f = pGoods->GetPriceFactor();
     INT32 price = 0;
     CTrade prev;
-    return DecodeList(
+    return L2DecodeList(
         stream, n, out,
         [&](int i)
         {
             CTrade r;
             if (i == 0)
             {
-                r.m_dwTime = Bits(stream, 18);
+                r.m_dwTime = L2Bits(stream, 18);
                 r.m_wPlace = static_cast<WORD>(DecodeValue(stream, bc::T13));
                 price = DecodeValue(stream, bc::T3);
                 r.m_dwTradeNo = static_cast<DWORD>(DecodeValue(stream, bc::T11));
@@ -338,14 +340,14 @@ int DecodeTrades(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CT
             else
             {
                 bool bMoved = false;
-                r.m_dwTime = StepSeconds(stream, bc::T9, prev.m_dwTime, bMoved);
+                r.m_dwTime = L2StepSeconds(stream, bc::T9, prev.m_dwTime, bMoved);
                 r.m_wPlace = bMoved ? 1 : static_cast<WORD>(prev.m_wPlace + 1);
                 price = ReadPlus(stream, bc::T4, price);
                 r.m_dwTradeNo = static_cast<DWORD>(ReadPlus(stream, bc::T12, prev.m_dwTradeNo));
             }
             r.m_dwVolume = static_cast<DWORD>(DecodeValue(stream, bc::T10));
-            r.m_cDirection = Direction(stream);
-            r.m_dwPrice = Stored(price, f);
+            r.m_cDirection = L2Direction(stream);
+            r.m_dwPrice = L2Stored(price, f);
             prev = r;
             return r;
         },
@@ -354,34 +356,34 @@ int DecodeTrades(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CT
 
 int DecodeOrders(CBitStream& stream, const CGoods* pGoods, int n, std::vector<COrder>& out)
 {
-    if (const int c = CheckCount(stream, pGoods, n))
+    if (const int c = L2CheckCount(stream, pGoods, n))
         return c;
     const int f = pGoods->GetPriceFactor();
     INT32 price = 0;
     bool bPriced = false;
     COrder prev;
-    return DecodeList(
+    return L2DecodeList(
         stream, n, out,
         [&](int)
         {
             COrder r;
             if (prev.m_dwTime == 0)
             {
-                r.m_dwTime = Bits(stream, 18);
+                r.m_dwTime = L2Bits(stream, 18);
                 r.m_wPlace = static_cast<WORD>(DecodeValue(stream, bc::T13));
             }
             else
             {
                 bool bMoved = false;
-                r.m_dwTime = StepSeconds(stream, bc::T9, prev.m_dwTime, bMoved);
+                r.m_dwTime = L2StepSeconds(stream, bc::T9, prev.m_dwTime, bMoved);
                 r.m_wPlace = bMoved ? 1 : static_cast<WORD>(prev.m_wPlace + 1);
             }
-            r.m_cKind = static_cast<BYTE>(Bits(stream, 5));
+            r.m_cKind = static_cast<BYTE>(L2Bits(stream, 5));
             if (r.HasPrice())
             {
                 price = bPriced ? ReadPlus(stream, bc::T4, price) : DecodeValue(stream, bc::T3);
                 bPriced = true;
-                r.m_dwPrice = Stored(price, f);
+                r.m_dwPrice = L2Stored(price, f);
             }
             r.m_dwVolume = static_cast<DWORD>(DecodeValue(stream, bc::T10));
             prev = r;
@@ -392,17 +394,17 @@ int DecodeOrders(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CO
 
 int DecodePVRows(CBitStream& stream, const CGoods* pGoods, int n, std::vector<CTradePV>& out)
 {
-    if (const int c = CheckCount(stream, pGoods, n))
+    if (const int c = L2CheckCount(stream, pGoods, n))
         return c;
     const int f = pGoods->GetPriceFactor();
     INT32 price = 0;
-    return DecodeList(
+    return L2DecodeList(
         stream, n, out,
         [&](int)
         {
             CTradePV r;
             price = ReadPlus(stream, bc::T14, price);
-            r.m_dwPrice = Stored(price, f);
+            r.m_dwPrice = L2Stored(price, f);
             DecodeXInt(r.m_xVolume1, stream, bc::T15, nullptr);
             r.m_dwCount1 = static_cast<DWORD>(DecodeValue(stream, bc::T16));
             DecodeXInt(r.m_xVolume2, stream, bc::T15, nullptr);

@@ -7,6 +7,7 @@
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
 #include "testkit/MarketShared.h"
+#include "testkit/NewsService.h"
 #include "testkit/DepthService.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     testkit::QuoteListService quoteLists(server, market);
     testkit::DoctorService doctor(server, market);
     testkit::DepthService depth(server, market);
+    testkit::NewsService news(server, market);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
     std::printf("quoteserver listening on 127.0.0.1:%u\n", server.Port());

@@ -1,0 +1,112 @@
+#pragma once
+// News bodies: a body provider fetches the body of one news item, keeps it, and tells one
+// listener when it changed. Every body that arrives complete is written to the body cache
+// ("NewsContentCache\<type>\<key>.dat", the body's bytes alone), so that it is fetched once.
+// The socket provider asks the quote server (packet 25301 for the types below 800); the body
+// arrives in chunks by offset.
+#include "core/news/NewsTitle.h"
+#include "core/series/Data.h"
+
+class CBuffer;
+class CDS_NetworkDataProxy;
+
+namespace news
+{
+
+class CNewsContent
+{
+public:
+    CNewsContent() = default;
+    CNewsContent(const CNewsContent&) = default;
+    CNewsContent& operator=(const CNewsContent&) = default;
+    virtual ~CNewsContent() = default;
+
+    int GetLength() const { return m_strContent.GetLength(); }
+
+    CString m_strContent; // GBK
+    int m_nSpare1 = 0;
+    int m_nSpare2 = 0;
+    int m_nReceived = 0; // body bytes received so far (socket bodies)
+    int m_nTotal = 0;    // the body's whole length (socket bodies)
+};
+
+class IUpdateNewsContentDataListener
+{
+public:
+    virtual ~IUpdateNewsContentDataListener() = default;
+    // The body changed: the listener reads it with GetContent.
+    virtual void OnNewsContentUpdated() = 0;
+    virtual void OnNewsContentRefreshed() {}
+};
+
+class CNewsContentData
+{
+public:
+    // Bodies shorter than this are never cached (error texts and empty bodies are fetched
+    // again).
+    static constexpr int kMinCachedLength = 40;
+
+    CNewsContentData(IUpdateNewsContentDataListener* pListener, int nKind);
+    virtual ~CNewsContentData();
+    CNewsContentData(const CNewsContentData&) = delete;
+    CNewsContentData& operator=(const CNewsContentData&) = delete;
+
+    virtual void Request();
+    // Copies the body text and its four numbers.
+    virtual void GetContent(CNewsContent& content) const;
+    virtual void Parse(CBuffer& reply);
+
+    // The item whose body is wanted; the body is not touched.
+    void SetTitle(const CNewsTitle& title);
+    const CNewsTitle& GetTitle() const { return m_title; }
+    // The cache file of the held item; makes the cache folder and the type's folder.
+    CString GetCachePath();
+    // The cached body of the held item becomes the body: true when there was one.
+    BOOL LoadCache();
+    // Writes a body of at least 40 characters through a ".tmp" file renamed to the ".dat"
+    // name (an existing ".dat" stays); true when the text was written.
+    BOOL SaveCache();
+
+    int m_nKind; // 1 HTTP, 2 socket
+    CNewsTitle m_title;
+    CNewsContent m_content;
+    IUpdateNewsContentDataListener* m_pListener;
+};
+
+class CNewsContentData_Socket : public CNewsContentData,
+                                public ISockDataListener,
+                                public INetworkDataProxy
+{
+public:
+    // The packet of the body reply of the types below 800.
+    static constexpr WORD kBodyPacket = 25301;
+
+    explicit CNewsContentData_Socket(IUpdateNewsContentDataListener* pListener);
+    ~CNewsContentData_Socket() override;
+
+    // Sends the body request of the held item on the shared data-server connection (the
+    // previous request is let go).
+    void Request() override;
+    // One chunk: appended where the text ends; the last one completes and caches the body.
+    void Parse(CBuffer& reply) override;
+    void Cancel();
+
+    // INetworkDataProxy
+    BOOL WriteRequest(BYTE* pHead, CBuffer& buffer) override;
+    int ReadReply(const BYTE* pHead, CBuffer& buffer) override;
+    // ISockDataListener
+    void OnSockDataRefreshed(CNetworkData* pData) override;
+
+    // 0 new, 2 while chunks come, 4 complete.
+    int GetStatus() const { return m_nStatus; }
+    CDS_NetworkDataProxy* GetPendingRequest() const { return m_pRequest; }
+
+private:
+    CDS_NetworkDataProxy* m_pRequest = nullptr;
+    int m_nStatus = 0;
+};
+
+// A new body provider for the news type (the caller owns it), or null when the type has none.
+CNewsContentData* CreateNewsContentData(int nType, IUpdateNewsContentDataListener* pListener);
+
+} // namespace news

@@ -1,0 +1,89 @@
+#pragma once
+// News list providers: a provider fetches the items of one news type into its own descending
+// array and tells one listener when they changed. The socket provider asks the quote server over
+// the shared data-server connection (packet 25201 for the types below 800); a list may come in
+// several replies, and the provider tells its listener "completed" once it holds what was asked
+// for (or all that the server has).
+#include "core/news/NewsTitle.h"
+#include "core/series/Data.h"
+
+class CBuffer;
+class CDS_NetworkDataProxy;
+
+namespace news
+{
+
+class IUpdateNewsTitleDataListener
+{
+public:
+    virtual ~IUpdateNewsTitleDataListener() = default;
+    // The items changed: the listener reads them with GetTitles.
+    virtual void OnNewsTitleUpdated() = 0;
+    // The list holds all the items that were asked for.
+    virtual void OnNewsTitleCompleted() {}
+};
+
+class CNewsTitleData
+{
+public:
+    CNewsTitleData(IUpdateNewsTitleDataListener* pListener, int nKind, int nType);
+    virtual ~CNewsTitleData();
+    CNewsTitleData(const CNewsTitleData&) = delete;
+    CNewsTitleData& operator=(const CNewsTitleData&) = delete;
+
+    virtual void Request(CBuffer& params);
+    virtual void Parse(CBuffer& reply);
+    // Empties the caller's array and inserts every own item (the caller's direction decides the
+    // order).
+    virtual void GetTitles(CSortArray<CNewsTitle>& arTitles);
+    virtual void Cancel();
+
+    int GetType() const { return m_nType; }
+    void SetType(int nType) { m_nType = nType; }
+    const CSortArray<CNewsTitle>& GetItems() const { return m_arTitles; }
+
+    int m_nKind;                          // 1 HTTP, 2 socket
+    int m_nType;                          // the news type
+    CSortArray<CNewsTitle> m_arTitles{0}; // descending: newest first
+    IUpdateNewsTitleDataListener* m_pListener;
+    // The request parameters read from the caller's buffer.
+    int m_nId = 0;      // goods id
+    short m_nStart = 0; // first item wanted
+    short m_nCount = 0; // most items wanted; a reply may lower it to the server's total
+};
+
+class CNewsTitleData_Socket : public CNewsTitleData,
+                              public ISockDataListener,
+                              public INetworkDataProxy
+{
+public:
+    // The packet of the list reply of the types below 800.
+    static constexpr WORD kListPacket = 25201;
+
+    explicit CNewsTitleData_Socket(IUpdateNewsTitleDataListener* pListener, int nType = 100);
+    ~CNewsTitleData_Socket() override;
+
+    // Reads goods id, first item and count (types 100 to 102), then sends the list request on
+    // the shared data-server connection; without a connected link the list is emptied and the
+    // listener hears OnNewsTitleUpdated at once.
+    void Request(CBuffer& params) override;
+    void Parse(CBuffer& reply) override;
+    void Cancel() override;
+
+    // INetworkDataProxy
+    BOOL WriteRequest(BYTE* pHead, CBuffer& buffer) override;
+    int ReadReply(const BYTE* pHead, CBuffer& buffer) override;
+    // ISockDataListener
+    void OnSockDataRefreshed(CNetworkData* pData) override;
+
+    WORD GetStatus() const { return m_wStatus; }
+    // The request being answered, for tests; null when none.
+    CDS_NetworkDataProxy* GetPendingRequest() const { return m_pRequest; }
+
+private:
+    CDS_NetworkDataProxy* m_pRequest = nullptr;
+    // 2: more replies expected, 4: the list is complete.
+    WORD m_wStatus = 0;
+};
+
+} // namespace news

@@ -1,0 +1,279 @@
+#include "testkit/NewsService.h"
+
+#include "testkit/MarketShared.h"
+#include "testkit/ServiceSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace testkit
+{
+
+namespace newsservice
+{
+
+using detail::Mix;
+
+const char* const kSectionTitles[] = {"最新提示", "公司概况", "财务分析", "股东研究",
+                                      "股本结构", "分红融资", "经营分析", "主力追踪",
+                                      "资本运作", "行业分析", "公司大事", "高管介绍"};
+
+// Lines of ours that fill a section; %s is the goods' name, %d numbers.
+const char* const kPhrases[] = {
+    ("公司主营业务稳步发展，报告期内实现营业收入%d.%02d亿元，同比增长%d.%02d%%，"
+     "归属于上市公司股东的净利润%d.%02d亿元。"),
+    "%s近三年研发投入占营业收入的比例保持在%d%%左右，新产品贡献的收入逐年提高。",
+    "截至报告期末，公司股东总数为%d户，较上期减少%d户，户均持股数量有所上升。",
+    "每股收益(元)\t%d.%02d\t每股净资产(元)\t%d.%02d\t净资产收益率\t%d.%02d%%",
+    "前十大流通股东合计持有%d.%02d%%的流通股份，其中基金持股比例较上期增加%d.%02d个百分点。",
+    "公司所处行业集中度持续提升，%s在细分市场的占有率排名第%d位。",
+    "董事会审议通过利润分配预案：每10股派发现金红利%d.%02d元(含税)，不送红股，不以公积金转增股本。",
+    "经营活动产生的现金流量净额为%d.%02d亿元，应收账款周转天数为%d天。",
+    "公司计划未来三年在华东、华南地区新建%d个生产基地，预计总投资约%d亿元。",
+    "报告期内公司完成定向增发，募集资金净额%d.%02d亿元，全部用于主营业务扩产项目。",
+    "主要产品毛利率为%d.%02d%%，较去年同期变动%d.%02d个百分点，原材料价格波动是主要原因。",
+    "董事长：张某某    总经理：李某某    董事会秘书：王某某    证券事务代表：赵某某",
+};
+
+std::string Format(const char* pszFormat, const std::string& name, uint64_t seed)
+{
+    // Each phrase takes the name at most once, and numbers from the seed.
+    char buffer[512];
+    int n[8];
+    for (int i = 0; i < 8; ++i)
+        n[i] = static_cast<int>(Mix(seed + static_cast<uint64_t>(i)) % 100);
+    const std::string format(pszFormat);
+    if (format.find("%s") != std::string::npos)
+    {
+        const size_t at = format.find("%s");
+        const std::string before = format.substr(0, at);
+        const std::string after = format.substr(at + 2);
+        snprintf(buffer, sizeof(buffer), after.c_str(), n[0], n[1], n[2], n[3]);
+        return before + name + buffer;
+    }
+    snprintf(buffer, sizeof(buffer), pszFormat, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]);
+    return buffer;
+}
+
+// The provider's advertising lines the program strips (the wording of ours that the program's
+// marker table names).
+const char kBanner[] = "★★★本资讯平台手机短信服务 个股动态随时掌握★★★";
+const char kDashes[] = "──────────";
+const char kMonthly[] = "手机短信包月订制服务";
+const char kSubscribe[] = "手机短信订阅分享本平台证券专家最新的研究成果。订阅方式：";
+
+std::string MakeBody(const MarketGoods& goods, int index, const char* pszTitle)
+{
+    const uint64_t seed = Mix(static_cast<uint64_t>(goods.id) * 64 + static_cast<uint64_t>(index));
+    std::string body;
+    char head[128];
+    snprintf(head, sizeof(head), "【%s】%s(%06u)", pszTitle, goods.name.c_str(),
+             static_cast<unsigned>(goods.id % 1000000));
+    body += head;
+    body += "\r\n\r\n";
+    if (index == 0)
+    {
+        body += kBanner;
+        body += "\r\n发送个股代码至本平台短信服务号即可订阅当日公告提醒，每条0.1元。\r\n";
+        body += kDashes;
+        body += "\r\n";
+    }
+    const int nLines = 30 + static_cast<int>(seed % 60);
+    const int nPhrases = static_cast<int>(std::size(kPhrases));
+    for (int i = 0; i < nLines; ++i)
+    {
+        const uint64_t s = Mix(seed + static_cast<uint64_t>(i) * 7919);
+        body += Format(kPhrases[s % static_cast<uint64_t>(nPhrases)], goods.name, s);
+        // Paragraphs now and then.
+        body += (s >> 8) % 5 == 0 ? "\r\n\r\n" : "\r\n";
+        if (index == 10 && i == nLines / 2)
+        {
+            body += kMonthly;
+            body += "：编辑短信发送至本平台服务号，即可每日收到个股研究简报。\r\n";
+            body += kDashes;
+            body += "\r\n";
+        }
+    }
+    if (seed % 3 == 0)
+    {
+        body += kSubscribe;
+        body += "发送\"订阅\"加股票代码至本平台服务号。\r\n资费说明：每月5元，可随时退订。\r\n";
+    }
+    return body;
+}
+
+} // namespace newsservice
+
+NewsService::NewsService(QuoteServer& server, const Market& market) : m_market(market)
+{
+    server.Handle(kListPacket, [this](QuoteSession& session, const QuotePacket& request)
+                  { AnswerList(session, request); });
+    server.Handle(kBodyPacket, [this](QuoteSession& session, const QuotePacket& request)
+                  { AnswerBody(session, request); });
+}
+
+std::vector<NewsSection> NewsService::MadeUpSections(uint32_t goodsId) const
+{
+    std::vector<NewsSection> out;
+    const MarketGoods* pGoods = m_market.Find(goodsId);
+    if (pGoods == nullptr || pGoods->cls != GoodsClass::AShare)
+        return out;
+    const int nCount = 6 + static_cast<int>(newsservice::Mix(goodsId ^ 0xF10u) % 7);
+    for (int i = 0; i < nCount; ++i)
+        out.push_back({newsservice::kSectionTitles[i],
+                       newsservice::MakeBody(*pGoods, i, newsservice::kSectionTitles[i])});
+    return out;
+}
+
+std::vector<NewsSection> NewsService::Sections(uint32_t goodsId) const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_set.find(goodsId);
+        if (it != m_set.end())
+            return it->second;
+    }
+    return MadeUpSections(goodsId);
+}
+
+void NewsService::SetSections(uint32_t goodsId, std::vector<NewsSection> sections)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_set[goodsId] = std::move(sections);
+}
+
+void NewsService::SetChunkSize(int bytes)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nChunkSize = std::clamp(bytes, 1, 32767);
+}
+
+void NewsService::SetChunkLimit(int chunks)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nChunkLimit = std::max(chunks, 0);
+}
+
+int NewsService::ListRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nListRequests;
+}
+
+int NewsService::BodyRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nBodyRequests;
+}
+
+namespace newsservice
+{
+
+// The fields after the request's leading string; false when the body is too short.
+bool SkipString(const std::string& body, size_t& at)
+{
+    if (body.size() < 2)
+        return false;
+    const size_t n = static_cast<uint8_t>(body[0]) | static_cast<uint8_t>(body[1]) << 8;
+    at = 2 + (n == 0xFFFF ? 4 + U32At(body, 2) : n);
+    return at <= body.size();
+}
+
+int16_t I16At(const std::string& body, size_t at)
+{
+    if (body.size() < at + 2)
+        return 0;
+    return static_cast<int16_t>(static_cast<uint8_t>(body[at]) | static_cast<uint8_t>(body[at + 1])
+                                                                     << 8);
+}
+
+} // namespace newsservice
+
+void NewsService::AnswerList(QuoteSession& session, const QuotePacket& request)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_nListRequests;
+    }
+    size_t at = 0;
+    if (!newsservice::SkipString(request.body, at) || request.body.size() < at + 10)
+        return;
+    const int16_t type = newsservice::I16At(request.body, at);
+    const uint32_t goodsId = U32At(request.body, at + 2);
+    const int16_t wanted = newsservice::I16At(request.body, at + 8);
+    const std::vector<NewsSection> sections =
+        type == kCompanyType ? Sections(goodsId) : std::vector<NewsSection>();
+    const int nTotal = std::min(static_cast<int>(sections.size()), std::max<int>(wanted, 0));
+    const DWORD date = m_market.TradingDate();
+    auto reply = [&](int nFirst, int nEnd, uint8_t clear)
+    {
+        BodyWriter w;
+        w.String("").I16(type).I32(static_cast<int32_t>(goodsId)).U8(clear);
+        w.I16(static_cast<int16_t>(nTotal)).I16(static_cast<int16_t>(nEnd - nFirst));
+        for (int i = nFirst; i < nEnd; ++i)
+        {
+            w.U8(1).I16(0).I32(static_cast<int32_t>(date)).I32(90000 + i);
+            w.String(sections[static_cast<size_t>(i)].title);
+            w.I32(BodyLocator(i))
+                .I32(static_cast<int32_t>(sections[static_cast<size_t>(i)].body.size()))
+                .I32(static_cast<int32_t>(goodsId));
+        }
+        session.Reply(request, w.Data());
+    };
+    if (nTotal <= 3)
+    {
+        reply(0, nTotal, 1);
+        return;
+    }
+    // A longer list arrives in two replies: the program waits for the whole of it.
+    reply(0, nTotal / 2, 1);
+    reply(nTotal / 2, nTotal, 0);
+}
+
+void NewsService::AnswerBody(QuoteSession& session, const QuotePacket& request)
+{
+    int nChunkSize = 0, nChunkLimit = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_nBodyRequests;
+        nChunkSize = m_nChunkSize;
+        nChunkLimit = m_nChunkLimit;
+    }
+    size_t at = 0;
+    if (!newsservice::SkipString(request.body, at) || request.body.size() < at + 14)
+        return;
+    const int16_t type = newsservice::I16At(request.body, at);
+    const uint32_t owner = U32At(request.body, at + 2);
+    const int32_t locator = I32At(request.body, at + 6);
+    const int32_t length = I32At(request.body, at + 10);
+    if (type != kCompanyType)
+        return;
+    const std::vector<NewsSection> sections = Sections(owner);
+    const int index = locator / 1000 - 1;
+    if (locator % 1000 != 0 || index < 0 || index >= static_cast<int>(sections.size()))
+        return;
+    const std::string& body = sections[static_cast<size_t>(index)].body;
+    if (static_cast<int32_t>(body.size()) != length)
+        return;
+    int nSent = 0;
+    for (size_t offset = 0; offset < body.size(); offset += static_cast<size_t>(nChunkSize))
+    {
+        if (nChunkLimit > 0 && nSent == nChunkLimit)
+            break;
+        const std::string chunk = body.substr(offset, static_cast<size_t>(nChunkSize));
+        session.Reply(request, BodyWriter()
+                                   .String("")
+                                   .I16(type)
+                                   .I32(static_cast<int32_t>(owner))
+                                   .I32(locator)
+                                   .I32(length)
+                                   .I32(static_cast<int32_t>(offset))
+                                   .I16(static_cast<int16_t>(chunk.size()))
+                                   .Bytes(chunk)
+                                   .Data());
+        ++nSent;
+    }
+}
+
+} // namespace testkit
