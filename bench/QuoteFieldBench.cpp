@@ -4,7 +4,8 @@
 // server sends, and the next push of the same goods as five-level differences. Each is timed
 // beside zlib inflating a deflated buffer of the same packed size: "vs_ref" is the packed-input
 // rate over inflate's. The "Busy" variants run the same with a second busy process on the same
-// CPU (the machine's slow state).
+// CPU (the machine's slow state). The records are decoded as the goods decode them: in place,
+// into the previous record.
 #include "bench/Reference.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
@@ -238,9 +239,13 @@ void Decode(benchmark::State& state, Reply kind, bool bBusy)
             reply.Write(bytes.data(), static_cast<UINT>(bytes.size()));
             for (int i = 0; i < kGoods; ++i)
             {
+                // As the goods decode: into the held record, of which a difference keeps a copy
+                // (the goods' copy for a record that fails).
+                if (pPrev)
+                    out = (*pPrev)[i];
                 CBitStream stream(&reply);
-                const int r = DecodeStockRecord(m.goods[i].get(), pPrev ? &(*pPrev)[i] : nullptr,
-                                                out, stream);
+                const int r =
+                    DecodeStockRecordInPlace(m.goods[i].get(), out, pPrev != nullptr, stream);
                 bad += r < 0;
             }
             benchmark::DoNotOptimize(out);

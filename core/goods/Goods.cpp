@@ -548,7 +548,9 @@ int GoodsScaledPrice(int nPrice, int nFactor)
 void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
 {
     // Every trade field is set or cleared once (as ClearTrade and the fields after it would).
-    m_dynamic = r;
+    // The record may be the held one itself, decoded in place.
+    if (&r != &m_dynamic)
+        m_dynamic = r;
 
     const int f = GetPriceFactor();
     const BOOL bBlockOrIndex = m_cMarket == MARKET_BLOCK || IsIndex();
@@ -645,15 +647,30 @@ int CGoods::ApplyDynamicRecord(CBitStream& stream, CDynamicQuote* pOut)
 
 int CGoods::ApplyDynamicRecordLocked(CBitStream& stream, CDynamicQuote* pOut)
 {
+    if (!IsHongKong() && m_cMarket != MARKET_IF)
+    {
+        // Stock records are decoded into the held record itself: a difference then changes
+        // only the fields that moved. A record that fails leaves the held one as it was.
+        const CDynamicQuote held = m_dynamic;
+        const int nResult = DecodeStockRecordInPlace(this, m_dynamic, m_bDynamicHeld, stream);
+        if (nResult < 0)
+        {
+            m_dynamic = held;
+            return nResult;
+        }
+        SetDynamicQuote(m_dynamic, nResult == 0);
+        m_bDynamicHeld = TRUE;
+        if (pOut)
+            *pOut = m_dynamic;
+        return nResult;
+    }
     const CDynamicQuote* pPrev = m_bDynamicHeld ? &m_dynamic : nullptr;
     CDynamicQuote record; // each decoder clears it first
     int nResult = 0;
     if (IsHongKong())
         nResult = DecodeHKRecord(record, this, stream, pPrev);
-    else if (m_cMarket == MARKET_IF)
-        nResult = DecodeFuturesRecord(this, pPrev, record, stream);
     else
-        nResult = DecodeStockRecord(this, pPrev, record, stream);
+        nResult = DecodeFuturesRecord(this, pPrev, record, stream);
     if (nResult < 0)
         return nResult;
     SetDynamicQuote(record, nResult == 0);

@@ -4,6 +4,11 @@
 #include "core/quotes/QuoteBookCodec.h"
 #include "core/quotes/QuoteFieldReaders.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
 namespace quotecodec
 {
 
@@ -187,6 +192,190 @@ namespace quotecodec
     out.m_cAskLevels = static_cast<BYTE>(nAsk);
 }
 
+// ---- Order book of a record decoded in place ---------------------------------------------------
+
+// The 2L slots of a book lie together in the record: the last L bid levels, then the first L ask
+// levels. Their bytes are copied as one run each way.
+inline constexpr size_t kLadderPriceEnd = offsetof(CDynamicQuote, m_pnAskPrice) + 40;
+inline constexpr size_t kLadderVolumeEnd = offsetof(CDynamicQuote, m_pxAskVolume) + 40;
+static_assert(offsetof(CDynamicQuote, m_pnAskPrice) == offsetof(CDynamicQuote, m_pnBidPrice) + 40 &&
+                  offsetof(CDynamicQuote, m_pxAskVolume) ==
+                      offsetof(CDynamicQuote, m_pxBidVolume) + 40,
+              "the bid and ask slots lie together");
+
+[[gnu::always_inline]] inline BYTE* LadderBytes(CDynamicQuote& r, size_t nArrayEnd, int nLevels)
+{
+    return reinterpret_cast<BYTE*>(&r) + nArrayEnd - 40 - 4 * nLevels;
+}
+
+// Zeroes the bytes [nFirst, nLast) of a record, sixteen at a time (see CDynamicQuote::Clear).
+[[gnu::always_inline]] inline void ZeroRecordBytes(CDynamicQuote& r, size_t nFirst, size_t nLast)
+{
+    UINT64 zero[2] = {};
+    __asm__("" : : "r"(zero) : "memory");
+    BYTE* p = reinterpret_cast<BYTE*>(&r) + nFirst;
+    const size_t n = nLast - nFirst;
+    size_t i = 0;
+#pragma GCC unroll 16
+    for (; i + 16 <= n; i += 16)
+        std::memcpy(p + i, zero, 16);
+    if (i + 8 <= n)
+    {
+        std::memcpy(p + i, zero, 8);
+        i += 8;
+    }
+    for (; i < n; ++i)
+        p[i] = 0;
+}
+
+// The whole book (counts, prices, volumes) and the auction flag as in a cleared record.
+[[gnu::always_inline]] inline void ClearRecordBook(CDynamicQuote& r)
+{
+    ZeroRecordBytes(r, offsetof(CDynamicQuote, m_cBidLevels),
+                    offsetof(CDynamicQuote, m_nAvgBidPrice));
+    r.m_cAuction = 0;
+}
+
+// The slots outside a book of L levels a side, as in a cleared record.
+template <typename Levels>
+[[gnu::always_inline]] inline void ClearOutsideLadder(CDynamicQuote& r, Levels L)
+{
+    if (L == 10)
+        return;
+    const size_t n = 4 * static_cast<size_t>(10 - L);
+    ZeroRecordBytes(r, offsetof(CDynamicQuote, m_pnBidPrice),
+                    offsetof(CDynamicQuote, m_pnBidPrice) + n);
+    ZeroRecordBytes(r, kLadderPriceEnd - n, kLadderPriceEnd);
+    ZeroRecordBytes(r, offsetof(CDynamicQuote, m_pxBidVolume),
+                    offsetof(CDynamicQuote, m_pxBidVolume) + n);
+    ZeroRecordBytes(r, kLadderVolumeEnd - n, kLadderVolumeEnd);
+}
+
+// ReadDepth with the previous record in rec itself (its volume the previous volume, passed
+// apart as rec's is the new one already); rec is left as ReadDepth leaves a cleared record. L
+// is a constant for the book sizes of stock records, so that the slots are copied without calls.
+template <typename Levels>
+[[gnu::always_inline]] inline void ReadDepthInPlaceBy(CBitReader& stream, CDynamicQuote& rec,
+                                                      INT64 nPrevVolume, int nMarket, Levels L,
+                                                      int W, const CDepthShape& shape)
+{
+    const int nOldBid = std::min<int>(rec.m_cBidLevels, L);
+    const int nOldAsk = std::min<int>(rec.m_cAskLevels, L);
+    ClearOutsideLadder(rec, L);
+    rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
+    rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
+
+    const DWORD k = Bits(stream, 2);
+    if (k == 0)
+        return; // the book as it was
+
+    int op[20];
+    XInt32 ov[20];
+    std::memcpy(op, LadderBytes(rec, kLadderPriceEnd, L), 8 * L);
+    std::memcpy(ov, LadderBytes(rec, kLadderVolumeEnd, L), 8 * L);
+    int np[20] = {};
+    int nBid = nOldBid;
+    int nAsk = nOldAsk;
+    XInt32 nv[20];
+    const INT64 nTraded = rec.m_xVolume.GetValue() - nPrevVolume;
+    if (k == 1)
+    {
+        // Only volumes moved: every volume stays in its slot (CarryVolumes with the same
+        // prices), the traded volume off the slot at the last price.
+        if (nBid == L && nAsk == L)
+            std::memcpy(nv, ov, 8 * L); // a full book, the common case
+        else
+            for (int i = 0; i < 2 * L; ++i)
+                nv[i] = i >= L - nBid && i < L + nAsk ? ov[i] : XInt32();
+        if (rec.m_nLast == op[L - 1])
+            nv[L - 1] = XInt32(nv[L - 1].GetValue() - nTraded);
+        else if (rec.m_nLast == op[L])
+            nv[L] = XInt32(nv[L].GetValue() - nTraded);
+    }
+    else
+    {
+        ReadCounts(stream, shape, nBid, nAsk);
+        if (k == 3)
+        {
+            if (ReadPriceLadder(stream, L, nBid, nAsk, np, rec.m_nLast) < 0)
+                throw kBadStream;
+        }
+        else
+        {
+            const int h = static_cast<int>(Bits(stream, 4));
+            if (h < 8)
+            {
+                std::copy(op, op + 2 * L, np);
+                if (h > 5)
+                    throw kBadStream; // no slot is defined for these operations
+                const CodedValue t = Coded(stream, bc::T44);
+                ShiftLadder(np, L, h, t, nAsk);
+            }
+            else if (h == 8)
+                std::copy(op, op + L + nAsk, np);
+            else
+            {
+                int nLeft = h - 8;
+                auto next = [&](LadderChange & c) __attribute__((always_inline))
+                {
+                    if (nLeft <= 0)
+                        return false;
+                    --nLeft;
+                    c.nPos = static_cast<int>(Bits(stream, W));
+                    if (c.nPos >= 2 * L)
+                        throw kBadStream;
+                    c.nKind = static_cast<int>(Bit(stream));
+                    c.t = c.nKind == 0 ? Coded(stream, bc::T44) : CodedValue{};
+                    return true;
+                };
+                RebuildLadder(np, op, L + nOldAsk, L, nAsk, rec.m_nLast, next);
+            }
+        }
+        CarryVolumes(L, np, nBid, nAsk, op, ov, nOldBid, nOldAsk, rec.m_nLast, nTraded, nv);
+    }
+
+    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T7 : bc::T40;
+    if (Bit(stream))
+    {
+        const UINT64 m = UINT64(Bits(stream, nBid + nAsk)) << (L - nBid);
+        for (int i = 0; i < 2 * L; ++i)
+            if ((m >> i) & 1)
+                nv[i] = XInt(stream, t, &nv[i]);
+    }
+    else
+    {
+        const int n = static_cast<int>(Bits(stream, 2));
+        for (int c = 0; c < n; ++c)
+        {
+            const int slot = static_cast<int>(Bits(stream, W));
+            if (slot >= 2 * L)
+                throw kBadStream;
+            nv[slot] = XInt(stream, t, &nv[slot]);
+        }
+    }
+    if (k != 1)
+        std::memcpy(LadderBytes(rec, kLadderPriceEnd, L), np, 8 * L);
+    std::memcpy(LadderBytes(rec, kLadderVolumeEnd, L), nv, 8 * L);
+    rec.m_cBidLevels = static_cast<BYTE>(nBid);
+    rec.m_cAskLevels = static_cast<BYTE>(nAsk);
+}
+
+[[gnu::always_inline]] inline void ReadDepthInPlace(CBitReader& stream, BOOL bLevel2,
+                                                    CDynamicQuote& rec, INT64 nPrevVolume,
+                                                    int nMarket)
+{
+    const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
+    if (shape.nLevels == 10)
+        ReadDepthInPlaceBy(stream, rec, nPrevVolume, nMarket, std::integral_constant<int, 10>(),
+                           shape.nIndexBits, shape);
+    else if (shape.nLevels == 5)
+        ReadDepthInPlaceBy(stream, rec, nPrevVolume, nMarket, std::integral_constant<int, 5>(),
+                           shape.nIndexBits, shape);
+    else
+        ReadDepthInPlaceBy(stream, rec, nPrevVolume, nMarket, shape.nLevels, shape.nIndexBits,
+                           shape);
+}
+
 // ---- Call auction ---------------------------------------------------------------------------
 
 [[gnu::always_inline]] inline void ReadAuctionFull(CBitReader& stream, CDynamicQuote& out)
@@ -216,6 +405,26 @@ namespace quotecodec
     else
         out.m_pxAskVolume[1] = XInt(stream, bc::T39, &unmatched);
     out.m_cAuction = 1;
+}
+
+// ReadAuction with the previous record in rec itself: the book is left as in a cleared record
+// but for the auction's slots.
+[[gnu::always_inline]] inline void ReadAuctionInPlace(CBitReader& stream, CDynamicQuote& rec)
+{
+    const int nPrevPrice = rec.m_pnBidPrice[9];
+    const XInt32 prevMatched = rec.m_pxBidVolume[9];
+    const XInt32 unmatched =
+        rec.m_pxBidVolume[8].GetValue() > 0 ? rec.m_pxBidVolume[8] : rec.m_pxAskVolume[1];
+    ClearRecordBook(rec);
+    const INT32 price = Plus(stream, bc::T24, nPrevPrice);
+    rec.m_pnBidPrice[9] = rec.m_pnAskPrice[0] = price;
+    rec.m_pxBidVolume[9] = XInt(stream, bc::T39, &prevMatched);
+    rec.m_pxAskVolume[0] = rec.m_pxBidVolume[9];
+    if (Bit(stream))
+        rec.m_pxBidVolume[8] = XInt(stream, bc::T39, &unmatched);
+    else
+        rec.m_pxAskVolume[1] = XInt(stream, bc::T39, &unmatched);
+    rec.m_cAuction = 1;
 }
 
 // ---- Order flow -----------------------------------------------------------------------------

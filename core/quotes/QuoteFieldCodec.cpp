@@ -86,27 +86,64 @@ int HHMMSSToSeconds(DWORD t)
 namespace
 {
 
-// The byte sum of a run of fields that lie next to each other, from the field at offset
-// nFirst to the end of the field at nLast: summed as the object's bytes, sixteen at a time (the
-// checksum being a plain sum of the fields' bytes).
-template <typename T> DWORD SumRun(const T& object, size_t nFirst, size_t nLast)
+// The byte sum of runs of fields that lie next to each other (the checksum being a plain sum of
+// the fields' bytes), summed as the object's bytes: sixteen at a time, then the last 8 and 4
+// bytes of a run, into one accumulator for all runs of a record. Inline with the runs' offsets
+// and lengths as constants, so that no loop or call is left.
+class CByteSum
 {
-    const BYTE* p = reinterpret_cast<const BYTE*>(&object) + nFirst;
-    const size_t n = nLast + 4 - nFirst;
-    size_t i = 0;
-    DWORD s = 0;
+public:
+    template <size_t nFirst, size_t nLast, typename T>
+    [[gnu::always_inline]] void AddRun(const T& object)
+    {
+        constexpr size_t n = nLast + 4 - nFirst;
+        static_assert(n % 4 == 0);
+        const BYTE* p = reinterpret_cast<const BYTE*>(&object) + nFirst;
 #if defined(__SSE2__)
-    __m128i acc = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16)
-        acc = _mm_add_epi64(acc,
-                            _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
-                                         _mm_setzero_si128()));
-    s = static_cast<DWORD>(_mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
+        size_t i = 0;
+#pragma GCC unroll 16
+        for (; i + 16 <= n; i += 16)
+            Add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        if constexpr (n % 16 >= 8)
+        {
+            Add(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)));
+            i += 8;
+        }
+        if constexpr (n % 8 == 4)
+        {
+            int w;
+            std::memcpy(&w, p + i, 4);
+            Add(_mm_cvtsi32_si128(w));
+        }
+#else
+        for (size_t i = 0; i < n; ++i)
+            m_dwRest += p[i];
 #endif
-    for (; i < n; ++i)
-        s += p[i];
-    return s;
-}
+    }
+    [[gnu::always_inline]] void AddValue(DWORD v)
+    {
+        m_dwRest += v;
+    }
+    [[gnu::always_inline]] DWORD Get() const
+    {
+#if defined(__SSE2__)
+        return m_dwRest + static_cast<DWORD>(_mm_cvtsi128_si32(m_acc) +
+                                             _mm_cvtsi128_si32(_mm_srli_si128(m_acc, 8)));
+#else
+        return m_dwRest;
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    [[gnu::always_inline]] void Add(__m128i bytes)
+    {
+        m_acc = _mm_add_epi64(m_acc, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+    }
+    __m128i m_acc = _mm_setzero_si128();
+#endif
+    DWORD m_dwRest = 0;
+};
 
 // The runs the sums take: first field, last field (its offset), and the count of 4-byte fields
 // in between, which must lie without gaps.
@@ -122,33 +159,41 @@ PELVAR_RUN(kFlow, COrderFlowBlock, m_pdwCount1, offsetof(COrderFlowBlock, m_pxSe
 #undef PELVAR_RUN
 static_assert(sizeof(XInt32) == 4 && sizeof(int) == 4 && sizeof(DWORD) == 4);
 
-DWORD TradeSum(const CDynamicQuote& r)
+[[gnu::always_inline]] inline void AddTrade(CByteSum& s, const CDynamicQuote& r)
 {
-    return SumRun(r, kTradeFirst, kTradeLast);
+    s.AddRun<kTradeFirst, kTradeLast>(r);
 }
 
-DWORD DepthSum(const CDynamicQuote& r)
+[[gnu::always_inline]] inline void AddDepth(CByteSum& s, const CDynamicQuote& r)
 {
-    return SumRun(r, kDepthFirst, kDepthLast);
+    s.AddRun<kDepthFirst, kDepthLast>(r);
 }
 
-DWORD BookTotalsSum(const CDynamicQuote& r)
+[[gnu::always_inline]] inline void AddBookTotals(CByteSum& s, const CDynamicQuote& r)
 {
-    return SumRun(r, kTotalsFirst, kTotalsLast) + static_cast<BYTE>(r.m_cDirection);
+    s.AddRun<kTotalsFirst, kTotalsLast>(r);
+    s.AddValue(static_cast<BYTE>(r.m_cDirection));
+}
+
+// All of an order-flow block but the class-0 fields that are derived, not sent.
+[[gnu::always_inline]] inline void AddOrderFlow(CByteSum& s, const COrderFlowBlock& b, BOOL bFirst)
+{
+    s.AddRun<kFlowFirst, kFlowLast>(b);
+    if (bFirst)
+        s.AddValue(0u - (Sum(b.m_pxBuyVolume[0]) + Sum(b.m_pxSellVolume[0]) +
+                         Sum(b.m_pxBuyAmount[0]) + Sum(b.m_pxSellAmount[0])));
+    else
+        s.AddValue(0u -
+                   (Sum(b.m_pdwCount2[0]) + Sum(b.m_pxSellVolume[0]) + Sum(b.m_pxSellAmount[0])));
 }
 
 } // namespace
 
 BYTE CheckOrderFlowSum(const COrderFlowBlock& b, BOOL bFirst)
 {
-    // All of the block but the class-0 fields that are derived, not sent.
-    DWORD s = SumRun(b, kFlowFirst, kFlowLast);
-    if (bFirst)
-        s -= Sum(b.m_pxBuyVolume[0]) + Sum(b.m_pxSellVolume[0]) + Sum(b.m_pxBuyAmount[0]) +
-             Sum(b.m_pxSellAmount[0]);
-    else
-        s -= Sum(b.m_pdwCount2[0]) + Sum(b.m_pxSellVolume[0]) + Sum(b.m_pxSellAmount[0]);
-    return static_cast<BYTE>(s);
+    CByteSum s;
+    AddOrderFlow(s, b, bFirst);
+    return static_cast<BYTE>(s.Get());
 }
 
 namespace
@@ -156,15 +201,21 @@ namespace
 
 // Without bWithFlow the order-flow blocks are left out: the decoders pass it for a record
 // without them, whose blocks are as cleared and sum to 0.
-BYTE StockRecordSum(const CDynamicQuote& r, BOOL bWithDepth, BOOL bWithFlow)
+[[gnu::always_inline]] inline BYTE StockRecordSum(const CDynamicQuote& r, BOOL bWithDepth,
+                                                  BOOL bWithFlow)
 {
-    DWORD s = TradeSum(r);
+    CByteSum s;
+    AddTrade(s, r);
     if (bWithDepth)
-        s += DepthSum(r);
-    s += BookTotalsSum(r) + SumRun(r, kLateFirst, kLateLast);
+        AddDepth(s, r);
+    AddBookTotals(s, r);
+    s.AddRun<kLateFirst, kLateLast>(r);
     if (bWithFlow)
-        s += CheckOrderFlowSum(r.m_pFlow[1], FALSE) + CheckOrderFlowSum(r.m_pFlow[0], TRUE);
-    return static_cast<BYTE>(s);
+    {
+        AddOrderFlow(s, r.m_pFlow[1], FALSE);
+        AddOrderFlow(s, r.m_pFlow[0], TRUE);
+    }
+    return static_cast<BYTE>(s.Get());
 }
 
 } // namespace
@@ -176,7 +227,9 @@ BYTE CheckStockRecordSum(const CDynamicQuote& r, BOOL bWithDepth)
 
 BYTE CheckHKRecordSum(const CDynamicQuote& r)
 {
-    const DWORD s = TradeSum(r) + Sum(r.m_pnAskPrice[0]) + Sum(r.m_pnBidPrice[9]) +
+    CByteSum trade;
+    AddTrade(trade, r);
+    const DWORD s = trade.Get() + Sum(r.m_pnAskPrice[0]) + Sum(r.m_pnBidPrice[9]) +
                     Sum(r.m_xInnerVolume) + Sum(r.m_xCurVolume) +
                     static_cast<BYTE>(r.m_cDirection) + Sum(r.m_nEarlierPrice) +
                     Sum(r.m_nNominalPrice);
@@ -185,9 +238,13 @@ BYTE CheckHKRecordSum(const CDynamicQuote& r)
 
 BYTE CheckFuturesRecordSum(const CDynamicQuote& r)
 {
-    const DWORD s = TradeSum(r) + Sum(r.m_xOpenInterest) + DepthSum(r) + BookTotalsSum(r) +
-                    Sum(r.m_xCurOIChange) + Sum(r.m_nEarlierPrice) + Sum(r.m_nStrength);
-    return static_cast<BYTE>(s);
+    CByteSum s;
+    AddTrade(s, r);
+    AddDepth(s, r);
+    AddBookTotals(s, r);
+    s.AddValue(Sum(r.m_xOpenInterest) + Sum(r.m_xCurOIChange) + Sum(r.m_nEarlierPrice) +
+               Sum(r.m_nStrength));
+    return static_cast<BYTE>(s.Get());
 }
 
 // ---- Stock records --------------------------------------------------------------------------
@@ -349,6 +406,117 @@ int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote&
                       CBitStream& source)
 {
     return ReadRecordThrough<ReadStockRecord>(source, out, pGoods, pPrev);
+}
+
+namespace
+{
+
+// A stock record into rec, which holds the previous record: a whole record replaces it, a
+// difference changes only the fields that moved. rec ends as ReadStockRecord leaves a cleared
+// record given a copy of rec as the previous one; after a failure it is undefined.
+[[gnu::always_inline]] inline int ReadStockRecordInPlace(CBitReader& stream, CDynamicQuote& rec,
+                                                         CGoods* pGoods, BOOL bHeld)
+{
+    if (!pGoods)
+        return -1;
+    __builtin_prefetch(&pGoods->m_cMarket);
+    const BOOL bLevel2 = Bit(stream);
+    if (!Bit(stream))
+    {
+        rec.Clear();
+        return ReadWholeStockRecord(stream, rec, pGoods, bLevel2);
+    }
+    if (!bHeld)
+        return -1;
+    // The fields this form does not carry, as in a cleared record.
+    rec.m_dwReserved = 0;
+    rec.m_xOpenInterest = XInt32();
+    rec.m_xCurOIChange = XInt32();
+    rec.m_nNominalPrice = 0;
+    rec.m_cAuction = 0;
+
+    const int f = PriceFactor(stream);
+    rec.m_dwTime = StepTime(stream, rec.m_dwTime);
+    const DWORD e = Bits(stream, 3);
+    if (e >= 1)
+        rec.m_nLast = Plus(stream, bc::T24, rec.m_nLast);
+    if (e == 2 || e == 4)
+        rec.m_nLow = Plus(stream, bc::T24, rec.m_nLow);
+    if (e >= 3)
+        rec.m_nHigh = Plus(stream, bc::T24, rec.m_nHigh);
+    if (e == 4)
+        rec.m_nOpen = Plus(stream, bc::T24, rec.m_nOpen);
+
+    const XInt32 prevVolume = rec.m_xVolume;
+    BOOL bDepth = FALSE;
+    const BOOL bPlain = Bit(stream);
+    if (Bit(stream))
+    {
+        rec.m_xVolume = XInt(stream, bc::T39, &prevVolume);
+        if (bPlain)
+            rec.m_xAmount = XInt(stream, bc::T26, &rec.m_xAmount);
+        else
+        {
+            const XInt32 pred =
+                PredictAmount(rec.m_xAmount, prevVolume, rec.m_xVolume, rec.m_nLast, f);
+            rec.m_xAmount = XInt(stream, bc::T41, &pred);
+        }
+        rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, rec.m_dwTradeCount));
+    }
+    if (!bPlain)
+    {
+        bDepth = Bit(stream);
+        if (bDepth)
+        {
+            if (Bit(stream))
+                ReadAuctionInPlace(stream, rec);
+            else
+                ReadDepthInPlace(stream, bLevel2, rec, prevVolume.GetValue(), pGoods->m_cMarket);
+        }
+    }
+    if (!bDepth)
+        ClearRecordBook(rec);
+    if (Bit(stream))
+    {
+        rec.m_nAvgBidPrice = Plus(stream, bc::T24, rec.m_nAvgBidPrice);
+        rec.m_xTotalBidVolume = XInt(stream, bc::T38);
+        rec.m_nAvgAskPrice = Plus(stream, bc::T24, rec.m_nAvgAskPrice);
+        rec.m_xTotalAskVolume = XInt(stream, bc::T38);
+    }
+    if (Bit(stream))
+    {
+        rec.m_xInnerVolume = XInt(stream, bc::T39, &rec.m_xInnerVolume);
+        rec.m_xCurVolume = XInt(stream, bc::T39);
+        rec.m_cDirection = Direction(stream);
+    }
+    if (Bit(stream))
+        rec.m_nEarlierPrice = Plus(stream, bc::T24, rec.m_nEarlierPrice);
+    rec.m_nStrength = Plus(stream, bc::T29, rec.m_nStrength);
+    if (bLevel2)
+    {
+        ReadOrderFlow(stream, rec.m_pFlow[0], rec.m_pFlow[0], rec, TRUE);
+        ReadOrderFlow(stream, rec.m_pFlow[1], rec.m_pFlow[1], rec, FALSE);
+    }
+    else
+        ZeroRecordBytes(rec, offsetof(CDynamicQuote, m_pFlow),
+                        offsetof(CDynamicQuote, m_pFlow) + sizeof rec.m_pFlow);
+    if (!SumMatches(stream, StockRecordSum(rec, bDepth, bLevel2)))
+        return -5;
+    return bDepth ? 0 : 1;
+}
+
+} // namespace
+
+int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBitStream& source)
+{
+    try
+    {
+        return ReadThrough<ReadStockRecordInPlace>(source, record, pGoods, bHeld);
+    }
+    catch (int)
+    {
+        return -2;
+    }
 }
 
 // ---- Hong Kong records ----------------------------------------------------------------------

@@ -31,6 +31,12 @@ class CGoods;
 int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
                       CBitStream& stream);
 int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& stream);
+// The same with the previous record in record itself (bHeld: it holds one), which a whole
+// record replaces and a difference updates field by field: on a result of 0 or above, record is
+// what DecodeStockRecord gives with a copy of it as the previous record. After a failure it is
+// undefined (a caller that needs the previous record then keeps a copy). Faster on differences,
+// which change a few fields of the record.
+int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBitStream& stream);
 int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& stream,
                    const CDynamicQuote* pPrev);
 int DecodeHKRecordFull(CGoods* pGoods, CDynamicQuote& out, CBitStream& stream);

@@ -1413,6 +1413,126 @@ TEST(QuoteFieldRecordTest, DirtyOutRecordsAndCutRecords)
     }
 }
 
+// The in-place stock decoder (the record holds the previous one and a difference changes it)
+// against the copying decoder, over chains of records of every form: level 2 or not (the book's
+// size changing under a held record), with and without the book, plain, call auctions, whole
+// records now and then, a record without a held one, and damaged copies of the records (a bit
+// flipped). Both must give the same result and leave the stream at the same place; on success
+// the records must be the same in every byte. A goods applying the damaged records keeps its
+// held record as it was.
+TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
+{
+    int nDamagedFailed = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed)
+    {
+        RecordGenerator gen(seed);
+        CGoods goods;
+        MakeGoods(goods, MARKET_SZ, 2, 12340);
+        CGoods client;
+        MakeGoods(client, MARKET_SZ, 2, 12340);
+        CDynamicQuote held{};
+        bool bHeld = false;
+        for (int n = 0; n < 80; ++n)
+        {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << " record " << n);
+            CQuoteRecordForm form;
+            form.nPriceFactor = gen.Chance(50) ? 10 : 1;
+            form.bLevel2 = gen.Chance(60);
+            form.bWithDepth = gen.Chance(80);
+            form.bPlain = gen.Chance(15);
+            const CDynamicQuote* pPrev = bHeld && !gen.Chance(10) ? &held : nullptr;
+
+            CDynamicQuote r{};
+            gen.Trade(r, pPrev, 12340 / form.nPriceFactor);
+            ClearBook(r);
+            const int L = GetDepthShape(MARKET_SZ, form.bLevel2).nLevels;
+            if (form.bWithDepth && !form.bPlain)
+                gen.Book(r, L, true,
+                         pPrev && pPrev->m_cBidLevels <= L && pPrev->m_cAskLevels <= L ? pPrev
+                                                                                       : nullptr);
+            r.m_xOpenInterest = 0;
+            r.m_xCurOIChange = 0;
+            r.m_nNominalPrice = 0;
+            if (form.bLevel2)
+                gen.Flow(r);
+            else
+                for (COrderFlowBlock& b : r.m_pFlow)
+                    b.Clear();
+            CBitWriter w;
+            ASSERT_TRUE(EncodeStockRecord(w, goods, pPrev, r, form));
+            std::vector<BYTE> bytes = w.GetBytes();
+            const bool bDamaged = gen.Chance(25);
+            if (bDamaged)
+                bytes[static_cast<size_t>(gen.Int(0, static_cast<int>(bytes.size()) - 1))] ^=
+                    static_cast<BYTE>(1 << gen.Int(0, 7));
+            // A difference now and then given to a decoder that holds no record.
+            const bool bWithoutHeld = pPrev && gen.Chance(3);
+
+            CBuffer copyingBuffer;
+            copyingBuffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            CBitStream copyingStream(&copyingBuffer);
+            CDynamicQuote copied{};
+            const int nCopying =
+                DecodeStockRecord(&goods, bWithoutHeld ? nullptr : &held, copied, copyingStream);
+
+            CBuffer inPlaceBuffer;
+            inPlaceBuffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            CBitStream inPlaceStream(&inPlaceBuffer);
+            CDynamicQuote inPlace = held;
+            const int nInPlace =
+                DecodeStockRecordInPlace(&goods, inPlace, bHeld && !bWithoutHeld, inPlaceStream);
+            ASSERT_EQ(nCopying, nInPlace);
+            ASSERT_EQ(copyingStream.GetPosition(), inPlaceStream.GetPosition());
+            ASSERT_EQ(copyingBuffer.GetBufferLen(), inPlaceBuffer.GetBufferLen());
+            if (nCopying >= 0)
+                ASSERT_EQ(0, std::memcmp(&copied, &inPlace, sizeof copied))
+                    << Diff(copied, inPlace);
+            if (!bDamaged && !bWithoutHeld)
+                ASSERT_GE(nCopying, 0);
+
+            // The goods' path: a failed record keeps the held record.
+            if (!bWithoutHeld)
+            {
+                const CDynamicQuote before = client.m_dynamic;
+                CBuffer buffer;
+                buffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+                CBitStream stream(&buffer);
+                CDynamicQuote row{};
+                const int nApplied = client.ApplyDynamicRecord(stream, &row);
+                ASSERT_EQ(nCopying, nApplied);
+                const CDynamicQuote& expected = nApplied >= 0 ? copied : before;
+                ASSERT_EQ(0, std::memcmp(&expected, &client.m_dynamic, sizeof expected))
+                    << Diff(expected, client.m_dynamic);
+                if (nApplied >= 0)
+                    ASSERT_EQ(0, std::memcmp(&copied, &row, sizeof row));
+            }
+            if (nCopying < 0)
+                ++nDamagedFailed;
+            if (nCopying >= 0 && !bWithoutHeld)
+            {
+                held = copied;
+                bHeld = true;
+            }
+            else if (!bWithoutHeld)
+            {
+                // Both sides go on from the record as sent.
+                CBitWriter again;
+                ASSERT_TRUE(EncodeStockRecord(again, goods, pPrev, r, form));
+                Reply reply(again);
+                CDynamicQuote good{};
+                ASSERT_GE(DecodeStockRecord(&goods, pPrev, good, reply.stream), 0);
+                Reply replyClient(again);
+                ASSERT_GE(client.ApplyDynamicRecord(replyClient.stream, nullptr), 0);
+                held = good;
+                bHeld = true;
+                ASSERT_EQ(0, std::memcmp(&held, &client.m_dynamic, sizeof held));
+            }
+        }
+    }
+    // The damaged records did reach the failure paths.
+    EXPECT_GT(nDamagedFailed, 50);
+}
+
 } // namespace
 
 // The stock record's byte sum counts exactly the fields the record carries: each of them,
