@@ -134,7 +134,8 @@ void WriteMultiValue(CBuffer& out, int16_t field, INT64 value)
 {
     const int form = GetMultiGridValueForm(field);
     if (form == 1)
-        out.WriteInt(static_cast<INT32>(value));
+        // An i32 on the wire: larger amounts stop at its ends instead of wrapping.
+        out.WriteInt(static_cast<INT32>(std::clamp<INT64>(value, INT32_MIN, INT32_MAX)));
     else if (form == 2)
         out.WriteXInt(XInt32(value));
 }
@@ -233,6 +234,44 @@ std::vector<uint32_t> QuoteListService::Sorted(std::vector<uint32_t> ids, int16_
                      [&](uint32_t a, uint32_t b)
                      { return goods[a]->Compare(*goods[b], field, nDir) < 0; });
     return known;
+}
+
+int64_t QuoteListService::MainForceNet(uint32_t id) const
+{
+    // A board's is what its members' main force did.
+    if (GetGoodsMarket(id) == MARKET_BLOCK)
+    {
+        int64_t sum = 0;
+        for (DWORD member : m_market.BlockMembers(id))
+            if (GetGoodsMarket(member) != MARKET_BLOCK)
+                sum += MainForceNet(member);
+        return sum;
+    }
+    const DWORD date = m_market.TradingDate();
+    const std::vector<DayBar> bars = m_market.DayBars(id, date, date);
+    if (bars.empty())
+        return 0;
+    const DayBar& b = bars.back();
+    return b.buyAmount[2] + b.buyAmount[3] - b.sellAmount[2] - b.sellAmount[3];
+}
+
+std::vector<uint32_t> QuoteListService::Ranked(std::vector<uint32_t> ids, int16_t field,
+                                               uint8_t dir) const
+{
+    if (field != kMainForceField)
+        return Sorted(std::move(ids), field, dir);
+    std::vector<std::pair<uint32_t, int64_t>> rows;
+    for (uint32_t id : ids)
+        if (m_market.Find(id))
+            rows.emplace_back(id, MainForceNet(id));
+    const bool bDescending = static_cast<signed char>(dir) < 0;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const auto& a, const auto& b)
+                     { return bDescending ? a.second > b.second : a.second < b.second; });
+    std::vector<uint32_t> out;
+    for (const auto& row : rows)
+        out.push_back(row.first);
+    return out;
 }
 
 QuoteListService::Signature QuoteListService::SignatureOf(uint32_t id) const
@@ -416,7 +455,10 @@ std::string QuoteListService::MultiGridReply(const MultiState& state, bool bRank
                 out.WriteInt(q.preClose);
             }
             out.WriteInt(q.last);
-            WriteMultiValue(out, cell.field, goods ? ValueOf(*goods, cell.field) : 0);
+            const INT64 value = cell.field == kMainForceField ? MainForceNet(id)
+                                : goods                       ? ValueOf(*goods, cell.field)
+                                                              : 0;
+            WriteMultiValue(out, cell.field, value);
         }
     }
     return BodyOf(out);
@@ -454,7 +496,7 @@ void QuoteListService::OnMultiGrid(QuoteSession& session, const QuotePacket& req
     }
     for (MultiCell& cell : state.cells)
     {
-        cell.rows = Sorted(set, cell.field, cell.dir);
+        cell.rows = Ranked(set, cell.field, cell.dir);
         if (cell.rows.size() > MULTIGRID_CELL_ROWS)
             cell.rows.resize(MULTIGRID_CELL_ROWS);
     }
