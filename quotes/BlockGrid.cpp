@@ -1,4 +1,5 @@
 #include "quotes/BlockGrid.h"
+#include "quotes/PageDaShi.h"
 #include "quotes/QuoteListRegistry.h"
 
 #include "core/goods/GroupFile.h"
@@ -1214,4 +1215,5 @@ void RegisterQuoteBlocks()
     hooks.blockCreators["blockgrid"] = &NewBlockGrid;
     RegisterQuoteListPage(hooks);
     RegisterQuotePanels();
+    RegisterOverviewPage(hooks);
 }
