@@ -148,6 +148,7 @@ void CBlockCapitalFlows::SetRect(const CRect& rc)
 
 void CBlockCapitalFlows::OnDataUpdate(CData* pData)
 {
+    m_bTaken = FALSE;
     if (!m_pFlows || !m_pFlows->GetData(pData))
         return;
     m_bTaken = TRUE;

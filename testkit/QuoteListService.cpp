@@ -238,21 +238,36 @@ std::vector<uint32_t> QuoteListService::Sorted(std::vector<uint32_t> ids, int16_
 
 int64_t QuoteListService::MainForceNet(uint32_t id) const
 {
-    // A board's is what its members' main force did.
+    // The day bar is made from the day's minutes: once a clock second per goods is enough.
+    DWORD date = 0, now = 0;
+    Market::ClockNow(date, now);
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        auto it = m_net.find(id);
+        if (it != m_net.end() && it->second.first == now)
+            return it->second.second;
+    }
+    int64_t net = 0;
     if (GetGoodsMarket(id) == MARKET_BLOCK)
     {
-        int64_t sum = 0;
+        // A board's is what its members' main force did.
         for (DWORD member : m_market.BlockMembers(id))
             if (GetGoodsMarket(member) != MARKET_BLOCK)
-                sum += MainForceNet(member);
-        return sum;
+                net += MainForceNet(member);
     }
-    const DWORD date = m_market.TradingDate();
-    const std::vector<DayBar> bars = m_market.DayBars(id, date, date);
-    if (bars.empty())
-        return 0;
-    const DayBar& b = bars.back();
-    return b.buyAmount[2] + b.buyAmount[3] - b.sellAmount[2] - b.sellAmount[3];
+    else
+    {
+        const DWORD day = m_market.TradingDate();
+        const std::vector<DayBar> bars = m_market.DayBars(id, day, day);
+        if (!bars.empty())
+        {
+            const DayBar& b = bars.back();
+            net = b.buyAmount[2] + b.buyAmount[3] - b.sellAmount[2] - b.sellAmount[3];
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_netLock);
+    m_net[id] = {now, net};
+    return net;
 }
 
 std::vector<uint32_t> QuoteListService::Ranked(std::vector<uint32_t> ids, int16_t field,

@@ -126,6 +126,8 @@ private:
     std::map<uint32_t, MultiState> m_multis;
     std::map<uint32_t, ValueState> m_values;
     std::map<const void*, std::vector<uint32_t>> m_lastSet; // a connection's last goods set
+    mutable std::mutex m_netLock;
+    mutable std::map<uint32_t, std::pair<DWORD, int64_t>> m_net; // goods -> (clock, net buy)
 };
 
 } // namespace testkit

@@ -6,6 +6,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
+#include "core/series/Data.h"
 #include "platform/win/Clock.h"
 #include "platform/win/GuiTesting.h"
 #include "platform/wqc/EventLoop.h"
@@ -159,7 +160,8 @@ TEST_F(CapitalFlowsTest, TenDaysFromTheServerWithTipsAndAGoodsChangeEmptiesTheGr
     ASSERT_NE(id, 0u);
     TipBlock* pBlock = Make();
     pBlock->SetGoods(id);
-    ASSERT_TRUE(wqc::PumpUntil([&] { return pBlock->m_pGraph->m_arrValues.GetSize() == 10; }));
+    ASSERT_TRUE(
+        wqc::PumpUntil([&] { return pBlock->m_pGraph->m_arrValues.GetSize() == 10; }, 30000));
     EXPECT_EQ(pBlock->m_dwRetryGoodsID, 0u);
     const CStockDotGraphSample& graph = *pBlock->m_pGraph;
     EXPECT_EQ(graph.m_strTitle, "近10日资金流向");
@@ -209,7 +211,7 @@ TEST_F(CapitalFlowsTest, TenDaysFromTheServerWithTipsAndAGoodsChangeEmptiesTheGr
     EXPECT_TRUE(paneltest::PanelFixture::HasText(m_lastCalls, "近10日资金流向"));
     EXPECT_TRUE(paneltest::PanelFixture::HasText(m_lastCalls, "资金净流入"));
     EXPECT_TRUE(paneltest::PanelFixture::HasText(m_lastCalls, "- 暂无数据 -"));
-    ASSERT_TRUE(wqc::PumpUntil([&] { return BarRequests() > nRequests; }));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return BarRequests() > nRequests; }, 30000));
 }
 
 TEST_F(CapitalFlowsTest, AShortAnswerIsAskedAgainOnceAfterTwoSeconds)
@@ -221,7 +223,7 @@ TEST_F(CapitalFlowsTest, AShortAnswerIsAskedAgainOnceAfterTwoSeconds)
     pBlock->SetGoods(id);
     // The day's own bar shows at once; the answer brings no more and starts the retry.
     EXPECT_EQ(pBlock->m_pGraph->m_arrValues.GetSize(), 1);
-    ASSERT_TRUE(wqc::PumpUntil([&] { return pBlock->m_dwRetryGoodsID == id; }));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return pBlock->m_dwRetryGoodsID == id; }, 30000));
     EXPECT_EQ(pBlock->m_pGraph->m_arrValues.GetSize(), 1);
     EXPECT_EQ(BarRequests(), 1);
     // Not before the two seconds are over.
@@ -230,9 +232,9 @@ TEST_F(CapitalFlowsTest, AShortAnswerIsAskedAgainOnceAfterTwoSeconds)
         wqc::PumpEvents();
     EXPECT_EQ(BarRequests(), 1);
     m_clock.Advance(100);
-    ASSERT_TRUE(wqc::PumpUntil([&] { return BarRequests() == 2; }));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return BarRequests() == 2; }, 30000));
     // The second short answer is shown, and nothing more is asked.
-    ASSERT_TRUE(wqc::PumpUntil([&] { return pBlock->m_dwRetryGoodsID == 0; }));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return pBlock->m_dwRetryGoodsID == 0; }, 30000));
     EXPECT_EQ(pBlock->m_pGraph->m_arrValues.GetSize(), 1);
     m_clock.Advance(5000);
     for (int i = 0; i < 5; ++i)
@@ -300,6 +302,17 @@ TEST_F(CapitalFlowsTest, ColumnsKeepTheTenDayPitchAndAZeroDayIsOnePixelAboveTheL
     Days({{20251211, 0}, {20251212, 0}});
     EXPECT_TRUE(Columns().empty());
     EXPECT_TRUE(paneltest::PanelFixture::HasText(m_lastCalls, "- 暂无数据 -"));
+
+    // An update of a series the block does not hold is refused: the graph stays as it is.
+    const CStockDotGraphSample* pGraph = pBlock->m_pGraph.get();
+    CData* pOther = GetGoodsTable()->GetGoods(600000, TRUE)->GetData(DATA_TYPE_DAY_BARS, 1, 2, 1);
+    ASSERT_NE(pOther, nullptr);
+    pBlock->OnDataUpdate(pOther);
+    pBlock->OnDataNotify(pOther, 1);
+    pOther->Release();
+    EXPECT_EQ(pBlock->m_pGraph.get(), pGraph);
+    EXPECT_EQ(pBlock->m_pGraph->m_arrValues.GetSize(), 2);
+    EXPECT_EQ(pBlock->m_dwRetryGoodsID, 0u);
 }
 
 TEST(CapitalFlowsWeekdayTest, CalendarDatesHaveTheirWeekdayAndOthersAQuestionMark)

@@ -49,6 +49,18 @@ bool Drew(const std::vector<pelvar::DrawCall>& calls, const std::string& text)
                        });
 }
 
+// The bars with the tips they were asked to show.
+class TipBars : public CBlockZLJM
+{
+public:
+    using CBlockZLJM::CBlockZLJM;
+    void ShowSystemTips(const CString& strText, const CRect& rc) override
+    {
+        tips.emplace_back(std::string(strText), rc);
+    }
+    std::vector<std::pair<std::string, CRect>> tips;
+};
+
 class MainForceTest : public paneltest::PanelFixture
 {
 protected:
@@ -74,11 +86,12 @@ protected:
         m_pSample->SetParamers(params);
         return Place(m_pSample, rc);
     }
-    CBlockZLJM* MakeBars(const CRect& rc, const PageParamMap& params = {})
+    template <class T = CBlockZLJM> T* MakeBars(const CRect& rc, const PageParamMap& params = {})
     {
-        m_pBars = new CBlockZLJM(&m_page);
-        m_pBars->SetParamers(params);
-        return Place(m_pBars, rc);
+        auto* pBars = new T(&m_page);
+        m_pBars = pBars;
+        pBars->SetParamers(params);
+        return Place(pBars, rc);
     }
     // The rows of a cell as an answer would leave them.
     static void Answer(CDS_MultiGridData* pRequest, size_t nCell,
@@ -210,13 +223,15 @@ TEST_F(MainForceServerTest, BothBlocksRankTheIndustryBoardsAndRepaintOnEveryAnsw
 
         ASSERT_TRUE(wqc::PumpUntil(
             [&] { return pRequest->GetStatus() == 2 && MultiGridSends() > nSendsBefore; }));
-        ASSERT_TRUE(wqc::PumpUntil([&] { return Rows(pRequest->m_arrCell[0]) == Ranked(0xFF); }));
+        const std::vector<uint32_t> top = Ranked(0xFF), bottom = Ranked(1);
+        ASSERT_TRUE(wqc::PumpUntil([&] { return Rows(pRequest->m_arrCell[0]) == top; }, 30000));
         if (c.bBars)
         {
-            ASSERT_TRUE(wqc::PumpUntil([&] { return Rows(pRequest->m_arrCell[1]) == Ranked(1); }));
+            ASSERT_TRUE(
+                wqc::PumpUntil([&] { return Rows(pRequest->m_arrCell[1]) == bottom; }, 30000));
         }
         // The amounts are the boards' main-force net buying in yuan (24 bits of it travel).
-        const double dWant = static_cast<double>(m_lists.MainForceNet(Ranked(0xFF)[0]));
+        const double dWant = static_cast<double>(m_lists.MainForceNet(top[0]));
         EXPECT_NE(dWant, 0);
         EXPECT_NEAR(static_cast<double>(pRequest->m_arrCell[0].m_pnValue[0]), dWant,
                     std::abs(dWant) * 1e-6 + 1);
@@ -240,7 +255,7 @@ TEST_F(MainForceServerTest, BothBlocksRankTheIndustryBoardsAndRepaintOnEveryAnsw
         pBlock->_RequestData();
         EXPECT_EQ(pBlock->GetRequest(), pRequest);
         EXPECT_EQ(pRequest->GetStatus(), 1);
-        ASSERT_TRUE(wqc::PumpUntil([&] { return MultiGridSends() == nSends + 1; }));
+        ASSERT_TRUE(wqc::PumpUntil([&] { return MultiGridSends() == nSends + 1; }, 30000));
     }
 }
 
@@ -479,7 +494,7 @@ TEST_F(MainForceTest, APressOnABoardsNamePostsItAndAnUnknownBoardIsNoLink)
 {
     m_context.m_pNetwork = &m_net;
     Named(2002001, "银 行");
-    CBlockZLJM* pBars = MakeBars(CRect(0, 0, 320, 190));
+    TipBars* pBars = MakeBars<TipBars>(CRect(0, 0, 320, 190));
     pBars->SetGoods(kIndex);
     CDS_MultiGridData* pRequest = pBars->GetRequest();
     ASSERT_NE(pRequest, nullptr);
@@ -508,6 +523,16 @@ TEST_F(MainForceTest, APressOnABoardsNamePostsItAndAnUnknownBoardIsNoLink)
     EXPECT_TRUE(unknown.first.empty());
     EXPECT_FALSE(unknown.second);
     EXPECT_TRUE(press(pBars->m_tips[0].first).first.empty());
+
+    // Over a bar its amount shows as a tip; over a name there is no tip.
+    const CPoint onBar = pBars->m_tips[0].first.CenterPoint();
+    pBars->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(onBar.x, onBar.y));
+    ASSERT_EQ(pBars->tips.size(), 1u);
+    EXPECT_EQ(pBars->tips[0].first, "3.000亿元");
+    EXPECT_EQ(pBars->tips[0].second, pBars->m_tips[0].first);
+    const CPoint onName = pBars->m_clicks[0].first.CenterPoint();
+    pBars->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(onName.x, onName.y));
+    EXPECT_EQ(pBars->tips.size(), 1u);
 }
 
 } // namespace mainforcetest

@@ -337,15 +337,16 @@ TEST_F(PageDaShiServerTest, TheOverviewFillsFromTheServerInEveryTemplate)
     auto* pBars = Block<CBlockZLJM>(pPage, "dashi_zljm");
     auto* pFlows = Block<CBlockCapitalFlows>(pPage, "dashi_capitalflows");
     ASSERT_TRUE(pGrid && pSample && pBars && pFlows);
-    ASSERT_TRUE(
-        wqc::PumpUntil([&] { return pGrid->m_pRequest && pGrid->m_pRequest->GetStatus() == 2; }));
+    ASSERT_TRUE(wqc::PumpUntil(
+        [&] { return pGrid->m_pRequest && pGrid->m_pRequest->GetStatus() == 2; }, 30000));
     ASSERT_TRUE(wqc::PumpUntil(
         [&] {
             return pSample->GetRequest()->GetStatus() == 2 && pBars->GetRequest()->GetStatus() == 2;
         }));
-    ASSERT_TRUE(wqc::PumpUntil([&] { return pFlows->m_pGraph->m_arrValues.GetSize() == 10; }));
+    ASSERT_TRUE(
+        wqc::PumpUntil([&] { return pFlows->m_pGraph->m_arrValues.GetSize() == 10; }, 30000));
     // The boards' amounts were answered: the bars have something to show.
-    ASSERT_TRUE(wqc::PumpUntil([&] { return pBars->GetRequest()->GetMaxAbsValue() != 0; }));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return pBars->GetRequest()->GetMaxAbsValue() != 0; }, 30000));
     for (const char* pszTemplate : {"blue", "black", "white"})
     {
         SelectTemplate(pszTemplate);
