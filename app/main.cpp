@@ -3,17 +3,21 @@
 // unattended start check of scripts/run; such a run leaves the login frame as a guest. In such a
 // run PELVAR_SMOKE_SHOTS ("8,64") names seconds at which every visible window is saved as
 // "UbPelvar-<second>-<n>.png" (web pages drawn in), and PELVAR_SMOKE_USERCENTER the second at
-// which the caption's user-center button is pressed; windows still open at the end are left
-// with Esc. PELVAR_SMOKE_KEYS ("10:600000 RETURN,14:F10,16:NEXT") types at those seconds: each
-// blank-separated word is a key name (RETURN, ESCAPE, F1 to F12, PRIOR, NEXT, HOME, END, UP,
-// DOWN, LEFT, RIGHT) or text typed a character at a time, to the window with the keyboard.
+// which the caption's user-center button is pressed, and PELVAR_SMOKE_PAGE ("8:7") a second and
+// the index of the caption's page button pressed then (7 the market overview); windows still
+// open at the end are left with Esc. PELVAR_SMOKE_KEYS ("10:600000 RETURN,14:F10,16:NEXT") types
+// at those seconds: each blank-separated word is a key name (RETURN, ESCAPE, F1 to F12, PRIOR,
+// NEXT, HOME, END, UP, DOWN, LEFT, RIGHT) or text typed a character at a time, to the window
+// with the keyboard.
 #include "chart/ChartHooks.h"
 #include "platform/web/DHtmlDialog.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Image.h"
 #include "quotes/BlockGrid.h"
+#include "shell/MainFrame.h"
 #include "shell/PelvarApp.h"
+#include "shell/ViewCaption.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellHooks.h"
 #include "shell/UserCenterHooks.h"
@@ -36,6 +40,14 @@ constexpr UINT_PTR kSmokeShotTimer = 0x5E10; // + the index of the second
 constexpr UINT_PTR kSmokeUserCenterTimer = 0x5E0D;
 constexpr UINT_PTR kSmokeKeysTimer = 0x5E40; // + the index of the second
 constexpr UINT kMsgUserCenter = 3055;
+constexpr UINT_PTR kSmokePageTimer = 0x5E0E;
+constexpr UINT kMsgPageButton = 3050; // a page button of the caption, its index in lParam
+
+int& SmokePageButton()
+{
+    static int nIndex = 0;
+    return nIndex;
+}
 
 std::vector<int>& SmokeShotSeconds()
 {
@@ -160,6 +172,14 @@ void CALLBACK OnSmokeUserCenterTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
     ::PostMessage(hWnd, kMsgUserCenter, 0, 0);
 }
 
+void CALLBACK OnSmokePageTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
+{
+    ::KillTimer(hWnd, nId);
+    auto* pFrame = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(hWnd));
+    if (CViewCaption* pCaption = pFrame ? pFrame->GetViewCaption() : nullptr)
+        pCaption->PostMessage(kMsgPageButton, 0, SmokePageButton());
+}
+
 void CALLBACK OnSmokeTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
 {
     ::KillTimer(hWnd, nId);
@@ -206,6 +226,13 @@ void StartSmokeExtras(HWND hMain)
     if (const char* pszAt = std::getenv("PELVAR_SMOKE_USERCENTER"); pszAt && std::atoi(pszAt) > 0)
         ::SetTimer(hMain, kSmokeUserCenterTimer, static_cast<UINT>(std::atoi(pszAt)) * 1000,
                    &OnSmokeUserCenterTimer);
+    int nSecond = 0, nButton = 0;
+    if (const char* pszPage = std::getenv("PELVAR_SMOKE_PAGE");
+        pszPage && std::sscanf(pszPage, "%d:%d", &nSecond, &nButton) == 2 && nSecond > 0)
+    {
+        SmokePageButton() = nButton;
+        ::SetTimer(hMain, kSmokePageTimer, static_cast<UINT>(nSecond) * 1000, &OnSmokePageTimer);
+    }
 }
 
 class CPelvarProgram : public CPelvarApp

@@ -1,4 +1,5 @@
 #include "quotes/BlockGrid.h"
+#include "quotes/PageDaShi.h"
 #include "quotes/QuoteListRegistry.h"
 
 #include "core/goods/GroupFile.h"
@@ -1216,4 +1217,5 @@ void RegisterQuoteBlocks()
     RegisterQuoteListPage(hooks);
     RegisterQuotePanels();
     RegisterF10Pages();
+    RegisterOverviewPage(hooks);
 }

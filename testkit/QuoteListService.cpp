@@ -134,7 +134,8 @@ void WriteMultiValue(CBuffer& out, int16_t field, INT64 value)
 {
     const int form = GetMultiGridValueForm(field);
     if (form == 1)
-        out.WriteInt(static_cast<INT32>(value));
+        // An i32 on the wire: larger amounts stop at its ends instead of wrapping.
+        out.WriteInt(static_cast<INT32>(std::clamp<INT64>(value, INT32_MIN, INT32_MAX)));
     else if (form == 2)
         out.WriteXInt(XInt32(value));
 }
@@ -233,6 +234,59 @@ std::vector<uint32_t> QuoteListService::Sorted(std::vector<uint32_t> ids, int16_
                      [&](uint32_t a, uint32_t b)
                      { return goods[a]->Compare(*goods[b], field, nDir) < 0; });
     return known;
+}
+
+int64_t QuoteListService::MainForceNet(uint32_t id) const
+{
+    // The day bar is made from the day's minutes: once a clock second per goods is enough.
+    DWORD date = 0, now = 0;
+    Market::ClockNow(date, now);
+    {
+        std::lock_guard<std::mutex> lock(m_netLock);
+        auto it = m_net.find(id);
+        if (it != m_net.end() && it->second.first == now)
+            return it->second.second;
+    }
+    int64_t net = 0;
+    if (GetGoodsMarket(id) == MARKET_BLOCK)
+    {
+        // A board's is what its members' main force did.
+        for (DWORD member : m_market.BlockMembers(id))
+            if (GetGoodsMarket(member) != MARKET_BLOCK)
+                net += MainForceNet(member);
+    }
+    else
+    {
+        const DWORD day = m_market.TradingDate();
+        const std::vector<DayBar> bars = m_market.DayBars(id, day, day);
+        if (!bars.empty())
+        {
+            const DayBar& b = bars.back();
+            net = b.buyAmount[2] + b.buyAmount[3] - b.sellAmount[2] - b.sellAmount[3];
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_netLock);
+    m_net[id] = {now, net};
+    return net;
+}
+
+std::vector<uint32_t> QuoteListService::Ranked(std::vector<uint32_t> ids, int16_t field,
+                                               uint8_t dir) const
+{
+    if (field != kMainForceField)
+        return Sorted(std::move(ids), field, dir);
+    std::vector<std::pair<uint32_t, int64_t>> rows;
+    for (uint32_t id : ids)
+        if (m_market.Find(id))
+            rows.emplace_back(id, MainForceNet(id));
+    const bool bDescending = static_cast<signed char>(dir) < 0;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const auto& a, const auto& b)
+                     { return bDescending ? a.second > b.second : a.second < b.second; });
+    std::vector<uint32_t> out;
+    for (const auto& row : rows)
+        out.push_back(row.first);
+    return out;
 }
 
 QuoteListService::Signature QuoteListService::SignatureOf(uint32_t id) const
@@ -416,7 +470,10 @@ std::string QuoteListService::MultiGridReply(const MultiState& state, bool bRank
                 out.WriteInt(q.preClose);
             }
             out.WriteInt(q.last);
-            WriteMultiValue(out, cell.field, goods ? ValueOf(*goods, cell.field) : 0);
+            const INT64 value = cell.field == kMainForceField ? MainForceNet(id)
+                                : goods                       ? ValueOf(*goods, cell.field)
+                                                              : 0;
+            WriteMultiValue(out, cell.field, value);
         }
     }
     return BodyOf(out);
@@ -454,7 +511,7 @@ void QuoteListService::OnMultiGrid(QuoteSession& session, const QuotePacket& req
     }
     for (MultiCell& cell : state.cells)
     {
-        cell.rows = Sorted(set, cell.field, cell.dir);
+        cell.rows = Ranked(set, cell.field, cell.dir);
         if (cell.rows.size() > MULTIGRID_CELL_ROWS)
             cell.rows.resize(MULTIGRID_CELL_ROWS);
     }

@@ -6,7 +6,8 @@
 //         set the connection's last one) sorted by the field and direction with the program's
 //         own order, the asked page as a sorted page, then the page's rows with all their
 //         fields; the request is kept and PushGrids sends the rows that changed
-//   25101 multi-grid: the top ten goods of every cell, then PushMultiGrids sends the values
+//   25101 multi-grid: the top ten goods of every cell, then PushMultiGrids sends the values; the
+//         main-force net buy (-165) is the day bar's so far, in yuan
 //   27305 related groups: the blocks of the goods with their statistics, names and the two
 //         goods named by statistics 18 and 20
 //   21239 value data: the fields of every asked goods (the breadth of an index's market with
@@ -41,6 +42,8 @@ public:
     static constexpr uint16_t kMultiGridPacket = 25101;
     static constexpr uint16_t kGroupRelatePacket = 27305;
     static constexpr uint16_t kValuePacket = 21239;
+    // The main-force net buy field of the overview's rankings.
+    static constexpr int16_t kMainForceField = -165;
 
     // Registers the handlers; the market must outlive the server's use of them.
     QuoteListService(QuoteServer& server, const Market& market);
@@ -69,6 +72,13 @@ public:
     // The goods sorted by a field and a direction byte (0xFF descending) with the program's
     // own goods order.
     std::vector<uint32_t> Sorted(std::vector<uint32_t> ids, int16_t field, uint8_t dir) const;
+    // The goods of a multi-grid cell in order: by the main-force net buy of MainForceNet for
+    // -165 (ties in the given order), by Sorted for any other field.
+    std::vector<uint32_t> Ranked(std::vector<uint32_t> ids, int16_t field, uint8_t dir) const;
+    // The main force's net buying of a goods today in yuan: the large and extra-large orders'
+    // buy amounts less their sell amounts in the day bar so far (0 before any trade); a board's
+    // is the sum of its members'. The field travels as an i32, which larger sums stop at.
+    int64_t MainForceNet(uint32_t id) const;
     // The 24 statistics of a block and its name.
     void BlockStats(uint32_t code, int64_t* values, std::string& name) const;
 
@@ -116,6 +126,8 @@ private:
     std::map<uint32_t, MultiState> m_multis;
     std::map<uint32_t, ValueState> m_values;
     std::map<const void*, std::vector<uint32_t>> m_lastSet; // a connection's last goods set
+    mutable std::mutex m_netLock;
+    mutable std::map<uint32_t, std::pair<DWORD, int64_t>> m_net; // goods -> (clock, net buy)
 };
 
 } // namespace testkit

@@ -56,13 +56,14 @@ BOOL CDS_MultiGridData::SetCells(int nColumns, int nRows,
     return TRUE;
 }
 
-void CDS_MultiGridData::SetGroup(const CGroup& group, short nTag)
+void CDS_MultiGridData::SetGroup(const CGroup& group, short nRowsAsked)
 {
     m_group = group;
     for (CMultiGridCell& cell : m_arrCell)
     {
-        cell.m_nTag = nTag;
+        cell.m_nRowsAsked = nRowsAsked;
         cell.m_group.m_dwGroupID = group.m_dwGroupID;
+        cell.m_group.m_dwMask = group.m_dwMask;
         cell.m_group.m_strCategory = group.m_strCategory;
         cell.m_group.m_strName = group.m_strName;
         cell.m_group.LoadGoods();

@@ -29,7 +29,7 @@ struct CMultiGridCell
     CGroup m_group;
     short m_nSortField = -1;
     BYTE m_cDirection = 0;
-    short m_nTag = 0;
+    short m_nRowsAsked = 0; // rows the owner shows of the cell
     short m_nRows = 0;
     DWORD m_pdwGoodsID[MULTIGRID_CELL_ROWS] = {};
     INT64 m_pnValue[MULTIGRID_CELL_ROWS] = {};
@@ -46,8 +46,9 @@ public:
     // New cells: columns x rows of them, one per cell description. 0 (and no cells) when the
     // product is not positive, differs from the number of descriptions or exceeds 255.
     virtual BOOL SetCells(int nColumns, int nRows, const std::vector<CMultiGridCellSpec>& specs);
-    // Every cell takes the tag and the group's id, category and name, and reloads its goods.
-    virtual void SetGroup(const CGroup& group, short nTag);
+    // Every cell takes the rows asked for and the group's id, system-block mask, category and
+    // name, and reloads its goods (a system group finds them by its mask).
+    virtual void SetGroup(const CGroup& group, short nRowsAsked);
     // Fills every cell from its group's goods and their current values, without the server.
     virtual void FillFromGroup();
 

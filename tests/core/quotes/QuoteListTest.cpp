@@ -562,6 +562,32 @@ TEST_F(QuoteListTest, MultiGridCellsAndBody)
     EXPECT_EQ(0u, in.GetBufferLen());
 }
 
+TEST_F(QuoteListTest, MultiGridCellsOfASystemGroupShowItsBoardsBeforeTheAnswer)
+{
+    // The industry boards are found by the system block's mask, which every cell keeps.
+    const DWORD dwMask = GetSystemBlockMask("行业板块");
+    ASSERT_NE(0u, dwMask);
+    for (DWORD id : {2002003u, 2002001u, 2002002u})
+        Goods(id)->m_dwCategory = dwMask;
+    Goods(600000)->m_dwCategory = 0;
+    CGroup group;
+    group.m_strCategory = GROUP_CATEGORY_SYSTEM;
+    group.m_strName = "行业板块";
+    group.m_dwMask = dwMask;
+    CDS_MultiGridData multi;
+    ASSERT_TRUE(multi.SetCells(2, 1, Specs({-165, -165})));
+    multi.SetGroup(group, 3);
+    multi.FillFromGroup();
+    for (const CMultiGridCell& cell : multi.m_arrCell)
+    {
+        EXPECT_EQ(3, cell.m_nRowsAsked);
+        EXPECT_EQ(dwMask, cell.m_group.m_dwMask);
+        ASSERT_EQ(3, cell.m_nRows);
+        EXPECT_EQ((std::vector<DWORD>{2002001, 2002002, 2002003}),
+                  std::vector<DWORD>(cell.m_pdwGoodsID, cell.m_pdwGoodsID + 3));
+    }
+}
+
 // A ranking reply: per cell the rows (id, name, previous close, last, value by the field).
 std::string Ranking(WORD sequence, int cells, const std::vector<std::vector<uint32_t>>& rows,
                     const std::vector<short>& fields, BYTE kind = 1)
