@@ -22,6 +22,7 @@
 #include "ui/controls/ScrollBoxCtrl.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellHooks.h"
+#include "shell/UserHomeTip.h"
 #include "shell/SkinPack.h"
 #include "shell/StandardSkins.h"
 
@@ -190,6 +191,7 @@ int CPelvarApp::ExitInstance()
         CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CPelvarApp::ExitInstance\r\n");
         CDebugger::GetInstance().StopAndWait();
         CSystemInfo::GetInstance().Save();
+        CUserHomeTipManager::SaveProcessTips();
         if (hooks.closeEarlyStores)
             hooks.closeEarlyStores();
         SaveBlockGroups();

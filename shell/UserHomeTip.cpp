@@ -49,6 +49,11 @@ UserHomeTip TipFromElement(const TiXmlElement* pTip)
 // ---------------------------------------------------------------------------------------------
 // The manager
 
+namespace
+{
+CUserHomeTipManager* g_pUserHomeTips = nullptr;
+}
+
 CUserHomeTipManager& CUserHomeTipManager::GetInstance()
 {
     static CUserHomeTipManager* s_pManager = []
@@ -56,9 +61,27 @@ CUserHomeTipManager& CUserHomeTipManager::GetInstance()
         static CUserHomeTipManager manager;
         manager.Load();
         manager.Fetch();
+        g_pUserHomeTips = &manager;
         return &manager;
     }();
     return *s_pManager;
+}
+
+void CUserHomeTipManager::SaveProcessTips()
+{
+    // Saving signs the file, and the crypto library is shut down before static objects go:
+    // the process's tips are saved while the program still runs, never from the destructor.
+    CUserHomeTipManager* pManager = g_pUserHomeTips;
+    if (pManager == nullptr)
+        return;
+    if (pManager->m_dwRequestId != 0)
+    {
+        IHttpClient::CancelHttpRequest(pManager->m_dwRequestId);
+        pManager->m_dwRequestId = 0;
+    }
+    if (pManager->m_bSaveAtExit)
+        pManager->Save();
+    pManager->m_bSaveAtExit = FALSE;
 }
 
 CUserHomeTipManager::CUserHomeTipManager() = default;

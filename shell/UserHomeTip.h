@@ -44,6 +44,9 @@ public:
 
     // The process's manager, made on first use: it loads the file and starts the fetch.
     static CUserHomeTipManager& GetInstance();
+    // The process's manager, when it was made, saves now and not again when it goes; called
+    // on the way out of the program.
+    static void SaveProcessTips();
 
     // An empty manager (no file read, nothing fetched); the process's one is made by
     // GetInstance. Saves the tips when it goes, unless told not to.

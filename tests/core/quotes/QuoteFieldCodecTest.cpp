@@ -1485,10 +1485,14 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
             ASSERT_EQ(copyingStream.GetPosition(), inPlaceStream.GetPosition());
             ASSERT_EQ(copyingBuffer.GetBufferLen(), inPlaceBuffer.GetBufferLen());
             if (nCopying >= 0)
+            {
                 ASSERT_EQ(0, std::memcmp(&copied, &inPlace, sizeof copied))
                     << Diff(copied, inPlace);
+            }
             if (!bDamaged && !bWithoutHeld)
+            {
                 ASSERT_GE(nCopying, 0);
+            }
 
             // The goods' path: a failed record keeps the held record.
             if (!bWithoutHeld)
@@ -1504,7 +1508,9 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
                 ASSERT_EQ(0, std::memcmp(&expected, &client.m_dynamic, sizeof expected))
                     << Diff(expected, client.m_dynamic);
                 if (nApplied >= 0)
+                {
                     ASSERT_EQ(0, std::memcmp(&copied, &row, sizeof row));
+                }
             }
             if (nCopying < 0)
                 ++nDamagedFailed;
