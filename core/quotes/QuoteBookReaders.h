@@ -97,6 +97,53 @@ namespace quotecodec
         VolumeAt(out, GlobalSlot(L, i)) = XInt(stream, t);
 }
 
+// The new prices of a depth difference whose prices moved (kind 2: changes to the old ladder,
+// kind 3: the ladder whole), after its level counts; both decoders read them alike.
+[[gnu::always_inline]] inline void ReadMovedLadder(CBitReader& stream, const CDepthShape& shape,
+                                                   DWORD k, const int* op, int nOldAsk, int& nBid,
+                                                   int& nAsk, int* np, int nLast)
+{
+    const int L = shape.nLevels;
+    const int W = shape.nIndexBits;
+    ReadCounts(stream, shape, nBid, nAsk);
+    if (k == 3)
+    {
+        if (ReadPriceLadder(stream, L, nBid, nAsk, np, nLast) < 0)
+            throw kBadStream;
+    }
+    else
+    {
+        const int h = static_cast<int>(Bits(stream, 4));
+        if (h < 8)
+        {
+            std::copy(op, op + 2 * L, np);
+            if (h > 5)
+                throw kBadStream; // no slot is defined for these operations
+            const CodedValue t = Coded(stream, bc::T44);
+            ShiftLadder(np, L, h, t, nAsk);
+        }
+        else if (h == 8)
+            std::copy(op, op + L + nAsk, np);
+        else
+        {
+            int nLeft = h - 8;
+            auto next = [&](LadderChange & c) __attribute__((always_inline))
+            {
+                if (nLeft <= 0)
+                    return false;
+                --nLeft;
+                c.nPos = static_cast<int>(Bits(stream, W));
+                if (c.nPos >= 2 * L)
+                    throw kBadStream;
+                c.nKind = static_cast<int>(Bit(stream));
+                c.t = c.nKind == 0 ? Coded(stream, bc::T44) : CodedValue{};
+                return true;
+            };
+            RebuildLadder(np, op, L + nOldAsk, L, nAsk, nLast, next);
+        }
+    }
+}
+
 [[gnu::always_inline]] inline void ReadDepth(CBitReader& stream, BOOL bLevel2, CDynamicQuote& out,
                                              const CDynamicQuote& prev, int nMarket)
 {
@@ -126,43 +173,7 @@ namespace quotecodec
         pNew = op; // only volumes moved
     else
     {
-        ReadCounts(stream, shape, nBid, nAsk);
-        if (k == 3)
-        {
-            if (ReadPriceLadder(stream, L, nBid, nAsk, np, out.m_nLast) < 0)
-                throw kBadStream;
-        }
-        else
-        {
-            const int h = static_cast<int>(Bits(stream, 4));
-            if (h < 8)
-            {
-                std::copy(op, op + 2 * L, np);
-                if (h > 5)
-                    throw kBadStream; // no slot is defined for these operations
-                const CodedValue t = Coded(stream, bc::T44);
-                ShiftLadder(np, L, h, t, nAsk);
-            }
-            else if (h == 8)
-                std::copy(op, op + L + nAsk, np);
-            else
-            {
-                int nLeft = h - 8;
-                auto next = [&](LadderChange & c) __attribute__((always_inline))
-                {
-                    if (nLeft <= 0)
-                        return false;
-                    --nLeft;
-                    c.nPos = static_cast<int>(Bits(stream, W));
-                    if (c.nPos >= 2 * L)
-                        throw kBadStream;
-                    c.nKind = static_cast<int>(Bit(stream));
-                    c.t = c.nKind == 0 ? Coded(stream, bc::T44) : CodedValue{};
-                    return true;
-                };
-                RebuildLadder(np, op, L + nOldAsk, L, nAsk, out.m_nLast, next);
-            }
-        }
+        ReadMovedLadder(stream, shape, k, op, nOldAsk, nBid, nAsk, np, out.m_nLast);
     }
 
     XInt32 nv[20];
@@ -294,43 +305,7 @@ template <typename Levels>
     }
     else
     {
-        ReadCounts(stream, shape, nBid, nAsk);
-        if (k == 3)
-        {
-            if (ReadPriceLadder(stream, L, nBid, nAsk, np, rec.m_nLast) < 0)
-                throw kBadStream;
-        }
-        else
-        {
-            const int h = static_cast<int>(Bits(stream, 4));
-            if (h < 8)
-            {
-                std::copy(op, op + 2 * L, np);
-                if (h > 5)
-                    throw kBadStream; // no slot is defined for these operations
-                const CodedValue t = Coded(stream, bc::T44);
-                ShiftLadder(np, L, h, t, nAsk);
-            }
-            else if (h == 8)
-                std::copy(op, op + L + nAsk, np);
-            else
-            {
-                int nLeft = h - 8;
-                auto next = [&](LadderChange & c) __attribute__((always_inline))
-                {
-                    if (nLeft <= 0)
-                        return false;
-                    --nLeft;
-                    c.nPos = static_cast<int>(Bits(stream, W));
-                    if (c.nPos >= 2 * L)
-                        throw kBadStream;
-                    c.nKind = static_cast<int>(Bit(stream));
-                    c.t = c.nKind == 0 ? Coded(stream, bc::T44) : CodedValue{};
-                    return true;
-                };
-                RebuildLadder(np, op, L + nOldAsk, L, nAsk, rec.m_nLast, next);
-            }
-        }
+        ReadMovedLadder(stream, shape, k, op, nOldAsk, nBid, nAsk, np, rec.m_nLast);
         CarryVolumes(L, np, nBid, nAsk, op, ov, nOldBid, nOldAsk, rec.m_nLast, nTraded, nv);
     }
 
