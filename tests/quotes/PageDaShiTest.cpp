@@ -55,31 +55,7 @@ class TestApp : public CWinApp
 {
 };
 
-// The main window: keeps what 2050 carries.
-class MainWindow : public CWnd
-{
-public:
-    struct Goto
-    {
-        CString page;
-        PageParamMap params;
-    };
-    std::vector<Goto> gotos;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_PELVAR_GOTOPAGE)
-        {
-            auto* pParams = reinterpret_cast<PageParamMap*>(lParam);
-            gotos.push_back(
-                {reinterpret_cast<const char*>(wParam), pParams ? *pParams : PageParamMap()});
-            delete pParams;
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using MainWindow = quotestest::GotoRecordingWindow;
 
 // Stands for the chart library's K-line block: keeps the keys it is handed.
 class KeyBlock : public CBlockWnd

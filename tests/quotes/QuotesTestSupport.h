@@ -15,6 +15,7 @@
 #include "platform/wqframe/Page.h"
 #include "quotes/BlockGrid.h"
 #include "quotes/BlockRelateGroup.h"
+#include "shell/ShellMessages.h"
 #include "shell/XContext.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
@@ -155,6 +156,32 @@ protected:
     GridMessagePage m_page;
     CXContext m_context;
     CBlockGrid* m_pBlock = nullptr;
+};
+
+// A main window that keeps what each 2050 (go to a page) carries.
+class GotoRecordingWindow : public CWnd
+{
+public:
+    struct Goto
+    {
+        CString page;
+        PageParamMap params;
+    };
+    std::vector<Goto> gotos;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PELVAR_GOTOPAGE)
+        {
+            auto* pParams = reinterpret_cast<PageParamMap*>(lParam);
+            gotos.push_back(
+                {reinterpret_cast<const char*>(wParam), pParams ? *pParams : PageParamMap()});
+            delete pParams;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
 };
 
 } // namespace quotestest
