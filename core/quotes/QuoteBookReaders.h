@@ -97,6 +97,32 @@ namespace quotecodec
         VolumeAt(out, GlobalSlot(L, i)) = XInt(stream, t);
 }
 
+// The volumes that moved against the carried ones: a mask over the shown levels, or up to three
+// slots by index; both decoders read them alike.
+[[gnu::always_inline]] inline void ReadVolumeChanges(CBitReader& stream, int nMarket, int L, int W,
+                                                     int nBid, int nAsk, XInt32* nv)
+{
+    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T7 : bc::T40;
+    if (Bit(stream))
+    {
+        const UINT64 m = UINT64(Bits(stream, nBid + nAsk)) << (L - nBid);
+        for (int i = 0; i < 2 * L; ++i)
+            if ((m >> i) & 1)
+                nv[i] = XInt(stream, t, &nv[i]);
+    }
+    else
+    {
+        const int n = static_cast<int>(Bits(stream, 2));
+        for (int c = 0; c < n; ++c)
+        {
+            const int slot = static_cast<int>(Bits(stream, W));
+            if (slot >= 2 * L)
+                throw kBadStream;
+            nv[slot] = XInt(stream, t, &nv[slot]);
+        }
+    }
+}
+
 // The new prices of a depth difference whose prices moved (kind 2: changes to the old ladder,
 // kind 3: the ladder whole), after its level counts; both decoders read them alike.
 [[gnu::always_inline]] inline void ReadMovedLadder(CBitReader& stream, const CDepthShape& shape,
@@ -179,25 +205,7 @@ namespace quotecodec
     XInt32 nv[20];
     CarryVolumes(L, pNew, nBid, nAsk, op, ov, nOldBid, nOldAsk, out.m_nLast,
                  out.m_xVolume.GetValue() - prev.m_xVolume.GetValue(), nv);
-    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T7 : bc::T40;
-    if (Bit(stream))
-    {
-        const UINT64 m = UINT64(Bits(stream, nBid + nAsk)) << (L - nBid);
-        for (int i = 0; i < 2 * L; ++i)
-            if ((m >> i) & 1)
-                nv[i] = XInt(stream, t, &nv[i]);
-    }
-    else
-    {
-        const int n = static_cast<int>(Bits(stream, 2));
-        for (int c = 0; c < n; ++c)
-        {
-            const int slot = static_cast<int>(Bits(stream, W));
-            if (slot >= 2 * L)
-                throw kBadStream;
-            nv[slot] = XInt(stream, t, &nv[slot]);
-        }
-    }
+    ReadVolumeChanges(stream, nMarket, L, W, nBid, nAsk, nv);
     SetLadder(out, L, pNew, nv);
     out.m_cBidLevels = static_cast<BYTE>(nBid);
     out.m_cAskLevels = static_cast<BYTE>(nAsk);
@@ -309,25 +317,7 @@ template <typename Levels>
         CarryVolumes(L, np, nBid, nAsk, op, ov, nOldBid, nOldAsk, rec.m_nLast, nTraded, nv);
     }
 
-    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T7 : bc::T40;
-    if (Bit(stream))
-    {
-        const UINT64 m = UINT64(Bits(stream, nBid + nAsk)) << (L - nBid);
-        for (int i = 0; i < 2 * L; ++i)
-            if ((m >> i) & 1)
-                nv[i] = XInt(stream, t, &nv[i]);
-    }
-    else
-    {
-        const int n = static_cast<int>(Bits(stream, 2));
-        for (int c = 0; c < n; ++c)
-        {
-            const int slot = static_cast<int>(Bits(stream, W));
-            if (slot >= 2 * L)
-                throw kBadStream;
-            nv[slot] = XInt(stream, t, &nv[slot]);
-        }
-    }
+    ReadVolumeChanges(stream, nMarket, L, W, nBid, nAsk, nv);
     if (k != 1)
         std::memcpy(LadderBytes(rec, kLadderPriceEnd, L), np, 8 * L);
     std::memcpy(LadderBytes(rec, kLadderVolumeEnd, L), nv, 8 * L);

@@ -80,14 +80,6 @@ CBlockWnd* NewKeyBlock(CPage* pPage, CPageItem* pItem)
     return new KeyBlock(pPage, pItem);
 }
 
-std::string ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 class PageDaShiTest : public ::testing::Test
 {
 protected:
@@ -98,7 +90,7 @@ protected:
         const std::filesystem::path source = PELVAR_SOURCE_DIR "data/Config";
         for (const auto& entry : std::filesystem::directory_iterator(source))
             testsupport::WriteFileBytes(m_dir.path() / "Config" / entry.path().filename(),
-                                        ReadBytes(entry.path()));
+                                        testsupport::ReadFileBytes(entry.path()));
         SelectTemplate("blue");
         m_nOldDate = CSystemInfo::GetInstance().m_nCurDate;
         CSystemInfo::GetInstance().m_nCurDate = kDate;

@@ -52,14 +52,6 @@ class TestApp : public CWinApp
 
 using MainWindow = quotestest::GotoRecordingWindow;
 
-std::string ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 class PageHangQingTest : public ::testing::Test
 {
 protected:
@@ -71,7 +63,7 @@ protected:
         const std::filesystem::path source = PELVAR_SOURCE_DIR "data/Config";
         for (const auto& entry : std::filesystem::directory_iterator(source))
             testsupport::WriteFileBytes(m_dir.path() / "Config" / entry.path().filename(),
-                                        ReadBytes(entry.path()));
+                                        testsupport::ReadFileBytes(entry.path()));
         m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         LoadSkinColors();
         quotestest::FillGoodsTable(m_market);
@@ -350,7 +342,7 @@ TEST_F(PageHangQingTest, TheMultiChartPageGetsTheTabsOfTheCurrentGroup)
     m_pPage = nullptr;
 
     // A layout without "zs_tab": from group tab 104 the multi-chart page gets its own strip.
-    std::string layout = ReadBytes(m_dir.path() / "Config" / "page_hangqing.xml");
+    std::string layout = testsupport::ReadFileBytes(m_dir.path() / "Config" / "page_hangqing.xml");
     const size_t nStart = layout.find("<item name=\"zs_tab\"");
     ASSERT_NE(nStart, std::string::npos);
     const size_t nEnd = layout.find("</item>", nStart);

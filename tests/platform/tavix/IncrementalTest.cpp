@@ -255,7 +255,8 @@ TEST(Incremental, HistoriesLearntFromTheOwnersLogMatchWholeComputationToTheBit)
     unsigned seed = 500;
     for (const char* formula : kFormulas)
     {
-        RunHistory(formula, seed++, seed % 2 == 0, 0, Learn::Logged);
+        const unsigned nSeed = seed++;
+        RunHistory(formula, nSeed, nSeed % 2 == 0, 0, Learn::Logged);
         if (::testing::Test::HasFatalFailure())
             return;
     }

@@ -14,19 +14,6 @@ namespace gdi_text_cache_test
 constexpr int kWidth = 360;
 constexpr int kHeight = 120;
 
-HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL, bool italic = false,
-               bool underline = false, BYTE quality = DEFAULT_QUALITY)
-{
-    LOGFONT lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = weight;
-    lf.lfItalic = italic;
-    lf.lfUnderline = underline;
-    lf.lfQuality = quality;
-    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-    return CreateFontIndirect(&lf);
-}
-
 // What a scene paints and measures: its pixels and the numbers it wrote down.
 struct Outcome
 {

@@ -16,19 +16,6 @@ namespace glyph_blit_test
 constexpr int kWidth = 300;
 constexpr int kHeight = 90;
 
-HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL, bool italic = false,
-               bool underline = false, BYTE quality = DEFAULT_QUALITY)
-{
-    LOGFONT lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = weight;
-    lf.lfItalic = italic;
-    lf.lfUnderline = underline;
-    lf.lfQuality = quality;
-    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-    return CreateFontIndirect(&lf);
-}
-
 struct FontCase
 {
     const char* name;

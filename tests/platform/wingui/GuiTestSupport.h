@@ -3,6 +3,7 @@
 // forwards to a per-window function, and clean-up of the windows a test made.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,6 +25,20 @@ const char* TestClass();
 HWND CreateTestWindow(DWORD style, int x, int y, int w, int h, HWND parent, Handler handler,
                       int id = 0, DWORD exStyle = 0);
 void SetHandler(HWND hwnd, Handler handler);
+
+// A font of the given face and height (the caller deletes it).
+inline HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL, bool italic = false,
+                      bool underline = false, BYTE quality = DEFAULT_QUALITY)
+{
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic;
+    lf.lfUnderline = underline;
+    lf.lfQuality = quality;
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirect(&lf);
+}
 
 class GuiTest : public ::testing::Test
 {
