@@ -1034,6 +1034,16 @@ protected:
     Market market{1, kDate};
     QuoteListService lists{link.server, market};
 
+    // The server's thread answers from the market and the list service: stop it before they go,
+    // or a request still in flight when a wait failed reads them after they are freed.
+    void TearDown() override
+    {
+        if (link.net)
+            INetwork::ReleaseNetwork(&link.net);
+        wqc::PumpEvents();
+        link.server.Stop();
+    }
+
     // Pumps until the predicate holds.
     static bool Until(const std::function<bool()>& done) { return wqc::PumpUntil(done, 5000); }
 };
