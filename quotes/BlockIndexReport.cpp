@@ -418,6 +418,23 @@ void CBlockIndexReport::OpenArticle()
     pReader->ShowArticle(m_strTitle, strDate, ArticleHtml(m_strBody));
 }
 
+BOOL CBlockIndexReport::IsBodyCut(CDC* pDC, const CRect& rcBody, BOOL bLastLineEllipsis,
+                                  int nBytesUsed, int nLastLineBytes) const
+{
+    const int nLength = m_strBody.GetLength();
+    if (nBytesUsed < nLength)
+        return TRUE;
+    if (!bLastLineEllipsis)
+        return FALSE;
+    // The wrapping routine counts its last line, drawn in half the width with an ellipsis, as
+    // wholly used: that line cut the text when it holds a further line break or does not fit.
+    CString strLast = m_strBody.Mid(nLength - nLastLineBytes);
+    strLast.TrimRight("\r\n");
+    if (strLast.IsEmpty())
+        return FALSE;
+    return strLast.Find("\r\n") >= 0 || pDC->GetTextExtent(strLast).cx > rcBody.Width() / 2;
+}
+
 void CBlockIndexReport::Draw(CDC* pDC)
 {
     CBlockWnd::Draw(pDC);
@@ -457,6 +474,8 @@ void CBlockIndexReport::Draw(CDC* pDC)
         int n = DrawWrappedText(pDC, m_strBody, rcBody, L, nBytesUsed, nLastLineBytes);
         if (n > 0)
         {
+            const BOOL bCut =
+                IsBodyCut(pDC, rcBody, n == rcBody.Height() / L, nBytesUsed, nLastLineBytes);
             const int nDateWidth = m_strDate.GetLength() * w;
             const int nRoomLeft = rcBody.Width() - nLastLineBytes * GetDigitFontSize("smallint").cx;
             if (n < rcBody.Height() / L && nRoomLeft < nDateWidth)
@@ -466,7 +485,7 @@ void CBlockIndexReport::Draw(CDC* pDC)
                 pDC->SelectObject(pFont);
             pDC->SetTextColor(ReportSkinColor("text"));
             pDC->DrawText(m_strDate, &rcDate, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
-            if (nBytesUsed < m_strBody.GetLength())
+            if (bCut)
             {
                 const int nRight = rcBody.right - nDateWidth - 16;
                 CRect rcLink(nRight - 4 * w, rcDate.bottom - h, nRight, rcDate.bottom);

@@ -82,6 +82,9 @@ protected:
 
 private:
     void ShowAnswer(const CString& strAnswer);
+    // Whether the drawn lines left part of the body out.
+    BOOL IsBodyCut(CDC* pDC, const CRect& rcBody, BOOL bLastLineEllipsis, int nBytesUsed,
+                   int nLastLineBytes) const;
     void CancelRequests();
     BOOL m_bCycleStarted = FALSE;
 };

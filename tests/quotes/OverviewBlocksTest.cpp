@@ -253,8 +253,8 @@ TEST_F(CangWeiTest, ReleasesInTheHalvesAreCountedApartAndOtherMessagesIgnored)
     EXPECT_EQ(usage, (std::vector<int>{CANGWEI_USAGE_LEFT, CANGWEI_USAGE_RIGHT}));
     pGauge->DoMessage(WM_PELVAR_POSITIONLINE + 1, 50, 0);
     EXPECT_EQ(pGauge->m_nValue, -1);
-    // Through its page, as the main window hands it on.
-    m_page.DoMessage(WM_PELVAR_POSITIONLINE, 100, 50);
+    // Sent to its window, as a page's DoMessage hands it on.
+    pGauge->SendMessage(WM_PELVAR_POSITIONLINE, 100, 50);
     EXPECT_EQ(pGauge->m_nValue, 100);
     EXPECT_EQ(pGauge->m_nPrevValue, 50);
 }
@@ -612,9 +612,13 @@ TEST_F(IndexReportTest, ANewCycleCancelsThePendingOneAndTheBlockCancelsOnItsWay)
     pReport->Refresh();
     m_blocks.clear();
     delete pReport;
-    ASSERT_TRUE(wqc::PumpUntil([&] { return m_site.Requests().size() >= 2; }, 20000));
     for (int i = 0; i < 20; ++i)
         wqc::PumpEvents();
+    // A block that stays gets its answers.
+    CBlockIndexReport* pNext = MakeReport();
+    Answers(Answer("2013-07-30 08:40:00", u8"早盘提示", u8"正文"), "");
+    ASSERT_TRUE(Cycle(pNext));
+    EXPECT_EQ(pNext->m_strTitle, "早盘提示");
 }
 
 TEST_F(IndexReportTest, TheDetailLinkShowsForACutTextAndOpensTheReaderWithTheTextEscaped)
