@@ -1,8 +1,11 @@
 #include "quotes/PageDaShi.h"
 
+#include "quotes/BlockCangWei.h"
 #include "quotes/BlockCapitalFlows.h"
+#include "quotes/BlockDashiTitle.h"
 #include "quotes/BlockGrid.h"
 #include "quotes/BlockIndexInfoSample.h"
+#include "quotes/BlockIndexReport.h"
 #include "quotes/BlockZLJM.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellMessages.h"
@@ -116,4 +119,7 @@ void RegisterOverviewPage(ShellHooks& hooks)
     hooks.blockCreators["blockIndexInfoSample"] = &NewBlockIndexInfoSample;
     hooks.blockCreators["blockZLJM"] = &NewBlockZLJM;
     hooks.blockCreators["blockcapitalflows"] = &NewBlockCapitalFlows;
+    hooks.blockCreators["blockdashititle"] = &NewBlockDashiTitle;
+    hooks.blockCreators["blockcangwei"] = &NewBlockCangWei;
+    hooks.blockCreators["blockindexreport"] = &NewBlockIndexReport;
 }

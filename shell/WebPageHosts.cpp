@@ -43,6 +43,13 @@ CString GetUserHomeTipsAddress()
            "userhomeupdate.html";
 }
 
+CString GetDataServicesHost()
+{
+    CString strHost = ReadWebHostSetting("DataServicesHost", "http://www.ubpelvar.com");
+    strHost.TrimRight('/');
+    return strHost;
+}
+
 BOOL IsNoPageAddress(LPCTSTR szUrl)
 {
     CString strUrl = szUrl ? szUrl : "";

@@ -319,6 +319,16 @@ void DrawBorderLine(CDC* pDC, const RECT& rect, COLORREF clrInner, COLORREF clrO
     }
 }
 
+void DrawSolidLine(CDC* pDC, int x1, int y1, int x2, int y2, COLORREF clr)
+{
+    if (pDC == nullptr)
+        return;
+    CPen pen(PS_SOLID, 1, clr);
+    SelectedPenBrush selected(pDC, &pen, nullptr);
+    pDC->MoveTo(x1, y1);
+    pDC->LineTo(x2, y2);
+}
+
 void DrawTransparentImage(const RECT& rcSrc, const RECT& rcDest, CImage* pImage, CDC* pDC)
 {
     if (pImage == nullptr || pImage->IsNull() || pDC == nullptr || pDC->GetSafeHdc() == nullptr)

@@ -55,6 +55,10 @@ void FillPeakGradient(COLORREF clrA, const RECT& rect, COLORREF clrB, CDC* pDC);
 // outer one on the edge, the inner one a pixel inside. Other sides draw nothing.
 void DrawBorderLine(CDC* pDC, const RECT& rect, COLORREF clrInner, COLORREF clrOuter, int nSide);
 
+// A one-pixel solid line in the colour from (x1, y1) to (x2, y2), the end point left out as
+// LineTo leaves it.
+void DrawSolidLine(CDC* pDC, int x1, int y1, int x2, int y2, COLORREF clr);
+
 // "停牌" for a suspended goods, in the skin's "rise" colour with the DrawText flags given, into
 // the rectangle. The large font is "雅黑" of height 32, the small one bold "宋体" of height 16;
 // both are made once per process from the default GUI font.

@@ -1,5 +1,6 @@
 // httpservice: the test kit's HTTP service as a program. Usage: httpservice [--port N]
 #include "testkit/HttpService.h"
+#include "testkit/IndexReportPages.h"
 #include "testkit/LoginPages.h"
 #include "testkit/UserCenterPages.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     testkit::HttpService service;
     testkit::AddLoginPages(service);
     testkit::AddUserCenterPages(service);
+    testkit::AddIndexReportPages(service);
     if (!service.Start(static_cast<uint16_t>(port)))
     {
         std::fprintf(stderr, "cannot listen on port %d\n", port);

@@ -1,8 +1,9 @@
 // The market overview page on its shipped layout, created by the page controller: it stays on
 // 000300, hands the chart keys to its K-line block, opens the chart page from its index list, and,
-// against the test server, shows the index list, the sector sample, the top and bottom three and
-// the capital flows (screenshots in each skin template). Driven by messages on Qt's offscreen
-// platform.
+// against the test server and the test kit's HTTP service, shows the index list, the sector
+// sample, the top and bottom three, the capital flows, the title with the index's live values,
+// the index commentary and the position gauge fed by 3125 (screenshots in each skin template).
+// Driven by messages on Qt's offscreen platform.
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
@@ -15,10 +16,16 @@
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqc/Network.h"
 #include "platform/wqframe/ViewBackgroundPainter.h"
+#include "core/quotes/ValueDataManager.h"
+#include "platform/win/Profile.h"
+#include "platform/wqc/HttpClient.h"
+#include "quotes/BlockCangWei.h"
 #include "quotes/BlockCapitalFlows.h"
+#include "quotes/BlockDashiTitle.h"
 #include "quotes/BlockGrid.h"
 #include "quotes/BlockIndexInfoGrid.h"
 #include "quotes/BlockIndexInfoSample.h"
+#include "quotes/BlockIndexReport.h"
 #include "quotes/BlockZLJM.h"
 #include "quotes/PageDaShi.h"
 #include "shell/ShellHooks.h"
@@ -27,6 +34,7 @@
 #include "shell/XPageController.h"
 #include "shell/XPageFactory.h"
 #include "testkit/CollectingNetwork.h"
+#include "testkit/IndexReportPages.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
@@ -182,9 +190,10 @@ TEST_F(PageDaShiTest, ThePageStaysOn000300AndATypedStockOpensItsChart)
     ASSERT_NE(pSample, nullptr);
     ASSERT_NE(pBars, nullptr);
     ASSERT_NE(pFlows, nullptr);
-    // The next blocks' places are there, blank for now.
-    for (const char* pszName : {"dashi_title", "dashi_cangwei", "dashi_indexreport"})
-        EXPECT_NE(pPage->GetBlockByName(pszName), nullptr) << pszName;
+    // The title, the gauge and the commentary.
+    EXPECT_NE(Block<CBlockDashiTitle>(pPage, "dashi_title"), nullptr);
+    EXPECT_NE(Block<CBlockCangWei>(pPage, "dashi_cangwei"), nullptr);
+    EXPECT_NE(Block<CBlockIndexReport>(pPage, "dashi_indexreport"), nullptr);
     for (CBlockWnd* pBlock : {static_cast<CBlockWnd*>(pSample), static_cast<CBlockWnd*>(pBars),
                               static_cast<CBlockWnd*>(pFlows)})
         EXPECT_EQ(pBlock->m_dwGoodsID, static_cast<DWORD>(DASHI_GOODS_ID));
@@ -278,10 +287,19 @@ protected:
         quotestest::ConnectToServer(m_server, m_pNet);
         m_context.m_pNetwork = m_pNet;
         ASSERT_TRUE(requesttest::ConnectDSNetwork(m_server.Port()));
+        CValueDataManager::GetInstance().SetNetwork(*GetDSNetworkSlot());
+        IHttpClient::Initial();
+        testkit::AddIndexReportPages(m_site);
+        ASSERT_TRUE(m_site.Start());
+        WritePrivateProfileString("Web", "DataServicesHost", m_site.BaseUrl().c_str(),
+                                  GetConfigFilePath());
     }
     void TearDown() override
     {
         m_pController.reset();
+        CValueDataManager::GetInstance().Clear();
+        CValueDataManager::GetInstance().SetNetwork(nullptr);
+        m_site.Stop();
         m_context.m_pNetwork = nullptr;
         INetwork** slot = GetDSNetworkSlot();
         if (*slot)
@@ -293,6 +311,7 @@ protected:
     testkit::QuoteServer m_server;
     testkit::QuoteListService m_lists{m_server, m_market};
     testkit::SeriesService m_series{m_server, m_market};
+    testkit::HttpService m_site;
     INetwork* m_pNet = nullptr;
 };
 
@@ -315,6 +334,22 @@ TEST_F(PageDaShiServerTest, TheOverviewFillsFromTheServerInEveryTemplate)
         wqc::PumpUntil([&] { return pFlows->m_pGraph->m_arrValues.GetSize() == 10; }, 30000));
     // The boards' amounts were answered: the bars have something to show.
     ASSERT_TRUE(wqc::PumpUntil([&] { return pBars->GetRequest()->GetMaxAbsValue() != 0; }, 30000));
+    // The title shows the index's live price; the commentary the test kit's sample.
+    auto* pTitle = Block<CBlockDashiTitle>(pPage, "dashi_title");
+    auto* pReport = Block<CBlockIndexReport>(pPage, "dashi_indexreport");
+    auto* pGauge = Block<CBlockCangWei>(pPage, "dashi_cangwei");
+    ASSERT_TRUE(pTitle && pReport && pGauge);
+    CControlUI* pPrice = pTitle->GetWindowUI().FindControl("dashi_tipprice");
+    ASSERT_NE(pPrice, nullptr);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return !pPrice->GetText().IsEmpty(); }, 30000));
+    EXPECT_FALSE(pTitle->GetWindowUI().FindControl("dashi_tipzd")->GetText().IsEmpty());
+    ASSERT_TRUE(wqc::PumpUntil([&] { return !pReport->m_strTitle.IsEmpty(); }, 30000));
+    EXPECT_EQ(pReport->m_strTitle, "早盘前瞻：权重蓄势，指数有望震荡走高");
+    // The chart's position line, as the main window hands it to the current page.
+    m_pController->DoMessage_To_CurPage(WM_PELVAR_POSITIONLINE, 50, 25);
+    m_pController->DoMessage_To_CurPage(WM_PELVAR_POSITIONLINE, 75, 50);
+    EXPECT_EQ(pGauge->m_nValue, 75);
+    EXPECT_FALSE(pGauge->m_strShortTerm.IsEmpty());
     for (const char* pszTemplate : {"blue", "black", "white"})
     {
         SelectTemplate(pszTemplate);
@@ -323,6 +358,7 @@ TEST_F(PageDaShiServerTest, TheOverviewFillsFromTheServerInEveryTemplate)
         m_main.UpdateWindow();
         pelvar::ProcessPendingEvents();
         EXPECT_EQ(pBars->m_tips.size(), 6u) << pszTemplate;
+        EXPECT_FALSE(pReport->m_rcLink.IsRectEmpty()) << pszTemplate;
         const std::string name = std::string("page-dashi-") + pszTemplate + ".png";
         ASSERT_TRUE(
             pelvar::SaveWindowPng(m_main.GetSafeHwnd(), testsupport::ScreenshotPath(name.c_str())));

@@ -76,6 +76,8 @@ public:
     virtual CControlUI* FindControl(const char* pszName);
     virtual void SetPos(const RECT& rc);
     virtual void SetText(const CString& strText);
+    // A text colour of its own (not a skin key); the next skin change resolves the key again.
+    void SetTextColor(COLORREF clr) { m_clrText.clrValue = clr; }
 
     CString GetText() const { return m_strText; }
     CString GetName() const { return m_strName; }

@@ -225,6 +225,31 @@ TEST_F(DrawRoutinesTest, BorderLinesOuterOnTheEdgeInnerInside)
     EXPECT_TRUE(Take("Line").empty());
 }
 
+TEST_F(DrawRoutinesTest, SolidLineInItsColourLeavesTheDcsPen)
+{
+    const COLORREF clr = RGB(200, 10, 30);
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 255));
+    CPen* pOld = m_dc.SelectObject(&pen);
+    Take();
+    DrawSolidLine(&m_dc, 5, 20, 60, 20, clr);
+    const std::vector<DrawCall> lines = Take("Line");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].color, clr);
+    EXPECT_EQ(lines[0].points[0].x, 5);
+    EXPECT_EQ(lines[0].points[1].x, 60);
+    EXPECT_EQ(Pixel(5, 20), clr);
+    EXPECT_EQ(Pixel(59, 20), clr);
+    EXPECT_NE(Pixel(30, 21), clr);
+    // The caller's pen draws on afterwards.
+    m_dc.MoveTo(0, 30);
+    m_dc.LineTo(10, 30);
+    const std::vector<DrawCall> after = Take("Line");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].color, RGB(0, 0, 255));
+    m_dc.SelectObject(pOld);
+    DrawSolidLine(nullptr, 0, 0, 10, 10, clr);
+}
+
 TEST_F(DrawRoutinesTest, FramedBoxAndNoDataTextUseTheSkin)
 {
     DrawFramedBox(&m_dc, 10, 10, 40, 30);

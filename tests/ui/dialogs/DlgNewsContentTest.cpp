@@ -79,3 +79,45 @@ TEST_F(DlgNewsContentTest, ShowsTheChosenItemOfTheListInOnePopup)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DlgNewsContentTest, AnArticleTakesTheOneArticleLayoutAndShowsItsBodyAsText)
+{
+    CDlgNewsContent* pReader = CDlgNewsContent::GetInstance();
+    pReader->ShowNews(nullptr, Items(3), 1);
+    ASSERT_EQ(pReader->GetLayoutMode(), CDlgNewsContent::LAYOUT_LIST);
+    pReader->ShowArticle("收盘点评", "2013-07-30", "<p>第一段</p><p>a &lt;b&gt; &amp;lt;</p>");
+    EXPECT_TRUE(pReader->IsWindowVisible());
+    EXPECT_EQ(pReader->GetLayoutMode(), CDlgNewsContent::LAYOUT_ARTICLE);
+    EXPECT_EQ(pReader->GetCurrentNews(), nullptr);
+    CString strTitle, strDate;
+    pReader->GetDlgItem(CDlgNewsContent::IDC_NEWS_TITLE)->GetWindowText(strTitle);
+    pReader->GetDlgItem(CDlgNewsContent::IDC_NEWS_TIME)->GetWindowText(strDate);
+    EXPECT_EQ(strTitle, "收盘点评");
+    EXPECT_EQ(strDate, "2013-07-30");
+    EXPECT_EQ(pReader->GetArticleHtml(), "<p>第一段</p><p>a &lt;b&gt; &amp;lt;</p>");
+    EXPECT_EQ(pReader->GetBodyText(), "第一段\r\na <b> &lt;");
+    // A news item afterwards leaves no article body behind.
+    pReader->ShowNews(nullptr, Items(1), 0);
+    EXPECT_TRUE(pReader->GetBodyText().IsEmpty());
+    EXPECT_TRUE(pReader->GetArticleHtml().IsEmpty());
+
+    struct Case
+    {
+        const char* pszHtml;
+        const char* pszText;
+    } const cases[] = {
+        {"<P>a</P><p>b</p>", "a\r\nb"},
+        {"x<br>y<BR/>z", "x\r\ny\r\nz"},
+        {"<script>run()</script>", "run()"},
+        {"&quot;q&quot;&nbsp;", "\"q\" "},
+        {"cut <b", "cut <b"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CDlgNewsContent::HtmlToText(c.pszHtml), c.pszText) << c.pszHtml;
+}
+
+} // namespace

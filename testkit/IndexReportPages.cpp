@@ -1,0 +1,116 @@
+#include "testkit/IndexReportPages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace testkit
+{
+namespace
+{
+// This file is compiled to GBK literals; the answers are UTF-8, so their text is written as
+// UTF-8 literals.
+std::string IndexReportUtf8(const char8_t* psz)
+{
+    return std::string(reinterpret_cast<const char*>(psz));
+}
+
+std::string JsonEscaped(const std::string& text)
+{
+    std::string out;
+    for (const char ch : text)
+    {
+        switch (ch)
+        {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += ch;
+            break;
+        }
+    }
+    return out;
+}
+
+// "YYYY-MM-DD" of the local date nDaysBack days ago.
+std::string LocalDate(int nDaysBack)
+{
+    const std::time_t t = std::time(nullptr) - static_cast<std::time_t>(nDaysBack) * 86400;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char sz[40];
+    std::snprintf(sz, sizeof(sz), "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    return sz;
+}
+
+std::string SampleMorning()
+{
+    return IndexReportJson(
+        LocalDate(0) + " 08:40:00", IndexReportUtf8(u8"早盘前瞻：权重蓄势，指数有望震荡走高"),
+        IndexReportUtf8(
+            u8"<p>　　隔夜外围市场整体平稳，主要股指小幅收涨，大宗商品价格窄幅波动。</p>\r\n"
+            u8"<p>　　昨日两市成交温和放大，沪深300指数在银行、保险等权重板块带动下收出小阳线，"
+            u8"短期均线开始拐头向上，技术上已摆脱前期的弱势整理格局。</p>\r\n"
+            u8"<p>　　资金面上，央行公开市场操作维持净投放，银行间利率小幅回落，"
+            u8"市场流动性保持合理充裕，为指数的企稳回升提供了支撑。</p>\r\n"
+            u8"<p>　　操作上，建议投资者保持五成左右仓位，关注业绩确定性较高的消费与金融板块，"
+            u8"回避前期涨幅过大、估值偏高的题材个股，逢低布局，不宜追高。</p>\r\n"
+            u8"<p>　　风险提示：外围市场波动加大，海外宏观数据公布前后需留意短线冲击。</p>"));
+}
+
+std::string SampleClosing()
+{
+    return IndexReportJson(
+        LocalDate(1) + " 15:30:00", IndexReportUtf8(u8"收评：两市窄幅震荡，成交略有萎缩"),
+        IndexReportUtf8(
+            u8"<p>　　今日两市全天窄幅震荡，沪深300指数微跌0.12%，成交额较前一交易日略有萎缩。</"
+            u8"p>\r\n"
+            u8"<p>　　盘面上，医药、军工板块走强，地产、有色板块调整，个股涨跌互现。</p>\r\n"
+            u8"<p>　　短期指数仍处于区间整理之中，建议控制仓位，耐心等待方向明朗。</p>"));
+}
+
+HttpAnswer StoredOr(HttpService& service, const char* pszKey, std::string (*sample)())
+{
+    HttpAnswer answer{200, "", "application/json; charset=utf-8"};
+    if (auto status = service.Store().Get(std::string(pszKey) + kIndexReportStatusSuffix))
+        answer.status = std::atoi(status->c_str());
+    if (auto body = service.Store().Get(pszKey))
+        answer.body = *body;
+    else
+        answer.body = sample();
+    return answer;
+}
+
+} // namespace
+
+std::string IndexReportJson(const std::string& date, const std::string& title,
+                            const std::string& content)
+{
+    return "[{\"CDate\":\"" + JsonEscaped(date) + "\",\"Title1\":\"" + JsonEscaped(title) +
+           "\",\"Content\":\"" + JsonEscaped(content) + "\"}]";
+}
+
+void AddIndexReportPages(HttpService& service)
+{
+    service.Route("GET", "/softservices/DataServices/IndexZP/3070102",
+                  [&service](const HttpRequestInfo&)
+                  { return StoredOr(service, kIndexReportMorningKey, &SampleMorning); });
+    service.Route("GET", "/softservices/DataServices/IndexSP/3070102",
+                  [&service](const HttpRequestInfo&)
+                  { return StoredOr(service, kIndexReportClosingKey, &SampleClosing); });
+}
+
+} // namespace testkit
