@@ -399,7 +399,9 @@ public:
 
     void Paint(bool changing)
     {
-        ++m_repaint;
+        // Counted over all grids, so that a repetition of the benchmark shows new values too.
+        static long s_repaints = 0;
+        m_repaint = ++s_repaints;
         Frame();
         char buf[32];
         for (int r = 0; r < kRows; ++r)

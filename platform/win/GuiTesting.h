@@ -108,7 +108,7 @@ void StopDrawRecording(HWND hwnd);
 
 // GDI text and its floor, for benchmarks and tests. The layout cache of GDI text is on by
 // default; off, every call lays its text out again as the toolkit's plain text drawing does
-// (what the cache must match pixel for pixel).
+// (what the cache must match pixel for pixel). Switching it drops what every thread kept.
 void SetTextLayoutCache(bool on);
 // Text and solid fills on 32-bit images are written straight into the image by default, with
 // the pixels the toolkit's painter gives; off (or PELVAR_GLYPH_BLIT=0 at start), the painter
@@ -116,6 +116,14 @@ void SetTextLayoutCache(bool on);
 void SetGlyphBlitter(bool on);
 // Texts the glyph blitter has drawn on this thread so far: tests check that it took theirs.
 uint64_t GlyphBlitTexts();
+// Simple texts (one glyph a character, no kerning between them) are laid out from what the
+// toolkit gave their font's characters and pairs of characters before, without shaping them;
+// off (or PELVAR_OWN_TEXT_LAYOUT=0 at start), the toolkit lays out every new text. The first
+// texts of each font are checked against the toolkit's layout unless checkFirstTexts is false
+// (tests compare the own layout alone).
+void SetOwnTextLayout(bool on, bool checkFirstTexts = true);
+// Texts laid out that way on this thread so far.
+uint64_t OwnLayoutTexts();
 
 // A text laid out once in a DC's current font and drawn from the toolkit's prepared glyphs,
 // with none of GDI's per-call work: what text drawing can at best cost.

@@ -208,6 +208,33 @@ int LineLeft(const RECT& rc, UINT format, int width)
     return rc.left;
 }
 
+// Draws one kept line straight into the DC's image; false when the painter must (nothing drawn
+// then).
+bool DrawLineDirect(DcRec* dc, const FontInfo& f, LaidOutText& t, const RECT& rc, int y,
+                    UINT format)
+{
+    if (!GlyphBlitterOn())
+        return false;
+    // A painter normalizes a turned-over clip rectangle; such calls keep it.
+    if (!(format & DT_NOCLIP) && (rc.right <= rc.left || rc.bottom <= rc.top))
+        return false;
+    const GlyphBlitRun* run = t.text.isEmpty() ? nullptr : BlitRunOf(f, t);
+    if (!run && !t.text.isEmpty())
+        return false;
+    DirectSurface ds(dc);
+    if (!ds.ok())
+        return false;
+    if (!run)
+        return true;
+    if (!(format & DT_NOCLIP))
+        ds.IntersectClip(ToQRect(rc));
+    const int x = LineLeft(rc, format, t.width);
+    if (dc->st.bkMode == OPAQUE && t.width > 0)
+        ds.Fill(QRect(x, y, t.width, f.height), ToQRgb(dc->st.bkColor));
+    ds.DrawGlyphs(*run, QPoint(x, y + f.ascent), dc->st.textColor);
+    return true;
+}
+
 // Draws DrawText's lines straight into the DC's image when every line's glyphs can be blitted;
 // false when the painter must draw them (nothing drawn then).
 bool DrawLinesDirect(DcRec* dc, const FontInfo& f, const std::vector<Line>& lines,
@@ -541,6 +568,33 @@ int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
         if (lpdtp)
             lpdtp->uiLengthDrawn = static_cast<UINT>(whole->text.size());
         return f.height;
+    }
+    // The common cell: one kept line that fits, drawn straight in without building lines.
+    if (whole && !(format & DT_CALCRECT) && !dc->recording &&
+        (format & (DT_SINGLELINE | DT_WORDBREAK)) != DT_WORDBREAK)
+    {
+        RECT rc = *lprc;
+        if (lpdtp)
+        {
+            rc.left += lpdtp->iLeftMargin;
+            rc.right -= lpdtp->iRightMargin;
+        }
+        const bool fits = !(format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) ||
+                          whole->width <= rc.right - rc.left;
+        int y0 = rc.top;
+        if (format & DT_SINGLELINE)
+        {
+            if (format & DT_VCENTER)
+                y0 = (rc.top + rc.bottom - f.height) / 2;
+            else if (format & DT_BOTTOM)
+                y0 = rc.bottom - f.height;
+        }
+        if (fits && DrawLineDirect(dc, f, *whole, rc, y0, format))
+        {
+            if (lpdtp)
+                lpdtp->uiLengthDrawn = static_cast<UINT>(whole->text.size());
+            return (y0 - rc.top) + f.height;
+        }
     }
     QString s;
     if (whole)

@@ -162,39 +162,41 @@ public:
     {
         uint32_t src = 0, dst = 0;
         bool used = false;
-        uint64_t known[4] = {};
-        uint32_t out[256];
+        // 0: not blended yet (an opaque source at some coverage never blends to 0: the alpha
+        // is at least the coverage).
+        uint32_t out[256] = {};
         Q_ALWAYS_INLINE uint32_t Get(uint32_t coverage)
         {
-            uint64_t& k = known[coverage >> 6];
-            const uint64_t bit = uint64_t(1) << (coverage & 63);
-            if (!(k & bit))
-            {
-                out[coverage] = BlendGamma(dst, src, coverage);
-                k |= bit;
-            }
-            return out[coverage];
+            uint32_t v = out[coverage];
+            if (Q_UNLIKELY(!v))
+                out[coverage] = v = BlendGamma(dst, src, coverage);
+            return v;
         }
     };
+
+    // The entry last found for a source colour, if any: the next text in that colour most
+    // likely lies on the same background.
+    Entry* Last(uint32_t src) { return m_last && m_last->src == src ? m_last : nullptr; }
 
     Entry& Find(uint32_t src, uint32_t dst)
     {
         for (Entry& e : m_entries)
             if (e.used && e.src == src && e.dst == dst)
-                return e;
+                return *(m_last = &e);
         Entry& e = m_entries[m_next];
         m_next = (m_next + 1) % kEntries;
         e.src = src;
         e.dst = dst;
         e.used = true;
-        std::memset(e.known, 0, sizeof e.known);
-        return e;
+        std::memset(e.out, 0, sizeof e.out);
+        return *(m_last = &e);
     }
 
 private:
     static constexpr int kEntries = 16;
     Entry m_entries[kEntries];
     int m_next = 0;
+    Entry* m_last = nullptr;
 };
 
 GammaMemo& Memo()
@@ -260,6 +262,61 @@ void BlitMask(uint32_t* bits, qsizetype stride, const GlyphMask& m, int x0, int 
         for (int x = r.left(); x <= r.right(); ++x)
             if (const uint32_t c = cov[x - x0])
                 blend.Put(row[x], c);
+    }
+}
+
+// Blits a run whose box lies inside the clip: its covered pixels as offsets from the box's
+// top-left corner (at), with the box's rows fetched ahead (after a fill of a big image they
+// have left the caches, and each row would otherwise wait on memory in turn).
+void BlitFlat(const GlyphBlitRun& run, uint32_t* at, qsizetype stride, const QRect& box,
+              InkBlender& blend)
+{
+    GlyphBlitRun::Flat& flat = run.flat;
+    if (flat.stride != stride)
+    {
+        flat.stride = stride;
+        flat.gamma = run.glyphs.front().gamma;
+        flat.offsets.clear();
+        flat.coverage.clear();
+        for (const GlyphBlitRun::Placed& g : run.glyphs)
+        {
+            const qsizetype corner = (g.y - run.box.top()) * stride + (g.x - run.box.left());
+            for (uint32_t v : g.mask->ink)
+            {
+                flat.offsets.push_back(
+                    static_cast<int32_t>(corner + (v >> 16) * stride + ((v >> 8) & 0xff)));
+                flat.coverage.push_back(static_cast<uint8_t>(v & 0xff));
+            }
+        }
+    }
+    for (int y = 0; y < box.height(); ++y)
+    {
+        const uint32_t* row = at + y * stride;
+        __builtin_prefetch(row, 1);
+        __builtin_prefetch(row + box.width() - 1, 1);
+    }
+    const int32_t* off = flat.offsets.data();
+    const uint8_t* cov = flat.coverage.data();
+    const size_t n = flat.offsets.size();
+    if (!blend.gamma)
+    {
+        for (size_t i = 0; i < n; ++i)
+            blend.Put(at[off[i]], cov[i]);
+        return;
+    }
+    // The remembered blend over the background, held in registers; other colours (glyphs over
+    // glyphs, a new background) go the general way.
+    const uint32_t src = blend.src;
+    for (size_t i = 0; i < n; ++i)
+    {
+        uint32_t& px = at[off[i]];
+        const uint32_t c = cov[i];
+        if (c == 255)
+            px = src;
+        else if (blend.memo && px == blend.memo->dst)
+            px = blend.memo->Get(c);
+        else
+            blend.Put(px, c);
     }
 }
 
@@ -510,6 +567,12 @@ std::shared_ptr<const GlyphBlitRun> MakeGlyphBlitRun(const FontInfo& f,
                                                        raw.blend == FontMasks::Blend::Gamma});
         }
     }
+    out->flatPossible = true;
+    for (const GlyphBlitRun::Placed& g : out->glyphs)
+    {
+        out->box |= QRect(g.x, g.y, g.mask->w, g.mask->h);
+        out->flatPossible = out->flatPossible && g.gamma == out->glyphs.front().gamma;
+    }
     return out;
 }
 
@@ -581,8 +644,18 @@ void DirectSurface::DrawGlyphs(const GlyphBlitRun& run, QPoint origin, COLORREF 
         return;
     const QPoint at = origin + m_offset;
     const uint32_t src = ToQRgb(color) | 0xff000000u;
-    glyph_blit::InkBlender blend[2] = {{src, false}, {src, true}};
+    glyph_blit::InkBlender blend[2] = {{src, false}, {src, true, glyph_blit::Memo().Last(src)}};
     ++glyph_blit::g_textsBlitted;
+    m_drawn = true;
+    if (run.glyphs.empty())
+        return;
+    const QRect box = run.box.translated(at);
+    if (run.flatPossible && m_clip.size() == 1 && m_clip.front().contains(box))
+    {
+        glyph_blit::BlitFlat(run, m_bits + box.top() * m_stride + box.left(), m_stride, box,
+                             blend[run.glyphs.front().gamma ? 1 : 0]);
+        return;
+    }
     for (const QRect& clip : m_clip)
         for (const GlyphBlitRun::Placed& g : run.glyphs)
             glyph_blit::BlitMask(m_bits, m_stride, *g.mask, at.x() + g.x, at.y() + g.y, clip,

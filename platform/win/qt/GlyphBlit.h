@@ -34,6 +34,19 @@ struct GlyphBlitRun
     };
     std::vector<Placed> glyphs;
     std::shared_ptr<FontMasks> keep; // owns the masks
+    // Every glyph's covered pixels as offsets into an image of one stride from the top-left of
+    // the run's box, for texts drawn whole inside the clip (most of a grid's): made on first
+    // such draw, again when an image of another stride comes.
+    struct Flat
+    {
+        qsizetype stride = 0;
+        bool gamma = false;
+        std::vector<int32_t> offsets;
+        std::vector<uint8_t> coverage;
+    };
+    QRect box;                 // the glyphs' pixels relative to the baseline's left end
+    bool flatPossible = false; // every glyph blends the same way
+    mutable Flat flat;
 };
 
 bool GlyphBlitterOn();

@@ -4,14 +4,19 @@
 #include "platform/win/qt/TextLayout.h"
 
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <list>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/win/GuiTesting.h"
 #include "platform/win/qt/WinCore.h"
@@ -97,10 +102,20 @@ private:
     std::unordered_map<TextKeyView, std::list<Node>::iterator, TextKeyHash> m_index;
 };
 
+// Bumped when the cache is switched: every thread drops what it kept on its next look-up.
+std::atomic<uint32_t> g_textLayoutGeneration{0};
+
 TextLayoutCache& ThreadCache()
 {
-    thread_local TextLayoutCache cache;
-    return cache;
+    thread_local std::unique_ptr<TextLayoutCache> cache;
+    thread_local uint32_t generation = 0;
+    const uint32_t now = g_textLayoutGeneration.load(std::memory_order_relaxed);
+    if (!cache || generation != now)
+    {
+        cache = std::make_unique<TextLayoutCache>();
+        generation = now;
+    }
+    return *cache;
 }
 
 // Characters the toolkit shapes one by one, left to right, with nothing drawn apart from the
@@ -133,9 +148,253 @@ bool IsGlyphRunChar(char16_t c)
     return false;
 }
 
+// The toolkit's layout of a text on one line: its glyph runs with positions relative to the
+// baseline's left end.
+QList<QGlyphRun> ToolkitGlyphs(const FontInfo& f, const QString& text)
+{
+    QTextLayout layout(text, f.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const QPointF baseline(line.x(), line.y() + line.ascent());
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    for (QGlyphRun& run : runs)
+    {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& pt : positions)
+            pt -= baseline;
+        run.setPositions(positions);
+    }
+    return runs;
+}
+
+// ---- our own layout of simple texts ----
+//
+// The toolkit shapes a text of characters it treats one by one (IsGlyphRunChar) into the glyph
+// each character has alone, one after another at its advance, unless neighbours interact
+// (kerning, ligatures). What each character gives alone and whether each pair of neighbours
+// interacts is learnt from the toolkit once per font; a text whose characters and pairs are all
+// plain is then laid out from that, without shaping. The first texts of each font are laid out
+// by the toolkit as well and compared; any difference turns the font's own layout off.
+
+bool OwnTextLayoutWanted()
+{
+    const char* v = std::getenv("PELVAR_OWN_TEXT_LAYOUT");
+    return !v || std::strcmp(v, "0") != 0;
+}
+
+std::atomic<bool> g_ownLayoutOn{OwnTextLayoutWanted()};
+std::atomic<bool> g_ownLayoutChecks{true};
+thread_local uint64_t g_ownLayoutTexts = 0;
+
+// Texts of a font checked against the toolkit before its own layout is trusted alone.
+constexpr int kOwnLayoutChecks = 32;
+// Characters and pairs learnt for one text at most; a text that needs more is shaped by the
+// toolkit this time (what was learnt stays for the next ones).
+constexpr int kOwnLayoutLearnPerText = 16;
+constexpr size_t kOwnLayoutFonts = 32;
+
+struct ShapedChar
+{
+    int8_t state = 0; // 0 not learnt, 1 plain, -1 the toolkit's
+    uint8_t raw = 0;  // index in FontShapes::raws
+    quint32 glyph = 0;
+    int32_t advance = 0; // in 64ths of a pixel, as the toolkit's fixed point keeps it
+};
+
+struct FontShapes
+{
+    bool off = false;
+    int checksLeft = kOwnLayoutChecks;
+    std::vector<QRawFont> raws;
+    std::unordered_map<char16_t, ShapedChar> chars;
+    std::unordered_map<uint32_t, bool> pairs; // first << 16 | second: no interaction
+};
+
+class FontShapesCache
+{
+public:
+    FontShapes& For(uint64_t serial)
+    {
+        for (auto it = m_order.begin(); it != m_order.end(); ++it)
+            if (it->first == serial)
+            {
+                if (it != m_order.begin())
+                    m_order.splice(m_order.begin(), m_order, it);
+                return m_order.front().second;
+            }
+        if (m_order.size() >= kOwnLayoutFonts)
+            m_order.pop_back();
+        m_order.emplace_front(std::piecewise_construct, std::forward_as_tuple(serial),
+                              std::forward_as_tuple());
+        return m_order.front().second;
+    }
+
+private:
+    std::list<std::pair<uint64_t, FontShapes>> m_order;
+};
+
+FontShapes& ThreadShapes(uint64_t serial)
+{
+    thread_local FontShapesCache cache;
+    return cache.For(serial);
+}
+
+// The toolkit's advance of a text in 64ths of a pixel; -1 when it is not a whole number of them.
+int32_t Advance64(const FontInfo& f, const QString& s)
+{
+    const qreal w = QFontMetricsF(f.font).horizontalAdvance(s) * 64;
+    const qreal r = std::round(w);
+    return r == w && r >= 0 && r < 1e9 ? static_cast<int32_t>(r) : -1;
+}
+
+void LearnChar(const FontInfo& f, FontShapes& fs, char16_t c, ShapedChar& out)
+{
+    out.state = -1;
+    const QString s(QChar(static_cast<ushort>(c)));
+    const QList<QGlyphRun> runs = ToolkitGlyphs(f, s);
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].positions().size() != 1 ||
+        runs[0].positions()[0] != QPointF(0, 0))
+        return;
+    const int32_t advance = Advance64(f, s);
+    if (advance < 0)
+        return;
+    const QRawFont raw = runs[0].rawFont();
+    size_t ri = 0;
+    while (ri < fs.raws.size() && !(fs.raws[ri] == raw))
+        ++ri;
+    if (ri == fs.raws.size())
+    {
+        if (fs.raws.size() >= 255)
+            return;
+        fs.raws.push_back(raw);
+    }
+    out.raw = static_cast<uint8_t>(ri);
+    out.glyph = runs[0].glyphIndexes()[0];
+    out.advance = advance;
+    out.state = 1;
+}
+
+// Whether a pair of plain characters is laid out by the toolkit as each alone, the second at the
+// first's advance. The toolkit shapes a text in runs of one script, and signs and digits take the
+// script of the letters around them, whose font rules (kerning) may differ: the pair is tried on
+// its own, after a Chinese character and after a Latin letter, and must be plain in all three.
+bool LearnPair(const FontInfo& f, const FontShapes& fs, QChar a, const ShapedChar& sa, QChar b,
+               const ShapedChar& sb)
+{
+    const QString pair = QString(a) + b;
+    if (Advance64(f, pair) != sa.advance + sb.advance)
+        return false;
+    for (const char16_t lead : {u'\0', u'\u4E00', u'x'})
+    {
+        const QString s = lead ? QString(QChar(static_cast<ushort>(lead))) + pair : pair;
+        const QList<QGlyphRun> runs = ToolkitGlyphs(f, s);
+        // The pair's glyphs end the run of their font, the second at the first's advance.
+        bool found = false;
+        for (const QGlyphRun& run : runs)
+        {
+            if (!(run.rawFont() == fs.raws[sa.raw]))
+                continue;
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const qsizetype n = glyphs.size();
+            if (n < 2 || positions.size() != n || glyphs[n - 2] != sa.glyph ||
+                glyphs[n - 1] != sb.glyph || n > (lead ? 3 : 2))
+                return false;
+            const QPointF first = positions[n - 2], second = positions[n - 1];
+            if (first.y() != 0 || second.y() != 0 || second.x() - first.x() != sa.advance / 64.0 ||
+                (!lead && first.x() != 0))
+                return false;
+            found = true;
+        }
+        if (!found || runs.size() > (lead ? 2 : 1))
+            return false;
+    }
+    return true;
+}
+
+// Lays a text out from what its font's characters and pairs gave; false when the toolkit must.
+bool OwnLayout(const FontInfo& f, LaidOutText& t)
+{
+    if (!g_ownLayoutOn.load(std::memory_order_relaxed))
+        return false;
+    FontShapes& fs = ThreadShapes(f.serial);
+    if (fs.off)
+        return false;
+    const qsizetype n = t.text.size();
+    QVarLengthArray<const ShapedChar*, 32> shaped(n);
+    int learnt = 0;
+    for (qsizetype i = 0; i < n; ++i)
+    {
+        const char16_t c = t.text[i].unicode();
+        ShapedChar& sc = fs.chars[c];
+        if (sc.state == 0)
+        {
+            if (++learnt > kOwnLayoutLearnPerText)
+                return false;
+            LearnChar(f, fs, c, sc);
+        }
+        if (sc.state < 0 || (i > 0 && sc.raw != shaped[0]->raw))
+            return false;
+        shaped[i] = &sc;
+    }
+    for (qsizetype i = 1; i < n; ++i)
+    {
+        const uint32_t key = uint32_t(t.text[i - 1].unicode()) << 16 | t.text[i].unicode();
+        auto it = fs.pairs.find(key);
+        if (it == fs.pairs.end())
+        {
+            if (++learnt > kOwnLayoutLearnPerText)
+                return false;
+            it = fs.pairs
+                     .emplace(key, LearnPair(f, fs, t.text[i - 1], *shaped[i - 1], t.text[i],
+                                             *shaped[i]))
+                     .first;
+        }
+        if (!it->second)
+            return false;
+    }
+    QList<quint32> glyphs(n);
+    QList<QPointF> positions(n);
+    int64_t x = 0;
+    for (qsizetype i = 0; i < n; ++i)
+    {
+        glyphs[i] = shaped[i]->glyph;
+        positions[i] = QPointF(x / 64.0, 0);
+        x += shaped[i]->advance;
+    }
+    // The toolkit rounds its fixed-point width half up.
+    const int width = static_cast<int>((x + 32) >> 6);
+    QGlyphRun run;
+    run.setRawFont(fs.raws[shaped[0]->raw]);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    if (fs.checksLeft > 0 && g_ownLayoutChecks.load(std::memory_order_relaxed))
+    {
+        const QList<QGlyphRun> theirs = ToolkitGlyphs(f, t.text);
+        const bool same = MeasureText(f, t.text) == width && theirs.size() == 1 &&
+                          theirs[0].rawFont() == run.rawFont() &&
+                          theirs[0].glyphIndexes() == glyphs && theirs[0].positions() == positions;
+        if (!same)
+        {
+            fs.off = true;
+            return false;
+        }
+        --fs.checksLeft;
+    }
+    t.width = width;
+    t.glyphs = {run};
+    t.glyphsMade = true;
+    ++g_ownLayoutTexts;
+    return true;
+}
+
 void Fill(const FontInfo& f, LaidOutText& t)
 {
-    t.width = MeasureText(f, t.text);
     bool plain = true;
     bool glyphs = !f.font.underline() && !f.font.strikeOut() && f.lf.lfEscapement == 0;
     for (QChar qc : t.text)
@@ -148,6 +407,9 @@ void Fill(const FontInfo& f, LaidOutText& t)
     }
     t.plain = plain;
     t.glyphDrawn = glyphs;
+    if (glyphs && !t.text.isEmpty() && OwnLayout(f, t))
+        return;
+    t.width = MeasureText(f, t.text);
 }
 
 void MakeGlyphs(const FontInfo& f, LaidOutText& t)
@@ -155,23 +417,7 @@ void MakeGlyphs(const FontInfo& f, LaidOutText& t)
     t.glyphsMade = true;
     if (!t.glyphDrawn || t.text.isEmpty())
         return;
-    QTextLayout layout(t.text, f.font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
-    layout.endLayout();
-    const QPointF baseline(line.x(), line.y() + line.ascent());
-    t.glyphs = layout.glyphRuns();
-    for (QGlyphRun& run : t.glyphs)
-    {
-        QList<QPointF> positions = run.positions();
-        for (QPointF& pt : positions)
-            pt -= baseline;
-        run.setPositions(positions);
-    }
+    t.glyphs = ToolkitGlyphs(f, t.text);
 }
 
 } // namespace text_layout
@@ -256,6 +502,18 @@ namespace pelvar
 void SetTextLayoutCache(bool on)
 {
     text_layout::g_textLayoutCacheOn.store(on);
+    text_layout::g_textLayoutGeneration.fetch_add(1);
+}
+
+void SetOwnTextLayout(bool on, bool checkFirstTexts)
+{
+    text_layout::g_ownLayoutOn.store(on);
+    text_layout::g_ownLayoutChecks.store(checkFirstTexts);
+}
+
+uint64_t OwnLayoutTexts()
+{
+    return text_layout::g_ownLayoutTexts;
 }
 
 struct PreparedText::Impl

@@ -279,4 +279,157 @@ TEST_F(GdiTextCacheTest, TextsPastTheCacheSizeStillMeasureRight)
     DeleteDC(dc);
 }
 
+// Our own layout of simple texts against the toolkit's: digits, signs, Chinese, full-width
+// forms and Latin (where the toolkit kerns some pairs and joins others) in proportional,
+// monospaced, serif, bold, italic and non-antialiased fonts. Each font is made anew (nothing
+// learnt), its texts measured and drawn twice (learning, then learnt) with the own layout alone,
+// not checked against the toolkit's, and again with every text laid out by the toolkit. Widths
+// and pixels must be the same; right-aligned cells turn a width one off into a shifted picture.
+// Then the same texts again, new to the layout cache, from what the first round learnt.
+struct OwnLayoutFont
+{
+    const char* name;
+    const char* face;
+    int height;
+    int weight;
+    bool italic;
+    BYTE quality;
+    // Monospaced: no pair of characters interacts, so the own layout takes most of the table;
+    // proportional faces kern digits and signs next to Latin letters and take fewer.
+    bool mostOwn;
+};
+
+const OwnLayoutFont kOwnLayoutFonts[] = {
+    {"song 12", "宋体", -12, FW_NORMAL, false, DEFAULT_QUALITY, true},
+    {"song 14 bold", "宋体", -14, FW_BOLD, false, DEFAULT_QUALITY, true},
+    {"yahei 13", "微软雅黑", -13, FW_NORMAL, false, DEFAULT_QUALITY, false},
+    {"arial 16", "Arial", -16, FW_NORMAL, false, DEFAULT_QUALITY, false},
+    {"arial italic 12", "Arial", -12, FW_NORMAL, true, DEFAULT_QUALITY, false},
+    {"times 15", "Times New Roman", -15, FW_NORMAL, false, DEFAULT_QUALITY, false},
+    {"kai 20", "楷体", -20, FW_NORMAL, false, DEFAULT_QUALITY, false},
+    {"courier 13", "Courier New", -13, FW_NORMAL, false, DEFAULT_QUALITY, true},
+    {"song 12 without antialiasing", "宋体", -12, FW_NORMAL, false, NONANTIALIASED_QUALITY, true},
+};
+
+const char* const kOwnLayoutTexts[] = {
+    "0123456789",
+    "35.62",
+    "+1.23%",
+    "-0.43",
+    "1234567",
+    "12.3亿",
+    "600036",
+    "浦发银行",
+    "万科Ａ",
+    "中国石油天然气",
+    "（全角）：１２３",
+    "成交量 12345手",
+    "AVATAR To Wa",
+    "office fi fl ff",
+    "Type: 1,234.50",
+    "yy/MM/dd HH:mm",
+    "LTA VAT 7.1",
+    "WAVE Yo Te",
+    "‰ № ←→ ★",
+    "2026-12-15 09:30",
+    "00",
+    "11",
+    "11.11",
+    "1",
+    " 3 ",
+};
+
+constexpr int kOwnLayoutWidth = 480;
+constexpr int kOwnLayoutHeight = 240;
+constexpr int kOwnLayoutRows = 13;
+
+// Measures every text and draws it twice: left-aligned and right-aligned in a cell.
+Outcome PaintOwnLayoutTexts(HFONT font)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(nullptr, kOwnLayoutWidth, kOwnLayoutHeight);
+    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    for (int x = 0; x < kOwnLayoutWidth; x += 4)
+    {
+        HBRUSH b =
+            CreateSolidBrush(RGB(x * 255 / kOwnLayoutWidth, 90, 255 - x * 200 / kOwnLayoutWidth));
+        RECT r{x, 0, x + 4, kOwnLayoutHeight};
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 230));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    Outcome out;
+    int i = 0;
+    for (const char* text : kOwnLayoutTexts)
+    {
+        const int len = static_cast<int>(std::strlen(text));
+        const int x = (i / kOwnLayoutRows) * (kOwnLayoutWidth / 2);
+        const int y = (i % kOwnLayoutRows) * kOwnLayoutHeight / kOwnLayoutRows;
+        SIZE sz{};
+        GetTextExtentPoint32(dc, text, len, &sz);
+        out.numbers.push_back(sz.cx);
+        TextOut(dc, x + 2, y, text, len);
+        RECT cell{x + 2, y, x + kOwnLayoutWidth / 2 - 2, y + tm.tmHeight};
+        DrawText(dc, text, len, &cell, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+        ++i;
+    }
+    SelectObject(dc, oldFont);
+    out.pixels.resize(static_cast<size_t>(kOwnLayoutWidth) * kOwnLayoutHeight);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = kOwnLayoutWidth;
+    bi.bmiHeader.biHeight = -kOwnLayoutHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    SelectObject(dc, oldBmp);
+    GetDIBits(dc, bmp, 0, kOwnLayoutHeight, out.pixels.data(), &bi, DIB_RGB_COLORS);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return out;
+}
+
+class OwnTextLayoutTest : public GuiTest
+{
+protected:
+    void TearDown() override
+    {
+        pelvar::SetOwnTextLayout(true);
+        pelvar::SetTextLayoutCache(true);
+        GuiTest::TearDown();
+    }
+};
+
+TEST_F(OwnTextLayoutTest, SimpleTextsAreLaidOutAsTheToolkitLaysThemOut)
+{
+    for (const OwnLayoutFont& fc : kOwnLayoutFonts)
+    {
+        SCOPED_TRACE(fc.name);
+        HFONT font = MakeFont(fc.face, fc.height, fc.weight, fc.italic, false, fc.quality);
+        pelvar::SetOwnTextLayout(true, false);
+        const uint64_t before = pelvar::OwnLayoutTexts();
+        const Outcome learning = PaintOwnLayoutTexts(font);
+        const uint64_t taken = pelvar::OwnLayoutTexts() - before;
+        pelvar::SetTextLayoutCache(false);
+        const Outcome theirs = PaintOwnLayoutTexts(font);
+        // Back on, the cache starts empty: the texts are laid out again from what was learnt.
+        pelvar::SetTextLayoutCache(true);
+        const uint64_t beforeLearnt = pelvar::OwnLayoutTexts();
+        const Outcome learnt = PaintOwnLayoutTexts(font);
+        const uint64_t takenLearnt = pelvar::OwnLayoutTexts() - beforeLearnt;
+        EXPECT_EQ(learning.numbers, theirs.numbers);
+        EXPECT_EQ(learnt.numbers, theirs.numbers);
+        EXPECT_EQ(FirstDifference(learning.pixels, theirs.pixels), "");
+        EXPECT_EQ(FirstDifference(learnt.pixels, theirs.pixels), "");
+        // Most of the table is digits, signs and Chinese.
+        EXPECT_GE(taken, fc.mostOwn ? std::size(kOwnLayoutTexts) / 2 : 4u);
+        EXPECT_GE(takenLearnt, taken);
+        DeleteObject(font);
+    }
+}
+
 } // namespace gdi_text_cache_test
