@@ -54,6 +54,20 @@ bool IsWide(QChar c)
 
 // Breaks one paragraph into lines no wider than maxWidth: between words, and anywhere
 // between Chinese characters.
+// Closing punctuation never begins a wrapped line and an opening bracket never ends one: a
+// line of Chinese text starting with "，" or "。" reads as a fault.
+bool NoLineStart(QChar c)
+{
+    static const QString kChars = QStringLiteral(u"，。、；：？！）」』】》〉〕”’…．～,.;:!?)]}%");
+    return kChars.contains(c);
+}
+
+bool NoLineEnd(QChar c)
+{
+    static const QString kChars = QStringLiteral(u"（「『【《〈〔“‘([{");
+    return kChars.contains(c);
+}
+
 void WrapParagraph(const FontInfo& f, const QString& para, int maxWidth, std::vector<Line>& out)
 {
     // Tokens: a run of spaces, a run of narrow non-space characters, or one wide character.
@@ -70,7 +84,14 @@ void WrapParagraph(const FontInfo& f, const QString& para, int maxWidth, std::ve
                 ++j;
         else if (para[i].isHighSurrogate() && j < para.size())
             ++j;
-        tokens.push_back(para.mid(i, j - i));
+        const QString t = para.mid(i, j - i);
+        const bool glue = !tokens.empty() && t[0] != QLatin1Char(' ') &&
+                          tokens.back()[0] != QLatin1Char(' ') &&
+                          (NoLineStart(t[0]) || NoLineEnd(tokens.back().back()));
+        if (glue)
+            tokens.back() += t;
+        else
+            tokens.push_back(t);
         i = j;
     }
     QString cur;

@@ -305,6 +305,18 @@ TEST_F(GdiTest, DrawTextExReportsTheCharactersOfTheLinesThatFit)
          DT_WORDBREAK | DT_EDITCONTROL,
          6},
         {"line breaks", "ab\r\ncd\nef", {0, 0, 60, 24}, DT_WORDBREAK | DT_EDITCONTROL, 7},
+        // A comma never begins a line: it takes the character before it along.
+        {"no comma at a line's start",
+         "中国平安，银行股份",
+         {0, 0, 48, 12},
+         DT_WORDBREAK | DT_EDITCONTROL,
+         3},
+        // An opening bracket never ends a line: it goes with the character after it.
+        {"no bracket at a line's end",
+         "中国平（安）银行",
+         {0, 0, 48, 12},
+         DT_WORDBREAK | DT_EDITCONTROL,
+         3},
         {"no clipping: all of it",
          "中国平安银行股份有限",
          {0, 0, 48, 12},
