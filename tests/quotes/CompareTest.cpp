@@ -181,7 +181,8 @@ protected:
             for (int x = rc.left; x < rc.right; ++x)
             {
                 const COLORREF c = pelvar::GetWindowPixel(wnd.GetSafeHwnd(), x, y);
-                if (std::abs(GetRValue(c) - GetRValue(clr)) + std::abs(GetGValue(c) - GetGValue(clr)) +
+                if (std::abs(GetRValue(c) - GetRValue(clr)) +
+                        std::abs(GetGValue(c) - GetGValue(clr)) +
                         std::abs(GetBValue(c) - GetBValue(clr)) <
                     24)
                     ++n;
