@@ -8,7 +8,8 @@
 // open at the end are left with Esc. PELVAR_SMOKE_KEYS ("10:600000 RETURN,14:F10,16:NEXT") types
 // at those seconds: each blank-separated word is a key name (RETURN, ESCAPE, F1 to F12, PRIOR,
 // NEXT, HOME, END, UP, DOWN, LEFT, RIGHT) or text typed a character at a time, to the window
-// with the keyboard.
+// with the keyboard. PELVAR_SMOKE_COMMAND ("12:3059") posts a message to the page shown at that
+// second, as a control of its command bar does (3059 the compare button).
 #include "chart/ChartHooks.h"
 #include "platform/web/DHtmlDialog.h"
 #include "platform/win/GuiApplication.h"
@@ -18,6 +19,8 @@
 #include "shell/MainFrame.h"
 #include "shell/PelvarApp.h"
 #include "shell/ViewCaption.h"
+#include "shell/ViewStock.h"
+#include "shell/XPageController.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellHooks.h"
 #include "shell/UserCenterHooks.h"
@@ -42,6 +45,14 @@ constexpr UINT_PTR kSmokeKeysTimer = 0x5E40; // + the index of the second
 constexpr UINT kMsgUserCenter = 3055;
 constexpr UINT_PTR kSmokePageTimer = 0x5E0E;
 constexpr UINT kMsgPageButton = 3050; // a page button of the caption, its index in lParam
+
+constexpr UINT_PTR kSmokeCommandTimer = 0x5E0F;
+
+UINT& SmokeCommand()
+{
+    static UINT nMessage = 0;
+    return nMessage;
+}
 
 int& SmokePageButton()
 {
@@ -180,6 +191,17 @@ void CALLBACK OnSmokePageTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
         pCaption->PostMessage(kMsgPageButton, 0, SmokePageButton());
 }
 
+void CALLBACK OnSmokeCommandTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
+{
+    ::KillTimer(hWnd, nId);
+    auto* pFrame = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(hWnd));
+    CViewStock* pView = pFrame ? pFrame->GetViewStock() : nullptr;
+    CXPageController* pController = pView ? pView->GetPageController() : nullptr;
+    if (CPage* pPage = pController ? pController->GetCurrentPage() : nullptr)
+        if (::IsWindow(pPage->GetSafeHwnd()))
+            pPage->PostMessage(SmokeCommand(), 0, 0);
+}
+
 void CALLBACK OnSmokeTimer(HWND hWnd, UINT, UINT_PTR nId, DWORD)
 {
     ::KillTimer(hWnd, nId);
@@ -232,6 +254,16 @@ void StartSmokeExtras(HWND hMain)
     {
         SmokePageButton() = nButton;
         ::SetTimer(hMain, kSmokePageTimer, static_cast<UINT>(nSecond) * 1000, &OnSmokePageTimer);
+    }
+    int nCommand = 0;
+    // Only the messages of the page range, which the pages' command controls post.
+    if (const char* pszCommand = std::getenv("PELVAR_SMOKE_COMMAND");
+        pszCommand && std::sscanf(pszCommand, "%d:%d", &nSecond, &nCommand) == 2 && nSecond > 0 &&
+        nCommand >= 3049 && nCommand < 3500)
+    {
+        SmokeCommand() = static_cast<UINT>(nCommand);
+        ::SetTimer(hMain, kSmokeCommandTimer, static_cast<UINT>(nSecond) * 1000,
+                   &OnSmokeCommandTimer);
     }
 }
 

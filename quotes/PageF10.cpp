@@ -8,6 +8,7 @@
 #include "quotes/BlockF10.h"
 #include "quotes/BlockF10Tab.h"
 #include "quotes/GridHooks.h"
+#include "quotes/PageF10Compare.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellMessages.h"
 #include "shell/XContext.h"
@@ -71,6 +72,7 @@ void RegisterF10Pages()
     hooks.blockCreators["blockf10"] = &NewBlockF10;
     hooks.blockCreators["blockf10tab"] = &NewBlockF10Tab;
     hooks.pageCreators["page_f10"] = &NewPageF10;
+    hooks.pageCreators["page_f10compare"] = &NewPageF10Compare;
 }
 
 CPageF10::~CPageF10()

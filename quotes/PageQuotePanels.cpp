@@ -2,8 +2,11 @@
 
 #include "quotes/BlockBargain.h"
 #include "quotes/BlockMmp_X2.h"
+#include "quotes/CompareWnd.h"
+#include "shell/BlockTab.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellMessages.h"
+#include "ui/dialogs/MessageBox.h"
 
 #include <cstdlib>
 #include <new>
@@ -11,10 +14,31 @@
 
 IMPLEMENT_DYNAMIC(CPageQuotePanels, CPage)
 
+namespace pagequotepanels
+{
+
+// The command bar's button that opens the picker, and the message its click posts.
+constexpr const char* kCompareButton = "btncompare";
+constexpr UINT kCommandMessage = 3059;
+
+} // namespace pagequotepanels
+
+CPageQuotePanels::~CPageQuotePanels()
+{
+    delete m_pPicker;
+    m_pPicker = nullptr;
+}
+
 BOOL CPageQuotePanels::CreatePage(CWnd* pParent, const CString& strLayoutPath)
 {
     if (!CPage::CreatePage(pParent, strLayoutPath))
         return FALSE;
+    if (m_pPicker == nullptr)
+    {
+        m_pPicker = new (std::nothrow) CCompareWnd;
+        if (m_pPicker != nullptr)
+            m_pPicker->Create(this);
+    }
     // Paging keys scroll the tick list.
     std::vector<CBlockWnd*> arrLists;
     GetBlocksByClassName("blockbargain2", arrLists);
@@ -74,6 +98,80 @@ int CPageQuotePanels::OnInputHotKey(const CString& strCode)
     if (strCode == "10")
         return OpenF10();
     return CPage::OnInputHotKey(strCode);
+}
+
+void CPageQuotePanels::ShowPicker()
+{
+    CContext* pContext = GetContext();
+    const DWORD dwGoodsID = pContext ? pContext->GetCurGoodsID() : 0;
+    if (m_pPicker == nullptr || !::IsWindow(m_pPicker->GetSafeHwnd()) || dwGoodsID == 0)
+        return;
+    m_pPicker->LoadSkin();
+    m_pPicker->m_dwPrimaryGoodsID = dwGoodsID;
+    m_pPicker->m_dwSecondGoodsID = 0;
+    m_pPicker->RequestRelatedGoods();
+
+    // Under the button, its left edges in line; without the button, under the page's corner.
+    CRect rcAnchor;
+    GetWindowRect(&rcAnchor);
+    rcAnchor.bottom = rcAnchor.top;
+    std::vector<CBlockWnd*> arrBars;
+    GetBlocksByClassName("blockwidgets", arrBars);
+    for (CBlockWnd* pBlock : arrBars)
+    {
+        auto* pBar = dynamic_cast<CBlockWidgets*>(pBlock);
+        CControlUI* pButton =
+            pBar ? pBar->GetWindowUI().FindControl(pagequotepanels::kCompareButton) : nullptr;
+        if (pButton == nullptr || !::IsWindow(pBar->GetSafeHwnd()))
+            continue;
+        rcAnchor = pButton->GetRect();
+        pBar->ClientToScreen(&rcAnchor);
+        break;
+    }
+    m_pPicker->SetWindowPos(nullptr, rcAnchor.left, rcAnchor.bottom + 2, 0, 0,
+                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pPicker->ShowAt(rcAnchor);
+}
+
+void CPageQuotePanels::OnPicked(DWORD dwGoodsID)
+{
+    CContext* pContext = GetContext();
+    const DWORD dwCurrent = pContext ? pContext->GetCurGoodsID() : 0;
+    if (dwGoodsID == 0 || dwCurrent == 0)
+        return;
+    if (dwGoodsID == dwCurrent)
+    {
+        CMessageBox::GetInstance()->Popup("提示", "与现有股票相同", 8, 8, 8, 8);
+        return;
+    }
+    auto* pParams = new (std::nothrow) PageParamMap;
+    if (pParams == nullptr)
+        return;
+    CString strID;
+    strID.Format("%d", static_cast<int>(dwCurrent));
+    (*pParams)["left_goodsid"] = strID;
+    strID.Format("%d", static_cast<int>(dwGoodsID));
+    (*pParams)["right_goodsid"] = strID;
+    HWND hMain = CWnd::SafeHwnd(AfxGetMainWnd());
+    if (!hMain ||
+        !::PostMessage(hMain, WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_compare"),
+                       reinterpret_cast<LPARAM>(pParams)))
+        delete pParams;
+}
+
+LRESULT CPageQuotePanels::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == pagequotepanels::kCommandMessage)
+    {
+        ShowPicker();
+        return 0;
+    }
+    if (message == WM_COMPARE_PICKED)
+    {
+        OnPicked(static_cast<DWORD>(wParam));
+        return 0;
+    }
+    return CPage::WindowProc(message, wParam, lParam);
 }
 
 CPage* NewPageQuotePanels()

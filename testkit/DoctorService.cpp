@@ -61,11 +61,36 @@ double DoctorService::ScoreOf(DWORD goodsId, int index)
     return static_cast<double>(Mix(goodsId * 16 + static_cast<DWORD>(index)) % 10001) / 100.0;
 }
 
+std::string DoctorService::RelatedStocks(DWORD goodsId) const
+{
+    const MarketGoods* g = m_market.Find(goodsId);
+    std::string list;
+    if (g == nullptr)
+        return list;
+    size_t count = 0;
+    for (const MarketGoods& other : m_market.Goods())
+    {
+        if (other.cls != GoodsClass::AShare || other.industry != g->industry)
+            continue;
+        if (count++ == kMaxRelated)
+            break;
+        char item[96];
+        const unsigned code = other.id >= 1000000 ? other.id - 1000000 : other.id;
+        snprintf(item, sizeof(item), "%s{\"Code\":\"%06u\",\"NAME\":\"%s\"}",
+                 list.empty() ? "" : ",", code, other.name.c_str());
+        list += item;
+    }
+    return list;
+}
+
 std::string DoctorService::DocumentText(DWORD goodsId, int32_t type) const
 {
     const MarketGoods* g = m_market.Find(goodsId);
     if (g == nullptr)
         return std::string();
+    if (type == kRatingType)
+        return "{\"root\":[{\"grade\":\"" + GradeOf(goodsId) + "\",\"GoodStock\":[{\"data\":[" +
+               RelatedStocks(goodsId) + "]}]}]}";
     char text[256];
     snprintf(text, sizeof(text),
              "{\"id\":%u,\"type\":%d,\"name\":\"%s\",\"grade\":\"%s\",\"text\":\"%s\"}",

@@ -3,7 +3,9 @@
 //
 // - 31901 documents: one reply per asked key: i32 0, i32 goods id, i32 type, i32 packed length
 //   and a CCompress block holding the document text (JSON, GBK) as a CBuffer string; a key of
-//   an unknown goods gets i32 1.
+//   an unknown goods gets i32 1. The rating document (type 40000) lists under
+//   root[0].GoodStock[0].data the A shares of the goods' industry, the goods itself among them
+//   ({"Code": six digits, "NAME"}), at most kMaxRelated in market order.
 // - 31801 scores: i16 n, then per A share {i32 goods id, 8 f64 scores, 4-byte grade text};
 //   the request is kept (Push resends).
 // - 33001 quote figures: u16 n, then per known goods asked for {i32 goods id, f64 A (volume in
@@ -32,6 +34,9 @@ public:
     static constexpr uint16_t kScoresPacket = 31801;
     static constexpr uint16_t kQuotePacket = 33001;
     static constexpr uint16_t kSuspensionPacket = 35001;
+    // The diagnosis rating document, and the related stocks it lists at most.
+    static constexpr int32_t kRatingType = 40000;
+    static constexpr size_t kMaxRelated = 20;
 
     DoctorService(QuoteServer& server, const Market& market);
     DoctorService(const DoctorService&) = delete;
@@ -44,6 +49,8 @@ public:
 
     // The document text of a goods and type (GBK JSON); empty for an unknown goods.
     std::string DocumentText(DWORD goodsId, int32_t type) const;
+    // The "data" elements of the rating document of a goods, comma-separated.
+    std::string RelatedStocks(DWORD goodsId) const;
     // The scores body of 31801.
     std::string ScoresBody() const;
     // The suspension document that is served, and its version.

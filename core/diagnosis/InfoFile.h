@@ -1,6 +1,7 @@
 #pragma once
 // The diagnosis document store. For now it keeps the documents of this run in memory; the
 // chunk file "L2Data\DoctorInfo.dat" behind it comes with the diagnosis subsystem.
+#include "core/text/SortArray.h"
 #include "platform/win/String.h"
 #include "platform/win/Sync.h"
 #include "platform/win/WinDef.h"
@@ -40,6 +41,13 @@ public:
     // The text of the goods' company document (type 10000 to 19999): 0, 100 when there is
     // none, -1 when it cannot be read. The text is emptied first.
     int ReadCompanyText(INT32 nGoodsID, CString& strText);
+
+    // Appends the text of every key it holds (goods id and type) to arrTexts, and the stored
+    // header of each such key to arrFound. 0 when at least one text was read; otherwise 100
+    // when a key is not in the store at all, -1 when the keys were there but none could be
+    // read (a packed entry, or bytes that hold no text).
+    int ReadStrings(CStringArray& arrTexts, CSortArray<CNewsIndex>& arrFound,
+                    const CSortArray<CNewsIndex>& arrKeys);
 
 private:
     CInfoFile() = default;
