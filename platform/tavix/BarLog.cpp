@@ -6,8 +6,68 @@
 #include <atomic>
 #include <cstring>
 
+namespace barlog
+{
+
+// N fields of the records [lo, to), each record holding every one of them: the field's bits, or
+// NaN for a value that is not finite. The field count is fixed so that the loop over the
+// fields unrolls and a value is chosen without a branch.
+template <int N>
+void ReadFields(const unsigned char* base, int size, const int* offsets, double* const* dst, int lo,
+                int to)
+{
+    constexpr uint64_t kExpMask = 0x7FF0000000000000ull;
+    uint64_t nanBits;
+    std::memcpy(&nanBits, &tavix::kNaN, sizeof nanBits);
+    int off[N];
+    uint64_t* out[N];
+    for (int k = 0; k < N; ++k)
+    {
+        off[k] = offsets[k];
+        out[k] = reinterpret_cast<uint64_t*>(dst[k]);
+    }
+    const size_t stride = static_cast<size_t>(size);
+    for (int i = lo; i < to; ++i)
+    {
+        const unsigned char* rec = base + static_cast<size_t>(i) * stride;
+        // records some way ahead: a prefetch never faults, also past the end
+        __builtin_prefetch(rec + 16 * stride);
+        for (int k = 0; k < N; ++k)
+        {
+            uint64_t bits;
+            std::memcpy(&bits, rec + off[k], sizeof bits);
+            out[k][i] = (bits & kExpMask) != kExpMask ? bits : nanBits;
+        }
+    }
+}
+
+} // namespace barlog
+
 namespace tavix
 {
+
+void ReadRecordFields(const void* bars, int recordSize, const int* offsets, int count,
+                      double* const* out, int lo, int to)
+{
+    const unsigned char* base = static_cast<const unsigned char*>(bars);
+    switch (count)
+    {
+    case 1:
+        return barlog::ReadFields<1>(base, recordSize, offsets, out, lo, to);
+    case 2:
+        return barlog::ReadFields<2>(base, recordSize, offsets, out, lo, to);
+    case 3:
+        return barlog::ReadFields<3>(base, recordSize, offsets, out, lo, to);
+    case 4:
+        return barlog::ReadFields<4>(base, recordSize, offsets, out, lo, to);
+    case 5:
+        return barlog::ReadFields<5>(base, recordSize, offsets, out, lo, to);
+    case 6:
+        return barlog::ReadFields<6>(base, recordSize, offsets, out, lo, to);
+    default:
+        return;
+    }
+}
 
 BarLog::BarLog()
 {
@@ -88,8 +148,10 @@ void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
     if (!count)
         return;
     // one pass over the records for all fields (they share the records' cache lines)
-    constexpr uint64_t kExpMask = 0x7FF0000000000000ull;
     const unsigned char* base = static_cast<const unsigned char*>(bars);
+    if (base && std::all_of(offsets, offsets + count, [](int o) { return o >= 0; }))
+        return ReadRecordFields(base, size, offsets, count, dst, lo, to);
+    constexpr uint64_t kExpMask = 0x7FF0000000000000ull;
     for (int i = lo; i < to; ++i)
     {
         const unsigned char* rec = base ? base + static_cast<size_t>(i) * size : nullptr;

@@ -21,6 +21,12 @@
 namespace tavix
 {
 
+// Fields of the records [lo, to) (1 to 6 of them, each at a valid offset of every record):
+// out[k][i] the bits of the field at offsets[k] of record i, or NaN for a value that is not
+// finite.
+void ReadRecordFields(const void* bars, int recordSize, const int* offsets, int count,
+                      double* const* out, int lo, int to);
+
 class BarLog
 {
 public:

@@ -56,7 +56,14 @@ void Fill(double* o, int s, int e, double v)
 
 // ---- pointwise ----
 
-template <class F> void Map1(Opd a, double* o, int s, int e, F f)
+// Inlined into each compiled form of Pointwise, so that the loops take that form's vectors.
+#if defined(__GNUC__)
+#define TAVIX_INLINE __attribute__((always_inline)) inline
+#else
+#define TAVIX_INLINE inline
+#endif
+
+template <class F> TAVIX_INLINE void Map1(Opd a, double* o, int s, int e, F f)
 {
     if (a.Series())
         for (int i = s; i < e; ++i)
@@ -65,7 +72,7 @@ template <class F> void Map1(Opd a, double* o, int s, int e, F f)
         Fill(o, s, e, f(a.s));
 }
 
-template <class F> void Map2(Opd a, Opd b, double* o, int s, int e, F f)
+template <class F> TAVIX_INLINE void Map2(Opd a, Opd b, double* o, int s, int e, F f)
 {
     if (a.Series() && b.Series())
         for (int i = s; i < e; ++i)
@@ -80,7 +87,7 @@ template <class F> void Map2(Opd a, Opd b, double* o, int s, int e, F f)
         Fill(o, s, e, f(a.s, b.s));
 }
 
-inline double Cmp(double x, double y, bool r)
+TAVIX_INLINE double Cmp(double x, double y, bool r)
 {
     return Bad(x) || Bad(y) ? kNaN : (r ? 1.0 : 0.0);
 }
@@ -188,6 +195,18 @@ inline double FreshSum(const double* x, int lo, int hi)
     return (p0 + p1) + (p2 + p3);
 }
 
+// Whether any of x[0..3] or p is missing: one unordered comparison per two pairs instead of a
+// compare and branch per value.
+inline bool AnyBad4(const double* x, double p)
+{
+#ifdef __SSE2__
+    const __m128d lo = _mm_loadu_pd(x), hi = _mm_loadu_pd(x + 2), pp = _mm_set1_pd(p);
+    return _mm_movemask_pd(_mm_or_pd(_mm_cmpunord_pd(lo, hi), _mm_cmpunord_pd(pp, pp))) != 0;
+#else
+    return Bad(p) || Bad(x[0]) || Bad(x[1]) || Bad(x[2]) || Bad(x[3]);
+#endif
+}
+
 // The last missing value among x[lo..hi) (negative indexes count as missing), or lo - 1.
 inline int LastMissing(const double* x, int lo, int hi)
 {
@@ -231,9 +250,10 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
         // restart falls inside and the four values are present: the block's last sum is the
         // sum before it plus the four differences added in pairs, one add on the chain per four
         // bars. A run never ends at a block's last bar without the whole block, so that bar
-        // always comes from this rule.
-        if (!fresh && i % 4 == 0 && i + 4 <= e && next >= i + 4 && !Bad(x[i]) && !Bad(x[i + 1]) &&
-            !Bad(x[i + 2]) && !Bad(x[i + 3]))
+        // always comes from this rule. Blocks follow each other in this inner loop until one
+        // of the conditions fails; the bar where it failed then goes one at a time.
+        const int blockEnd = fresh || i % 4 ? i : std::min(e, next);
+        while (i + 4 <= blockEnd && !AnyBad4(x + i, 0.0))
         {
             double d0 = x[i] - x[i - n], d1 = x[i + 1] - x[i + 1 - n];
             double d2 = x[i + 2] - x[i + 2 - n], d3 = x[i + 3] - x[i + 3 - n];
@@ -264,8 +284,9 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
                 o[i + 3] = sum;
             }
             i += 4;
-            continue;
         }
+        if (i >= e)
+            break;
         double v = x[i];
         if (Bad(v))
             lastBad = i;
@@ -292,9 +313,28 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
 // STD (0), STDP (1), VAR (2), VARP (3) and DEVSQ (5) over a fixed window, from running sums of
 // the values less a shift (the window's first value where the sums restart), which keeps the
 // squares small. Restarts as WindowSum's.
-void Spread(const double* x, int n, double* o, int s, int e, int kind)
+template <int Kind> struct SpreadOf
 {
-    int need = (kind == 0 || kind == 2) ? 2 : 1;
+    double perN, perDiv;
+    // multiplied by the reciprocals: two divisions a bar would bound the loop
+    explicit SpreadOf(int n) : perN(1.0 / n), perDiv(1.0 / ((Kind == 0 || Kind == 2) ? n - 1 : n))
+    {
+    }
+    double operator()(double sum, double sq) const
+    {
+        double dev = sq - sum * sum * perN;
+        if (!(dev > 0))
+            dev = 0;
+        double r = Kind == 5 ? dev : dev * perDiv;
+        if constexpr (Kind <= 1)
+            r = std::sqrt(r);
+        return std::isfinite(r) ? r : kNaN;
+    }
+};
+
+template <int Kind> void SpreadKind(const double* x, int n, double* o, int s, int e)
+{
+    constexpr int need = (Kind == 0 || Kind == 2) ? 2 : 1;
     if (n < need || n > e)
         return Fill(o, s, e, kNaN);
     const int stride = RestartStride(n);
@@ -303,10 +343,27 @@ void Spread(const double* x, int n, double* o, int s, int e, int kind)
     int next = t;
     bool fresh = true;
     double sum = 0, sq = 0, shift = 0;
-    // multiplied by the reciprocals: two divisions a bar would bound the loop
-    const double perN = 1.0 / n, perDiv = 1.0 / ((kind == 0 || kind == 2) ? n - 1 : n);
+    const SpreadOf<Kind> finish(n);
     for (int i = t; i < e; ++i)
     {
+        if (!fresh)
+        {
+            // a complete window moving on, up to the next restart or missing value: what the
+            // bar-by-bar steps below do for such bars, without their tests
+            const int stop = std::min(e, next);
+            for (; i < stop; ++i)
+            {
+                double v = x[i];
+                if (Bad(v))
+                    break;
+                double a = v - shift, b = x[i - n] - shift;
+                sum += a - b;
+                sq += a * a - b * b;
+                o[i] = finish(sum, sq);
+            }
+            if (i >= e)
+                break;
+        }
         double v = x[i];
         if (Bad(v))
             lastBad = i;
@@ -337,13 +394,24 @@ void Spread(const double* x, int n, double* o, int s, int e, int kind)
             sum += a - b;
             sq += a * a - b * b;
         }
-        double dev = sq - sum * sum * perN;
-        if (!(dev > 0))
-            dev = 0;
-        double r = kind == 5 ? dev : dev * perDiv;
-        if (kind <= 1)
-            r = std::sqrt(r);
-        o[i] = std::isfinite(r) ? r : kNaN;
+        o[i] = finish(sum, sq);
+    }
+}
+
+void Spread(const double* x, int n, double* o, int s, int e, int kind)
+{
+    switch (kind)
+    {
+    case 0:
+        return SpreadKind<0>(x, n, o, s, e);
+    case 1:
+        return SpreadKind<1>(x, n, o, s, e);
+    case 2:
+        return SpreadKind<2>(x, n, o, s, e);
+    case 3:
+        return SpreadKind<3>(x, n, o, s, e);
+    default:
+        return SpreadKind<5>(x, n, o, s, e);
     }
 }
 
@@ -378,6 +446,44 @@ void WindowSumVar(const double* x, Opd len, double* o, int s, int e, bool divide
     }
 }
 
+// HHV/LLV (Bars false) or HHVBARS/LLVBARS (true) over a fixed window of n bars (0 < n <= e): a
+// monotonic queue of bar indexes with their values (so that a comparison needs no second load);
+// each bar enters once, so a plain array holds it. Of equal values the later one is kept.
+template <bool High, bool Bars> void ExtremeFixed(const double* x, int n, double* o, int s, int e)
+{
+    int lo = std::max(0, s - n + 1);
+    thread_local std::vector<int> q;
+    thread_local std::vector<double> qv;
+    if (q.size() < static_cast<size_t>(e - lo))
+    {
+        q.resize(static_cast<size_t>(e - lo));
+        qv.resize(static_cast<size_t>(e - lo));
+    }
+    int* const qi = q.data();
+    double* const qx = qv.data();
+    size_t head = 0, tail = 0;
+    auto push = [&](int j)
+    {
+        const double v = x[j];
+        if (Bad(v))
+            return;
+        while (tail > head && (High ? v >= qx[tail - 1] : v <= qx[tail - 1]))
+            --tail;
+        qi[tail] = j;
+        qx[tail] = v;
+        ++tail;
+    };
+    for (int j = lo; j < s; ++j)
+        push(j);
+    for (int i = s; i < e; ++i)
+    {
+        push(i);
+        while (tail > head && qi[head] < i - n + 1)
+            ++head;
+        o[i] = tail == head ? kNaN : (Bars ? static_cast<double>(i - qi[head]) : qx[head]);
+    }
+}
+
 // HHV/LLV (want the value) or HHVBARS/LLVBARS (want the distance) over the valid values of
 // the window [i-n+1, i] (n = 0: all bars so far); NaN when the window has no value.
 template <bool High> void Extreme(const double* x, Opd len, double* o, int s, int e, bool bars)
@@ -405,30 +511,8 @@ template <bool High> void Extreme(const double* x, Opd len, double* o, int s, in
             }
             return;
         }
-        // a monotonic queue of bar indexes; each bar enters once, so a plain array holds it
-        int lo = std::max(0, s - n + 1);
-        thread_local std::vector<int> q;
-        if (q.size() < static_cast<size_t>(e - lo))
-            q.resize(static_cast<size_t>(e - lo));
-        size_t head = 0, tail = 0;
-        auto push = [&](int j)
-        {
-            if (Bad(x[j]))
-                return;
-            while (tail > head && better(x[j], x[q[tail - 1]]))
-                --tail;
-            q[tail++] = j;
-        };
-        for (int j = lo; j < s; ++j)
-            push(j);
-        for (int i = s; i < e; ++i)
-        {
-            push(i);
-            while (tail > head && q[head] < i - n + 1)
-                ++head;
-            o[i] = tail == head ? kNaN : (bars ? static_cast<double>(i - q[head]) : x[q[head]]);
-        }
-        return;
+        return bars ? ExtremeFixed<High, true>(x, n, o, s, e)
+                    : ExtremeFixed<High, false>(x, n, o, s, e);
     }
     for (int i = s; i < e; ++i)
     {
@@ -662,7 +746,7 @@ struct Chain
     void Block(int i)
     {
         double x0 = xs[i], x1 = xs[i + 1], x2 = xs[i + 2], x3 = xs[i + 3];
-        if (Bad(prev) || Bad(x0) || Bad(x1) || Bad(x2) || Bad(x3))
+        if (AnyBad4(xs + i, prev))
         {
             o[i] = prev = Step(x0, prev);
             o[i + 1] = prev = Step(x1, prev);
@@ -699,6 +783,57 @@ void ChainPair(Chain a, Chain b, int s, int e)
         b.Bar(i);
     }
 }
+
+#ifdef __SSE2__
+// Two recursions that do not read each other, one to each half of a vector register: a block
+// where both have their four values and the value before is the same arithmetic as Chain::Block
+// on each half (the same operations in the same order, so the same bits); any other block goes
+// through Chain::Block of each.
+void ChainPairPacked(Chain a, Chain b, int s, int e)
+{
+    int i = s - s % 4;
+    a.Start(i);
+    b.Start(i);
+    const __m128d w = _mm_set_pd(b.w, a.w), u = _mm_set_pd(b.u, a.u);
+    const __m128d u2 = _mm_set_pd(b.u2, a.u2), u3 = _mm_set_pd(b.u3, a.u3);
+    const __m128d u4 = _mm_set_pd(b.u4, a.u4);
+    for (; i + 4 <= e; i += 4)
+    {
+        if (AnyBad4(a.xs + i, a.prev) || AnyBad4(b.xs + i, b.prev))
+        {
+            a.Block(i);
+            b.Block(i);
+            continue;
+        }
+        const __m128d a01 = _mm_loadu_pd(a.xs + i), a23 = _mm_loadu_pd(a.xs + i + 2);
+        const __m128d b01 = _mm_loadu_pd(b.xs + i), b23 = _mm_loadu_pd(b.xs + i + 2);
+        // lane 0: a, lane 1: b
+        const __m128d w0 = _mm_mul_pd(w, _mm_unpacklo_pd(a01, b01));
+        const __m128d w1 = _mm_mul_pd(w, _mm_unpackhi_pd(a01, b01));
+        const __m128d w2 = _mm_mul_pd(w, _mm_unpacklo_pd(a23, b23));
+        const __m128d w3 = _mm_mul_pd(w, _mm_unpackhi_pd(a23, b23));
+        const __m128d prev = _mm_set_pd(b.prev, a.prev);
+        const __m128d y0 = _mm_add_pd(w0, _mm_mul_pd(u, prev));
+        const __m128d y1 = _mm_add_pd(w1, _mm_mul_pd(u, y0));
+        const __m128d y2 = _mm_add_pd(w2, _mm_mul_pd(u, y1));
+        const __m128d y3 =
+            _mm_add_pd(_mm_add_pd(_mm_add_pd(w3, _mm_mul_pd(u, w2)),
+                                  _mm_add_pd(_mm_mul_pd(u2, w1), _mm_mul_pd(u3, w0))),
+                       _mm_mul_pd(u4, prev));
+        _mm_storeu_pd(a.o + i, _mm_unpacklo_pd(y0, y1));
+        _mm_storeu_pd(a.o + i + 2, _mm_unpacklo_pd(y2, y3));
+        _mm_storeu_pd(b.o + i, _mm_unpackhi_pd(y0, y1));
+        _mm_storeu_pd(b.o + i + 2, _mm_unpackhi_pd(y2, y3));
+        a.prev = _mm_cvtsd_f64(y3);
+        b.prev = _mm_cvtsd_f64(_mm_unpackhi_pd(y3, y3));
+    }
+    for (; i < e; ++i)
+    {
+        a.Bar(i);
+        b.Bar(i);
+    }
+}
+#endif
 
 template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
 {
@@ -1215,6 +1350,10 @@ void Evaluator::RunPair(size_t first, size_t second, int s2, int e)
         return;
     }
     // from the earlier start both: a recursion run from an earlier bar gives the same bits
+#ifdef __SSE2__
+    if (bx.p != ao) // the second does not read the first: both in one vector
+        return ChainPairPacked(Chain(ax.p, ao, wa), Chain(bx.p, bo, wb), std::min(s1, s2), e);
+#endif
     ChainPair(Chain(ax.p, ao, wa), Chain(bx.p, bo, wb), std::min(s1, s2), e);
 }
 
@@ -1429,7 +1568,17 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     for (int f = 0; f < count; ++f)
         firsts[f] = m_to;
     int from = m_from;
-    if (m_full)
+    if (m_full && base && std::all_of(offsets, offsets + count, [](int o) { return o >= 0; }))
+    {
+        double* dst[6];
+        for (int f = 0; f < count; ++f)
+        {
+            dst[f] = reinterpret_cast<double*>(outs[f]);
+            firsts[f] = from;
+        }
+        ReadRecordFields(base, size, offsets, count, dst, from, m_to);
+    }
+    else if (m_full)
     {
         for (int i = from; i < m_to; ++i)
         {

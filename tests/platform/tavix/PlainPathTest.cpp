@@ -200,4 +200,72 @@ TEST(PlainPath, ShippedIndicatorsGiveTheSameBitsFusedAndLogged)
     EXPECT_GT(compiled, 50); // the set was found and read
 }
 
+// Recursions paired in one loop (two that do not read each other share a vector register),
+// over values with gaps at every offset of their four-bar blocks (a close at its open divides
+// by zero): the same bits as each recursion computed alone, whole and after edits.
+TEST(PlainPath, PairedRecursionsOverGapsGiveTheSameBits)
+{
+    const char* const formulas[] = {
+        "Q:=C/(C-O);A:EMA(Q,5);B:EMA(C,7);",
+        "Q:=C/(C-O);A:EMA(C,9);B:SMA(Q,6,2);",
+        "Q:=C/(C-O);R:=O/(C-O);A:SMA(Q,6,1);B:SMA(R,3,2);",
+        "Q:=C/(C-O);A:DMA(Q,0.3);B:EMA(Q,26);",
+        "Q:=C/(C-O);K:SMA(Q,3,1);D:SMA(K,3,1);J:3*K-2*D;",
+        "DIF:EMA(C,12)-EMA(C/(C-O),26);DEA:EMA(DIF,9);",
+    };
+    std::mt19937 rng(56);
+    for (const char* formula : formulas)
+    {
+        const std::string what = formula;
+        constexpr int kBars = 300, kFirst = 3;
+        std::vector<Bar> bars = MakeBars(rng, kBars);
+        auto records = DayRecords(bars, 4);
+        Source src;
+        src.code = "PAIR";
+        src.formula = formula;
+        tavix::SetFusion(false);
+        CQNIndBase plain;
+        ASSERT_TRUE(Prepare(plain, src)) << what;
+        tavix::SetFusion(true);
+        CQNIndBase fast;
+        ASSERT_TRUE(Prepare(fast, src)) << what;
+        for (CQNIndBase* ind : {&plain, &fast})
+        {
+            ind->m_nDataType = 4;
+            ind->m_nPeriod = 1;
+            ind->Alloc(kBars + 4);
+        }
+        auto compute = [&](int end, int changed)
+        {
+            tavix::SetFusion(false);
+            plain.Change();
+            plain.SetBars(records.data(), kBars + 4, kFirst, end);
+            plain.Calc(0, end);
+            tavix::SetFusion(true);
+            fast.SetBars(records.data(), kBars + 4, kFirst, end);
+            fast.CalcChangedFrom(changed, end);
+        };
+        int end = kBars - 10;
+        compute(end, 0);
+        ExpectSameLines(plain, fast, end, what + " whole");
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // a gap made and filled again at each offset of a block, then bars appended
+        for (int step = 0; step < 10; ++step)
+        {
+            int from = step < 8 ? end - 40 + step : end++;
+            Bar& b = bars[static_cast<size_t>(from)];
+            b.close = step % 2 ? b.open * 1.01 : b.open;
+            b.high = std::max(b.high, b.close);
+            b.low = std::min(b.low, b.close);
+            std::memcpy(records.data(), DayRecords(bars, 4).data(), records.size());
+            compute(end, from);
+            ExpectSameLines(plain, fast, end, what + " step " + std::to_string(step));
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+    tavix::SetFusion(true);
+}
+
 } // namespace plainpathtest
