@@ -220,6 +220,9 @@ int CBlockChart::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_pTip->Create(this);
     m_pValueWnd = new CValueWnd;
     m_pValueWnd->Create(this);
+    // The zoom buttons take their images' size now: the first layout places them by it.
+    m_pZoomOut->OnSkinChanged();
+    m_pZoomIn->OnSkinChanged();
     return 0;
 }
 
@@ -734,13 +737,12 @@ void CBlockChart::LButtonDown(UINT nFlags, CPoint pt)
     FreeCursor();
     if (nTracked)
     {
+        // The band's moving corner is where the cursor came up.
+        const int nReleaseX = m_tracker.m_rect.right;
         m_tracker.m_rect.NormalizeRect();
         int nFirst = XToIndex(m_tracker.m_rect.left);
         const int nLast = XToIndex(m_tracker.m_rect.right);
-        CPoint ptCursor;
-        ::GetCursorPos(&ptCursor);
-        ScreenToClient(&ptCursor);
-        if (nFirst != nLast && std::abs(ptCursor.x - pt.x) > w + 1)
+        if (nFirst != nLast && std::abs(nReleaseX - pt.x) > w + 1)
         {
             if (nFirst < m_nFirstDrawn)
                 nFirst = m_nFirstDrawn;
