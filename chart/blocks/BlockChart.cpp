@@ -85,6 +85,7 @@ void CBlockChart::SetDataType(short nDataType, short nPeriod)
 {
     m_nDataType = nDataType;
     m_nPeriod = nPeriod;
+    m_pBarLog->Reset();
     _RequestData();
 }
 
@@ -104,6 +105,7 @@ BOOL CBlockChart::IsMainPane(const CChartPane* pPane) const
 void CBlockChart::AllocBars(int nCount)
 {
     FreeBars();
+    m_pBarLog->Reset();
     const int nSize = chartbars::RecordSize(m_nDataType);
     if (nCount < 0 || nSize == 0)
         return;
@@ -338,6 +340,7 @@ void CBlockChart::ResetCalculators()
         if (pGoods->GetName().Find("ST") >= 0)
             dLimitRatio = 0.05;
     }
+    m_pBarLog->Reset();
     m_calcMLX.SetGoods(static_cast<int>(m_dwGoodsID), dLimitRatio);
     m_calcMLX.SetPeriod(SignaturePeriodCode(m_nDataType, m_nPeriod));
     m_calcMLX.SetRange(0, 0);

@@ -11,6 +11,7 @@
 #include "core/series/Data.h"
 #include "core/text/TradingMinutes.h"
 #include "platform/tavix/CalcMLX.h"
+#include "platform/tavix/BarLog.h"
 #include "platform/tavix/CalcTWR.h"
 #include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/Page.h"
@@ -118,6 +119,11 @@ public:
     // The client rectangle, 16 pixels less at the bottom while the date row shows.
     virtual RECT* GetChartRect(RECT* pRect);
     virtual void UpdateValueWnd() {}
+    // The log of changes to the bar buffer that the panes' indicators share: whoever changes
+    // bars notes it here (an appended or edited bar from its index on; Reset for a new goods,
+    // data type, period or buffer), so the indicators recompute only from there.
+    const std::shared_ptr<tavix::BarLog>& GetBarLog() const { return m_pBarLog; }
+    void NoteBarsChanged(int nFrom) { m_pBarLog->Changed(nFrom < 0 ? 0 : nFrom); }
     double* GetBarValues() const { return m_pBarValues; }
     BYTE* GetBarFlags() const { return m_pBarFlags; }
     void* GetBars() const { return m_pBars; }
@@ -325,6 +331,7 @@ protected:
     CChartPane* m_pMainPane = nullptr;
     CXG_IndTest* m_pMainFormula = nullptr;
     std::vector<CXG_IndTest*> m_arrFormulas;
+    std::shared_ptr<tavix::BarLog> m_pBarLog = std::make_shared<tavix::BarLog>();
     CAxeX m_axeX;
     CChartDateRow* m_pDateRow = nullptr;
     CRectTrackerEx m_tracker;

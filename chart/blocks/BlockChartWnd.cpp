@@ -118,6 +118,7 @@ int CBlockChart::SetGoods(DWORD dwGoodsID)
     if (CDlgNewsContent* pNews = CDlgNewsContent::GetInstance(); pNews && pNews->IsWindow())
         pNews->ShowWindow(SW_HIDE);
     CBlockWnd::SetGoods(dwGoodsID);
+    m_pBarLog->Reset();
     RefreshWatchlistButton();
     ShowCrossHair(false, 0, 0);
     if (m_pValueWnd && m_pValueWnd->GetSafeHwnd())
