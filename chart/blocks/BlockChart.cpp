@@ -1,10 +1,14 @@
 #include "chart/blocks/BlockChart.h"
 
+#include "chart/blocks/TipMulti.h"
+#include "chart/blocks/ValueWnd.h"
 #include "chart/indicators/MLXSignal.h"
+#include "chart/pane/ChartDateRow.h"
 #include "chart/indicators/XGIndTest.h"
 #include "chart/pane/ChartPane.h"
 #include "core/goods/GoodsTable.h"
 #include "platform/tavix/QNIndBase.h"
+#include "ui/xml/ButtonUI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +27,49 @@ int ToInt(double d)
 
 } // namespace blockchart
 
-CBlockChart::CBlockChart(CPage* pPage, CPageItem* pItem) : CBlockWnd(pPage, pItem) {}
+CBlockChart::CBlockChart(CPage* pPage, CPageItem* pItem)
+    : CBlockWnd(pPage, pItem), m_pDateRow(new CChartDateRow(this)),
+      m_pZoomOut(std::make_unique<CButtonUI>(this)), m_pZoomIn(std::make_unique<CButtonUI>(this)),
+      m_pWatchlist(std::make_unique<CButtonUI>(this))
+{
+    m_axeX.m_pChart = this;
+    for (CDibMgr* pDib : {&m_dibStatic, &m_dibExtra, &m_dibLive})
+        pDib->Create(static_cast<HDC>(nullptr), 1, 1);
+    m_pZoomOut->SetAttribute("sizetocontent", "true");
+    m_pZoomIn->SetAttribute("sizetocontent", "true");
+    m_pZoomOut->SetAttribute("background_image", "chart_zoomout");
+    m_pZoomIn->SetAttribute("background_image", "chart_zoomin");
+    m_pZoomOut->SetClickHandler(this, &CBlockChart::OnZoomOutClick);
+    m_pZoomIn->SetClickHandler(this, &CBlockChart::OnZoomInClick);
+    m_pWatchlist->SetClickHandler(this, &CBlockChart::OnWatchlistClick);
+    m_pWatchlist->SetVisible(false);
+}
 
 CBlockChart::~CBlockChart()
 {
+    if (m_pTip)
+    {
+        if (m_pTip->GetSafeHwnd())
+            m_pTip->DestroyWindow();
+        delete m_pTip;
+        m_pTip = nullptr;
+    }
+    if (m_pValueWnd)
+    {
+        if (m_pValueWnd->GetSafeHwnd())
+            m_pValueWnd->DestroyWindow();
+        delete m_pValueWnd;
+        m_pValueWnd = nullptr;
+    }
+    FreeCursor();
+    CValueDataManager::GetInstance().RemoveCallback(this);
+    if (m_pSeries)
+    {
+        m_pSeries->RemoveDataListener(this);
+        m_pSeries->CancelAndRelease();
+        m_pSeries = nullptr;
+    }
+    RemoveExtraSeries();
     for (CChartPane* pPane : m_panes)
         delete pPane;
     m_panes.clear();
@@ -34,12 +77,15 @@ CBlockChart::~CBlockChart()
     SetMainFormula(nullptr);
     RemoveSignalFormulas();
     FreeBars();
+    delete m_pDateRow;
+    m_pDateRow = nullptr;
 }
 
 void CBlockChart::SetDataType(short nDataType, short nPeriod)
 {
     m_nDataType = nDataType;
     m_nPeriod = nPeriod;
+    m_pBarLog->Reset();
     _RequestData();
 }
 
@@ -59,6 +105,7 @@ BOOL CBlockChart::IsMainPane(const CChartPane* pPane) const
 void CBlockChart::AllocBars(int nCount)
 {
     FreeBars();
+    m_pBarLog->Reset();
     const int nSize = chartbars::RecordSize(m_nDataType);
     if (nCount < 0 || nSize == 0)
         return;
@@ -293,6 +340,7 @@ void CBlockChart::ResetCalculators()
         if (pGoods->GetName().Find("ST") >= 0)
             dLimitRatio = 0.05;
     }
+    m_pBarLog->Reset();
     m_calcMLX.SetGoods(static_cast<int>(m_dwGoodsID), dLimitRatio);
     m_calcMLX.SetPeriod(SignaturePeriodCode(m_nDataType, m_nPeriod));
     m_calcMLX.SetRange(0, 0);

@@ -1,21 +1,56 @@
 #pragma once
 // CBlockChart: the common base of the K-line and minute chart blocks. It owns one goods' bar
 // buffer and a stack of panes, and turns bar indexes, times and pixel columns into each other
-// for everything drawn on a chart. So far: the members the panes read, the bar buffer with its
-// side arrays, the indicator calculators and screening signal formulas computed over it, the
-// pane list and the geometry and bar readers; the window, painting and messages come later.
+// for everything drawn on a chart: parameters, pane layout, layered painting, the page's
+// broadcasts between charts, the mouse with its cross-hair, range drag and buttons. What differs
+// between the chart kinds sits behind its own virtual slots.
 #include "chart/blocks/BarRecords.h"
+#include "chart/blocks/RectTrackerEx.h"
+#include "chart/pane/Axe.h"
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Data.h"
 #include "core/text/TradingMinutes.h"
 #include "platform/tavix/CalcMLX.h"
+#include "platform/tavix/BarLog.h"
 #include "platform/tavix/CalcTWR.h"
+#include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/Page.h"
 
+#include <memory>
 #include <vector>
 
+class CButtonUI;
+class CChartDateRow;
 class CChartPane;
+class CGoods;
+class CTipMulti;
+class CValueWnd;
 class CXG_IndTest;
+
+// Messages of a chart block to its page (posted).
+#define WM_CHART_OPEN_GOODS 3027   // wParam goods id, lParam 1 minute chart, 2 K-line
+#define WM_CHART_SET_DATATYPE 3063 // wParam data type, lParam period; before 3027
+#define WM_CHART_CLICKED 3085      // wParam the block
+#define WM_CHART_ZOOM 3086         // wParam -1 zoom out, 1 zoom in
+#define WM_CHART_RANGE 3087 // wParam a heap ChartRangeRecord the receiver frees, lParam block
+// Page broadcasts a chart block hears through DoMessage.
+#define CHART_DO_VALUEWND_SHOWN 12 // wParam the block that showed its value window
+#define CHART_DO_STAT_RANGE 13     // wParam the block; lParam first (low 16 bits), last (high)
+// Usage records of the zoom buttons.
+#define UA_CHART_ZOOM_OUT 3413
+#define UA_CHART_ZOOM_IN 3414
+
+// The bar range a layout-free chart (chart type 6) hands its page: the band and the times of
+// the bars at its two ends.
+struct ChartRangeRecord
+{
+    int nLeft;
+    int nTop;
+    int nRight;
+    int nBottom;
+    int nTimeLeft;
+    int nTimeRight;
+};
 
 // A series drawn over the price pane beside the chart's own bars (another goods' day bars).
 struct ExtraSeries
@@ -31,6 +66,27 @@ public:
     CBlockChart(CPage* pPage = nullptr, CPageItem* pItem = nullptr);
     ~CBlockChart() override;
 
+    // The framework's virtuals.
+    // Each key present with a value sets its member (see the key table in the source).
+    void SetParamers(const PageParamMap& params) override;
+    // The same id returns 0 at once; otherwise the goods is stored and the cross-hair and
+    // value window go. The subclasses do the request.
+    int SetGoods(DWORD dwGoodsID) override;
+    void OnSkinChanged() override;
+    LRESULT DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
+    void MouseMove(UINT nFlags, CPoint pt) override;
+    void MouseLeave() override;
+    void MouseHover(UINT nFlags, CPoint pt) override;
+    void LButtonDown(UINT nFlags, CPoint pt) override;
+    void LButtonUp(UINT nFlags, CPoint pt) override;
+    // Quote callbacks for the goods and every extra series' goods (only while shown).
+    void _RequestData() override;
+    void _DeleteSocketData() override;
+    // The three layers built anew and the live one copied to the DC; the band over it.
+    void Draw(CDC* pDC) override;
+    void SetRect(const CRect& rc) override;
+    void SetVisible(BOOL bVisible) override;
+
     // Own virtual operations, in slot order.
     virtual void SetDataType(short nDataType, short nPeriod);
     virtual void ZoomOut() {}
@@ -41,14 +97,33 @@ public:
     virtual BOOL IsMinuteChart() const { return FALSE; }
     virtual int GetLeftLabelWidth() const { return 75; }
     virtual int GetRightLabelWidth() const { return 50; }
+    // For each pane: background, axis labels, the main pane's overlays, frame and content, a
+    // bottom line; then the date row and the zoom buttons.
+    virtual void DrawPanes(CDC* pDC);
+    virtual void DrawExtra(CDC*) {}
+    virtual void DrawOverlays(CDC*) {}
+    virtual void CalcTimeAxis() {}
+    virtual void OnRangeSelected(int, int) {}
+    virtual void LoadBars(int, int, int, int) {}
+    // Minus the larger of (bars from first drawn to the end) and bars shown.
+    virtual int GetRequestCount();
+    virtual void ShowLatest() {}
 
     // The bar buffer: zeroed room for nCount + 100 records of the data type's kind, count
     // nCount; valid range and drawn range reset to the whole buffer. Beside the records of
     // every kind but ticks (13) lie two zeroed side arrays of as many entries, one 8-byte value
     // and one byte per bar; the calculators are sized with them. FreeBars empties it all and
     // sets the counts and the four range ends to 0.
-    void AllocBars(int nCount);
-    void FreeBars();
+    virtual void AllocBars(int nCount);
+    virtual void FreeBars();
+    // The client rectangle, 16 pixels less at the bottom while the date row shows.
+    virtual RECT* GetChartRect(RECT* pRect);
+    virtual void UpdateValueWnd() {}
+    // The log of changes to the bar buffer that the panes' indicators share: whoever changes
+    // bars notes it here (an appended or edited bar from its index on; Reset for a new goods,
+    // data type, period or buffer), so the indicators recompute only from there.
+    const std::shared_ptr<tavix::BarLog>& GetBarLog() const { return m_pBarLog; }
+    void NoteBarsChanged(int nFrom) { m_pBarLog->Changed(nFrom < 0 ? 0 : nFrom); }
     double* GetBarValues() const { return m_pBarValues; }
     BYTE* GetBarFlags() const { return m_pBarFlags; }
     void* GetBars() const { return m_pBars; }
@@ -95,6 +170,47 @@ public:
     const std::vector<CChartPane*>& GetPanes() const { return m_panes; }
     std::vector<ExtraSeries>& GetExtraSeries() { return m_arrExtra; }
     CChartPane* GetMainPane() const { return m_pMainPane; }
+
+    // Lays the panes out in the chart rectangle by their weights, then narrows it by the
+    // label widths.
+    void LayoutPanes();
+    // Turns the cross-hair on at a point (snapped by the caller) or off; on, the value window
+    // shows and the live layer is rebuilt and copied to the window at once.
+    void ShowCrossHair(bool bShow, int x, int y);
+    // Shows the watchlist button on chart type 2 with a goods, with the add or remove image.
+    void RefreshWatchlistButton();
+    // Follows another goods' shared series (once per goods, data type, period and flag).
+    void AddExtraSeries(DWORD dwGoodsID, short nDataType, short nPeriod, BYTE byFlag);
+    void RemoveExtraSeries();
+    // The current goods from the goods table (never created); null when the table lacks it.
+    CGoods* GetCurGoods() const;
+
+    // The live layer: cross-hair lines, time label and pane titles over the extra layer.
+    void DrawCrossValues(CDC* pDC);
+    void DrawCrossTimeLabel(CDC* pDC);
+    // nBar -1: the last valid bar.
+    void DrawPaneTitles(CDC* pDC, int nBar);
+    // The text under the mouse for a bar time: "hh:mm" on a minute chart, "MM/dd:hh" for
+    // N-minute bars, "yyyy/MM/dd,<weekday>" for day bars (weekday empty for a date that is no
+    // date), empty otherwise.
+    CString FormatCrossTime(DWORD dwTime) const;
+
+    // The statistics band over bars first .. last.
+    void SetStatRange(int nFirst, int nLast);
+    void SetStatRangeRect(int nFirst, int nLast, const RECT& rcBand);
+    void ClearStatRange();
+
+    CRectTrackerEx& GetTracker() { return m_tracker; }
+    CAxeX& GetTimeAxis() { return m_axeX; }
+    CChartDateRow* GetDateRow() const { return m_pDateRow; }
+    CValueWnd* GetValueWnd() const { return m_pValueWnd; }
+    CTipMulti* GetTip() const { return m_pTip; }
+    CButtonUI* GetZoomOutButton() const { return m_pZoomOut.get(); }
+    CButtonUI* GetZoomInButton() const { return m_pZoomIn.get(); }
+    CButtonUI* GetWatchlistButton() const { return m_pWatchlist.get(); }
+    const CDibMgr& GetStaticLayer() const { return m_dibStatic; }
+    const CDibMgr& GetExtraLayer() const { return m_dibExtra; }
+    const CDibMgr& GetLiveLayer() const { return m_dibLive; }
 
     // Geometry.
     int IndexToX(int nBar);
@@ -162,6 +278,14 @@ public:
     // Statistics range.
     int m_nStatFirst = -1;
     int m_nStatLast = -1;
+    // The attached series (the subclasses attach and request it).
+    CData* m_pSeries = nullptr;
+    // Mouse.
+    CPoint m_ptMouse{-1, -1};
+    int m_bMouseInside = 0;
+    int m_bCrossHair = 0;
+    int m_bSkipNextMove = 0;
+    int m_bMouseCaptured = 0;
     // The selected signal formula (the main one or one of the list; not owned).
     CXG_IndTest* m_pCurFormula = nullptr;
     // The two back-test parameters handed to the formulas (long flag and holding bars), and
@@ -174,6 +298,23 @@ public:
     CCalcTWR m_calcTWR;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnCrossHairMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
+    DECLARE_MESSAGE_MAP()
+
+    void OnZoomOutClick(CButtonUI* pButton);
+    void OnZoomInClick(CButtonUI* pButton);
+    void OnWatchlistClick(CButtonUI* pButton);
+    // Where the block's messages go: the page window, else the parent.
+    HWND MessageTarget() const;
+    // The live layer from the extra layer, copied to the window through a window DC.
+    void RebuildLiveLayer(bool bCrossValues);
+    // Frees the cursor when the block confined it.
+    void FreeCursor();
+
     // The time of record i of the buffer, of whatever kind (ticks included).
     MINUTEKEY RecordTime(int i) const;
     // A price or volume of record i: the engine's reader, a tick's own fields for ticks.
@@ -190,4 +331,18 @@ protected:
     CChartPane* m_pMainPane = nullptr;
     CXG_IndTest* m_pMainFormula = nullptr;
     std::vector<CXG_IndTest*> m_arrFormulas;
+    std::shared_ptr<tavix::BarLog> m_pBarLog = std::make_shared<tavix::BarLog>();
+    CAxeX m_axeX;
+    CChartDateRow* m_pDateRow = nullptr;
+    CRectTrackerEx m_tracker;
+    CDibMgr m_dibStatic;
+    CDibMgr m_dibExtra;
+    CDibMgr m_dibLive;
+    std::unique_ptr<CButtonUI> m_pZoomOut;
+    std::unique_ptr<CButtonUI> m_pZoomIn;
+    std::unique_ptr<CButtonUI> m_pWatchlist;
+    CValueWnd* m_pValueWnd = nullptr;
+    CTipMulti* m_pTip = nullptr;
+    // Set while the block keeps the cursor inside a drag area.
+    BOOL m_bCursorClipped = FALSE;
 };

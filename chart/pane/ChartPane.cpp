@@ -162,6 +162,9 @@ BOOL CChartPane::BuildIndicator()
         pInd->m_nPeriod = m_pBlock->m_nPeriod;
         if (GetGoodsTable()->GetGoods(m_pBlock->m_dwGoodsID, FALSE) != nullptr)
             pInd->SetStockID(static_cast<int>(m_pBlock->m_dwGoodsID));
+        // The block notes every change of its bars: the indicators of its panes recompute
+        // from the first changed bar and share one read of the records.
+        pInd->SetBarLog(m_pBlock->GetBarLog());
     }
     CString strError;
     int nPos = 0;

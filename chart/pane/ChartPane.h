@@ -161,6 +161,14 @@ public:
     static void DrawTestFocus(CChartPane* pPane, CDC* pDC, CXG_IndTest* pFormula);
     static void DrawHighLowMarks(CChartPane* pPane, CDC* pDC);
 
+    // The title line, cross-hair and value label of a pane in their plain form: the title strip
+    // holds the indicator name and the close of the bar (-1: the last valid bar); the
+    // cross-hair is a dotted vertical line at x and, while y lies in the plot, a horizontal one;
+    // the value label is a framed box in the left label column at row y.
+    static void DrawTitle(CChartPane* pPane, CDC* pDC, int nBar);
+    static void DrawCrossHair(CChartPane* pPane, CDC* pDC, int x, int y);
+    static void DrawValueLabel(CDC* pDC, CChartPane* pPane, int y, double dValue);
+
     CAxeY m_axePrice;
     CAxeY m_axeLine;
     CAxeY m_axePercent;

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace paneindicatortest
@@ -655,6 +657,104 @@ TEST_F(PaneIndicatorTest, TradePlansWidenTheDailyRange)
     pPlans->RemovePlans();
     pPlans->ClearDraftPlan();
     info.m_bShowTradePlan = bOldShow;
+}
+
+} // namespace paneindicatortest
+
+namespace paneindicatortest
+{
+
+// A bar of the appended series: closes that turn, so that averages change with every bar.
+DayBar GrowingBar(int i, double dShift = 0)
+{
+    DayBar bar{};
+    bar.dwTime = 20250102u + static_cast<uint32_t>(i);
+    bar.dClose = 10 + (i % 9) * 0.37 + dShift;
+    bar.dOpen = bar.dClose - 0.1;
+    bar.dHigh = bar.dClose + 0.4;
+    bar.dLow = bar.dClose - 0.4;
+    bar.dVolume = 1000.0 * (i % 5 + 1);
+    return bar;
+}
+
+TEST_F(PaneIndicatorTest, LinesAfterNotedAppendsAndEditsEqualAWholeComputation)
+{
+    GetGoodsTable()->GetGoods(600000, TRUE);
+    constexpr int kStart = 40;
+    constexpr int kEnd = 60;
+    PaneChart live;
+    live.m_dwGoodsID = 600000;
+    live.m_nDataType = 4;
+    live.m_nPeriod = 1;
+    live.AllocBars(kEnd);
+    for (int i = 0; i < kStart; ++i)
+        chartbars::WriteDayBar(live.GetBars(), i, GrowingBar(i));
+    live.m_nCount = live.m_nValidEnd = live.m_nEndDrawn = kStart;
+    CChartPane* pPrice = live.AddPane(TRUE, FALSE);
+    CChartPane* pVol = live.AddPane(FALSE, FALSE);
+    pPrice->SetIndicator("MA");
+    pVol->SetIndicator("VOLX");
+    ASSERT_NE(nullptr, pPrice->m_pInd);
+    ASSERT_NE(nullptr, pVol->m_pInd);
+    pPrice->CalcInd(0, kStart);
+    pVol->CalcInd(0, kStart);
+
+    // The last bar moves, then bars come one by one, each noted where it starts.
+    chartbars::WriteDayBar(live.GetBars(), kStart - 1, GrowingBar(kStart - 1, 0.5));
+    live.NoteBarsChanged(kStart - 1);
+    pPrice->CalcInd(0, kStart);
+    pVol->CalcInd(0, kStart);
+    for (int i = kStart; i < kEnd; ++i)
+    {
+        chartbars::WriteDayBar(live.GetBars(), i, GrowingBar(i));
+        live.m_nCount = live.m_nValidEnd = live.m_nEndDrawn = i + 1;
+        live.NoteBarsChanged(i);
+        pPrice->CalcInd(0, i + 1);
+        pVol->CalcInd(0, i + 1);
+    }
+
+    PaneChart whole;
+    whole.m_dwGoodsID = 600000;
+    whole.m_nDataType = 4;
+    whole.m_nPeriod = 1;
+    whole.AllocBars(kEnd);
+    for (int i = 0; i < kEnd; ++i)
+        chartbars::WriteDayBar(whole.GetBars(), i, GrowingBar(i, i == kStart - 1 ? 0.5 : 0));
+    CChartPane* pWholePrice = whole.AddPane(TRUE, FALSE);
+    CChartPane* pWholeVol = whole.AddPane(FALSE, FALSE);
+    pWholePrice->SetIndicator("MA");
+    pWholeVol->SetIndicator("VOLX");
+    pWholePrice->CalcInd(0, kEnd);
+    pWholeVol->CalcInd(0, kEnd);
+
+    const std::pair<CChartPane*, CChartPane*> pairs[] = {{pPrice, pWholePrice}, {pVol, pWholeVol}};
+    for (const auto& [pLive, pWhole] : pairs)
+    {
+        SCOPED_TRACE(static_cast<const char*>(pLive->m_strIndName));
+        ASSERT_EQ(pWhole->m_pInd->m_aExp.GetSize(), pLive->m_pInd->m_aExp.GetSize());
+        for (INT_PTR n = 0; n < pLive->m_pInd->m_aExp.GetSize(); ++n)
+        {
+            const CQNExp& a = pLive->m_pInd->m_aExp[n];
+            const CQNExp& b = pWhole->m_pInd->m_aExp[n];
+            for (int i = 0; i < kEnd; ++i)
+            {
+                const double va = a.GetValue(i);
+                const double vb = b.GetValue(i);
+                EXPECT_EQ(0, std::memcmp(&va, &vb, sizeof(double)))
+                    << "line " << n << " bar " << i << ": " << va << " vs " << vb;
+            }
+        }
+    }
+    EXPECT_EQ(pWholePrice->m_axePrice.m_dMax, pPrice->m_axePrice.m_dMax);
+    EXPECT_EQ(pWholePrice->m_axePrice.m_dMin, pPrice->m_axePrice.m_dMin);
+
+    // A new buffer starts the log over: the lines follow the new bars at once.
+    live.AllocBars(kEnd);
+    for (int i = 0; i < kEnd; ++i)
+        chartbars::WriteDayBar(live.GetBars(), i, GrowingBar(i, 1.0));
+    pPrice->CalcInd(0, kEnd);
+    const double dExpected = pWholePrice->m_pInd->m_aExp[0].GetValue(kEnd - 1) + 1.0;
+    EXPECT_NEAR(dExpected, pPrice->m_pInd->m_aExp[0].GetValue(kEnd - 1), 1e-9);
 }
 
 } // namespace paneindicatortest
