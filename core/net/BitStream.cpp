@@ -215,7 +215,7 @@ CBitReader::Searched CBitReader::DecodeSearch(UINT64 qwWindow, INT64 nBits, cons
             IsEscape(pEntry)};
 }
 
-CBitCursor::CBitCursor(CBitStream& stream) : m_pStream(&stream)
+void CBitCursor::Open(CBitStream& stream)
 {
     if (stream.m_nMode == CBitStream::ModeBuffer)
     {
@@ -250,11 +250,9 @@ CBitCursor::CBitCursor(CBitStream& stream) : m_pStream(&stream)
     }
 }
 
-void CBitCursor::Close()
+void CBitCursor::CloseOther()
 {
     CBitStream* s = m_pStream;
-    if (!s)
-        return;
     m_pStream = nullptr;
     const INT64 nRead = GetRead();
     s->m_nPosition += static_cast<int>(nRead);

@@ -557,13 +557,47 @@ struct CBitReader::Searched
 class CBitCursor : public CBitReader
 {
 public:
-    explicit CBitCursor(CBitStream& stream);
+    // Inline for a stream over a reply buffer that has not read a bit into its last word (a
+    // record's stream, opened for one record): the reader starts at the buffer's read position.
+    explicit CBitCursor(CBitStream& stream) : m_pStream(&stream)
+    {
+        if (stream.m_nMode == CBitStream::ModeBuffer && stream.m_pBuffer &&
+            stream.m_nTakenEnd == stream.m_nPosition)
+        {
+            m_pStart = m_pNext = stream.m_pBuffer->GetBuffer();
+            m_pEnd = m_pStart + (stream.m_pBuffer->GetBufferLen() & ~3u);
+        }
+        else
+            Open(stream);
+    }
     ~CBitCursor() { Close(); }
     CBitCursor(const CBitCursor&) = delete;
     CBitCursor& operator=(const CBitCursor&) = delete;
 
-    // Writes the position back to the stream; reading after it is not allowed.
-    void Close();
+    // Writes the position back to the stream; reading after it is not allowed. Inline for a
+    // reply buffer's stream, as above, that has read nothing else.
+    void Close()
+    {
+        CBitStream* s = m_pStream;
+        if (s && s->m_nMode == CBitStream::ModeBuffer && s->m_pBuffer && s->m_nPosition == 0 &&
+            s->m_nTakenEnd == 0 && m_nBase == 0)
+        {
+            // The words the read bits reach into are taken; the window is topped up to hold
+            // the last one's unread bits (the word is whole in the data).
+            m_pStream = nullptr;
+            const INT64 nRead = GetRead();
+            const INT64 nWords = (nRead + 31) >> 5;
+            s->m_nPosition = static_cast<int>(nRead);
+            s->m_nTakenEnd = static_cast<int>(nWords * 32);
+            s->m_pBuffer->SkipData(static_cast<UINT>(nWords * 4));
+            if (m_nBits < nWords * 32 - nRead)
+                Refill();
+            s->m_qwWindow = m_qwWindow;
+            s->m_nWindowEnd = static_cast<int>(nRead + m_nBits);
+        }
+        else if (s)
+            CloseOther();
+    }
 
     // Bits read since the cursor was opened.
     INT64 GetRead() const { return (m_pNext - m_pStart) * 8 - m_nBits - m_nBase; }
@@ -574,6 +608,9 @@ public:
     void SetReader(const CBitReader& reader) { Take(reader); }
 
 private:
+    void Open(CBitStream& stream);
+    void CloseOther();
+
     CBitStream* m_pStream = nullptr;
     const BYTE* m_pStart = nullptr;
     // Loaded bits that are not read from the start: the first bits of a block's first byte,

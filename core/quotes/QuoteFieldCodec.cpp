@@ -28,6 +28,12 @@ int HHMMSSToSeconds(DWORD t)
     const CodedValue c = Coded(s, bc::T37);
     if (c.bEscape)
         return static_cast<DWORD>(c.nValue);
+    // Most steps stay within the minute of a time of the day: the seconds alone move, and the
+    // round trip through seconds (two divisions each way) gives the same.
+    const DWORD nMinutes = prev / 100;
+    const DWORD nSeconds = prev - nMinutes * 100;
+    if (prev < 240000 && nMinutes % 100 < 60 && nSeconds + static_cast<DWORD>(c.nValue) < 60)
+        return prev + static_cast<DWORD>(c.nValue);
     const int sec = HHMMSSToSeconds(prev) + c.nValue;
     return static_cast<DWORD>(sec / 3600 * 10000 + sec % 3600 / 60 * 100 + sec % 60);
 }
@@ -199,18 +205,31 @@ BYTE CheckOrderFlowSum(const COrderFlowBlock& b, BOOL bFirst)
 namespace
 {
 
-// Without bWithFlow the order-flow blocks are left out: the decoders pass it for a record
-// without them, whose blocks are as cleared and sum to 0.
+// The five levels a side nearest the spread: the book of a stock record without level 2 (and
+// of an index future's), and the slots of a call auction.
+constexpr size_t kNearPricesFirst = offsetof(CDynamicQuote, m_pnBidPrice) + 20;
+constexpr size_t kNearVolumesFirst = offsetof(CDynamicQuote, m_pxBidVolume) + 20;
+static_assert(offsetof(CDynamicQuote, m_pnAskPrice) == kNearPricesFirst + 20 &&
+              offsetof(CDynamicQuote, m_pxAskVolume) == kNearVolumesFirst + 20);
+
+// A record of level 2 is summed whole. A decoded record without level 2 has order-flow blocks
+// as cleared, which sum to 0, and its book in the five levels nearest the spread with the slots
+// outside as cleared: only those levels are summed then.
 [[gnu::always_inline]] inline BYTE StockRecordSum(const CDynamicQuote& r, BOOL bWithDepth,
-                                                  BOOL bWithFlow)
+                                                  BOOL bLevel2)
 {
     CByteSum s;
     AddTrade(s, r);
-    if (bWithDepth)
+    if (bWithDepth && bLevel2)
         AddDepth(s, r);
+    else if (bWithDepth)
+    {
+        s.AddRun<kNearPricesFirst, kNearPricesFirst + 36>(r);
+        s.AddRun<kNearVolumesFirst, kNearVolumesFirst + 36>(r);
+    }
     AddBookTotals(s, r);
     s.AddRun<kLateFirst, kLateLast>(r);
-    if (bWithFlow)
+    if (bLevel2)
     {
         AddOrderFlow(s, r.m_pFlow[1], FALSE);
         AddOrderFlow(s, r.m_pFlow[0], TRUE);

@@ -50,9 +50,29 @@ inline constexpr int kBadStream = CBitStream::ErrNoData;
     return DecodeXInt(s, t);
 }
 
+// Whether packing the word's value gives the word back: its exponent is 0, or its mantissa
+// would not fit one exponent lower (outside -2^24 .. 2^24-1). Words sent raw need not be.
+[[gnu::always_inline]] inline bool IsShortestWord(DWORD raw)
+{
+    return raw < (DWORD(1) << 29) || ((raw + (DWORD(1) << 24)) & 0x1FFFFFFFu) >= (DWORD(1) << 25);
+}
+
+// The previous value plus the value read, as DecodeXInt. Most differences leave most fields
+// where they were: a step of 0 keeps the previous word without unpacking and packing it, when
+// packing would give the same word. Without the saturating add: a word's value and a 32-bit
+// step cannot overflow 64 bits.
 [[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const BitCodeTable& t, const XInt32* pPrev)
 {
-    return DecodeXInt(s, t, *pPrev);
+    bool bEscape = false;
+    const INT32 v = s.Decode(t, bEscape);
+    XInt32 x;
+    if (bEscape)
+        x.SetRawData(static_cast<DWORD>(v));
+    else if (v == 0 && IsShortestWord(pPrev->GetRawData()))
+        x = *pPrev;
+    else
+        x.SetRawData(XInt32::Pack(pPrev->GetValue() + v));
+    return x;
 }
 
 [[gnu::always_inline]] inline signed char Direction(CBitReader& s)

@@ -76,21 +76,6 @@ void SetLadder(CDynamicQuote& r, int nLevels, const int* pPrices, const XInt32* 
     WithLevels(nLevels, [&](auto L) { SetLadderBy(r, L, pPrices, pVolumes); });
 }
 
-XInt32 PredictAmount(XInt32 prevAmount, XInt32 prevVolume, XInt32 volume, int nLast, int f)
-{
-    const UINT64 traded = static_cast<UINT64>(volume.GetValue() - prevVolume.GetValue());
-    const UINT64 add = traded * static_cast<UINT64>(static_cast<INT64>(nLast)) *
-                       static_cast<UINT64>(static_cast<INT64>(f));
-    return XInt32(static_cast<INT64>(static_cast<UINT64>(prevAmount.GetValue()) + add));
-}
-
-XInt32 PredictWholeAmount(int nHigh, int nLow, int f, XInt32 volume)
-{
-    const UINT64 mid = (static_cast<UINT32>(nHigh) + static_cast<UINT32>(nLow)) / 2u;
-    return XInt32(static_cast<INT64>(mid * static_cast<UINT64>(static_cast<INT64>(f)) *
-                                     static_cast<UINT64>(volume.GetValue())));
-}
-
 int LadderValue(const CodedValue& t, int nBase, bool bBelow)
 {
     if (t.bEscape)

@@ -88,10 +88,21 @@ void GetLadder(const CDynamicQuote& r, int nLevels, int* pPrices, XInt32* pVolum
 void SetLadder(CDynamicQuote& r, int nLevels, const int* pPrices, const XInt32* pVolumes);
 
 // The previous amount plus the traded volume times the price, the base of a difference
-// record's amount.
-XInt32 PredictAmount(XInt32 prevAmount, XInt32 prevVolume, XInt32 volume, int nLast, int f);
+// record's amount. Inline: every difference with a trade predicts its amount.
+inline XInt32 PredictAmount(XInt32 prevAmount, XInt32 prevVolume, XInt32 volume, int nLast, int f)
+{
+    const UINT64 traded = static_cast<UINT64>(volume.GetValue() - prevVolume.GetValue());
+    const UINT64 add = traded * static_cast<UINT64>(static_cast<INT64>(nLast)) *
+                       static_cast<UINT64>(static_cast<INT64>(f));
+    return XInt32(static_cast<INT64>(static_cast<UINT64>(prevAmount.GetValue()) + add));
+}
 // (high + low) / 2 * f * volume, the base of a whole record's amount.
-XInt32 PredictWholeAmount(int nHigh, int nLow, int f, XInt32 volume);
+inline XInt32 PredictWholeAmount(int nHigh, int nLow, int f, XInt32 volume)
+{
+    const UINT64 mid = (static_cast<UINT32>(nHigh) + static_cast<UINT32>(nLow)) / 2u;
+    return XInt32(static_cast<INT64>(mid * static_cast<UINT64>(static_cast<INT64>(f)) *
+                                     static_cast<UINT64>(volume.GetValue())));
+}
 
 // Order-book operation h (0-5) of the difference form: one slot dropped, the slots between it
 // and the opened slot moved one towards it, the opened slot priced from t, slots from L + na

@@ -649,6 +649,111 @@ TEST_F(QuoteFieldDecoderTest, DifferenceWithEFiveMovesLastAndHighOnly)
     EXPECT_EQ(2, r.m_nStrength);
 }
 
+// A difference's time is the previous time plus a step of seconds, through the seconds of the
+// day: within a minute, across a minute, an hour and midnight, and previous times that are not
+// times of the day (the minutes or seconds above 59 carry as seconds do).
+TEST_F(QuoteFieldDecoderTest, DifferenceTimeStepsThroughTheSecondsOfTheDay)
+{
+    const struct
+    {
+        DWORD dwPrev;
+        int nStep;
+        DWORD dwExpected;
+    } cases[] = {
+        {93000, 5, 93005},   {93055, 4, 93059},   {93055, 5, 93100},   {93058, 15, 93113},
+        {95959, 3, 100002},  {235958, 3, 240001}, {0, 0, 0},           {0, 15, 15},
+        {107030, 5, 111035}, {100075, 0, 100115}, {100075, 6, 100121}, {250000, 5, 250005},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.dwPrev << " + " << c.nStep);
+        CDynamicQuote prev{};
+        prev.m_dwTime = c.dwPrev;
+        prev.m_nOpen = prev.m_nHigh = prev.m_nLow = prev.m_nLast = 100;
+        prev.m_xVolume = 1000;
+        prev.m_nStrength = 4;
+        CDynamicQuote expected = prev;
+        expected.m_dwTime = c.dwExpected;
+        StreamBuilder b;
+        b.Bit(0).Bit(1).Bit(0);
+        b.Val(bc::T37, c.nStep);
+        b.Bits(0, 3);           // no price moved
+        b.Bit(0).Bit(0).Bit(0); // not plain, no trade, no book
+        b.Bit(0).Bit(0).Bit(0); // no averages, last trade nor earlier price
+        b.Val(bc::T29, 0);      // strength
+        b.Bits(CheckStockRecordSum(expected, FALSE), 8);
+
+        Reply copying(b.Writer());
+        CDynamicQuote r{};
+        ASSERT_EQ(1, DecodeStockRecord(&m_goods, &prev, r, copying.stream));
+        EXPECT_EQ(c.dwExpected, r.m_dwTime);
+        Reply inPlace(b.Writer());
+        CDynamicQuote held = prev;
+        ASSERT_EQ(1, DecodeStockRecordInPlace(&m_goods, held, TRUE, inPlace.stream));
+        EXPECT_EQ(0, std::memcmp(&expected, &held, sizeof held)) << Diff(expected, held);
+    }
+}
+
+// A step of 0 from a previous word gives the word its value packs to: the word itself when it
+// is in its shortest form, else the shorter word (a word sent raw need not be the shortest).
+TEST_F(QuoteFieldDecoderTest, AZeroStepGivesThePreviousValueInItsShortestWord)
+{
+    auto word = [](DWORD e, INT32 m) { return (e << 29) | (static_cast<DWORD>(m) & 0x1FFFFFFFu); };
+    const DWORD words[] = {
+        XInt32(123400).GetRawData(),
+        word(1, 5),              // 80, shortest with exponent 0
+        word(3, 0),              // 0
+        word(1, (1 << 24) - 1),  // just fits one exponent lower
+        word(1, 1 << 24),        // 2^28: the shortest
+        word(2, -(1 << 24)),     // -2^32: -2^28 at exponent 1
+        word(1, -(1 << 24) - 1), // the shortest
+        word(1, -(1 << 24)),     // -2^28 at exponent 0
+        word(7, (1 << 28) - 1),  // the largest
+        word(7, -(1 << 28)),     // the smallest
+        word(0, -1),
+    };
+    for (const DWORD w : words)
+    {
+        XInt32 previous;
+        previous.SetRawData(w);
+        const XInt32 shortest(previous.GetValue());
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << w << " shortest " << shortest.GetRawData());
+        CDynamicQuote prev{};
+        prev.m_dwTime = 93000;
+        prev.m_nOpen = prev.m_nHigh = prev.m_nLow = prev.m_nLast = 100;
+        prev.m_xVolume = previous;
+        prev.m_xAmount = 5000000;
+        prev.m_dwTradeCount = 9;
+        prev.m_xInnerVolume = previous;
+        CDynamicQuote expected = prev;
+        expected.m_dwTime = 93003;
+        expected.m_xVolume = shortest;
+        expected.m_dwTradeCount = 10;
+        expected.m_xInnerVolume = shortest;
+        expected.m_xCurVolume = 7;
+        expected.m_cDirection = 1;
+        StreamBuilder b;
+        b.Bit(0).Bit(1).Bit(0);
+        b.Val(bc::T37, 3).Bits(0, 3);
+        b.Bit(1).Bit(1); // plain, traded
+        b.Val(bc::T39, 0).Val(bc::T26, 0).Val(bc::T43, 1);
+        b.Bit(0).Bit(1); // no averages; the last trade
+        b.Val(bc::T39, 0).Val(bc::T39, 7).Bits(2, 2);
+        b.Bit(0).Val(bc::T29, 0);
+        b.Bits(CheckStockRecordSum(expected, FALSE), 8);
+
+        Reply copying(b.Writer());
+        CDynamicQuote r{};
+        ASSERT_EQ(1, DecodeStockRecord(&m_goods, &prev, r, copying.stream));
+        EXPECT_EQ(0, std::memcmp(&expected, &r, sizeof r)) << Diff(expected, r);
+        Reply inPlace(b.Writer());
+        CDynamicQuote held = prev;
+        ASSERT_EQ(1, DecodeStockRecordInPlace(&m_goods, held, TRUE, inPlace.stream));
+        EXPECT_EQ(0, std::memcmp(&expected, &held, sizeof held)) << Diff(expected, held);
+    }
+}
+
 // ---- Order book -----------------------------------------------------------------------------
 
 int LadderSlot(const CDynamicQuote& r, int L, int s)
