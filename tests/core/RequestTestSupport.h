@@ -119,6 +119,15 @@ inline bool ConnectDSNetwork(WORD port)
     return wqc::PumpUntil([slot] { return (*slot)->GetState() == WQC_STATE_CONNECTED; });
 }
 
+// Lets the shared data-service connection go, and what it posted with it.
+inline void ReleaseDSNetwork()
+{
+    INetwork** slot = GetDSNetworkSlot();
+    if (*slot)
+        INetwork::ReleaseNetwork(slot);
+    wqc::PumpEvents();
+}
+
 // A quote server answering the connection sequence and one connection to it.
 class ServerLink
 {

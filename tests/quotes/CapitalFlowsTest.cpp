@@ -65,10 +65,7 @@ protected:
         delete m_pBlock;
         m_pBlock = nullptr;
         GetShellHooks().sendUsageRecord = nullptr;
-        INetwork** slot = GetDSNetworkSlot();
-        if (*slot)
-            INetwork::ReleaseNetwork(slot);
-        wqc::PumpEvents();
+        requesttest::ReleaseDSNetwork();
         m_server.Stop();
         PanelFixture::TearDown();
     }

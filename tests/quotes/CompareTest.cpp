@@ -30,6 +30,7 @@
 #include "testkit/QuoteServer.h"
 #include "tests/quotes/PanelTestSupport.h"
 #include "tests/quotes/QuotesTestSupport.h"
+#include "tests/core/RequestTestSupport.h"
 #include "ui/dialogs/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -123,10 +124,7 @@ protected:
         m_owner.DestroyWindow();
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
-        INetwork** slot = GetDSNetworkSlot();
-        if (*slot)
-            INetwork::ReleaseNetwork(slot);
-        wqc::PumpEvents();
+        requesttest::ReleaseDSNetwork();
         m_server.Stop();
         GetShellHooks() = m_savedHooks;
         m_skin.Restore();
@@ -148,11 +146,7 @@ protected:
     {
         if (!m_server.Start())
             return false;
-        INetwork** slot = GetDSNetworkSlot();
-        if (*slot == nullptr)
-            *slot = INetwork::CreateNetwork(1);
-        return *slot && (*slot)->Connect("127.0.0.1", m_server.Port(), 0) &&
-               wqc::PumpUntil([slot] { return (*slot)->GetState() == WQC_STATE_CONNECTED; });
+        return requesttest::ConnectDSNetwork(m_server.Port());
     }
     CCompareWnd* MakePicker(DWORD dwPrimary, DWORD dwSecond = 0)
     {

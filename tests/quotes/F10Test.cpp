@@ -24,6 +24,7 @@
 #include "testkit/QuoteServer.h"
 #include "tests/quotes/PanelTestSupport.h"
 #include "tests/quotes/QuotesTestSupport.h"
+#include "tests/core/RequestTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -188,10 +189,7 @@ protected:
         m_pText.reset();
         m_pTabs.reset();
         m_sectionPage.DestroyWindow();
-        INetwork** slot = GetDSNetworkSlot();
-        if (*slot)
-            INetwork::ReleaseNetwork(slot);
-        wqc::PumpEvents();
+        requesttest::ReleaseDSNetwork();
         m_server.Stop();
         PanelFixture::TearDown();
     }
@@ -199,11 +197,7 @@ protected:
     {
         if (!m_server.Start())
             return false;
-        INetwork** slot = GetDSNetworkSlot();
-        if (*slot == nullptr)
-            *slot = INetwork::CreateNetwork(1);
-        return *slot && (*slot)->Connect("127.0.0.1", m_server.Port(), 0) &&
-               wqc::PumpUntil([slot] { return (*slot)->GetState() == WQC_STATE_CONNECTED; });
+        return requesttest::ConnectDSNetwork(m_server.Port());
     }
     // The text block with room for 20 lines a page.
     CBlockF10* MakeText(DWORD dwGoodsID)
@@ -477,10 +471,7 @@ protected:
         m_pFactory.reset();
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
-        INetwork** slot = GetDSNetworkSlot();
-        if (*slot)
-            INetwork::ReleaseNetwork(slot);
-        wqc::PumpEvents();
+        requesttest::ReleaseDSNetwork();
         m_server.Stop();
         GetShellHooks() = m_savedHooks;
         m_skin.Restore();
@@ -501,11 +492,7 @@ protected:
     {
         if (!m_server.Start())
             return false;
-        INetwork** slot = GetDSNetworkSlot();
-        if (*slot == nullptr)
-            *slot = INetwork::CreateNetwork(1);
-        return *slot && (*slot)->Connect("127.0.0.1", m_server.Port(), 0) &&
-               wqc::PumpUntil([slot] { return (*slot)->GetState() == WQC_STATE_CONNECTED; });
+        return requesttest::ConnectDSNetwork(m_server.Port());
     }
     // The context's goods list, the current goods and the page opened as the controller does.
     CPageF10* Open(const std::vector<DWORD>& list, DWORD dwCurrent, PageParamMap params)

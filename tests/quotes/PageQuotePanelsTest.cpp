@@ -22,6 +22,7 @@
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
 #include "tests/quotes/PanelTestSupport.h"
+#include "tests/core/RequestTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +59,7 @@ protected:
         m_pFactory.reset();
         CValueDataManager::GetInstance().Clear();
         CValueDataManager::GetInstance().SetNetwork(nullptr);
-        INetwork** slot = GetDSNetworkSlot();
-        if (*slot)
-            INetwork::ReleaseNetwork(slot);
-        wqc::PumpEvents();
+        requesttest::ReleaseDSNetwork();
         m_server.Stop();
         CTingPaiManager::DeleteInstance();
         GetShellHooks() = m_savedHooks;
@@ -71,14 +69,9 @@ protected:
     {
         if (!m_server.Start())
             return false;
-        INetwork** slot = GetDSNetworkSlot();
-        if (*slot == nullptr)
-            *slot = INetwork::CreateNetwork(1);
-        if (*slot == nullptr || !(*slot)->Connect("127.0.0.1", m_server.Port(), 0))
+        if (!requesttest::ConnectDSNetwork(m_server.Port()))
             return false;
-        if (!wqc::PumpUntil([slot] { return (*slot)->GetState() == WQC_STATE_CONNECTED; }))
-            return false;
-        CValueDataManager::GetInstance().SetNetwork(*slot);
+        CValueDataManager::GetInstance().SetNetwork(*GetDSNetworkSlot());
         return true;
     }
     // The page as the controller makes it, laid out over the host and shown.
