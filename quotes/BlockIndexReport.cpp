@@ -10,6 +10,7 @@
 #include "shell/WebPageHosts.h"
 #include "ui/dialogs/DlgNewsContent.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -485,12 +486,20 @@ void CBlockIndexReport::Draw(CDC* pDC)
                 pDC->SelectObject(pFont);
             pDC->SetTextColor(ReportSkinColor("text"));
             pDC->DrawText(m_strDate, &rcDate, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+            const int nDateLeft = rcBody.right - pDC->GetTextExtent(m_strDate).cx;
             if (bCut)
             {
                 const int nRight = rcBody.right - nDateWidth - 16;
                 CRect rcLink(nRight - 4 * w, rcDate.bottom - h, nRight, rcDate.bottom);
                 if (CFont* pFont = GetSkinFont("normaltext"))
                     pDC->SelectObject(pFont);
+                // The cut last line takes half the width: the link starts after it where the
+                // date leaves room, so that neither is drawn over the other.
+                const int nLinkWidth = pDC->GetTextExtent(CString("详细")).cx;
+                const int nLineEnd = rcBody.left + rcBody.Width() / 2 + 4;
+                if (rcLink.left < nLineEnd && nLineEnd + nLinkWidth <= nDateLeft - 4)
+                    rcLink.OffsetRect(nLineEnd - rcLink.left, 0);
+                rcLink.right = std::min<int>(rcLink.right, rcLink.left + nLinkWidth);
                 pDC->SetTextColor(INDEXREPORT_LINK_COLOR);
                 CRect rcText = rcLink;
                 pDC->DrawText(CString("详细"), &rcText, DT_SINGLELINE | DT_NOPREFIX);

@@ -646,6 +646,8 @@ TEST_F(IndexReportTest, TheDetailLinkShowsForACutTextAndOpensTheReaderWithTheTex
     ASSERT_FALSE(rcLink.IsRectEmpty());
     EXPECT_GT(rcLink.top, 63);
     EXPECT_LE(rcLink.bottom, kHeight - 20);
+    // The cut last line takes the left half of the body: the link is not drawn over it.
+    EXPECT_GE(rcLink.left, 10 + (kWidth - 20) / 2);
     // The link is underlined in its colour.
     bool bUnderline = false;
     for (const pelvar::DrawCall& c : calls)
