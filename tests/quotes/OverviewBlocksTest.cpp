@@ -533,8 +533,11 @@ TEST_F(IndexReportTest, TheFirstGoodsStartsTheCycleAndTheNewerCommentaryIsShown)
     // Both asked with one tick value; the answers converted from UTF-8.
     const std::vector<testkit::HttpRequestInfo> requests = m_site.Requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].path, "/softservices/DataServices/IndexZP/3070102");
-    EXPECT_EQ(requests[1].path, "/softservices/DataServices/IndexSP/3070102");
+    // Two connections: the server may take either first.
+    std::vector<std::string> paths{requests[0].path, requests[1].path};
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"/softservices/DataServices/IndexSP/3070102",
+                                               "/softservices/DataServices/IndexZP/3070102"}));
     EXPECT_EQ(requests[0].params.count("_r"), 1u);
     EXPECT_EQ(requests[0].params.at("_r"), requests[1].params.at("_r"));
 
