@@ -2,6 +2,7 @@
 // panes' layer and copied to the window) beside a full paint of all three layers of the same
 // chart in the same run ("vs_ref" is how many moves fit into one full paint's time), and the
 // bytes the three layers take.
+#include "bench/ChartBenchSupport.h"
 #include "bench/Reference.h"
 #include "chart/blocks/BlockChart.h"
 #include "chart/indicators/QNIndClass.h"
@@ -23,24 +24,8 @@ constexpr int kW = 1200;
 constexpr int kH = 800;
 constexpr int kBars = 400;
 
-class BenchChart : public CBlockChart
-{
-public:
-    void OnValueDataChanged(DWORD) override {}
-    void OnDataUpdate(CData*) override {}
-    void OnDataDelete(CData*) override {}
-};
-
-void AddIndicator(const char* pszName, const char* pszFormula, BOOL bMainChart)
-{
-    CQNInd ind;
-    ind.m_Group = CQNIndGroup(1, "bench");
-    ind.m_strName = pszName;
-    ind.m_strExp = pszName;
-    ind.m_strFormula = pszFormula;
-    ind.m_bMainChart = bMainChart;
-    CQNIndClass::GetInstance().m_arrInd.Add(ind);
-}
+using chartbench::AddIndicator;
+using chartbench::BenchChart;
 
 void BM_CrossHairMoveBesideFullPaint(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 // Painting a 1200 x 800 chart into a memory DC: a price pane with candles, four moving averages
 // and the Bollinger lines, a VOL pane and a MACD pane, each with background, frame and content;
 // beside one BitBlt of the same size in the same run. Once with 300 bars shown, once with 3,000.
+#include "bench/ChartBenchSupport.h"
 #include "bench/Reference.h"
 #include "chart/blocks/BlockChart.h"
 #include "chart/indicators/QNIndClass.h"
@@ -22,24 +23,8 @@ namespace
 constexpr int kW = 1200;
 constexpr int kH = 800;
 
-class BenchChart : public CBlockChart
-{
-public:
-    void OnValueDataChanged(DWORD) override {}
-    void OnDataUpdate(CData*) override {}
-    void OnDataDelete(CData*) override {}
-};
-
-void AddIndicator(const char* pszName, const char* pszFormula, BOOL bMainChart)
-{
-    CQNInd ind;
-    ind.m_Group = CQNIndGroup(1, "bench");
-    ind.m_strName = pszName;
-    ind.m_strExp = pszName;
-    ind.m_strFormula = pszFormula;
-    ind.m_bMainChart = bMainChart;
-    CQNIndClass::GetInstance().m_arrInd.Add(ind);
-}
+using chartbench::AddIndicator;
+using chartbench::BenchChart;
 
 void PaintChart(benchmark::State& state, int nShown)
 {

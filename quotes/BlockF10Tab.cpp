@@ -46,6 +46,16 @@ CBlockWnd* NewBlockF10Tab(CPage* pPage, CPageItem* pItem)
     return new (std::nothrow) CBlockF10Tab(pPage, pItem);
 }
 
+void FreePostedF10Sections(HWND hWnd)
+{
+    if (hWnd == nullptr || !::IsWindow(hWnd))
+        return;
+    MSG msg;
+    while (::PeekMessage(&msg, hWnd, WM_F10_SECTION_CHOSEN, WM_F10_SECTION_CHOSEN,
+                         PM_REMOVE | PM_NOYIELD))
+        delete reinterpret_cast<news::CNewsTitle*>(msg.wParam);
+}
+
 void CBlockF10Tab::ApplySkin()
 {
     CResourceManager::getInstance()->GetAppImage(m_imgTab);

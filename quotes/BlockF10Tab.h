@@ -10,6 +10,9 @@
 // To the page: wParam a heap news::CNewsTitle copy (the page deletes it) or 0, lParam 0.
 #define WM_F10_SECTION_CHOSEN 3066
 
+// Frees the section copies posted to a page's window and not yet taken (the page is going).
+void FreePostedF10Sections(HWND hWnd);
+
 class CBlockF10Tab : public CBlockWnd, public news::IUpdateNewsTitleDataListener
 {
     DECLARE_DYNAMIC(CBlockF10Tab)

@@ -82,13 +82,7 @@ CPageF10::~CPageF10()
 
 void CPageF10::FreePostedSections()
 {
-    const HWND hWnd = GetSafeHwnd();
-    if (hWnd == nullptr || !::IsWindow(hWnd))
-        return;
-    MSG msg;
-    while (::PeekMessage(&msg, hWnd, WM_F10_SECTION_CHOSEN, WM_F10_SECTION_CHOSEN,
-                         PM_REMOVE | PM_NOYIELD))
-        delete reinterpret_cast<news::CNewsTitle*>(msg.wParam);
+    FreePostedF10Sections(GetSafeHwnd());
 }
 
 CBlockF10* CPageF10::GetTextBlock() const

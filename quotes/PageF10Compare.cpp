@@ -59,13 +59,7 @@ CPageF10Compare::~CPageF10Compare()
 
 void CPageF10Compare::FreePostedSections()
 {
-    const HWND hWnd = GetSafeHwnd();
-    if (hWnd == nullptr || !::IsWindow(hWnd))
-        return;
-    MSG msg;
-    while (::PeekMessage(&msg, hWnd, WM_F10_SECTION_CHOSEN, WM_F10_SECTION_CHOSEN,
-                         PM_REMOVE | PM_NOYIELD))
-        delete reinterpret_cast<news::CNewsTitle*>(msg.wParam);
+    FreePostedF10Sections(GetSafeHwnd());
 }
 
 void CPageF10Compare::DeleteProvider()
