@@ -124,4 +124,20 @@ struct TowerSeries
 };
 TowerSeries Towers(CBlockChart& block);
 
+// The rise and fall pens (one pixel) and brushes of the candles, made through the keeper.
+struct RiseFallTools
+{
+    CPen* pRisePen;
+    CPen* pFallPen;
+    CBrush* pRise;
+    CBrush* pFall;
+};
+
+inline RiseFallTools MakeRiseFallTools(DcKeeper& keep)
+{
+    const COLORREF clrRise = SkinColor("chart_rise");
+    const COLORREF clrFall = SkinColor("chart_fall");
+    return {keep.Pen(1, clrRise), keep.Pen(1, clrFall), keep.Brush(clrRise), keep.Brush(clrFall)};
+}
+
 } // namespace panedraw

@@ -53,10 +53,7 @@ void CChartPane::DrawCandles(CDC* pDC)
     CBlockChart& block = *m_pBlock;
     const BarWalk walk = panedraw::WalkBars(block);
     DcKeeper keep(pDC);
-    CPen* pRisePen = keep.Pen(1, panedraw::SkinColor("chart_rise"));
-    CPen* pFallPen = keep.Pen(1, panedraw::SkinColor("chart_fall"));
-    CBrush* pRise = keep.Brush(panedraw::SkinColor("chart_rise"));
-    CBrush* pFall = keep.Brush(panedraw::SkinColor("chart_fall"));
+    const auto [pRisePen, pFallPen, pRise, pFall] = panedraw::MakeRiseFallTools(keep);
     const int hw = panedraw::HalfBody(block);
     const int nRight = m_axePrice.m_rcPlot.right;
     const bool bResults = block.m_nChartType == 0 && panedraw::HasTestResults(block);
@@ -103,10 +100,7 @@ void CChartPane::DrawSignalCandles(CDC* pDC)
         return;
     const BarWalk walk = panedraw::WalkBars(block);
     DcKeeper keep(pDC);
-    CPen* pRisePen = keep.Pen(1, panedraw::SkinColor("chart_rise"));
-    CPen* pFallPen = keep.Pen(1, panedraw::SkinColor("chart_fall"));
-    CBrush* pRise = keep.Brush(panedraw::SkinColor("chart_rise"));
-    CBrush* pFall = keep.Brush(panedraw::SkinColor("chart_fall"));
+    const auto [pRisePen, pFallPen, pRise, pFall] = panedraw::MakeRiseFallTools(keep);
     const COLORREF clrText = panedraw::SkinColor("text");
     const COLORREF clrSell = panedraw::SkinColor("chart_fall");
     const int hw = panedraw::HalfBody(block);
@@ -251,10 +245,7 @@ void CChartPane::DrawVolumeCandles(CDC* pDC)
     CBlockChart& block = *m_pBlock;
     const BarWalk walk = panedraw::WalkBars(block);
     DcKeeper keep(pDC);
-    CPen* pRisePen = keep.Pen(1, panedraw::SkinColor("chart_rise"));
-    CPen* pFallPen = keep.Pen(1, panedraw::SkinColor("chart_fall"));
-    CBrush* pRise = keep.Brush(panedraw::SkinColor("chart_rise"));
-    CBrush* pFall = keep.Brush(panedraw::SkinColor("chart_fall"));
+    const auto [pRisePen, pFallPen, pRise, pFall] = panedraw::MakeRiseFallTools(keep);
     const int hw = panedraw::HalfBody(block);
     const CRect& rc = m_axePrice.m_rcPlot;
     const bool bResults = block.m_nChartType == 0 && panedraw::HasTestResults(block);
