@@ -334,7 +334,7 @@ void CalendarPopup::Paint()
                 SetTextColor(hdc,
                              GetSysColor(p && p->InRange(st) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
             }
-            char text[4];
+            char text[12]; // room for any int, so the compiler can see nothing is cut
             std::snprintf(text, sizeof text, "%d", day);
             DrawText(hdc, text, -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         }
