@@ -1,0 +1,7 @@
+#include "chart/blocks/ChartDialogHooks.h"
+
+ChartDialogHooks& GetChartDialogHooks()
+{
+    static ChartDialogHooks hooks;
+    return hooks;
+}
