@@ -151,6 +151,16 @@ void CPageCompare::SetParams(const PageParamMap& params)
     SetPeriodKey(PeriodKeyFromDataType(nDataType, nPeriod));
     m_dwLeftGoodsID = pagecompare::ParamGoodsId(params, "left_goodsid");
     m_dwRightGoodsID = pagecompare::ParamGoodsId(params, "right_goodsid");
+    if (!IsAcceptedGoods(m_dwRightGoodsID))
+    {
+        // Opened without a right stock (the F10 comparison passes 0 then): the left side
+        // shows the new left stock and the right side none, rather than the stocks of an
+        // earlier opening.
+        m_dwRightGoodsID = 0;
+        SetSideGoods("left_compare", m_dwLeftGoodsID);
+        SetSideGoods("right_compare", 0);
+        return;
+    }
     SetGoods(m_dwRightGoodsID);
 }
 

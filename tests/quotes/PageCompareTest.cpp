@@ -552,6 +552,14 @@ TEST_F(PageCompareTest, ARefusedRightStockLeavesThePageAsItWas)
         EXPECT_EQ(pPage->GetRightGoodsID(), kRightID);
         EXPECT_EQ(Chart("compare_rightkline")->m_dwGoodsID, kRightID);
     }
+    // Opened again without an accepted right stock: the new left stock, no right one.
+    OpenPage(4, 1, kShenzhenID, 0);
+    EXPECT_EQ(pPage->GetLeftGoodsID(), kShenzhenID);
+    EXPECT_EQ(pPage->GetRightGoodsID(), 0u);
+    EXPECT_EQ(Chart("compare_leftkline")->m_dwGoodsID, kShenzhenID);
+    EXPECT_EQ(Chart("compare_leftdynamic")->m_dwGoodsID, kShenzhenID);
+    EXPECT_EQ(Chart("compare_rightkline")->m_dwGoodsID, 0u);
+    OpenPage(4, 1);
     for (DWORD dwAccepted : {600000u, 699998u, 1000001u, 1300001u})
     {
         SCOPED_TRACE(dwAccepted);
