@@ -17,6 +17,7 @@
 #include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/ShellHooks.h"
+#include "quotes/PageCompare.h"
 #include "quotes/PageF10.h"
 #include "quotes/PageQuotePanels.h"
 #include "shell/XContext.h"
@@ -1217,5 +1218,6 @@ void RegisterQuoteBlocks()
     RegisterQuoteListPage(hooks);
     RegisterQuotePanels();
     RegisterF10Pages();
+    RegisterComparePage();
     RegisterOverviewPage(hooks);
 }

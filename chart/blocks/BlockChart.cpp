@@ -226,6 +226,31 @@ MINUTEKEY CBlockChart::GetTime(int i) const
     return RecordTime(i);
 }
 
+BOOL CBlockChart::GetStatBar(int nIndex, CFDay& bar) const
+{
+    bar = CFDay();
+    if (m_pBars == nullptr || nIndex < 0 || nIndex >= m_nCount)
+        return FALSE;
+    if (m_nDataType == 3 || m_nDataType == 4)
+    {
+        chartbars::FromDayBar(chartbars::ReadDayBar(m_pBars, nIndex), bar);
+        return TRUE;
+    }
+    if (m_nDataType != 2 && m_nDataType != 6)
+        return FALSE;
+    const MinuteBar minute = chartbars::ReadMinuteBar(m_pBars, nIndex);
+    bar.m_dwTime = minute.dwTime;
+    bar.m_dOpen = bar.m_dHigh = bar.m_dLow = bar.m_dClose = minute.dPrice;
+    bar.m_dVolume = minute.dVolume;
+    bar.m_dAmount = minute.dAmount;
+    // The two larger order classes' amounts, bought and sold.
+    bar.m_pdFlow[CHART_FLOW_IN1] = minute.dAmounts1[2];
+    bar.m_pdFlow[CHART_FLOW_IN2] = minute.dAmounts1[3];
+    bar.m_pdFlow[CHART_FLOW_OUT1] = minute.dAmounts2[2];
+    bar.m_pdFlow[CHART_FLOW_OUT2] = minute.dAmounts2[3];
+    return TRUE;
+}
+
 double CBlockChart::GetClose(int i) const
 {
     if (m_pBars == nullptr || i < m_nValidBegin || i > m_nValidEnd || i >= m_nCount)

@@ -15,6 +15,7 @@
 #include "platform/tavix/CalcTWR.h"
 #include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/Page.h"
+#include "shell/ChartSurface.h"
 
 #include <memory>
 #include <vector>
@@ -40,17 +41,8 @@ class CXG_IndTest;
 #define UA_CHART_ZOOM_OUT 3413
 #define UA_CHART_ZOOM_IN 3414
 
-// The bar range a layout-free chart (chart type 6) hands its page: the band and the times of
-// the bars at its two ends.
-struct ChartRangeRecord
-{
-    int nLeft;
-    int nTop;
-    int nRight;
-    int nBottom;
-    int nTimeLeft;
-    int nTimeRight;
-};
+// The bar range a layout-free chart (chart type 6) hands its page (ChartRangeRecord) lies
+// beside the chart surface in shell/ChartSurface.h.
 
 // A series drawn over the price pane beside the chart's own bars (another goods' day bars).
 struct ExtraSeries
@@ -60,7 +52,10 @@ struct ExtraSeries
     IDataListener* pListener = nullptr;
 };
 
-class CBlockChart : public CBlockWnd, public IValueDataCallback, public IDataListener
+class CBlockChart : public CBlockWnd,
+                    public IValueDataCallback,
+                    public IDataListener,
+                    public IChartSurface
 {
 public:
     CBlockChart(CPage* pPage = nullptr, CPageItem* pItem = nullptr);
@@ -88,7 +83,7 @@ public:
     void SetVisible(BOOL bVisible) override;
 
     // Own virtual operations, in slot order.
-    virtual void SetDataType(short nDataType, short nPeriod);
+    void SetDataType(short nDataType, short nPeriod) override;
     virtual void ZoomOut() {}
     virtual void ZoomIn() {}
     // (chart width, less 2 unless a minute chart) / bars shown; bars shown 0 is first made 1.
@@ -197,8 +192,8 @@ public:
 
     // The statistics band over bars first .. last.
     void SetStatRange(int nFirst, int nLast);
-    void SetStatRangeRect(int nFirst, int nLast, const RECT& rcBand);
-    void ClearStatRange();
+    void SetStatRangeRect(int nFirst, int nLast, const RECT& rcBand) override;
+    void ClearStatRange() override;
 
     CRectTrackerEx& GetTracker() { return m_tracker; }
     CAxeX& GetTimeAxis() { return m_axeX; }
@@ -220,13 +215,13 @@ public:
     MINUTEKEY TimeAtX(int x);
     // Lower bound of t among the valid bars but the last (unsigned times): the first bar whose
     // time is at least t, else the last valid bar; -1 without bars, for t 0 or an empty range.
-    int FindBarByTime(MINUTEKEY t);
+    int FindBarByTime(MINUTEKEY t) override;
     int MainValueToY(double dValue);
     double MainYToValue(int y);
 
     // Bar readers: 0 outside the valid range (time and close also answer at valid end while it
     // is below the count). Ticks answer with their time and, for every price, their price.
-    MINUTEKEY GetTime(int i) const;
+    MINUTEKEY GetTime(int i) const override;
     double GetOpen(int i) const;
     double GetHigh(int i) const;
     double GetLow(int i) const;
@@ -237,8 +232,19 @@ public:
     // A stored negative value is first reset to 0.
     int GetFirstDrawn();
     int GetEndDrawn();
-    int GetBeginIndex();
-    int GetEndIndex();
+    int GetBeginIndex() override;
+    int GetEndIndex() override;
+
+    // The rest of the chart surface (shell/ChartSurface.h) for pages outside the chart library.
+    DWORD GetChartGoodsID() const override { return m_dwGoodsID; }
+    short GetChartDataType() const override { return m_nDataType; }
+    short GetChartPeriod() const override { return m_nPeriod; }
+    BOOL HasDataSeries() const override { return m_pSeries != nullptr; }
+    int GetBarCount() const override { return m_pBars != nullptr ? m_nCount : 0; }
+    // Day-type records as they are, minute records (data types 2 and 6) as a bar of their
+    // price; FALSE for other kinds.
+    BOOL GetStatBar(int nIndex, CFDay& bar) const override;
+    double GetChartRefPrice() const override { return m_dRefPrice; }
 
     // Bar buffer and its side arrays.
     void* m_pBars = nullptr;
