@@ -866,3 +866,47 @@ TEST_F(PaneTitleTest, ChartTitlesAndMarksScreenshotsInEveryTemplate)
 }
 
 } // namespace panetitletest
+
+namespace panetitletest
+{
+
+// Grid rows of styles 1 and 2 are dotted (one pixel drawn, three left out); others solid.
+// Columns the same way down.
+TEST_F(PaneCrossTest, GridLineStylesOneAndTwoAreDotted)
+{
+    CGridLineList rows;
+    rows.rcGrid.SetRect(20, 10, 60, 90);
+    rows.entries = {{20, RGB(200, 0, 0), GRIDLINE_DOTTED},
+                    {30, RGB(0, 200, 0), GRIDLINE_DOTTED2},
+                    {40, RGB(0, 0, 200), GRIDLINE_SOLID},
+                    {50, RGB(200, 200, 0), 5}};
+    DrawGridLineList(rows, m_pImageDC);
+    auto pattern = [&](int y, COLORREF clr)
+    {
+        std::string s;
+        for (int x = 20; x < 32; ++x)
+            s += Px(x, y) == clr ? '#' : (Px(x, y) == kBack ? '.' : '?');
+        return s;
+    };
+    EXPECT_EQ("#...#...#...", pattern(20, RGB(200, 0, 0)));
+    EXPECT_EQ("#...#...#...", pattern(30, RGB(0, 200, 0)));
+    EXPECT_EQ("############", pattern(40, RGB(0, 0, 200)));
+    EXPECT_EQ("############", pattern(50, RGB(200, 200, 0)));
+
+    Clear();
+    CGridLineList columns;
+    columns.bHorizontal = false;
+    columns.rcGrid.SetRect(20, 10, 60, 90);
+    columns.entries = {{25, RGB(200, 0, 0), GRIDLINE_DOTTED2}};
+    DrawGridLineList(columns, m_pImageDC);
+    std::string s;
+    for (int y = 10; y < 22; ++y)
+        s += Px(25, y) == RGB(200, 0, 0) ? '#' : '.';
+    EXPECT_EQ("#...#...#...", s);
+    // An empty list draws nothing.
+    Clear();
+    DrawGridLineList(CGridLineList{}, m_pImageDC);
+    EXPECT_EQ(kBack, Px(20, 20));
+}
+
+} // namespace panetitletest
