@@ -257,12 +257,11 @@ void COverlayBigEventManager::SetSelectedEvent(const news::CNewsTitle& title)
 bool COverlayBigEventManager::SelectAt(int x, int y)
 {
     COverlayItem* pItem = HitTest(x, y);
-    if (pItem && pItem != m_pSelected && pItem->m_dwTime == GetSelectedTime())
-    {
-        m_pSelected = pItem;
-        pItem->m_nHover = OVERLAY_SELECTED;
-    }
-    return m_pSelected != nullptr;
+    if (pItem == nullptr || pItem == m_pSelected || pItem->m_dwTime != GetSelectedTime())
+        return false;
+    m_pSelected = pItem;
+    pItem->m_nHover = OVERLAY_SELECTED;
+    return true;
 }
 
 bool COverlayBigEventManager::CaptureSelectedAt(int x, int y)

@@ -118,7 +118,8 @@ public:
     // forgotten.
     void SetSelectedEvent(const news::CNewsTitle& title);
     // The mark under the point becomes the selected one when it is not yet and belongs to the
-    // selected time; whether a mark is selected.
+    // selected time; whether this press selected it (a press elsewhere, or on the mark already
+    // selected, is left to the chart).
     bool SelectAt(int x, int y);
     // The selected mark under the point becomes the captured one; whether it did.
     bool CaptureSelectedAt(int x, int y);

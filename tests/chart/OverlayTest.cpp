@@ -547,6 +547,10 @@ TEST_F(OverlayTest, ASelectedBigEventStaysSelectedWhileTheMouseMoves)
     EXPECT_TRUE(m_events.SelectAt(atFirst.x, atFirst.y));
     EXPECT_EQ(pFirst, m_events.GetSelected());
     EXPECT_EQ(OVERLAY_SELECTED, pFirst->m_nHover);
+    // Pressing it again, or beside every mark, selects nothing more: the chart handles those.
+    EXPECT_FALSE(m_events.SelectAt(atFirst.x, atFirst.y));
+    EXPECT_FALSE(m_events.SelectAt(1, 1));
+    EXPECT_EQ(pFirst, m_events.GetSelected());
 
     EXPECT_TRUE(m_events.OnMouseMove(0, atSecond.x, atSecond.y));
     EXPECT_EQ(OVERLAY_HOT, pSecond->m_nHover);
