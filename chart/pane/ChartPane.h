@@ -161,13 +161,24 @@ public:
     static void DrawTestFocus(CChartPane* pPane, CDC* pDC, CXG_IndTest* pFormula);
     static void DrawHighLowMarks(CChartPane* pPane, CDC* pDC);
 
-    // The title line, cross-hair and value label of a pane in their plain form: the title strip
-    // holds the indicator name and the close of the bar (-1: the last valid bar); the
-    // cross-hair is a dotted vertical line at x and, while y lies in the plot, a horizontal one;
-    // the value label is a framed box in the left label column at row y.
+    // The title line (redrawn on every cross-hair move): on the price pane a caption (the
+    // multi-chart cell's goods with volume, change and price; the extra series; the minute
+    // chart's line names; the panorama chart's period) and the signal formulas' icons, then
+    // the indicator's name, its parameters and each line's value at the bar (-1: the last valid
+    // bar) with an arrow for the change from the bar before. One line, clipped at the strip's
+    // right end.
     static void DrawTitle(CChartPane* pPane, CDC* pDC, int nBar);
+    // Cross-hair lines in the inverse of the background: the vertical one at x (kept inside the
+    // plot's columns) under the title strip, the horizontal one only for a row below the strip.
     static void DrawCrossHair(CChartPane* pPane, CDC* pDC, int x, int y);
+    // The value of row y in a framed box over the left label column, kept inside the pane; the
+    // row of the given value shows that value itself.
     static void DrawValueLabel(CDC* pDC, CChartPane* pPane, int y, double dValue);
+    // The signature indicator's tip for the bar under the point, on the price rows between its
+    // high and low: a head line with the bar's date, then one line per line of the signal text.
+    // 1 with the lines appended, else 0 (only K-line charts of chart type 0, 7 or 8 on data
+    // types 3 and 4).
+    static int GetMLXTip(CChartPane* pPane, CPoint pt, CStringArray& arrLines);
 
     CAxeY m_axePrice;
     CAxeY m_axeLine;
@@ -212,6 +223,9 @@ private:
     void WidenToTradePlans();
     int GetLabelDecimals() const;
 };
+
+// The caption of a data type and period ("日K", "5分钟", "反5日" ...); empty for other types.
+CString GetPeriodName(short nPeriod, short nDataType);
 
 // A solid polyline of that colour and width; nothing without a DC or points.
 void DrawPolyline(COLORREF clr, int nWidth, const POINT* pPoints, CDC* pDC, int nCount);
