@@ -171,6 +171,7 @@ CBlockDynamic::CBlockDynamic(CPage* pPage, CPageItem* pItem) : CBlockChart(pPage
     m_nCrossBar = -1;
     m_nStatFirst = -1;
     m_nStatLast = -1;
+    m_overlays.SetChart(this);
 }
 
 CBlockDynamic::~CBlockDynamic()
@@ -180,7 +181,7 @@ CBlockDynamic::~CBlockDynamic()
     if (m_pNewsProvider)
         m_pNewsProvider->Cancel();
     m_pNewsProvider.reset();
-    m_arrMarks.clear();
+    m_overlays.Clear();
 }
 
 CBlockWnd* NewBlockDynamic(CPage* pPage, CPageItem* pItem)

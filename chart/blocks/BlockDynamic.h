@@ -5,6 +5,7 @@
 // the time axis of a trading day, keeps the goods' news marks on the chart and answers keys
 // and mouse its own way; panes, axes, cross-hair, buttons and drawing are the base's.
 #include "chart/blocks/BlockChart.h"
+#include "chart/overlays/OverlayItem.h"
 #include "chart/pane/ChartPane.h"
 #include "core/news/NewsTitleData.h"
 
@@ -48,14 +49,6 @@ HisMinBar HisMinBarFrom(const CHisMin& minute, DWORD dwDay, const Units& units, 
 MinuteBar MinuteBarFromHisMin(const CHisMin& minute, DWORD dwDay, const Units& units, Carry& carry);
 
 } // namespace dynamicbars
-
-// One news mark of the chart: the minute it sits on and the titles of that minute.
-struct DynamicNewsMark
-{
-    MINUTEKEY dwTime = 0;
-    CRect rect;
-    std::vector<news::CNewsTitle> titles;
-};
 
 class CBlockDynamic : public CBlockChart, public news::IUpdateNewsTitleDataListener
 {
@@ -118,14 +111,16 @@ public:
     int GetDaysAvailable() const;
     // The yymmdd day a slot of today's minutes or of a past day belongs to.
     const std::vector<TimeLabel>& GetTimeLabels() const { return m_arrTimeLabels; }
-    const std::vector<DynamicNewsMark>& GetNewsMarks() const { return m_arrMarks; }
+    // The news marks: one information mine per title, at the title's minute.
+    COverlayItemManager& GetOverlays() { return m_overlays; }
     // Replaces the news titles (what the provider's update does) and rebuilds the marks.
     void SetNewsTitles(const CSortArray<news::CNewsTitle>& arTitles);
     // The tip lines of a minute's titles: the first indented by two spaces, each the time part
     // of its date-time text, two spaces and the title.
-    static void FormatTipLines(const std::vector<news::CNewsTitle>& titles, CStringArray& lines);
-    // The mark under a point; -1 when none.
-    int HitTestMark(CPoint pt) const;
+    static void FormatTipLines(const CSortArray<news::CNewsTitle>& titles, CStringArray& lines);
+    // The titles of the news marks on the bar of a mark's time; false when that time has no
+    // bar.
+    bool CollectNewsTitles(const COverlayItem* pMark, CSortArray<news::CNewsTitle>& arTitles);
     CMultiHisMinData* GetMultiSeries() const { return m_pMultiSeries; }
     news::CNewsTitleData_Socket* GetNewsProvider() const { return m_pNewsProvider.get(); }
 
@@ -164,9 +159,8 @@ private:
 
     CMultiHisMinData* m_pMultiSeries = nullptr;
     std::unique_ptr<news::CNewsTitleData_Socket> m_pNewsProvider;
-    std::vector<DynamicNewsMark> m_arrMarks;
+    COverlayItemManager m_overlays;
     std::vector<TimeLabel> m_arrTimeLabels;
-    int m_nPressedMark = -1;
     // Today's minutes in the buffer at the last load: where the next change starts.
     int m_nLoadedToday = 0;
     // The past days must be written again (new days, a new buffer or new series).

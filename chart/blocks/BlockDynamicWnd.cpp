@@ -3,6 +3,7 @@
 #include "chart/blocks/BlockDynamic.h"
 
 #include "chart/blocks/TipMulti.h"
+#include "chart/overlays/OverlayMine.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/Debugger.h"
@@ -23,9 +24,6 @@ END_MESSAGE_MAP()
 namespace blockdynamicwnd
 {
 
-// The size of a news mark: a small flag standing on the top of the price pane's plot.
-constexpr int kMarkWidth = 9;
-constexpr int kMarkHeight = 9;
 constexpr UINT kHoverMs = 100;
 
 // The time key of a news title's minute: yymmdd and hhmm.
@@ -40,6 +38,12 @@ CString TimePart(const news::CNewsTitle& title)
 {
     const CString& str = title.m_strDateTime;
     return str.GetLength() > 8 ? str.Right(8) : str;
+}
+
+// Only the news kinds (mines and reports) have titles to show.
+bool IsNewsMark(const COverlayItem* pItem)
+{
+    return pItem != nullptr && (pItem->m_nKind == OVERLAY_MINE || pItem->m_nKind == OVERLAY_REPORT);
 }
 
 } // namespace blockdynamicwnd
@@ -76,8 +80,7 @@ int CBlockDynamic::SetGoods(DWORD dwGoodsID)
     if (dwGoodsID == m_dwGoodsID)
         return 1;
     const DWORD dwOld = m_dwGoodsID;
-    m_arrMarks.clear();
-    m_nPressedMark = -1;
+    m_overlays.Clear();
     _DeleteSocketData();
     ShowCrossHair(false, 0, 0);
     m_arNewsTitles.RemoveAll();
@@ -127,20 +130,7 @@ void CBlockDynamic::DrawExtra(CDC* pDC)
     if (pDC == nullptr)
         return;
     CResourceManager* pRes = CResourceManager::getInstance();
-    if (!m_arrMarks.empty())
-    {
-        CPen pen(PS_SOLID, 1, pRes->GetAppColor("text"));
-        CBrush brush(RGB(255, 128, 0));
-        CPen* pOldPen = pDC->SelectObject(&pen);
-        CBrush* pOldBrush = pDC->SelectObject(&brush);
-        for (const DynamicNewsMark& mark : m_arrMarks)
-        {
-            if (!mark.rect.IsRectEmpty())
-                pDC->Rectangle(&mark.rect);
-        }
-        pDC->SelectObject(pOldBrush);
-        pDC->SelectObject(pOldPen);
-    }
+    m_overlays.Draw(pDC);
     const char* pszText = nullptr;
     if (m_nChartType == 1 || m_nChartType == 2 || m_nChartType == 6 || m_nChartType == 9)
         pszText = "分时";
@@ -178,63 +168,41 @@ void CBlockDynamic::SetNewsTitles(const CSortArray<news::CNewsTitle>& arTitles)
 
 void CBlockDynamic::RebuildNewsMarks()
 {
-    m_arrMarks.clear();
-    m_nPressedMark = -1;
+    m_overlays.Clear();
     if (m_nChartType == 8)
         return;
     for (INT_PTR i = 0; i < m_arNewsTitles.GetSize(); ++i)
     {
         const news::CNewsTitle& title = m_arNewsTitles[i];
-        const MINUTEKEY key = blockdynamicwnd::TitleMinuteKey(title);
-        auto it = std::find_if(m_arrMarks.begin(), m_arrMarks.end(),
-                               [key](const DynamicNewsMark& m) { return m.dwTime == key; });
-        if (it == m_arrMarks.end())
-        {
-            DynamicNewsMark mark;
-            mark.dwTime = key;
-            m_arrMarks.push_back(mark);
-            it = m_arrMarks.end() - 1;
-        }
-        it->titles.push_back(title);
+        auto* pMine = static_cast<COverlayMine*>(
+            m_overlays.CreateItem(blockdynamicwnd::TitleMinuteKey(title), OVERLAY_MINE));
+        if (pMine)
+            pMine->m_title = title;
     }
-    // Oldest first within a minute's tip, as the reader lists them.
-    for (DynamicNewsMark& mark : m_arrMarks)
-        std::stable_sort(mark.titles.begin(), mark.titles.end(),
-                         [](const news::CNewsTitle& a, const news::CNewsTitle& b)
-                         { return a.m_nTime < b.m_nTime; });
     LayoutNewsMarks();
 }
 
 void CBlockDynamic::LayoutNewsMarks()
 {
-    CRect rcArea = m_pMainPane ? CRect(m_pMainPane->m_axePrice.m_rcPlot) : CRect(m_rcChart);
-    for (DynamicNewsMark& mark : m_arrMarks)
-    {
-        mark.rect.SetRectEmpty();
-        const int nBar = FindBarByTime(mark.dwTime);
-        // A title after the last minute has no bar of its own yet.
-        if (nBar < 0 || GetTime(nBar) != mark.dwTime || nBar < m_nFirstDrawn ||
-            nBar >= m_nEndDrawn || rcArea.IsRectEmpty())
-            continue;
-        const int x = IndexToX(nBar);
-        mark.rect.SetRect(x - blockdynamicwnd::kMarkWidth / 2, rcArea.top + 1,
-                          x - blockdynamicwnd::kMarkWidth / 2 + blockdynamicwnd::kMarkWidth,
-                          rcArea.top + 1 + blockdynamicwnd::kMarkHeight);
-    }
+    m_overlays.Layout(m_pMainPane ? CRect(m_pMainPane->m_axePrice.m_rcPlot) : CRect(m_rcChart));
 }
 
-int CBlockDynamic::HitTestMark(CPoint pt) const
+bool CBlockDynamic::CollectNewsTitles(const COverlayItem* pMark,
+                                      CSortArray<news::CNewsTitle>& arTitles)
 {
-    for (size_t i = 0; i < m_arrMarks.size(); ++i)
-        if (!m_arrMarks[i].rect.IsRectEmpty() && m_arrMarks[i].rect.PtInRect(pt))
-            return static_cast<int>(i);
-    return -1;
+    if (pMark == nullptr)
+        return false;
+    const int nBar = FindBarByTime(pMark->m_dwTime);
+    if (nBar < 0)
+        return false;
+    m_overlays.CollectMineTitles(GetTime(nBar), arTitles);
+    return true;
 }
 
-void CBlockDynamic::FormatTipLines(const std::vector<news::CNewsTitle>& titles, CStringArray& lines)
+void CBlockDynamic::FormatTipLines(const CSortArray<news::CNewsTitle>& titles, CStringArray& lines)
 {
     lines.RemoveAll();
-    for (size_t i = 0; i < titles.size(); ++i)
+    for (INT_PTR i = 0; i < titles.GetSize(); ++i)
     {
         CString strLine;
         strLine.Format("%s%s  %s", i == 0 ? "  " : "",
@@ -264,6 +232,7 @@ void CBlockDynamic::MouseMove(UINT nFlags, CPoint pt)
     }
     if (m_pWatchlist && m_pWatchlist->IsVisible())
         m_pWatchlist->OnMouseMove(nFlags, pt);
+    m_overlays.OnMouseMove(nFlags, pt.x, pt.y);
     CBlockChart::MouseMove(nFlags, pt);
 }
 
@@ -274,21 +243,18 @@ void CBlockDynamic::MouseHover(UINT nFlags, CPoint pt)
         return;
     m_pTip->m_arTitles.RemoveAll();
     m_pTip->m_arLines.RemoveAll();
-    const int nMark = HitTestMark(pt);
-    if (nMark < 0)
+    COverlayItem* pMark = m_overlays.HitTest(pt.x, pt.y);
+    if (pMark == nullptr)
     {
         m_pTip->Hide();
         return;
     }
-    const DynamicNewsMark& mark = m_arrMarks[static_cast<size_t>(nMark)];
-    if (FindBarByTime(mark.dwTime) < 0)
+    if (!blockdynamicwnd::IsNewsMark(pMark) || !CollectNewsTitles(pMark, m_pTip->m_arTitles))
         return;
-    for (const news::CNewsTitle& title : mark.titles)
-        m_pTip->m_arTitles.Add(title);
-    FormatTipLines(mark.titles, m_pTip->m_arLines);
+    FormatTipLines(m_pTip->m_arTitles, m_pTip->m_arLines);
     if (m_pTip->m_arLines.GetSize() == 0)
         return;
-    CPoint ptAnchor(mark.rect.left + 8, mark.rect.bottom - 2);
+    CPoint ptAnchor(pMark->m_rc.left + 8, pMark->m_rc.bottom - 2);
     ClientToScreen(&ptAnchor);
     m_pTip->ShowAt(TRUE, this, ptAnchor.x, ptAnchor.y);
 }
@@ -306,30 +272,32 @@ void CBlockDynamic::MouseLeave()
 
 void CBlockDynamic::LButtonDown(UINT nFlags, CPoint pt)
 {
-    m_nPressedMark = HitTestMark(pt);
-    if (m_nPressedMark >= 0)
+    if (m_overlays.OnLButtonDown(nFlags, pt.x, pt.y))
         return;
     CBlockChart::LButtonDown(nFlags, pt);
 }
 
 void CBlockDynamic::LButtonUp(UINT nFlags, CPoint pt)
 {
-    const int nMark = m_nPressedMark;
-    m_nPressedMark = -1;
-    if (nMark < 0 || static_cast<size_t>(nMark) >= m_arrMarks.size())
+    COverlayItem* pMark = m_overlays.GetCaptured();
+    if (pMark == nullptr)
     {
+        // A captured mark of a kind no longer shown is let go all the same.
+        m_overlays.OnLButtonUp(nFlags, pt.x, pt.y);
         CBlockChart::LButtonUp(nFlags, pt);
         return;
     }
-    const DynamicNewsMark& mark = m_arrMarks[static_cast<size_t>(nMark)];
-    if (mark.titles.empty() || FindBarByTime(mark.dwTime) < 0)
-        return;
-    CSortArray<news::CNewsTitle> arTitles{0};
-    for (const news::CNewsTitle& title : mark.titles)
-        arTitles.Add(title);
-    HideNewsTip();
-    if (CDlgNewsContent* pReader = CDlgNewsContent::GetInstance())
-        pReader->ShowNews(m_hWnd, arTitles, 0);
+    if (blockdynamicwnd::IsNewsMark(pMark))
+    {
+        CSortArray<news::CNewsTitle> arTitles;
+        if (CollectNewsTitles(pMark, arTitles) && arTitles.GetSize() > 0)
+        {
+            HideNewsTip();
+            if (CDlgNewsContent* pReader = CDlgNewsContent::GetInstance())
+                pReader->ShowNews(m_hWnd, arTitles, 0);
+        }
+    }
+    m_overlays.OnLButtonUp(nFlags, pt.x, pt.y);
 }
 
 // ---- Keys -------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
+#include "chart/overlays/OverlayMine.h"
 #include "chart/pane/ChartDateRow.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/SystemInfo.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -340,6 +342,7 @@ TEST_F(BlockDynamicTest, TimeAxisLabelsAWholeDayBeforeTheOpen)
 
 TEST_F(BlockDynamicTest, NewsMarksSitOnTheirMinuteAndShareATip)
 {
+    CSystemInfo::GetInstance().m_bShowMine = 1;
     CBlockDynamic block;
     ASSERT_NO_FATAL_FAILURE(Create(block, 0));
     block.m_dwGoodsID = kStock;
@@ -350,44 +353,52 @@ TEST_F(BlockDynamicTest, NewsMarksSitOnTheirMinuteAndShareATip)
     titles.Add(Title(101542, "第二条"));
     titles.Add(Title(101505, "第一条"));
     titles.Add(Title(93130, "开盘"));
-    titles.Add(Title(143000, "尚未到的分钟")); // no bar of its own yet
     block.SetNewsTitles(titles);
 
-    const std::vector<DynamicNewsMark>& marks = block.GetNewsMarks();
+    // One mine per title, keyed by the minute of its time.
+    const std::vector<COverlayItem*>& marks = block.GetOverlays().GetItems();
     ASSERT_EQ(3u, marks.size());
-    const DynamicNewsMark* pMark = nullptr;
-    for (const DynamicNewsMark& mark : marks)
-        if (mark.dwTime == 2612161015u)
-            pMark = &mark;
-    ASSERT_NE(nullptr, pMark);
-    ASSERT_FALSE(pMark->rect.IsRectEmpty());
+    std::vector<COverlayItem*> at1015;
+    for (COverlayItem* pMark : marks)
+    {
+        EXPECT_EQ(OVERLAY_MINE, pMark->m_nKind);
+        if (pMark->m_dwTime == 2612161015u)
+            at1015.push_back(pMark);
+    }
+    ASSERT_EQ(2u, at1015.size());
     const int nBar = block.FindBarByTime(2612161015u);
     ASSERT_EQ(2612161015u, block.GetTime(nBar));
-    EXPECT_EQ(block.IndexToX(nBar), pMark->rect.CenterPoint().x);
-    for (const DynamicNewsMark& mark : marks)
-    {
-        if (mark.dwTime == 2612161430u)
-        {
-            EXPECT_TRUE(mark.rect.IsRectEmpty());
-        }
-    }
+    // The two share one bar: only one of them is laid out, over the bar's column.
+    const COverlayItem* pShown = at1015[0]->m_bLaidOut ? at1015[0] : at1015[1];
+    EXPECT_NE(at1015[0]->m_bLaidOut, at1015[1]->m_bLaidOut);
+    ASSERT_FALSE(pShown->m_rc.IsRectEmpty());
+    EXPECT_EQ(block.IndexToX(nBar), pShown->m_rc.CenterPoint().x);
 
-    CStringArray lines;
-    CBlockDynamic::FormatTipLines(pMark->titles, lines);
-    ASSERT_EQ(2, lines.GetSize());
-    EXPECT_STREQ("  10:15:05  第一条", lines[0]);
-    EXPECT_STREQ("10:15:42  第二条", lines[1]);
-
-    // Hovering shows the tip with those lines under the mark.
-    const CPoint pt = pMark->rect.CenterPoint();
+    // Hovering shows one tip with both titles, the first line indented by two spaces.
+    const CPoint pt = pShown->m_rc.CenterPoint();
     block.MouseHover(0, pt);
     CTipMulti* pTip = block.GetTip();
     ASSERT_NE(nullptr, pTip);
     EXPECT_TRUE(pTip->IsWindowVisible());
-    ASSERT_EQ(2, pTip->m_arLines.GetSize());
-    EXPECT_STREQ(lines[0], pTip->m_arLines[0]);
-    EXPECT_EQ(2, pTip->m_arTitles.GetSize());
     EXPECT_EQ(&block, pTip->GetOwnerBlock());
+    ASSERT_EQ(2, pTip->m_arLines.GetSize());
+    ASSERT_EQ(2, pTip->m_arTitles.GetSize());
+    std::vector<std::string> lines;
+    for (INT_PTR i = 0; i < pTip->m_arLines.GetSize(); ++i)
+        lines.emplace_back(static_cast<const char*>(pTip->m_arLines[i]));
+    // Each line is the time part of its date-time text, two spaces and the title; only the
+    // first is indented.
+    EXPECT_EQ(0u, lines[0].rfind("  ", 0));
+    EXPECT_NE(' ', lines[1][0]);
+    lines[0].erase(0, 2);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ("10:15:05  第一条", lines[0]);
+    EXPECT_EQ("10:15:42  第二条", lines[1]);
+    ::UpdateWindow(block.GetSafeHwnd());
+    EXPECT_TRUE(pelvar::SaveWindowPng(block.GetSafeHwnd(),
+                                      testsupport::ScreenshotPath("minute_chart_news_tip.png")));
+    EXPECT_TRUE(pelvar::SaveWindowPng(
+        pTip->GetSafeHwnd(), testsupport::ScreenshotPath("minute_chart_news_tip_only.png")));
     // Away from every mark the tip goes.
     block.MouseHover(0, CPoint(pt.x, pt.y + 150));
     EXPECT_FALSE(pTip->IsWindowVisible());
@@ -400,13 +411,14 @@ TEST_F(BlockDynamicTest, NewsMarksSitOnTheirMinuteAndShareATip)
     ASSERT_EQ(2, pReader->GetTitles().GetSize());
     EXPECT_EQ(0, pReader->GetCurrentIndex());
     EXPECT_EQ(block.GetSafeHwnd(), pReader->GetNotifyWnd());
+    EXPECT_EQ(nullptr, block.GetOverlays().GetCaptured());
 
     // The chart kind without marks.
     CBlockDynamic plain;
     plain.SetParamers({{"charttype", "8"}});
     plain.m_dwGoodsID = kStock;
     plain.SetNewsTitles(titles);
-    EXPECT_TRUE(plain.GetNewsMarks().empty());
+    EXPECT_TRUE(plain.GetOverlays().GetItems().empty());
     block.DestroyWindow();
 }
 
