@@ -347,6 +347,7 @@ TEST_F(BlockDynamicTest, NewsMarksSitOnTheirMinuteAndShareATip)
     ASSERT_NO_FATAL_FAILURE(Create(block, 0));
     block.m_dwGoodsID = kStock;
     FillToday(block, 90);
+    block.m_dRefPrice = 10.1;
     block.ShowLatest();
 
     CSortArray<news::CNewsTitle> titles{0};
@@ -394,11 +395,13 @@ TEST_F(BlockDynamicTest, NewsMarksSitOnTheirMinuteAndShareATip)
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ("10:15:05  第一条", lines[0]);
     EXPECT_EQ("10:15:42  第二条", lines[1]);
+    pTip->UpdateWindow();
     ::UpdateWindow(block.GetSafeHwnd());
+    pelvar::ProcessPendingEvents();
     EXPECT_TRUE(pelvar::SaveWindowPng(block.GetSafeHwnd(),
+                                      testsupport::ScreenshotPath("minute_chart_news.png")));
+    EXPECT_TRUE(pelvar::SaveWindowPng(pTip->GetSafeHwnd(),
                                       testsupport::ScreenshotPath("minute_chart_news_tip.png")));
-    EXPECT_TRUE(pelvar::SaveWindowPng(
-        pTip->GetSafeHwnd(), testsupport::ScreenshotPath("minute_chart_news_tip_only.png")));
     // Away from every mark the tip goes.
     block.MouseHover(0, CPoint(pt.x, pt.y + 150));
     EXPECT_FALSE(pTip->IsWindowVisible());
