@@ -11,6 +11,7 @@
 // with the keyboard. PELVAR_SMOKE_COMMAND ("12:3059") posts a message to the page shown at that
 // second, as a control of its command bar does (3059 the compare button).
 #include "chart/ChartHooks.h"
+#include "chartdialogs/DlgHisDynamic.h"
 #include "platform/web/DHtmlDialog.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
@@ -310,6 +311,7 @@ int main()
 {
     // The feature folders' hooks are in place before the application starts.
     RegisterChartHooks(GetShellHooks());
+    RegisterChartDialogs(GetShellHooks());
     RegisterShellDialogs(GetShellHooks());
     RegisterUserCenterWindows(GetShellHooks());
     return AfxWinMain();

@@ -1,5 +1,7 @@
 #include "chart/ChartHooks.h"
 
+#include "chart/blocks/BlockDynamic.h"
+
 #include "chart/indicators/AvailableIndManager.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
@@ -36,6 +38,7 @@ void RegisterChartHooks(ShellHooks& hooks)
             next();
     };
     hooks.saveIndicatorColors = &SaveIndicatorColors;
+    hooks.blockCreators["blockdynamic"] = &NewBlockDynamic;
     hooks.indicatorCatalogue = []() -> const IndicatorCatalogue*
     { return &CAvailableIndManager::GetInstance().m_mapCategories; };
 }

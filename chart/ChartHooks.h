@@ -1,6 +1,7 @@
 #pragma once
 // The chart library's part of the shell's hook table: its stores' start-up and exit steps and
-// the indicator catalogue that the keyboard wizard offers.
+// the indicator catalogue that the keyboard wizard offers, and the chart blocks the page factory
+// makes by name.
 struct ShellHooks;
 
 // Fills the chart library's hooks (the later stores' hook keeps what was registered before and

@@ -315,6 +315,9 @@ std::vector<DWORD> SeriesService::PastDays() const
         if (d != m_market.TradingDate())
             days.push_back(d);
     std::reverse(days.begin(), days.end());
+    const size_t nLimit = m_nPastDayLimit;
+    if (nLimit > 0 && days.size() > nLimit)
+        days.resize(nLimit);
     return days;
 }
 

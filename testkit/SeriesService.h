@@ -18,6 +18,7 @@
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -48,8 +49,10 @@ public:
     std::string HisMinuteReply(uint32_t goodsId, uint32_t date) const;
     // One day of several; withTotal puts the number of past days in front.
     std::string MultiHisDayReply(uint32_t goodsId, uint32_t date, bool withTotal) const;
-    // The past minute days, newest first.
+    // The past minute days, newest first; at most as many as the limit (0: no limit).
     std::vector<DWORD> PastDays() const;
+    // The server holds no more than the newest nDays past days from now on (0: all of them).
+    void LimitPastDays(size_t nDays) { m_nPastDayLimit = nDays; }
 
     // The body of a bar reply to a bar request body (see above); withHead puts the head (total,
     // drop key) in front. Empty when the request is too short.
@@ -66,6 +69,7 @@ private:
     const Market& m_market;
     std::mutex m_lock;
     std::map<uint32_t, size_t> m_sent; // tag of a kept minute request -> minutes it has
+    std::atomic<size_t> m_nPastDayLimit{0};
 };
 
 } // namespace testkit

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/win/WinDef.h"
 
+class CBlockChart;
 class CXContext;
 
 // The dialogs a chart block opens (the history minute popup, the interval statistics, the
@@ -15,6 +16,14 @@ struct ChartDialogHooks
     void (*pfnHideHistoryChart)() = nullptr;
     bool (*pfnIsHistoryChartVisible)() = nullptr;
     void (*pfnHistoryChartAfterLogin)(CXContext* pFrom) = nullptr;
+    // The interval statistics of bars first .. last of a chart, modal on the chart.
+    void (*pfnShowRangeStatistics)(CBlockChart* pChart, int nFirst, int nLast) = nullptr;
 };
 
 ChartDialogHooks& GetChartDialogHooks();
+
+// What a chart does with the history minute popup on its own events. Escape: a shown popup is
+// hidden first, before the chart's cross-hair (true when it was). A change of data type and
+// period: only day bars (4, 1) keep it.
+bool HideHistoryChartOnEscape();
+void HistoryChartFollowDataType(short nDataType, short nPeriod);
