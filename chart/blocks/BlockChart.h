@@ -305,6 +305,7 @@ protected:
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     DECLARE_MESSAGE_MAP()
 
+protected:
     void OnZoomOutClick(CButtonUI* pButton);
     void OnZoomInClick(CButtonUI* pButton);
     void OnWatchlistClick(CButtonUI* pButton);
