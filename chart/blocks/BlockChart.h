@@ -108,6 +108,9 @@ public:
     // Minus the larger of (bars from first drawn to the end) and bars shown.
     virtual int GetRequestCount();
     virtual void ShowLatest() {}
+    // The tip of a position mark listing its day's trades over the mark's rectangle; the
+    // positions chart shows it.
+    virtual void ShowChiCangTip(const CString&, const CRect&) {}
 
     // The bar buffer: zeroed room for nCount + 100 records of the data type's kind, count
     // nCount; valid range and drawn range reset to the whole buffer. Beside the records of

@@ -393,3 +393,45 @@ HCURSOR GetSkinCursorSlot(int nSlot)
     std::lock_guard<std::mutex> lock(g_cursorLock);
     return g_skinCursors[nSlot];
 }
+
+namespace shellservices_images
+{
+
+const char* const kChartImageKeys[] = {"chart_report_half",        "chart_report_year",
+                                       "chart_report_quarterhalf", "chart_report_quarteryear",
+                                       "chart_report_quarter",     "chart_bigevent_selected",
+                                       "chart_bigevent_normal"};
+
+std::map<CString, CImage*>& Table()
+{
+    static std::map<CString, CImage*> s_table;
+    return s_table;
+}
+
+} // namespace shellservices_images
+
+void LoadChartImages()
+{
+    CResourceManager* pManager = CResourceManager::getInstance();
+    for (const char* pszKey : shellservices_images::kChartImageKeys)
+        SetChartImage(pszKey, pManager->GetAppImage(pszKey));
+}
+
+void SetChartImage(const char* pszKey, CImage* pImage)
+{
+    if (pszKey == nullptr)
+        return;
+    if (pImage)
+        shellservices_images::Table()[pszKey] = pImage;
+    else
+        shellservices_images::Table().erase(pszKey);
+}
+
+CImage* GetChartImage(const char* pszKey)
+{
+    if (pszKey == nullptr)
+        return nullptr;
+    auto& table = shellservices_images::Table();
+    auto it = table.find(pszKey);
+    return it == table.end() ? nullptr : it->second;
+}

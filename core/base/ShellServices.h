@@ -71,6 +71,15 @@ COLORREF GetSkinColor(const char* pszKey);
 // taken into 0 to 19. Lines 15 to 19 of every twenty are black.
 COLORREF GetIndicatorLineColor(int n);
 
+class CImage;
+// The chart image table: the report and big-event mark images ("chart_report_year", "_half",
+// "_quarter", "_quarteryear", "_quarterhalf", "chart_bigevent_normal", "_selected"), owned by
+// the resource manager. LoadChartImages fills it from the current skin (the K-line chart does
+// on every skin change); an absent key gives null and the mark draws nothing.
+void LoadChartImages();
+void SetChartImage(const char* pszKey, CImage* pImage);
+CImage* GetChartImage(const char* pszKey);
+
 class CFont;
 // The skin font cache: the fonts of the twenty text, digit and decimal font keys ("largetext",
 // "normaltext", "smalltext", "vsmalltext", their bold forms ending in "b", the "int" and "dot"
