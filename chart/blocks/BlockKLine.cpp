@@ -130,8 +130,13 @@ void CBlockKLine::OnNewsTitleUpdated()
 {
     if (m_pNews)
         m_pNews->GetTitles(m_arrNews);
+    RebuildMarks();
+    RebuildTradePlanMarks();
     if (::IsWindow(m_hWnd))
+    {
         Invalidate(FALSE);
+        ::UpdateWindow(m_hWnd);
+    }
 }
 
 int CBlockKLine::GetRequestCount()
@@ -357,6 +362,7 @@ void CBlockKLine::UpdateView()
     if (m_bCrossHair && InValid(m_nCrossBar))
         m_ptMouse.x = static_cast<int>(GetBarWidth() * (m_nCrossBar - m_nFirstDrawn + 0.5)) +
                       m_rcChart.left + 1;
+    LayoutMarks();
 }
 
 void CBlockKLine::HideTips()

@@ -12,6 +12,7 @@
 // saved, 7 panorama, 8 position indicator, 9 positions chart. The layout of its panes comes from
 // the chart layout file of its chart type or the default layout (ChartLayoutFile.h).
 #include "chart/blocks/BlockChart.h"
+#include "chart/overlays/OverlayItem.h"
 #include "chart/pane/ChartPane.h"
 #include "core/news/NewsTitleData.h"
 
@@ -35,6 +36,8 @@ public:
     // Page-framework operations.
     // The base's keys, then "klinetype" and "enablexmove"; reads the chart layout.
     void SetParamers(const PageParamMap& params) override;
+    // The base, then the ex-rights button's image and the tip bubbles anew.
+    void OnSkinChanged() override;
     // 1 when anything changed: the same goods with the same ex-rights mode returns 0 at once.
     int SetGoods(DWORD dwGoodsID) override;
     // Asks the series again: a link lost and found again sends the pushes on the new one.
@@ -43,6 +46,8 @@ public:
     LRESULT DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
     void _RequestData() override;
     void _DeleteSocketData() override;
+    // The base's release; the next data update repaints the whole window once.
+    void LButtonUp(UINT nFlags, CPoint pt) override;
     void Draw(CDC* pDC) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void SetRect(const CRect& rc) override;
@@ -100,6 +105,17 @@ public:
     bool ReadsLayoutFile() const;
     void BuildDefaultLayout();
 
+    // The marks from their data (news titles, dividend and split records, the positions
+    // chart's trades), laid out in the price pane; only while the window exists.
+    void RebuildMarks();
+    void RebuildTradePlanMarks();
+    // Every mark manager gets the price pane's plot (the chart rectangle without panes).
+    void LayoutMarks();
+    COverlayItemManager& GetNewsMarks() { return m_newsMarks; }
+    COverlayItemManager& GetTradePlanMarks() { return m_tradePlanMarks; }
+    COverlayBigEventManager& GetEventMarks() { return m_eventMarks; }
+    COverlayItemManager& GetPositionMarks() { return m_positionMarks; }
+
     // "MLineTip.ini" in the user's data folder, section given.
     static int ReadLineTipIni(LPCSTR lpszKey, LPCSTR lpszSection);
     static void WriteLineTipIni(LPCSTR lpszSection, LPCSTR lpszKey, int nValue);
@@ -147,6 +163,11 @@ private:
     // The bar under column x without clamping to the valid bars.
     int RawIndexAt(int x);
 
+    // News, report and ex-rights marks; trade plans; big events; the positions chart's trades.
+    COverlayItemManager m_newsMarks;
+    COverlayItemManager m_tradePlanMarks;
+    COverlayBigEventManager m_eventMarks;
+    COverlayItemManager m_positionMarks;
     std::array<std::unique_ptr<CButtonUI>, 10> m_paneButtons;
     std::unique_ptr<CButtonUI> m_pExRights;
     CTipMulti* m_pPaneTip = nullptr;

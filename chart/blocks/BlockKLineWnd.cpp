@@ -11,6 +11,7 @@
 #include "chart/pane/ChartPane.h"
 #include "core/base/AppPath.h"
 #include "core/base/Debugger.h"
+#include "core/base/SystemInfo.h"
 #include "core/base/User.h"
 #include "core/goods/Goods.h"
 #include "platform/tavix/QNIndBase.h"
@@ -76,6 +77,10 @@ CBlockKLine::CBlockKLine(CPage* pPage, CPageItem* pItem)
     }
     m_pExRights->SetAttribute("sizetocontent", "true");
     m_pExRights->SetAttribute("background_image", "chart_chuquan");
+    for (COverlayItemManager* pManager :
+         {&m_newsMarks, &m_tradePlanMarks, static_cast<COverlayItemManager*>(&m_eventMarks),
+          &m_positionMarks})
+        pManager->SetChart(this);
     CFloatTipSet::EnsureInstance();
 }
 
@@ -129,7 +134,9 @@ int CBlockKLine::SetGoods(DWORD dwGoodsID)
 
     CBlockChart::SetGoods(dwGoodsID);
     m_dwGoodsID = dwGoodsID;
-    // A new goods: no bars, no ranges, the calculators bound anew.
+    // A new goods: no marks, no bars, no ranges, the calculators bound anew.
+    m_newsMarks.Clear();
+    m_tradePlanMarks.Clear();
     FreeBars();
     m_nLoadedBegin = -1;
     m_nSeriesStamp = -1;
@@ -147,6 +154,8 @@ int CBlockKLine::SetGoods(DWORD dwGoodsID)
     }
     m_byExRights = byMode;
     ResetCalculators();
+    RebuildMarks();
+    RebuildTradePlanMarks();
     if (m_bVisible)
         _RequestData();
     ClampWindow();
@@ -196,6 +205,8 @@ void CBlockKLine::SetDataType(short nDataType, short nPeriod)
         m_calcMLX.SetRange(0, 0);
         m_calcMLX.Change();
     }
+    RebuildMarks();
+    RebuildTradePlanMarks();
     ClampWindow();
     UpdateView();
     if (::IsWindow(m_hWnd) && IsWindowVisible())
@@ -207,8 +218,10 @@ void CBlockKLine::SetDataType(short nDataType, short nPeriod)
 
 void CBlockKLine::SetChartType(int nChartType)
 {
-    if (nChartType != m_nChartType)
-        m_nChartType = nChartType;
+    if (nChartType == m_nChartType)
+        return;
+    m_nChartType = nChartType;
+    RebuildTradePlanMarks();
 }
 
 LRESULT CBlockKLine::DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
@@ -228,6 +241,11 @@ void CBlockKLine::OnAfterLogin(int nFlag)
     if (hooks.pfnIsHistoryChartVisible && hooks.pfnIsHistoryChartVisible() &&
         hooks.pfnHistoryChartAfterLogin)
         hooks.pfnHistoryChartAfterLogin(dynamic_cast<CXContext*>(m_pContext));
+    if (m_nChartType == 0 || m_nChartType == 6 || m_nChartType == 7)
+    {
+        RebuildMarks();
+        RebuildTradePlanMarks();
+    }
     if (::IsWindow(m_hWnd))
         Invalidate(FALSE);
     CBlockChart::OnAfterLogin(nFlag);
@@ -251,6 +269,25 @@ void CBlockKLine::_DeleteSocketData()
         delete m_pNews;
         m_pNews = nullptr;
     }
+}
+
+void CBlockKLine::OnSkinChanged()
+{
+    CBlockChart::OnSkinChanged();
+    if (!::IsWindow(m_hWnd))
+        return;
+    m_pExRights->SetAttribute("background_image", "chart_chuquan");
+    m_pExRights->OnSkinChanged();
+    for (CTipMulti* pTip : {m_pPaneTip, m_pEventTip})
+        if (pTip && pTip->GetSafeHwnd())
+            pTip->Invalidate(FALSE);
+    CFloatTipSet::RebuildAll(CFloatTipSet::Instance);
+}
+
+void CBlockKLine::LButtonUp(UINT nFlags, CPoint pt)
+{
+    CBlockChart::LButtonUp(nFlags, pt);
+    m_bRepaintPending = TRUE;
 }
 
 // ---- Painting -------------------------------------------------------------------------------
@@ -304,6 +341,14 @@ void CBlockKLine::DrawExtra(CDC* pDC)
     for (auto& pButton : m_paneButtons)
         if (pButton->IsVisible())
             pButton->Paint(pDC);
+    if (m_nChartType == 0 || m_nChartType == 7)
+    {
+        m_newsMarks.Draw(pDC);
+        if (CSystemInfo::GetInstance().m_bShowEvent)
+            m_eventMarks.DrawSelected(pDC);
+    }
+    if (m_nChartType == 9 && m_nDataType == 4 && m_nPeriod == 1)
+        m_positionMarks.Draw(pDC);
     if (blocklinewnd::HasPeriodCaption(m_nChartType))
     {
         const CString strCaption = PeriodCaption(m_nDataType, m_nPeriod);
@@ -325,7 +370,11 @@ void CBlockKLine::DrawExtra(CDC* pDC)
     }
 }
 
-void CBlockKLine::DrawOverlays(CDC*) {}
+void CBlockKLine::DrawOverlays(CDC* pDC)
+{
+    if (pDC)
+        m_tradePlanMarks.Draw(pDC);
+}
 
 void CBlockKLine::RedrawTopLayer(CDC* pDC)
 {
@@ -333,6 +382,8 @@ void CBlockKLine::RedrawTopLayer(CDC* pDC)
         return;
     m_dibLive.CopyFrom(m_dibExtra);
     CDC* pLive = CDC::FromHandle(m_dibLive.GetSafeHdc());
+    if (COverlayItem* pHot = m_newsMarks.GetHot())
+        pHot->Draw(this, pLive);
     DrawCrossTimeLabel(pLive);
     DrawPaneTitles(pLive, m_bCrossHair ? m_nCrossBar : -1);
     m_dibLive.DrawTo(pDC);
@@ -372,6 +423,7 @@ void CBlockKLine::SetRect(const CRect& rc)
     const int nLeft = std::max(0, static_cast<int>(m_rcChart.left) - rcButton.Width() - 2);
     m_pExRights->SetPos(CRect(nLeft, m_rcChart.bottom + 1, nLeft + rcButton.Width(),
                               m_rcChart.bottom + 1 + rcButton.Height()));
+    LayoutMarks();
     Invalidate(FALSE);
     ::UpdateWindow(m_hWnd);
 }
@@ -385,6 +437,8 @@ void CBlockKLine::SetVisible(BOOL bVisible)
         CFloatTipSet::HideAll(CFloatTipSet::Instance);
         return;
     }
+    if (m_nChartType == 9)
+        RebuildMarks();
     // Shown again without its series (dropped while hidden): ask for it.
     if (m_pSeries == nullptr && m_dwGoodsID != 0)
         _RequestData();

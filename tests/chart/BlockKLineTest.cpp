@@ -4,7 +4,10 @@
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartDialogHooks.h"
 #include "chart/pane/ChartDateRow.h"
+#include "chart/overlays/OverlayMine.h"
 #include "chart/pane/ChartPane.h"
+#include "core/base/SystemInfo.h"
+#include "core/goods/FHSP.h"
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
@@ -26,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <numeric>
@@ -560,6 +564,90 @@ TEST_F(BlockKLineTest, DayAxisLabelsYearsAndMonths)
     for (size_t k = 0; k < years.size(); ++k)
         EXPECT_EQ(std::to_string(2019 + k) + "/", years[k].first.substr(0, 5)) << k;
     EXPECT_LT(nMonths, 17);
+}
+
+// ---- Marks ------------------------------------------------------------------------------------
+
+// The news marks from the news titles (report marks with their kind from the title's words)
+// and the ex-rights marks from the dividend records up to the trading date.
+TEST_F(BlockKLineTest, MarksFromNewsAndDividends)
+{
+    CSystemInfo& info = CSystemInfo::GetInstance();
+    const int nSavedDate = info.m_nCurDate;
+    info.m_nCurDate = 20261216;
+    for (DWORD dwDate : {20050610u, 20240612u, 20261217u})
+    {
+        CFHSP record;
+        record.m_dwGoodsID = kStock;
+        record.m_dwDate = dwDate;
+        record.m_nCash = 1000000;
+        AddFHSP(record);
+    }
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr));
+    SpyKLine chart;
+    chart.SetParamers({{"charttype", "0"}});
+    ASSERT_TRUE(chart.CreateBlock(&host, 101));
+    chart.SetGoods(kStock);
+    const struct
+    {
+        const char* title;
+        int nReportKind; // -1: no report mark
+    } titles[] = {
+        {"公司动态", -1},
+        {"公布2024年第一季度报告及半年报摘要", REPORT_QUARTER_HALF},
+        {"公布季报与年度报告", REPORT_QUARTER_YEAR},
+        {"公布2024年半年报", REPORT_HALF},
+        {"公布2023年年报", REPORT_YEAR},
+        {"公布三季报", REPORT_QUARTER},
+        {"公布分红方案", REPORT_YEAR}, // no word: the mark's own kind
+    };
+    chart.m_arrNews.RemoveAll();
+    int nDay = 1;
+    for (const auto& t : titles)
+    {
+        news::CNewsTitle title;
+        title.m_nType = 102;
+        title.m_strTitle = t.title;
+        title.m_nDate = 20240600 + nDay;
+        title.m_strDateTime.Format("2024-06-%02d 09:30:00", nDay++);
+        chart.m_arrNews.Add(title);
+    }
+    chart.RebuildMarks();
+    std::vector<int> reports;
+    int nMines = 0;
+    std::vector<MINUTEKEY> cq;
+    for (COverlayItem* pItem : chart.GetNewsMarks().GetItems())
+    {
+        if (pItem->m_nKind == OVERLAY_MINE)
+            ++nMines;
+        else if (pItem->m_nKind == OVERLAY_REPORT)
+            reports.push_back(static_cast<COverlayReport*>(pItem)->m_nReportKind);
+        else if (pItem->m_nKind == OVERLAY_CQ)
+            cq.push_back(pItem->m_dwTime);
+    }
+    EXPECT_EQ(7, nMines);
+    std::vector<int> expected;
+    for (const auto& t : titles)
+        if (t.nReportKind >= 0)
+            expected.push_back(t.nReportKind);
+    std::sort(reports.begin(), reports.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, reports);
+    EXPECT_EQ((std::vector<MINUTEKEY>{20050610u, 20240612u}), cq); // none after the trading day
+
+    // Minute bars: ex-rights marks from 2010 on, at the day's minute key; no news marks.
+    chart.SetDataType(3, 5);
+    cq.clear();
+    for (COverlayItem* pItem : chart.GetNewsMarks().GetItems())
+    {
+        EXPECT_EQ(OVERLAY_CQ, pItem->m_nKind);
+        cq.push_back(pItem->m_dwTime);
+    }
+    EXPECT_EQ((std::vector<MINUTEKEY>{2406120000u}), cq);
+    info.m_nCurDate = nSavedDate;
+    chart.DestroyWindow();
+    host.DestroyWindow();
 }
 
 // ---- Against the test server ------------------------------------------------------------------

@@ -220,7 +220,11 @@ protected:
         CQNInd position = charttest::MakeInd("仓位", "P:CLOSE*2;");
         Add(position, FALSE);
     }
-    ~ChartLayoutTest() override { CIndColorThickManager::GetInstance().m_map.clear(); }
+    ~ChartLayoutTest() override
+    {
+        CIndColorThickManager::GetInstance().m_map.clear();
+        CIndColorThickManager::GetInstance().m_bChanged = FALSE;
+    }
 
     static void Add(CQNInd ind, BOOL bMainChart)
     {
