@@ -191,7 +191,23 @@ void CBlockKLine::LoadBars(int bInvalidate, int, int, int)
     }
     if (nFirstChanged != INT_MAX)
         NoteBarsChanged(nFirstChanged);
-    LoadSignatureBars();
+    const int nEnd = std::min(m_nValidEnd, m_nCount);
+    if (nFirstChanged == 0 || m_calcMLX.GetRangeBegin() != nBegin)
+    {
+        LoadSignatureBars();
+    }
+    else
+    {
+        // The calculator holds the records before the first changed bar already.
+        m_calcMLX.SetRange(nBegin, nEnd);
+        const bool bFuture = blockkline::MarketOf(m_dwGoodsID) == 4;
+        for (int i = std::max(nBegin, std::min(nFirstChanged, nEnd)); i < nEnd; ++i)
+        {
+            const DayBar bar = chartbars::ReadDayBar(m_pBars, i);
+            m_calcMLX.SetBar(i, bar.dwTime, bFuture ? 0 : bar.dwCount, bar.dOpen, bar.dHigh,
+                             bar.dLow, bar.dClose, bar.dAmount, bar.dVolume);
+        }
+    }
     if (bInvalidate && ::IsWindow(m_hWnd))
         Invalidate(FALSE);
 }
