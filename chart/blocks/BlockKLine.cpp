@@ -222,11 +222,10 @@ void CBlockKLine::RefreshBars()
     long long nTotal = m_pSeries->GetTotalCount();
     if (nTotal > blockkline::kMaxBarTotal || nTotal < nHeld)
     {
-        if (nTotal > blockkline::kMaxBarTotal)
-            CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
-                                         "CBlockKLine::OnDataUpdate: goods %u reports %lld bars, "
-                                         "%d held: the held bars count\r\n",
-                                         static_cast<unsigned>(m_dwGoodsID), nTotal, nHeld);
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                     "CBlockKLine::OnDataUpdate: goods %u reports %lld bars, "
+                                     "%d held: the held bars count\r\n",
+                                     static_cast<unsigned>(m_dwGoodsID), nTotal, nHeld);
         nTotal = nHeld;
     }
     const int nOldCount = m_nCount;
