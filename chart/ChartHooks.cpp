@@ -1,7 +1,7 @@
 #include "chart/ChartHooks.h"
 
 #include "chart/blocks/BlockDynamic.h"
-
+#include "chart/blocks/BlockKLine.h"
 #include "chart/indicators/AvailableIndManager.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
@@ -39,6 +39,7 @@ void RegisterChartHooks(ShellHooks& hooks)
     };
     hooks.saveIndicatorColors = &SaveIndicatorColors;
     hooks.blockCreators["blockdynamic"] = &NewBlockDynamic;
+    hooks.blockCreators["blockkline"] = &NewBlockKLine;
     hooks.indicatorCatalogue = []() -> const IndicatorCatalogue*
     { return &CAvailableIndManager::GetInstance().m_mapCategories; };
 }

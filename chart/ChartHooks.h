@@ -5,7 +5,7 @@
 struct ShellHooks;
 
 // Fills the chart library's hooks (the later stores' hook keeps what was registered before and
-// runs it after the catalogue and the colours).
+// runs it after the catalogue and the colours) and enters its blocks ("blockkline").
 void RegisterChartHooks(ShellHooks& hooks);
 
 // The steps themselves. Start-up: the system and user indicator files, the parameter file, the

@@ -1,6 +1,7 @@
 // The loaders of stored files. The first byte picks the loader; the rest is the file. The
 // data-file form is laid out by the target (see DataFileInput) so that inputs stay small
 // although the file's header is 1 MiB.
+#include "chart/blocks/ChartLayoutFile.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
 #include "core/goods/BlockGroups.h"
@@ -40,6 +41,7 @@ enum Loader
     kCombinations,
     kCommonIndicators,
     kIndColors,
+    kChartLayout, // a chart layout file, read and written back
     kLoaderCount
 };
 
@@ -166,6 +168,19 @@ void RunIndColors(const fuzz::Input& in)
         __builtin_trap();
 }
 
+// A layout the parser takes is written again and reads back to the same record.
+void RunChartLayout(const fuzz::Input& in)
+{
+    chartlayout::LayoutRecord record;
+    if (chartlayout::Parse(in.Rest(), in.RestSize(), record) != chartlayout::ParseResult::Read)
+        return;
+    const std::string bytes = chartlayout::Serialize(record);
+    chartlayout::LayoutRecord again;
+    if (chartlayout::Parse(bytes.data(), bytes.size(), again) != chartlayout::ParseResult::Read ||
+        again.panes.size() != record.panes.size() || chartlayout::Serialize(again) != bytes)
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
@@ -245,6 +260,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     }
     case kIndColors:
         RunIndColors(in);
+        break;
+    case kChartLayout:
+        RunChartLayout(in);
         break;
     default:
         RunDataFile(in);

@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets: valid encodings made with the program's own
 // encoders and the test kit's synthetic market and reply writers. Run at build time:
 //   fuzz_seeds <folder>   makes <folder>/<target>/<name> for every target.
+#include "chart/blocks/ChartLayoutFile.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
 #include "core/net/BitCodeTables.h"
@@ -544,6 +545,18 @@ void FileSeeds(const Market& market, const SeriesService& series)
         const fs::path path = app / "L2Data" / "SeedCharts.ict";
         store.Save(path.string().c_str());
         seedFile(13, "indcolors", path);
+    }
+    {
+        chartlayout::LayoutRecord layout;
+        chartlayout::PaneRecord price;
+        price.nWeight = 30;
+        price.strName = "MA";
+        price.lines = {{1, 0, 0x0000FF, 1}, {0, 1, 0, 2}};
+        chartlayout::PaneRecord volume;
+        volume.nWeight = 10;
+        volume.strName = "VOL";
+        layout.panes = {price, volume};
+        Seed(target, "chartlayout", std::string(1, '\x0e') + chartlayout::Serialize(layout));
     }
 }
 

@@ -20,6 +20,12 @@ namespace pagequotepanels
 // The command bar's button that opens the picker, and the message its click posts.
 constexpr const char* kCompareButton = "btncompare";
 constexpr UINT kCommandMessage = 3059;
+// The main K-line chart and the broadcast that hands it a data type and period.
+constexpr const char* kKLineBlock = "main_kline";
+constexpr UINT kSetDataType = 3063;
+// The layout's item groups of the two charts.
+constexpr int kKLineGroup = 1;
+constexpr int kMinuteGroup = 2;
 
 } // namespace pagequotepanels
 
@@ -57,6 +63,21 @@ void CPageQuotePanels::SetParams(const PageParamMap& params)
     // A goods id is a positive 32-bit number: anything else names no goods.
     if (nID <= 0 || nID > 0xFFFFFFFFLL)
         return;
+    // Today's minutes (data type 2) show the minute chart in place of the K-line. Period bars
+    // (data types 3 and 4) go to the K-line chart before the goods, so that it asks for the
+    // goods' bars of that period at once.
+    auto itType = params.find("datatype");
+    auto itPeriod = params.find("period");
+    const int nDataType = itType != params.end() ? std::atoi(itType->second) : 0;
+    SetGroupActive(nDataType == 2 ? pagequotepanels::kMinuteGroup : pagequotepanels::kKLineGroup);
+    if (itType != params.end() && itPeriod != params.end())
+    {
+        const int nPeriod = std::atoi(itPeriod->second);
+        CBlockWnd* pChart = GetBlockByName(pagequotepanels::kKLineBlock);
+        if (pChart && (nDataType == 3 || nDataType == 4) && nPeriod >= -1 && nPeriod <= 60)
+            pChart->DoMessage(pagequotepanels::kSetDataType, static_cast<WPARAM>(nDataType),
+                              static_cast<LPARAM>(nPeriod));
+    }
     SetGoods(static_cast<DWORD>(nID));
 }
 

@@ -163,6 +163,7 @@ BOOL CDlgSetting::SwitchSkin(const CString& strTemplate)
     LoadSkinColors();
     LoadSkinFonts();
     LoadSkinCursors();
+    LoadChartImages();
     if (auto* pFrame = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(GetMainFrameHwnd())))
     {
         pFrame->ApplySkin();

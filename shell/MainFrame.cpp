@@ -275,6 +275,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     LoadSkinColors();
     LoadSkinFonts();
     LoadSkinCursors();
+    LoadChartImages();
 
     ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
     ModifyStyle(WS_CAPTION, 0);

@@ -313,6 +313,7 @@ protected:
     afx_msg LRESULT OnCrossHairMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     DECLARE_MESSAGE_MAP()
+
 protected:
     void OnZoomOutClick(CButtonUI* pButton);
     void OnZoomInClick(CButtonUI* pButton);

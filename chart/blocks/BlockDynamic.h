@@ -99,7 +99,7 @@ public:
     void OnNewsTitleUpdated() override;
 
     // The multi-day view on (seven earlier days, or as many as the server holds) or off.
-    void SetMultiDay(BOOL bOn);
+    void SetMultiDay(BOOL bOn) override;
     // The past day (yyyymmdd) data type 5 shows; 0 today.
     void SetHistoryDate(int nDate) { m_nHistoryDate = nDate; }
 

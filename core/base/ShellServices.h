@@ -74,8 +74,8 @@ COLORREF GetIndicatorLineColor(int n);
 class CImage;
 // The chart image table: the report and big-event mark images ("chart_report_year", "_half",
 // "_quarter", "_quarteryear", "_quarterhalf", "chart_bigevent_normal", "_selected"), owned by
-// the resource manager. LoadChartImages fills it from the current skin (the K-line chart does
-// on every skin change); an absent key gives null and the mark draws nothing.
+// the resource manager. LoadChartImages fills it from the current skin (at start-up and on
+// every skin change, beside the other skin caches); an absent key gives null and the mark draws nothing.
 void LoadChartImages();
 void SetChartImage(const char* pszKey, CImage* pImage);
 CImage* GetChartImage(const char* pszKey);

@@ -30,6 +30,7 @@ public:
     // Room for nCapacity bars (records and results zeroed).
     void Alloc(int nCapacity);
     void SetGoods(int nGoodsID, double dLimitRatio);
+    double GetLimitRatio() const { return m_dLimitRatio; }
     // Period code: 6 N-minute bars, 1-4 day to quarter, 5 other day periods, 10 custom days, 0
     // none.
     void SetPeriod(int nPeriodCode) { m_nPeriodCode = nPeriodCode; }

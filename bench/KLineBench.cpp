@@ -1,0 +1,109 @@
+// The K-line block's update for one pushed bar on a 5,000-bar day chart with MA, VOL and MACD
+// panes (the series' bars copied and compared, the changed bar noted in the chart's log, the
+// indicators updated from it, the window and the time axis), beside the engine computing the
+// same three indicators over all bars in the same run ("vs_ref": how many updates fit into one
+// whole computation). "bytes_per_10k_bars": the bar buffer with its side arrays and the
+// signature calculator's records, per 10,000 bars held.
+#include "bench/ChartBenchSupport.h"
+#include "bench/ProgramFolder.h"
+#include "bench/Reference.h"
+#include "chart/blocks/BlockKLine.h"
+#include "chart/pane/ChartPane.h"
+#include "core/goods/GoodsTable.h"
+#include "core/series/DayData.h"
+#include "platform/tavix/CalcMLX.h"
+#include "platform/tavix/QNIndBase.h"
+#include "platform/win/GuiApplication.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr int kBars = 5000;
+constexpr DWORD kGoods = 600000;
+
+void BM_PushedBarBesideWholeCalc(benchmark::State& state)
+{
+    pelvar::EnsureGuiApplication();
+    benchsupport::ProgramFolder folder("kline", {"Dat", "L2Data", "Self"});
+    CQNIndClass::GetInstance().RemoveAll();
+    chartbench::AddIndicator("MA",
+                             "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);"
+                             "MA60:MA(CLOSE,60);",
+                             TRUE);
+    chartbench::AddIndicator("VOL", "VOLUME:VOL,VOLSTICK;MA5:MA(VOL,5);MA10:MA(VOL,10);", FALSE);
+    chartbench::AddIndicator("MACD",
+                             "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);"
+                             "MACD:(DIF-DEA)*2,COLORSTICK;",
+                             FALSE);
+    GetGoodsTable()->GetGoods(kGoods, TRUE);
+    {
+        CBlockKLine chart;
+        chart.SetParamers({{"charttype", "6"}}); // the default MA and VOL panes, no file
+        CChartPane* pMacd = chart.AddPane(FALSE, FALSE);
+        pMacd->m_nWeight = 10;
+        pMacd->SetIndicator("MACD");
+        chart.m_rcChart = CRect(75, 0, 1150, 760);
+        chart.SetGoods(kGoods);
+        auto* pDay = dynamic_cast<CNewDayData*>(chart.m_pSeries);
+        if (pDay == nullptr)
+        {
+            state.SkipWithError("no bar series");
+            return;
+        }
+        double dClose = 12;
+        for (int i = 0; i < kBars; ++i)
+        {
+            CFDay bar;
+            bar.m_dwTime =
+                20000101u + static_cast<DWORD>(i / 28) * 100u + static_cast<DWORD>(i % 28);
+            bar.m_dOpen = dClose;
+            dClose = std::max(2.0, dClose + ((i * 7919) % 13 - 6) * 0.02 + 0.05 * std::sin(i));
+            bar.m_dClose = dClose;
+            bar.m_dHigh = std::max(bar.m_dOpen, dClose) + 0.1;
+            bar.m_dLow = std::min(bar.m_dOpen, dClose) - 0.1;
+            bar.m_dVolume = 1000.0 + (i * 31) % 500;
+            bar.m_dAmount = bar.m_dVolume * dClose;
+            pDay->m_arrFDay.Add(bar);
+        }
+        pDay->m_nTotalCount = kBars;
+        ++pDay->m_nUpdateCount;
+        pDay->NotifyDataListeners();
+        int nTick = 0;
+        benchref::RunBeside(
+            state,
+            [&]
+            {
+                // The newest bar moves, as a push of today's bar does.
+                CFDay& last = pDay->m_arrFDay[kBars - 1];
+                last.m_dClose = dClose + (++nTick % 7) * 0.01;
+                last.m_dHigh = std::max(last.m_dHigh, last.m_dClose);
+                last.m_dVolume += 100;
+                ++pDay->m_nUpdateCount;
+                pDay->NotifyDataListeners();
+            },
+            1,
+            [&]
+            {
+                for (CChartPane* pPane : chart.GetPanes())
+                {
+                    pPane->m_pInd->Change();
+                    pPane->CalcInd(chart.m_nValidBegin, chart.m_nValidEnd);
+                }
+            },
+            1);
+        const double dPerBar = sizeof(DayBar) + 8.0 + 1.0 + CCalcMLX::kRecordSize;
+        state.counters["bytes_per_10k_bars"] =
+            dPerBar * chart.GetCapacity() * 10000.0 / std::max(1, chart.GetCount());
+    }
+    CQNIndClass::GetInstance().RemoveAll();
+    DestroyGoodsTable();
+}
+
+} // namespace
+
+BENCHMARK(BM_PushedBarBesideWholeCalc)->UseManualTime();

@@ -1,0 +1,179 @@
+#pragma once
+// CBlockKLine: the period-bar chart block: day, week, month, quarter, half-year and year bars and
+// N-minute bars of one goods, drawn as a price pane with indicator panes stacked under it. It
+// asks the goods' shared bar series for the bars it shows, copies them into the base's bar
+// buffer on every update, keeps the window of bars on screen (zoom, right margin, following the
+// newest bar), labels the time axis and has the panes' indicators computed after every change.
+// Only the bars that changed are noted in the base's bar log, so a pushed bar costs the
+// indicators an update, not a recomputation.
+//
+// Its chart type (parameter "charttype") says where it sits: 0 main chart of the chart page,
+// 1 small chart, 2 multi-chart cell, 3 and 5 plain, 4 with the market index, 6 layout never
+// saved, 7 panorama, 8 position indicator, 9 positions chart. The layout of its panes comes from
+// the chart layout file of its chart type or the default layout (ChartLayoutFile.h).
+#include "chart/blocks/BlockChart.h"
+#include "chart/overlays/OverlayItem.h"
+#include "chart/pane/ChartPane.h"
+#include "core/news/NewsTitleData.h"
+
+#include <array>
+#include <memory>
+
+class CButtonUI;
+class CTipMulti;
+
+class CBlockKLine : public CBlockChart, public news::IUpdateNewsTitleDataListener
+{
+public:
+    // Bars on screen after a period change (and a goods change of a multi-chart cell), and
+    // after a goods change of the small charts (chart types 1, 4 and 9).
+    static constexpr int kDefaultBarsShown = 100;
+    static constexpr int kSmallChartBarsShown = 80;
+
+    CBlockKLine(CPage* pPage = nullptr, CPageItem* pItem = nullptr);
+    ~CBlockKLine() override;
+
+    // Page-framework operations.
+    // The base's keys, then "klinetype" and "enablexmove"; reads the chart layout.
+    void SetParamers(const PageParamMap& params) override;
+    // The base, then the ex-rights button's image and the tip bubbles anew.
+    void OnSkinChanged() override;
+    // 1 when anything changed: the same goods with the same ex-rights mode returns 0 at once.
+    int SetGoods(DWORD dwGoodsID) override;
+    // Asks the series again: a link lost and found again sends the pushes on the new one.
+    void OnAfterLogin(int nFlag) override;
+    // 3063 from the page: the data type (wParam) and period (lParam) to show.
+    LRESULT DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
+    void _RequestData() override;
+    void _DeleteSocketData() override;
+    // The base's release; the next data update repaints the whole window once.
+    void LButtonUp(UINT nFlags, CPoint pt) override;
+    void Draw(CDC* pDC) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void SetRect(const CRect& rc) override;
+    void SetVisible(BOOL bVisible) override;
+
+    // Chart-block operations.
+    // Ignored when either is 0; a new pair goes back to 100 bars at the newest bar.
+    void SetDataType(short nDataType, short nPeriod) override;
+    void ZoomOut() override;
+    void ZoomIn() override;
+    // (chart width - 2) / (bars shown + right margin).
+    double GetBarWidth() override;
+    void DrawPanes(CDC* pDC) override;
+    void DrawExtra(CDC* pDC) override;
+    void DrawOverlays(CDC* pDC) override;
+    void CalcTimeAxis() override;
+    // The series' held bars to valid begin on; the blank records before it zeroed. Notes the
+    // first bar that differs from what the buffer held in the bar log.
+    void LoadBars(int bInvalidate, int = 0, int = 0, int = 0) override;
+    int GetRequestCount() override;
+    void AllocBars(int nCount) override;
+    void UpdateValueWnd() override;
+    // Whether any pane's scale moved; nothing for an empty or inverted range.
+    virtual int _CalcInd(int nBegin, int nEnd);
+    virtual void SetChartType(int nChartType);
+
+    // Series and quote listeners.
+    void OnDataUpdate(CData* pData) override;
+    void OnDataDelete(CData* pData) override;
+    void OnValueDataChanged(DWORD dwGoodsID) override;
+    // The news provider's titles changed.
+    void OnNewsTitleUpdated() override;
+
+    // Bars kept free right of the newest bar: 0 on chart types 3 and 5, else bars shown / 20
+    // when above 9, else 6.
+    int GetRightMargin() const;
+    // Window of bars: end drawn 0 or past the count becomes the count; first drawn bars shown
+    // before it, or 0 with end drawn min(bars shown, count).
+    void ClampWindow();
+    // The view after a change of data or window: time axis, panes' ranges, axis, cross-hair,
+    // value window and indicators.
+    void UpdateView();
+    // The quick repaint: the live layer from the extra layer with the cross-hair time label and
+    // the pane titles, copied to the DC.
+    void RedrawTopLayer(CDC* pDC);
+
+    // The chart layout of the chart type (file or default) into panes; Self\L2SysInd.dat.
+    void ReadChartLayout();
+    // The panes to the chart type's layout file (nothing for chart type 6); false when the file
+    // could not be written (the old one stays).
+    bool WriteChartLayout();
+    // The layout file of the chart type; empty for chart type 6.
+    CString GetLayoutFilePath() const;
+    // Whether the chart type's layout is read from its file.
+    bool ReadsLayoutFile() const;
+    void BuildDefaultLayout();
+
+    // The marks from their data (news titles, dividend and split records, the positions
+    // chart's trades), laid out in the price pane; only while the window exists.
+    void RebuildMarks();
+    void RebuildTradePlanMarks();
+    // Every mark manager gets the price pane's plot (the chart rectangle without panes).
+    void LayoutMarks();
+    COverlayItemManager& GetNewsMarks() { return m_newsMarks; }
+    COverlayItemManager& GetTradePlanMarks() { return m_tradePlanMarks; }
+    COverlayBigEventManager& GetEventMarks() { return m_eventMarks; }
+    COverlayItemManager& GetPositionMarks() { return m_positionMarks; }
+
+    // "MLineTip.ini" in the user's data folder, section given.
+    static int ReadLineTipIni(LPCSTR lpszKey, LPCSTR lpszSection);
+    static void WriteLineTipIni(LPCSTR lpszSection, LPCSTR lpszKey, int nValue);
+
+    // The caption of a data type and period ("日K", "5分" ...); empty for other pairs.
+    static CString PeriodCaption(short nDataType, short nPeriod);
+
+    // Fields the tests and the page read.
+    int m_nDragMode = -1;
+    int m_nTradePlanMargin = 0;
+    BOOL m_bEnableXMove = FALSE;
+    BOOL m_bRepaintPending = FALSE;
+    short m_nPriceScaleType = 0;
+    // The series' stamp and the goods' update counters at the last request or update.
+    int m_nSeriesStamp = -1;
+    int m_pnGoodsStamp[3] = {-1, -1, -1};
+    // Where the last load put the first held bar.
+    int m_nLoadedBegin = -1;
+    news::CNewsTitleData_Socket* m_pNews = nullptr;
+    CSortArray<news::CNewsTitle> m_arrNews{0};
+    CButtonUI* GetExRightsButton() const { return m_pExRights.get(); }
+    CTipMulti* GetPaneTip() const { return m_pPaneTip; }
+    CTipMulti* GetEventTip() const { return m_pEventTip; }
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Reference price, day high and low from the goods (the caller holds its lock).
+    void ReadGoodsPrices(CGoods* pGoods, bool bFromValue);
+    // Count, capacity, valid range and the bars from the series.
+    void RefreshBars();
+    // The stamps the next update compares with.
+    void TakeStamps(CGoods* pGoods);
+    bool StampsChanged(CGoods* pGoods) const;
+    // Applies a new number of bars shown (zoom).
+    void ApplyZoom(unsigned int nShown);
+    void RequestNews();
+    void HideTips();
+    // The small digit's width of the skin, for the time labels' room.
+    int DigitWidth();
+    void CalcDayAxis(std::vector<TimeLabel>& labels);
+    void CalcMinuteAxis(std::vector<TimeLabel>& labels);
+    // The bar under column x without clamping to the valid bars.
+    int RawIndexAt(int x);
+
+    // News, report and ex-rights marks; trade plans; big events; the positions chart's trades.
+    COverlayItemManager m_newsMarks;
+    COverlayItemManager m_tradePlanMarks;
+    COverlayBigEventManager m_eventMarks;
+    COverlayItemManager m_positionMarks;
+    std::array<std::unique_ptr<CButtonUI>, 10> m_paneButtons;
+    std::unique_ptr<CButtonUI> m_pExRights;
+    CTipMulti* m_pPaneTip = nullptr;
+    CTipMulti* m_pEventTip = nullptr;
+    int m_nDigitWidth = 0;
+};
+
+// The creator of the page factory ("blockkline").
+CBlockWnd* NewBlockKLine(CPage* pPage, CPageItem* pItem);
