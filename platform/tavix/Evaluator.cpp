@@ -211,6 +211,16 @@ inline bool AnyBad4(const double* x, double p)
 #endif
 }
 
+// Whether any of x[0..3] is missing.
+inline bool AnyBad4(const double* x)
+{
+#ifdef __SSE2__
+    return _mm_movemask_pd(_mm_cmpunord_pd(_mm_loadu_pd(x), _mm_loadu_pd(x + 2))) != 0;
+#else
+    return Bad(x[0]) || Bad(x[1]) || Bad(x[2]) || Bad(x[3]);
+#endif
+}
+
 // The last missing value among x[lo..hi) (negative indexes count as missing), or lo - 1.
 inline int LastMissing(const double* x, int lo, int hi)
 {
@@ -257,7 +267,7 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
         // always comes from this rule. Blocks follow each other in this inner loop until one
         // of the conditions fails; the bar where it failed then goes one at a time.
         const int blockEnd = fresh || i % 4 ? i : std::min(e, next);
-        while (i + 4 <= blockEnd && !AnyBad4(x + i, 0.0))
+        while (i + 4 <= blockEnd && !AnyBad4(x + i))
         {
             double d0 = x[i] - x[i - n], d1 = x[i + 1] - x[i + 1 - n];
             double d2 = x[i + 2] - x[i + 2 - n], d3 = x[i + 3] - x[i + 3 - n];
@@ -291,7 +301,7 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
         }
         if (i >= e)
             break;
-        if (i == next && i + 4 <= e && i - n >= lastBad && !AnyBad4(x + i, 0.0))
+        if (i == next && i + 4 <= e && i - n >= lastBad && !AnyBad4(x + i))
         {
             // A restart with its window and the block's four values present: the fresh sum,
             // then the block's other three bars one at a time, as the steps below take them,
