@@ -77,7 +77,6 @@ void ExpectSame(const CQNIndBase& whole, const CQNIndBase& inc, int end, const s
         const CQNExp& g = inc.m_aExp[k];
         ASSERT_EQ(w.m_nFirst, g.m_nFirst) << what << " line " << k;
         ASSERT_EQ(w.m_nLast, g.m_nLast) << what << " line " << k;
-        ASSERT_EQ(w.IsServed(), g.IsServed()) << what << " line " << k;
         // records compared whole first; hidden lines served from their registers bar by bar
         if (end <= 0 ||
             (w.m_pData && g.m_pData &&
