@@ -8,10 +8,11 @@
 // m_nLast are the first and last bar with a value (-1 when there is none); m_nCount is the bar
 // after the last one calculated.
 //
-// A hidden line (a formula's `:=` line) keeps no record of its own: after a calculation its
-// values are read from the engine's register (NaN where none), m_pData and m_pValid stay null,
-// and GetValue, IsValid, HasData and GetMaxMin answer as for a record. Read hidden lines through
-// those. A copy of such a line takes its values into a record of its own.
+// A line of an indicator's formula that is not drawn (draw type 0: `:=` or NODRAW) keeps no
+// record of its own: after a calculation its values are read from the engine's register (NaN
+// where none), m_pData and m_pValid stay null, and GetValue, IsValid, HasData and GetMaxMin
+// answer as for a record. Read such lines through those. A copy of such a line takes its values
+// into a record of its own.
 #include "platform/win/String.h"
 #include "platform/win/WinDef.h"
 
