@@ -12,6 +12,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TAVIX_AVX2_DISPATCH 1
+#endif
 
 namespace tavix
 {
@@ -207,6 +211,16 @@ inline bool AnyBad4(const double* x, double p)
 #endif
 }
 
+// Whether any of x[0..3] is missing.
+inline bool AnyBad4(const double* x)
+{
+#ifdef __SSE2__
+    return _mm_movemask_pd(_mm_cmpunord_pd(_mm_loadu_pd(x), _mm_loadu_pd(x + 2))) != 0;
+#else
+    return Bad(x[0]) || Bad(x[1]) || Bad(x[2]) || Bad(x[3]);
+#endif
+}
+
 // The last missing value among x[lo..hi) (negative indexes count as missing), or lo - 1.
 inline int LastMissing(const double* x, int lo, int hi)
 {
@@ -253,7 +267,7 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
         // always comes from this rule. Blocks follow each other in this inner loop until one
         // of the conditions fails; the bar where it failed then goes one at a time.
         const int blockEnd = fresh || i % 4 ? i : std::min(e, next);
-        while (i + 4 <= blockEnd && !AnyBad4(x + i, 0.0))
+        while (i + 4 <= blockEnd && !AnyBad4(x + i))
         {
             double d0 = x[i] - x[i - n], d1 = x[i + 1] - x[i + 1 - n];
             double d2 = x[i + 2] - x[i + 2 - n], d3 = x[i + 3] - x[i + 3 - n];
@@ -287,6 +301,24 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
         }
         if (i >= e)
             break;
+        if (i == next && i + 4 <= e && i - n >= lastBad && !AnyBad4(x + i))
+        {
+            // A restart with its window and the block's four values present: the fresh sum,
+            // then the block's other three bars one at a time, as the steps below take them,
+            // without their tests.
+            next += stride;
+            fresh = false;
+            const double s0 = FreshSum(x, i - n + 1, i);
+            const double s1 = s0 + (x[i + 1] - x[i + 1 - n]);
+            const double s2 = s1 + (x[i + 2] - x[i + 2 - n]);
+            sum = s2 + (x[i + 3] - x[i + 3 - n]);
+            o[i] = divide ? s0 / dn : s0;
+            o[i + 1] = divide ? s1 / dn : s1;
+            o[i + 2] = divide ? s2 / dn : s2;
+            o[i + 3] = divide ? sum / dn : sum;
+            i += 4;
+            continue;
+        }
         double v = x[i];
         if (Bad(v))
             lastBad = i;
@@ -484,6 +516,91 @@ template <bool High, bool Bars> void ExtremeFixed(const double* x, int n, double
     }
 }
 
+// HHV/LLV by doubling, for windows up to kDoublingMost bars: a block of bars' windows are read
+// into a buffer, each pass joins every run of w values with the run after it (w = 1, 2, 4 ...
+// up to the largest power of two within n), and a bar's window is the join of the two runs that
+// cover it from either end. A join keeps the later value of two equal ones and skips missing
+// ones, as the queue does, so the result is the same value to the bit (a join of overlapping
+// runs gives the same value: the latest of the best values lies in the later run if any best
+// value does). A bar costs log2(n) + 1 joins, four to an instruction where the processor has
+// them, instead of a queue's compares and branches.
+constexpr int kDoublingMost = 128;
+constexpr int kDoublingBlock = 512;
+
+template <bool High> TAVIX_INLINE double JoinLater(double early, double late)
+{
+    double r = (High ? early > late : early < late) ? early : late;
+    return late != late ? early : r;
+}
+
+// out[j] = join(a[j], b[j]) for j < count. out may be a with b past it (a run joined with the
+// next): every value is read before its place is written.
+template <bool High> void JoinRunsScalar(double* out, const double* a, const double* b, int count)
+{
+    for (int j = 0; j < count; ++j)
+        out[j] = JoinLater<High>(a[j], b[j]);
+}
+
+#ifdef TAVIX_AVX2_DISPATCH
+// The same four to an instruction.
+template <bool High>
+__attribute__((target("avx2"))) void JoinRunsAvx2(double* out, const double* a, const double* b,
+                                                  int count)
+{
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m256d x = _mm256_loadu_pd(a + j), y = _mm256_loadu_pd(b + j);
+        // max/min give y where x is missing or both are equal, x where x wins; y missing: x
+        const __m256d best = High ? _mm256_max_pd(x, y) : _mm256_min_pd(x, y);
+        _mm256_storeu_pd(out + j, _mm256_blendv_pd(best, x, _mm256_cmp_pd(y, y, _CMP_UNORD_Q)));
+    }
+    for (; j < count; ++j)
+        out[j] = JoinLater<High>(a[j], b[j]);
+}
+#endif
+
+template <bool High> void JoinRuns(double* out, const double* a, const double* b, int count)
+{
+#ifdef TAVIX_AVX2_DISPATCH
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return JoinRunsAvx2<High>(out, a, b, count);
+#endif
+    JoinRunsScalar<High>(out, a, b, count);
+}
+
+template <bool High> void ExtremeDoubling(const double* x, int n, double* o, int s, int e)
+{
+    int width = 1;
+    while (width * 2 <= n)
+        width *= 2;
+    thread_local std::vector<double> buf;
+    const size_t need = static_cast<size_t>(kDoublingBlock + n);
+    if (buf.size() < need)
+        buf.resize(need);
+    double* const t = buf.data();
+    for (int at = s; at < e; at += kDoublingBlock)
+    {
+        const int len = std::min(kDoublingBlock, e - at);
+        const int lo = at - n + 1; // t[j] starts as x[lo + j], bars before 0 missing
+        const int total = len + n - 1;
+        int j = 0;
+        for (; j < total && lo + j < 0; ++j)
+            t[j] = kNaN;
+        std::memcpy(t + j, x + lo + j, sizeof(double) * static_cast<size_t>(total - j));
+        // t[j] joins x[lo + j .. lo + j + w - 1]
+        int valid = total;
+        for (int w = 1; w < width; w *= 2)
+        {
+            valid -= w;
+            JoinRuns<High>(t, t, t + w, valid);
+        }
+        // bar at + m: the run from its window's first bar joined with the run ending at the bar
+        JoinRuns<High>(o + at, t, t + (n - width), len);
+    }
+}
+
 // HHV/LLV (want the value) or HHVBARS/LLVBARS (want the distance) over the valid values of
 // the window [i-n+1, i] (n = 0: all bars so far); NaN when the window has no value.
 template <bool High> void Extreme(const double* x, Opd len, double* o, int s, int e, bool bars)
@@ -511,8 +628,11 @@ template <bool High> void Extreme(const double* x, Opd len, double* o, int s, in
             }
             return;
         }
-        return bars ? ExtremeFixed<High, true>(x, n, o, s, e)
-                    : ExtremeFixed<High, false>(x, n, o, s, e);
+        if (bars)
+            return ExtremeFixed<High, true>(x, n, o, s, e);
+        if (n <= kDoublingMost)
+            return ExtremeDoubling<High>(x, n, o, s, e);
+        return ExtremeFixed<High, false>(x, n, o, s, e);
     }
     for (int i = s; i < e; ++i)
     {
@@ -785,11 +905,48 @@ void ChainPair(Chain a, Chain b, int s, int e)
 }
 
 #ifdef __SSE2__
-// Two recursions that do not read each other, one to each half of a vector register: a block
-// where both have their four values and the value before is the same arithmetic as Chain::Block
-// on each half (the same operations in the same order, so the same bits); any other block goes
-// through Chain::Block of each.
-void ChainPairPacked(Chain a, Chain b, int s, int e)
+// The block of a at ia and the block of b at ib, one recursion to each half of a vector register:
+// where both blocks have their four values and the value before, the same arithmetic as
+// Chain::Block on each half (the same operations in the same order, so the same bits); else
+// each block through Chain::Block.
+inline void PackedBlocks(Chain& a, int ia, Chain& b, int ib, const __m128d w, const __m128d u,
+                         const __m128d u2, const __m128d u3, const __m128d u4)
+{
+    const __m128d a01 = _mm_loadu_pd(a.xs + ia), a23 = _mm_loadu_pd(a.xs + ia + 2);
+    const __m128d b01 = _mm_loadu_pd(b.xs + ib), b23 = _mm_loadu_pd(b.xs + ib + 2);
+    const __m128d prev = _mm_set_pd(b.prev, a.prev);
+    // any of the ten values missing: one unordered comparison per two pairs, one mask
+    const __m128d bad = _mm_or_pd(_mm_or_pd(_mm_cmpunord_pd(a01, a23), _mm_cmpunord_pd(b01, b23)),
+                                  _mm_cmpunord_pd(prev, prev));
+    if (_mm_movemask_pd(bad))
+    {
+        a.Block(ia);
+        b.Block(ib);
+        return;
+    }
+    // lane 0: a, lane 1: b
+    const __m128d w0 = _mm_mul_pd(w, _mm_unpacklo_pd(a01, b01));
+    const __m128d w1 = _mm_mul_pd(w, _mm_unpackhi_pd(a01, b01));
+    const __m128d w2 = _mm_mul_pd(w, _mm_unpacklo_pd(a23, b23));
+    const __m128d w3 = _mm_mul_pd(w, _mm_unpackhi_pd(a23, b23));
+    const __m128d y0 = _mm_add_pd(w0, _mm_mul_pd(u, prev));
+    const __m128d y1 = _mm_add_pd(w1, _mm_mul_pd(u, y0));
+    const __m128d y2 = _mm_add_pd(w2, _mm_mul_pd(u, y1));
+    const __m128d y3 = _mm_add_pd(_mm_add_pd(_mm_add_pd(w3, _mm_mul_pd(u, w2)),
+                                             _mm_add_pd(_mm_mul_pd(u2, w1), _mm_mul_pd(u3, w0))),
+                                  _mm_mul_pd(u4, prev));
+    _mm_storeu_pd(a.o + ia, _mm_unpacklo_pd(y0, y1));
+    _mm_storeu_pd(a.o + ia + 2, _mm_unpacklo_pd(y2, y3));
+    _mm_storeu_pd(b.o + ib, _mm_unpackhi_pd(y0, y1));
+    _mm_storeu_pd(b.o + ib + 2, _mm_unpackhi_pd(y2, y3));
+    a.prev = _mm_cvtsd_f64(y3);
+    b.prev = _mm_cvtsd_f64(_mm_unpackhi_pd(y3, y3));
+}
+
+// Two recursions in the two halves of one vector register. b may read a's values: then b's
+// block runs beside a's next block (it reads a's block before, complete by then). Either way
+// each does the arithmetic it does alone.
+void ChainPairPacked(Chain a, Chain b, int s, int e, bool bReadsA)
 {
     int i = s - s % 4;
     a.Start(i);
@@ -797,36 +954,19 @@ void ChainPairPacked(Chain a, Chain b, int s, int e)
     const __m128d w = _mm_set_pd(b.w, a.w), u = _mm_set_pd(b.u, a.u);
     const __m128d u2 = _mm_set_pd(b.u2, a.u2), u3 = _mm_set_pd(b.u3, a.u3);
     const __m128d u4 = _mm_set_pd(b.u4, a.u4);
-    for (; i + 4 <= e; i += 4)
+    if (bReadsA)
     {
-        if (AnyBad4(a.xs + i, a.prev) || AnyBad4(b.xs + i, b.prev))
-        {
-            a.Block(i);
-            b.Block(i);
-            continue;
-        }
-        const __m128d a01 = _mm_loadu_pd(a.xs + i), a23 = _mm_loadu_pd(a.xs + i + 2);
-        const __m128d b01 = _mm_loadu_pd(b.xs + i), b23 = _mm_loadu_pd(b.xs + i + 2);
-        // lane 0: a, lane 1: b
-        const __m128d w0 = _mm_mul_pd(w, _mm_unpacklo_pd(a01, b01));
-        const __m128d w1 = _mm_mul_pd(w, _mm_unpackhi_pd(a01, b01));
-        const __m128d w2 = _mm_mul_pd(w, _mm_unpacklo_pd(a23, b23));
-        const __m128d w3 = _mm_mul_pd(w, _mm_unpackhi_pd(a23, b23));
-        const __m128d prev = _mm_set_pd(b.prev, a.prev);
-        const __m128d y0 = _mm_add_pd(w0, _mm_mul_pd(u, prev));
-        const __m128d y1 = _mm_add_pd(w1, _mm_mul_pd(u, y0));
-        const __m128d y2 = _mm_add_pd(w2, _mm_mul_pd(u, y1));
-        const __m128d y3 =
-            _mm_add_pd(_mm_add_pd(_mm_add_pd(w3, _mm_mul_pd(u, w2)),
-                                  _mm_add_pd(_mm_mul_pd(u2, w1), _mm_mul_pd(u3, w0))),
-                       _mm_mul_pd(u4, prev));
-        _mm_storeu_pd(a.o + i, _mm_unpacklo_pd(y0, y1));
-        _mm_storeu_pd(a.o + i + 2, _mm_unpacklo_pd(y2, y3));
-        _mm_storeu_pd(b.o + i, _mm_unpackhi_pd(y0, y1));
-        _mm_storeu_pd(b.o + i + 2, _mm_unpackhi_pd(y2, y3));
-        a.prev = _mm_cvtsd_f64(y3);
-        b.prev = _mm_cvtsd_f64(_mm_unpackhi_pd(y3, y3));
+        if (i + 4 > e)
+            return ChainPair(a, b, i, e);
+        a.Block(i);
+        for (; i + 8 <= e; i += 4)
+            PackedBlocks(a, i + 4, b, i, w, u, u2, u3, u4);
+        b.Block(i);
+        i += 4;
     }
+    else
+        for (; i + 4 <= e; i += 4)
+            PackedBlocks(a, i, b, i, w, u, u2, u3, u4);
     for (; i < e; ++i)
     {
         a.Bar(i);
@@ -1351,10 +1491,11 @@ void Evaluator::RunPair(size_t first, size_t second, int s2, int e)
     }
     // from the earlier start both: a recursion run from an earlier bar gives the same bits
 #ifdef __SSE2__
-    if (bx.p != ao) // the second does not read the first: both in one vector
-        return ChainPairPacked(Chain(ax.p, ao, wa), Chain(bx.p, bo, wb), std::min(s1, s2), e);
-#endif
+    return ChainPairPacked(Chain(ax.p, ao, wa), Chain(bx.p, bo, wb), std::min(s1, s2), e,
+                           bx.p == ao);
+#else
     ChainPair(Chain(ax.p, ao, wa), Chain(bx.p, bo, wb), std::min(s1, s2), e);
+#endif
 }
 
 void Evaluator::RunTree(size_t index, int s, int e)
@@ -1409,6 +1550,14 @@ const double* Evaluator::Values(int reg) const
 {
     if (const double* view = m_view[static_cast<size_t>(reg)])
         return view;
+    const auto& v = m_series[static_cast<size_t>(reg)];
+    return v.empty() ? nullptr : v.data();
+}
+
+const double* Evaluator::OwnValues(int reg) const
+{
+    if (m_view[static_cast<size_t>(reg)])
+        return nullptr;
     const auto& v = m_series[static_cast<size_t>(reg)];
     return v.empty() ? nullptr : v.data();
 }

@@ -74,6 +74,9 @@ public:
     int End() const { return m_to; }
     // Values of a register (series registers: one per bar; scalar registers: null).
     const double* Values(int reg) const;
+    // The same where the evaluator owns them (null for a price read through the owner's log and
+    // for scalars): they change only in Run, and move only when Run grows the register.
+    const double* OwnValues(int reg) const;
     double Scalar(int reg) const { return m_scalar[static_cast<size_t>(reg)]; }
     // First bar whose value changed in the last Run (End() when none did).
     int ChangedFrom(int reg) const { return m_dirty[static_cast<size_t>(reg)]; }

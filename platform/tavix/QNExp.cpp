@@ -64,6 +64,7 @@ CQNExp& CQNExp::operator=(CQNExp&& other) noexcept
     m_nCount = other.m_nCount;
     m_pData = std::exchange(other.m_pData, nullptr);
     m_pValid = std::exchange(other.m_pValid, nullptr);
+    m_pView = std::exchange(other.m_pView, nullptr);
     m_nSize = std::exchange(other.m_nSize, 0);
     m_bCalc = other.m_bCalc;
     m_dInvalid = other.m_dInvalid;
@@ -99,12 +100,24 @@ void CQNExp::CopyFrom(const CQNExp& other)
     m_bNewThick = other.m_bNewThick;
     m_crNewColor = other.m_crNewColor;
     m_bNewColor = other.m_bNewColor;
+    if (m_pView)
+    {
+        m_pView = nullptr; // its values are replaced whole
+        m_nSize = 0;
+    }
     Alloc(other.m_nSize);
-    if (m_nSize > 0)
+    if (m_nSize > 0 && other.m_pData)
     {
         std::memcpy(m_pData, other.m_pData, sizeof(double) * static_cast<size_t>(m_nSize));
         std::memcpy(m_pValid, other.m_pValid, static_cast<size_t>(m_nSize));
     }
+    else
+        for (int i = 0; i < m_nSize; ++i)
+        {
+            // served values: the copy keeps them in its own record
+            m_pValid[i] = other.IsValid(i) ? 1 : 0;
+            m_pData[i] = other.GetValue(i);
+        }
     m_nFirst = other.m_nFirst;
     m_nLast = other.m_nLast;
     m_nCount = other.m_nCount;
@@ -127,16 +140,16 @@ int CQNExp::GetThick(int bUseNew) const
 
 int CQNExp::GetMaxMin(int nBegin, int nEnd, double& dMax, double& dMin, int& nFlag) const
 {
-    if (!m_pData || m_nFirst < 0)
+    if (!HasData() || m_nFirst < 0)
         return 0;
     int b = std::max({nBegin, m_nFirst, 0});
     int e = std::min({nEnd, m_nLast + 1, m_nCount, m_nSize});
     int found = 0;
     for (int i = b; i < e; ++i)
     {
-        if (!m_pValid[i])
+        if (m_pValid ? !m_pValid[i] : !ViewFinite(i))
             continue;
-        double v = m_pData[i];
+        double v = m_pData ? m_pData[i] : m_pView[i];
         if (nFlag)
         {
             dMax = dMin = v;
@@ -154,10 +167,57 @@ int CQNExp::GetMaxMin(int nBegin, int nEnd, double& dMax, double& dMin, int& nFl
     return found;
 }
 
+void CQNExp::ServeFrom(const double* pValues, int nBegin, int nCount)
+{
+    delete[] m_pData;
+    delete[] m_pValid;
+    m_pData = nullptr;
+    m_pValid = nullptr;
+    m_pView = pValues;
+    m_nSize = std::max(nCount, 0);
+    m_nCount = m_nSize;
+    m_nFirst = m_nLast = -1;
+    if (!m_pView)
+        m_nSize = m_nCount = 0;
+    for (int i = std::max(nBegin, 0); i < m_nSize; ++i)
+        if (ViewFinite(i))
+        {
+            m_nFirst = i;
+            break;
+        }
+    for (int i = m_nSize - 1; m_nFirst >= 0 && i >= m_nFirst; --i)
+        if (ViewFinite(i))
+        {
+            m_nLast = i;
+            break;
+        }
+}
+
+void CQNExp::TakeServed()
+{
+    const double* view = std::exchange(m_pView, nullptr);
+    if (m_nSize <= 0)
+    {
+        m_nSize = 0;
+        return;
+    }
+    m_pData = new double[static_cast<size_t>(m_nSize)];
+    m_pValid = new BYTE[static_cast<size_t>(m_nSize)];
+    for (int i = 0; i < m_nSize; ++i)
+    {
+        const double v = view[i];
+        const bool ok = i >= m_nFirst && i <= m_nLast && v - v == 0;
+        m_pData[i] = ok ? v : m_dInvalid;
+        m_pValid[i] = ok ? 1 : 0;
+    }
+}
+
 void CQNExp::Alloc(int nSize)
 {
     if (nSize < 0)
         nSize = 0;
+    if (m_pView)
+        TakeServed(); // a record from now on, the served values kept
     if (nSize == m_nSize)
         return;
     double* data = nullptr;
@@ -198,6 +258,11 @@ void CQNExp::Alloc(int nSize)
 
 void CQNExp::ClearValues()
 {
+    if (m_pView)
+    {
+        m_pView = nullptr;
+        m_nSize = 0;
+    }
     if (m_nSize > 0)
     {
         std::fill(m_pData, m_pData + m_nSize, m_dInvalid);

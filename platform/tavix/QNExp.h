@@ -7,6 +7,12 @@
 // default) and are marked in m_pValid; the values are always finite numbers. m_nFirst and
 // m_nLast are the first and last bar with a value (-1 when there is none); m_nCount is the bar
 // after the last one calculated.
+//
+// A line of an indicator's formula that is not drawn (draw type 0: `:=` or NODRAW) keeps no
+// record of its own: after a calculation its values are read from the engine's register (NaN
+// where none), m_pData and m_pValid stay null, and GetValue, IsValid, HasData and GetMaxMin
+// answer as for a record. Read such lines through those. A copy of such a line takes its values
+// into a record of its own.
 #include "platform/win/String.h"
 #include "platform/win/WinDef.h"
 
@@ -33,17 +39,29 @@ public:
     // starts the range and nFlag is cleared. Nonzero when at least one value was found.
     int GetMaxMin(int nBegin, int nEnd, double& dMax, double& dMin, int& nFlag) const;
 
-    BOOL HasData() const { return m_pData != nullptr; }
+    BOOL HasData() const { return m_pData != nullptr || m_pView != nullptr; }
     BOOL IsValid(int nIndex) const
     {
-        return m_pValid && nIndex >= 0 && nIndex < m_nSize && m_pValid[nIndex] != 0;
+        if (m_pValid)
+            return nIndex >= 0 && nIndex < m_nSize && m_pValid[nIndex] != 0;
+        return m_pView && nIndex >= m_nFirst && nIndex <= m_nLast && ViewFinite(nIndex);
     }
     // The value of a bar, or m_dInvalid outside the array.
     double GetValue(int nIndex) const
     {
-        return m_pData && nIndex >= 0 && nIndex < m_nSize ? m_pData[nIndex] : m_dInvalid;
+        if (m_pData)
+            return nIndex >= 0 && nIndex < m_nSize ? m_pData[nIndex] : m_dInvalid;
+        return IsValid(nIndex) ? m_pView[nIndex] : m_dInvalid;
     }
     int GetSize() const { return m_nSize; }
+
+    // Serves the values of bars [nBegin, nCount) from an array the line does not own (NaN or
+    // infinite where none; bars before nBegin have none) and frees the line's record. The array
+    // must stay put until the next ServeFrom, Alloc or ClearValues: the indicator that owns the
+    // line sees to that.
+    void ServeFrom(const double* pValues, int nBegin, int nCount);
+    // Whether the values are served from such an array.
+    bool IsServed() const { return m_pView != nullptr; }
 
     // Sizes the value array for nSize bars (values are kept up to the smaller size) or frees
     // it (0).
@@ -75,7 +93,15 @@ public:
 
 private:
     void CopyFrom(const CQNExp& other);
+    // Takes served values into a record of m_nSize bars.
+    void TakeServed();
+    bool ViewFinite(int nIndex) const
+    {
+        const double v = m_pView[nIndex];
+        return v - v == 0;
+    }
     int m_nSize;
+    const double* m_pView = nullptr;
 };
 
 // One drawing-function statement: its kind (as the chart draws it, 0-7), its arguments

@@ -824,7 +824,8 @@ void CQNIndBase::Alloc(int nCapacity)
         nCapacity = 0;
     m_nCapacity = nCapacity;
     for (CQNExp& e : m_aExp)
-        e.Alloc(nCapacity);
+        if (!e.IsServed()) // a hidden line served from its register needs no record
+            e.Alloc(nCapacity);
     for (CQNExp& e : m_aArg)
         e.Alloc(nCapacity);
     m_bFullCopy = true;
@@ -844,6 +845,13 @@ void CQNIndBase::Change()
         e.m_bCalc = FALSE;
     for (CQNExp& e : m_aArg)
         e.m_bCalc = FALSE;
+}
+
+void CQNIndBase::DropServed()
+{
+    for (CQNExp& e : m_aExp)
+        if (e.IsServed())
+            e.ClearValues();
 }
 
 void CQNIndBase::ClearCalc()
@@ -887,10 +895,12 @@ bool CQNIndBase::SyncProgram()
     }
     catch (const tavix::FormulaError&)
     {
+        DropServed();
         m_pProgram.reset();
         m_pState.reset();
         return false;
     }
+    DropServed();
     m_pState.reset();
     m_bFullCopy = true;
     return true;
@@ -927,14 +937,14 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
         int grown = m_nCapacity + m_nCapacity / 2;
         m_nCapacity = std::max(count, grown);
         for (CQNExp& e : m_aExp)
-            if (e.GetSize() < count)
+            if (!e.IsServed() && e.GetSize() < count)
                 e.Alloc(m_nCapacity);
         for (CQNExp& e : m_aArg)
             if (e.GetSize() < count)
                 e.Alloc(m_nCapacity);
     }
     for (CQNExp& e : m_aExp)
-        if (e.GetSize() < m_nCapacity && e.GetSize() < count)
+        if (!e.IsServed() && e.GetSize() < m_nCapacity && e.GetSize() < count)
         {
             e.Alloc(m_nCapacity); // a line added since the last Alloc
             m_bFullCopy = true;
@@ -966,9 +976,10 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
     bool full = m_bFullCopy || oldBegin != eval.Begin();
     const tavix::Program& prog = eval.GetProgram();
     for (INT_PTR i = 0; i < m_aExp.GetSize(); ++i)
-        CopyOut(m_aExp[i], prog.lines[static_cast<size_t>(i)].reg, begin, to, full);
+        CopyOut(m_aExp[i], prog.lines[static_cast<size_t>(i)].reg, begin, to, full,
+                m_aExp[i].m_nDrawType == 0);
     for (INT_PTR i = 0; i < m_aArg.GetSize(); ++i)
-        CopyOut(m_aArg[i], prog.args[static_cast<size_t>(i)], begin, to, full);
+        CopyOut(m_aArg[i], prog.args[static_cast<size_t>(i)], begin, to, full, false);
     m_bFullCopy = false;
 }
 
@@ -1046,9 +1057,28 @@ void CopyValues(const double* __restrict v, double* __restrict data, BYTE* __res
 
 } // namespace quindbase
 
-void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full)
+void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool hidden)
 {
     const tavix::Evaluator& eval = m_pState->Eval();
+    if (const double* own = hidden ? eval.OwnValues(reg) : nullptr)
+    {
+        // A hidden line is read through GetValue and IsValid only: its register serves it,
+        // no copy and no record (the register stays put until the next Calc, and the engine
+        // goes only with DropServed).
+        line.ServeFrom(own, begin, to);
+        line.m_bCalc = TRUE;
+        return;
+    }
+    if (line.IsServed() || line.GetSize() < std::min(m_nCapacity, to))
+    {
+        // Served before (its register now a price of the owner's log) or a hidden line without
+        // a record: one of its own again. The register it was served from may be gone with
+        // this Run: the values are dropped unread, the copy below takes every bar.
+        if (line.IsServed())
+            line.ClearValues();
+        line.Alloc(std::max(m_nCapacity, to));
+        full = true;
+    }
     const double* v = eval.Values(reg);
     int size = line.GetSize();
     to = std::min(to, size);

@@ -190,8 +190,10 @@ private:
     void TakeFields(const void* fields);
     void CopyDefinition(const CQNIndBase& other);
     bool SyncProgram();
-    void CopyOut(CQNExp& line, int reg, int begin, int to, bool full);
+    void CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool hidden);
     void ClearCalc();
+    // Lines served from the engine's registers forget them (the engine goes).
+    void DropServed();
     void Compute(int nBegin, int nEnd, int nChangedFrom);
 
     std::shared_ptr<const tavix::Program> m_pProgram;

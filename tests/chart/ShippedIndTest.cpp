@@ -241,8 +241,8 @@ std::vector<double> LineOf(const Owner& o, const char* name)
         return v;
     const CQNExp& e = o.m_aExp[k];
     for (int i = e.m_nFirst; i >= 0 && i <= e.m_nLast; ++i)
-        if (e.m_pValid[i])
-            v[i] = e.m_pData[i];
+        if (e.IsValid(i)) // hidden lines have no record
+            v[i] = e.GetValue(i);
     return v;
 }
 

@@ -77,8 +77,10 @@ void ExpectSame(const CQNIndBase& whole, const CQNIndBase& inc, int end, const s
         const CQNExp& g = inc.m_aExp[k];
         ASSERT_EQ(w.m_nFirst, g.m_nFirst) << what << " line " << k;
         ASSERT_EQ(w.m_nLast, g.m_nLast) << what << " line " << k;
+        // records compared whole first; hidden lines served from their registers bar by bar
         if (end <= 0 ||
-            (std::memcmp(w.m_pData, g.m_pData, sizeof(double) * static_cast<size_t>(end)) == 0 &&
+            (w.m_pData && g.m_pData &&
+             std::memcmp(w.m_pData, g.m_pData, sizeof(double) * static_cast<size_t>(end)) == 0 &&
              std::memcmp(w.m_pValid, g.m_pValid, static_cast<size_t>(end)) == 0))
             continue;
         for (int i = 0; i < end; ++i)
@@ -492,7 +494,7 @@ TEST(Incremental, HighestAndLowestFollowTheirDefinition)
     // Z: +0 on rising bars, -0 on falling ones, missing where the close holds (C-O is 0 and
     // divides); Q: a value with missing ones
     const std::string head = "Z:=IF(C>O,C-O-(C-O),-(O-C-(O-C)))*(C-O)/(C-O);Q:=C/(C-O);";
-    for (int n : {1, 2, 3, 5, 9, 40})
+    for (int n : {1, 2, 3, 4, 5, 8, 9, 16, 17, 40, 128, 129})
     {
         const std::string ns = std::to_string(n);
         Runner r;
@@ -537,6 +539,65 @@ TEST(Incremental, HighestAndLowestFollowTheirDefinition)
             for (const char* name : {"A", "B", "C1", "D1"})
             {
                 std::vector<double> a = r.Line(name), b = again.Line(name);
+                ASSERT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(double) * a.size()))
+                    << name << " n " << n << " from " << from;
+            }
+        }
+    }
+}
+
+// Long series: windows whose computation runs block after block (a block's first bars read
+// the block before), against the window scanned bar by bar, whole and from starts around the
+// blocks' edges.
+TEST(Incremental, HighestAndLowestAcrossBlocksOfBars)
+{
+    std::mt19937 rng(57);
+    std::vector<double> closes;
+    double price = 20;
+    for (int i = 0; i < 1300; ++i)
+    {
+        if (i == 0 || rng() % 5 != 0)
+            price = std::round(price * (1 + (static_cast<int>(rng() % 11) - 5) * 1e-2) * 10) / 10;
+        closes.push_back(price);
+    }
+    auto records = DayRecords(BarsFromCloses(closes));
+    const int bars = static_cast<int>(closes.size());
+    for (int n : {9, 64, 127, 128})
+    {
+        const std::string ns = std::to_string(n);
+        const std::string formula =
+            "Q:=C/(C-O);A:HHV(Q," + ns + ");B:LLV(Q," + ns + ");H1:HHV(H," + ns + ");";
+        Runner r;
+        ASSERT_EQ("", r.Compile(formula));
+        r.Run(records, 0, bars, bars);
+        const std::vector<double> q = r.Line("Q");
+        for (const char* name : {"A", "B"})
+        {
+            const bool hi = std::string(name) == "A";
+            const std::vector<double> got = r.Line(name);
+            for (int i = 0; i < bars; ++i)
+            {
+                double want = NaN;
+                for (int j = std::max(0, i - n + 1); j <= i; ++j)
+                {
+                    const double v = q[static_cast<size_t>(j)];
+                    if (!std::isnan(v) && (std::isnan(want) || (hi ? v >= want : v <= want)))
+                        want = v;
+                }
+                const double g = got[static_cast<size_t>(i)];
+                ASSERT_EQ(0, std::memcmp(&want, &g, sizeof g))
+                    << name << " n " << n << " bar " << i << ": " << want << " " << g;
+            }
+        }
+        for (int from : {1, 511, 512, 513, 1024, 1299})
+        {
+            Runner again;
+            ASSERT_EQ("", again.Compile(formula));
+            again.Run(records, 0, from, bars);
+            again.Run(records, 0, bars, bars);
+            for (const char* name : {"A", "B", "H1"})
+            {
+                const std::vector<double> a = r.Line(name), b = again.Line(name);
                 ASSERT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(double) * a.size()))
                     << name << " n " << n << " from " << from;
             }

@@ -1,5 +1,6 @@
 // The indicator classes: compiling the texts, computing over chart records, the line records
 // the chart reads, screening's statement check, outside series, and the stored forms.
+#include "platform/tavix/BarLog.h"
 #include "platform/tavix/Ind_MRTJ.h"
 #include "platform/tavix/NewExpReaderBase.h"
 #include "platform/tavix/QNIndBase.h"
@@ -876,6 +877,111 @@ TEST(QNIndBase, DamagedRecordsAreRefused)
     CQNIndBase read;
     EXPECT_TRUE(read.ReadV3(atLimit));
     EXPECT_EQ(big.m_strFormula, read.m_strFormula);
+}
+
+// A hidden line keeps no record: its register serves GetValue, IsValid, HasData and
+// GetMaxMin, which answer as the drawn twin's record does, through appended bars, a copy of the
+// indicator (which keeps the values in a record of its own), a line appended by screening (the
+// engine made anew) and a formula whose hidden line is a price or a number.
+TEST(QNIndBase, HiddenLinesAreServedFromTheirRegisters)
+{
+    auto expectTwins =
+        [](const CQNExp& hidden, const CQNExp& drawn, int bars, const std::string& what)
+    {
+        ASSERT_TRUE(hidden.HasData()) << what;
+        EXPECT_EQ(drawn.m_nFirst, hidden.m_nFirst) << what;
+        EXPECT_EQ(drawn.m_nLast, hidden.m_nLast) << what;
+        EXPECT_EQ(drawn.m_nCount, hidden.m_nCount) << what;
+        for (int i = -1; i <= bars + 1; ++i)
+        {
+            ASSERT_EQ(drawn.IsValid(i), hidden.IsValid(i)) << what << " bar " << i;
+            double a = drawn.GetValue(i), b = hidden.GetValue(i);
+            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << what << " bar " << i;
+        }
+        for (auto [from, to] : {std::pair{0, bars}, std::pair{2, 5}, std::pair{0, 2}})
+        {
+            double dMax = -1, dMin = -1, hMax = -1, hMin = -1;
+            int dFlag = 1, hFlag = 1;
+            EXPECT_EQ(drawn.GetMaxMin(from, to, dMax, dMin, dFlag),
+                      hidden.GetMaxMin(from, to, hMax, hMin, hFlag))
+                << what;
+            EXPECT_EQ(dFlag, hFlag) << what;
+            EXPECT_EQ(dMax, hMax) << what;
+            EXPECT_EQ(dMin, hMin) << what;
+        }
+    };
+    // a division by zero at bar 3 and bar 6, a window not full before bar 2
+    const std::vector<double> closes = {10, 11, 12, 11, 13, 14, 13, 15, 16, 14};
+    const char* formula = "H:=MA(C/(C-O),3);V:MA(C/(C-O),3);P:=C;Q:C;N:=5;M:5;";
+    auto t = std::make_unique<Ind>(formula);
+    ASSERT_EQ("", t->Prepare());
+    t->Run(BarsFromCloses({closes.begin(), closes.begin() + 7}), 0, 8);
+    const CQNExp& h = t->ind.m_aExp[0];
+    EXPECT_TRUE(h.IsServed());
+    EXPECT_EQ(nullptr, h.m_pData);
+    EXPECT_EQ(nullptr, h.m_pValid);
+    EXPECT_FALSE(t->ind.m_aExp[1].IsServed()); // drawn lines keep their records
+    expectTwins(h, t->ind.m_aExp[1], 7, "seven bars");
+    expectTwins(t->ind.m_aExp[2], t->ind.m_aExp[3], 7, "a price");
+    expectTwins(t->ind.m_aExp[4], t->ind.m_aExp[5], 7, "a number");
+
+    // appended bars past the capacity: the registers grow and move
+    t->records = DayRecords(BarsFromCloses(closes));
+    t->ind.SetBars(t->records.data(), 10, 0, 10);
+    t->ind.Calc(7, 10);
+    expectTwins(t->ind.m_aExp[0], t->ind.m_aExp[1], 10, "ten bars");
+    expectTwins(t->ind.m_aExp[2], t->ind.m_aExp[3], 10, "a price, ten bars");
+
+    // a copy keeps the values in a record of its own, whatever becomes of the original
+    CQNIndBase copy = t->ind;
+    EXPECT_FALSE(copy.m_aExp[0].IsServed());
+    ASSERT_NE(nullptr, copy.m_aExp[0].m_pData);
+    t.reset();
+    expectTwins(copy.m_aExp[0], copy.m_aExp[1], 10, "copy");
+    std::vector<unsigned char> records = DayRecords(BarsFromCloses(closes));
+    copy.SetBars(records.data(), 10, 0, 10);
+    copy.Calc(0, 10); // served again, from the copy's own registers
+    EXPECT_TRUE(copy.m_aExp[0].IsServed());
+    expectTwins(copy.m_aExp[0], copy.m_aExp[1], 10, "copy computed");
+
+    // screening appends a line: the engine is made anew and the served lines let go of it
+    CNewExpReaderBase reader;
+    CQNExp temp;
+    temp.m_strName = "__Temp__";
+    temp.m_nDrawType = -1;
+    ASSERT_EQ(0, reader.CheckExp("H > 1;", &copy, &temp, 0.0, 1));
+    copy.m_aExp.Add(temp);
+    copy.Calc(0, 10);
+    expectTwins(copy.m_aExp[0], copy.m_aExp[1], 10, "after an appended line");
+    const CQNExp& sig = copy.m_aExp[6];
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(copy.m_aExp[1].IsValid(i) && copy.m_aExp[1].GetValue(i) > 1 ? 1.0 : 0.0,
+                  sig.GetValue(i))
+            << "bar " << i;
+    // values cleared: no data until the next calculation
+    copy.m_aExp[0].ClearValues();
+    EXPECT_FALSE(copy.m_aExp[0].HasData());
+    EXPECT_FALSE(copy.m_aExp[0].IsValid(5));
+    EXPECT_EQ(copy.m_aExp[0].m_dInvalid, copy.m_aExp[0].GetValue(5));
+
+    // with the owner's log the prices are the log's arrays: a hidden price keeps a record, and
+    // goes back to being served where the bars start later (its register then its own)
+    Ind logged(formula);
+    ASSERT_EQ("", logged.Prepare());
+    logged.ind.SetBarLog(std::make_shared<tavix::BarLog>());
+    logged.Run(BarsFromCloses(closes), 0, 10);
+    EXPECT_FALSE(logged.ind.m_aExp[2].IsServed());
+    expectTwins(logged.ind.m_aExp[2], logged.ind.m_aExp[3], 10, "a logged price");
+    expectTwins(logged.ind.m_aExp[0], logged.ind.m_aExp[1], 10, "logged");
+    logged.ind.SetBars(logged.records.data(), 10, 2, 10);
+    logged.ind.Calc(2, 10);
+    EXPECT_TRUE(logged.ind.m_aExp[2].IsServed());
+    expectTwins(logged.ind.m_aExp[2], logged.ind.m_aExp[3], 10, "a logged price from bar 2");
+    logged.ind.SetBars(logged.records.data(), 10, 0, 10);
+    logged.ind.Calc(0, 10);
+    EXPECT_FALSE(logged.ind.m_aExp[2].IsServed());
+    expectTwins(logged.ind.m_aExp[2], logged.ind.m_aExp[3], 10, "a logged price again");
+    expectTwins(logged.ind.m_aExp[0], logged.ind.m_aExp[1], 10, "logged again");
 }
 
 TEST(QNIndBase, CopiesAndOrder)
