@@ -430,6 +430,19 @@ private:
 class CBitReader
 {
 public:
+    CBitReader() = default;
+    // Over the nBytes at p as a reply buffer's stream reads them: its whole words only (the
+    // bytes after the last whole word are never read). A record decoder that reads a reply
+    // buffer straight through it, without a stream, moves the buffer past WordBytesRead(p)
+    // when it is done.
+    CBitReader(const BYTE* p, size_t nBytes) : m_pNext(p), m_pEnd(p + (nBytes & ~size_t(3))) {}
+    // The bytes of the whole words the bits read since p reach into.
+    [[gnu::always_inline]] UINT WordBytesRead(const BYTE* p) const
+    {
+        const INT64 nRead = (m_pNext - p) * 8 - m_nBits;
+        return static_cast<UINT>(((nRead + 31) >> 5) * 4);
+    }
+
     // The next nBits (1-32) as an unsigned number, the first bit read the highest; any other
     // nBits gives 0 and reads nothing. Throws as the stream does past the end.
     [[gnu::always_inline]] DWORD Read(int nBits)

@@ -37,6 +37,9 @@ int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBit
 // undefined (a caller that needs the previous record then keeps a copy). Faster on differences,
 // which change a few fields of the record.
 int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBitStream& stream);
+// The same for a record that starts at a reply buffer's read position, read without a stream:
+// the buffer ends where a stream opened on it for this record would leave it.
+int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBuffer& buffer);
 int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& stream,
                    const CDynamicQuote* pPrev);
 int DecodeHKRecordFull(CGoods* pGoods, CDynamicQuote& out, CBitStream& stream);

@@ -1514,6 +1514,10 @@ TEST(QuoteFieldRecordTest, DirtyOutRecordsAndCutRecords)
             ASSERT_EQ(-2, DecodeStockRecord(&goods, pPrev, out, stream)) << cut;
             EXPECT_EQ(cut, buffer.GetBufferLen()) << cut;
             EXPECT_EQ(0, stream.GetPosition()) << cut;
+            // Read straight from the buffer, in place: the same.
+            CDynamicQuote held = pPrev ? *pPrev : CDynamicQuote{};
+            ASSERT_EQ(-2, DecodeStockRecordInPlace(&goods, held, pPrev != nullptr, buffer)) << cut;
+            EXPECT_EQ(cut, buffer.GetBufferLen()) << cut;
         }
     }
 }
@@ -1594,6 +1598,21 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
                 ASSERT_EQ(0, std::memcmp(&copied, &inPlace, sizeof copied))
                     << Diff(copied, inPlace);
             }
+
+            // Straight from the reply buffer, without a stream, with a plain field after the
+            // record: the same result, the buffer where the stream leaves it, the same record.
+            CBuffer directBuffer;
+            directBuffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            directBuffer.WriteChar(0x5A);
+            CDynamicQuote direct = held;
+            const int nDirect =
+                DecodeStockRecordInPlace(&goods, direct, bHeld && !bWithoutHeld, directBuffer);
+            ASSERT_EQ(nCopying, nDirect);
+            ASSERT_EQ(copyingBuffer.GetBufferLen() + 1, directBuffer.GetBufferLen());
+            if (nCopying >= 0)
+            {
+                ASSERT_EQ(0, std::memcmp(&copied, &direct, sizeof copied)) << Diff(copied, direct);
+            }
             if (!bDamaged && !bWithoutHeld)
             {
                 ASSERT_GE(nCopying, 0);
@@ -1603,6 +1622,7 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
             if (!bWithoutHeld)
             {
                 const CDynamicQuote before = client.m_dynamic;
+                const BOOL bClientHeld = client.m_bDynamicHeld;
                 CBuffer buffer;
                 buffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
                 CBitStream stream(&buffer);
@@ -1615,6 +1635,25 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
                 if (nApplied >= 0)
                 {
                     ASSERT_EQ(0, std::memcmp(&copied, &row, sizeof row));
+                }
+
+                // The same record applied from the buffer by a goods in the same state.
+                CGoods twin;
+                MakeGoods(twin, MARKET_SZ, 2, 12340);
+                twin.m_dynamic = before;
+                twin.m_bDynamicHeld = bClientHeld;
+                CBuffer twinBuffer;
+                twinBuffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+                CDynamicQuote twinRow{};
+                ASSERT_EQ(nApplied, twin.ApplyDynamicRecord(twinBuffer, &twinRow));
+                ASSERT_EQ(buffer.GetBufferLen(), twinBuffer.GetBufferLen());
+                ASSERT_EQ(0, std::memcmp(&client.m_dynamic, &twin.m_dynamic, sizeof expected))
+                    << Diff(client.m_dynamic, twin.m_dynamic);
+                if (nApplied >= 0)
+                {
+                    ASSERT_EQ(0, std::memcmp(&row, &twinRow, sizeof row));
+                    EXPECT_EQ(client.m_nLast, twin.m_nLast);
+                    EXPECT_EQ(client.m_xVolume.GetRawData(), twin.m_xVolume.GetRawData());
                 }
             }
             if (nCopying < 0)
