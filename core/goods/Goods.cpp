@@ -671,18 +671,17 @@ int GoodsApplyStockRecord(CGoods& goods, Source& source, CDynamicQuote* pOut)
 }
 } // namespace
 
-int CGoods::ApplyDynamicRecord(CBuffer& buffer, CDynamicQuote* pOut)
+int ApplyDynamicRecordOf(CGoods& goods, CBuffer& buffer, CDynamicQuote* pOut, BOOL bLocked)
 {
-    CSingleLock lock(&m_lock, TRUE);
-    return ApplyDynamicRecordLocked(buffer, pOut);
-}
-
-int CGoods::ApplyDynamicRecordLocked(CBuffer& buffer, CDynamicQuote* pOut)
-{
-    if (!IsHongKong() && m_cMarket != MARKET_IF)
-        return GoodsApplyStockRecord(*this, buffer, pOut);
+    if (!bLocked)
+    {
+        CSingleLock lock(&goods.m_lock, TRUE);
+        return ApplyDynamicRecordOf(goods, buffer, pOut, TRUE);
+    }
+    if (!goods.IsHongKong() && goods.m_cMarket != MARKET_IF)
+        return GoodsApplyStockRecord(goods, buffer, pOut);
     CBitStream stream(&buffer);
-    return ApplyDynamicRecordLocked(stream, pOut);
+    return goods.ApplyDynamicRecordLocked(stream, pOut);
 }
 
 int CGoods::ApplyDynamicRecordLocked(CBitStream& stream, CDynamicQuote* pOut)

@@ -98,10 +98,6 @@ public:
     int ApplyDynamicRecord(CBitStream& stream, CDynamicQuote* pOut);
     // The same for a caller that holds the lock (a reply reader takes it once per goods).
     int ApplyDynamicRecordLocked(CBitStream& stream, CDynamicQuote* pOut);
-    // The same for a record at a reply buffer's read position (the buffer ends after it as a
-    // stream opened on it would leave it): stock records are read without a stream.
-    int ApplyDynamicRecord(CBuffer& buffer, CDynamicQuote* pOut);
-    int ApplyDynamicRecordLocked(CBuffer& buffer, CDynamicQuote* pOut);
     void ClearTrade(BOOL bWithDepth);
     void ResetQuote();
 

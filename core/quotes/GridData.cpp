@@ -121,7 +121,7 @@ bool ReadRowRecord(CBuffer& buffer, CGoods* pGoods, CGoodsDynamic& row, bool& bQ
     }
     if (cFlags & kRowDynamic)
     {
-        const int nResult = pGoods->ApplyDynamicRecord(buffer, &row.m_dynamic);
+        const int nResult = ApplyDynamicRecordOf(*pGoods, buffer, &row.m_dynamic, FALSE);
         if (nResult < 0)
         {
             CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,

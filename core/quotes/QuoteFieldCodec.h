@@ -47,6 +47,11 @@ int DecodeFuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuot
                         CBitStream& stream);
 int DecodeFuturesRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& stream);
 
+// CGoods::ApplyDynamicRecord for a record at a reply buffer's read position (bLocked: the caller
+// holds the goods' lock): stock records are read straight from the buffer, which ends after the
+// record as a stream opened on it would leave it.
+int ApplyDynamicRecordOf(CGoods& goods, CBuffer& buffer, CDynamicQuote* pOut, BOOL bLocked);
+
 // Byte sums: the 8-bit sum (carries dropped) of the bytes of the fields a record carries.
 BYTE CheckOrderFlowSum(const COrderFlowBlock& block, BOOL bFirst);
 BYTE CheckStockRecordSum(const CDynamicQuote& record, BOOL bWithDepth);

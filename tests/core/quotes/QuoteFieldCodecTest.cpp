@@ -1645,7 +1645,7 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
                 CBuffer twinBuffer;
                 twinBuffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
                 CDynamicQuote twinRow{};
-                ASSERT_EQ(nApplied, twin.ApplyDynamicRecord(twinBuffer, &twinRow));
+                ASSERT_EQ(nApplied, ApplyDynamicRecordOf(twin, twinBuffer, &twinRow, FALSE));
                 ASSERT_EQ(buffer.GetBufferLen(), twinBuffer.GetBufferLen());
                 ASSERT_EQ(0, std::memcmp(&client.m_dynamic, &twin.m_dynamic, sizeof expected))
                     << Diff(client.m_dynamic, twin.m_dynamic);
