@@ -5,6 +5,7 @@
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/quotes/QuoteFieldCodec.h"
+#include "core/quotes/QuoteFieldRules.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "platform/wqc/Buffer.h"
 
@@ -696,6 +697,26 @@ TEST_F(QuoteFieldDecoderTest, DifferenceTimeStepsThroughTheSecondsOfTheDay)
 
 // A step of 0 from a previous word gives the word its value packs to: the word itself when it
 // is in its shortest form, else the shorter word (a word sent raw need not be the shortest).
+// The decoders pack a record's 32-bit values by a shorter rule than XInt32's: the same words at
+// every edge of the exponents and the mantissa's sign, and over a spread of values.
+TEST(QuoteFieldPackTest, ThirtyTwoBitValuesPackAsXInt32Does)
+{
+    std::vector<INT64> values = {INT32_MIN, INT32_MAX, 0};
+    for (int k = 0; k < 32; ++k)
+        for (INT64 d = -2; d <= 2; ++d)
+            for (const INT64 sign : {1, -1})
+                values.push_back(sign * ((INT64(1) << k) + d));
+    std::mt19937 rng(73);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(static_cast<INT32>(rng()));
+    for (const INT64 v : values)
+    {
+        if (v < INT32_MIN || v > INT32_MAX)
+            continue;
+        ASSERT_EQ(XInt32::Pack(v), quotecodec::PackWord32(static_cast<INT32>(v))) << v;
+    }
+}
+
 TEST_F(QuoteFieldDecoderTest, AZeroStepGivesThePreviousValueInItsShortestWord)
 {
     auto word = [](DWORD e, INT32 m) { return (e << 29) | (static_cast<DWORD>(m) & 0x1FFFFFFFu); };
