@@ -243,9 +243,8 @@ void Decode(benchmark::State& state, Reply kind, bool bBusy)
                 // (the goods' copy for a record that fails).
                 if (pPrev)
                     out = (*pPrev)[i];
-                CBitStream stream(&reply);
                 const int r =
-                    DecodeStockRecordInPlace(m.goods[i].get(), out, pPrev != nullptr, stream);
+                    DecodeStockRecordInPlace(m.goods[i].get(), out, pPrev != nullptr, reply);
                 bad += r < 0;
             }
             benchmark::DoNotOptimize(out);

@@ -552,10 +552,13 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
     if (&r != &m_dynamic)
         m_dynamic = r;
 
-    const int f = GetPriceFactor();
+    // The goods' kind once: GetPriceFactor asks the same of the id.
     const BOOL bBlockOrIndex = m_cMarket == MARKET_BLOCK || IsIndex();
     const BOOL bHongKong = IsHongKong();
     const BOOL bFutures = m_cMarket == MARKET_IF;
+    const int f = m_nPriceFactor > 0                                          ? m_nPriceFactor
+                  : bBlockOrIndex || bFutures || IsThreeDecimalPrice(GetID()) ? 1
+                                                                              : 10;
     m_dwTime = r.m_dwTime;
     m_nNominalPrice = 0;
     m_nOpen = GoodsScaledPrice(r.m_nOpen, f);
@@ -645,25 +648,46 @@ int CGoods::ApplyDynamicRecord(CBitStream& stream, CDynamicQuote* pOut)
     return ApplyDynamicRecordLocked(stream, pOut);
 }
 
+namespace
+{
+// Stock records are decoded into the held record itself: a difference then changes only the
+// fields that moved. A record that fails leaves the held one as it was.
+template <typename Source>
+int GoodsApplyStockRecord(CGoods& goods, Source& source, CDynamicQuote* pOut)
+{
+    const CDynamicQuote held = goods.m_dynamic;
+    const int nResult =
+        DecodeStockRecordInPlace(&goods, goods.m_dynamic, goods.m_bDynamicHeld, source);
+    if (nResult < 0)
+    {
+        goods.m_dynamic = held;
+        return nResult;
+    }
+    goods.SetDynamicQuote(goods.m_dynamic, nResult == 0);
+    goods.m_bDynamicHeld = TRUE;
+    if (pOut)
+        *pOut = goods.m_dynamic;
+    return nResult;
+}
+} // namespace
+
+int ApplyDynamicRecordOf(CGoods& goods, CBuffer& buffer, CDynamicQuote* pOut, BOOL bLocked)
+{
+    if (!bLocked)
+    {
+        CSingleLock lock(&goods.m_lock, TRUE);
+        return ApplyDynamicRecordOf(goods, buffer, pOut, TRUE);
+    }
+    if (!goods.IsHongKong() && goods.m_cMarket != MARKET_IF)
+        return GoodsApplyStockRecord(goods, buffer, pOut);
+    CBitStream stream(&buffer);
+    return goods.ApplyDynamicRecordLocked(stream, pOut);
+}
+
 int CGoods::ApplyDynamicRecordLocked(CBitStream& stream, CDynamicQuote* pOut)
 {
     if (!IsHongKong() && m_cMarket != MARKET_IF)
-    {
-        // Stock records are decoded into the held record itself: a difference then changes
-        // only the fields that moved. A record that fails leaves the held one as it was.
-        const CDynamicQuote held = m_dynamic;
-        const int nResult = DecodeStockRecordInPlace(this, m_dynamic, m_bDynamicHeld, stream);
-        if (nResult < 0)
-        {
-            m_dynamic = held;
-            return nResult;
-        }
-        SetDynamicQuote(m_dynamic, nResult == 0);
-        m_bDynamicHeld = TRUE;
-        if (pOut)
-            *pOut = m_dynamic;
-        return nResult;
-    }
+        return GoodsApplyStockRecord(*this, stream, pOut);
     const CDynamicQuote* pPrev = m_bDynamicHeld ? &m_dynamic : nullptr;
     CDynamicQuote record; // each decoder clears it first
     int nResult = 0;

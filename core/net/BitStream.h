@@ -149,6 +149,21 @@ inline INT32 DirectValue(const BitCodeDirect& x, DWORD d)
     return Wrap((x.nFlags & BitCodeDirect::FlagHundred) ? v * 100 : v);
 }
 
+// The same with the entry's data bits at the top of top (its code shifted out), read signed or
+// unsigned straight from there: no shifting of the bits up again to extend their sign. Entries
+// without data bits are never flagged signed, so the signed reading of none is 0 as well.
+inline INT32 DirectValueOfTop(const BitCodeDirect& x, UINT64 top)
+{
+    const int down = 63 - x.nData;
+    INT64 v = (x.nFlags & BitCodeDirect::FlagSigned) ? (static_cast<INT64>(top) >> 1) >> down
+                                                     : static_cast<INT64>((top >> 1) >> down);
+    if (!(x.nFlags & BitCodeDirect::FlagData))
+        v = 0;
+    const INT64 base = x.nValue;
+    v += v >= 0 ? base : -base;
+    return Wrap((x.nFlags & BitCodeDirect::FlagHundred) ? v * 100 : v);
+}
+
 } // namespace bitstream_detail
 
 // The entry of a table by the next 8 bits of a stream: 1 + the index of the first entry (in
@@ -194,11 +209,11 @@ template <size_t N> struct BitCodePrefixIndex
                     c == 'C' || c == 'D' || c == 'I' || c == 'H' || c == 'h' || c == 'O';
                 pDirect[b].nTotal = static_cast<BYTE>(total);
                 pDirect[b].nData = e.nDataBits;
-                pDirect[b].nFlags =
-                    static_cast<BYTE>((bKind && c != 'C' ? BitCodeDirect::FlagData : 0) |
-                                      (c == 'I' || c == 'h' ? BitCodeDirect::FlagSigned : 0) |
-                                      (c == 'H' || c == 'h' ? BitCodeDirect::FlagHundred : 0) |
-                                      (c == 'O' ? BitCodeDirect::FlagEscape : 0));
+                pDirect[b].nFlags = static_cast<BYTE>(
+                    (bKind && c != 'C' ? BitCodeDirect::FlagData : 0) |
+                    ((c == 'I' || c == 'h') && e.nDataBits > 0 ? BitCodeDirect::FlagSigned : 0) |
+                    (c == 'H' || c == 'h' ? BitCodeDirect::FlagHundred : 0) |
+                    (c == 'O' ? BitCodeDirect::FlagEscape : 0));
                 pDirect[b].nValue = bKind && c != 'O' ? e.nBase : 0;
                 // An escape is never short: readers tell it by its rule.
                 if (total <= 8 && c != 'O')
@@ -430,6 +445,19 @@ private:
 class CBitReader
 {
 public:
+    CBitReader() = default;
+    // Over the nBytes at p as a reply buffer's stream reads them: its whole words only (the
+    // bytes after the last whole word are never read). A record decoder that reads a reply
+    // buffer straight through it, without a stream, moves the buffer past WordBytesRead(p)
+    // when it is done.
+    CBitReader(const BYTE* p, size_t nBytes) : m_pNext(p), m_pEnd(p + (nBytes & ~size_t(3))) {}
+    // The bytes of the whole words the bits read since p reach into.
+    [[gnu::always_inline]] UINT WordBytesRead(const BYTE* p) const
+    {
+        const INT64 nRead = (m_pNext - p) * 8 - m_nBits;
+        return static_cast<UINT>(((nRead + 31) >> 5) * 4);
+    }
+
     // The next nBits (1-32) as an unsigned number, the first bit read the highest; any other
     // nBits gives 0 and reads nothing. Throws as the stream does past the end.
     [[gnu::always_inline]] DWORD Read(int nBits)
@@ -536,12 +564,11 @@ struct CBitReader::Searched
     }
     if (x.nTotal <= m_nBits)
     {
-        // The data bits after the code, in two shifts so that none is by 64.
-        const int nCode = x.nTotal - x.nData;
-        const DWORD d = static_cast<DWORD>(((m_qwWindow << nCode) >> 1) >> (63 - x.nData));
+        // The data bits after the code, read from the top (in two shifts so that none is by 64).
+        const UINT64 top = m_qwWindow << (x.nTotal - x.nData);
         Drop(x.nTotal);
         bEscape = x.nFlags & BitCodeDirect::FlagEscape;
-        return bitstream_detail::DirectValue(x, d);
+        return bitstream_detail::DirectValueOfTop(x, top);
     }
     const Searched r = DecodeSearch(m_qwWindow, m_nBits, m_pNext, m_pEnd, m_nEndCode, t);
     SetState(r.state);

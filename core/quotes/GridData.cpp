@@ -121,11 +121,7 @@ bool ReadRowRecord(CBuffer& buffer, CGoods* pGoods, CGoodsDynamic& row, bool& bQ
     }
     if (cFlags & kRowDynamic)
     {
-        int nResult = 0;
-        {
-            CBitStream stream(&buffer);
-            nResult = pGoods->ApplyDynamicRecord(stream, &row.m_dynamic);
-        }
+        const int nResult = ApplyDynamicRecordOf(*pGoods, buffer, &row.m_dynamic, FALSE);
         if (nResult < 0)
         {
             CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,

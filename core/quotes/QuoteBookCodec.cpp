@@ -8,9 +8,7 @@ using namespace quotecodec;
 
 CDepthShape GetDepthShape(int nMarket, BOOL bLevel2)
 {
-    if (nMarket == MARKET_IF)
-        return bLevel2 ? CDepthShape{5, 4} : CDepthShape{1, 2};
-    return bLevel2 ? CDepthShape{10, 5} : CDepthShape{5, 4};
+    return DepthShapeOf(nMarket, bLevel2);
 }
 
 void CompleteOrderFlow(COrderFlowBlock& b, const CDynamicQuote& r, BOOL bFirst)

@@ -12,6 +12,14 @@
 namespace quotecodec
 {
 
+// GetDepthShape inline: every record with a book asks.
+[[gnu::always_inline]] inline CDepthShape DepthShapeOf(int nMarket, BOOL bLevel2)
+{
+    if (nMarket == MARKET_IF)
+        return bLevel2 ? CDepthShape{5, 4} : CDepthShape{1, 2};
+    return bLevel2 ? CDepthShape{10, 5} : CDepthShape{5, 4};
+}
+
 // ---- Order book -----------------------------------------------------------------------------
 
 [[gnu::always_inline]] inline int ReadPriceLadder(CBitReader& stream, int nLevels, int nBidLevels,
@@ -76,25 +84,6 @@ namespace quotecodec
     }
     if (nBid > shape.nLevels || nAsk > shape.nLevels)
         throw kBadStream;
-}
-
-[[gnu::always_inline]] inline void ReadDepthFull(CBitReader& stream, BOOL bLevel2,
-                                                 CDynamicQuote& out, int nMarket)
-{
-    const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
-    const int L = shape.nLevels;
-    int nBid = 0;
-    int nAsk = 0;
-    ReadCounts(stream, shape, nBid, nAsk);
-    int p[20] = {};
-    if (ReadPriceLadder(stream, L, nBid, nAsk, p, out.m_nLast) < 0)
-        throw kBadStream;
-    SetLadder(out, L, p, nullptr);
-    out.m_cBidLevels = static_cast<BYTE>(nBid);
-    out.m_cAskLevels = static_cast<BYTE>(nAsk);
-    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T38 : bc::T39;
-    for (int i = L - nBid; i < L + nAsk; ++i)
-        VolumeAt(out, GlobalSlot(L, i)) = XInt(stream, t);
 }
 
 // The volumes that moved against the carried ones: a mask over the shown levels, or up to three
@@ -173,7 +162,7 @@ namespace quotecodec
 [[gnu::always_inline]] inline void ReadDepth(CBitReader& stream, BOOL bLevel2, CDynamicQuote& out,
                                              const CDynamicQuote& prev, int nMarket)
 {
-    const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
+    const CDepthShape shape = DepthShapeOf(nMarket, bLevel2);
     const int L = shape.nLevels;
     const int W = shape.nIndexBits;
     const int nOldBid = std::min<int>(prev.m_cBidLevels, L);
@@ -329,7 +318,7 @@ template <typename Levels>
                                                     CDynamicQuote& rec, INT64 nPrevVolume,
                                                     int nMarket)
 {
-    const CDepthShape shape = GetDepthShape(nMarket, bLevel2);
+    const CDepthShape shape = DepthShapeOf(nMarket, bLevel2);
     if (shape.nLevels == 10)
         ReadDepthInPlaceBy(stream, rec, nPrevVolume, nMarket, std::integral_constant<int, 10>(),
                            shape.nIndexBits, shape);
@@ -339,6 +328,50 @@ template <typename Levels>
     else
         ReadDepthInPlaceBy(stream, rec, nPrevVolume, nMarket, shape.nLevels, shape.nIndexBits,
                            shape);
+}
+
+// ---- Order book of a whole record -----------------------------------------------------------
+
+// The book of a whole record into a cleared record: prices and volumes read into the slots of a
+// book of L levels, which are copied into the record as one run each (L a constant for the two
+// stock book sizes).
+template <typename Levels>
+[[gnu::always_inline]] inline void ReadDepthFullBy(CBitReader& stream, CDynamicQuote& out,
+                                                   int nMarket, Levels L, const CDepthShape& shape)
+{
+    int nBid = 0;
+    int nAsk = 0;
+    ReadCounts(stream, shape, nBid, nAsk);
+    int p[20] = {};
+    if (ReadPriceLadder(stream, L, nBid, nAsk, p, out.m_nLast) < 0)
+        throw kBadStream;
+    XInt32 v[20];
+    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T38 : bc::T39;
+    for (int i = L - nBid; i < L + nAsk; ++i)
+        v[i] = XInt(stream, t);
+    std::memcpy(LadderBytes(out, kLadderPriceEnd, L), p, 8 * L);
+    if (nBid == L && nAsk == L)
+        std::memcpy(LadderBytes(out, kLadderVolumeEnd, L), v, 8 * L); // a full book
+    else
+    {
+        BYTE* pv = LadderBytes(out, kLadderVolumeEnd, L);
+        for (int i = L - nBid; i < L + nAsk; ++i)
+            std::memcpy(pv + 4 * i, &v[i], 4);
+    }
+    out.m_cBidLevels = static_cast<BYTE>(nBid);
+    out.m_cAskLevels = static_cast<BYTE>(nAsk);
+}
+
+[[gnu::always_inline]] inline void ReadDepthFull(CBitReader& stream, BOOL bLevel2,
+                                                 CDynamicQuote& out, int nMarket)
+{
+    const CDepthShape shape = DepthShapeOf(nMarket, bLevel2);
+    if (shape.nLevels == 10)
+        ReadDepthFullBy(stream, out, nMarket, std::integral_constant<int, 10>(), shape);
+    else if (shape.nLevels == 5)
+        ReadDepthFullBy(stream, out, nMarket, std::integral_constant<int, 5>(), shape);
+    else
+        ReadDepthFullBy(stream, out, nMarket, shape.nLevels, shape);
 }
 
 // ---- Call auction ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/quotes/QuoteBookReaders.h"
 #include "core/quotes/QuoteFieldReaders.h"
 #include "core/quotes/QuoteFieldRules.h"
+#include "platform/wqc/Buffer.h"
 
 #include <cstddef>
 #include <cstring>
@@ -536,6 +537,26 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
     {
         return -2;
     }
+}
+
+int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBuffer& buffer)
+{
+    // The stream a record of a reply is read through, without the stream: the reader starts at
+    // the buffer's read position, and the buffer moves past the words read, as the stream's
+    // close would move it.
+    const BYTE* const pStart = buffer.GetBuffer();
+    CBitReader reader(pStart, buffer.GetBufferLen());
+    int nResult = 0;
+    try
+    {
+        nResult = ReadStockRecordInPlace(reader, record, pGoods, bHeld);
+    }
+    catch (int)
+    {
+        return -2;
+    }
+    buffer.SkipData(reader.WordBytesRead(pStart));
+    return nResult;
 }
 
 // ---- Hong Kong records ----------------------------------------------------------------------

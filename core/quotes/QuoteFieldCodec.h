@@ -37,12 +37,20 @@ int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBit
 // undefined (a caller that needs the previous record then keeps a copy). Faster on differences,
 // which change a few fields of the record.
 int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBitStream& stream);
+// The same for a record that starts at a reply buffer's read position, read without a stream:
+// the buffer ends where a stream opened on it for this record would leave it.
+int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBuffer& buffer);
 int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& stream,
                    const CDynamicQuote* pPrev);
 int DecodeHKRecordFull(CGoods* pGoods, CDynamicQuote& out, CBitStream& stream);
 int DecodeFuturesRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote& out,
                         CBitStream& stream);
 int DecodeFuturesRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& stream);
+
+// CGoods::ApplyDynamicRecord for a record at a reply buffer's read position (bLocked: the caller
+// holds the goods' lock): stock records are read straight from the buffer, which ends after the
+// record as a stream opened on it would leave it.
+int ApplyDynamicRecordOf(CGoods& goods, CBuffer& buffer, CDynamicQuote* pOut, BOOL bLocked);
 
 // Byte sums: the 8-bit sum (carries dropped) of the bytes of the fields a record carries.
 BYTE CheckOrderFlowSum(const COrderFlowBlock& block, BOOL bFirst);

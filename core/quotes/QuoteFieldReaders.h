@@ -45,9 +45,14 @@ inline constexpr int kBadStream = CBitStream::ErrNoData;
     return ReadMinus(s, t, base);
 }
 
+// As DecodeXInt: the value's word, packed from its 32 bits.
 [[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const BitCodeTable& t)
 {
-    return DecodeXInt(s, t);
+    bool bEscape = false;
+    const INT32 v = s.Decode(t, bEscape);
+    XInt32 x;
+    x.SetRawData(bEscape ? static_cast<DWORD>(v) : PackWord32(v));
+    return x;
 }
 
 // Whether packing the word's value gives the word back: its exponent is 0, or its mantissa

@@ -96,6 +96,19 @@ inline XInt32 PredictAmount(XInt32 prevAmount, XInt32 prevVolume, XInt32 volume,
                        static_cast<UINT64>(static_cast<INT64>(f));
     return XInt32(static_cast<INT64>(static_cast<UINT64>(prevAmount.GetValue()) + add));
 }
+// XInt32::Pack of a value read from a record, which is never wider than 32 bits: the exponent is
+// 0 or 1 (from 2^28 on; a negative mantissa reaches -2^28 at 0) and nothing needs clamping.
+[[gnu::always_inline]] inline DWORD PackWord32(INT32 v)
+{
+    const bool bNegative = v < 0;
+    const UINT64 u = bNegative ? UINT64(0) - static_cast<UINT64>(static_cast<INT64>(v))
+                               : static_cast<UINT64>(static_cast<INT64>(v));
+    const DWORD e = u >= (UINT64(1) << 28) + (bNegative ? 1 : 0) ? 1 : 0;
+    const UINT64 m = u >> (4 * e);
+    const UINT64 signedM = bNegative ? UINT64(0) - m : m;
+    return (e << 29) | (static_cast<DWORD>(signedM) & 0x1FFFFFFFu);
+}
+
 // (high + low) / 2 * f * volume, the base of a whole record's amount.
 inline XInt32 PredictWholeAmount(int nHigh, int nLow, int f, XInt32 volume)
 {

@@ -183,10 +183,7 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
         CGoodsDynamic* pRow = FindRow(dwID);
         int nResult = -1;
         if (pRow != nullptr)
-        {
-            CBitStream stream(&buffer);
-            nResult = pGoods->ApplyDynamicRecordLocked(stream, &pRow->m_dynamic);
-        }
+            nResult = ApplyDynamicRecordOf(*pGoods, buffer, &pRow->m_dynamic, TRUE);
         if (nResult < 0)
         {
             CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,

@@ -5,6 +5,7 @@
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/quotes/QuoteFieldCodec.h"
+#include "core/quotes/QuoteFieldRules.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "platform/wqc/Buffer.h"
 
@@ -696,6 +697,26 @@ TEST_F(QuoteFieldDecoderTest, DifferenceTimeStepsThroughTheSecondsOfTheDay)
 
 // A step of 0 from a previous word gives the word its value packs to: the word itself when it
 // is in its shortest form, else the shorter word (a word sent raw need not be the shortest).
+// The decoders pack a record's 32-bit values by a shorter rule than XInt32's: the same words at
+// every edge of the exponents and the mantissa's sign, and over a spread of values.
+TEST(QuoteFieldPackTest, ThirtyTwoBitValuesPackAsXInt32Does)
+{
+    std::vector<INT64> values = {INT32_MIN, INT32_MAX, 0};
+    for (int k = 0; k < 32; ++k)
+        for (INT64 d = -2; d <= 2; ++d)
+            for (const INT64 sign : {1, -1})
+                values.push_back(sign * ((INT64(1) << k) + d));
+    std::mt19937 rng(73);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(static_cast<INT32>(rng()));
+    for (const INT64 v : values)
+    {
+        if (v < INT32_MIN || v > INT32_MAX)
+            continue;
+        ASSERT_EQ(XInt32::Pack(v), quotecodec::PackWord32(static_cast<INT32>(v))) << v;
+    }
+}
+
 TEST_F(QuoteFieldDecoderTest, AZeroStepGivesThePreviousValueInItsShortestWord)
 {
     auto word = [](DWORD e, INT32 m) { return (e << 29) | (static_cast<DWORD>(m) & 0x1FFFFFFFu); };
@@ -1514,6 +1535,10 @@ TEST(QuoteFieldRecordTest, DirtyOutRecordsAndCutRecords)
             ASSERT_EQ(-2, DecodeStockRecord(&goods, pPrev, out, stream)) << cut;
             EXPECT_EQ(cut, buffer.GetBufferLen()) << cut;
             EXPECT_EQ(0, stream.GetPosition()) << cut;
+            // Read straight from the buffer, in place: the same.
+            CDynamicQuote held = pPrev ? *pPrev : CDynamicQuote{};
+            ASSERT_EQ(-2, DecodeStockRecordInPlace(&goods, held, pPrev != nullptr, buffer)) << cut;
+            EXPECT_EQ(cut, buffer.GetBufferLen()) << cut;
         }
     }
 }
@@ -1594,6 +1619,21 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
                 ASSERT_EQ(0, std::memcmp(&copied, &inPlace, sizeof copied))
                     << Diff(copied, inPlace);
             }
+
+            // Straight from the reply buffer, without a stream, with a plain field after the
+            // record: the same result, the buffer where the stream leaves it, the same record.
+            CBuffer directBuffer;
+            directBuffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            directBuffer.WriteChar(0x5A);
+            CDynamicQuote direct = held;
+            const int nDirect =
+                DecodeStockRecordInPlace(&goods, direct, bHeld && !bWithoutHeld, directBuffer);
+            ASSERT_EQ(nCopying, nDirect);
+            ASSERT_EQ(copyingBuffer.GetBufferLen() + 1, directBuffer.GetBufferLen());
+            if (nCopying >= 0)
+            {
+                ASSERT_EQ(0, std::memcmp(&copied, &direct, sizeof copied)) << Diff(copied, direct);
+            }
             if (!bDamaged && !bWithoutHeld)
             {
                 ASSERT_GE(nCopying, 0);
@@ -1603,6 +1643,7 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
             if (!bWithoutHeld)
             {
                 const CDynamicQuote before = client.m_dynamic;
+                const BOOL bClientHeld = client.m_bDynamicHeld;
                 CBuffer buffer;
                 buffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
                 CBitStream stream(&buffer);
@@ -1615,6 +1656,25 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
                 if (nApplied >= 0)
                 {
                     ASSERT_EQ(0, std::memcmp(&copied, &row, sizeof row));
+                }
+
+                // The same record applied from the buffer by a goods in the same state.
+                CGoods twin;
+                MakeGoods(twin, MARKET_SZ, 2, 12340);
+                twin.m_dynamic = before;
+                twin.m_bDynamicHeld = bClientHeld;
+                CBuffer twinBuffer;
+                twinBuffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+                CDynamicQuote twinRow{};
+                ASSERT_EQ(nApplied, ApplyDynamicRecordOf(twin, twinBuffer, &twinRow, FALSE));
+                ASSERT_EQ(buffer.GetBufferLen(), twinBuffer.GetBufferLen());
+                ASSERT_EQ(0, std::memcmp(&client.m_dynamic, &twin.m_dynamic, sizeof expected))
+                    << Diff(client.m_dynamic, twin.m_dynamic);
+                if (nApplied >= 0)
+                {
+                    ASSERT_EQ(0, std::memcmp(&row, &twinRow, sizeof row));
+                    EXPECT_EQ(client.m_nLast, twin.m_nLast);
+                    EXPECT_EQ(client.m_xVolume.GetRawData(), twin.m_xVolume.GetRawData());
                 }
             }
             if (nCopying < 0)
