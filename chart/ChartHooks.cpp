@@ -1,5 +1,6 @@
 #include "chart/ChartHooks.h"
 
+#include "chart/blocks/BlockHead.h"
 #include "chart/indicators/AvailableIndManager.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
@@ -36,6 +37,7 @@ void RegisterChartHooks(ShellHooks& hooks)
             next();
     };
     hooks.saveIndicatorColors = &SaveIndicatorColors;
+    RegisterChartHeadBlocks(hooks);
     hooks.indicatorCatalogue = []() -> const IndicatorCatalogue*
     { return &CAvailableIndManager::GetInstance().m_mapCategories; };
 }
