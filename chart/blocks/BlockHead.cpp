@@ -112,6 +112,9 @@ CBlockHead::CBlockHead(CPage* pPage, CPageItem* pItem)
     m_pNext->SetClickHandler(this, &CBlockHead::OnNextClick);
     m_pWatchlist->SetClickHandler(this, &CBlockHead::OnWatchlistClick);
     m_pWatchlist->SetVisible(false);
+    // The page lays a block out before any skin change reaches it: the buttons take their
+    // pictures' size now.
+    LoadButtonImages();
 }
 
 CBlockHead::~CBlockHead()
@@ -155,7 +158,7 @@ std::vector<CBlockHead::Column> CBlockHead::BuildColumns(DWORD dwGoodsID)
 
 int CBlockHead::SetGoods(DWORD dwGoodsID)
 {
-    if (dwGoodsID == m_dwGoodsID && (dwGoodsID == 0 || m_pGoods != nullptr))
+    if (dwGoodsID == m_dwGoodsID && (dwGoodsID == 0 || !m_arrColumns.empty()))
         return 1;
     _DeleteSocketData();
     CBlockWnd::SetGoods(dwGoodsID);
@@ -201,6 +204,12 @@ LRESULT CBlockHead::DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
 void CBlockHead::OnSkinChanged()
 {
     CBlockWnd::OnSkinChanged();
+    LoadButtonImages();
+    Layout();
+}
+
+void CBlockHead::LoadButtonImages()
+{
     m_pPrev->SetAttribute("sizetocontent", "true");
     m_pPrev->SetAttribute("background_image", "chart_head_prevgoods");
     m_pPrev->OnSkinChanged();
@@ -211,7 +220,6 @@ void CBlockHead::OnSkinChanged()
     m_pNext->SizeToContent();
     m_pWatchlist->SetAttribute("sizetocontent", "true");
     UpdateWatchlistButton();
-    Layout();
 }
 
 void CBlockHead::UpdateWatchlistButton()
@@ -276,6 +284,9 @@ void CBlockHead::Draw(CDC* pDC)
     if (!pDC)
         return;
     CBlockWnd::Draw(pDC);
+    // Found again for every paint: a reloaded goods table may hold a new record.
+    CGoodsTable* pTable = GetGoodsTable();
+    m_pGoods = m_dwGoodsID != 0 && pTable ? pTable->GetGoods(m_dwGoodsID, FALSE) : nullptr;
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
     DrawFields(pDC);
     if (m_nDrawStyle == HEAD_STYLE_SMALL)

@@ -86,6 +86,8 @@ public:
     static std::vector<Column> BuildColumns(DWORD dwGoodsID);
 
 protected:
+    // The three buttons' pictures from the skin, each button sized to its picture.
+    void LoadButtonImages();
     void DrawFields(CDC* pDC);
     void DrawPriceBar(CDC* pDC);
     void DrawPriceBarSmall(CDC* pDC);

@@ -40,6 +40,9 @@ CBlockSmallChartHead::CBlockSmallChartHead(CPage* pPage, CPageItem* pItem)
     m_pMinute->SetSelected(true);
     m_pMinute->SetClickHandler(this, &CBlockSmallChartHead::OnMinuteClick);
     m_pDay->SetClickHandler(this, &CBlockSmallChartHead::OnDayClick);
+    // The page lays a block out before any skin change reaches it: the buttons take their
+    // pictures' size now.
+    LoadButtonImages();
 }
 
 CBlockSmallChartHead::~CBlockSmallChartHead()
@@ -80,12 +83,17 @@ void CBlockSmallChartHead::OnValueDataChanged(DWORD)
 void CBlockSmallChartHead::OnSkinChanged()
 {
     CBlockWnd::OnSkinChanged();
+    LoadButtonImages();
+    Layout();
+}
+
+void CBlockSmallChartHead::LoadButtonImages()
+{
     for (CPushButtonUI* pButton : {m_pMinute.get(), m_pDay.get()})
     {
         pButton->OnSkinChanged();
         pButton->SizeToContent();
     }
-    Layout();
 }
 
 LRESULT CBlockSmallChartHead::DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)

@@ -43,6 +43,8 @@ public:
     CPushButtonUI* GetDayButton() const { return m_pDay.get(); }
 
 protected:
+    // Both buttons' pictures from the skin, each button sized to its picture and text.
+    void LoadButtonImages();
     void OnMinuteClick(CButtonUI* pButton);
     void OnDayClick(CButtonUI* pButton);
     // The other button back to normal, repainted, and the choice posted to the page.

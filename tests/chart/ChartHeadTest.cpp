@@ -465,6 +465,11 @@ TEST_F(ChartHeadTest, WithoutGoodsTheCodeIsThePlaceholderAndNothingElseIsDrawn)
     // A goods the table does not hold draws the same, and a goods arriving later shows.
     pHead->SetGoods(600999);
     EXPECT_EQ(TextsOf(Paint(pHead)).size(), 1u);
+    // Handed again once the table holds it, it gets its columns.
+    MakeGoods(600999, "新股", 1000, 1100);
+    pHead->SetGoods(600999);
+    EXPECT_EQ(pHead->GetColumns().size(), 8u);
+    EXPECT_NE(FindText(TextsOf(Paint(pHead)), "新股"), nullptr);
     pHead->SetGoods(kStock);
     EXPECT_NE(FindText(TextsOf(Paint(pHead)), "浦发银行"), nullptr);
 }
@@ -604,6 +609,21 @@ TEST_F(ChartHeadTest, PushedValueDataRepaintsThePrice)
     CValueDataManager::GetInstance().SetNetwork(nullptr);
     requesttest::ReleaseDSNetwork();
     server.Stop();
+}
+
+TEST_F(ChartHeadTest, ButtonsHaveTheirSizeBeforeAnySkinChange)
+{
+    // A page lays its blocks out as it makes them; no skin change has reached them yet.
+    CBlockHead head(&m_page);
+    head.SetRect(CRect(0, 0, 1200, 60));
+    for (CButtonUI* pButton : {head.GetPrevButton(), head.GetNextButton()})
+        EXPECT_FALSE(CRect(pButton->GetRect()).IsRectEmpty());
+    EXPECT_EQ(head.GetPrevButton()->GetRect().right, 50);
+    CBlockSmallChartHead small(&m_page);
+    small.SetRect(CRect(0, 0, 340, 54));
+    EXPECT_FALSE(CRect(small.GetMinuteButton()->GetRect()).IsRectEmpty());
+    EXPECT_EQ(CRect(small.GetDayButton()->GetRect()).TopLeft(),
+              CPoint(small.GetMinuteButton()->GetRect().right, 54 - 27));
 }
 
 // ---- The small chart header ------------------------------------------------------------------
