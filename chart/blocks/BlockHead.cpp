@@ -170,7 +170,7 @@ int CBlockHead::SetGoods(DWORD dwGoodsID)
     for (const Column& column : m_arrColumns)
         m_nMaxRows = std::max(m_nMaxRows, static_cast<int>(column.rows.size()));
     UpdateWatchlistButton();
-    if (::IsWindow(m_hWnd) && IsWindowVisible())
+    if (m_bVisible)
         _RequestData();
     UpdateWindow();
     return 1;
@@ -178,14 +178,24 @@ int CBlockHead::SetGoods(DWORD dwGoodsID)
 
 void CBlockHead::_RequestData()
 {
-    if (m_dwGoodsID != 0)
+    if (m_dwGoodsID != 0 && !CValueDataManager::GetInstance().IsRegistered(m_dwGoodsID, this))
         CValueDataManager::GetInstance().AddCallback(m_dwGoodsID, this);
 }
 
 void CBlockHead::_DeleteSocketData()
 {
-    if (CValueDataManager* pManager = CValueDataManager::GetExisting())
+    if (CValueDataManager* pManager = CValueDataManager::GetExisting();
+        pManager && pManager->HasCallback(this))
         pManager->RemoveCallback(this);
+}
+
+void CBlockHead::SetVisible(BOOL bVisible)
+{
+    CBlockWnd::SetVisible(bVisible);
+    if (bVisible)
+        _RequestData();
+    else
+        _DeleteSocketData();
 }
 
 void CBlockHead::OnValueDataChanged(DWORD)

@@ -60,6 +60,8 @@ public:
     void _DeleteSocketData() override;
     void Draw(CDC* pDC) override;
     void SetRect(const CRect& rc) override;
+    // Shown, the block follows its goods' quote; hidden, it lets the value data go.
+    void SetVisible(BOOL bVisible) override;
     void OnValueDataChanged(DWORD dwGoodsID) override;
 
     // "chart_head_delzxg" when the goods is in the watchlist, else "chart_head_addzxg"; the

@@ -56,7 +56,7 @@ int CBlockSmallChartHead::SetGoods(DWORD dwGoodsID)
         return 1;
     _DeleteSocketData();
     CBlockWnd::SetGoods(dwGoodsID);
-    if (::IsWindow(m_hWnd) && IsWindowVisible() && m_pContext)
+    if (m_bVisible && m_pContext)
         _RequestData();
     UpdateWindow();
     return 1;
@@ -64,14 +64,24 @@ int CBlockSmallChartHead::SetGoods(DWORD dwGoodsID)
 
 void CBlockSmallChartHead::_RequestData()
 {
-    if (m_dwGoodsID != 0)
+    if (m_dwGoodsID != 0 && !CValueDataManager::GetInstance().IsRegistered(m_dwGoodsID, this))
         CValueDataManager::GetInstance().AddCallback(m_dwGoodsID, this);
 }
 
 void CBlockSmallChartHead::_DeleteSocketData()
 {
-    if (CValueDataManager* pManager = CValueDataManager::GetExisting())
+    if (CValueDataManager* pManager = CValueDataManager::GetExisting();
+        pManager && pManager->HasCallback(this))
         pManager->RemoveCallback(this);
+}
+
+void CBlockSmallChartHead::SetVisible(BOOL bVisible)
+{
+    CBlockWnd::SetVisible(bVisible);
+    if (bVisible)
+        _RequestData();
+    else
+        _DeleteSocketData();
 }
 
 void CBlockSmallChartHead::OnValueDataChanged(DWORD)

@@ -34,6 +34,8 @@ public:
     void _DeleteSocketData() override;
     void Draw(CDC* pDC) override;
     void SetRect(const CRect& rc) override;
+    // Shown, the block follows its goods' quote; hidden, it lets the value data go.
+    void SetVisible(BOOL bVisible) override;
     void OnValueDataChanged(DWORD dwGoodsID) override;
 
     // Places the buttons at the bottom right of the client rectangle.

@@ -626,6 +626,37 @@ TEST_F(ChartHeadTest, ButtonsHaveTheirSizeBeforeAnySkinChange)
               CPoint(small.GetMinuteButton()->GetRect().right, 54 - 27));
 }
 
+TEST_F(ChartHeadTest, HeadersFollowValueDataOnlyWhileShown)
+{
+    auto* pHead = new CBlockHead(&m_page);
+    auto* pSmall = new CBlockSmallChartHead(&m_page);
+    for (CBlockWnd* pBlock : {static_cast<CBlockWnd*>(pHead), static_cast<CBlockWnd*>(pSmall)})
+    {
+        m_blocks.push_back(pBlock);
+        pBlock->m_pContext = &m_context;
+        ASSERT_TRUE(pBlock->CreateBlock(&m_page, 1600 + static_cast<UINT>(m_blocks.size())));
+        pBlock->SetVisible(FALSE);
+        pBlock->SetGoods(kStock);
+    }
+    CValueDataManager& values = CValueDataManager::GetInstance();
+    EXPECT_FALSE(values.IsRegistered(kStock, pHead));
+    EXPECT_FALSE(values.IsRegistered(kStock, pSmall));
+    // A page shows its blocks after handing them the goods: they follow it from then on.
+    pHead->SetVisible(TRUE);
+    pSmall->SetVisible(TRUE);
+    EXPECT_TRUE(values.IsRegistered(kStock, pHead));
+    EXPECT_TRUE(values.IsRegistered(kStock, pSmall));
+    pHead->SetVisible(TRUE); // every relayout passes here
+    EXPECT_EQ(values.GetEntryCount(), 1);
+    pHead->SetGoods(kIndex);
+    EXPECT_TRUE(values.IsRegistered(kIndex, pHead));
+    EXPECT_FALSE(values.IsRegistered(kStock, pHead));
+    pHead->SetVisible(FALSE);
+    pSmall->SetVisible(FALSE);
+    EXPECT_FALSE(values.HasCallback(pHead));
+    EXPECT_FALSE(values.HasCallback(pSmall));
+}
+
 // ---- The small chart header ------------------------------------------------------------------
 
 TEST_F(ChartHeadTest, TheSmallHeaderSwitchesBetweenItsTwoButtons)
