@@ -2,6 +2,7 @@
 
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/BlockKLine.h"
+#include "chart/blocks/BlockHead.h"
 #include "chart/indicators/AvailableIndManager.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
@@ -40,6 +41,7 @@ void RegisterChartHooks(ShellHooks& hooks)
     hooks.saveIndicatorColors = &SaveIndicatorColors;
     hooks.blockCreators["blockdynamic"] = &NewBlockDynamic;
     hooks.blockCreators["blockkline"] = &NewBlockKLine;
+    RegisterChartHeadBlocks(hooks);
     hooks.indicatorCatalogue = []() -> const IndicatorCatalogue*
     { return &CAvailableIndManager::GetInstance().m_mapCategories; };
 }

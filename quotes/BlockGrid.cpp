@@ -825,8 +825,8 @@ void CBlockGrid::OnHoverCell(CGridUI*, int nPageRow, int nCol, int x, int y)
         trade.m_dPrice = 10.0;
         trade.m_dwGoodsID = dwID;
         trade.m_nDate = CSystemInfo::GetInstance().m_nCurDate;
-        trade.m_bBuy = TRUE;
-        trade.m_nShares = 100;
+        trade.m_bySide = 1;
+        trade.m_nQuantity = 100;
         CString strMessage;
         if (CheckUserTrade(trade, strMessage) || strMessage != TRADE_REFUSED_HOLDING)
             arrButtons.push_back(ROWTOOL_BUY);

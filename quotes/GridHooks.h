@@ -5,6 +5,7 @@
 // act on the group file "自选股" of "自定义板块", the confirmation is the program's message box
 // with its "不再提醒" check box, the row toolbar only remembers what it was asked to show, and
 // every trade passes the check.
+#include "core/base/UserTradeData.h"
 #include "platform/win/AfxWin.h"
 #include "platform/win/String.h"
 
@@ -32,16 +33,6 @@ enum
 
 // The refusal of a simulated buy during a holding period.
 #define TRADE_REFUSED_HOLDING "出货期间不允许买入"
-
-// One simulated trade as the trade check reads it.
-struct CUserTradeData
-{
-    double m_dPrice = 0;
-    DWORD m_dwGoodsID = 0;
-    int m_nDate = 0; // yyyymmdd
-    BOOL m_bBuy = TRUE;
-    int m_nShares = 0;
-};
 
 // The watchlist row toolbar: a popup over a grid row with buttons for the row's goods.
 class IGridRowToolbar

@@ -145,7 +145,10 @@ BOOL CPageHangQing::CreatePage(CWnd* pParent, const CString& strLayoutPath)
     if (!CPage::CreatePage(pParent, strLayoutPath))
         return FALSE;
     const auto* pContext = dynamic_cast<const CXContext*>(GetContext());
-    SetGroupActive(pContext && pContext->m_dwZXGGroupID == 1 ? 1000 : 1001);
+    const bool bMinute = pContext && pContext->m_dwZXGGroupID == 1;
+    SetGroupActive(bMinute ? 1000 : 1001);
+    // The small chart's header marks the chart shown (1 minute, 2 day-K).
+    CPage::DoMessage(WM_HQ_CHART_VARIANT, bMinute ? 1 : 2, 0);
     return TRUE;
 }
 

@@ -3,7 +3,7 @@
 // which the goods paid a dividend or split its shares, and the position dot under the bar of a
 // day with simulated trades, whose tip lists the day's trades.
 #include "chart/overlays/OverlayItem.h"
-#include "chart/overlays/UserTradeData.h"
+#include "core/base/UserTradeData.h"
 #include "core/goods/FHSP.h"
 
 #include <vector>

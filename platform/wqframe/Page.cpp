@@ -5,6 +5,7 @@
 #include "platform/wqframe/PageController.h"
 #include "platform/wqframe/ViewBackgroundPainter.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "platform/wqframe/SplitterMouse.h"
 #include "platform/wqframe/XSystemTip.h"
 #include "platform/wqframe/XmlText.h"
 
@@ -853,7 +854,32 @@ LRESULT CPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEWHEEL:
         HandleMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt);
         return 0;
+    case WM_MOUSEMOVE:
+    {
+        bool bAny = false;
+        for (const auto& pLine : m_splitters)
+            if (auto* pMouse = dynamic_cast<ISplitterMouse*>(pLine.get()))
+            {
+                pMouse->MouseMove(pt);
+                bAny = true;
+            }
+        if (bAny)
+        {
+            // The lines hear the mouse leave the page as a move away from them.
+            TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, m_hWnd, 0};
+            ::TrackMouseEvent(&tme);
+        }
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        for (const auto& pLine : m_splitters)
+            if (auto* pMouse = dynamic_cast<ISplitterMouse*>(pLine.get()))
+                pMouse->MouseMove(CPoint(-32768, -32768));
+        return 0;
     case WM_LBUTTONDOWN:
+        if (auto* pMouse = dynamic_cast<ISplitterMouse*>(SplitterAt(pt));
+            pMouse && pMouse->LButtonDown(pt))
+            return 0;
         if (CSplitterLine* pLine = SplitterAt(pt); pLine && pLine->IsMovable())
         {
             m_pDragging = pLine;
@@ -869,6 +895,8 @@ LRESULT CPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ReleaseCapture();
             pLine->EndDrag(pt);
         }
+        else if (auto* pMouse = dynamic_cast<ISplitterMouse*>(SplitterAt(pt)))
+            pMouse->LButtonUp(pt);
         return 0;
     case WM_SETCURSOR:
     {

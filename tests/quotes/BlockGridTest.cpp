@@ -736,10 +736,10 @@ TEST_F(BlockGridTest, TheRowToolbarOffersItsButtonsInOrder)
     CString strRefusal;
     GetGridHooks().checkTrade = [&](const CUserTradeData& t, CString& strMessage)
     {
-        EXPECT_EQ(t.m_nShares, 100);
+        EXPECT_EQ(t.m_nQuantity, 100);
         EXPECT_EQ(t.m_dPrice, 10.0);
         EXPECT_EQ(t.m_nDate, static_cast<int>(kDate));
-        EXPECT_TRUE(t.m_bBuy);
+        EXPECT_EQ(t.m_bySide, 1);
         strMessage = strRefusal;
         return strRefusal.IsEmpty();
     };

@@ -1,7 +1,7 @@
 #pragma once
-// The least of the user's simulated trades that the positions chart reads: one trade record and
-// the process-wide store the positions marks take a goods' trades from. The trade-records store
-// with its files replaces this surface when it comes.
+// The least of the user's simulated trades: one trade record (the positions chart's marks and the
+// quote list's trade check read it) and the process-wide store the positions marks take a goods'
+// trades from. The trade-records store with its files replaces this surface when it comes.
 #include "platform/win/WinDef.h"
 
 #include <map>
@@ -12,9 +12,11 @@ class CUserTradeData
 public:
     virtual ~CUserTradeData() = default;
 
+    DWORD m_dwGoodsID = 0;
     int m_nDate = 0;     // yyyymmdd
+    int m_nTnum = 0;     // the trade's number within its goods and day, from 0
     double m_dPrice = 0; // yuan
-    BYTE m_bySide = 0;   // 1 buy, anything else sell
+    BYTE m_bySide = 0;   // 1 buy, 2 sell (anything but 1 counts as a sell)
     int m_nQuantity = 0; // shares
 };
 

@@ -1,4 +1,4 @@
-#include "chart/overlays/UserTradeData.h"
+#include "core/base/UserTradeData.h"
 
 #include <memory>
 
