@@ -68,6 +68,14 @@ CCompareWnd::~CCompareWnd()
     m_pKeyBoardData = nullptr;
 }
 
+CCompareWnd* CCompareWnd::MakeFor(CWnd* pOwner)
+{
+    auto* pPicker = new (std::nothrow) CCompareWnd;
+    if (pPicker != nullptr)
+        pPicker->Create(pOwner);
+    return pPicker;
+}
+
 BOOL CCompareWnd::Create(CWnd* pOwner)
 {
     m_pOwner = pOwner;

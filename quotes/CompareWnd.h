@@ -55,6 +55,8 @@ public:
 
     // The hidden popup owned by the page; FALSE when the window cannot be made.
     BOOL Create(CWnd* pOwner);
+    // A picker made and created for an owner page; null when it cannot be allocated.
+    static CCompareWnd* MakeFor(CWnd* pOwner);
     // The skin images again, the search button sized to its picture, the code box's list
     // reskinned. Owners call it before every showing.
     void LoadSkin();

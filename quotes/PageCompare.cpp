@@ -129,11 +129,7 @@ BOOL CPageCompare::CreatePage(CWnd* pParent, const CString& strLayoutPath)
 {
     const BOOL bCreated = CPage::CreatePage(pParent, strLayoutPath);
     if (m_pPicker == nullptr)
-    {
-        m_pPicker = new (std::nothrow) CCompareWnd;
-        if (m_pPicker != nullptr)
-            m_pPicker->Create(this);
-    }
+        m_pPicker = CCompareWnd::MakeFor(this);
     return bCreated;
 }
 

@@ -91,11 +91,7 @@ BOOL CPageF10Compare::CreatePage(CWnd* pParent, const CString& strLayoutPath)
     if (!CPage::CreatePage(pParent, strLayoutPath))
         return FALSE;
     if (m_pPicker == nullptr)
-    {
-        m_pPicker = new (std::nothrow) CCompareWnd;
-        if (m_pPicker != nullptr)
-            m_pPicker->Create(this);
-    }
+        m_pPicker = CCompareWnd::MakeFor(this);
     return TRUE;
 }
 

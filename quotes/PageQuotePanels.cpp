@@ -40,11 +40,7 @@ BOOL CPageQuotePanels::CreatePage(CWnd* pParent, const CString& strLayoutPath)
     if (!CPage::CreatePage(pParent, strLayoutPath))
         return FALSE;
     if (m_pPicker == nullptr)
-    {
-        m_pPicker = new (std::nothrow) CCompareWnd;
-        if (m_pPicker != nullptr)
-            m_pPicker->Create(this);
-    }
+        m_pPicker = CCompareWnd::MakeFor(this);
     // Paging keys scroll the tick list.
     std::vector<CBlockWnd*> arrLists;
     GetBlocksByClassName("blockbargain2", arrLists);
