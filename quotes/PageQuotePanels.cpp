@@ -107,6 +107,14 @@ BOOL CPageQuotePanels::HandleKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (nChar == VK_F10)
         return OpenF10();
+    // F5 switches between today's minute chart and the K-line, as on the chart pages.
+    if (nChar == VK_F5)
+    {
+        SetGroupActive(GetActiveGroup() == pagequotepanels::kMinuteGroup
+                           ? pagequotepanels::kKLineGroup
+                           : pagequotepanels::kMinuteGroup);
+        return TRUE;
+    }
     return CPage::HandleKeyDown(nChar, nRepCnt, nFlags);
 }
 

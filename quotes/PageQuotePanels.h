@@ -4,7 +4,7 @@
 // chart "main_kline", or today's minute chart "main_dynamic" when "datatype" is 2), takes the
 // goods named by its "goodsid" parameter and hands it to its blocks, so that a goods picked
 // anywhere shows its chart, order book and ticks; the data types 3 and 4 with their "period"
-// go to the K-line chart first. The tick list takes the keys;
+// go to the K-line chart first; F5 switches between the two charts. The tick list takes the keys;
 // F10 and the code "10" open the goods' company information ("page_f10"). The compare button
 // of its command bar ("btncompare" of a "blockwidgets", posting 3059) opens the second-stock
 // picker under it; a stock picked there opens the two-stock comparison ("page_compare").

@@ -250,4 +250,22 @@ TEST_F(PageQuotePanelsTest, WithoutAGoodsIdThePageKeepsItsGoods)
     EXPECT_EQ(List()->m_dwGoodsID, 600000u);
 }
 
+// Today's minutes show the minute chart, any other goods request the K-line; F5 switches.
+TEST_F(PageQuotePanelsTest, TheDataTypeAndF5ChooseTheChart)
+{
+    GetGoodsTable()->GetGoods(600000, TRUE);
+    ASSERT_NE(MakePage(600000), nullptr);
+    constexpr int kKLine = 1, kMinute = 2;
+    m_pPage->SetParams({{"goodsid", "600000"}, {"datatype", "2"}});
+    EXPECT_EQ(m_pPage->GetActiveGroup(), kMinute);
+    EXPECT_TRUE(m_pPage->HandleKeyDown(VK_F5, 1, 0));
+    EXPECT_EQ(m_pPage->GetActiveGroup(), kKLine);
+    EXPECT_TRUE(m_pPage->HandleKeyDown(VK_F5, 1, 0));
+    EXPECT_EQ(m_pPage->GetActiveGroup(), kMinute);
+    m_pPage->SetParams({{"goodsid", "600000"}, {"datatype", "4"}, {"period", "1"}});
+    EXPECT_EQ(m_pPage->GetActiveGroup(), kKLine);
+    m_pPage->SetParams({{"goodsid", "600000"}});
+    EXPECT_EQ(m_pPage->GetActiveGroup(), kKLine);
+}
+
 } // namespace pagequotepanelstest
