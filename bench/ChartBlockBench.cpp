@@ -60,22 +60,7 @@ void BM_CrossHairMoveBesideFullPaint(benchmark::State& state)
             chartbars::WriteDayBar(chart.GetBars(), i, bar);
         }
         chart.m_nBarsShown = kBars;
-        const char* const names[] = {"MAB", "VOLB"};
-        for (int k = 0; k < 2; ++k)
-        {
-            CChartPane* pPane = chart.AddPane(k == 0, FALSE);
-            pPane->m_nWeight = k == 0 ? 3 : 1;
-            pPane->SetIndicator(names[k]);
-            if (pPane->m_pInd)
-                pPane->m_pInd->Alloc(chart.GetCapacity());
-        }
-        chart.CreateBlock(&host, 100);
-        chart.SetVisible(TRUE);
-        chart.SetGoods(600000);
-        chart.SetRect(CRect(0, 0, kW, kH));
-        for (CChartPane* pPane : chart.GetPanes())
-            pPane->CalcInd(0, kBars);
-        chart.SetRect(CRect(0, 0, kW, kH));
+        chartbench::ShowWithPanes(chart, &host, {"MAB", "VOLB"}, kBars, CRect(0, 0, kW, kH));
         CClientDC dc(&chart);
         chart.Draw(&dc);
         int nBar = 0;

@@ -97,22 +97,8 @@ void BM_PaneTitlesBesideLiveLayerCopy(benchmark::State& state)
         BenchChart chart;
         chart.SetParamers({{"leftaxelablewidth", "75"}, {"rightaxelablewidth", "50"}});
         FillBars(chart, 400);
-        const char* const names[] = {"MA", "VOL", "MACD", "KDJ"};
-        for (int k = 0; k < 4; ++k)
-        {
-            CChartPane* pPane = chart.AddPane(k == 0, FALSE);
-            pPane->m_nWeight = k == 0 ? 3 : 1;
-            pPane->SetIndicator(names[k]);
-            if (pPane->m_pInd)
-                pPane->m_pInd->Alloc(chart.GetCapacity());
-        }
-        chart.CreateBlock(&host, 100);
-        chart.SetVisible(TRUE);
-        chart.SetGoods(600000);
-        chart.SetRect(CRect(0, 0, kW, kH));
-        for (CChartPane* pPane : chart.GetPanes())
-            pPane->CalcInd(0, 400);
-        chart.SetRect(CRect(0, 0, kW, kH));
+        chartbench::ShowWithPanes(chart, &host, {"MA", "VOL", "MACD", "KDJ"}, 400,
+                                  CRect(0, 0, kW, kH));
         CClientDC dc(&chart);
         chart.Draw(&dc);
         CDibMgr live;
