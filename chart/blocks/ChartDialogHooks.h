@@ -2,6 +2,7 @@
 #include "platform/win/WinDef.h"
 
 class CBlockChart;
+class CChartPane;
 class CXContext;
 
 // The dialogs a chart block opens (the history minute popup, the interval statistics, the
@@ -18,6 +19,10 @@ struct ChartDialogHooks
     void (*pfnHistoryChartAfterLogin)(CXContext* pFrom) = nullptr;
     // The interval statistics of bars first .. last of a chart, modal on the chart.
     void (*pfnShowRangeStatistics)(CBlockChart* pChart, int nFirst, int nLast) = nullptr;
+    // The usage and settings dialog of one pane's indicator, modal on the chart; the position
+    // indicator opens it as an explanation only. Returns when the dialog has closed.
+    void (*pfnShowIndicatorSettings)(CBlockChart* pChart, CChartPane* pPane,
+                                     bool bDescriptionOnly) = nullptr;
 };
 
 ChartDialogHooks& GetChartDialogHooks();
