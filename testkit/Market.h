@@ -17,7 +17,9 @@
 //
 // Prices are integers in the program's stored units (x 1000; index futures x 10), on the
 // goods' price tick and, where the goods has a limit, within the limits of the day. Volumes
-// are in shares (contracts for futures), amounts in yuan. The class is thread-safe.
+// are in shares (contracts for futures), amounts in yuan; the program's forms of a quote and of
+// minutes carry amounts in the goods' value unit (thousandths of a yuan but for index futures),
+// its bars in yuan. The class is thread-safe.
 #include "core/quotes/DynamicQuote.h"
 #include "core/goods/FHSP.h"
 #include "core/goods/GoodsJBM.h"

@@ -226,7 +226,7 @@ void Market::ToDynamicQuote(const Quote& q, int f, CDynamicQuote& rec)
     rec.m_nLow = q.low / f;
     rec.m_nLast = q.last / f;
     rec.m_xVolume = q.volume;
-    rec.m_xAmount = q.amount;
+    rec.m_xAmount = q.amount * GetValueUnit(q.id);
     rec.m_dwTradeCount = static_cast<DWORD>(q.tradeCount);
     rec.m_xOpenInterest = q.openInterest;
     BYTE bids = 0;
@@ -292,7 +292,7 @@ void Market::FillGoods(const Quote& q, CGoods& goods) const
     goods.m_nLow = q.low;
     goods.m_nLast = q.last;
     goods.m_xVolume = q.volume;
-    goods.m_xAmount = q.amount;
+    goods.m_xAmount = q.amount * GetValueUnit(q.id);
     goods.m_nTradeCount = q.tradeCount;
     goods.m_xOpenInterest = q.openInterest;
     // Slots: ask 10 .. ask 1, bid 1 .. bid 10.

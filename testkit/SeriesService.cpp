@@ -22,7 +22,7 @@ namespace testkit
 namespace
 {
 
-CMinute ToMinute(const MinuteBar& bar, bool futures)
+CMinute ToMinute(const MinuteBar& bar, bool futures, int valueUnit)
 {
     CMinute m;
     m.m_wTime = bar.time;
@@ -31,7 +31,7 @@ CMinute ToMinute(const MinuteBar& bar, bool futures)
     m.m_nPrice3 = bar.high;
     m.m_nPrice4 = bar.low;
     m.m_xVolume = bar.volume;
-    m.m_xAmount = bar.amount;
+    m.m_xAmount = bar.amount * valueUnit;
     if (futures)
         m.m_dwTradeCount = XInt32(bar.openInterest).GetRawData();
     else
@@ -43,14 +43,14 @@ CMinute ToMinute(const MinuteBar& bar, bool futures)
     return m;
 }
 
-CHisMin ToHisMin(const MinuteBar& bar)
+CHisMin ToHisMin(const MinuteBar& bar, int valueUnit)
 {
     CHisMin m;
     m.m_wTime = bar.time;
     m.m_nPrice = bar.close;
     m.m_nPrice2 = bar.avgPrice;
     m.m_xVolume = bar.volume;
-    m.m_xAmount = bar.amount;
+    m.m_xAmount = bar.amount * valueUnit;
     return m;
 }
 
@@ -68,7 +68,7 @@ bool PastDay(const Market& market, uint32_t id, uint32_t date, int& f, int* head
     MakeGoods(id, goods);
     f = goods.GetPriceFactor();
     for (const MinuteBar& bar : market.Minutes(id, date))
-        minutes.push_back(ToHisMin(bar));
+        minutes.push_back(ToHisMin(bar, goods.GetValueUnit()));
     const std::vector<DayBar> bars = market.DayBars(id, date, date);
     head[0] = head[1] = head[2] = 0;
     if (!bars.empty())
@@ -330,7 +330,7 @@ std::string SeriesService::MinuteReply(uint32_t goodsId, size_t nFrom, bool bRep
     const std::vector<MinuteBar> bars = m_market.Minutes(goodsId, m_market.TradingDate());
     std::vector<CMinute> minutes;
     for (size_t i = std::min(nFrom, bars.size()); i < bars.size(); ++i)
-        minutes.push_back(ToMinute(bars[i], futures));
+        minutes.push_back(ToMinute(bars[i], futures, goods.GetValueUnit()));
     CMinuteForm form;
     form.bReplace = bReplace;
     form.bExtra = TRUE;

@@ -1,6 +1,7 @@
 #include "core/goods/FHSP.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
+#include "core/quotes/Fields.h"
 #include "core/base/SystemInfo.h"
 #include "platform/win/Clock.h"
 #include "testkit/Market.h"
@@ -785,5 +786,13 @@ TEST_F(MarketTest, TheDynamicQuoteRecordGivesTheGoodsRecordTheQuote)
             EXPECT_EQ(applied.m_pnPrice[9 - i], q.askPrice[i]) << i;
         }
         EXPECT_EQ(applied.m_nEarlierPrice, q.earlierPrice);
+        // Amounts travel in the goods' value unit: the average price the program derives from
+        // them lies within the day's range (in yuan it came out a thousandth of the price).
+        for (const CGoods* p : {&goods, &applied})
+        {
+            const INT64 avg = p->GetValue(FIELD_AVGPRICE);
+            EXPECT_GE(avg, q.low - 1);
+            EXPECT_LE(avg, q.high + 1);
+        }
     }
 }
