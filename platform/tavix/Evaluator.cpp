@@ -474,7 +474,8 @@ template <int Kind> void SpreadLoop(const double* x, int n, double* o, WindowSta
 
 // Starts as WindowSum does; the spreads move bar by bar, so their states are kept at the last
 // two bars.
-template <int Kind> void SpreadKind(const double* x, int n, double* o, int s, int e, WindowMarks* marks)
+template <int Kind>
+void SpreadKind(const double* x, int n, double* o, int s, int e, WindowMarks* marks)
 {
     constexpr int need = (Kind == 0 || Kind == 2) ? 2 : 1;
     if (n < need || n > e)
@@ -1793,9 +1794,8 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     {
         m_offsetType = bars.dataType;
         for (int f = 0; f < count; ++f)
-            m_offsets[f] = size ? BarFieldOffset(bars.dataType,
-                                                 static_cast<DataField>(m_priceFields[f]))
-                                : -1;
+            m_offsets[f] =
+                size ? BarFieldOffset(bars.dataType, static_cast<DataField>(m_priceFields[f])) : -1;
     }
     const size_t* instrs = m_priceInstrs.data();
     const int* fields = m_priceFields.data();

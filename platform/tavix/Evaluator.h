@@ -141,7 +141,7 @@ private:
     int m_pairFrom = 0;
     std::vector<double> m_scalar;
     std::vector<int> m_dirty;
-    std::vector<int> m_done; // per instruction: computed up to
+    std::vector<int> m_done;          // per instruction: computed up to
     std::vector<WindowMarks> m_marks; // per instruction: a window kernel's kept states
     std::vector<int> m_unwritten;     // registers no instruction writes (constants)
     // Per instruction: 1 a price read by ExtractPrices, 2 an inner operation of a fused tree
@@ -159,7 +159,7 @@ private:
     int m_begin = 0;
     int m_to = 0;
     int m_size = -1;
-    int m_room = 0;        // bars the own registers hold (their length)
+    int m_room = 0;         // bars the own registers hold (their length)
     std::vector<int> m_own; // registers the evaluator keeps values in
     int m_capacity = 0;
     int m_from = 0;                // this run: bars before it are known unchanged
