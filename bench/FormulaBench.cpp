@@ -510,39 +510,49 @@ void BM_SetIndicatorWhole(benchmark::State& state)
 // the caller passes the last bar as the hint; 1 one bar is appended (the bar count grows), the
 // hint is that bar; 2 the last bar moves and the caller gives no hint, the bars' owner keeps a
 // log of their changes; 3 the same without a log (the engine compares the fields).
+// The live set as BM_SetLive updates it: one step is one update. Out of line, so that a
+// profiler counts an update alone (`valgrind --tool=callgrind --toggle-collect='*LiveSet::Step*'`).
+struct LiveSet
+{
+    static constexpr int kRoom = 20000;
+    int mode, n;
+    SetFixture live;
+    int count;
+    int k = 0;
+    double close = 0, high = 0;
+
+    LiveSet(int mode_, int n_) : mode(mode_), n(n_), live(n_, kRoom, mode_ == 2), count(n_)
+    {
+        std::memcpy(&close, live.Field(n - 1, 32), 8);
+        std::memcpy(&high, live.Field(n - 1, 16), 8);
+    }
+    __attribute__((noinline)) void Step()
+    {
+        if (mode == 1)
+        {
+            if (count == n + kRoom)
+            {
+                count = n; // start the appending again
+                live.Show(count, count, count, count);
+            }
+            ++count;
+            live.Show(count, count, count - 1, count - 1);
+            return;
+        }
+        double moved = close * (1 + 0.001 * (++k % 7)), top = std::max(high, moved);
+        std::memcpy(live.Field(n - 1, 32), &moved, 8);
+        std::memcpy(live.Field(n - 1, 16), &top, 8);
+        live.Show(n, n, n - 1, mode == 0 ? n - 1 : 0);
+    }
+};
+
 void BM_SetLive(benchmark::State& state)
 {
-    int mode = static_cast<int>(state.range(0));
-    int n = static_cast<int>(state.range(1));
-    constexpr int kRoom = 20000;
-    SetFixture live(n, kRoom, mode == 2);
+    const int mode = static_cast<int>(state.range(0));
+    LiveSet set(mode, static_cast<int>(state.range(1)));
     SetFixture whole(kDayBars, 0, true);
-    int count = n;
-    int k = 0;
-    double close, high;
-    std::memcpy(&close, live.Field(n - 1, 32), 8);
-    std::memcpy(&high, live.Field(n - 1, 16), 8);
     benchref::RunBeside(
-        state,
-        [&]
-        {
-            if (mode == 1)
-            {
-                if (count == n + kRoom)
-                {
-                    count = n; // start the appending again
-                    live.Show(count, count, count, count);
-                }
-                ++count;
-                live.Show(count, count, count - 1, count - 1);
-                return;
-            }
-            double moved = close * (1 + 0.001 * (++k % 7)), top = std::max(high, moved);
-            std::memcpy(live.Field(n - 1, 32), &moved, 8);
-            std::memcpy(live.Field(n - 1, 16), &top, 8);
-            live.Show(n, n, n - 1, mode == 0 ? n - 1 : 0);
-        },
-        1, [&] { whole.WholeSet(); }, 100);
+        state, [&] { set.Step(); }, 1, [&] { whole.WholeSet(); }, 100);
     static const char* const modes[] = {"last bar", "appended", "last bar, no hint, logged",
                                         "last bar, no hint, no log"};
     state.SetLabel(modes[mode]);

@@ -231,33 +231,30 @@ inline int LastMissing(const double* x, int lo, int hi)
     return last;
 }
 
-// MA (divide) and SUM over a fixed window; SUM(X,0) sums from the first value.
-void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
+// Runs a window kernel's loop from its state up to bar `limit` in pieces, keeping the state at
+// the marks on the way (the loop stops exactly there and goes on as if it had not).
+template <class Loop>
+inline void RunMarked(WindowState& st, int e, int m1, int m2, WindowMarks* marks, Loop loop)
 {
-    if (n < 0 || (n == 0 && divide))
-        return Fill(o, s, e, kNaN);
-    if (n == 0)
+    for (int limit : {m1, m2, e})
     {
-        double prev = s > 0 ? o[s - 1] : kNaN;
-        for (int i = s; i < e; ++i)
-        {
-            double v = x[i];
-            prev = Bad(v) ? prev : (Bad(prev) ? v : prev + v);
-            o[i] = prev;
-        }
-        return;
+        if (st.at < limit)
+            loop(st, limit);
+        if (marks && st.at == limit && (limit == m1 || limit == m2))
+            marks->Put(st);
     }
-    if (n > e)
-        return Fill(o, s, e, kNaN);
-    // Bars from the restart to s are computed again; they come out as they were.
+}
+
+// The window sum's loop over bars [st.at, limit).
+inline void WindowSumLoop(const double* x, int n, double* o, WindowState& st, int e, bool divide)
+{
     const int stride = RestartStride(n);
-    const int t = RestartAt(s, n);
-    int lastBad = LastMissing(x, t - n + 1, t); // the window at i is complete when i - n >= it
-    int next = t;                               // the next restart
-    bool fresh = true;
-    double sum = 0;
+    int lastBad = st.lastBad;
+    int next = st.next;
+    bool fresh = st.fresh;
+    double sum = st.sum;
     const double dn = n;
-    int i = t;
+    int i = st.at;
     while (i < e)
     {
         // Four bars at once (indexes 4k .. 4k+3) where the window before was complete, no
@@ -340,6 +337,47 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide)
             sum += v - x[i - n];
         o[i++] = divide ? sum / dn : sum;
     }
+    st.at = i;
+    st.lastBad = lastBad;
+    st.next = next;
+    st.fresh = fresh;
+    st.sum = sum;
+}
+
+// MA (divide) and SUM over a fixed window; SUM(X,0) sums from the first value. A run starts at
+// the restart at or before s, or at a state kept from the last run in between, and keeps its
+// state at the last two block starts for the next run.
+void WindowSum(const double* x, int n, double* o, int s, int e, bool divide, WindowMarks* marks)
+{
+    if (n < 0 || (n == 0 && divide))
+        return Fill(o, s, e, kNaN);
+    if (n == 0)
+    {
+        double prev = s > 0 ? o[s - 1] : kNaN;
+        for (int i = s; i < e; ++i)
+        {
+            double v = x[i];
+            prev = Bad(v) ? prev : (Bad(prev) ? v : prev + v);
+            o[i] = prev;
+        }
+        return;
+    }
+    if (n > e)
+        return Fill(o, s, e, kNaN);
+    // Bars from the restart (or the kept state) to s are computed again; they come out as they
+    // were. The loop stops at a block start exactly as a whole run passes it: every condition
+    // it tests on the way there reads bars before it only.
+    const int t = RestartAt(s, n);
+    WindowState st;
+    if (!marks || !marks->Take(s, t, n, st))
+    {
+        st.at = t;
+        st.n = n;
+        st.lastBad = LastMissing(x, t - n + 1, t); // the window at i is complete when i - n >= it
+        st.next = t;
+    }
+    RunMarked(st, e, (e - 1) & ~3, e & ~3, marks,
+              [&](WindowState& w, int limit) { WindowSumLoop(x, n, o, w, limit, divide); });
 }
 
 // STD (0), STDP (1), VAR (2), VARP (3) and DEVSQ (5) over a fixed window, from running sums of
@@ -364,19 +402,16 @@ template <int Kind> struct SpreadOf
     }
 };
 
-template <int Kind> void SpreadKind(const double* x, int n, double* o, int s, int e)
+template <int Kind> void SpreadLoop(const double* x, int n, double* o, WindowState& st, int e)
 {
-    constexpr int need = (Kind == 0 || Kind == 2) ? 2 : 1;
-    if (n < need || n > e)
-        return Fill(o, s, e, kNaN);
     const int stride = RestartStride(n);
-    const int t = RestartAt(s, n);
-    int lastBad = LastMissing(x, t - n + 1, t);
-    int next = t;
-    bool fresh = true;
-    double sum = 0, sq = 0, shift = 0;
+    int lastBad = st.lastBad;
+    int next = st.next;
+    bool fresh = st.fresh;
+    double sum = st.sum, sq = st.sq, shift = st.shift;
     const SpreadOf<Kind> finish(n);
-    for (int i = t; i < e; ++i)
+    int i = st.at;
+    for (; i < e; ++i)
     {
         if (!fresh)
         {
@@ -428,22 +463,50 @@ template <int Kind> void SpreadKind(const double* x, int n, double* o, int s, in
         }
         o[i] = finish(sum, sq);
     }
+    st.at = i;
+    st.lastBad = lastBad;
+    st.next = next;
+    st.fresh = fresh;
+    st.sum = sum;
+    st.sq = sq;
+    st.shift = shift;
 }
 
-void Spread(const double* x, int n, double* o, int s, int e, int kind)
+// Starts as WindowSum does; the spreads move bar by bar, so their states are kept at the last
+// two bars.
+template <int Kind>
+void SpreadKind(const double* x, int n, double* o, int s, int e, WindowMarks* marks)
+{
+    constexpr int need = (Kind == 0 || Kind == 2) ? 2 : 1;
+    if (n < need || n > e)
+        return Fill(o, s, e, kNaN);
+    const int t = RestartAt(s, n);
+    WindowState st;
+    if (!marks || !marks->Take(s, t, n, st))
+    {
+        st.at = t;
+        st.n = n;
+        st.lastBad = LastMissing(x, t - n + 1, t);
+        st.next = t;
+    }
+    RunMarked(st, e, e - 1, e, marks,
+              [&](WindowState& w, int limit) { SpreadLoop<Kind>(x, n, o, w, limit); });
+}
+
+void Spread(const double* x, int n, double* o, int s, int e, int kind, WindowMarks* marks)
 {
     switch (kind)
     {
     case 0:
-        return SpreadKind<0>(x, n, o, s, e);
+        return SpreadKind<0>(x, n, o, s, e, marks);
     case 1:
-        return SpreadKind<1>(x, n, o, s, e);
+        return SpreadKind<1>(x, n, o, s, e, marks);
     case 2:
-        return SpreadKind<2>(x, n, o, s, e);
+        return SpreadKind<2>(x, n, o, s, e, marks);
     case 3:
-        return SpreadKind<3>(x, n, o, s, e);
+        return SpreadKind<3>(x, n, o, s, e, marks);
     default:
-        return SpreadKind<5>(x, n, o, s, e);
+        return SpreadKind<5>(x, n, o, s, e, marks);
     }
 }
 
@@ -1332,6 +1395,28 @@ std::atomic<bool> g_fusion{true};
 constexpr int kTreeBlock = 256; // bars of a fused tree's block: its inner values stay in L1
 } // namespace
 
+bool WindowMarks::Take(int s, int t, int n, WindowState& out)
+{
+    int best = -1;
+    for (int k = 0; k < 2; ++k)
+    {
+        if (kept[k].at > s)
+            kept[k].at = -1; // past the first changed bar: it read what changed
+        else if (kept[k].at >= t && kept[k].n == n && (best < 0 || kept[k].at > kept[best].at))
+            best = k;
+    }
+    if (best < 0)
+        return false;
+    out = kept[best];
+    return true;
+}
+
+void WindowMarks::Put(const WindowState& st)
+{
+    int k = kept[0].at == st.at ? 0 : (kept[1].at == st.at ? 1 : (kept[0].at < kept[1].at ? 0 : 1));
+    kept[k] = st;
+}
+
 void SetFusion(bool on)
 {
     g_fusion = on;
@@ -1543,7 +1628,31 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
     m_scalar.assign(regs, kNaN);
     m_dirty.assign(regs, 0);
     m_done.assign(m_prog->code.size(), 0);
+    m_marks.assign(m_prog->code.size(), WindowMarks{});
+    std::vector<bool> written(regs, false);
+    for (size_t i = 0; i < m_prog->code.size(); ++i)
+    {
+        const Instr& ins = m_prog->code[i];
+        if (ins.out >= 0)
+            written[static_cast<size_t>(ins.out)] = true;
+        if (ins.op == Op::Data &&
+            static_cast<DataField>(static_cast<int>(ins.k)) <= DataField::Amount &&
+            m_priceInstrs.size() < 6)
+        {
+            m_priceInstrs.push_back(i);
+            m_priceFields.push_back(static_cast<int>(ins.k));
+        }
+    }
+    for (size_t r = 0; r < regs; ++r)
+        if (!written[r])
+            m_unwritten.push_back(static_cast<int>(r));
     FindTrees();
+    m_pass.assign(m_prog->code.size(), 0);
+    for (size_t i : m_priceInstrs)
+        m_pass[i] = 1;
+    for (size_t i = 0; i < m_prog->code.size(); ++i)
+        if (m_treeOf[i] == -2)
+            m_pass[i] = 2;
 }
 
 const double* Evaluator::Values(int reg) const
@@ -1564,13 +1673,17 @@ const double* Evaluator::OwnValues(int reg) const
 
 void Evaluator::Allocate(int size, int begin)
 {
+    // Own registers take the owner's whole capacity at once: a bar count growing within it
+    // then touches no register (the bars past the count are never read before computed).
+    const size_t room = static_cast<size_t>(std::max(size, m_capacity));
+    m_own.clear();
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
     {
         m_view[r] = nullptr;
         if (m_prog->regs[r].series && !(m_price[r] && m_viewPrices) && m_slot[r] < 0)
         {
-            m_series[r].reserve(static_cast<size_t>(std::max(size, m_capacity)));
-            m_series[r].assign(static_cast<size_t>(size), kNaN);
+            m_series[r].assign(room, kNaN);
+            m_own.push_back(static_cast<int>(r));
         }
         else
             std::vector<double>().swap(m_series[r]); // a price read through the owner's log
@@ -1578,25 +1691,29 @@ void Evaluator::Allocate(int size, int begin)
     }
     std::fill(m_done.begin(), m_done.end(), begin);
     m_size = size;
+    m_room = static_cast<int>(room);
     m_begin = begin;
     m_readTo = begin;
 }
 
-// A longer or shorter bar array: the values of the bars both have are kept (the vectors grow
-// geometrically, so a bar at a time costs no copying on most bars).
+// A longer or shorter bar array: the values of the bars both have are kept. Registers grow
+// geometrically past their room; a shorter array keeps the values past its end, which nothing
+// reads before it computes them again.
 void Evaluator::Resize(int size)
 {
-    for (size_t r = 0; r < m_prog->regs.size(); ++r)
-        if (m_prog->regs[r].series && !(m_price[r] && m_viewPrices) && m_slot[r] < 0)
-        {
-            if (m_series[r].capacity() < static_cast<size_t>(size))
-                m_series[r].reserve(static_cast<size_t>(std::max(
-                    {size, m_capacity, static_cast<int>(m_series[r].capacity() * 3 / 2)})));
-            m_series[r].resize(static_cast<size_t>(size), kNaN);
-        }
-    for (int& d : m_done)
-        d = std::min(d, size);
-    m_readTo = std::min(m_readTo, size);
+    if (size > m_room)
+    {
+        const size_t room = static_cast<size_t>(std::max({size, m_capacity, m_room + m_room / 2}));
+        for (int r : m_own)
+            m_series[static_cast<size_t>(r)].resize(room, kNaN);
+        m_room = static_cast<int>(room);
+    }
+    if (size < m_size)
+    {
+        for (int& d : m_done)
+            d = std::min(d, size);
+        m_readTo = std::min(m_readTo, size);
+    }
     m_size = size;
 }
 
@@ -1626,6 +1743,8 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
         if (m_full)
             std::fill(m_done.begin(), m_done.end(), begin); // same arrays: every bar is recomputed
     }
+    if (m_full)
+        std::fill(m_marks.begin(), m_marks.end(), WindowMarks{}); // they read other values
     m_reset = false;
     m_to = to;
     if (bars.log)
@@ -1640,11 +1759,24 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
     // last time is read now whatever the hint says.
     m_from =
         m_full ? begin : std::clamp(changedFrom, begin, std::max(begin, std::min(m_readTo, to)));
-    for (size_t r = 0; r < m_prog->regs.size(); ++r)
-        m_dirty[r] = m_prog->regs[r].constant && m_full ? begin : to;
+    // every instruction notes where its register changed; the rest are constants
+    for (int r : m_unwritten)
+        m_dirty[static_cast<size_t>(r)] =
+            m_prog->regs[static_cast<size_t>(r)].constant && m_full ? begin : to;
     ExtractPrices(bars);
+    const Instr* code = m_prog->code.data();
     for (size_t i = 0; i < m_prog->code.size(); ++i)
-        RunInstr(i, m_prog->code[i], bars, host);
+    {
+        if (m_pass[i] == 1)
+            continue; // read by ExtractPrices
+        if (m_pass[i] == 2)
+        {
+            m_done[i] = to;
+            m_dirty[static_cast<size_t>(code[i].out)] = to; // computed by its tree's root
+            continue;
+        }
+        RunInstr(i, code[i], bars, host);
+    }
     m_readTo = to;
 }
 
@@ -1654,28 +1786,29 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
 // first bar that differs: a new or changed last bar costs one light pass over the older bars.
 void Evaluator::ExtractPrices(const BarInput& bars)
 {
-    int size = BarRecordSize(bars.dataType);
-    size_t instrs[6];
-    uint64_t* outs[6];
-    int offsets[6];
-    int fields[6];
-    unsigned mask = 0;
-    int count = 0;
-    for (size_t i = 0; i < m_prog->code.size() && count < 6; ++i)
-    {
-        const Instr& ins = m_prog->code[i];
-        DataField field = static_cast<DataField>(static_cast<int>(ins.k));
-        if (ins.op != Op::Data || field > DataField::Amount)
-            continue;
-        instrs[count] = i;
-        outs[count] = reinterpret_cast<uint64_t*>(m_series[static_cast<size_t>(ins.out)].data());
-        offsets[count] = bars.bars && size ? BarFieldOffset(bars.dataType, field) : -1;
-        fields[count] = static_cast<int>(field);
-        mask |= 1u << fields[count];
-        ++count;
-    }
+    const int count = static_cast<int>(m_priceInstrs.size());
     if (!count)
         return;
+    int size = BarRecordSize(bars.dataType);
+    if (m_offsetType != bars.dataType)
+    {
+        m_offsetType = bars.dataType;
+        for (int f = 0; f < count; ++f)
+            m_offsets[f] =
+                size ? BarFieldOffset(bars.dataType, static_cast<DataField>(m_priceFields[f])) : -1;
+    }
+    const size_t* instrs = m_priceInstrs.data();
+    const int* fields = m_priceFields.data();
+    uint64_t* outs[6];
+    int offsets[6];
+    unsigned mask = 0;
+    for (int f = 0; f < count; ++f)
+    {
+        outs[f] = reinterpret_cast<uint64_t*>(
+            m_series[static_cast<size_t>(m_prog->code[instrs[f]].out)].data());
+        offsets[f] = bars.bars ? m_offsets[f] : -1;
+        mask |= 1u << fields[f];
+    }
     if (bars.log)
     {
         // The owner's log holds the fields, read once for all indicators of the bars: the
@@ -1922,7 +2055,7 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
     case Op::Sum:
         if (b.Series())
             return WindowSumVar(x, b, o, s, e, ins.op == Op::Ma);
-        return WindowSum(x, Len(b.s, e), o, s, e, ins.op == Op::Ma);
+        return WindowSum(x, Len(b.s, e), o, s, e, ins.op == Op::Ma, &m_marks[index]);
     case Op::Ema:
         return Smooth<0>(a, b, c, o, s, e);
     case Op::Sma:
@@ -1951,25 +2084,25 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         return Counting(x, b, o, s, e, 2);
     case Op::Std:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 0);
+            return Spread(x, Len(b.s, e), o, s, e, 0, &m_marks[index]);
         return Stats(x, b, o, s, e, 0);
     case Op::StdP:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 1);
+            return Spread(x, Len(b.s, e), o, s, e, 1, &m_marks[index]);
         return Stats(x, b, o, s, e, 1);
     case Op::Var:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 2);
+            return Spread(x, Len(b.s, e), o, s, e, 2, &m_marks[index]);
         return Stats(x, b, o, s, e, 2);
     case Op::VarP:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 3);
+            return Spread(x, Len(b.s, e), o, s, e, 3, &m_marks[index]);
         return Stats(x, b, o, s, e, 3);
     case Op::AveDev:
         return Stats(x, b, o, s, e, 4);
     case Op::DevSq:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 5);
+            return Spread(x, Len(b.s, e), o, s, e, 5, &m_marks[index]);
         return Stats(x, b, o, s, e, 5);
     case Op::Slope:
         return Stats(x, b, o, s, e, 6);

@@ -57,6 +57,32 @@ public:
 // the plain path, for comparing.
 void SetFusion(bool on);
 
+// Where a window kernel (MA, SUM, STD ...) stood before bar `at`: what it needs to carry on
+// from there to the same bits as a run from the restart before it.
+struct WindowState
+{
+    int at = -1; // the next bar to compute; -1: nothing kept
+    int n = 0;   // the window it was kept for
+    int lastBad = 0;
+    int next = 0; // the next restart
+    bool fresh = true;
+    double sum = 0, sq = 0, shift = 0;
+};
+
+// The states a window kernel kept at the end of its last run, so that a new or moved last bar
+// resumes there instead of at the restart before it (up to twice the window back). A state
+// depends on the values before its bar only: one past the first changed bar is dropped.
+struct WindowMarks
+{
+    WindowState kept[2];
+
+    // The latest state at or before s and at or after t (the restart at or before s) kept for
+    // a window of n; drops those past s.
+    bool Take(int s, int t, int n, WindowState& out);
+    // Keeps st in place of the earlier of the two (or of one at the same bar).
+    void Put(const WindowState& st);
+};
+
 class Evaluator
 {
 public:
@@ -115,13 +141,26 @@ private:
     int m_pairFrom = 0;
     std::vector<double> m_scalar;
     std::vector<int> m_dirty;
-    std::vector<int> m_done; // per instruction: computed up to
+    std::vector<int> m_done;          // per instruction: computed up to
+    std::vector<WindowMarks> m_marks; // per instruction: a window kernel's kept states
+    std::vector<int> m_unwritten;     // registers no instruction writes (constants)
+    // Per instruction: 1 a price read by ExtractPrices, 2 an inner operation of a fused tree
+    // (nothing to run), 0 any other.
+    std::vector<unsigned char> m_pass;
+    // The price and volume fields the program reads: their instructions and fields, and the
+    // fields' offsets in the records of m_offsetType.
+    std::vector<size_t> m_priceInstrs;
+    std::vector<int> m_priceFields;
+    int m_offsetType = -1;
+    int m_offsets[6] = {};
     std::vector<double> m_scratch;
     bool m_reset = true;
     bool m_full = true; // this run recomputes everything
     int m_begin = 0;
     int m_to = 0;
     int m_size = -1;
+    int m_room = 0;         // bars the own registers hold (their length)
+    std::vector<int> m_own; // registers the evaluator keeps values in
     int m_capacity = 0;
     int m_from = 0;                // this run: bars before it are known unchanged
     int m_readTo = 0;              // bars read by the last run end here

@@ -869,11 +869,46 @@ bool CQNIndBase::SyncProgram()
     const tavix::Program* p = m_pProgram.get();
     bool same = p && static_cast<INT_PTR>(p->lines.size()) == m_aExp.GetSize() &&
                 static_cast<INT_PTR>(p->args.size()) == m_aArg.GetSize();
-    for (INT_PTR i = 0; same && i < m_aExp.GetSize(); ++i)
-        same = p->lines[static_cast<size_t>(i)].name == m_aExp[i].m_strName.StdString() &&
-               p->lines[static_cast<size_t>(i)].exprText == m_aExp[i].m_strExp.StdString();
-    for (INT_PTR i = 0; same && i < m_aArg.GetSize(); ++i)
-        same = p->argTexts[static_cast<size_t>(i)] == m_aArg[i].m_strExp.StdString();
+    if (same)
+    {
+        // the program's texts as one buffer (read in one pass, not line record by record)
+        if (m_syncKeyProgram.get() != p)
+        {
+            m_syncKey.clear();
+            auto add = [this](const std::string& text)
+            {
+                const uint32_t len = static_cast<uint32_t>(text.size());
+                m_syncKey.append(reinterpret_cast<const char*>(&len), sizeof len);
+                m_syncKey.append(text);
+            };
+            for (const tavix::Program::Line& line : p->lines)
+            {
+                add(line.name);
+                add(line.exprText);
+            }
+            for (const std::string& text : p->argTexts)
+                add(text);
+            m_syncKeyProgram = m_pProgram;
+        }
+        size_t at = 0;
+        auto match = [&](const CString& text)
+        {
+            const std::string_view v = text.View();
+            uint32_t len = 0;
+            if (m_syncKey.size() - at < sizeof len + v.size())
+                return false;
+            std::memcpy(&len, m_syncKey.data() + at, sizeof len);
+            if (len != v.size() || std::memcmp(m_syncKey.data() + at + sizeof len, v.data(), len))
+                return false;
+            at += sizeof len + len;
+            return true;
+        };
+        for (INT_PTR i = 0; same && i < m_aExp.GetSize(); ++i)
+            same = match(m_aExp[i].m_strName) && match(m_aExp[i].m_strExp);
+        for (INT_PTR i = 0; same && i < m_aArg.GetSize(); ++i)
+            same = match(m_aArg[i].m_strExp);
+        same = same && at == m_syncKey.size();
+    }
     if (same)
         return true;
     try
@@ -1030,6 +1065,8 @@ void CopyValues(const double* __restrict v, double* __restrict data, BYTE* __res
                 int to, double invalid)
 {
     int i = lo;
+    if (to - i < 8)
+        return CopyTail(v, data, valid, i, to, invalid); // a live update's few bars
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)

@@ -200,5 +200,9 @@ private:
     std::unique_ptr<tavix::IndState> m_pState;
     std::shared_ptr<tavix::BarLog> m_pBarLog;
     bool m_bFullCopy;
+    // The compiled lines' and arguments' texts in one buffer (lengths and bytes), for the
+    // check before every Calc that they still match, and the program it was made from.
+    std::string m_syncKey;
+    std::shared_ptr<const tavix::Program> m_syncKeyProgram;
     std::map<std::string, double> m_expParams;
 };

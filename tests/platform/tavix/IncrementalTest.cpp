@@ -366,6 +366,88 @@ TEST(Incremental, OldEditThenLiveUpdatesKeepMovingAveragesExact)
     ExpectSame(whole, inc, 3000, formula);
 }
 
+// Window sums and spreads carry on from the state they kept at the end of their last run: a
+// state kept past the bars the next run recomputes from, or for another window length, must not
+// be used. Steps that move the end back and forth, edit bars past it, change the window and
+// shorten the history, each compared with the indicator computed whole.
+TEST(Incremental, KeptWindowStatesFollowTheEndTheDataAndTheWindow)
+{
+    std::mt19937 rng(31);
+    double price = 25;
+    History h;
+    for (int i = 0; i < 300; ++i)
+        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    h.Write();
+    const char* formula = "A:MA(C,N);S:SUM(C,N);D:STD(C,N);V:VARP(C,N);";
+    auto make = [&]
+    {
+        CQNIndBase ind;
+        ind.m_strFormula = formula;
+        CString err;
+        int pos = 0, len = 0;
+        EXPECT_TRUE(ind.Str2Param("N,1,200,20", err, pos, len));
+        EXPECT_TRUE(ind.Str2Exp("", err, pos, len)) << err.StdString();
+        ind.m_nDataType = 4;
+        ind.m_nPeriod = 5;
+        return ind;
+    };
+    CQNIndBase inc = make();
+    inc.Alloc(h.Count());
+    h.Hand(inc);
+    inc.Calc(0, 300);
+    struct Step
+    {
+        const char* what;
+        int end;    // Calc's end (0: every bar)
+        int edit;   // bar whose close moves (-1: none)
+        int window; // N (0: as it is)
+        int drop;   // bars taken off the end
+        int add;    // bars appended
+        int hint;   // the caller's hint (-1: none)
+    };
+    const Step steps[] = {
+        {"last bar moved", 0, 299, 0, 0, 0, 299},
+        {"end moved back", 250, -1, 0, 0, 0, 249},
+        // the state kept at bar 300 read bar 290: it must be gone when bar 302 moves
+        {"bars past the end edited and appended", 0, 290, 0, 0, 6, 250},
+        {"bar after a state kept earlier moved", 0, 302, 0, 0, 0, 302},
+        {"last bar moved", 0, 305, 0, 0, 0, 305},
+        {"shorter window", 0, 305, 7, 0, 0, 305},
+        {"longer window", 0, 305, 60, 0, 0, 305},
+        {"window back, no hint", 0, -1, 20, 0, 0, -1},
+        {"history shortened", 0, -1, 0, 9, 0, 296},
+        {"older bar edited", 0, 280, 0, 0, 0, 280},
+        {"last bar moved", 0, 296, 0, 0, 0, 296},
+    };
+    for (const Step& st : steps)
+    {
+        for (int k = 0; k < st.drop; ++k)
+            h.bars.pop_back();
+        for (int k = 0; k < st.add; ++k)
+            h.bars.push_back(NextBar(rng, price, h.bars.back().time + 1));
+        if (st.edit >= 0 && st.edit < static_cast<int>(h.bars.size()))
+            h.bars[static_cast<size_t>(st.edit)].close *= 1.0 + 0.003 * (1 + st.edit % 5);
+        if (st.window)
+            inc.m_aParam[0].SetValue(st.window);
+        h.Write();
+        h.Hand(inc);
+        const int n = static_cast<int>(h.bars.size());
+        const int end = st.end ? st.end : n;
+        if (st.hint >= 0)
+            inc.CalcChangedFrom(st.hint, end);
+        else
+            inc.Calc(0, end);
+        CQNIndBase whole = make();
+        whole.m_aParam[0].SetValue(inc.m_aParam[0].GetValue());
+        whole.Alloc(h.Count());
+        h.Hand(whole);
+        whole.Calc(0, end);
+        ExpectSame(whole, inc, end, st.what);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // A caller's own begin is no promise that nothing before it changed: an older bar edited in
 // place is still found.
 TEST(Incremental, CalcFromALaterBeginStillFindsAnOlderChange)
