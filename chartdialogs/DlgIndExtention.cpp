@@ -450,7 +450,6 @@ void CDlgIndExtention::OnMouseMove(UINT nFlags, CPoint point)
         pButton->OnMouseMove(nFlags, point);
     m_pTab->OnMouseMove(nFlags, point);
     m_pGrid->OnMouseMove(nFlags, point);
-    m_pOK->OnMouseMove(nFlags, point);
 }
 
 void CDlgIndExtention::OnLButtonUp(UINT nFlags, CPoint point)

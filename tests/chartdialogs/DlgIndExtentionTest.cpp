@@ -280,6 +280,8 @@ TEST_F(DlgIndExtentionTest, AnOddCategoryLeavesItsLastCellEmptyAndUnhoverable)
     Run(dlg, {"BOLL"},
         [&](CDlgIndExtention& d)
         {
+            // A logout's cancel-all does not reach the picker.
+            EXPECT_EQ(0, CDialogExt::GetOpenModalCount());
             d.GetTab().SelectTab("压力", true);
             EXPECT_EQ("压力", Str(d.GetCategory()));
             const int n = static_cast<int>(d.GetCells().size());
