@@ -3,6 +3,8 @@
 
 class CBlockChart;
 class CChartPane;
+class CStringArray;
+class CWnd;
 class CXContext;
 
 // The dialogs a chart block opens (the history minute popup, the interval statistics, the
@@ -23,6 +25,10 @@ struct ChartDialogHooks
     // indicator opens it as an explanation only. Returns when the dialog has closed.
     void (*pfnShowIndicatorSettings)(CBlockChart* pChart, CChartPane* pPane,
                                      bool bDescriptionOnly) = nullptr;
+    // The indicator picker over the codes the indicator tab bar offers, modal on the parent:
+    // TRUE with the new codes in order after an OK that changed them, else FALSE (and the codes
+    // as they were).
+    BOOL (*pfnPickIndicators)(CWnd* pParent, CStringArray& arrCodes) = nullptr;
 };
 
 ChartDialogHooks& GetChartDialogHooks();

@@ -16,7 +16,10 @@ enum class ModalKind
 {
     Dialog,
     MessageBox,
-    Menu
+    Menu,
+    // The colour chooser (ChooseColor): the colour it opens with in type; the answer is the
+    // colour chosen (a COLORREF), or a negative result for a cancel.
+    ColorChooser
 };
 
 struct ModalRequest
