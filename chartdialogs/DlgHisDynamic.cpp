@@ -3,6 +3,7 @@
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/ChartDialogHooks.h"
 #include "chartdialogs/DialogTemplate.h"
+#include "chartdialogs/multiview/PageMultiView.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
@@ -204,4 +205,7 @@ void RegisterChartDialogs(ShellHooks& hooks)
     chart.pfnHideHistoryChart = &dlghisdynamic::HideHistoryChart;
     chart.pfnIsHistoryChartVisible = &dlghisdynamic::IsHistoryChartVisible;
     chart.pfnHistoryChartAfterLogin = &dlghisdynamic::HistoryChartAfterLogin;
+
+    // The multi-chart page and its grid block.
+    RegisterMultiView(hooks);
 }
