@@ -92,7 +92,8 @@ void BM_PageDownBesideOneChartsPaints(benchmark::State& state)
         grid.SetRect(rcGrid);
         grid.SetVisible(TRUE);
         grid.SetPeriod(4, 1);
-        const int nExRights = grid.GetKLineCells().empty() ? 0 : grid.GetKLineCells()[0]->m_byExRights;
+        const int nExRights =
+            grid.GetKLineCells().empty() ? 0 : grid.GetKLineCells()[0]->m_byExRights;
         std::vector<CData*> held;
         for (int i = 0; i < kGoods; ++i)
             if (CNewDayData* p = HoldBars(group.GetGoodsAt(i), nExRights, i))

@@ -334,6 +334,8 @@ void CPageMultiView::ShowPopup(CWnd* pPopup, BOOL bGrid)
     const int nTop = rcPage.top + (bGrid ? 42 : 70);
     pPopup->SetWindowPos(nullptr, nLeft, nTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     pPopup->ShowWindow(SW_SHOW);
+    // It hides itself when the focus leaves it.
+    pPopup->SetFocus();
     if (bGrid)
     {
         const CRect rc = pagemultiview::ControlScreenRect(GetHeadBar(), "multipic_gridbtn_sel");

@@ -675,6 +675,26 @@ TEST_F(MultiViewTest, ThePageDrivesTheSendersBars)
     EXPECT_TRUE(m_pPage->GetPeriodPopup()->IsWindowVisible());
     EXPECT_EQ(rcPopup.right, rcPage.right - 4);
     EXPECT_EQ(rcPopup.top, rcPage.top + 70);
+    // The focus going elsewhere, with the pointer away from popup and button, hides it.
+    EXPECT_EQ(::GetFocus(), m_pPage->GetPeriodPopup()->GetSafeHwnd());
+    ::SetCursorPos(rcPage.left + 5, rcPage.bottom - 5);
+    m_main.SetFocus();
+    pelvar::ProcessPendingEvents();
+    EXPECT_FALSE(m_pPage->GetPeriodPopup()->IsWindowVisible());
+    // The grid popup keeps itself while the pointer is over its button.
+    SendToPage(WM_MULTIVIEW_SHOW_GRID, 0, 0);
+    const CRect rcButton =
+        m_pPage->GetHeadBar()->GetWindowUI().FindControl("multipic_gridbtn_sel")->GetRect();
+    CPoint ptButton = rcButton.CenterPoint();
+    m_pPage->GetHeadBar()->ClientToScreen(&ptButton);
+    ::SetCursorPos(ptButton.x, ptButton.y);
+    m_main.SetFocus();
+    pelvar::ProcessPendingEvents();
+    EXPECT_TRUE(m_pPage->GetGridPopup()->IsWindowVisible());
+    ::SetCursorPos(rcPage.left + 5, rcPage.bottom - 5);
+    m_main.SetFocus();
+    pelvar::ProcessPendingEvents();
+    EXPECT_FALSE(m_pPage->GetGridPopup()->IsWindowVisible());
 
     // The screening page's label.
     ClosePage();
