@@ -4,6 +4,7 @@
 #include "chart/blocks/ChartDialogHooks.h"
 #include "chartdialogs/DialogTemplate.h"
 #include "chartdialogs/DlgSetIndUI.h"
+#include "chartdialogs/multiview/PageMultiView.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
@@ -208,4 +209,6 @@ void RegisterChartDialogs(ShellHooks& hooks)
 
     // The indicator dialogs: usage and settings of a pane's indicator, the indicator picker.
     RegisterIndicatorDialogs();
+    // The multi-chart page and its grid block.
+    RegisterMultiView(hooks);
 }

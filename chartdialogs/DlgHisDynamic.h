@@ -51,6 +51,6 @@ private:
 };
 
 struct ShellHooks;
-// Fills the shell's popup hooks (created with the main view, destroyed with it) and the chart
-// blocks' history-chart hooks.
+// Fills the shell's popup hooks (created with the main view, destroyed with it), the chart
+// blocks' history-chart hooks and the factory entries of the multi-chart page.
 void RegisterChartDialogs(ShellHooks& hooks);

@@ -144,10 +144,13 @@ void CBlockWidgets::Draw(CDC* pDC)
 {
     CRect rc;
     GetClientRect(&rc);
+    const CString strColor = _GetParameter("background_color");
     if (IsImagePresent(m_imgBack))
         DrawUIImage(pDC, m_imgBack.pImage,
                     RECT{0, 0, m_imgBack.pImage->GetWidth(), m_imgBack.pImage->GetHeight()}, rc,
                     UI_IMAGE_FILL);
+    else if (!strColor.IsEmpty())
+        pDC->FillSolidRect(&rc, CResourceManager::getInstance()->GetAppColor(strColor));
     else
         CViewBackgroundPainter::getInstance()->Fill(pDC, rc);
     blocktab::PaintControls(this, m_window, pDC);

@@ -2,7 +2,9 @@
 // CBlockTab and CBlockWidgets: blocks that show a window of the program's XML-described controls
 // whose layout file the block parameter "window" names ("Config" relative): a tab bar with which
 // a page switches between groups of its blocks, and a row of buttons over a background picture
-// (the chart command bar and other button bars). The controls' own notifications (3049 and up)
+// (the chart command bar and other button bars; without a "background_image" the skin colour
+// named by "background_color" fills it, else the page's background). The controls' own
+// notifications (3049 and up)
 // reach the owning page, posted unchanged; the page's handlers act on them.
 #include "platform/wqframe/Page.h"
 #include "ui/xml/WindowUI.h"

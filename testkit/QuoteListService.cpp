@@ -190,6 +190,10 @@ std::vector<uint32_t> QuoteListService::GroupGoods(uint32_t groupId, const std::
                                                    const std::string& name) const
 {
     std::vector<uint32_t> ids;
+    // A system block named by its id (1-42): its goods by the block's mask.
+    if (groupId != 0 && groupId <= static_cast<uint32_t>(GetSystemBlockCount()))
+        return GroupGoods(0, GROUP_CATEGORY_SYSTEM,
+                          GetSystemBlockName(static_cast<int>(groupId) - 1));
     if (groupId != 0)
     {
         for (DWORD id : m_market.BlockMembers(groupId))

@@ -2,7 +2,8 @@
 // QuoteListService: the quote server's answers to the quote-list and value-data requests,
 // served from a synthetic Market with the test kit's quote-field and block-row encoders:
 //
-//   23239 grid: the goods set (an id list, a block by code, a system group by name; without a
+//   23239 grid: the goods set (an id list, a block by code, a system group by id or by name;
+//   without a
 //         set the connection's last one) sorted by the field and direction with the program's
 //         own order, the asked page as a sorted page, then the page's rows with all their
 //         fields; the request is kept and PushGrids sends the rows that changed
@@ -65,8 +66,8 @@ public:
     std::string RowUpdates(uint16_t sequence, const std::vector<uint32_t>& ids, bool bStatic) const;
     // Value-data entries of the goods, as RowUpdates, with the breadth after an index's record.
     std::string ValueReply(const std::vector<uint32_t>& ids, bool bStatic) const;
-    // The goods set of a group as the server understands it: a block's members, a system
-    // group's goods, all A shares for anything else.
+    // The goods set of a group as the server understands it: a block's members (by code), a
+    // system group's goods (by id 1-42 or by name), all A shares for anything else.
     std::vector<uint32_t> GroupGoods(uint32_t groupId, const std::string& category,
                                      const std::string& name) const;
     // The goods sorted by a field and a direction byte (0xFF descending) with the program's

@@ -111,6 +111,16 @@ DWORD GetSystemBlockMask(const CString& strName)
     return 0;
 }
 
+DWORD GetGroupIdByName(const CString& strName)
+{
+    for (int i = 0; i < GetSystemBlockCount(); ++i)
+    {
+        if (strName == kSystemBlocks[i].pszName)
+            return static_cast<DWORD>(i + 1);
+    }
+    return 0;
+}
+
 BOOL IsSystemBlockName(const CString& strName)
 {
     for (const SystemBlock& block : kSystemBlocks)

@@ -146,4 +146,8 @@ int GetSystemBlockCount();
 LPCSTR GetSystemBlockName(int nIndex);
 DWORD GetSystemBlockMaskAt(int nIndex);
 DWORD GetSystemBlockMask(const CString& strName);
+// The id of a system block by its name: its row in the table counted from 1 (1-42), 0 for a
+// name that is no system block. The ids lie below the block codes of the server's block groups
+// (1001 and up), so a request may name a system block by id.
+DWORD GetGroupIdByName(const CString& strName);
 BOOL IsSystemBlockName(const CString& strName);

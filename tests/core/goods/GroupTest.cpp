@@ -147,6 +147,16 @@ TEST_F(SystemBlockTest, MembershipAndNames)
     EXPECT_EQ(GetSystemBlockMask("深A股"), 0x12002000u);
     EXPECT_EQ(GetSystemBlockMask("全部Ａ股"), 0u); // no block of that name
     EXPECT_EQ(GetSystemBlockMask("深A"), 0u);      // names match whole
+    // Ids by name: one per row from 1, distinct from the server's block codes (1001 and up).
+    EXPECT_EQ(GetGroupIdByName("沪市指数"), 1u);
+    EXPECT_EQ(GetGroupIdByName("深市指数"), 10u);
+    EXPECT_EQ(GetGroupIdByName("综合板块"), 42u);
+    EXPECT_EQ(GetGroupIdByName("中小板"), 40u); // its own row, not 深证中小板's
+    for (const char* pszNone : {"", "深A", "主要指数", "自选股"})
+        EXPECT_EQ(GetGroupIdByName(pszNone), 0u) << pszNone;
+    for (int i = 0; i < GetSystemBlockCount(); ++i)
+        EXPECT_EQ(GetSystemBlockName(static_cast<int>(GetGroupIdByName(GetSystemBlockName(i)) - 1)),
+                  CString(GetSystemBlockName(i)));
     EXPECT_TRUE(GroupExists(kSystem, "创业板"));
     EXPECT_FALSE(GroupExists(kSystem, "自选股"));
     EXPECT_EQ(Members("创业板"), (std::vector<DWORD>{1300001}));
