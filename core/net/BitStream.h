@@ -480,6 +480,19 @@ public:
     // codes, tables without an index and the end of the data take the search.
     INT32 Decode(const BitCodeTable& t, bool& bEscape);
 
+    // Whether the next nBits (1-32) are the given bits, which are read if so. False when fewer
+    // are left too: the caller reads them one by one then, failing where the data ends. A
+    // decoder tells a run of values it knows the codes of (unmoved fields) in one comparison.
+    [[gnu::always_inline]] bool SkipIfNext(DWORD bits, int nBits)
+    {
+        if (m_nBits < 32)
+            Refill();
+        if (m_nBits < nBits || static_cast<DWORD>(m_qwWindow >> (64 - nBits)) != bits)
+            return false;
+        Drop(nBits);
+        return true;
+    }
+
 protected:
     // The state of a copy that was read from (the end and the failure stay).
     [[gnu::always_inline]] void Take(const CBitReader& r)

@@ -453,6 +453,50 @@ inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r, BOOL bFir
     b.m_pxSellAmount[0] = XInt32(amt - s.buyAmt - s.sellAmt);
 }
 
+// The shortest code of a step of 0 in each of the order flow's difference tables, and runs of
+// them: a field that did not move. T43 "00"; T39 "10" with four data bits 0 (0 x 100); T41 "00"
+// with four data bits 0.
+struct ZeroSteps
+{
+    DWORD dwBits = 0;
+    int nBits = 0;
+};
+inline constexpr ZeroSteps kZeroCountStep{0b00, 2};
+inline constexpr ZeroSteps kZeroVolumeStep{0b100000, 6};
+inline constexpr ZeroSteps kZeroAmountStep{0b000000, 6};
+constexpr ZeroSteps operator+(ZeroSteps a, ZeroSteps b)
+{
+    return {(a.dwBits << b.nBits) | b.dwBits, a.nBits + b.nBits};
+}
+
+// The fields a class of an order-flow block carries: count 1 always; count 2 but for the
+// second block's class 0; buys but for the first block's class 0; sells but for class 0.
+struct FlowClassFields
+{
+    bool bCount2, bBuy, bSell;
+};
+constexpr FlowClassFields FlowClassOf(int i, bool bFirst)
+{
+    return {i > 0 || bFirst, i > 0 || !bFirst, i > 0};
+}
+
+// The codes of a class of a difference whose every field stayed.
+constexpr ZeroSteps SteadyFlowClass(int i, bool bFirst)
+{
+    const FlowClassFields c = FlowClassOf(i, bFirst);
+    ZeroSteps z = kZeroCountStep;
+    if (c.bCount2)
+        z = z + kZeroCountStep;
+    if (c.bBuy)
+        z = z + kZeroVolumeStep + kZeroAmountStep;
+    if (c.bSell)
+        z = z + kZeroVolumeStep + kZeroAmountStep;
+    return z;
+}
+static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).nBits == 4 &&
+                  SteadyFlowClass(0, false).nBits == 14,
+              "a class's codes are read in one comparison");
+
 // An order-flow block, whole (pPrev null) or as a difference from *pPrev, with its derived
 // class-0 fields (as CompleteOrderFlow makes them). Every field is decoded or derived, so the
 // block needs no clearing, and the sums the derived fields need are taken as the fields come.
@@ -475,29 +519,68 @@ inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r, BOOL bFir
     {
         return pPrev ? XInt(stream, bc::T41, &previous) : XInt(stream, bc::T26);
     };
+    // Most classes of a difference did not move: their steps of 0 are told by one comparison of
+    // the codes, when the words they keep are in their shortest form (a step of 0 repacks any
+    // other word, see XInt; the slow path does). Nothing is packed here: packing inline in
+    // every class costs the reader its registers.
+    auto steady = [&](int i) __attribute__((always_inline))
+    {
+        const FlowClassFields c = FlowClassOf(i, bFirst);
+        if ((c.bBuy && !(IsShortestWord(p.m_pxBuyVolume[i].GetRawData()) &&
+                         IsShortestWord(p.m_pxBuyAmount[i].GetRawData()))) ||
+            (c.bSell && !(IsShortestWord(p.m_pxSellVolume[i].GetRawData()) &&
+                          IsShortestWord(p.m_pxSellAmount[i].GetRawData()))))
+            return false;
+        const ZeroSteps z = SteadyFlowClass(i, bFirst);
+        if (!stream.SkipIfNext(z.dwBits, z.nBits))
+            return false;
+        out.m_pdwCount1[i] = p.m_pdwCount1[i];
+        if (c.bCount2)
+            out.m_pdwCount2[i] = p.m_pdwCount2[i];
+        if (c.bBuy)
+        {
+            out.m_pxBuyVolume[i] = p.m_pxBuyVolume[i];
+            out.m_pxBuyAmount[i] = p.m_pxBuyAmount[i];
+        }
+        if (c.bSell)
+        {
+            out.m_pxSellVolume[i] = p.m_pxSellVolume[i];
+            out.m_pxSellAmount[i] = p.m_pxSellAmount[i];
+        }
+        return true;
+    };
 
     FlowSums sums;
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
     {
-        out.m_pdwCount1[i] = count(p.m_pdwCount1[i]);
-        sums.counts += out.m_pdwCount1[i];
-        if (i > 0 || bFirst)
+        const FlowClassFields c = FlowClassOf(i, bFirst);
+        if (!pPrev || !steady(i))
         {
-            out.m_pdwCount2[i] = count(p.m_pdwCount2[i]);
-            if (i > 0)
-                sums.counts += out.m_pdwCount2[i];
+            out.m_pdwCount1[i] = count(p.m_pdwCount1[i]);
+            if (c.bCount2)
+                out.m_pdwCount2[i] = count(p.m_pdwCount2[i]);
+            if (c.bBuy)
+            {
+                out.m_pxBuyVolume[i] = volume(p.m_pxBuyVolume[i]);
+                out.m_pxBuyAmount[i] = amount(p.m_pxBuyAmount[i]);
+            }
+            if (c.bSell)
+            {
+                out.m_pxSellVolume[i] = volume(p.m_pxSellVolume[i]);
+                out.m_pxSellAmount[i] = amount(p.m_pxSellAmount[i]);
+            }
         }
-        if (i > 0 || !bFirst)
+        sums.counts += out.m_pdwCount1[i];
+        if (i > 0)
+            sums.counts += out.m_pdwCount2[i];
+        if (c.bBuy)
         {
-            out.m_pxBuyVolume[i] = volume(p.m_pxBuyVolume[i]);
-            out.m_pxBuyAmount[i] = amount(p.m_pxBuyAmount[i]);
             sums.buyVol += out.m_pxBuyVolume[i].GetValue();
             sums.buyAmt += out.m_pxBuyAmount[i].GetValue();
         }
-        if (i > 0)
+        if (c.bSell)
         {
-            out.m_pxSellVolume[i] = volume(p.m_pxSellVolume[i]);
-            out.m_pxSellAmount[i] = amount(p.m_pxSellAmount[i]);
             sums.sellVol += out.m_pxSellVolume[i].GetValue();
             sums.sellAmt += out.m_pxSellAmount[i].GetValue();
         }

@@ -4,6 +4,7 @@
 #include "core/net/BitStream.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
+#include "core/quotes/QuoteBookReaders.h"
 #include "core/quotes/QuoteFieldCodec.h"
 #include "core/quotes/QuoteFieldRules.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
@@ -772,6 +773,178 @@ TEST_F(QuoteFieldDecoderTest, AZeroStepGivesThePreviousValueInItsShortestWord)
         CDynamicQuote held = prev;
         ASSERT_EQ(1, DecodeStockRecordInPlace(&m_goods, held, TRUE, inPlace.stream));
         EXPECT_EQ(0, std::memcmp(&expected, &held, sizeof held)) << Diff(expected, held);
+    }
+}
+
+// The decoders tell an order-flow class whose fields all stayed by comparing its codes at once:
+// those codes must be what each table reads as a step of 0 (and what the encoder writes for it).
+TEST(QuoteFieldFlowTest, ZeroStepCodesAreTheTablesStepsOfZero)
+{
+    const std::tuple<const char*, const BitCodeTable*, quotecodec::ZeroSteps> cases[] = {
+        {"count", &bc::T43, quotecodec::kZeroCountStep},
+        {"volume", &bc::T39, quotecodec::kZeroVolumeStep},
+        {"amount", &bc::T41, quotecodec::kZeroAmountStep},
+    };
+    for (const auto& [name, table, zero] : cases)
+    {
+        SCOPED_TRACE(name);
+        CBitWriter w;
+        w.WriteBits(zero.dwBits, zero.nBits);
+        w.WriteBits(0x5A5A5A5A, 32);
+        Reply reply(w);
+        bool bEscape = true;
+        EXPECT_EQ(0, DecodeValue(reply.stream, *table, &bEscape));
+        EXPECT_FALSE(bEscape);
+        EXPECT_EQ(zero.nBits, reply.stream.GetPosition());
+
+        CBitWriter encoded;
+        ASSERT_TRUE(EncodeValue(encoded, *table, 0));
+        CBitWriter expected;
+        expected.WriteBits(zero.dwBits, zero.nBits);
+        EXPECT_EQ(expected.GetBytes(), encoded.GetBytes());
+    }
+}
+
+// A level-2 difference whose order-flow classes move or stay, each block's fields written one by
+// one: a class that stayed keeps its words (repacked where a word was not in its shortest
+// form, as a step of 0 of any field), also when a step of 0 comes in a longer code; and a
+// record cut inside such a class's codes fails.
+TEST_F(QuoteFieldDecoderTest, OrderFlowClassesThatStayedKeepTheirWords)
+{
+    auto word = [](DWORD e, INT32 m)
+    {
+        XInt32 x;
+        x.SetRawData((e << 29) | (static_cast<DWORD>(m) & 0x1FFFFFFFu));
+        return x;
+    };
+    CDynamicQuote prev{};
+    prev.m_dwTime = 93000;
+    prev.m_nOpen = prev.m_nHigh = prev.m_nLow = prev.m_nLast = 100;
+    prev.m_xVolume = 900000;
+    prev.m_xAmount = 500000000;
+    prev.m_dwTradeCount = 900;
+    for (int k = 0; k < 2; ++k)
+    {
+        COrderFlowBlock& b = prev.m_pFlow[k];
+        for (int i = 0; i < 4; ++i)
+        {
+            b.m_pdwCount1[i] = static_cast<DWORD>(10 + 7 * i + k);
+            b.m_pdwCount2[i] = static_cast<DWORD>(20 + 5 * i + k);
+            b.m_pxBuyVolume[i] = 1000 * (i + 1) + k;
+            b.m_pxSellVolume[i] = 1500 * (i + 1) + k;
+            b.m_pxBuyAmount[i] = INT64(300000000) * (i + 1); // past 2^28: exponent 1
+            b.m_pxSellAmount[i] = 170000 * (i + 1) + k;
+        }
+        CompleteOrderFlow(b, prev, k == 0);
+    }
+
+    enum Step
+    {
+        Stay,       // every field's step 0 in its shortest code
+        StayLonger, // the buy volume's step 0 in a longer code
+        Move,       // the buy volume moves by 300, the count by 1
+    };
+    struct Case
+    {
+        const char* name;
+        Step steps[2][4];
+        bool bRawWords; // the previous record holds words not in their shortest form
+    };
+    const Case cases[] = {
+        {"all stayed", {{Stay, Stay, Stay, Stay}, {Stay, Stay, Stay, Stay}}, false},
+        {"all stayed, raw words", {{Stay, Stay, Stay, Stay}, {Stay, Stay, Stay, Stay}}, true},
+        {"longer zero codes",
+         {{Stay, StayLonger, Stay, Stay}, {StayLonger, Stay, Stay, StayLonger}},
+         false},
+        {"some moved", {{Move, Stay, Move, Stay}, {Stay, Move, Stay, Stay}}, false},
+        {"some moved, raw words", {{Stay, Move, Stay, Stay}, {Move, Stay, Stay, Move}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDynamicQuote held = prev;
+        if (c.bRawWords)
+        {
+            held.m_pFlow[0].m_pxBuyVolume[1] = word(1, 5);        // 80
+            held.m_pFlow[0].m_pxSellAmount[3] = word(2, -3);      // -768
+            held.m_pFlow[1].m_pxBuyAmount[0] = word(3, 1 << 10);  // 2^22
+            held.m_pFlow[1].m_pxSellVolume[2] = word(1, 1 << 20); // 2^24
+        }
+        CDynamicQuote expected = held;
+        expected.m_dwTime = 93003;
+        StreamBuilder b;
+        b.Bit(1).Bit(1).Bit(0); // level 2, a difference, f = 1
+        b.Val(bc::T37, 3).Bits(0, 3);
+        b.Bit(1).Bit(0);        // plain, nothing traded
+        b.Bit(0).Bit(0).Bit(0); // no averages, the last trade and earlier price as they were
+        b.Val(bc::T29, 0);
+        for (int k = 0; k < 2; ++k)
+        {
+            const COrderFlowBlock& p = held.m_pFlow[k];
+            COrderFlowBlock& e = expected.m_pFlow[k];
+            for (int i = 0; i < 4; ++i)
+            {
+                const Step step = c.steps[k][i];
+                const int nCount = step == Move ? 1 : 0;
+                auto xstep =
+                    [&](const XInt32& previous, XInt32& result, const BitCodeTable& t, bool bVolume)
+                {
+                    const int v = step == Move && bVolume ? 300 : 0;
+                    result = XInt32(previous.GetValue() + v); // a step repacks the word
+                    if (step == StayLonger && bVolume)
+                        b.Bits(0b11100, 5).Bits(0, 12); // T39's 'D' entry of 12 data bits
+                    else
+                        b.Val(t, v);
+                };
+                b.Val(bc::T43, nCount);
+                e.m_pdwCount1[i] = p.m_pdwCount1[i] + static_cast<DWORD>(nCount);
+                if (i > 0 || k == 0)
+                {
+                    b.Val(bc::T43, 0);
+                    e.m_pdwCount2[i] = p.m_pdwCount2[i];
+                }
+                if (i > 0 || k == 1)
+                {
+                    xstep(p.m_pxBuyVolume[i], e.m_pxBuyVolume[i], bc::T39, true);
+                    xstep(p.m_pxBuyAmount[i], e.m_pxBuyAmount[i], bc::T41, false);
+                }
+                if (i > 0)
+                {
+                    xstep(p.m_pxSellVolume[i], e.m_pxSellVolume[i], bc::T39, true);
+                    xstep(p.m_pxSellAmount[i], e.m_pxSellAmount[i], bc::T41, false);
+                }
+            }
+            CompleteOrderFlow(e, expected, k == 0);
+        }
+        if (c.bRawWords)
+        {
+            // The raw words of the fields that stayed came back in their shortest form.
+            EXPECT_NE(W(held.m_pFlow[0].m_pxBuyVolume[1]), W(expected.m_pFlow[0].m_pxBuyVolume[1]));
+            EXPECT_EQ(80, expected.m_pFlow[0].m_pxBuyVolume[1].GetValue() -
+                              (c.steps[0][1] == Move ? 300 : 0));
+        }
+        b.Bits(CheckStockRecordSum(expected, FALSE), 8);
+        const std::vector<BYTE> bytes = b.Writer().GetBytes();
+
+        Reply copying(b.Writer());
+        CDynamicQuote r{};
+        ASSERT_EQ(1, DecodeStockRecord(&m_goods, &held, r, copying.stream));
+        EXPECT_EQ(0, std::memcmp(&expected, &r, sizeof r)) << Diff(expected, r);
+        CDynamicQuote inPlace = held;
+        CBuffer buffer;
+        buffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        ASSERT_EQ(1, DecodeStockRecordInPlace(&m_goods, inPlace, TRUE, buffer));
+        EXPECT_EQ(0, std::memcmp(&expected, &inPlace, sizeof inPlace)) << Diff(expected, inPlace);
+
+        // Cut at every word: the record fails, never taking a class's codes it does not hold.
+        for (size_t n = 4; n < bytes.size() - bytes.size() % 4; n += 4)
+        {
+            CBuffer cut;
+            cut.Write(bytes.data(), static_cast<UINT>(n));
+            CDynamicQuote partial = held;
+            EXPECT_EQ(-2, DecodeStockRecordInPlace(&m_goods, partial, TRUE, cut)) << n;
+            EXPECT_EQ(n, cut.GetBufferLen()) << n;
+        }
     }
 }
 
