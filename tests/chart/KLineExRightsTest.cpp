@@ -21,8 +21,13 @@
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Profile.h"
+#include "platform/wqc/EventLoop.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "testkit/Market.h"
+#include "testkit/QuoteServer.h"
+#include "testkit/SeriesService.h"
 #include "tests/chart/ChartTestSupport.h"
+#include "tests/core/RequestTestSupport.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 #include "ui/popups/DlgFloatTip.h"
@@ -654,6 +659,94 @@ TEST_F(KLineExRightsTest, GoodsTableMessageRebuildsTheMarks)
     AddFHSP(record);
     chart.DoMessage(3180, 0, 0);
     EXPECT_EQ(std::vector<int>({20240612}), Kinds(chart.GetNewsMarks(), OVERLAY_CQ));
+}
+
+// ---- Against the test server ------------------------------------------------------------------
+
+class KLineExRightsServerTest : public KLineExRightsTest
+{
+protected:
+    void TearDown() override
+    {
+        requesttest::ReleaseDSNetwork();
+        m_server.Stop();
+        KLineExRightsTest::TearDown();
+    }
+
+    testkit::Market m_market{7, 20261216};
+    testkit::QuoteServer m_server;
+    testkit::SeriesService m_service{m_server, m_market};
+};
+
+// A real chart of a stock that paid dividends: adjusted bars with the ex-rights marks, then the
+// button's click to the bars as traded and back.
+TEST_F(KLineExRightsServerTest, ButtonSwitchesTheServedBarsBetweenTheModes)
+{
+    const DWORD id =
+        requesttest::FirstGoods(m_market,
+                                [this](const testkit::MarketGoods& g)
+                                {
+                                    if (g.cls != testkit::GoodsClass::AShare || g.suspended)
+                                        return false;
+                                    const auto bars = m_market.DayBars(g.id);
+                                    for (const CFHSP& r : m_market.Dividends(g.id))
+                                        if (!bars.empty() && r.m_dwDate > bars.front().date)
+                                            return true;
+                                    return false;
+                                });
+    ASSERT_NE(0u, id);
+    ASSERT_NE(GetGoodsTable()->GetGoods(id, TRUE), nullptr);
+    CSystemInfo::GetInstance().m_nCurDate = 20261216;
+    const std::vector<CFHSP> dividends = m_market.Dividends(id);
+    for (const CFHSP& record : dividends)
+        AddFHSP(record);
+    ASSERT_TRUE(m_server.Start());
+    ASSERT_TRUE(requesttest::ConnectDSNetwork(m_server.Port()));
+    m_host.ShowWindow(SW_SHOWNOACTIVATE);
+
+    CBlockKLine chart;
+    chart.SetParamers({{"charttype", "0"}});
+    ASSERT_TRUE(chart.CreateBlock(&m_host, 160));
+    chart.SetVisible(TRUE);
+    chart.SetRect(CRect(0, 0, 800, 500));
+    chart.OnSkinChanged();
+    chart.SetGoods(id);
+    const size_t nBars = m_market.DayBars(id).size();
+    ASSERT_TRUE(wqc::PumpUntil([&] { return chart.GetCount() == static_cast<int>(nBars); }));
+    // Every bar on screen; one mark per dividend within them, at the bottom of the price pane.
+    chart.m_nBarsShown = chart.GetCount();
+    chart.ClampWindow();
+    chart.UpdateView();
+    size_t nShown = 0;
+    for (COverlayItem* pItem : chart.GetNewsMarks().GetItems())
+        if (pItem->m_nKind == OVERLAY_CQ && pItem->m_bLaidOut)
+            ++nShown;
+    EXPECT_GE(nShown, 1u);
+    EXPECT_EQ(dividends.size(), Kinds(chart.GetNewsMarks(), OVERLAY_CQ).size());
+    const double dAdjusted = chart.GetClose(0);
+    auto shoot = [&](const char* pszName)
+    {
+        chart.Invalidate(FALSE);
+        pelvar::ProcessPendingEvents();
+        ::UpdateWindow(chart.GetSafeHwnd());
+        EXPECT_TRUE(
+            pelvar::SaveWindowPng(chart.GetSafeHwnd(), testsupport::ScreenshotPath(pszName)));
+    };
+    shoot("kline-exrights-mode2.png");
+
+    chart.OnBtnClickCQ(chart.GetExRightsButton());
+    EXPECT_EQ(0, chart.GetCQType());
+    ASSERT_TRUE(wqc::PumpUntil([&] { return chart.GetCount() == static_cast<int>(nBars); }));
+    // The first bar lies before every dividend: as traded it differs from its adjusted price.
+    EXPECT_NE(dAdjusted, chart.GetClose(0));
+    EXPECT_FALSE(chart.GetExRightsButton()->IsSelected());
+    shoot("kline-exrights-mode0.png");
+
+    chart.OnBtnClickCQ(chart.GetExRightsButton());
+    ASSERT_TRUE(wqc::PumpUntil([&] { return chart.GetCount() == static_cast<int>(nBars); }));
+    EXPECT_EQ(2, chart.GetCQType());
+    EXPECT_DOUBLE_EQ(dAdjusted, chart.GetClose(0));
+    chart.DestroyWindow();
 }
 
 } // namespace klineexrightstest
