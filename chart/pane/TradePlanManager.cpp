@@ -252,7 +252,9 @@ void CTradePlanDlg::SetGoodsId(int nGoodsId)
 
 void CTradePlanDlg::ResetNewPlan()
 {
-    CSystemInfo::GetInstance().m_bShowTradePlan = 1;
+    CSystemInfo& info = CSystemInfo::GetInstance();
+    info.m_bShowTradePlan = 1;
+    info.SaveChartFlags();
     CGoods* pGoods = m_nGoodsId != 0
                          ? GetGoodsTable()->GetGoods(static_cast<DWORD>(m_nGoodsId), FALSE)
                          : nullptr;

@@ -8,7 +8,9 @@
 #include "chart/pane/TradePlanManager.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
+#include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
+#include "core/series/DayData.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/GuiTesting.h"
 #include "platform/win/Image.h"
@@ -572,6 +574,35 @@ TEST_F(TradePlanMarkTest, EditModeDragsThePlanBeingMadeThroughTheMarks)
     // The dialog moved the stop-loss, too close to the cost, back to 0.95 of it.
     EXPECT_NEAR(11.5 * 0.95, pManager->GetDraftPlan().m_dStopLoss, 1e-9);
     marks.OnLButtonUp(0, cx, 0);
+}
+
+// The dialog's new plan starts on the goods' last day bar and turns the plan marks on.
+TEST_F(TradePlanMarkTest, NewPlanStartsOnTheLastDayBar)
+{
+    CGoods* pGoods = GetGoodsTable()->GetGoods(kGoods, TRUE);
+    auto* pDays = dynamic_cast<CNewDayData*>(pGoods->GetData(4, 1, 2, 1));
+    ASSERT_NE(nullptr, pDays);
+    for (int i = 0; i < 3; ++i)
+    {
+        CFDay bar;
+        bar.m_dwTime = static_cast<DWORD>(Day(i));
+        bar.m_dOpen = bar.m_dHigh = bar.m_dLow = bar.m_dClose = 10 + i;
+        pDays->m_arrFDay.Add(bar);
+    }
+    CSystemInfo::GetInstance().m_bShowTradePlan = 0;
+    CTradePlanDlg* pDlg = CTradePlanDlg::GetInstance();
+    pDlg->SetGoodsId(static_cast<int>(kGoods));
+    pDlg->ResetNewPlan();
+    pDays->Release();
+    EXPECT_EQ(1, CSystemInfo::GetInstance().m_bShowTradePlan);
+    const CTradePlanData& draft = CTradePlanManager::GetInstance()->GetDraftPlan();
+    EXPECT_EQ(static_cast<int>(kGoods), draft.m_nGoodsId);
+    EXPECT_EQ(Day(2), draft.m_nStartDate);
+    EXPECT_DOUBLE_EQ(12, draft.m_dStartPrice);
+    EXPECT_DOUBLE_EQ(12 * 1.2, draft.m_dTakeProfit);
+    EXPECT_DOUBLE_EQ(12 * 0.95, draft.m_dStopLoss);
+    EXPECT_EQ(20, draft.m_nPeriod);
+    EXPECT_EQ(1, draft.m_bActive);
 }
 
 } // namespace tradeplanmarktest
