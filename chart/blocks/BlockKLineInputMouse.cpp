@@ -132,6 +132,12 @@ void CBlockKLine::MouseMove(UINT nFlags, CPoint pt)
         RedrawTopLayerNow();
         return;
     }
+    if (CSystemInfo::GetInstance().m_bShowEvent && m_pEventTip && m_pEventTip->GetSafeHwnd())
+    {
+        const CRect rcEvent = m_eventMarks.GetSelectedRect();
+        if (!rcEvent.IsRectEmpty() && rcEvent.PtInRect(pt))
+            ShowBigEventTip(rcEvent);
+    }
     for (auto& pButton : m_paneButtons)
         if (pButton->IsVisible())
             pButton->OnMouseMove(nFlags, pt);
@@ -302,8 +308,27 @@ void CBlockKLine::ShowMarkTip(COverlayItem* pMark)
 
 // ---- Presses --------------------------------------------------------------------------------
 
+void CBlockKLine::KeepTradePlanEditMode()
+{
+    // The edit mode lives only on the main chart's day bars in ex-rights mode 2.
+    if (!IsTradePlanEditMode())
+        m_bTradePlanEdit = FALSE;
+}
+
 void CBlockKLine::LButtonDown(UINT nFlags, CPoint pt)
 {
+    KeepTradePlanEditMode();
+    if (IsTradePlanEditMode())
+    {
+        if (m_tradePlanMarks.OnLButtonDown(nFlags, pt.x, pt.y))
+        {
+            m_nDragMode = 3;
+            m_bMouseCaptured = 1;
+            if (::IsWindow(m_hWnd))
+                SetCapture();
+        }
+        return;
+    }
     if (::PtInRect(&m_pWatchlist->GetRect(), pt) && m_pWatchlist->IsVisible())
     {
         m_pWatchlist->OnLButtonDown(nFlags, pt);
@@ -381,6 +406,21 @@ void CBlockKLine::EndDrag()
 void CBlockKLine::LButtonUp(UINT nFlags, CPoint pt)
 {
     m_bRepaintPending = TRUE;
+    KeepTradePlanEditMode();
+    if (IsTradePlanEditMode())
+    {
+        if (m_nDragMode == 3)
+        {
+            // The pressed plan takes the release with the point; the drag ends.
+            m_tradePlanMarks.OnLButtonUp(nFlags, pt.x, pt.y);
+            m_nDragMode = -1;
+            m_bMouseCaptured = 0;
+            if (::IsWindow(m_hWnd) && ::GetCapture() == m_hWnd)
+                ::ReleaseCapture();
+            RepaintNow();
+        }
+        return;
+    }
     if (::PtInRect(&m_pWatchlist->GetRect(), pt) && m_pWatchlist->IsVisible())
     {
         m_pWatchlist->OnLButtonUp(nFlags, pt);
@@ -490,6 +530,9 @@ void CBlockKLine::RepaintNow()
 
 void CBlockKLine::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
+    KeepTradePlanEditMode();
+    if (IsTradePlanEditMode())
+        return;
     const ChartDialogHooks& hooks = GetChartDialogHooks();
     if (m_bCrossHair && m_pMainPane && m_nDataType == 4 && m_nPeriod == 1 &&
         m_pMainPane->m_rcPane.PtInRect(point) && hooks.pfnShowHistoryChart)
