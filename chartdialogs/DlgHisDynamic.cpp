@@ -1,4 +1,5 @@
 #include "chartdialogs/DlgHisDynamic.h"
+#include "chartdialogs/DlgStat.h"
 
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/ChartDialogHooks.h"
@@ -211,4 +212,6 @@ void RegisterChartDialogs(ShellHooks& hooks)
     RegisterIndicatorDialogs();
     // The multi-chart page and its grid block.
     RegisterMultiView(hooks);
+    // The interval statistics.
+    RegisterStatDialog();
 }
