@@ -145,7 +145,7 @@ public:
     void ShowChiCangTip(const CString& strText, const CRect& rc) override;
     // The bar where the plan's holding period ends (from bar 0 without a start date).
     int DraftPlanEndBar(const CTradePlanData& plan);
-    // The mark images into the chart image table; the pane buttons' images.
+    // The mark images into the chart image table.
     void ReloadMarkSkin();
     // The page's big events of the goods: taken, with the marks rebuilt and repainted, when
     // they differ from the block's.

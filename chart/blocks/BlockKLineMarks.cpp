@@ -314,10 +314,4 @@ void CBlockKLine::SetBigEvents(const CSortArray<news::CNewsTitle>& arrEvents)
 void CBlockKLine::ReloadMarkSkin()
 {
     LoadChartImages();
-    const char* pszButton = m_nChartType == 8 ? "chart_ind_explain" : "chart_indset";
-    for (auto& pButton : m_paneButtons)
-    {
-        pButton->SetAttribute("background_image", pszButton);
-        pButton->OnSkinChanged();
-    }
 }
