@@ -4,11 +4,15 @@
 // same three indicators over all bars in the same run ("vs_ref": how many updates fit into one
 // whole computation). "bytes_per_10k_bars": the bar buffer with its side arrays and the
 // signature calculator's records, per 10,000 bars held.
+// The marks rebuilt for a goods switch (2,000 news titles and 40 dividend records on a day chart
+// of 1,000 bars) beside the same titles inserted into a sorted news list in the same run.
 #include "bench/ChartBenchSupport.h"
 #include "bench/ProgramFolder.h"
 #include "bench/Reference.h"
+#include "chart/blocks/BarRecords.h"
 #include "chart/blocks/BlockKLine.h"
 #include "chart/pane/ChartPane.h"
+#include "core/goods/FHSP.h"
 #include "core/goods/GoodsTable.h"
 #include "core/series/DayData.h"
 #include "platform/tavix/CalcMLX.h"
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -104,6 +109,83 @@ void BM_PushedBarBesideWholeCalc(benchmark::State& state)
     DestroyGoodsTable();
 }
 
+void BM_RebuildMarksBesideSortedInserts(benchmark::State& state)
+{
+    constexpr int kTitles = 2000;
+    constexpr int kDividends = 40;
+    constexpr int kDays = 1000;
+    pelvar::EnsureGuiApplication();
+    benchsupport::ProgramFolder folder("klinemarks", {"Dat", "L2Data", "Self"});
+    CQNIndClass::GetInstance().RemoveAll();
+    chartbench::AddIndicator("MA", "MA5:MA(CLOSE,5);", TRUE);
+    chartbench::AddIndicator("VOL", "VOLUME:VOL,VOLSTICK;", FALSE);
+    GetGoodsTable()->GetGoods(kGoods, TRUE);
+    auto day = [](int i)
+    { return 20000101u + static_cast<DWORD>(i / 28) * 100u + static_cast<DWORD>(i % 28); };
+    for (int i = 0; i < kDividends; ++i)
+    {
+        CFHSP record;
+        record.m_dwGoodsID = kGoods;
+        record.m_dwDate = day(i * (kDays / kDividends));
+        record.m_nCash = 1000000;
+        AddFHSP(record);
+    }
+    std::vector<news::CNewsTitle> titles;
+    for (int i = 0; i < kTitles; ++i)
+    {
+        news::CNewsTitle title;
+        title.m_nType = 102;
+        title.m_strTitle.Format(i % 10 == 0 ? "公布第%d期季度报告及半年报" : "公司动态第%d条", i);
+        title.m_nDate = static_cast<int>(day(i % kDays));
+        title.m_nTime = 90000 + i;
+        title.m_strDateTime.Format("%d %06d", title.m_nDate, title.m_nTime);
+        titles.push_back(title);
+    }
+    {
+        CWnd host;
+        host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 1200, 800, nullptr, nullptr);
+        CBlockKLine chart;
+        chart.SetParamers({{"charttype", "0"}});
+        chart.CreateBlock(&host, 101);
+        chart.SetRect(CRect(0, 0, 1200, 800));
+        chart.SetGoods(kGoods);
+        chart.AllocBars(kDays);
+        for (int i = 0; i < kDays; ++i)
+        {
+            DayBar bar{};
+            bar.dwTime = day(i);
+            bar.dOpen = bar.dClose = 10 + 0.001 * i;
+            bar.dHigh = bar.dClose + 0.2;
+            bar.dLow = bar.dClose - 0.2;
+            bar.dVolume = 1000;
+            chartbars::WriteDayBar(chart.GetBars(), i, bar);
+        }
+        chart.m_nBarsShown = 400;
+        chart.m_nEndDrawn = kDays;
+        chart.ClampWindow();
+        chart.UpdateView();
+        chart.m_arrNews.RemoveAll();
+        for (const news::CNewsTitle& title : titles)
+            chart.m_arrNews.Add(title);
+        benchref::RunBeside(
+            state, [&] { chart.RebuildMarks(); }, 1,
+            [&]
+            {
+                CSortArray<news::CNewsTitle> sorted(0);
+                for (const news::CNewsTitle& title : titles)
+                    sorted.Add(title);
+                benchmark::DoNotOptimize(sorted.GetSize());
+            },
+            1);
+        state.counters["marks"] = static_cast<double>(chart.GetNewsMarks().GetItems().size());
+        chart.DestroyWindow();
+        host.DestroyWindow();
+    }
+    CQNIndClass::GetInstance().RemoveAll();
+    DestroyGoodsTable();
+}
+
 } // namespace
 
 BENCHMARK(BM_PushedBarBesideWholeCalc)->UseManualTime();
+BENCHMARK(BM_RebuildMarksBesideSortedInserts)->UseManualTime();

@@ -209,6 +209,11 @@ int CBlockChart::FindBarByTime(MINUTEKEY t)
     return nLow;
 }
 
+CRect CBlockChart::GetMainPaneRect() const
+{
+    return m_pMainPane ? CRect(m_pMainPane->m_rcPane) : CRect();
+}
+
 int CBlockChart::MainValueToY(double dValue)
 {
     return m_pMainPane ? m_pMainPane->m_axePrice.ValueToPixel(dValue, FALSE) : -1;

@@ -168,6 +168,8 @@ public:
     const std::vector<CChartPane*>& GetPanes() const { return m_panes; }
     std::vector<ExtraSeries>& GetExtraSeries() { return m_arrExtra; }
     CChartPane* GetMainPane() const { return m_pMainPane; }
+    // The price pane's rectangle; empty without a price pane.
+    CRect GetMainPaneRect() const;
 
     // Lays the panes out in the chart rectangle by their weights, then narrows it by the
     // label widths.

@@ -21,6 +21,7 @@
 
 class CButtonUI;
 class CTipMulti;
+class CTradePlanData;
 
 class CBlockKLine : public CBlockChart, public news::IUpdateNewsTitleDataListener
 {
@@ -116,6 +117,39 @@ public:
     COverlayBigEventManager& GetEventMarks() { return m_eventMarks; }
     COverlayItemManager& GetPositionMarks() { return m_positionMarks; }
 
+    // ---- Ex-rights modes, trade plans, mark tips (BlockKLineCQ.cpp, BlockKLineMarks.cpp) ----
+    // The ex-rights mode (0 as traded, 1 and 2 the two adjustments): modes of 3 and above are
+    // refused; the current mode reloads only while no bars are loaded.
+    void SetCQType(int nType);
+    BYTE GetCQType() const { return m_byExRights; }
+    // The ex-rights button's click: 0 becomes 2, anything else 0.
+    void OnBtnClickCQ(CButtonUI* pButton);
+    // No marks, news titles, bars or ranges; the calculators and panes bound to the goods anew.
+    void ResetExRights(DWORD dwGoodsID);
+    // The plan being made (the manager's) into its mark, with the margin it needs.
+    void RefreshPendingPlan();
+    void RefreshTradePlans();
+    // On only for the main chart's day bars in ex-rights mode 2; reads off elsewhere.
+    BOOL IsTradePlanEditMode() const;
+    void SetTradePlanEditMode(BOOL bOn);
+    // The current big event's tip at the rectangle (client coordinates); an empty rectangle or
+    // an open news reader hides it.
+    void ShowBigEventTip(const CRect& rc);
+    // Messages 11, 3088, 3089, 3178 and 3180; true when the base must not see the message.
+    bool DoMarkMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    // The positions chart's day-bars tip of a position mark.
+    void ShowChiCangTip(const CString& strText, const CRect& rc) override;
+    // The bar where the plan's holding period ends (from bar 0 without a start date).
+    int DraftPlanEndBar(const CTradePlanData& plan);
+    // The mark images into the chart image table; the pane buttons' images.
+    void ReloadMarkSkin();
+    // The page's big events of the goods: taken, with the marks rebuilt and repainted, when
+    // they differ from the block's.
+    void SetBigEvents(const CSortArray<news::CNewsTitle>& arrEvents);
+    // The goods' big events (the page hands them) and the one whose tip shows.
+    CSortArray<news::CNewsTitle> m_arrBigEvents{0};
+    news::CNewsTitle m_curBigEvent;
+
     // "MLineTip.ini" in the user's data folder, section given.
     static int ReadLineTipIni(LPCSTR lpszKey, LPCSTR lpszSection);
     static void WriteLineTipIni(LPCSTR lpszSection, LPCSTR lpszKey, int nValue);
@@ -173,6 +207,7 @@ private:
     CTipMulti* m_pPaneTip = nullptr;
     CTipMulti* m_pEventTip = nullptr;
     int m_nDigitWidth = 0;
+    BOOL m_bTradePlanEdit = FALSE;
 };
 
 // The creator of the page factory ("blockkline").

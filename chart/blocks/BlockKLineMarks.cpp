@@ -3,10 +3,19 @@
 // the price pane.
 #include "chart/blocks/BlockKLine.h"
 
+#include "chart/blocks/TipMulti.h"
 #include "chart/overlays/OverlayCQ.h"
 #include "chart/overlays/OverlayMine.h"
+#include "chart/overlays/OverlayTradePlan.h"
+#include "chart/pane/TradePlanManager.h"
+#include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/FHSP.h"
+#include "core/news/NewsContent.h"
+#include "core/text/TextRoutines.h"
+#include "ui/dialogs/DlgNewsContent.h"
+#include "ui/popups/FloatTipSet.h"
+#include "ui/xml/ButtonUI.h"
 
 namespace blockklinemarks
 {
@@ -42,6 +51,22 @@ int ReportKind(const CString& strTitle)
 bool TakesReports(DWORD dwGoodsID)
 {
     return dwGoodsID / 1000 != 0 && dwGoodsID / 10000 != 139 && dwGoodsID / 1000 != 5500;
+}
+
+// A shares: Shanghai 600000 to 700000, Shenzhen goods of 1000000 and 1300000.
+bool IsAShare(DWORD dwGoodsID)
+{
+    return (dwGoodsID >= 600000 && dwGoodsID <= 700000) || dwGoodsID / 10000 == 100 ||
+           dwGoodsID / 10000 == 130;
+}
+
+// Report titles among the big events get no mark: the report marks show them.
+bool IsReportTitle(const CString& strTitle)
+{
+    for (const char* pszWord : {"季报", "半年报", "年报", "季度报告", "年度报告", "公布"})
+        if (Contains(strTitle, pszWord))
+            return true;
+    return false;
 }
 
 } // namespace blockklinemarks
@@ -109,6 +134,26 @@ void CBlockKLine::RebuildMarks()
             pMark->AddRecord(record);
         }
     }
+    if (blockklinemarks::IsAShare(m_dwGoodsID) && bDayBars)
+    {
+        for (INT_PTR i = 0; i < m_arrBigEvents.GetSize(); ++i)
+        {
+            const news::CNewsTitle& event = m_arrBigEvents[i];
+            if (blockklinemarks::IsReportTitle(event.m_strTitle))
+                continue;
+            const auto dwTime = static_cast<MINUTEKEY>(event.m_nDate);
+            if (auto* pMark =
+                    static_cast<COverlayMine*>(m_eventMarks.CreateItem(dwTime, OVERLAY_BIGEVENT)))
+                pMark->m_title = event;
+        }
+        if (m_arrBigEvents.GetSize() > 0)
+        {
+            // The current big event survives a rebuild; without one the newest becomes it.
+            if (m_curBigEvent.m_nDate == 0 && m_curBigEvent.m_strTitle.IsEmpty())
+                m_curBigEvent = m_arrBigEvents[m_arrBigEvents.GetSize() - 1];
+            m_eventMarks.SetSelectedEvent(m_curBigEvent);
+        }
+    }
     if (m_nChartType == 9 && bDayBars)
     {
         m_positionMarks.Clear();
@@ -133,8 +178,146 @@ void CBlockKLine::RebuildTradePlanMarks()
 {
     if (!::IsWindow(m_hWnd))
         return;
-    // The trade plans' own marks come with the trade-plan library; until then the list stays
-    // empty and so does the margin it would keep.
     m_tradePlanMarks.Clear();
-    m_nTradePlanMargin = 0;
+    const bool bDayBars = m_nDataType == 4 && m_nPeriod == 1;
+    if ((m_nChartType == 0 || m_nChartType == 9) && bDayBars &&
+        CSystemInfo::GetInstance().m_bShowTradePlan)
+    {
+        CTradePlanManager* pManager = CTradePlanManager::GetInstance();
+        const auto nGoodsId = static_cast<int>(m_dwGoodsID);
+        if (pManager->GetGoodsId() != nGoodsId)
+            pManager->LoadPlans(nGoodsId);
+        const int nPlans = pManager->GetPlanCount();
+        for (int i = 0; i < nPlans; ++i)
+        {
+            const CTradePlanData plan = pManager->GetPlan(nGoodsId, i);
+            if (m_nChartType == 9 && !plan.m_bActive)
+                continue;
+            if (auto* pMark = static_cast<COverlayTradePlan*>(m_tradePlanMarks.CreateItem(
+                    static_cast<MINUTEKEY>(plan.m_nStartDate), OVERLAY_TRADEPLAN)))
+                pMark->SetPlan(plan);
+        }
+        const CTradePlanData& draft = pManager->GetDraftPlan();
+        if (draft.m_nGoodsId != 0 && draft.m_nGoodsId == nGoodsId)
+        {
+            m_tradePlanMarks.GetDraftPlan()->SetPlan(draft);
+            const int nEnd = DraftPlanEndBar(draft);
+            if (nEnd > m_nEndDrawn)
+                m_nTradePlanMargin = nEnd - m_nEndDrawn;
+        }
+    }
+    else
+        m_nTradePlanMargin = 0;
+    ClampWindow();
+    UpdateView();
+}
+
+int CBlockKLine::DraftPlanEndBar(const CTradePlanData& plan)
+{
+    const int nStart =
+        plan.m_nStartDate != 0 ? FindBarByTime(static_cast<MINUTEKEY>(plan.m_nStartDate)) : 0;
+    return std::max(nStart, 0) + plan.m_nPeriod;
+}
+
+void CBlockKLine::RefreshPendingPlan()
+{
+    const CTradePlanData& draft = CTradePlanManager::GetInstance()->GetDraftPlan();
+    if (draft.m_nGoodsId == 0 || draft.m_nGoodsId != static_cast<int>(m_dwGoodsID))
+        return;
+    COverlayTradePlan* pMark = m_tradePlanMarks.GetDraftPlan();
+    pMark->SetPlan(draft);
+    const int nEnd = DraftPlanEndBar(draft);
+    m_nTradePlanMargin = nEnd > m_nEndDrawn ? nEnd - m_nEndDrawn : 0;
+    ClampWindow();
+    UpdateView();
+    CRect rc(m_rcChart);
+    if (CChartPane* pMain = GetMainPane())
+        rc = pMain->m_axePrice.m_rcPlot;
+    pMark->Layout(this, rc);
+    if (::IsWindow(m_hWnd))
+    {
+        Invalidate(FALSE);
+        ::UpdateWindow(m_hWnd);
+    }
+}
+
+void CBlockKLine::RefreshTradePlans()
+{
+    RebuildTradePlanMarks();
+    LayoutMarks();
+    if (::IsWindow(m_hWnd))
+        Invalidate(FALSE);
+}
+
+void CBlockKLine::ShowBigEventTip(const CRect& rc)
+{
+    if (m_pEventTip == nullptr || !m_pEventTip->GetSafeHwnd())
+        return;
+    CDlgNewsContent* pReader = CDlgNewsContent::GetInstance();
+    const bool bReaderShown =
+        pReader != nullptr && pReader->GetSafeHwnd() && pReader->IsWindowVisible();
+    if (rc.IsRectEmpty() || bReaderShown)
+    {
+        m_pEventTip->Hide();
+        return;
+    }
+    m_pEventTip->m_arLines.RemoveAll();
+    m_pEventTip->m_arTitles.RemoveAll();
+    m_pEventTip->m_arTitles.Add(m_curBigEvent);
+    m_pEventTip->m_arLines.Add(m_curBigEvent.m_strTitle);
+    news::CNewsContentData content(nullptr, 2);
+    content.SetTitle(m_curBigEvent);
+    if (content.LoadCache())
+    {
+        CString strText = content.m_content.m_strContent;
+        strText.TrimLeft();
+        strText.Replace("<BR/>", "");
+        strText.Replace("<br/>", "");
+        const int w = std::max(m_curBigEvent.m_strTitle.GetLength(), 16);
+        CStringArray arrLines;
+        SplitTextLines(strText, w, 300, false, &arrLines);
+        if (arrLines.GetSize() < 2)
+            m_pEventTip->m_arLines.Add(strText);
+        else
+        {
+            m_pEventTip->m_arLines.Add(arrLines[0]);
+            m_pEventTip->m_arLines.Add(arrLines[1] + "...");
+            m_pEventTip->m_arLines.Add("              详细");
+        }
+    }
+    m_pEventTip->StartHideTimer();
+    m_pEventTip->m_bClickable = TRUE;
+    CPoint pt(rc.left + 10, rc.top + 10);
+    if (::IsWindow(m_hWnd))
+        ClientToScreen(&pt);
+    // Anchored, laid out, repainted and shown without activation.
+    m_pEventTip->ShowAt(TRUE, this, pt.x, pt.y);
+}
+
+void CBlockKLine::SetBigEvents(const CSortArray<news::CNewsTitle>& arrEvents)
+{
+    bool bSame = arrEvents.GetSize() == m_arrBigEvents.GetSize();
+    for (INT_PTR i = 0; bSame && i < arrEvents.GetSize(); ++i)
+        bSame = arrEvents[i].m_nNewsId == m_arrBigEvents[i].m_nNewsId &&
+                arrEvents[i].m_nDate == m_arrBigEvents[i].m_nDate &&
+                arrEvents[i].m_strTitle == m_arrBigEvents[i].m_strTitle;
+    if (bSame)
+        return;
+    m_arrBigEvents.RemoveAll();
+    for (INT_PTR i = 0; i < arrEvents.GetSize(); ++i)
+        m_arrBigEvents.InsertAt(m_arrBigEvents.GetSize(), arrEvents[i]);
+    RebuildMarks();
+    if (::IsWindow(m_hWnd))
+        Invalidate(FALSE);
+}
+
+void CBlockKLine::ReloadMarkSkin()
+{
+    LoadChartImages();
+    const char* pszButton = m_nChartType == 8 ? "chart_ind_explain" : "chart_indset";
+    for (auto& pButton : m_paneButtons)
+    {
+        pButton->SetAttribute("background_image", pszButton);
+        pButton->OnSkinChanged();
+    }
 }

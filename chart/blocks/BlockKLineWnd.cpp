@@ -77,6 +77,8 @@ CBlockKLine::CBlockKLine(CPage* pPage, CPageItem* pItem)
     }
     m_pExRights->SetAttribute("sizetocontent", "true");
     m_pExRights->SetAttribute("background_image", "chart_chuquan");
+    m_pExRights->SetClickHandler(this, &CBlockKLine::OnBtnClickCQ);
+    m_pExRights->SetSelected(true); // checked exactly in mode 2
     for (COverlayItemManager* pManager :
          {&m_newsMarks, &m_tradePlanMarks, static_cast<COverlayItemManager*>(&m_eventMarks),
           &m_positionMarks})
@@ -131,6 +133,9 @@ int CBlockKLine::SetGoods(DWORD dwGoodsID)
         m_pEventTip->Hide();
     _DeleteSocketData();
     m_arrNews.RemoveAll();
+    // The old goods' big events go with it; the page hands the new goods' ones.
+    m_arrBigEvents.RemoveAll();
+    m_curBigEvent = news::CNewsTitle();
 
     CBlockChart::SetGoods(dwGoodsID);
     m_dwGoodsID = dwGoodsID;
@@ -153,6 +158,7 @@ int CBlockKLine::SetGoods(DWORD dwGoodsID)
         byMode = 2;
     }
     m_byExRights = byMode;
+    m_pExRights->SetSelected(m_byExRights == 2);
     ResetCalculators();
     RebuildMarks();
     RebuildTradePlanMarks();
@@ -228,6 +234,8 @@ LRESULT CBlockKLine::DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
         SetDataType(static_cast<short>(wParam), static_cast<short>(lParam));
         return 1;
     }
+    if (LRESULT lResult = 0; DoMarkMessage(nMsg, wParam, lParam, lResult))
+        return lResult;
     return CBlockChart::DoMessage(nMsg, wParam, lParam);
 }
 
@@ -274,6 +282,7 @@ void CBlockKLine::OnSkinChanged()
         return;
     m_pExRights->SetAttribute("background_image", "chart_chuquan");
     m_pExRights->OnSkinChanged();
+    ReloadMarkSkin();
     for (CTipMulti* pTip : {m_pPaneTip, m_pEventTip})
         if (pTip && pTip->GetSafeHwnd())
             pTip->Invalidate(FALSE);

@@ -3,6 +3,7 @@
 #include "chart/blocks/BlockChart.h"
 #include "chart/overlays/OverlayCQ.h"
 #include "chart/overlays/OverlayMine.h"
+#include "chart/overlays/OverlayTradePlan.h"
 #include "core/base/SystemInfo.h"
 
 bool IsOverlayKindShown(int nKind)
@@ -62,6 +63,9 @@ COverlayItem* COverlayItemManager::CreateItem(MINUTEKEY dwTime, int nKind)
     case OVERLAY_CQ:
         pItem = new COverlayCQ;
         break;
+    case OVERLAY_TRADEPLAN:
+        pItem = new COverlayTradePlan(dwTime);
+        break;
     case OVERLAY_BIGEVENT:
         pItem = new COverlayBigEvent;
         break;
@@ -80,6 +84,14 @@ COverlayItem* COverlayItemManager::CreateItem(MINUTEKEY dwTime, int nKind)
     pItem->m_dwTime = dwTime;
     m_items.push_back(pItem);
     return pItem;
+}
+
+COverlayTradePlan* COverlayItemManager::GetDraftPlan()
+{
+    for (COverlayItem* pItem : m_items)
+        if (pItem->m_nKind == OVERLAY_TRADEPLAN && pItem->m_dwTime == kDraftPlanTime)
+            return static_cast<COverlayTradePlan*>(pItem);
+    return static_cast<COverlayTradePlan*>(CreateItem(kDraftPlanTime, OVERLAY_TRADEPLAN));
 }
 
 void COverlayItemManager::Clear()

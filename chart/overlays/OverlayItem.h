@@ -12,6 +12,7 @@
 #include <vector>
 
 class CBlockChart;
+class COverlayTradePlan;
 
 // Mark kinds.
 enum : int
@@ -69,10 +70,12 @@ public:
     COverlayItemManager(const COverlayItemManager&) = delete;
     COverlayItemManager& operator=(const COverlayItemManager&) = delete;
 
-    // A new mark appended to the list: 0 mine, 1 report, 2 ex-rights, 4 big event; 7 returns
-    // the position mark of the same time when there is one (one per date). Null for any other
-    // kind.
+    // A new mark appended to the list: 0 mine, 1 report, 2 ex-rights, 3 trade plan, 4 big event;
+    // 7 returns the position mark of the same time when there is one (one per date). Null for
+    // any other kind.
     COverlayItem* CreateItem(MINUTEKEY dwTime, int nKind);
+    // The mark of the trade plan being made (time key -100), made when missing.
+    COverlayTradePlan* GetDraftPlan();
     // Forgets the hot and captured marks and deletes every mark.
     virtual void Clear();
     // Places the marks in the price pane's plot rectangle; only the first mine of a bar is

@@ -651,12 +651,12 @@ void CChartPane::WidenToTradePlans()
             lo = s;
         bAny = true;
     };
-    const CTradePlanManager* pManager = CTradePlanManager::GetInstance();
+    CTradePlanManager* pManager = CTradePlanManager::GetInstance();
+    const auto nGoodsId = static_cast<int>(m_pBlock->m_dwGoodsID);
     CTradePlanData saved;
-    if (pManager->GetActivePlan(m_pBlock->m_dwGoodsID, saved))
+    if (pManager->GetActivePlan(nGoodsId, saved))
         take(saved);
-    if (pManager->GetDraftPlan().m_dwGoodsID != 0 &&
-        pManager->GetDraftPlan().m_dwGoodsID == m_pBlock->m_dwGoodsID)
+    if (pManager->GetDraftPlan().m_nGoodsId != 0 && pManager->GetDraftPlan().m_nGoodsId == nGoodsId)
         take(pManager->GetDraftPlan());
     if (bAny)
     {

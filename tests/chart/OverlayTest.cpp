@@ -5,6 +5,7 @@
 #include "chart/overlays/OverlayCQ.h"
 #include "chart/overlays/OverlayItem.h"
 #include "chart/overlays/OverlayMine.h"
+#include "chart/overlays/OverlayTradePlan.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
@@ -172,7 +173,7 @@ TEST(OverlayManager, CreatesTheMarkOfEachKindAndOnePositionMarkPerDate)
         {OVERLAY_CQ, &typeid(COverlayCQ), true},
         {OVERLAY_BIGEVENT, &typeid(COverlayBigEvent), false},
         {OVERLAY_CHICANG, &typeid(COverlayChiCang), true},
-        {OVERLAY_TRADEPLAN, nullptr, false},
+        {OVERLAY_TRADEPLAN, &typeid(COverlayTradePlan), true},
         {5, nullptr, false},
         {6, nullptr, false},
         {-1, nullptr, false},

@@ -631,7 +631,7 @@ TEST_F(PaneIndicatorTest, TradePlansWidenTheDailyRange)
         if (c.takeProfit > 0)
         {
             CTradePlanData plan;
-            plan.m_dwGoodsID = 600000;
+            plan.m_nGoodsId = 600000;
             plan.m_bActive = 1;
             plan.m_dTakeProfit = c.takeProfit;
             plan.m_dStopLoss = c.stopLoss;
