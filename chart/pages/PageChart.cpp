@@ -4,6 +4,7 @@
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartSplitterLines.h"
+#include "chart/pane/TradePlanManager.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"
 #include "core/text/TextRoutines.h"
@@ -17,6 +18,7 @@
 #include "shell/ShellMessages.h"
 #include "shell/UAClient.h"
 #include "shell/XContext.h"
+#include "ui/dialogs/DlgTxt.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/popups/MaskWindow.h"
 #include "ui/xml/TabUI.h"
@@ -283,7 +285,7 @@ void CPageChart::SetParams(const PageParamMap& params)
         {
             pKLine->SetDataType(nDataType, nPeriod);
             if (pContext)
-                pKLine->m_byExRights = static_cast<BYTE>(pContext->m_dwExRights);
+                pKLine->SetCQType(static_cast<int>(pContext->m_dwExRights));
         }
     }
     SetGroupActive(m_nMainGroup);
@@ -697,9 +699,10 @@ void CPageChart::OnNewsTitleUpdated()
         m_arrBigEvents.RemoveAll();
         for (INT_PTR i = 0; i < arrTitles.GetSize(); ++i)
             m_arrBigEvents.Add(arrTitles[i]);
-        if (CBlockKLine* pKLine = KLine(); pKLine && ::IsWindow(pKLine->GetSafeHwnd()))
-            pKLine->Invalidate(FALSE);
     }
+    // The K-line takes them only when they differ from its own.
+    if (CBlockKLine* pKLine = KLine())
+        pKLine->SetBigEvents(arrTitles);
     if (CBlockWnd* pList = GetBlockByName("blocknewstitle_bigevent"); pList && !bSame)
         if (::IsWindow(pList->GetSafeHwnd()))
             pList->Invalidate(FALSE);
@@ -875,9 +878,16 @@ LRESULT CPageChart::OnShowTradePlanMarks(WPARAM wParam, LPARAM lParam)
         return 0;
     CSystemInfo::GetInstance().m_bShowTradePlan = lParam ? 0 : 1;
     const bool bShow = wParam != 0 && KLineShowsTradePlans();
-    pKLine->RebuildTradePlanMarks();
-    if (!bShow)
+    if (bShow)
+        pKLine->RefreshTradePlans();
+    else
+    {
+        pKLine->GetTradePlanMarks().Clear();
+        pKLine->LayoutMarks();
+        if (::IsWindow(pKLine->GetSafeHwnd()))
+            pKLine->Invalidate(FALSE);
         ShowTradePlanMask(FALSE);
+    }
     if (HWND hMain = CWnd::SafeHwnd(AfxGetMainWnd()))
         ::PostMessage(hMain, WM_CHART_TRADEPLANS_CHANGED_ALL, 0, 0);
     return 0;
@@ -886,7 +896,10 @@ LRESULT CPageChart::OnShowTradePlanMarks(WPARAM wParam, LPARAM lParam)
 LRESULT CPageChart::OnRefreshTradePlanMarks(WPARAM, LPARAM)
 {
     if (CBlockKLine* pKLine = KLine())
-        pKLine->RebuildTradePlanMarks();
+    {
+        pKLine->SetTradePlanEditMode(KLineShowsTradePlans());
+        pKLine->RefreshPendingPlan();
+    }
     return 0;
 }
 
@@ -895,9 +908,32 @@ LRESULT CPageChart::OnMakeTradePlan(WPARAM wParam, LPARAM)
     CBlockKLine* pKLine = KLine();
     if (pKLine == nullptr || pKLine->m_nChartType != 0)
         return 0;
-    (void)wParam;
+    const auto nGoodsId = static_cast<int>(wParam);
     SelectLayout(GROUP_KLINE_DAY);
-    pKLine->m_byExRights = 2;
+    pKLine->SetCQType(2);
+    CTradePlanData plan;
+    if (CTradePlanManager::GetInstance()->GetActivePlan(nGoodsId, plan))
+    {
+        CTradePlanShowDlg dlg(this);
+        dlg.SetPlan(plan);
+        dlg.DoModal();
+        return 0;
+    }
+    if (CTradePlanAlarmManager::GetInstance()->GetGoodsCount() >= CTradePlanAlarmManager::kMaxGoods)
+    {
+        ShowDlgTxt("", "交易计划最多12只股票，计划已达上限", CDlgTxt::TYPE_OK);
+        return 0;
+    }
+    // The chart's side panel opens again: the plan dialog sits over it.
+    if (CPageItem* pLine = GetPageItemByName("vline"))
+        if (auto* pPic = dynamic_cast<CSplitterLinePic*>(pLine->GetSplitter()))
+            pPic->ShowPanel();
+    CTradePlanDlg* pDlg = CTradePlanDlg::GetInstance();
+    pDlg->m_pOwnerPage = this;
+    pDlg->SetGoodsId(nGoodsId);
+    pDlg->ResetNewPlan();
+    pKLine->SetTradePlanEditMode(TRUE);
+    ShowTradePlanMask(TRUE);
     return 0;
 }
 

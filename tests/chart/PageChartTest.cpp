@@ -9,6 +9,7 @@
 #include "chart/blocks/BlockKLine.h"
 #include "chart/pages/PageChart.h"
 #include "chart/pages/PageQJ.h"
+#include "chart/pane/TradePlanManager.h"
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
@@ -37,7 +38,9 @@
 #include "tests/core/RequestTestSupport.h"
 #include "tests/quotes/PanelTestSupport.h"
 #include "tests/quotes/QuotesTestSupport.h"
+#include "ui/dialogs/DlgTxt.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/popups/MaskWindow.h"
 #include "ui/xml/ButtonUI.h"
 #include "ui/xml/TabUI.h"
 
@@ -116,6 +119,7 @@ protected:
         CSystemInfo& info = CSystemInfo::GetInstance();
         info.m_nCurDate = info.m_nValueDate = static_cast<int>(kDate);
         info.m_nCurTime = 140000;
+        m_nOldShowTradePlan = info.m_bShowTradePlan;
         m_savedHooks = GetShellHooks();
         RegisterQuoteBlocks();
         RegisterQuoteListPage(GetShellHooks());
@@ -147,6 +151,10 @@ protected:
         m_server.Stop();
         CTingPaiManager::DeleteInstance();
         ShareUploadHook() = nullptr;
+        CTradePlanManager::GetInstance()->RemovePlans();
+        CTradePlanManager::GetInstance()->ClearDraftPlan();
+        CTradePlanDlg::GetInstance()->m_pOwnerPage = nullptr;
+        CSystemInfo::GetInstance().m_bShowTradePlan = m_nOldShowTradePlan;
         GetShellHooks() = m_savedHooks;
         PanelFixture::TearDown();
     }
@@ -237,6 +245,7 @@ protected:
     CPage* m_pPage = nullptr;
     std::vector<std::pair<int, int>> m_usage;
     BOOL m_bPlanDialog = FALSE;
+    int m_nOldShowTradePlan = 0;
 };
 
 // ---- Parameters -------------------------------------------------------------------------------
@@ -426,6 +435,65 @@ TEST_F(PageChartTest, WhileTheTradePlanDialogShowsOnlyUpAndDownAreHandled)
     m_bPlanDialog = FALSE;
     EXPECT_TRUE(pPage->HandleKeyDown(VK_RETURN, 1, 0));
     EXPECT_EQ(pPage->GetLayoutGroup(), 103);
+}
+
+TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
+{
+    SpyPageChart* pPage = Chart();
+    auto* pKLine = dynamic_cast<CBlockKLine*>(pPage->GetBlockByName("main_kline"));
+    std::vector<std::string> boxes;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& r, INT_PTR& result)
+        {
+            if (r.kind != pelvar::ModalKind::Dialog)
+                return false;
+            CString strText;
+            if (CWnd* pText = CWnd::FromHandle(::GetDlgItem(r.hwnd, CDlgTxt::IDC_TEXT)))
+                pText->GetWindowText(strText);
+            boxes.emplace_back(strText.GetString());
+            result = IDOK;
+            return true;
+        });
+    const auto Plan = [](int nGoods, int nDate)
+    {
+        CTradePlanData plan;
+        plan.m_nGoodsId = nGoods;
+        plan.m_nStartDate = nDate;
+        plan.m_bActive = 1;
+        plan.m_dStartPrice = 10.5;
+        plan.m_nPeriod = 20;
+        return plan;
+    };
+    // A goods with an active plan shows it, on the day K-line adjusted.
+    CTradePlanManager::GetInstance()->AddPlan(Plan(static_cast<int>(kStock), 20261201));
+    pPage->SendMessage(WM_CHART_MAKE_TRADEPLAN, kStock, 0);
+    EXPECT_EQ(pPage->GetLayoutGroup(), 103);
+    EXPECT_EQ(pKLine->GetCQType(), 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("2026-12-01"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("10.50"), std::string::npos) << boxes[0];
+
+    // Twelve planned goods: the limit, and no plan is begun.
+    for (int i = 1; i < 12; ++i)
+        CTradePlanManager::GetInstance()->AddPlan(Plan(600100 + i, 20261201));
+    pPage->SendMessage(WM_CHART_MAKE_TRADEPLAN, kStock2, 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("交易计划最多12只股票，计划已达上限"), std::string::npos) << boxes[1];
+    EXPECT_FALSE(pKLine->IsTradePlanEditMode());
+
+    // Below the limit a new plan is begun for the goods, owned by the page.
+    CTradePlanManager::GetInstance()->RemovePlans();
+    pPage->SendMessage(WM_CHART_MAKE_TRADEPLAN, kStock2, 0);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(CTradePlanDlg::GetInstance()->GetGoodsId(), static_cast<int>(kStock2));
+    EXPECT_EQ(CTradePlanDlg::GetInstance()->m_pOwnerPage, pPage);
+    EXPECT_TRUE(pKLine->IsTradePlanEditMode());
+    ASSERT_NE(pPage->GetMask(), nullptr);
+    EXPECT_TRUE(pPage->GetMask()->IsWindowVisible());
+    // Hiding the marks hides the mask too.
+    pPage->SendMessage(WM_CHART_SHOW_TRADEPLAN_MARKS, 0, 1);
+    EXPECT_FALSE(pPage->GetMask()->IsWindowVisible());
+    EXPECT_EQ(CSystemInfo::GetInstance().m_bShowTradePlan, 0);
 }
 
 // ---- Messages ---------------------------------------------------------------------------------
