@@ -7,8 +7,8 @@
 // the index of the caption's page button pressed then (7 the market overview); windows still
 // open at the end are left with Esc. PELVAR_SMOKE_KEYS ("10:600000 RETURN,14:F10,16:NEXT") types
 // at those seconds: each blank-separated word is a key name (RETURN, ESCAPE, F1 to F12, PRIOR,
-// NEXT, HOME, END, UP, DOWN, LEFT, RIGHT) or text typed a character at a time, to the window
-// with the keyboard. PELVAR_SMOKE_COMMAND ("12:3059") posts a message to the page shown at that
+// NEXT, HOME, END, UP, DOWN, LEFT, RIGHT, SPACE) or text typed a character at a time, to the
+// window with the keyboard. PELVAR_SMOKE_COMMAND ("12:3059") posts a message to the page shown at that
 // second, as a control of its command bar does (3059 the compare button).
 #include "chart/ChartHooks.h"
 #include "chartdialogs/DlgHisDynamic.h"
@@ -137,7 +137,7 @@ UINT SmokeKeyCode(const std::string& word)
     static const std::pair<const char*, UINT> kNames[] = {
         {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"PRIOR", VK_PRIOR}, {"NEXT", VK_NEXT},
         {"HOME", VK_HOME},     {"END", VK_END},       {"UP", VK_UP},       {"DOWN", VK_DOWN},
-        {"LEFT", VK_LEFT},     {"RIGHT", VK_RIGHT}};
+        {"LEFT", VK_LEFT},     {"RIGHT", VK_RIGHT},   {"SPACE", VK_SPACE}};
     for (const auto& [pszName, nKey] : kNames)
         if (word == pszName)
             return nKey;

@@ -1,4 +1,5 @@
 #include "chartdialogs/DlgHisDynamic.h"
+#include "chartdialogs/DlgStat.h"
 
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/ChartDialogHooks.h"
@@ -204,4 +205,7 @@ void RegisterChartDialogs(ShellHooks& hooks)
     chart.pfnHideHistoryChart = &dlghisdynamic::HideHistoryChart;
     chart.pfnIsHistoryChartVisible = &dlghisdynamic::IsHistoryChartVisible;
     chart.pfnHistoryChartAfterLogin = &dlghisdynamic::HistoryChartAfterLogin;
+
+    // The interval statistics.
+    RegisterStatDialog();
 }

@@ -24,14 +24,7 @@ struct ChartRangeRecord
     int nTimeRight;
 };
 
-// Flow slots of a period bar: the amounts of order classes 2 and 3, bought and sold.
-enum : int
-{
-    CHART_FLOW_IN1 = 7,
-    CHART_FLOW_IN2 = 8,
-    CHART_FLOW_OUT1 = 10,
-    CHART_FLOW_OUT2 = 11,
-};
+// The flow slots of a period bar (CHART_FLOW_*) lie beside the bar in core/series/DayRecord.h.
 
 class IChartSurface
 {
@@ -66,6 +59,4 @@ public:
     virtual void SetMultiDay(BOOL /*bOn*/) {}
 };
 
-// The text of a bar time in a header: "yyyy-mm-dd" for day-type bars (data type 4, keys
-// yyyymmdd), else the day, hour and minute of a minute key (yymmddhhmm) as "dd日 hh:mm".
-CString FormatBarDateTime(DWORD dwTime, int nDataType);
+// The text of a bar time is FormatBarTime of core/text/TextRoutines.h.

@@ -15,6 +15,7 @@
 #include "chart/overlays/OverlayItem.h"
 #include "chart/pane/ChartPane.h"
 #include "core/news/NewsTitleData.h"
+#include "platform/win/Menu.h"
 
 #include <array>
 #include <memory>
@@ -22,6 +23,11 @@
 class CButtonUI;
 class CTipMulti;
 class CTradePlanData;
+
+// Messages the K-line block hears: a drawing-tool command of the page, and the end of the text
+// tool's editing.
+#define WM_KLINE_DRAWTOOL_COMMAND 3466
+#define WM_KLINE_TEXT_EDIT_ENDED 34151
 
 class CBlockKLine : public CBlockChart, public news::IUpdateNewsTitleDataListener
 {
@@ -47,8 +53,6 @@ public:
     LRESULT DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
     void _RequestData() override;
     void _DeleteSocketData() override;
-    // The base's release; the next data update repaints the whole window once.
-    void LButtonUp(UINT nFlags, CPoint pt) override;
     void Draw(CDC* pDC) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void SetRect(const CRect& rc) override;
@@ -157,6 +161,59 @@ public:
     // The caption of a data type and period ("日K", "5分" ...); empty for other pairs.
     static CString PeriodCaption(short nDataType, short nPeriod);
 
+    // ---- Pane buttons and indicator switching.
+    // Button i serves pane i from the top (ten at most), 2 pixels left of the pane's right
+    // edge on its top; shown for a pane with a formula (chart type 8: only the position
+    // indicator's pane). None on chart types 1, 2, 4, 6, 7 and 9. The ex-rights button goes to
+    // the date row's left end.
+    void PlacePaneButtons();
+    // The buttons' image and click for the chart type (the explanation on chart type 8).
+    void RefreshPaneButtonImages();
+    void OnPaneButtonClick(CButtonUI* pButton);
+    void OnPaneExplainClick(CButtonUI* pButton);
+    CButtonUI* GetPaneButton(int i) const;
+    // The tab bar's change: "MLX" on either side only switches the signature colouring;
+    // otherwise the name to remove leaves the price pane (price-pane indicators) or its lowest
+    // pane, the name to add goes to the price pane or a new pane at the bottom. The layout is
+    // written in every case.
+    void SwitchIndicator(const CString& strAdd, const CString& strRemove);
+    // K-line type 4 (on) or 1, kept in "MLXStatus".
+    void SetSignatureMode(BOOL bOn);
+    // The panes' indicator names from the top (the price pane's only while "showma" is on),
+    // then "MLX" while the signature colouring is on.
+    void GetPaneIndNames(CStringArray& arrNames) const;
+
+    // ---- Keys and mouse.
+    // Chart types 0, 2, 6, 7 and 8: Left and Right move the cross-hair (scrolling one bar at
+    // the window's ends), Home and End put it on the first and last drawn bar, Up and Down
+    // zoom, Escape hides a shown history popup, else the cross-hair; Space switches the price
+    // pane's lines and tells the page, returning FALSE so that the page hears it too.
+    BOOL HandleKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    // End, Home and the arrows on chart types 0, 6, 7 and 8: the window clamped and redrawn.
+    BOOL HandleKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void MouseMove(UINT nFlags, CPoint pt) override;
+    void MouseLeave() override;
+    void MouseHover(UINT nFlags, CPoint pt) override;
+    // Presses start the drags: the date row scrolls (with "enablexmove"), a pane's lower
+    // border moves (chart types 0, 6 and 7), else the marks, buttons and the base.
+    void LButtonDown(UINT nFlags, CPoint pt) override;
+    // A release ends a drag; a moved border changes only the panes' rectangles, so the next
+    // layout brings the weights' heights back. The next data update repaints the window.
+    void LButtonUp(UINT nFlags, CPoint pt) override;
+    // The menu over a selected range: "区间统计" (the statistics dialog) or "放大" (the
+    // window becomes the range).
+    void OnRangeSelected(int nStart, int nEnd) override;
+    // The pane whose lower border band (bottom - 1 to bottom + 2) holds the point, the last
+    // pane excepted; -1 for none.
+    int BorderPaneAt(CPoint pt) const;
+    // Where a border drag may go: 30 pixels inside the outer edges of its two panes.
+    CRect BorderDragLimits() const;
+    int m_nDragAnchor = 0;
+    int m_nBorderPane = -1;
+    CChartPane* m_pBorderUpper = nullptr;
+    CChartPane* m_pBorderLower = nullptr;
+    CPoint m_ptBorderPress;
+
     // Fields the tests and the page read.
     int m_nDragMode = -1;
     int m_nTradePlanMargin = 0;
@@ -176,6 +233,12 @@ public:
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
+    afx_msg LRESULT OnDrawToolCommand(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTextEditEnded(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -196,6 +259,23 @@ private:
     void CalcMinuteAxis(std::vector<TimeLabel>& labels);
     // The bar under column x without clamping to the valid bars.
     int RawIndexAt(int x);
+
+    // Input helpers.
+    int BarColumn(int nBar);
+    void PutCursorAt(int x, int y);
+    void MoveCrossHairByKey(bool bLeft);
+    bool DateRowHit(CPoint pt) const;
+    void ShowPaneTip(CPoint pt);
+    void ShowMarkTip(COverlayItem* pMark);
+    void OpenMark(COverlayItem* pMark);
+    void RedrawTopLayerNow();
+    void DrawBorderGuide(int y);
+    void EndDrag();
+    void RepaintNow();
+    CMenu m_rangeMenu;
+
+    // The pane a pane button serves; null when it has gone.
+    CChartPane* PaneOfButton(const CButtonUI* pButton) const;
 
     // News, report and ex-rights marks; trade plans; big events; the positions chart's trades.
     COverlayItemManager m_newsMarks;

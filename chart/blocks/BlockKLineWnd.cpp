@@ -53,6 +53,13 @@ bool PricePaneOnly(int nChartType)
 
 BEGIN_MESSAGE_MAP(CBlockKLine, CBlockChart)
 ON_WM_CREATE()
+// Input (BlockKLineInputMouse.cpp).
+ON_WM_LBUTTONDBLCLK()
+ON_WM_KILLFOCUS()
+ON_WM_SHOWWINDOW()
+ON_WM_CAPTURECHANGED()
+ON_MESSAGE(WM_KLINE_DRAWTOOL_COMMAND, OnDrawToolCommand)
+ON_MESSAGE(WM_KLINE_TEXT_EDIT_ENDED, OnTextEditEnded)
 END_MESSAGE_MAP()
 
 CBlockKLine::CBlockKLine(CPage* pPage, CPageItem* pItem)
@@ -283,16 +290,11 @@ void CBlockKLine::OnSkinChanged()
     m_pExRights->SetAttribute("background_image", "chart_chuquan");
     m_pExRights->OnSkinChanged();
     ReloadMarkSkin();
+    RefreshPaneButtonImages();
     for (CTipMulti* pTip : {m_pPaneTip, m_pEventTip})
         if (pTip && pTip->GetSafeHwnd())
             pTip->Invalidate(FALSE);
     CFloatTipSet::RebuildAll(CFloatTipSet::Instance);
-}
-
-void CBlockKLine::LButtonUp(UINT nFlags, CPoint pt)
-{
-    CBlockChart::LButtonUp(nFlags, pt);
-    m_bRepaintPending = TRUE;
 }
 
 // ---- Painting -------------------------------------------------------------------------------
@@ -423,11 +425,7 @@ void CBlockKLine::SetRect(const CRect& rc)
     CBlockChart::SetRect(rc);
     if (!::IsWindow(m_hWnd))
         return;
-    // The ex-rights button sits in the date row's left corner, under the price labels.
-    const CRect rcButton(m_pExRights->GetRect());
-    const int nLeft = std::max(0, static_cast<int>(m_rcChart.left) - rcButton.Width() - 2);
-    m_pExRights->SetPos(CRect(nLeft, m_rcChart.bottom + 1, nLeft + rcButton.Width(),
-                              m_rcChart.bottom + 1 + rcButton.Height()));
+    PlacePaneButtons();
     LayoutMarks();
     Invalidate(FALSE);
     ::UpdateWindow(m_hWnd);
@@ -462,6 +460,7 @@ int CBlockKLine::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (m_pValueWnd)
         m_pValueWnd->m_nMode = CValueWnd::MODE_KLINE;
     m_pExRights->OnSkinChanged();
+    RefreshPaneButtonImages();
     return 0;
 }
 

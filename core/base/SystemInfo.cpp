@@ -506,6 +506,11 @@ BOOL CSystemInfo::SaveDSServer()
     return bOk;
 }
 
+BOOL CSystemInfo::SaveSignatureStatus()
+{
+    return WriteInt("BlockPic", "MLXStatus", m_nMLXStatus);
+}
+
 BOOL CSystemInfo::SaveChartFlags()
 {
     BOOL bOk = TRUE;

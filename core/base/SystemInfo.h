@@ -33,6 +33,8 @@ public:
     BOOL SaveLBServer();
     BOOL SaveDSServer();
     BOOL SaveChartFlags();
+    // "MLXStatus" of "BlockPic" alone (the chart's signature colouring switch).
+    BOOL SaveSignatureStatus();
     // Formats m_nCurDate and m_nCurTime with a format taking year, month, day, hour, minute,
     // second as six integers.
     CString FormatDateTime(const char* pszFormat) const;

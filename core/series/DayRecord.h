@@ -57,6 +57,15 @@ public:
     DWORD GetSortKey() const { return m_dwTime; }
 };
 
+// Flow slots of a period bar: the amounts of order classes 2 and 3, bought and sold.
+enum : int
+{
+    CHART_FLOW_IN1 = 7,
+    CHART_FLOW_IN2 = 8,
+    CHART_FLOW_OUT1 = 10,
+    CHART_FLOW_OUT2 = 11,
+};
+
 // One period bar made of raw bars; prices in currency units.
 class CFDay
 {

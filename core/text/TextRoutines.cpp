@@ -128,3 +128,15 @@ CString GetChartTypeName(int nPeriod, int nDataType)
     }
     return CString();
 }
+
+CString FormatBarTime(DWORD dwTime, int nDataType)
+{
+    CString str;
+    if (nDataType == 4)
+        str.Format("%04d-%02d-%02d", static_cast<int>(dwTime / 10000),
+                   static_cast<int>(dwTime % 10000 / 100), static_cast<int>(dwTime % 100));
+    else
+        str.Format("%d-%d:%02d", static_cast<int>(dwTime / 10000 % 100),
+                   static_cast<int>(dwTime % 10000 / 100), static_cast<int>(dwTime % 100));
+    return str;
+}

@@ -27,3 +27,7 @@ bool ContainsKeyword(const CString& strText, const CStringArray& arrKeywords);
 // The chart kind name of a period and data type ("kline_day", "dynamic_day", ...); empty for
 // anything else.
 CString GetChartTypeName(int nPeriod, int nDataType);
+
+// The text of a bar time: "yyyy-mm-dd" of a day key (data type 4, yyyymmdd), else the day, hour
+// and minute of a minute key (yymmddhhmm) as "d-h:mm".
+CString FormatBarTime(DWORD dwTime, int nDataType);

@@ -3,6 +3,7 @@
 // amounts), the valid range and the statistics band through the surface, and the bar time
 // texts of the dialog headers.
 #include "chart/blocks/BlockChart.h"
+#include "core/text/TextRoutines.h"
 #include "shell/ChartSurface.h"
 
 #include <gtest/gtest.h>
@@ -121,11 +122,12 @@ TEST(ChartSurface, BarTimeTexts)
         const char* pszText;
     };
     const Case cases[] = {
-        {20261216, 4, "2026-12-16"},    {20260105, 4, "2026-01-05"}, {2612160931u, 3, "16日 09:31"},
-        {2601051500u, 2, "05日 15:00"}, {0, 4, "0000-00-00"},
+        // Minute keys show day, hour and minute without leading zeros but the minute's.
+        {20261216, 4, "2026-12-16"}, {20260105, 4, "2026-01-05"}, {2612160931u, 3, "16-9:31"},
+        {2601051500u, 2, "5-15:00"}, {2601050905u, 6, "5-9:05"},  {0, 4, "0000-00-00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatBarDateTime(c.dwTime, c.nDataType), CString(c.pszText)) << c.dwTime;
+        EXPECT_EQ(FormatBarTime(c.dwTime, c.nDataType), CString(c.pszText)) << c.dwTime;
 }
 
 } // namespace chartsurfacetest

@@ -18,6 +18,7 @@
 #include "quotes/PageF10.h"
 #include "shell/BlockBlank.h"
 #include "shell/BlockTab.h"
+#include "core/text/TextRoutines.h"
 #include "shell/ChartSurface.h"
 #include "shell/ShellHooks.h"
 #include "shell/XPageFactory.h"
@@ -916,8 +917,7 @@ TEST_F(CompareStatTest, MinuteColumn)
     pRight->SetGoods(kFundID);
     CDlgCompareStat dlg(pPage);
     dlg.Prepare(pLeft, pRight, TRUE, RECT{}, 2612160932u, 2612160935u);
-    EXPECT_EQ(dlg.GetStartHeader().strText,
-              CString("开始时间: ") + FormatBarDateTime(2612160932u, 2));
+    EXPECT_EQ(dlg.GetStartHeader().strText, CString("开始时间: ") + FormatBarTime(2612160932u, 2));
     EXPECT_EQ(dlg.GetLeftCell(CDlgCompareStat::ROW_COUNT).strText, CString("4"));
     EXPECT_EQ(dlg.GetLeftCell(CDlgCompareStat::ROW_PREV_CLOSE).strText, CString("9.50"));
     EXPECT_EQ(dlg.GetLeftCell(CDlgCompareStat::ROW_CLOSE).strText, CString("10.40"));
