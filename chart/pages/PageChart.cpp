@@ -306,6 +306,8 @@ void CPageChart::SetParams(const PageParamMap& params)
         all.LoadGoods();
         pContext->m_group = all;
     }
+    if (CBlockKLine* pKLine = KLine())
+        pKLine->SetSignatureMode(CSystemInfo::GetInstance().m_nMLXStatus != 0);
     if (params.count("SetTradePlan"))
         PostMessage(WM_CHART_MAKE_TRADEPLAN, dwGoodsID, 0);
 }
@@ -1011,6 +1013,12 @@ LRESULT CPageChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CHART_SELECT_LAYOUT:
         CountUserAction(UA_LAYOUT_BASE + static_cast<int>(lParam), 0);
         SelectLayout(static_cast<int>(lParam));
+        return 0;
+    case WM_CHART_SWITCH_INDICATOR:
+        // The texts live for the call only.
+        if (CBlockKLine* pKLine = KLine())
+            pKLine->SwitchIndicator(wParam ? reinterpret_cast<const char*>(wParam) : "",
+                                    lParam ? reinterpret_cast<const char*>(lParam) : "");
         return 0;
     case WM_CHART_LAYOUT_CHANGED:
         return 0;

@@ -5,6 +5,7 @@
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/DlgZXGTip.h"
 #include "chart/pages/PageChart.h"
+#include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"
 #include "quotes/CompareWnd.h"
 #include "quotes/NewsTitleStandIn.h"
@@ -92,6 +93,10 @@ void CPageQJ::SetParams(const PageParamMap& params)
     auto it = params.find("goodsid");
     SetGoods(static_cast<DWORD>(
         std::strtoul(it != params.end() ? it->second.GetString() : "0", nullptr, 10)));
+    const BOOL bSignature = CSystemInfo::GetInstance().m_nMLXStatus != 0;
+    for (const char* pszName : pageqj::kCharts)
+        if (auto* pKLine = dynamic_cast<CBlockKLine*>(GetBlockByName(pszName)))
+            pKLine->SetSignatureMode(bSignature);
 }
 
 int CPageQJ::SetGoods(DWORD dwGoodsID)
@@ -276,6 +281,13 @@ LRESULT CPageQJ::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_CHART_SWITCH_INDICATOR:
+        // The texts live for the call only.
+        for (const char* pszName : pageqj::kCharts)
+            if (auto* pKLine = dynamic_cast<CBlockKLine*>(GetBlockByName(pszName)))
+                pKLine->SwitchIndicator(wParam ? reinterpret_cast<const char*>(wParam) : "",
+                                        lParam ? reinterpret_cast<const char*>(lParam) : "");
+        return 0;
     case WM_CHART_LAYOUT_CHANGED:
         return 0;
     case WM_CHART_NEXT_GOODS:

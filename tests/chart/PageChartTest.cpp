@@ -120,6 +120,7 @@ protected:
         info.m_nCurDate = info.m_nValueDate = static_cast<int>(kDate);
         info.m_nCurTime = 140000;
         m_nOldShowTradePlan = info.m_bShowTradePlan;
+        m_nOldMLXStatus = info.m_nMLXStatus;
         m_savedHooks = GetShellHooks();
         RegisterQuoteBlocks();
         RegisterQuoteListPage(GetShellHooks());
@@ -155,6 +156,7 @@ protected:
         CTradePlanManager::GetInstance()->ClearDraftPlan();
         CTradePlanDlg::GetInstance()->m_pOwnerPage = nullptr;
         CSystemInfo::GetInstance().m_bShowTradePlan = m_nOldShowTradePlan;
+        CSystemInfo::GetInstance().m_nMLXStatus = m_nOldMLXStatus;
         GetShellHooks() = m_savedHooks;
         PanelFixture::TearDown();
     }
@@ -246,6 +248,7 @@ protected:
     std::vector<std::pair<int, int>> m_usage;
     BOOL m_bPlanDialog = FALSE;
     int m_nOldShowTradePlan = 0;
+    int m_nOldMLXStatus = 0;
 };
 
 // ---- Parameters -------------------------------------------------------------------------------
@@ -902,6 +905,31 @@ TEST_F(PageQJTest, MessagesOpenTheChartPageAndComparisons)
     auto* pNews = dynamic_cast<INewsTitleBlock*>(pPage->GetBlockByName("blocknewstitle"));
     EXPECT_EQ(pNews->GetNewsType(), 701);
     Shot("page_qj.png");
+}
+
+TEST_F(PageQJTest, IndicatorSwitchesAndTheSignatureSettingReachAllThreeCharts)
+{
+    CSystemInfo::GetInstance().m_nMLXStatus = 1;
+    CPageQJ* pPage = QJ();
+    for (const char* pszName : {"qj_mainkline", "qj_60minkline", "qj_weekkline"})
+        EXPECT_EQ(KLine(pszName)->m_nKLineType, 4) << pszName;
+    pPage->SendMessage(WM_CHART_SWITCH_INDICATOR, reinterpret_cast<WPARAM>(""),
+                       reinterpret_cast<LPARAM>("MLX"));
+    for (const char* pszName : {"qj_mainkline", "qj_60minkline", "qj_weekkline"})
+        EXPECT_EQ(KLine(pszName)->m_nKLineType, 1) << pszName;
+    pPage->SendMessage(WM_CHART_SWITCH_INDICATOR, reinterpret_cast<WPARAM>("MLX"), 0);
+    for (const char* pszName : {"qj_mainkline", "qj_60minkline", "qj_weekkline"})
+        EXPECT_EQ(KLine(pszName)->m_nKLineType, 4) << pszName;
+
+    // The chart page's K-line takes the setting and the switches alike.
+    CSystemInfo::GetInstance().m_nMLXStatus = 0;
+    delete m_pPage;
+    m_pPage = nullptr;
+    SpyPageChart* pChart = Chart(kStock, "4", "1");
+    auto* pKLine = dynamic_cast<CBlockKLine*>(pChart->GetBlockByName("main_kline"));
+    EXPECT_EQ(pKLine->m_nKLineType, 1);
+    pChart->SendMessage(WM_CHART_SWITCH_INDICATOR, reinterpret_cast<WPARAM>("MLX"), 0);
+    EXPECT_EQ(pKLine->m_nKLineType, 4);
 }
 
 } // namespace pagecharttest
