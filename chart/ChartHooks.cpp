@@ -6,6 +6,7 @@
 #include "chart/indicators/AvailableIndManager.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
+#include "chart/pages/PageQJ.h"
 #include "shell/ShellHooks.h"
 
 void LoadIndicatorFiles()
@@ -42,6 +43,7 @@ void RegisterChartHooks(ShellHooks& hooks)
     hooks.blockCreators["blockdynamic"] = &NewBlockDynamic;
     hooks.blockCreators["blockkline"] = &NewBlockKLine;
     RegisterChartHeadBlocks(hooks);
+    RegisterChartPages(hooks);
     hooks.indicatorCatalogue = []() -> const IndicatorCatalogue*
     { return &CAvailableIndManager::GetInstance().m_mapCategories; };
 }

@@ -19,7 +19,6 @@
 #include "shell/ShellHooks.h"
 #include "quotes/PageCompare.h"
 #include "quotes/PageF10.h"
-#include "quotes/PageQuotePanels.h"
 #include "shell/XContext.h"
 
 #include <algorithm>

@@ -197,3 +197,5 @@ protected:
 CBlockWnd* NewBlockGrid(CPage* pPage, CPageItem* pItem);
 // Enters the quote blocks into the shell's tables.
 void RegisterQuoteBlocks();
+// Enters the bid/ask panel ("blockmmp_x2") and the tick list ("blockbargain2").
+void RegisterQuotePanels();

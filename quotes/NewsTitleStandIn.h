@@ -16,6 +16,9 @@ public:
     virtual int GetNewsType() const = 0;
     virtual void SetActiveMark(BOOL bActive) = 0;
     virtual BOOL GetActiveMark() const = 0;
+    // The caption over the list.
+    virtual void SetHeadTitle(const CString& strTitle) = 0;
+    virtual CString GetHeadTitle() const = 0;
 };
 
 class CBlockNewsTitleStandIn : public CBlockWnd, public INewsTitleBlock
@@ -27,6 +30,8 @@ public:
     int GetNewsType() const override { return m_nNewsType; }
     void SetActiveMark(BOOL bActive) override { m_bActive = bActive; }
     BOOL GetActiveMark() const override { return m_bActive; }
+    void SetHeadTitle(const CString& strTitle) override { m_strHead = strTitle; }
+    CString GetHeadTitle() const override { return m_strHead; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -34,6 +39,7 @@ protected:
 private:
     int m_nNewsType = 0;
     BOOL m_bActive = FALSE;
+    CString m_strHead;
 };
 
 CBlockWnd* NewBlockNewsTitleStandIn(CPage* pPage, CPageItem* pItem);

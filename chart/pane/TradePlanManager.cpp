@@ -5,6 +5,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
 #include "core/series/DayData.h"
+#include "ui/dialogs/DlgTxt.h"
 
 #include <algorithm>
 
@@ -307,4 +308,25 @@ void CTradePlanDlg::UpdateFromDraftPlan(BOOL bApply)
         pManager->SetDraftPlan(plan);
     }
     m_shown = plan;
+}
+
+// ---- CTradePlanShowDlg ----------------------------------------------------------------------
+
+CString CTradePlanShowDlg::GetText() const
+{
+    CString strText;
+    strText.Format("计划日期：%04d-%02d-%02d\n买入价：%s  止盈价：%s  止损价：%s\n持有天数：%d",
+                   m_plan.m_nStartDate / 10000, m_plan.m_nStartDate / 100 % 100,
+                   m_plan.m_nStartDate % 100, m_plan.GetStartPriceText().GetString(),
+                   m_plan.GetTakeProfitText().GetString(), m_plan.GetStopLossText().GetString(),
+                   m_plan.m_nPeriod);
+    if (!m_plan.m_strNote.IsEmpty())
+        strText += "\n" + m_plan.m_strNote;
+    return strText;
+}
+
+INT_PTR CTradePlanShowDlg::DoModal()
+{
+    (void)m_pParent;
+    return ShowDlgTxt("交易计划", GetText(), CDlgTxt::TYPE_OK);
 }

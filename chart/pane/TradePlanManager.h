@@ -146,3 +146,21 @@ private:
     int m_nGoodsId = 0;
     CTradePlanData m_shown;
 };
+
+class CWnd;
+
+// Shows one plan: its start day, prices, holding days and note, in a box the user closes.
+class CTradePlanShowDlg
+{
+public:
+    explicit CTradePlanShowDlg(CWnd* pParent) : m_pParent(pParent) {}
+    void SetPlan(const CTradePlanData& plan) { m_plan = plan; }
+    const CTradePlanData& GetPlan() const { return m_plan; }
+    // The plan's text as the box shows it.
+    CString GetText() const;
+    INT_PTR DoModal();
+
+private:
+    CWnd* m_pParent;
+    CTradePlanData m_plan;
+};

@@ -1,7 +1,7 @@
 // The second-stock picker and the F10 comparison page: the related stocks read from the rating
 // document (store first, then the data server), the window's heights, picks by click, Enter and
 // the search button, the focus rules; the comparison page's accepted stocks, its two texts
-// section by section, the picker and the pages it opens; the stand-in chart page's compare
+// section by section, the picker and the pages it opens; the picker under a page's compare
 // button. Screenshots of the picker in each skin template.
 #include "core/base/AppPath.h"
 #include "core/diagnosis/DoctorData.h"
@@ -17,7 +17,6 @@
 #include "quotes/CompareWnd.h"
 #include "quotes/PageF10.h"
 #include "quotes/PageF10Compare.h"
-#include "quotes/PageQuotePanels.h"
 #include "shell/BlockTab.h"
 #include "shell/InputResultListDlg.h"
 #include "shell/KeyBoardData.h"
@@ -94,8 +93,7 @@ protected:
         pelvar::EnsureGuiApplication();
         wqc::EnsureEventLoop();
         pelvar::SetAppPathOverride(m_dir.str().c_str());
-        for (const char* pszFile : {"page_f10compare.xml", "f10compare_rightcmd.xml",
-                                    "page_chart.xml", "chart_cmdbar.xml"})
+        for (const char* pszFile : {"page_f10compare.xml", "f10compare_rightcmd.xml"})
             testsupport::WriteFileBytes(
                 m_dir.path() / "Config" / pszFile,
                 testsupport::ReadFileBytes(std::string(PELVAR_SOURCE_DIR "data/Config/") +
@@ -731,24 +729,22 @@ TEST_F(F10CompareTest, CommandsOpenThePickerAndThePages)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The stand-in chart page
+// The picker under a page's compare button
 
-using ChartCompareTest = CompareFixture;
+using PickerButtonTest = CompareFixture;
 
-TEST_F(ChartCompareTest, TheCompareButtonOpensThePickerInEachTemplate)
+TEST_F(PickerButtonTest, TheCompareButtonOpensThePickerInEachTemplate)
 {
     const DWORD id = ShareOfIndustryWith(4);
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(Connect());
     m_context.SetCurGoodsID(id);
-    CPageQuotePanels* pPage = OpenPage<CPageQuotePanels>("page_chart", {{"goodsid", IdText(id)}});
+    CPageF10Compare* pPage = OpenPage<CPageF10Compare>(
+        "page_f10compare", {{"left_goodsid", IdText(id)}, {"right_goodsid", "0"}});
     ASSERT_NE(pPage, nullptr);
     CCompareWnd* pPicker = pPage->GetPicker();
     ASSERT_NE(pPicker, nullptr);
-    std::vector<CBlockWnd*> bars;
-    pPage->GetBlocksByClassName("blockwidgets", bars);
-    ASSERT_EQ(bars.size(), 1u);
-    auto* pBar = dynamic_cast<CBlockWidgets*>(bars[0]);
+    auto* pBar = dynamic_cast<CBlockWidgets*>(pPage->GetBlockByName("compare_rightcmd"));
     ASSERT_NE(pBar, nullptr);
     CControlUI* pButton = pBar->GetWindowUI().FindControl("btncompare");
     ASSERT_NE(pButton, nullptr);
@@ -764,10 +760,10 @@ TEST_F(ChartCompareTest, TheCompareButtonOpensThePickerInEachTemplate)
         pelvar::SimulateMouse(pBar->GetSafeHwnd(), WM_LBUTTONUP, ptButton);
         ASSERT_TRUE(wqc::PumpUntil(
             [&] { return pPicker->IsWindowVisible() && pPicker->GetProposals().size() >= 3; }));
-        CRect rcPicker, rcScreenButton = rcButton;
-        pBar->ClientToScreen(&rcScreenButton);
+        CRect rcPicker, rcBar;
+        pBar->GetWindowRect(&rcBar);
         pPicker->GetWindowRect(&rcPicker);
-        EXPECT_EQ(rcPicker.TopLeft(), CPoint(rcScreenButton.left, rcScreenButton.bottom + 2));
+        EXPECT_EQ(rcPicker.TopLeft(), CPoint(rcBar.left + 46, rcBar.bottom + 2));
         EXPECT_EQ(pPicker->m_dwPrimaryGoodsID, id);
         EXPECT_EQ(pPicker->m_dwSecondGoodsID, 0u);
         // The corners are keyed out, the middle is the picture.
@@ -783,17 +779,13 @@ TEST_F(ChartCompareTest, TheCompareButtonOpensThePickerInEachTemplate)
         pPicker->SendMessage(WM_COMPARE_HIDE, 0, 0);
     }
 
-    // The page's own stock is refused with the notice; another opens the comparison.
-    m_main.gotos.clear();
+    // The page's own stock is refused with the notice; another becomes the right stock.
     pPage->SendMessage(WM_COMPARE_PICKED, id, 0);
     EXPECT_EQ(CMessageBox::GetInstance()->GetText(), CString("与现有股票相同"));
+    EXPECT_EQ(pPage->GetRightGoodsID(), 0u);
     const DWORD other = pPicker->GetProposals()[0].dwGoodsID;
     pPage->SendMessage(WM_COMPARE_PICKED, other, 0);
-    pelvar::ProcessPendingEvents();
-    ASSERT_EQ(m_main.gotos.size(), 1u);
-    EXPECT_EQ(m_main.gotos[0].page, CString("page_compare"));
-    EXPECT_EQ(m_main.gotos[0].params.at("left_goodsid"), IdText(id));
-    EXPECT_EQ(m_main.gotos[0].params.at("right_goodsid"), IdText(other));
+    EXPECT_EQ(pPage->GetRightGoodsID(), other);
 }
 
 } // namespace comparetest

@@ -15,7 +15,6 @@
 #include "quotes/GridHooks.h"
 #include "quotes/NewsBoilerplate.h"
 #include "quotes/PageF10.h"
-#include "quotes/PageQuotePanels.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellMessages.h"
 #include "shell/XPageFactory.h"
@@ -771,23 +770,6 @@ TEST_F(F10PageTest, LocalFunctions)
     ILocalFunctionCallback* pCallback = m_pPage;
     result = pCallback->LocalFunction1(arg);
     EXPECT_EQ(result.vt, VT_EMPTY);
-}
-
-TEST_F(F10PageTest, TheStandInChartPageOpensF10ForItsGoods)
-{
-    CPageQuotePanels chart;
-    chart.Attach(nullptr, &m_context, m_pFactory.get(), "page_chart");
-    m_context.SetCurGoodsID(600000);
-    EXPECT_TRUE(chart.HandleKeyDown(VK_F10, 1, 0));
-    EXPECT_TRUE(chart.OnInputHotKey("10"));
-    EXPECT_FALSE(chart.OnInputHotKey("11"));
-    pelvar::ProcessPendingEvents();
-    ASSERT_EQ(m_main.gotos.size(), 2u);
-    for (const MainWindow::Goto& g : m_main.gotos)
-    {
-        EXPECT_EQ(g.page, CString("page_f10"));
-        EXPECT_EQ(g.params.at("goodsid"), CString("600000"));
-    }
 }
 
 } // namespace f10test

@@ -1,0 +1,344 @@
+#include "chart/pages/PageQJ.h"
+
+#include "chart/blocks/BlockHead.h"
+#include "chart/blocks/BlockIndTab.h"
+#include "chart/blocks/BlockKLine.h"
+#include "chart/blocks/DlgZXGTip.h"
+#include "chart/pages/PageChart.h"
+#include "core/base/SystemInfo.h"
+#include "core/goods/GoodsID.h"
+#include "quotes/CompareWnd.h"
+#include "quotes/NewsTitleStandIn.h"
+#include "shell/BlockTab.h"
+#include "shell/ShellHooks.h"
+#include "shell/UAClient.h"
+#include "shell/XContext.h"
+#include "ui/dialogs/MessageBox.h"
+#include "ui/xml/ButtonUI.h"
+
+#include <cstdlib>
+#include <new>
+
+IMPLEMENT_DYNAMIC(CPageQJ, CPage)
+
+namespace pageqj
+{
+
+const char* const kMain = "qj_mainkline";
+const char* const kCharts[] = {"qj_mainkline", "qj_60minkline", "qj_weekkline"};
+
+CString IntText(long long n)
+{
+    CString str;
+    str.Format("%d", static_cast<int>(n));
+    return str;
+}
+
+bool IsArrow(UINT nChar)
+{
+    return nChar == VK_LEFT || nChar == VK_UP || nChar == VK_RIGHT || nChar == VK_DOWN;
+}
+
+} // namespace pageqj
+
+CPage* NewPageQJ()
+{
+    return new (std::nothrow) CPageQJ;
+}
+
+void RegisterChartPages(ShellHooks& hooks)
+{
+    hooks.pageCreators["page_chart"] = &NewPageChart;
+    hooks.pageCreators["page_qj"] = &NewPageQJ;
+}
+
+CPageQJ::~CPageQJ()
+{
+    delete m_pPicker;
+    m_pPicker = nullptr;
+}
+
+CXContext* CPageQJ::XContext() const
+{
+    return dynamic_cast<CXContext*>(GetContext());
+}
+
+DWORD CPageQJ::CurrentGoods() const
+{
+    CContext* pContext = GetContext();
+    return pContext ? pContext->GetCurGoodsID() : 0;
+}
+
+void CPageQJ::TakeExRights()
+{
+    auto* pMain = dynamic_cast<CBlockKLine*>(GetBlockByName(pageqj::kMain));
+    if (CXContext* pContext = XContext(); pContext && pMain)
+        pContext->m_dwExRights = pMain->m_byExRights;
+}
+
+BOOL CPageQJ::CreatePage(CWnd* pParent, const CString& strLayoutPath)
+{
+    if (!CPage::CreatePage(pParent, strLayoutPath))
+        return FALSE;
+    if (m_pPicker == nullptr)
+        m_pPicker = CCompareWnd::MakeFor(this);
+    return TRUE;
+}
+
+void CPageQJ::SetParams(const PageParamMap& params)
+{
+    if (params.empty())
+        return;
+    CPage::SetParams(PageParamMap(params));
+    auto it = params.find("goodsid");
+    SetGoods(static_cast<DWORD>(
+        std::strtoul(it != params.end() ? it->second.GetString() : "0", nullptr, 10)));
+    const BOOL bSignature = CSystemInfo::GetInstance().m_nMLXStatus != 0;
+    for (const char* pszName : pageqj::kCharts)
+        if (auto* pKLine = dynamic_cast<CBlockKLine*>(GetBlockByName(pszName)))
+            pKLine->SetSignatureMode(bSignature);
+}
+
+int CPageQJ::SetGoods(DWORD dwGoodsID)
+{
+    if (CContext* pContext = GetContext())
+        pContext->SetCurGoodsID(dwGoodsID);
+    const bool bMarket = IsChartIndexGoods(dwGoodsID) || IsChartBlockIndexGoods(dwGoodsID);
+    std::vector<CBlockWnd*> blocks;
+    if (CItemSet* pRoot = GetRootSet())
+        pRoot->GetAllBlocks(blocks);
+    for (CBlockWnd* pBlock : blocks)
+    {
+        const CString strName = pBlock->GetName();
+        if (strName == "blocknewstitle")
+        {
+            if (auto* pNews = dynamic_cast<INewsTitleBlock*>(pBlock))
+            {
+                pNews->SetHeadTitle(bMarket ? "今日新闻" : "个股新闻");
+                pNews->SetNewsType(bMarket ? 701 : 700);
+            }
+        }
+        else if (strName == "qjchartcmd")
+        {
+            if (auto* pCmd = dynamic_cast<CBlockWidgets*>(pBlock))
+                if (auto* pButton =
+                        dynamic_cast<CButtonUI*>(pCmd->GetWindowUI().FindControl("btncompare")))
+                    pButton->SetDisabled(!IsAShareCode(dwGoodsID));
+        }
+        pBlock->SetGoods(dwGoodsID);
+    }
+    return 1;
+}
+
+CBlockWnd* CPageQJ::GetKeyChart() const
+{
+    CBlockWnd* pActive = GetActiveBlock();
+    if (pActive && pActive->GetClassName() == "blockkline")
+        return pActive;
+    return GetBlockByName(pageqj::kMain);
+}
+
+BOOL CPageQJ::HandleKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (nChar == VK_ESCAPE || pageqj::IsArrow(nChar))
+    {
+        CBlockWnd* pChart = GetKeyChart();
+        return pChart ? pChart->HandleKeyDown(nChar, nRepCnt, nFlags) : TRUE;
+    }
+    if (nChar == VK_F10)
+    {
+        GotoF10Page(CurrentGoods());
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CPageQJ::HandleKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (nChar == VK_PRIOR || nChar == VK_NEXT)
+    {
+        StepGoods(nChar == VK_NEXT);
+        return TRUE;
+    }
+    if (pageqj::IsArrow(nChar))
+    {
+        CBlockWnd* pChart = GetKeyChart();
+        return pChart ? pChart->HandleKeyUp(nChar, nRepCnt, nFlags) : TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CPageQJ::HandleMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (CPage::HandleMouseWheel(nFlags, zDelta, pt))
+        return TRUE;
+    if (::IsWindow(GetSafeHwnd()))
+        PostMessage(zDelta < 0 ? WM_CHART_NEXT_GOODS : WM_CHART_PREV_GOODS, 0, 0);
+    return TRUE;
+}
+
+int CPageQJ::OnInputIndicator(const CString& strCode)
+{
+    if (auto* pTab = dynamic_cast<CBlockIndTab*>(GetBlockByName("qj_indtab")))
+    {
+        auto it = pTab->GetIndicatorIDs().find(strCode);
+        if (it != pTab->GetIndicatorIDs().end())
+            pTab->SwitchIndicator(it->second);
+    }
+    return 1;
+}
+
+void CPageQJ::StepGoods(bool bNext)
+{
+    CXContext* pContext = XContext();
+    if (pContext == nullptr)
+        return;
+    const DWORD dwCur = pContext->GetCurGoodsID();
+    const DWORD dwGoodsID =
+        bNext ? pContext->m_group.GetNextGoods(dwCur) : pContext->m_group.GetPrevGoods(dwCur);
+    if (dwGoodsID != 0 && dwGoodsID != dwCur)
+        SetGoods(dwGoodsID);
+}
+
+void CPageQJ::ShowPicker()
+{
+    const DWORD dwGoodsID = CurrentGoods();
+    if (m_pPicker == nullptr || !::IsWindow(m_pPicker->GetSafeHwnd()) || dwGoodsID == 0)
+        return;
+    m_pPicker->LoadSkin();
+    m_pPicker->m_dwPrimaryGoodsID = dwGoodsID;
+    m_pPicker->m_dwSecondGoodsID = 0;
+    m_pPicker->RequestRelatedGoods();
+    CRect rc;
+    GetWindowRect(&rc);
+    m_pPicker->SetWindowPos(nullptr, rc.left + 80, rc.top + 80, 0, 0,
+                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pPicker->ShowAt(CRect(rc.left + 90, rc.top + 2, rc.left + 140, rc.bottom));
+}
+
+void CPageQJ::CompareWith(DWORD dwGoodsID)
+{
+    if (dwGoodsID == 0)
+        return;
+    const DWORD dwCur = CurrentGoods();
+    if (dwGoodsID == dwCur)
+    {
+        CMessageBox::GetInstance()->Popup("提示", "与现有股票相同", 8, 8, 8, 8);
+        return;
+    }
+    auto* pParams = new (std::nothrow) PageParamMap;
+    if (pParams == nullptr)
+        return;
+    (*pParams)["right_goodsid"] = pageqj::IntText(dwGoodsID);
+    (*pParams)["left_goodsid"] = pageqj::IntText(dwCur);
+    PostChartGotoPage("page_compare", pParams);
+}
+
+LRESULT CPageQJ::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using pageqj::IntText;
+    switch (message)
+    {
+    case WM_CHART_CLICKED:
+        SetActiveBlock(reinterpret_cast<CBlockWnd*>(wParam));
+        return 1;
+    case WM_CHART_SET_DATATYPE:
+        if (CXContext* pContext = XContext())
+        {
+            pContext->m_nDataType = static_cast<short>(wParam);
+            pContext->m_nPeriod = static_cast<short>(lParam);
+        }
+        return 0;
+    case WM_CHART_OPEN_GOODS_CHART:
+    {
+        TakeExRights();
+        auto* pParams = new (std::nothrow) PageParamMap;
+        if (pParams != nullptr)
+        {
+            CXContext* pContext = XContext();
+            const short nDataType = pContext ? pContext->m_nDataType : 4;
+            (*pParams)["goodsid"] = IntText(static_cast<long long>(wParam));
+            (*pParams)["datatype"] = IntText(nDataType);
+            // A minute chart opens today's minutes.
+            (*pParams)["period"] =
+                nDataType == 2 ? CString("0") : IntText(pContext ? pContext->m_nPeriod : 1);
+            PostChartGotoPage("page_chart", pParams);
+        }
+        return 0;
+    }
+    case WM_CHART_SHOW_COMPARE:
+        CountUserAction(3418, 0);
+        ShowPicker();
+        return 0;
+    case WM_CHART_BACK_TO_CHART:
+    {
+        TakeExRights();
+        auto* pParams = new (std::nothrow) PageParamMap;
+        if (pParams != nullptr)
+        {
+            (*pParams)["goodsid"] = IntText(CurrentGoods());
+            PostChartGotoPage("page_chart", pParams);
+        }
+        return 0;
+    }
+    case WM_CHART_SWITCH_INDICATOR:
+        // The texts live for the call only.
+        for (const char* pszName : pageqj::kCharts)
+            if (auto* pKLine = dynamic_cast<CBlockKLine*>(GetBlockByName(pszName)))
+                pKLine->SwitchIndicator(wParam ? reinterpret_cast<const char*>(wParam) : "",
+                                        lParam ? reinterpret_cast<const char*>(lParam) : "");
+        return 0;
+    case WM_CHART_LAYOUT_CHANGED:
+        return 0;
+    case WM_CHART_NEXT_GOODS:
+    case WM_CHART_PREV_GOODS:
+        CountUserAction(message == WM_CHART_NEXT_GOODS ? 3402 : 3401, 0);
+        StepGoods(message == WM_CHART_NEXT_GOODS);
+        return 0;
+    case WM_CHART_COMPARE_WITH:
+        CompareWith(static_cast<DWORD>(wParam));
+        return 0;
+    case WM_CHART_WATCHLIST_POPUP:
+    {
+        if (CWnd* pMain = AfxGetMainWnd(); pMain && ::IsWindow(pMain->GetSafeHwnd()))
+        {
+            CRect rc;
+            pMain->GetWindowRect(&rc);
+            if (CDlgZXGTip* pTip = CDlgZXGTip::GetInstance())
+                pTip->ShowForGoods(static_cast<DWORD>(wParam),
+                                   CRect(rc.left + 20, rc.top + 122, rc.right, rc.bottom));
+        }
+        if (auto* pHead = dynamic_cast<CBlockHead*>(GetBlockByName("pricehead")))
+            pHead->UpdateWatchlistButton();
+        return 0;
+    }
+    case 3044: // a news list was pressed
+    {
+        std::vector<CBlockWnd*> blocks;
+        GetBlocksByClassName("blocknewstitle", blocks);
+        for (CBlockWnd* pBlock : blocks)
+            if (auto* pNews = dynamic_cast<INewsTitleBlock*>(pBlock))
+            {
+                pNews->SetActiveMark(pBlock == reinterpret_cast<CBlockWnd*>(wParam));
+                if (::IsWindow(pBlock->GetSafeHwnd()))
+                    pBlock->Invalidate(FALSE);
+            }
+        return 0;
+    }
+    case WM_CHART_OPEN_DIAGNOSIS:
+        if (wParam != 0)
+        {
+            auto* pParams = new (std::nothrow) PageParamMap;
+            if (pParams != nullptr)
+            {
+                (*pParams)["goodsid"] = IntText(static_cast<long long>(wParam));
+                (*pParams)["doctordetail_tabid"] = IntText(lParam);
+                PostChartGotoPage("page_doctordetail", pParams);
+            }
+        }
+        return 0;
+    default:
+        break;
+    }
+    return CPage::WindowProc(message, wParam, lParam);
+}
