@@ -1074,8 +1074,8 @@ LRESULT CPageChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnMakeTradePlan(wParam, lParam);
     case WM_CHART_REFRESH_TRADEPLAN_MARKS:
         return OnRefreshTradePlanMarks(wParam, lParam);
-    case WM_CHART_OPEN_GOODS:
-    case WM_CHART_OPEN_GOODS2:
+    case WM_CHART_OPEN_LIST_GOODS:
+    case WM_CHART_OPEN_LIST_GOODS2:
         return OnOpenGoodsChart(wParam, lParam);
     case WM_CHART_OPEN_GOODS_F10:
         return OnOpenGoodsF10(wParam, lParam);

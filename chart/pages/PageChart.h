@@ -30,10 +30,10 @@ class CXContext;
 #define WM_CHART_DRAWTOOLS 3068
 #define WM_CHART_SELECT_LAYOUT 3069 // lParam the layout group
 #define WM_CHART_LAYOUT_CHANGED 3080
-#define WM_CHART_OPEN_GOODS 3081     // wParam goods id
-#define WM_CHART_OPEN_GOODS_F10 3082 // wParam goods id, lParam news type
-#define WM_CHART_CLICKED 3085        // wParam the chart block
-#define WM_CHART_OPEN_GOODS2 3091    // wParam goods id
+#define WM_CHART_OPEN_LIST_GOODS 3081  // wParam goods id
+#define WM_CHART_OPEN_GOODS_F10 3082   // wParam goods id, lParam news type
+#define WM_CHART_CLICKED 3085          // wParam the chart block
+#define WM_CHART_OPEN_LIST_GOODS2 3091 // wParam goods id
 #define WM_CHART_BIGEVENT_CLICKED 3092
 #define WM_CHART_INFO_TAB 3449 // lParam the group
 #define WM_CHART_SHARE 3459

@@ -510,7 +510,7 @@ TEST_F(PageChartTest, MessagesOpenPagesWithMapsTheMainWindowFrees)
     pPage->SendMessage(WM_CHART_OPEN_DIAGNOSIS, kStock3, 3);
     pPage->SendMessage(WM_CHART_OPEN_F10, 0, 0);
     pPage->SendMessage(WM_CHART_OPEN_GOODS_F10, kStock2, 4);
-    pPage->SendMessage(WM_CHART_OPEN_GOODS, kStock3, 0);
+    pPage->SendMessage(WM_CHART_OPEN_LIST_GOODS, kStock3, 0);
     pPage->SendMessage(WM_CHART_COMPARE_WITH, kStock2, 0);
     pelvar::ProcessPendingEvents();
     const std::vector<std::pair<CString, PageParamMap>> expected = {
