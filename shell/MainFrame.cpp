@@ -842,6 +842,18 @@ void CMainFrame::RunFunctionKey(UINT nChar)
     }
 }
 
+// A block window hands the keys it is given to its page, which RouteKey has just asked: letting
+// the key reach the block as well would run the page's keys twice (Space would switch a
+// K-line's averages off and on again).
+static bool IsFocusOnBlockOf(const CPage* pPage)
+{
+    const HWND hFocus = ::GetFocus();
+    if (pPage == nullptr || hFocus == nullptr || pPage->GetSafeHwnd() == nullptr)
+        return false;
+    return dynamic_cast<CBlockWnd*>(CWnd::FromHandlePermanent(hFocus)) != nullptr &&
+           ::IsChild(pPage->GetSafeHwnd(), hFocus);
+}
+
 BOOL CMainFrame::RouteKey(MSG* pMsg)
 {
     const UINT nChar = static_cast<UINT>(pMsg->wParam);
@@ -860,7 +872,7 @@ BOOL CMainFrame::RouteKey(MSG* pMsg)
     const UINT nRep = LOWORD(pMsg->lParam);
     const UINT nFlags = HIWORD(pMsg->lParam);
     if (!bDown)
-        return pPage && pPage->HandleKeyUp(nChar, nRep, nFlags);
+        return pPage && (pPage->HandleKeyUp(nChar, nRep, nFlags) || IsFocusOnBlockOf(pPage));
     RunFunctionKey(nChar);
     if (pPage && pPage->HandleKeyDown(nChar, nRep, nFlags))
         return TRUE;
@@ -873,7 +885,7 @@ BOOL CMainFrame::RouteKey(MSG* pMsg)
         MarkCaptionPage(pBack->GetPageName());
         return TRUE;
     }
-    return FALSE;
+    return IsFocusOnBlockOf(pPage);
 }
 
 BOOL CMainFrame::RouteWheel(MSG* pMsg)

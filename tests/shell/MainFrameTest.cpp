@@ -255,6 +255,33 @@ TEST_F(MainFrameTest, F4OpensTheChartAndAnUntakenEscGoesBack)
     EXPECT_FALSE(Translate(WM_KEYDOWN, 'A'));
 }
 
+TEST_F(MainFrameTest, AKeyThePageWasAskedIsNotDispatchedToItsBlockAgain)
+{
+    // A block window hands its keys to its page: a key the page was asked and did not take must
+    // not reach it a second time through the focused block (Space would act twice).
+    GetShellHooks().blockCreators["blockfocus"] = [](CPage* pPage, CPageItem* pItem) -> CBlockWnd*
+    { return new CBlockWnd(pPage, pItem); };
+    testsupport::WriteFileBytes(m_dir.path() / "Config" / "page_chart.xml",
+                                "<page><item name=\"body\" class=\"blockfocus\"/></page>");
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_chart"), 0);
+    Pump();
+    RecordingPage* pPage = Current();
+    ASSERT_EQ(pPage, Page("page_chart"));
+    CBlockWnd* pBlock = pPage->GetBlockByName("body");
+    ASSERT_NE(pBlock, nullptr);
+    ASSERT_TRUE(::IsWindow(pBlock->GetSafeHwnd()));
+
+    pBlock->SetFocus();
+    ASSERT_EQ(::GetFocus(), pBlock->GetSafeHwnd());
+    EXPECT_TRUE(Translate(WM_KEYDOWN, VK_SPACE));
+    EXPECT_TRUE(Translate(WM_KEYUP, VK_LEFT));
+    EXPECT_EQ(pPage->keys, std::vector<UINT>{VK_SPACE});
+
+    // Focus elsewhere: the key the page left goes its default way.
+    m_pFrame->SetFocus();
+    EXPECT_FALSE(Translate(WM_KEYDOWN, VK_SPACE));
+}
+
 TEST_F(MainFrameTest, DestroyedWheelWindowIsDroppedAtTheNextWheel)
 {
     auto* pWnd = new CWnd;
