@@ -490,8 +490,10 @@ void CBlockChart::DrawCrossTimeLabel(CDC* pDC)
             break;
         }
     }
+    // No label where no bar is (a goods with fewer bars than the cursor's place).
     const int nBar = m_bCrossHair ? m_nCrossBar : m_nHoverBar;
-    const CString strText = FormatCrossTime(GetTime(nBar));
+    const DWORD dwTime = GetTime(nBar);
+    const CString strText = dwTime != 0 ? FormatCrossTime(dwTime) : CString();
     if (strText.IsEmpty())
         return;
     CResourceManager* pRes = CResourceManager::getInstance();
