@@ -153,8 +153,6 @@ CPageChart::CPageChart() = default;
 CPageChart::~CPageChart()
 {
     m_pBigEvents.reset();
-    delete m_pPicker;
-    m_pPicker = nullptr;
     if (m_pMask && ::IsWindow(m_pMask->GetSafeHwnd()))
         m_pMask->DestroyWindow();
     m_pMask.reset();
@@ -180,11 +178,6 @@ const char* CPageChart::LayoutTabName(int nGroup)
     return "";
 }
 
-CXContext* CPageChart::XContext() const
-{
-    return dynamic_cast<CXContext*>(GetContext());
-}
-
 CBlockKLine* CPageChart::KLine() const
 {
     return dynamic_cast<CBlockKLine*>(GetBlockByName(pagechart::kKLine));
@@ -198,12 +191,6 @@ CBlockWidgets* CPageChart::Widgets(const char* pszName) const
 CBlockWnd* CPageChart::GetMainBlock() const
 {
     return GetBlockByName(m_nMainGroup == MAIN_KLINE ? pagechart::kKLine : pagechart::kDynamic);
-}
-
-DWORD CPageChart::CurrentGoods() const
-{
-    CContext* pContext = GetContext();
-    return pContext ? pContext->GetCurGoodsID() : 0;
 }
 
 void CPageChart::TakeExRights()
@@ -223,8 +210,7 @@ bool CPageChart::TradePlanDialogShown()
 BOOL CPageChart::CreatePage(CWnd* pParent, const CString& strLayoutPath)
 {
     const BOOL bCreated = CPage::CreatePage(pParent, strLayoutPath);
-    if (m_pPicker == nullptr)
-        m_pPicker = CCompareWnd::MakeFor(this);
+    MakePicker();
     return bCreated;
 }
 
@@ -710,44 +696,11 @@ void CPageChart::OnNewsTitleUpdated()
             pList->Invalidate(FALSE);
 }
 
-void CPageChart::StepGoods(bool bNext)
-{
-    CXContext* pContext = XContext();
-    if (pContext == nullptr)
-        return;
-    const DWORD dwCur = pContext->GetCurGoodsID();
-    const DWORD dwGoodsID =
-        bNext ? pContext->m_group.GetNextGoods(dwCur) : pContext->m_group.GetPrevGoods(dwCur);
-    if (dwGoodsID != 0 && dwGoodsID != dwCur)
-        SetGoods(dwGoodsID);
-}
-
-void CPageChart::ShowPicker()
-{
-    const DWORD dwGoodsID = CurrentGoods();
-    if (m_pPicker == nullptr || !::IsWindow(m_pPicker->GetSafeHwnd()) || dwGoodsID == 0)
-        return;
-    m_pPicker->LoadSkin();
-    m_pPicker->m_dwPrimaryGoodsID = dwGoodsID;
-    m_pPicker->m_dwSecondGoodsID = 0;
-    m_pPicker->RequestRelatedGoods();
-    CRect rc;
-    GetWindowRect(&rc);
-    m_pPicker->SetWindowPos(nullptr, rc.left + 80, rc.top + 82, 0, 0,
-                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_pPicker->ShowAt(CRect(rc.left + 90, rc.top + 2, rc.left + 140, rc.bottom));
-}
-
 void CPageChart::CompareWith(DWORD dwGoodsID)
 {
-    if (dwGoodsID == 0)
+    if (!IsOtherGoods(dwGoodsID))
         return;
     const DWORD dwCur = CurrentGoods();
-    if (dwGoodsID == dwCur)
-    {
-        CMessageBox::GetInstance()->Popup("提示", "与现有股票相同", 8, 8, 8, 8);
-        return;
-    }
     TakeExRights();
     auto* pParams = new (std::nothrow) PageParamMap;
     if (pParams == nullptr)
@@ -996,7 +949,7 @@ LRESULT CPageChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CHART_SHOW_COMPARE:
         CountUserAction(UA_COMPARE, 0);
-        ShowPicker();
+        ShowPicker(82);
         return 0;
     case WM_CHART_OPEN_PANORAMA:
     {

@@ -8,7 +8,7 @@
 // layouts (groups 101 to 110), information tabs and goods, and turns its blocks' messages into
 // page changes (2050 to the main window). A block the layout lacks is skipped.
 #include "core/news/NewsBigEventProvider.h"
-#include "platform/wqframe/Page.h"
+#include "chart/pages/ChartPageBase.h"
 
 #include <memory>
 
@@ -59,7 +59,7 @@ bool IsChartIndexGoods(DWORD dwGoodsID);
 bool IsChartBlockIndexGoods(DWORD dwGoodsID);
 bool HasChartBigEvents(DWORD dwGoodsID);
 
-class CPageChart : public CPage, public news::IUpdateNewsTitleDataListener
+class CPageChart : public CChartPageBase, public news::IUpdateNewsTitleDataListener
 {
     DECLARE_DYNAMIC(CPageChart)
 public:
@@ -110,7 +110,6 @@ public:
     int GetSavedMinuteGroup() const { return m_nSavedMinuteGroup; }
     int GetInfoTab() const { return m_nInfoTab; }
     DWORD GetLastGoods() const { return m_dwLastGoodsID; }
-    CCompareWnd* GetPicker() const { return m_pPicker; }
     news::CNewsBigEventProvider* GetBigEventProvider() const { return m_pBigEvents.get(); }
     CMaskWindow* GetMask() const { return m_pMask.get(); }
     const CSortArray<news::CNewsTitle>& GetBigEvents() const { return m_arrBigEvents; }
@@ -129,16 +128,12 @@ protected:
     LRESULT OnOpenGoodsF10(WPARAM wParam, LPARAM lParam);
 
 private:
-    CXContext* XContext() const;
     CBlockKLine* KLine() const;
     CBlockWidgets* Widgets(const char* pszName) const;
-    DWORD CurrentGoods() const;
     // The ex-rights mode of the K-line into the context.
     void TakeExRights();
     void SelectCommandTab(int nGroup);
     void SetDrawToolState();
-    void StepGoods(bool bNext);
-    void ShowPicker();
     void CompareWith(DWORD dwGoodsID);
     void Share();
     void OpenScanNews();
@@ -152,7 +147,6 @@ private:
     int m_nChartMode = -1;
     short m_nLayoutGroup = GROUP_MINUTE;
     short m_nSavedMinuteGroup = 0;
-    CCompareWnd* m_pPicker = nullptr;
     DWORD m_dwLastGoodsID = 0;
     int m_nInfoTab = 0;
     std::unique_ptr<CMaskWindow> m_pMask;

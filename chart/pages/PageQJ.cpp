@@ -52,23 +52,6 @@ void RegisterChartPages(ShellHooks& hooks)
     hooks.pageCreators["page_qj"] = &NewPageQJ;
 }
 
-CPageQJ::~CPageQJ()
-{
-    delete m_pPicker;
-    m_pPicker = nullptr;
-}
-
-CXContext* CPageQJ::XContext() const
-{
-    return dynamic_cast<CXContext*>(GetContext());
-}
-
-DWORD CPageQJ::CurrentGoods() const
-{
-    CContext* pContext = GetContext();
-    return pContext ? pContext->GetCurGoodsID() : 0;
-}
-
 void CPageQJ::TakeExRights()
 {
     auto* pMain = dynamic_cast<CBlockKLine*>(GetBlockByName(pageqj::kMain));
@@ -80,8 +63,7 @@ BOOL CPageQJ::CreatePage(CWnd* pParent, const CString& strLayoutPath)
 {
     if (!CPage::CreatePage(pParent, strLayoutPath))
         return FALSE;
-    if (m_pPicker == nullptr)
-        m_pPicker = CCompareWnd::MakeFor(this);
+    MakePicker();
     return TRUE;
 }
 
@@ -188,44 +170,11 @@ int CPageQJ::OnInputIndicator(const CString& strCode)
     return 1;
 }
 
-void CPageQJ::StepGoods(bool bNext)
-{
-    CXContext* pContext = XContext();
-    if (pContext == nullptr)
-        return;
-    const DWORD dwCur = pContext->GetCurGoodsID();
-    const DWORD dwGoodsID =
-        bNext ? pContext->m_group.GetNextGoods(dwCur) : pContext->m_group.GetPrevGoods(dwCur);
-    if (dwGoodsID != 0 && dwGoodsID != dwCur)
-        SetGoods(dwGoodsID);
-}
-
-void CPageQJ::ShowPicker()
-{
-    const DWORD dwGoodsID = CurrentGoods();
-    if (m_pPicker == nullptr || !::IsWindow(m_pPicker->GetSafeHwnd()) || dwGoodsID == 0)
-        return;
-    m_pPicker->LoadSkin();
-    m_pPicker->m_dwPrimaryGoodsID = dwGoodsID;
-    m_pPicker->m_dwSecondGoodsID = 0;
-    m_pPicker->RequestRelatedGoods();
-    CRect rc;
-    GetWindowRect(&rc);
-    m_pPicker->SetWindowPos(nullptr, rc.left + 80, rc.top + 80, 0, 0,
-                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_pPicker->ShowAt(CRect(rc.left + 90, rc.top + 2, rc.left + 140, rc.bottom));
-}
-
 void CPageQJ::CompareWith(DWORD dwGoodsID)
 {
-    if (dwGoodsID == 0)
+    if (!IsOtherGoods(dwGoodsID))
         return;
     const DWORD dwCur = CurrentGoods();
-    if (dwGoodsID == dwCur)
-    {
-        CMessageBox::GetInstance()->Popup("提示", "与现有股票相同", 8, 8, 8, 8);
-        return;
-    }
     auto* pParams = new (std::nothrow) PageParamMap;
     if (pParams == nullptr)
         return;
@@ -268,7 +217,7 @@ LRESULT CPageQJ::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CHART_SHOW_COMPARE:
         CountUserAction(3418, 0);
-        ShowPicker();
+        ShowPicker(80);
         return 0;
     case WM_CHART_BACK_TO_CHART:
     {

@@ -4,17 +4,16 @@
 // list "blocknewstitle", the command bar "qjchartcmd" (compare, back to the chart page) and the
 // header "pricehead". The arrow keys go to the chart clicked last ("qj_mainkline" before any
 // click); the blocks' messages become page changes. A block the layout lacks is skipped.
-#include "platform/wqframe/Page.h"
+#include "chart/pages/ChartPageBase.h"
 
 class CCompareWnd;
 class CXContext;
 
-class CPageQJ : public CPage
+class CPageQJ : public CChartPageBase
 {
     DECLARE_DYNAMIC(CPageQJ)
 public:
     CPageQJ() = default;
-    ~CPageQJ() override;
 
     void SetParams(const PageParamMap& params) override;
     int SetGoods(DWORD dwGoodsID) override;
@@ -25,7 +24,6 @@ public:
     int OnInputHotKey(const CString&) override { return 0; }
     int OnInputIndicator(const CString& strCode) override;
 
-    CCompareWnd* GetPicker() const { return m_pPicker; }
     // The chart the arrows move: the active K-line, else "qj_mainkline"; null without either.
     CBlockWnd* GetKeyChart() const;
 
@@ -33,14 +31,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    CXContext* XContext() const;
-    DWORD CurrentGoods() const;
     void TakeExRights();
-    void StepGoods(bool bNext);
-    void ShowPicker();
     void CompareWith(DWORD dwGoodsID);
-
-    CCompareWnd* m_pPicker = nullptr;
 };
 
 CPage* NewPageQJ();
