@@ -1,8 +1,40 @@
 #include "chart/pages/ChartPageBase.h"
 
 #include "quotes/CompareWnd.h"
+#include "shell/ShellMessages.h"
 #include "shell/XContext.h"
 #include "ui/dialogs/MessageBox.h"
+
+#include <new>
+
+void PostChartGotoPage(const char* pszPage, PageParamMap* pParams)
+{
+    if (pParams == nullptr)
+        return;
+    HWND hMain = CWnd::SafeHwnd(AfxGetMainWnd());
+    // The main window frees the map; a post that fails leaves it here.
+    if (!hMain || !::PostMessage(hMain, WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>(pszPage),
+                                 reinterpret_cast<LPARAM>(pParams)))
+        delete pParams;
+}
+
+void PostChartGotoPage(const char* pszPage,
+                       std::initializer_list<std::pair<const char*, CString>> params)
+{
+    auto* pParams = new (std::nothrow) PageParamMap;
+    if (pParams == nullptr)
+        return;
+    for (const auto& [pszKey, strValue] : params)
+        (*pParams)[pszKey] = strValue;
+    PostChartGotoPage(pszPage, pParams);
+}
+
+CString ChartPageParam(long long n)
+{
+    CString str;
+    str.Format("%d", static_cast<int>(n));
+    return str;
+}
 
 CChartPageBase::~CChartPageBase()
 {

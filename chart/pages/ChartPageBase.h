@@ -3,8 +3,20 @@
 // the context's group, and the picker of a second goods for a comparison.
 #include "platform/wqframe/Page.h"
 
+#include <initializer_list>
+#include <utility>
+
 class CCompareWnd;
 class CXContext;
+
+// Asks the main window for a page (2050): the main window frees the map, or this does when the
+// post fails.
+void PostChartGotoPage(const char* pszPage, PageParamMap* pParams);
+// The same with a map of these keys and values.
+void PostChartGotoPage(const char* pszPage,
+                       std::initializer_list<std::pair<const char*, CString>> params);
+// A number as a page parameter's text.
+CString ChartPageParam(long long n);
 
 class CChartPageBase : public CPage
 {

@@ -90,13 +90,6 @@ enum : int
     UA_INFO_WEB = 3431,
 };
 
-CString IntText(long long n)
-{
-    CString str;
-    str.Format("%d", static_cast<int>(n));
-    return str;
-}
-
 int IntParam(const PageParamMap& params, const char* pszKey)
 {
     auto it = params.find(pszKey);
@@ -105,24 +98,9 @@ int IntParam(const PageParamMap& params, const char* pszKey)
 
 } // namespace pagechart
 
-void PostChartGotoPage(const char* pszPage, PageParamMap* pParams)
-{
-    if (pParams == nullptr)
-        return;
-    HWND hMain = CWnd::SafeHwnd(AfxGetMainWnd());
-    // The main window frees the map; a post that fails leaves it here.
-    if (!hMain || !::PostMessage(hMain, WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>(pszPage),
-                                 reinterpret_cast<LPARAM>(pParams)))
-        delete pParams;
-}
-
 void GotoF10Page(DWORD dwGoodsID)
 {
-    auto* pParams = new (std::nothrow) PageParamMap;
-    if (pParams == nullptr)
-        return;
-    (*pParams)["goodsid"] = pagechart::IntText(dwGoodsID);
-    PostChartGotoPage("page_f10", pParams);
+    PostChartGotoPage("page_f10", {{"goodsid", ChartPageParam(dwGoodsID)}});
 }
 
 bool IsChartIndexGoods(DWORD dwGoodsID)
@@ -706,10 +684,10 @@ void CPageChart::CompareWith(DWORD dwGoodsID)
     if (pParams == nullptr)
         return;
     CXContext* pContext = XContext();
-    (*pParams)["right_goodsid"] = pagechart::IntText(dwGoodsID);
-    (*pParams)["left_goodsid"] = pagechart::IntText(dwCur);
-    (*pParams)["datatype"] = pagechart::IntText(pContext ? pContext->m_nDataType : 2);
-    (*pParams)["period"] = pagechart::IntText(pContext ? pContext->m_nPeriod : 0);
+    (*pParams)["right_goodsid"] = ChartPageParam(dwGoodsID);
+    (*pParams)["left_goodsid"] = ChartPageParam(dwCur);
+    (*pParams)["datatype"] = ChartPageParam(pContext ? pContext->m_nDataType : 2);
+    (*pParams)["period"] = ChartPageParam(pContext ? pContext->m_nPeriod : 0);
     PostChartGotoPage("page_compare", pParams);
 }
 
@@ -746,7 +724,7 @@ void CPageChart::OpenScanNews()
     auto* pParams = new (std::nothrow) PageParamMap;
     if (pParams == nullptr)
         return;
-    (*pParams)["news_type"] = pagechart::IntText(nNewsType);
+    (*pParams)["news_type"] = ChartPageParam(nNewsType);
     CString strID;
     strID.Format("%ld", static_cast<long>(m_dwLastGoodsID));
     (*pParams)["goodsid"] = strID;
@@ -798,24 +776,14 @@ LRESULT CPageChart::OnOpenGoodsChart(WPARAM wParam, LPARAM)
             pContext->SetCurGoodsID(pList->GetCurGoodsID());
             pList->GetGroup(pContext->m_group);
         }
-    auto* pParams = new (std::nothrow) PageParamMap;
-    if (pParams != nullptr)
-    {
-        (*pParams)["goodsid"] = pagechart::IntText(static_cast<long long>(wParam));
-        PostChartGotoPage("page_chart", pParams);
-    }
+    PostChartGotoPage("page_chart", {{"goodsid", ChartPageParam(static_cast<long long>(wParam))}});
     return 0;
 }
 
 LRESULT CPageChart::OnOpenGoodsF10(WPARAM wParam, LPARAM lParam)
 {
-    auto* pParams = new (std::nothrow) PageParamMap;
-    if (pParams != nullptr)
-    {
-        (*pParams)["goodsid"] = pagechart::IntText(static_cast<long long>(wParam));
-        (*pParams)["newstype"] = pagechart::IntText(lParam);
-        PostChartGotoPage("page_f10", pParams);
-    }
+    PostChartGotoPage("page_f10", {{"goodsid", ChartPageParam(static_cast<long long>(wParam))},
+                                   {"newstype", ChartPageParam(lParam)}});
     return 0;
 }
 
@@ -939,12 +907,8 @@ LRESULT CPageChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CHART_OPEN_GOODS_CHART:
     {
         TakeExRights();
-        auto* pParams = new (std::nothrow) PageParamMap;
-        if (pParams != nullptr)
-        {
-            (*pParams)["goodsid"] = IntText(static_cast<long long>(wParam));
-            PostChartGotoPage("page_chart", pParams);
-        }
+        PostChartGotoPage("page_chart",
+                          {{"goodsid", ChartPageParam(static_cast<long long>(wParam))}});
         return 0;
     }
     case WM_CHART_SHOW_COMPARE:
@@ -955,12 +919,7 @@ LRESULT CPageChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
         CountUserAction(UA_PANORAMA, 0);
         TakeExRights();
-        auto* pParams = new (std::nothrow) PageParamMap;
-        if (pParams != nullptr)
-        {
-            (*pParams)["goodsid"] = IntText(CurrentGoods());
-            PostChartGotoPage("page_qj", pParams);
-        }
+        PostChartGotoPage("page_qj", {{"goodsid", ChartPageParam(CurrentGoods())}});
         return 0;
     }
     case WM_CHART_SELECT_LAYOUT:
@@ -1003,13 +962,9 @@ LRESULT CPageChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam != 0)
         {
             CountUserAction(UA_DIAGNOSIS, static_cast<int>(wParam));
-            auto* pParams = new (std::nothrow) PageParamMap;
-            if (pParams != nullptr)
-            {
-                (*pParams)["goodsid"] = IntText(static_cast<long long>(wParam));
-                (*pParams)["doctordetail_tabid"] = IntText(lParam);
-                PostChartGotoPage("page_doctordetail", pParams);
-            }
+            PostChartGotoPage("page_doctordetail",
+                              {{"goodsid", ChartPageParam(static_cast<long long>(wParam))},
+                               {"doctordetail_tabid", ChartPageParam(lParam)}});
         }
         return 0;
     case WM_CHART_SCAN_NEWS:

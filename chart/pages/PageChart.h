@@ -50,8 +50,6 @@ class CXContext;
 // Posts 2050 "page_f10" {"goodsid"} to the main window (the map is freed there, or here when the
 // post fails).
 void GotoF10Page(DWORD dwGoodsID);
-// Posts 2050 with a new map to the main window; frees the map when the post fails.
-void PostChartGotoPage(const char* pszPage, PageParamMap* pParams);
 
 // Goods kinds of the chart pages: index goods, block indexes, and whether big events are asked
 // for the goods.

@@ -27,13 +27,6 @@ namespace pageqj
 const char* const kMain = "qj_mainkline";
 const char* const kCharts[] = {"qj_mainkline", "qj_60minkline", "qj_weekkline"};
 
-CString IntText(long long n)
-{
-    CString str;
-    str.Format("%d", static_cast<int>(n));
-    return str;
-}
-
 bool IsArrow(UINT nChar)
 {
     return nChar == VK_LEFT || nChar == VK_UP || nChar == VK_RIGHT || nChar == VK_DOWN;
@@ -175,17 +168,12 @@ void CPageQJ::CompareWith(DWORD dwGoodsID)
     if (!IsOtherGoods(dwGoodsID))
         return;
     const DWORD dwCur = CurrentGoods();
-    auto* pParams = new (std::nothrow) PageParamMap;
-    if (pParams == nullptr)
-        return;
-    (*pParams)["right_goodsid"] = pageqj::IntText(dwGoodsID);
-    (*pParams)["left_goodsid"] = pageqj::IntText(dwCur);
-    PostChartGotoPage("page_compare", pParams);
+    PostChartGotoPage("page_compare", {{"right_goodsid", ChartPageParam(dwGoodsID)},
+                                       {"left_goodsid", ChartPageParam(dwCur)}});
 }
 
 LRESULT CPageQJ::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    using pageqj::IntText;
     switch (message)
     {
     case WM_CHART_CLICKED:
@@ -206,11 +194,11 @@ LRESULT CPageQJ::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         {
             CXContext* pContext = XContext();
             const short nDataType = pContext ? pContext->m_nDataType : 4;
-            (*pParams)["goodsid"] = IntText(static_cast<long long>(wParam));
-            (*pParams)["datatype"] = IntText(nDataType);
+            (*pParams)["goodsid"] = ChartPageParam(static_cast<long long>(wParam));
+            (*pParams)["datatype"] = ChartPageParam(nDataType);
             // A minute chart opens today's minutes.
             (*pParams)["period"] =
-                nDataType == 2 ? CString("0") : IntText(pContext ? pContext->m_nPeriod : 1);
+                nDataType == 2 ? CString("0") : ChartPageParam(pContext ? pContext->m_nPeriod : 1);
             PostChartGotoPage("page_chart", pParams);
         }
         return 0;
@@ -222,12 +210,7 @@ LRESULT CPageQJ::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CHART_BACK_TO_CHART:
     {
         TakeExRights();
-        auto* pParams = new (std::nothrow) PageParamMap;
-        if (pParams != nullptr)
-        {
-            (*pParams)["goodsid"] = IntText(CurrentGoods());
-            PostChartGotoPage("page_chart", pParams);
-        }
+        PostChartGotoPage("page_chart", {{"goodsid", ChartPageParam(CurrentGoods())}});
         return 0;
     }
     case WM_CHART_SWITCH_INDICATOR:
@@ -261,7 +244,7 @@ LRESULT CPageQJ::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             pHead->UpdateWatchlistButton();
         return 0;
     }
-    case 3044: // a news list was pressed
+    case WM_NEWSTITLE_ACTIVATED: // a news list was pressed
     {
         std::vector<CBlockWnd*> blocks;
         GetBlocksByClassName("blocknewstitle", blocks);
@@ -277,13 +260,9 @@ LRESULT CPageQJ::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CHART_OPEN_DIAGNOSIS:
         if (wParam != 0)
         {
-            auto* pParams = new (std::nothrow) PageParamMap;
-            if (pParams != nullptr)
-            {
-                (*pParams)["goodsid"] = IntText(static_cast<long long>(wParam));
-                (*pParams)["doctordetail_tabid"] = IntText(lParam);
-                PostChartGotoPage("page_doctordetail", pParams);
-            }
+            PostChartGotoPage("page_doctordetail",
+                              {{"goodsid", ChartPageParam(static_cast<long long>(wParam))},
+                               {"doctordetail_tabid", ChartPageParam(lParam)}});
         }
         return 0;
     default:
