@@ -98,6 +98,31 @@ std::string HelpPage()
                     u8"'bridge' : 'nobridge';</script></body></html>");
 }
 
+// The user center's page about the signature indicator, which its tab's tip opens.
+std::string SignatureIntroPage()
+{
+    return Utf8Text(
+        u8"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Marlune线</title><style>"
+        u8"html,body{margin:0;height:100%;font-family:sans-serif;background:#f3f6fa;"
+        u8"color:#22334a;overflow:hidden}"
+        u8"#bar{height:40px;line-height:40px;background:#1d4f91;color:#fff;padding:0 16px;"
+        u8"font-size:16px}"
+        u8"#closeButton{float:right;background:none;border:0;color:#fff;font-size:18px;"
+        u8"cursor:pointer;margin-top:8px}"
+        u8"#main{padding:24px 32px;line-height:26px}b{color:#c0392b}"
+        u8"</style></head><body>"
+        u8"<div id=\"bar\">每日一课<button id=\"closeButton\">×</button></div>"
+        u8"<div id=\"main\"><h2>Marlune线</h2>"
+        u8"<p>Tarnel经典指标：K线上的 <b>B</b> 点提示买入，<b>S</b> 点提示卖出。</p>"
+        u8"<p>在指标栏点击“Marlune线”即可打开或关闭。</p></div>"
+        u8"<script>"
+        u8"var ext = window.external;"
+        u8"if (ext && typeof ext.OnSetDragArea === 'function') ext.OnSetDragArea(0, 0, 740, 40);"
+        u8"document.getElementById('closeButton').onclick = function(){"
+        u8"  if (ext && typeof ext.OnCloseHtml === 'function') ext.OnCloseHtml(); };"
+        u8"</script></body></html>");
+}
+
 std::string TipText(const std::string& n)
 {
     if (n == "2")
@@ -142,6 +167,8 @@ void AddUserCenterPages(HttpService& service)
                   [](const HttpRequestInfo&) { return HtmlAnswer(UserCenterPage()); });
     service.Route("GET", "/VexoUserCenter/help\\.html",
                   [](const HttpRequestInfo&) { return HtmlAnswer(HelpPage()); });
+    service.Route("GET", "/VexoUserCenter/VexoUserCenter/mryk",
+                  [](const HttpRequestInfo&) { return HtmlAnswer(SignatureIntroPage()); });
     HttpService* pService = &service;
     service.Route(
         "GET", "/tips/userhomeupdate\\.html",
