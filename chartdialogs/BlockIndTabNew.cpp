@@ -25,7 +25,8 @@ IMPLEMENT_DYNAMIC(CBlockIndTabNew, CBlockWnd)
 namespace blockindtabnew
 {
 
-// Posted to the bar by the edit button's click.
+// Posted to the bar by the overflow and edit buttons' clicks.
+constexpr UINT kMsgOverflow = WM_APP + 346;
 constexpr UINT kMsgEditTabs = WM_APP + 347;
 
 constexpr const char* kSignature = "MLX";
@@ -85,6 +86,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
 ON_WM_MOUSEHOVER()
 ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopupMsg)
+ON_MESSAGE(blockindtabnew::kMsgOverflow, OnOverflowMsg)
 ON_MESSAGE(blockindtabnew::kMsgEditTabs, OnEditTabsMsg)
 END_MESSAGE_MAP()
 
@@ -291,7 +293,7 @@ void CBlockIndTabNew::RebuildTabs()
     m_window.BuildControls(std::move(names), std::move(attrs));
 
     if (auto* pExt = dynamic_cast<CButtonUI*>(m_window.FindControl("ExtInd")))
-        pExt->SetClickHandler(this, &CBlockIndTabNew::OnOverflowClick);
+        pExt->SetClickHandler(this, &CBlockIndTabNew::OnExtButtonClick);
     if (auto* pModify = dynamic_cast<CButtonUI*>(m_window.FindControl("IndModify")))
         pModify->SetClickHandler(this, &CBlockIndTabNew::OnModifyButtonClick);
     for (int i = 0; i < nShown; ++i)
@@ -406,7 +408,7 @@ void CBlockIndTabNew::OnTabClick(CButtonUI* pButton)
     SetTabNormal(strRemove);
 }
 
-void CBlockIndTabNew::OnOverflowClick(CButtonUI* pButton)
+void CBlockIndTabNew::OnOverflowClick()
 {
     CountUserAction(kUsageOverflow, 0);
     if (m_overflow.empty())
@@ -438,7 +440,6 @@ void CBlockIndTabNew::OnOverflowClick(CButtonUI* pButton)
         pExt->SetNormal();
         pExt->Invalidate();
     }
-    (void)pButton;
 }
 
 BOOL CBlockIndTabNew::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -453,6 +454,18 @@ BOOL CBlockIndTabNew::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
         return TRUE;
     }
     return CBlockWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CBlockIndTabNew::OnExtButtonClick(CButtonUI*)
+{
+    if (::IsWindow(m_hWnd))
+        PostMessage(blockindtabnew::kMsgOverflow, 0, 0);
+}
+
+LRESULT CBlockIndTabNew::OnOverflowMsg(WPARAM, LPARAM)
+{
+    OnOverflowClick();
+    return 0;
 }
 
 void CBlockIndTabNew::OnModifyButtonClick(CButtonUI*)

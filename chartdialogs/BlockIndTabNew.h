@@ -87,7 +87,8 @@ public:
     std::pair<CString, CString> ApplyIndicator(const CString& strName, bool bAdd);
 
     // ---- Clicks (also what tests drive).
-    void OnOverflowClick(CButtonUI* pButton);
+    // The menu of the tabs that did not fit, opening upwards; its pick arrives as a command.
+    void OnOverflowClick();
     void OnTabClick(CButtonUI* pButton);
     // The picker over the list (without "MLX"); an OK that changed it rewrites the list.
     void OnEditTabsClick();
@@ -109,12 +110,14 @@ protected:
     afx_msg void OnMouseLeave();
     afx_msg void OnMouseHover(UINT nFlags, CPoint point);
     afx_msg LRESULT OnInitMenuPopupMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnOverflowMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnEditTabsMsg(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The edit button's click: the picker runs once the click has returned, since rewriting
-    // the row deletes the button under the click.
+    // The overflow and edit buttons' clicks: the menu and the picker run once the click has
+    // returned, since a row rebuilt while they run would delete the button under the click.
+    void OnExtButtonClick(CButtonUI* pButton);
     void OnModifyButtonClick(CButtonUI* pButton);
     void SendSwitch(const CString& strAdd, const CString& strRemove);
     void SetTabNormal(const CString& strName);
