@@ -3,6 +3,7 @@
 
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/ChartDialogHooks.h"
+#include "chartdialogs/BlockIndTabNew.h"
 #include "chartdialogs/DialogTemplate.h"
 #include "chartdialogs/DlgSetIndUI.h"
 #include "chartdialogs/multiview/PageMultiView.h"
@@ -214,4 +215,6 @@ void RegisterChartDialogs(ShellHooks& hooks)
     RegisterMultiView(hooks);
     // The interval statistics.
     RegisterStatDialog();
+    // The indicator tab bar under the chart pages' K-lines.
+    RegisterIndicatorTabBar(hooks);
 }

@@ -48,44 +48,53 @@ std::string OpeningPage(int n)
                     u8"</script></body></html>");
 }
 
-std::string UserCenterPage()
+// The style of the user center's pages: a light page under a blue title bar "bar" that holds
+// the close button "closeButton".
+std::string CenterPageStyle()
 {
     return Utf8Text(
-        u8"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>用户中心</title><style>"
         u8"html,body{margin:0;height:100%;font-family:sans-serif;background:#f3f6fa;"
         u8"color:#22334a;overflow:hidden}"
         u8"#bar{height:40px;line-height:40px;background:#1d4f91;color:#fff;padding:0 16px;"
         u8"font-size:16px}"
         u8"#closeButton{float:right;background:none;border:0;color:#fff;font-size:18px;"
-        u8"cursor:pointer;margin-top:8px}"
-        u8"#main{padding:28px 32px}h2{margin:0 0 12px;font-size:22px}"
-        u8"#id{color:#5b6d86;margin-bottom:24px}"
-        u8"button.act{margin-right:12px;padding:6px 16px;background:#2f6fc2;color:#fff;"
-        u8"border:0;border-radius:3px;cursor:pointer}"
-        u8"</style></head><body>"
-        u8"<div id=\"bar\">用户中心<button id=\"closeButton\">×</button></div>"
-        u8"<div id=\"main\"><h2 id=\"hello\"></h2><div id=\"id\"></div>"
-        u8"<button class=\"act\" id=\"loginButton\">登录其他帐号</button>"
-        u8"<button class=\"act\" id=\"openButton\">帮助</button>"
-        u8"<button class=\"act\" id=\"trickButton\">不再显示</button></div>"
-        u8"<script>"
-        u8"var ext = window.external;"
-        u8"var nick = '', id = '';"
-        u8"if (ext && typeof ext.GetUserNickName === 'function') {"
-        u8"  nick = ext.GetUserNickName(); id = ext.GetUserID();"
-        u8"  ext.OnSetDragArea(0, 0, 740, 40);"
-        u8"}"
-        u8"document.getElementById('hello').textContent = '您好，' + (nick || id);"
-        u8"document.getElementById('id').textContent = '帐号：' + id;"
-        u8"document.getElementById('closeButton').onclick = function(){ ext.OnCloseHtml(); };"
-        u8"document.getElementById('loginButton').onclick = function(){"
-        u8"  var back = location.href.split('?')[0] + '?from=login';"
-        u8"  ext.OnLoginHtml(back); };"
-        u8"document.getElementById('openButton').onclick = function(){"
-        u8"  ext.OnOpenURL('帮助', location.origin + '/VexoUserCenter/help.html'); };"
-        u8"document.getElementById('trickButton').onclick = function(){"
-        u8"  ext.SetDailyTrickAutoShow(0); };"
-        u8"</script></body></html>");
+        u8"cursor:pointer;margin-top:8px}");
+}
+
+std::string UserCenterPage()
+{
+    return Utf8Text(u8"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>用户中心</title>"
+                    u8"<style>") +
+           CenterPageStyle() +
+           Utf8Text(u8"#main{padding:28px 32px}h2{margin:0 0 12px;font-size:22px}"
+                    u8"#id{color:#5b6d86;margin-bottom:24px}"
+                    u8"button.act{margin-right:12px;padding:6px 16px;background:#2f6fc2;color:#fff;"
+                    u8"border:0;border-radius:3px;cursor:pointer}"
+                    u8"</style></head><body>"
+                    u8"<div id=\"bar\">用户中心<button id=\"closeButton\">×</button></div>"
+                    u8"<div id=\"main\"><h2 id=\"hello\"></h2><div id=\"id\"></div>"
+                    u8"<button class=\"act\" id=\"loginButton\">登录其他帐号</button>"
+                    u8"<button class=\"act\" id=\"openButton\">帮助</button>"
+                    u8"<button class=\"act\" id=\"trickButton\">不再显示</button></div>"
+                    u8"<script>"
+                    u8"var ext = window.external;"
+                    u8"var nick = '', id = '';"
+                    u8"if (ext && typeof ext.GetUserNickName === 'function') {"
+                    u8"  nick = ext.GetUserNickName(); id = ext.GetUserID();"
+                    u8"  ext.OnSetDragArea(0, 0, 740, 40);"
+                    u8"}"
+                    u8"document.getElementById('hello').textContent = '您好，' + (nick || id);"
+                    u8"document.getElementById('id').textContent = '帐号：' + id;"
+                    u8"document.getElementById('closeButton').onclick = function(){ "
+                    u8"ext.OnCloseHtml(); };"
+                    u8"document.getElementById('loginButton').onclick = function(){"
+                    u8"  var back = location.href.split('?')[0] + '?from=login';"
+                    u8"  ext.OnLoginHtml(back); };"
+                    u8"document.getElementById('openButton').onclick = function(){"
+                    u8"  ext.OnOpenURL('帮助', location.origin + '/VexoUserCenter/help.html'); };"
+                    u8"document.getElementById('trickButton').onclick = function(){"
+                    u8"  ext.SetDailyTrickAutoShow(0); };"
+                    u8"</script></body></html>");
 }
 
 std::string HelpPage()
@@ -96,6 +105,27 @@ std::string HelpPage()
                     u8"document.getElementById('bridge').textContent = "
                     u8"(window.external && typeof window.external.GetUserID === 'function') ? "
                     u8"'bridge' : 'nobridge';</script></body></html>");
+}
+
+// The user center's page about the signature indicator, which its tab's tip opens.
+std::string SignatureIntroPage()
+{
+    return Utf8Text(u8"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Marlune线</title>"
+                    u8"<style>") +
+           CenterPageStyle() +
+           Utf8Text(u8"#main{padding:24px 32px;line-height:26px}b{color:#c0392b}"
+                    u8"</style></head><body>"
+                    u8"<div id=\"bar\">每日一课<button id=\"closeButton\">×</button></div>"
+                    u8"<div id=\"main\"><h2>Marlune线</h2>"
+                    u8"<p>Tarnel经典指标：K线上的 <b>B</b> 点提示买入，<b>S</b> 点提示卖出。</p>"
+                    u8"<p>在指标栏点击“Marlune线”即可打开或关闭。</p></div>"
+                    u8"<script>"
+                    u8"var ext = window.external;"
+                    u8"if (ext && typeof ext.OnSetDragArea === 'function') ext.OnSetDragArea(0, 0, "
+                    u8"740, 40);"
+                    u8"document.getElementById('closeButton').onclick = function(){"
+                    u8"  if (ext && typeof ext.OnCloseHtml === 'function') ext.OnCloseHtml(); };"
+                    u8"</script></body></html>");
 }
 
 std::string TipText(const std::string& n)
@@ -142,6 +172,8 @@ void AddUserCenterPages(HttpService& service)
                   [](const HttpRequestInfo&) { return HtmlAnswer(UserCenterPage()); });
     service.Route("GET", "/VexoUserCenter/help\\.html",
                   [](const HttpRequestInfo&) { return HtmlAnswer(HelpPage()); });
+    service.Route("GET", "/VexoUserCenter/VexoUserCenter/mryk",
+                  [](const HttpRequestInfo&) { return HtmlAnswer(SignatureIntroPage()); });
     HttpService* pService = &service;
     service.Route(
         "GET", "/tips/userhomeupdate\\.html",

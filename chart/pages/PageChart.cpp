@@ -2,6 +2,7 @@
 
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/BlockIndTab.h"
+#include "chart/blocks/IndicatorTabBar.h"
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartSplitterLines.h"
 #include "chart/pane/TradePlanManager.h"
@@ -632,12 +633,8 @@ int CPageChart::OnInputIndicator(const CString& strCode)
 {
     if (m_nMainGroup != MAIN_KLINE)
         SelectLayout(GROUP_KLINE_DAY);
-    if (auto* pTab = dynamic_cast<CBlockIndTab*>(GetBlockByName("indtab")))
-    {
-        auto it = pTab->GetIndicatorIDs().find(strCode);
-        if (it != pTab->GetIndicatorIDs().end())
-            pTab->SwitchIndicator(it->second);
-    }
+    if (auto* pTab = dynamic_cast<IIndicatorTabBar*>(GetBlockByName("indtab")))
+        pTab->SelectIndicator(strCode);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "chart/blocks/BlockHead.h"
 #include "chart/blocks/BlockIndTab.h"
+#include "chart/blocks/IndicatorTabBar.h"
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/DlgZXGTip.h"
 #include "chart/pages/PageChart.h"
@@ -154,12 +155,8 @@ BOOL CPageQJ::HandleMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 
 int CPageQJ::OnInputIndicator(const CString& strCode)
 {
-    if (auto* pTab = dynamic_cast<CBlockIndTab*>(GetBlockByName("qj_indtab")))
-    {
-        auto it = pTab->GetIndicatorIDs().find(strCode);
-        if (it != pTab->GetIndicatorIDs().end())
-            pTab->SwitchIndicator(it->second);
-    }
+    if (auto* pTab = dynamic_cast<IIndicatorTabBar*>(GetBlockByName("qj_indtab")))
+        pTab->SelectIndicator(strCode);
     return 1;
 }
 

@@ -2,6 +2,8 @@
 // A program folder, empty goods stores and an empty indicator library for each test, and
 // writers of the indicator files.
 #include "chart/indicators/QNIndClass.h"
+#include "core/series/DayData.h"
+#include "platform/win/GuiApplication.h"
 #include "platform/wqc/Buffer.h"
 #include "tests/core/GoodsTestSupport.h"
 
@@ -66,6 +68,29 @@ inline std::string IndFileBytes(int nVersion, int nFileID, const char* pszHeader
             ind.WriteV3(buf);
     }
     return std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetBufferLen());
+}
+
+// Gives a day series n bars from 2024-01-01 on (closes wandering between 10 and 13.4, volumes
+// of about a thousand) and tells its listeners, as a reply would.
+inline void ServeDayBars(CNewDayData* pDay, int n)
+{
+    pDay->m_arrFDay.RemoveAll();
+    for (int i = 0; i < n; ++i)
+    {
+        CFDay bar;
+        bar.m_dwTime = 20240101 + (i / 28) * 100 + i % 28;
+        bar.m_dClose = 10 + 0.3 * ((i * 7) % 11) + 0.02 * i;
+        bar.m_dOpen = bar.m_dClose - 0.05;
+        bar.m_dHigh = bar.m_dClose + 0.2;
+        bar.m_dLow = bar.m_dClose - 0.2;
+        bar.m_dVolume = 1000 + 10 * (i % 13);
+        bar.m_dAmount = bar.m_dVolume * bar.m_dClose;
+        pDay->m_arrFDay.Add(bar);
+    }
+    pDay->m_nTotalCount = n;
+    ++pDay->m_nUpdateCount;
+    pDay->NotifyDataListeners();
+    pelvar::ProcessPendingEvents();
 }
 
 } // namespace charttest

@@ -9,6 +9,7 @@
 #include "chart/blocks/BlockKLine.h"
 #include "chart/pages/PageChart.h"
 #include "chart/pages/PageQJ.h"
+#include "chartdialogs/BlockIndTabNew.h"
 #include "chart/pane/TradePlanManager.h"
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
@@ -125,6 +126,7 @@ protected:
         RegisterQuoteBlocks();
         RegisterQuoteListPage(GetShellHooks());
         RegisterChartHooks(GetShellHooks());
+        RegisterIndicatorTabBar(GetShellHooks());
         GetShellHooks().sendUsageRecord = [this](int nAction, int nExtra)
         { m_usage.emplace_back(nAction, nExtra); };
         GetShellHooks().isTradePlanDialogVisible = [this] { return m_bPlanDialog; };
@@ -715,6 +717,45 @@ TEST_F(PageChartTest, BothLayoutsCreateTheirBlocks)
     }
     for (const char* pszName : {"qj_indtab", "blocknewstitle", "qjchartcmd", "pricehead"})
         EXPECT_NE(m_pPage->GetBlockByName(pszName), nullptr) << pszName;
+}
+
+// An indicator typed into the keyboard wizard goes through the page's tab bar: on the chart page
+// after the day K-line was put up, on the panorama page to its main K-line.
+TEST_F(PageChartTest, IndicatorPicksGoThroughTheTabBarOfEitherPage)
+{
+    CSystemInfo::GetInstance().m_nMLXStatus = 0;
+    SpyPageChart* pPage = Chart();
+    auto* pBar = dynamic_cast<CBlockIndTabNew*>(pPage->GetBlockByName("indtab"));
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_EQ(pBar->GetChartType(), 0);
+    // Every layout rebuilds the row: the tab is looked up each time.
+    auto mlxSelected = [pBar]
+    {
+        CButtonUI* pMLX = pBar->GetTabButton("MLX");
+        return pMLX != nullptr && pMLX->IsSelected();
+    };
+    EXPECT_FALSE(mlxSelected());
+    EXPECT_EQ(pPage->OnInputIndicator("MLX"), 1);
+    EXPECT_TRUE(pPage->GetBlockByName("main_kline")->IsWindowVisible());
+    EXPECT_EQ(CSystemInfo::GetInstance().m_nMLXStatus, 1);
+    EXPECT_TRUE(mlxSelected());
+    // Typed again: off.
+    EXPECT_EQ(pPage->OnInputIndicator("MLX"), 1);
+    EXPECT_EQ(CSystemInfo::GetInstance().m_nMLXStatus, 0);
+    EXPECT_FALSE(mlxSelected());
+    delete m_pPage;
+    m_pPage = nullptr;
+
+    CPageQJ* pQJ = MakePage<CPageQJ>("page_qj");
+    auto* pQJBar = dynamic_cast<CBlockIndTabNew*>(pQJ->GetBlockByName("qj_indtab"));
+    ASSERT_NE(pQJBar, nullptr);
+    EXPECT_EQ(pQJBar->GetChartType(), 7);
+    EXPECT_EQ(pQJ->OnInputIndicator("MLX"), 1);
+    CStringArray names;
+    dynamic_cast<CBlockKLine*>(pQJ->GetBlockByName("qj_mainkline"))->GetPaneIndNames(names);
+    ASSERT_GT(names.GetSize(), 0);
+    EXPECT_EQ(names[names.GetSize() - 1], CString("MLX"));
+    EXPECT_TRUE(pQJBar->GetTabButton("MLX")->IsSelected());
 }
 
 // The factory makes the chart pages by name.

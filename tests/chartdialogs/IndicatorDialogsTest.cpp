@@ -113,23 +113,7 @@ protected:
     {
         CNewDayData* pDay = m_chart.Series();
         ASSERT_NE(pDay, nullptr);
-        pDay->m_arrFDay.RemoveAll();
-        for (int i = 0; i < n; ++i)
-        {
-            CFDay bar;
-            bar.m_dwTime = 20240101 + (i / 28) * 100 + i % 28;
-            bar.m_dClose = 10 + 0.3 * ((i * 7) % 11) + 0.02 * i;
-            bar.m_dOpen = bar.m_dClose - 0.05;
-            bar.m_dHigh = bar.m_dClose + 0.2;
-            bar.m_dLow = bar.m_dClose - 0.2;
-            bar.m_dVolume = 1000 + 10 * (i % 13);
-            bar.m_dAmount = bar.m_dVolume * bar.m_dClose;
-            pDay->m_arrFDay.Add(bar);
-        }
-        pDay->m_nTotalCount = n;
-        ++pDay->m_nUpdateCount;
-        pDay->NotifyDataListeners();
-        pelvar::ProcessPendingEvents();
+        charttest::ServeDayBars(pDay, n);
     }
 
     // The lower pane showing the indicator, computed over the bars.

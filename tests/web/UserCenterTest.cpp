@@ -382,4 +382,16 @@ TEST_F(UserCenterTest, ThePageTitleDragsTheWindowWithTheMouse)
     EXPECT_FALSE(m_dlg->IsDragging());
 }
 
+// The page the indicator tab bar's signature tip opens: served on the user-center host, it loads
+// with the bridge and its close button closes the window.
+TEST_F(UserCenterTest, TheSignatureLessonPageLoadsAndClosesThroughTheBridge)
+{
+    OpenModeless(Site() + "/VexoUserCenter/VexoUserCenter/mryk");
+    ASSERT_TRUE(webtest::WaitFor([&] { return m_dlg->GetResultCode() == 0; }));
+    EXPECT_EQ(Script("typeof window.external.OnCloseHtml"), "function");
+    Script("document.getElementById('closeButton').click(); 'ok'");
+    ASSERT_TRUE(webtest::WaitFor([&] { return !m_dlg->IsWindowVisible(); }));
+    m_dlg->DestroyWindow();
+}
+
 } // namespace
