@@ -5,6 +5,7 @@
 #include "chart/blocks/ChartDialogHooks.h"
 #include "chartdialogs/DialogTemplate.h"
 #include "chartdialogs/DlgSetIndUI.h"
+#include "chartdialogs/MLXTipManager.h"
 #include "chartdialogs/multiview/PageMultiView.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
@@ -214,4 +215,6 @@ void RegisterChartDialogs(ShellHooks& hooks)
     RegisterMultiView(hooks);
     // The interval statistics.
     RegisterStatDialog();
+    // The signature-indicator tips.
+    RegisterSignatureTips(hooks);
 }
