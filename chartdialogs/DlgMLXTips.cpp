@@ -88,6 +88,14 @@ CDlgMLXTips::CDlgMLXTips() : CDHtmlDialog(IDD, 0, nullptr) {}
 
 CDlgMLXTips::~CDlgMLXTips() = default;
 
+HRESULT CDlgMLXTips::GetDropTarget(IDropTarget*, IDropTarget** ppDropTarget)
+{
+    if (ppDropTarget == nullptr)
+        return E_POINTER;
+    *ppDropTarget = &m_dropTarget;
+    return S_OK;
+}
+
 BOOL CDlgMLXTips::OnInitDialog()
 {
     EnableAutomation();

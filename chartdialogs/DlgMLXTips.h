@@ -12,6 +12,7 @@
 //                                      default page for an empty or any other address
 //   OnCloseHtml()                      hides the popup
 //   OnSetDragArea(x, y, width, height) the drag area in client coordinates
+#include "core/base/DisabledDropTarget.h"
 #include "platform/web/DHtmlDialog.h"
 #include "shell/WebDialogDrag.h"
 
@@ -47,6 +48,9 @@ public:
     // The address OnUserHomeMLX opens the user center on: the page's own when it lies on a
     // trusted host, else empty (the user center's default page).
     static CString ChooseUserCenterAddress(const CString& strUrl);
+
+    // The drop target the page's host gets: it accepts nothing.
+    HRESULT GetDropTarget(IDropTarget* pDropTarget, IDropTarget** ppDropTarget);
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -90,6 +94,7 @@ private:
     BOOL m_bRetryAfterDocument = FALSE;
     CWebDialogDrag m_drag;
     CRect m_rcDrag{0, 0, 0, 0};
+    CDisabledDropTarget m_dropTarget;
     // The address a page asked the user center for, opened after its call returned.
     CString m_strUserCenterUrl;
 };

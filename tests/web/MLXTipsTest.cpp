@@ -205,6 +205,10 @@ TEST_F(MLXTipsTest, APageOfAForeignOriginShowsWithoutTheBridge)
               "function");
     EXPECT_TRUE(m_dlg->GetPageDragArea().IsRectEmpty());
     EXPECT_EQ(m_dlg->GetDragArea(), CRect(0, 0, 420, 30)) << "the top rows while none is set";
+    // Nothing dropped on any page is taken.
+    IDropTarget* pTarget = nullptr;
+    ASSERT_EQ(m_dlg->GetDropTarget(nullptr, &pTarget), S_OK);
+    webtest::ExpectDropsRefused(pTarget);
 }
 
 TEST_F(MLXTipsTest, TheUserCenterOpensOnlyAddressesOfTrustedHosts)

@@ -166,4 +166,15 @@ std::string RunScript(CDHtmlDialog& dlg, const char* script)
     return result.text;
 }
 
+void ExpectDropsRefused(IDropTarget* pTarget)
+{
+    ASSERT_NE(pTarget, nullptr);
+    DWORD dwEffect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    EXPECT_EQ(pTarget->DragEnter(nullptr, 0, POINTL{10, 10}, &dwEffect), S_OK);
+    EXPECT_EQ(dwEffect, static_cast<DWORD>(DROPEFFECT_NONE));
+    dwEffect = DROPEFFECT_COPY;
+    pTarget->Drop(nullptr, 0, POINTL{10, 10}, &dwEffect);
+    EXPECT_EQ(dwEffect, static_cast<DWORD>(DROPEFFECT_NONE));
+}
+
 } // namespace webtest
