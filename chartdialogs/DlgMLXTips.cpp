@@ -44,6 +44,7 @@ bool IsMLXTrustedHost(const CString& strUrl)
             return true;
     return false;
 }
+
 // The process's popup once GetInstance made it.
 CDlgMLXTips*& MLXTipsPopupMade()
 {
