@@ -6,6 +6,7 @@
 #include "chartdialogs/BlockIndTabNew.h"
 #include "chartdialogs/DialogTemplate.h"
 #include "chartdialogs/DlgSetIndUI.h"
+#include "chartdialogs/MLXTipManager.h"
 #include "chartdialogs/multiview/PageMultiView.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
@@ -217,4 +218,6 @@ void RegisterChartDialogs(ShellHooks& hooks)
     RegisterStatDialog();
     // The indicator tab bar under the chart pages' K-lines.
     RegisterIndicatorTabBar(hooks);
+    // The signature-indicator tips.
+    RegisterSignatureTips(hooks);
 }

@@ -236,19 +236,10 @@ void CDlgUserHome::OnCancel()
 
 BOOL CDlgUserHome::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_MOUSEMOVE ||
-        pMsg->message == WM_LBUTTONUP)
-    {
-        CPoint pt(static_cast<short>(LOWORD(pMsg->lParam)),
-                  static_cast<short>(HIWORD(pMsg->lParam)));
-        if (pMsg->hwnd != GetSafeHwnd())
-        {
-            ::ClientToScreen(pMsg->hwnd, &pt);
-            ScreenToClient(&pt);
-        }
-        if (HandleDragMouse(pMsg->message, static_cast<UINT>(pMsg->wParam), pt))
-            return TRUE;
-    }
+    CPoint pt;
+    if (CWebDialogDrag::GetDragMessagePoint(this, pMsg, pt) &&
+        HandleDragMouse(pMsg->message, static_cast<UINT>(pMsg->wParam), pt))
+        return TRUE;
     return CDHtmlDialog::PreTranslateMessage(pMsg);
 }
 
@@ -263,36 +254,7 @@ CRect CDlgUserHome::GetDragArea() const
 
 BOOL CDlgUserHome::HandleDragMouse(UINT nMsg, UINT nFlags, CPoint point)
 {
-    switch (nMsg)
-    {
-    case WM_LBUTTONDOWN:
-        if (IsDragging() || !GetDragArea().PtInRect(point))
-            return FALSE;
-        m_ptDrag = point;
-        return TRUE;
-    case WM_MOUSEMOVE:
-    {
-        if (!IsDragging() || (nFlags & MK_LBUTTON) == 0)
-            return FALSE;
-        CPoint ptScreen = point;
-        ClientToScreen(&ptScreen);
-        CRect rcWindow, rcClient;
-        GetWindowRect(&rcWindow);
-        GetClientRect(&rcClient);
-        ClientToScreen(&rcClient);
-        // The client corner's offset inside the window stays as it is.
-        const CPoint ptCorner(ptScreen.x - m_ptDrag.x - (rcClient.left - rcWindow.left),
-                              ptScreen.y - m_ptDrag.y - (rcClient.top - rcWindow.top));
-        SetWindowPos(nullptr, ptCorner.x, ptCorner.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return TRUE;
-    }
-    case WM_LBUTTONUP:
-        m_ptDrag = CPoint(-1, -1);
-        return FALSE;
-    default:
-        return FALSE;
-    }
+    return m_drag.HandleMouse(this, GetDragArea(), nMsg, nFlags, point, false);
 }
 
 // ---- window.external ----

@@ -10,6 +10,7 @@
 // "http://", else "/VexoUserCenter/VexoUserCenter/user" on GetUserCenterHost
 // (shell/WebPageHosts.h). Only pages of those two hosts get window.external.
 #include "platform/web/DHtmlDialog.h"
+#include "shell/WebDialogDrag.h"
 
 class CDlgUserHome : public CDHtmlDialog
 {
@@ -44,7 +45,7 @@ public:
     const CString& GetAddress() const { return m_strUrl; }
     // The drag area in client coordinates: the page's, or the default while it set none.
     CRect GetDragArea() const;
-    BOOL IsDragging() const { return m_ptDrag.x >= 0; }
+    BOOL IsDragging() const { return m_drag.IsDragging(); }
 
     // Whether an address begins with the window's address (case ignored, over the length of
     // the window's address): navigation errors of other addresses leave the window alone.
@@ -96,7 +97,7 @@ private:
     BOOL m_bLoadingMode;
     int m_nResult = RESULT_LOADING;
     BOOL m_bClosing = FALSE;
-    CPoint m_ptDrag{-1, -1};
+    CWebDialogDrag m_drag;
     CRect m_rcDrag{0, 0, 0, 0};
     // A page asked for a second window: its title and address, opened after the call returned.
     CString m_strPopupTitle;

@@ -56,3 +56,9 @@ BOOL IsNoPageAddress(LPCTSTR szUrl)
     strUrl.Trim();
     return strUrl.IsEmpty() || strUrl == "http:///";
 }
+
+CString GetSignatureTipsAddress()
+{
+    return AsFolder(ReadWebHostSetting("MLXTipsFolder", "http://www.ubpelvar.com/mlx/")) +
+           "mlxtips.xml";
+}

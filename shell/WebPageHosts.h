@@ -9,6 +9,7 @@
 //   UserCenterHost=http://www.ubpelvar.com
 //   TipsFolder=http://www.ubpelvar.com/tips/
 //   DataServicesHost=http://www.ubpelvar.com
+//   MLXTipsFolder=http://www.ubpelvar.com/mlx/
 //
 // A missing or blank value gives the default.
 #include "platform/win/String.h"
@@ -24,3 +25,6 @@ CString GetDataServicesHost();
 // Whether the address a failed navigation names is no page at all (none, blank or "http:///"):
 // such a failure is not one of the page's, and the dialogs showing these pages pass over it.
 BOOL IsNoPageAddress(LPCTSTR szUrl);
+
+// The signature-indicator tips file "mlxtips.xml" in the folder MLXTipsFolder.
+CString GetSignatureTipsAddress();

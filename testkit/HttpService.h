@@ -52,6 +52,14 @@ inline HttpAnswer HtmlAnswer(std::string body, int status = 200)
     return HttpAnswer{status, std::move(body), "text/html; charset=utf-8"};
 }
 
+// "http://" and the host the client asked for (its "host" header, else 127.0.0.1): pages that
+// name further pages of the service name them on the host the client knows it by.
+inline std::string RequestBaseUrl(const HttpRequestInfo& request)
+{
+    const auto host = request.headers.find("host");
+    return "http://" + (host != request.headers.end() ? host->second : std::string("127.0.0.1"));
+}
+
 using HttpRoute = std::function<HttpAnswer(const HttpRequestInfo& request)>;
 
 class KeyValueStore

@@ -182,9 +182,7 @@ void AddUserCenterPages(HttpService& service)
             if (auto xml = pService->Store().Get(kUserHomeTipsKey))
                 return HttpAnswer{200, *xml, "text/xml; charset=utf-8"};
             // The tip pages on the host the client asked.
-            const auto host = request.headers.find("host");
-            const std::string base =
-                "http://" + (host != request.headers.end() ? host->second : "127.0.0.1");
+            const std::string base = RequestBaseUrl(request);
             return HttpAnswer{
                 200,
                 UserHomeTipsXml(

@@ -645,5 +645,12 @@ void CBlockKLine::WriteLineTipIni(LPCSTR lpszSection, LPCSTR lpszKey, int nValue
     const CString strPath = strFolder + "MLineTip.ini";
     CString strValue;
     strValue.Format("%d", nValue);
-    ::WritePrivateProfileString(lpszSection, lpszKey, strValue, strPath);
+    // A user folder nothing was stored in yet (a new guest's) is made here: a value that is not
+    // written is read as 0 again and the once-only tips come back.
+    if (!::WritePrivateProfileString(lpszSection, lpszKey, strValue, strPath) &&
+        (!MakeSureDirectoryPathExists(strFolder) ||
+         !::WritePrivateProfileString(lpszSection, lpszKey, strValue, strPath)))
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_ERROR,
+                                     "CBlockKLine::WriteLineTipIni: %s not written\r\n",
+                                     strPath.GetString());
 }

@@ -29,6 +29,9 @@ struct ChartDialogHooks
     // TRUE with the new codes in order after an OK that changed them, else FALSE (and the codes
     // as they were).
     BOOL (*pfnPickIndicators)(CWnd* pParent, CStringArray& arrCodes) = nullptr;
+    // The signature-indicator tip of the day (at most one a day): 0 when one was already
+    // shown on the server date, else 1.
+    int (*pfnShowDailySignatureTip)() = nullptr;
 };
 
 ChartDialogHooks& GetChartDialogHooks();

@@ -4,10 +4,12 @@
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/IndicatorTabBar.h"
 #include "chart/blocks/BlockKLine.h"
+#include "chart/blocks/ChartDialogHooks.h"
 #include "chart/blocks/ChartSplitterLines.h"
 #include "chart/pane/TradePlanManager.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"
+#include "core/net/ClockData.h"
 #include "core/text/TextRoutines.h"
 #include "platform/win/Path.h"
 #include "quotes/BlockGrid.h"
@@ -389,7 +391,20 @@ int CPageChart::SetGoods(DWORD dwGoodsID)
             SelectStockInfoTab(FALSE);
     }
     m_dwLastGoodsID = dwGoodsID;
+    AskDailySignatureTip();
     return 1;
+}
+
+void CPageChart::AskDailySignatureTip()
+{
+    if (m_nMainGroup != MAIN_KLINE || !CDS_ClockData::IsServerDateKnown())
+        return;
+    const int nDate = CSystemInfo::GetInstance().m_nCurDate;
+    int (*pfnShowTip)() = GetChartDialogHooks().pfnShowDailySignatureTip;
+    if (nDate == m_nSignatureTipDate || pfnShowTip == nullptr)
+        return;
+    m_nSignatureTipDate = nDate;
+    pfnShowTip();
 }
 
 BOOL CPageChart::FixNewsTab(int& nTab) const
@@ -505,6 +520,7 @@ void CPageChart::SelectLayout(int nGroup)
         if (pKLine)
             pKLine->SetDataType(nDataType, nPeriod);
         m_nMainGroup = MAIN_KLINE;
+        AskDailySignatureTip();
     }
     SetGroupActive(m_nMainGroup);
     SelectStockInfoTab(TRUE);

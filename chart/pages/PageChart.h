@@ -150,6 +150,11 @@ private:
     std::unique_ptr<CMaskWindow> m_pMask;
     std::unique_ptr<news::CNewsBigEventProvider> m_pBigEvents;
     CSortArray<news::CNewsTitle> m_arrBigEvents{0};
+
+    // The signature-indicator tip of the day, asked when the page shows a K-line once the
+    // server date is known, once per server date.
+    void AskDailySignatureTip();
+    int m_nSignatureTipDate = 0;
 };
 
 CPage* NewPageChart();

@@ -7,6 +7,25 @@
 #include "platform/win/Time.h"
 #include "platform/wqc/Buffer.h"
 
+namespace
+{
+BOOL& ClockServerDateKnown()
+{
+    static BOOL s_bKnown = FALSE;
+    return s_bKnown;
+}
+} // namespace
+
+BOOL CDS_ClockData::IsServerDateKnown()
+{
+    return ClockServerDateKnown();
+}
+
+void CDS_ClockData::SetServerDateKnown(BOOL bKnown)
+{
+    ClockServerDateKnown() = bKnown;
+}
+
 BOOL CDS_ClockData::WriteRequest(CBuffer& buffer)
 {
     buffer.Write(m_head, sizeof(m_head));
@@ -39,6 +58,8 @@ int CDS_ClockData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
     CSystemInfo& info = CSystemInfo::GetInstance();
     info.m_nCurDate = nCurDate;
     info.m_nCurTime = nCurTime;
+    if (nCurDate > 0)
+        ClockServerDateKnown() = TRUE;
     if (nValueDate != 0 && nValueDate != info.m_nValueDate)
     {
         info.m_nValueDate = nValueDate;

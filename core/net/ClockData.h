@@ -14,4 +14,9 @@ public:
 
     // The tick count of the last send.
     DWORD m_dwSendTick = 0;
+
+    // Whether a reply has set the server date in this run: until then the settings hold the
+    // local date. SetServerDateKnown is for tests.
+    static BOOL IsServerDateKnown();
+    static void SetServerDateKnown(BOOL bKnown);
 };

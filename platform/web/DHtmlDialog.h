@@ -120,6 +120,9 @@ public:
     static void SetTrustedFolder(LPCTSTR lpszFolder);
     // Whether an address is of a trusted origin (or a file of the program folder).
     static BOOL IsTrustedUrl(LPCTSTR lpszUrl);
+    // The origin of an address as the trust rule compares it ("http://host:port", scheme and
+    // host in lower case); empty when the address names no host.
+    static CString GetUrlOrigin(LPCTSTR lpszUrl);
     static BOOL CanStartWebView();
 
     // For tests and tools: runs script in the page (UTF-8 source, GBK in and out is the

@@ -2,6 +2,7 @@
 #include "testkit/HttpService.h"
 #include "testkit/IndexReportPages.h"
 #include "testkit/LoginPages.h"
+#include "testkit/MLXTipPages.h"
 #include "testkit/UserCenterPages.h"
 
 #include <csignal>
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     testkit::AddLoginPages(service);
     testkit::AddUserCenterPages(service);
     testkit::AddIndexReportPages(service);
+    testkit::AddMLXTipPages(service);
     if (!service.Start(static_cast<uint16_t>(port)))
     {
         std::fprintf(stderr, "cannot listen on port %d\n", port);

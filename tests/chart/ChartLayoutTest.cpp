@@ -414,7 +414,8 @@ TEST_F(ChartLayoutTest, LineTipIniRoundTrip)
     const CString strToken = user.GetToken();
     const CString strNick = user.GetNickName();
     user.SetUser("X_guest", "", "");
-    std::filesystem::create_directories(pelvar::NativePath(CUser::GetInstance().GetUserDataPath()));
+    // A new user's folder does not exist yet: the first write makes it.
+    std::filesystem::remove_all(pelvar::NativePath(CUser::GetInstance().GetUserDataPath()));
     EXPECT_EQ(0, CBlockKLine::ReadLineTipIni("MLXTIPCnt", "BlockPic"));
     CBlockKLine::WriteLineTipIni("BlockPic", "MLXTIPCnt", 7);
     CBlockKLine::WriteLineTipIni("BlockPic", "MLXTIPNEW", -3);

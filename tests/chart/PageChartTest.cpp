@@ -7,6 +7,7 @@
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockKLine.h"
+#include "chart/blocks/ChartDialogHooks.h"
 #include "chart/pages/PageChart.h"
 #include "chart/pages/PageQJ.h"
 #include "chartdialogs/BlockIndTabNew.h"
@@ -15,6 +16,7 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/TingPaiManager.h"
+#include "core/net/ClockData.h"
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Level2Data.h"
 #include "platform/win/Clock.h"
@@ -357,6 +359,39 @@ TEST_F(PageChartTest, F5SwitchesBetweenTheMinutesAndTheDayKLine)
     EXPECT_EQ(pPage->GetLayoutGroup(), 102);
     EXPECT_TRUE(pPage->HandleKeyDown(VK_RETURN, 1, 0));
     EXPECT_EQ(pPage->GetLayoutGroup(), 103);
+}
+
+int g_nPageChartDailyTipAsks = 0;
+
+TEST_F(PageChartTest, TheDailySignatureTipIsAskedOnceADateWhenAKLineShowsAfterTheClock)
+{
+    ChartDialogHooks& dialogs = GetChartDialogHooks();
+    int (*const pfnSaved)() = dialogs.pfnShowDailySignatureTip;
+    const BOOL bDateKnown = CDS_ClockData::IsServerDateKnown();
+    g_nPageChartDailyTipAsks = 0;
+    dialogs.pfnShowDailySignatureTip = []
+    {
+        ++g_nPageChartDailyTipAsks;
+        return 1;
+    };
+    CDS_ClockData::SetServerDateKnown(FALSE);
+    SpyPageChart* pPage = Chart(kStock, "4", "1");
+    EXPECT_EQ(g_nPageChartDailyTipAsks, 0) << "the local date is no server date";
+    CDS_ClockData::SetServerDateKnown(TRUE);
+    pPage->SelectLayout(101);
+    EXPECT_EQ(g_nPageChartDailyTipAsks, 0) << "minutes are no K-line";
+    KeyUp(VK_F5);
+    EXPECT_EQ(g_nPageChartDailyTipAsks, 1);
+    pPage->SetGoods(kStock2);
+    pPage->SelectLayout(101);
+    KeyUp(VK_F5);
+    EXPECT_EQ(g_nPageChartDailyTipAsks, 1) << "once a date";
+    CSystemInfo::GetInstance().m_nCurDate += 1;
+    pPage->SetGoods(kStock3);
+    EXPECT_EQ(g_nPageChartDailyTipAsks, 2) << "a new server date asks again";
+    CSystemInfo::GetInstance().m_nCurDate = static_cast<int>(kDate);
+    dialogs.pfnShowDailySignatureTip = pfnSaved;
+    CDS_ClockData::SetServerDateKnown(bDateKnown);
 }
 
 TEST_F(PageChartTest, F8AndTabWalkTheKLinePeriodsAndWrap)

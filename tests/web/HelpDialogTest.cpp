@@ -124,13 +124,7 @@ TEST_F(HelpDialogTest, DroppedFilesAndDataAreRefused)
     Open("white");
     IDropTarget* pTarget = nullptr;
     ASSERT_EQ(m_dlg->GetDropTarget(nullptr, &pTarget), S_OK);
-    ASSERT_NE(pTarget, nullptr);
-    DWORD dwEffect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
-    EXPECT_EQ(pTarget->DragEnter(nullptr, 0, POINTL{10, 10}, &dwEffect), S_OK);
-    EXPECT_EQ(dwEffect, static_cast<DWORD>(DROPEFFECT_NONE));
-    dwEffect = DROPEFFECT_COPY;
-    pTarget->Drop(nullptr, 0, POINTL{10, 10}, &dwEffect);
-    EXPECT_EQ(dwEffect, static_cast<DWORD>(DROPEFFECT_NONE));
+    webtest::ExpectDropsRefused(pTarget);
     EXPECT_EQ(m_dlg->GetDropTarget(nullptr, nullptr), E_POINTER);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/win/GuiApplication.h"
 #include "platform/win/Image.h"
 #include "platform/win/Profile.h"
+#include "testkit/MLXTipPages.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,8 @@ public:
         testkit::AddUserCenterPages(w.site);
         AddWebTestPages(w.site);
         AddWebTestPages(w.stranger);
+        testkit::AddMLXTipPages(w.site);
+        testkit::AddMLXTipPages(w.stranger);
         testkit::AddLoginPages(w.resting, testkit::LoginPagesOptions{"", 404});
         ASSERT_TRUE(w.site.Start());
         ASSERT_TRUE(w.stranger.Start());
@@ -93,6 +96,7 @@ public:
         SetWebHost("OpeningFolder", w.site.BaseUrl() + "/kaiji/");
         SetWebHost("UserCenterHost", w.site.BaseUrl());
         SetWebHost("TipsFolder", w.site.BaseUrl() + "/tips/");
+        SetWebHost("MLXTipsFolder", w.site.BaseUrl() + "/mlx/");
     }
     void TearDown() override
     {
@@ -160,6 +164,17 @@ std::string RunScript(CDHtmlDialog& dlg, const char* script)
         &result);
     WaitFor([&] { return result.done; });
     return result.text;
+}
+
+void ExpectDropsRefused(IDropTarget* pTarget)
+{
+    ASSERT_NE(pTarget, nullptr);
+    DWORD dwEffect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    EXPECT_EQ(pTarget->DragEnter(nullptr, 0, POINTL{10, 10}, &dwEffect), S_OK);
+    EXPECT_EQ(dwEffect, static_cast<DWORD>(DROPEFFECT_NONE));
+    dwEffect = DROPEFFECT_COPY;
+    pTarget->Drop(nullptr, 0, POINTL{10, 10}, &dwEffect);
+    EXPECT_EQ(dwEffect, static_cast<DWORD>(DROPEFFECT_NONE));
 }
 
 } // namespace webtest

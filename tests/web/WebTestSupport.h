@@ -3,6 +3,7 @@
 // settings and "NetErr\tc.html", and the test kit's HTTP services (login, opening, user-center
 // and tip pages), made once for the program.
 #include "platform/web/DHtmlDialog.h"
+#include "platform/win/Ole.h"
 #include "testkit/HttpService.h"
 #include "testkit/LoginPages.h"
 #include "testkit/UserCenterPages.h"
@@ -39,5 +40,7 @@ bool WaitFor(const std::function<bool()>& done, int maxMs = 60000);
 bool SavePaintedPageShot(CDHtmlDialog& dlg, const std::string& path, POINT a, POINT b);
 // Runs a script in the dialog's page and waits for its result as text.
 std::string RunScript(CDHtmlDialog& dlg, const char* script);
+// Checks that a dialog's drop target takes nothing dragged over or dropped on it.
+void ExpectDropsRefused(IDropTarget* pTarget);
 
 } // namespace webtest

@@ -747,6 +747,11 @@ BOOL CDHtmlDialog::IsTrustedUrl(LPCTSTR lpszUrl)
     return pelvar::web::IsTrustedQUrl(QUrl(pelvar::web::FromGbk(lpszUrl)));
 }
 
+CString CDHtmlDialog::GetUrlOrigin(LPCTSTR lpszUrl)
+{
+    return pelvar::web::ToGbk(pelvar::web::OriginOf(QUrl(pelvar::web::FromGbk(lpszUrl))));
+}
+
 BOOL CDHtmlDialog::CanStartWebView()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -55,9 +55,11 @@ TEST_F(ClockDataTest, ReplySetsTheClockAndAnnouncesOnlyANewTradingDate)
     {
         SCOPED_TRACE(c.what);
         SetUp();
+        CDS_ClockData::SetServerDateKnown(FALSE);
         CDS_ClockData clock;
         clock.SetStatus(2);
         EXPECT_EQ(2, requesttest::Feed(clock, Clock(20261216, 93001, c.valueDate, 93000)));
+        EXPECT_TRUE(CDS_ClockData::IsServerDateKnown());
         EXPECT_EQ(20261216, info.m_nCurDate);
         EXPECT_EQ(93001, info.m_nCurTime);
         EXPECT_EQ(c.expectValueDate, info.m_nValueDate);
@@ -71,6 +73,7 @@ TEST_F(ClockDataTest, ReplySetsTheClockAndAnnouncesOnlyANewTradingDate)
 
 TEST_F(ClockDataTest, CutReplyChangesNothing)
 {
+    CDS_ClockData::SetServerDateKnown(FALSE);
     CDS_ClockData clock;
     clock.SetStatus(2);
     std::string body = Clock(20261216, 93001, 20261216, 93000);
@@ -78,6 +81,7 @@ TEST_F(ClockDataTest, CutReplyChangesNothing)
     EXPECT_NO_THROW(requesttest::Feed(clock, body));
     EXPECT_EQ(3, clock.GetStatus());
     EXPECT_EQ(0, info.m_nCurDate);
+    EXPECT_FALSE(CDS_ClockData::IsServerDateKnown());
     EXPECT_EQ(20261215, info.m_nValueDate);
     EXPECT_EQ(150000, info.m_nValueTime);
     EXPECT_TRUE(frame.Messages().empty());
