@@ -1651,8 +1651,14 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
         }
     }
     for (size_t r = 0; r < regs; ++r)
-        if (!written[r])
-            (m_prog->regs[r].constant ? m_constRegs : m_quietRegs).push_back(static_cast<int>(r));
+        if (!written[r] && m_prog->regs[r].constant)
+            m_fixedRegs.push_back(static_cast<int>(r));
+    m_constCount = static_cast<int>(m_fixedRegs.size());
+    for (size_t r = 0; r < regs; ++r)
+        if (!written[r] && !m_prog->regs[r].constant)
+            m_fixedRegs.push_back(static_cast<int>(r));
+    for (const Program::Line& line : m_prog->lines)
+        m_lineRegs.push_back(line.reg);
     FindTrees();
     MakeSteps();
 }
@@ -1671,7 +1677,7 @@ void Evaluator::MakeSteps()
             continue;
         if (m_treeOf[i] == -2)
         {
-            m_quietRegs.push_back(ins.out); // computed by its tree's root, read by nothing else
+            m_fixedRegs.push_back(ins.out); // computed by its tree's root, read by nothing else
             continue;
         }
         Step st;
@@ -1820,10 +1826,10 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
     m_from =
         m_full ? begin : std::clamp(changedFrom, begin, std::max(begin, std::min(m_readTo, to)));
     // every instruction notes where its register changed; the rest are constants
-    for (int r : m_constRegs)
-        m_dirty[static_cast<size_t>(r)] = m_full ? begin : to;
-    for (int r : m_quietRegs)
-        m_dirty[static_cast<size_t>(r)] = to;
+    const int* fixed = m_fixedRegs.data();
+    const int fixedCount = static_cast<int>(m_fixedRegs.size());
+    for (int k = 0; k < fixedCount; ++k)
+        m_dirty[static_cast<size_t>(fixed[k])] = m_full && k < m_constCount ? begin : to;
     ExtractPrices(bars);
     for (Step& st : m_steps)
         RunStep(st, bars, host);
@@ -1854,8 +1860,8 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     unsigned mask = 0;
     for (int f = 0; f < count; ++f)
     {
-        // own arrays (null where the log's serve)
-        outs[f] = reinterpret_cast<uint64_t*>(m_series[static_cast<size_t>(prices[f].out)].data());
+        // own arrays (the log's serve where m_viewPrices)
+        outs[f] = reinterpret_cast<uint64_t*>(m_viewPrices ? nullptr : m_ptr[prices[f].out]);
         offsets[f] = bars.bars ? m_offsets[f] : -1;
         mask |= 1u << prices[f].field;
     }

@@ -106,6 +106,9 @@ public:
     double Scalar(int reg) const { return m_scalar[static_cast<size_t>(reg)]; }
     // First bar whose value changed in the last Run (End() when none did).
     int ChangedFrom(int reg) const { return m_dirty[static_cast<size_t>(reg)]; }
+    // The registers of the program's lines, in order (a copy of Program::lines' registers kept
+    // compact: a caller walks them after every Run).
+    const int* LineRegs() const { return m_lineRegs.data(); }
 
 private:
     // What a run reads and writes of one instruction to run, in one entry: a run walks these in
@@ -165,15 +168,6 @@ private:
     void RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host, int done);
     void SetDone(int to);
 
-    std::shared_ptr<const Program> m_prog;
-    std::vector<std::vector<double>> m_series;
-    // Registers read from elsewhere: the owner's log holds the price fields (null: own values)
-    std::vector<const double*> m_view;
-    // Per register: where its values are (the view or the own array; null for scalars and
-    // inner values of fused trees), the one array a run reads them through.
-    std::vector<double*> m_ptr;
-    std::vector<bool> m_price; // the register holds a price or volume field
-    bool m_viewPrices = false; // the price registers are the log's arrays
     // Fused trees of pointwise operations: the inner operations' registers hold no values;
     // the tree's root computes them block by block in m_blocks.
     struct Tree
@@ -181,42 +175,58 @@ private:
         std::vector<TreeNode> nodes; // inner ones in code order, the root last
         std::vector<int> leaves;     // registers the tree reads
     };
-    std::vector<Tree> m_trees;
-    std::vector<int> m_treeOf; // per instruction: its tree when a root, -2 inner, -1 neither
-    std::vector<int> m_slot;   // per register of an inner operation: its block in m_blocks
-    std::vector<double> m_blocks;
-    // Recursions run in pairs: per instruction its partner (-1 none); the first of a pair
-    // waits for the second and leaves its first bar to compute in m_pairFrom.
-    std::vector<int> m_partner;
-    int m_pairFrom = 0;
-    std::vector<Step> m_steps; // the instructions to run, in code order
-    std::vector<double> m_scalar;
-    std::vector<int> m_dirty;
-    std::vector<WindowMarks> m_marks; // per instruction: a window kernel's kept states
-    // Registers whose first changed bar no instruction notes: constants (changed on a full run
-    // only), other unwritten registers and the inner values of fused trees (never changed).
-    std::vector<int> m_constRegs;
-    std::vector<int> m_quietRegs;
-    // The price and volume fields the program reads, and their offsets in the records of
-    // m_offsetType.
-    PriceRead m_prices[6];
-    int m_priceCount = 0;
-    int m_offsetType = -1;
-    int m_offsets[6] = {};
-    std::vector<double> m_scratch;
+
+    // What every run reads and writes comes first, so that an update touches few of the
+    // object's cache lines.
     bool m_reset = true;
-    bool m_full = true; // this run recomputes everything
+    bool m_full = true;        // this run recomputes everything
+    bool m_viewPrices = false; // the price registers are the log's arrays
     int m_begin = 0;
     int m_to = 0;
     int m_size = -1;
-    int m_room = 0;         // bars the own registers hold (their length)
-    std::vector<int> m_own; // registers the evaluator keeps values in
+    int m_room = 0; // bars the own registers hold (their length)
     int m_capacity = 0;
-    int m_from = 0;                // this run: bars before it are known unchanged
-    int m_readTo = 0;              // bars read by the last run end here
+    int m_from = 0;   // this run: bars before it are known unchanged
+    int m_readTo = 0; // bars read by the last run end here
+    // Recursions run in pairs: the first of a pair waits for the second and leaves its first
+    // bar to compute here.
+    int m_pairFrom = 0;
     const BarLog* m_log = nullptr; // the owner's log at the last run, its id and serial then
     uint64_t m_logId = 0;
     uint64_t m_logSerial = 0;
+    std::vector<Step> m_steps; // the instructions to run, in code order
+    std::vector<int> m_dirty;  // per register: the first bar it changed at in the last run
+    // Per register: where its values are (the view or the own array; null for scalars and
+    // inner values of fused trees), the one array a run reads them through.
+    std::vector<double*> m_ptr;
+    std::vector<double> m_scalar;
+    // Registers whose first changed bar no instruction notes: first m_constCount constants
+    // (changed on a full run only), then other unwritten registers and the inner values of
+    // fused trees (never changed).
+    std::vector<int> m_fixedRegs;
+    int m_constCount = 0;
+    // The price and volume fields the program reads, and their offsets in the records of
+    // m_offsetType.
+    int m_priceCount = 0;
+    int m_offsetType = -1;
+    int m_offsets[6] = {};
+    PriceRead m_prices[6];
+    std::vector<int> m_lineRegs;
+    // Registers read from elsewhere: the owner's log holds the price fields (null: own values)
+    std::vector<const double*> m_view;
+    std::vector<WindowMarks> m_marks; // per instruction: a window kernel's kept states
+    std::vector<Tree> m_trees;
+    std::vector<double> m_blocks;
+    std::shared_ptr<const Program> m_prog;
+
+    // Read when the program is taken or the registers are made.
+    std::vector<std::vector<double>> m_series;
+    std::vector<bool> m_price;  // the register holds a price or volume field
+    std::vector<int> m_treeOf;  // per instruction: its tree when a root, -2 inner, -1 neither
+    std::vector<int> m_slot;    // per register of an inner operation: its block in m_blocks
+    std::vector<int> m_partner; // per instruction: its partner in a pair of recursions (-1 none)
+    std::vector<double> m_scratch;
+    std::vector<int> m_own; // registers the evaluator keeps values in
 };
 
 } // namespace tavix

@@ -1010,9 +1010,9 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
     eval.Run(in, to, *m_pState, nChangedFrom);
     bool full = m_bFullCopy || oldBegin != eval.Begin();
     const tavix::Program& prog = eval.GetProgram();
+    const int* lineRegs = eval.LineRegs();
     for (INT_PTR i = 0; i < m_aExp.GetSize(); ++i)
-        CopyOut(m_aExp[i], prog.lines[static_cast<size_t>(i)].reg, begin, to, full,
-                m_aExp[i].m_nDrawType == 0);
+        CopyOut(m_aExp[i], lineRegs[i], begin, to, full, m_aExp[i].m_nDrawType == 0);
     for (INT_PTR i = 0; i < m_aArg.GetSize(); ++i)
         CopyOut(m_aArg[i], prog.args[static_cast<size_t>(i)], begin, to, full, false);
     m_bFullCopy = false;
