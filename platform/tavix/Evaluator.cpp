@@ -1774,8 +1774,11 @@ void Evaluator::Resize(int size)
     }
     if (size < m_size)
     {
+        // An instruction over the whole range reads the bar count: cut, it is computed again
+        // (its bars done would else equal the shorter end and hide the change).
         for (Step& st : m_steps)
-            st.done = std::min(st.done, size);
+            if (st.done > size)
+                st.done = st.whole ? -1 : size;
         for (int f = 0; f < m_priceCount; ++f)
             m_prices[f].done = std::min(m_prices[f].done, size);
         m_readTo = std::min(m_readTo, size);
