@@ -101,9 +101,9 @@ TAVIX_INLINE double Cmp(double x, double y, bool r)
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void Pointwise(const Instr& ins, Opd a, Opd b, Opd c, double* o, int s, int e)
+void Pointwise(Op op, int args, Opd a, Opd b, Opd c, double* o, int s, int e)
 {
-    switch (ins.op)
+    switch (op)
     {
     case Op::Add:
         return Map2(a, b, o, s, e, [](double x, double y) { return x + y; });
@@ -158,9 +158,8 @@ void Pointwise(const Instr& ins, Opd a, Opd b, Opd c, double* o, int s, int e)
     default:
         break;
     }
-    int n = ins.c >= 0 ? 3 : (ins.b >= 0 ? 2 : 1);
     for (int i = s; i < e; ++i)
-        o[i] = ApplyScalar(ins.op, a[i], n > 1 ? b[i] : 0.0, n > 2 ? c[i] : 0.0);
+        o[i] = ApplyScalar(op, a[i], args > 1 ? b[i] : 0.0, args > 2 ? c[i] : 0.0);
 }
 
 // ---- windows ----
@@ -1489,21 +1488,34 @@ void Evaluator::FindTrees()
     {
         if (m_treeOf[i] == -2 || !fusable(m_prog->code[i]))
             continue;
-        Tree t;
+        std::vector<size_t> nodes;
         for (size_t k = 0; k < i; ++k)
             if (rootOf[k] == static_cast<int>(i))
-                t.nodes.push_back(k);
-        if (t.nodes.empty())
+                nodes.push_back(k);
+        if (nodes.empty())
             continue;
-        t.nodes.push_back(i);
-        for (size_t k = 0; k + 1 < t.nodes.size(); ++k)
-            m_slot[static_cast<size_t>(m_prog->code[t.nodes[k]].out)] = static_cast<int>(k);
-        for (size_t n : t.nodes)
+        nodes.push_back(i);
+        for (size_t k = 0; k + 1 < nodes.size(); ++k)
+            m_slot[static_cast<size_t>(m_prog->code[nodes[k]].out)] = static_cast<int>(k);
+        Tree t;
+        for (size_t n : nodes)
         {
             const Instr& ins = m_prog->code[n];
-            for (int r : {ins.a, ins.b, ins.c})
-                if (r >= 0 && m_slot[static_cast<size_t>(r)] < 0)
+            TreeNode node;
+            node.op = ins.op;
+            node.args = ins.c >= 0 ? 3 : (ins.b >= 0 ? 2 : 1);
+            const int in[3] = {ins.a, ins.b, ins.c};
+            for (int j = 0; j < 3; ++j)
+            {
+                const int r = in[j];
+                node.in[j] = r;
+                if (r < 0)
+                    continue;
+                node.slot[j] = m_slot[static_cast<size_t>(r)];
+                if (node.slot[j] < 0)
                     t.leaves.push_back(r);
+            }
+            t.nodes.push_back(node);
         }
         most = std::max(most, t.nodes.size() - 1);
         m_treeOf[i] = static_cast<int>(m_trees.size());
@@ -1542,7 +1554,7 @@ void Evaluator::FindTrees()
 
 // A recursion that waited (first) run with its partner (second): in one loop where both have
 // fixed weights, else one after the other.
-void Evaluator::RunPair(size_t first, size_t second, int s2, int e)
+void Evaluator::RunPair(const Step& a, const Step& b, int s2, int e)
 {
     const int s1 = m_pairFrom;
     auto opd = [&](int r)
@@ -1550,21 +1562,16 @@ void Evaluator::RunPair(size_t first, size_t second, int s2, int e)
         Opd o;
         if (r < 0)
             return o;
-        size_t reg = static_cast<size_t>(r);
-        if (const double* view = m_view[reg])
-            o.p = view;
-        else if (!m_series[reg].empty())
-            o.p = m_series[reg].data();
+        if (const double* p = m_ptr[static_cast<size_t>(r)])
+            o.p = p;
         else
-            o.s = m_scalar[reg];
+            o.s = m_scalar[static_cast<size_t>(r)];
         return o;
     };
-    const Instr& a = m_prog->code[first];
-    const Instr& b = m_prog->code[second];
-    Opd ax = opd(a.a), a1 = opd(a.b), a2 = opd(a.c);
-    Opd bx = opd(b.a), b1 = opd(b.b), b2 = opd(b.c);
-    double* ao = m_series[static_cast<size_t>(a.out)].data();
-    double* bo = m_series[static_cast<size_t>(b.out)].data();
+    Opd ax = opd(a.in[0]), a1 = opd(a.in[1]), a2 = opd(a.in[2]);
+    Opd bx = opd(b.in[0]), b1 = opd(b.in[1]), b2 = opd(b.in[2]);
+    double* ao = m_ptr[static_cast<size_t>(a.out)];
+    double* bo = m_ptr[static_cast<size_t>(b.out)];
     double wa = FixedWeight(a.op, ax, a1, a2), wb = FixedWeight(b.op, bx, b1, b2);
     if (Bad(wa) || Bad(wb))
     {
@@ -1583,34 +1590,33 @@ void Evaluator::RunPair(size_t first, size_t second, int s2, int e)
 #endif
 }
 
-void Evaluator::RunTree(size_t index, int s, int e)
+void Evaluator::RunTree(const Step& st, int s, int e)
 {
-    const Tree& t = m_trees[static_cast<size_t>(m_treeOf[index])];
-    double* root = m_series[static_cast<size_t>(m_prog->code[index].out)].data();
-    auto opd = [&](int r, int at)
-    {
-        Opd o;
-        if (r < 0)
-            return o;
-        size_t reg = static_cast<size_t>(r);
-        if (m_slot[reg] >= 0)
-            o.p = m_blocks.data() + static_cast<size_t>(m_slot[reg]) * kTreeBlock;
-        else if (const double* view = m_view[reg])
-            o.p = view + at;
-        else if (!m_series[reg].empty())
-            o.p = m_series[reg].data() + at;
-        else
-            o.s = m_scalar[reg];
-        return o;
-    };
+    const Tree& t = m_trees[static_cast<size_t>(st.link)];
+    double* root = m_ptr[static_cast<size_t>(st.out)];
+    double* blocks = m_blocks.data();
+    const size_t count = t.nodes.size();
     for (int at = s; at < e; at += kTreeBlock)
     {
         const int len = std::min(kTreeBlock, e - at);
-        for (size_t k = 0; k < t.nodes.size(); ++k)
+        for (size_t k = 0; k < count; ++k)
         {
-            const Instr& ins = m_prog->code[t.nodes[k]];
-            double* o = k + 1 == t.nodes.size() ? root + at : m_blocks.data() + k * kTreeBlock;
-            Pointwise(ins, opd(ins.a, at), opd(ins.b, at), opd(ins.c, at), o, 0, len);
+            const TreeNode& node = t.nodes[k];
+            Opd in[3];
+            for (int j = 0; j < 3; ++j)
+            {
+                const int r = node.in[j];
+                if (r < 0)
+                    continue;
+                if (node.slot[j] >= 0)
+                    in[j].p = blocks + static_cast<size_t>(node.slot[j]) * kTreeBlock;
+                else if (const double* p = m_ptr[static_cast<size_t>(r)])
+                    in[j].p = p + at;
+                else
+                    in[j].s = m_scalar[static_cast<size_t>(r)];
+            }
+            double* o = k + 1 == count ? root + at : blocks + k * kTreeBlock;
+            Pointwise(node.op, node.args, in[0], in[1], in[2], o, 0, len);
         }
     }
 }
@@ -1620,6 +1626,7 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
     size_t regs = m_prog->regs.size();
     m_series.resize(regs);
     m_view.assign(regs, nullptr);
+    m_ptr.assign(regs, nullptr);
     m_price.assign(regs, false);
     for (const Instr& ins : m_prog->code)
         if (ins.op == Op::Data &&
@@ -1627,7 +1634,6 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
             m_price[static_cast<size_t>(ins.out)] = true;
     m_scalar.assign(regs, kNaN);
     m_dirty.assign(regs, 0);
-    m_done.assign(m_prog->code.size(), 0);
     m_marks.assign(m_prog->code.size(), WindowMarks{});
     std::vector<bool> written(regs, false);
     for (size_t i = 0; i < m_prog->code.size(); ++i)
@@ -1637,38 +1643,91 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
             written[static_cast<size_t>(ins.out)] = true;
         if (ins.op == Op::Data &&
             static_cast<DataField>(static_cast<int>(ins.k)) <= DataField::Amount &&
-            m_priceInstrs.size() < 6)
+            m_priceCount < 6)
         {
-            m_priceInstrs.push_back(i);
-            m_priceFields.push_back(static_cast<int>(ins.k));
+            PriceRead& p = m_prices[m_priceCount++];
+            p.out = ins.out;
+            p.field = static_cast<int>(ins.k);
         }
     }
     for (size_t r = 0; r < regs; ++r)
-        if (!written[r])
-            m_unwritten.push_back(static_cast<int>(r));
+        if (!written[r] && m_prog->regs[r].constant)
+            m_fixedRegs.push_back(static_cast<int>(r));
+    m_constCount = static_cast<int>(m_fixedRegs.size());
+    for (size_t r = 0; r < regs; ++r)
+        if (!written[r] && !m_prog->regs[r].constant)
+            m_fixedRegs.push_back(static_cast<int>(r));
+    for (const Program::Line& line : m_prog->lines)
+        m_lineRegs.push_back(line.reg);
     FindTrees();
-    m_pass.assign(m_prog->code.size(), 0);
-    for (size_t i : m_priceInstrs)
-        m_pass[i] = 1;
-    for (size_t i = 0; i < m_prog->code.size(); ++i)
+    MakeSteps();
+}
+
+// The instructions a run goes through, each with what it needs in one entry; a price read
+// (ExtractPrices) and an inner operation of a fused tree (its root) have nothing to run.
+void Evaluator::MakeSteps()
+{
+    const size_t count = m_prog->code.size();
+    std::vector<int> stepOf(count, -1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Instr& ins = m_prog->code[i];
+        if (ins.op == Op::Data &&
+            static_cast<DataField>(static_cast<int>(ins.k)) <= DataField::Amount)
+            continue;
         if (m_treeOf[i] == -2)
-            m_pass[i] = 2;
+        {
+            m_fixedRegs.push_back(ins.out); // computed by its tree's root, read by nothing else
+            continue;
+        }
+        Step st;
+        st.op = ins.op;
+        st.index = static_cast<int>(i);
+        st.out = ins.out;
+        st.in[0] = ins.a;
+        st.in[1] = ins.b;
+        st.in[2] = ins.c;
+        st.more = !ins.more.empty();
+        st.whole = NeedsWholeRange(ins.op);
+        if (!m_prog->regs[static_cast<size_t>(ins.out)].series)
+            st.kind = Step::kScalar;
+        else if (ins.op == Op::Data)
+            st.kind = Step::kData;
+        else if (ins.op == Op::Extern)
+            st.kind = Step::kExtern;
+        else if (m_treeOf[i] >= 0)
+        {
+            st.kind = Step::kTree;
+            st.link = m_treeOf[i];
+        }
+        else if (m_partner[i] > static_cast<int>(i))
+            st.kind = Step::kWaits;
+        else if (m_partner[i] >= 0)
+        {
+            st.kind = Step::kPair;
+            st.link = stepOf[static_cast<size_t>(m_partner[i])];
+        }
+        stepOf[i] = static_cast<int>(m_steps.size());
+        m_steps.push_back(st);
+    }
 }
 
 const double* Evaluator::Values(int reg) const
 {
-    if (const double* view = m_view[static_cast<size_t>(reg)])
-        return view;
-    const auto& v = m_series[static_cast<size_t>(reg)];
-    return v.empty() ? nullptr : v.data();
+    return m_ptr[static_cast<size_t>(reg)];
 }
 
 const double* Evaluator::OwnValues(int reg) const
 {
-    if (m_view[static_cast<size_t>(reg)])
-        return nullptr;
-    const auto& v = m_series[static_cast<size_t>(reg)];
-    return v.empty() ? nullptr : v.data();
+    return m_view[static_cast<size_t>(reg)] ? nullptr : m_ptr[static_cast<size_t>(reg)];
+}
+
+void Evaluator::SetDone(int to)
+{
+    for (Step& st : m_steps)
+        st.done = to;
+    for (int f = 0; f < m_priceCount; ++f)
+        m_prices[f].done = to;
 }
 
 void Evaluator::Allocate(int size, int begin)
@@ -1680,16 +1739,18 @@ void Evaluator::Allocate(int size, int begin)
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
     {
         m_view[r] = nullptr;
+        m_ptr[r] = nullptr;
         if (m_prog->regs[r].series && !(m_price[r] && m_viewPrices) && m_slot[r] < 0)
         {
             m_series[r].assign(room, kNaN);
+            m_ptr[r] = m_series[r].data();
             m_own.push_back(static_cast<int>(r));
         }
         else
             std::vector<double>().swap(m_series[r]); // a price read through the owner's log
         m_scalar[r] = m_prog->regs[r].constant ? m_prog->regs[r].value : kNaN;
     }
-    std::fill(m_done.begin(), m_done.end(), begin);
+    SetDone(begin);
     m_size = size;
     m_room = static_cast<int>(room);
     m_begin = begin;
@@ -1705,13 +1766,21 @@ void Evaluator::Resize(int size)
     {
         const size_t room = static_cast<size_t>(std::max({size, m_capacity, m_room + m_room / 2}));
         for (int r : m_own)
+        {
             m_series[static_cast<size_t>(r)].resize(room, kNaN);
+            m_ptr[static_cast<size_t>(r)] = m_series[static_cast<size_t>(r)].data();
+        }
         m_room = static_cast<int>(room);
     }
     if (size < m_size)
     {
-        for (int& d : m_done)
-            d = std::min(d, size);
+        // An instruction over the whole range reads the bar count: cut, it is computed again
+        // (its bars done would else equal the shorter end and hide the change).
+        for (Step& st : m_steps)
+            if (st.done > size)
+                st.done = st.whole ? -1 : size;
+        for (int f = 0; f < m_priceCount; ++f)
+            m_prices[f].done = std::min(m_prices[f].done, size);
         m_readTo = std::min(m_readTo, size);
     }
     m_size = size;
@@ -1741,7 +1810,7 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
         if (size != m_size)
             Resize(size);
         if (m_full)
-            std::fill(m_done.begin(), m_done.end(), begin); // same arrays: every bar is recomputed
+            SetDone(begin); // same arrays: every bar is recomputed
     }
     if (m_full)
         std::fill(m_marks.begin(), m_marks.end(), WindowMarks{}); // they read other values
@@ -1760,23 +1829,13 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
     m_from =
         m_full ? begin : std::clamp(changedFrom, begin, std::max(begin, std::min(m_readTo, to)));
     // every instruction notes where its register changed; the rest are constants
-    for (int r : m_unwritten)
-        m_dirty[static_cast<size_t>(r)] =
-            m_prog->regs[static_cast<size_t>(r)].constant && m_full ? begin : to;
+    const int* fixed = m_fixedRegs.data();
+    const int fixedCount = static_cast<int>(m_fixedRegs.size());
+    for (int k = 0; k < fixedCount; ++k)
+        m_dirty[static_cast<size_t>(fixed[k])] = m_full && k < m_constCount ? begin : to;
     ExtractPrices(bars);
-    const Instr* code = m_prog->code.data();
-    for (size_t i = 0; i < m_prog->code.size(); ++i)
-    {
-        if (m_pass[i] == 1)
-            continue; // read by ExtractPrices
-        if (m_pass[i] == 2)
-        {
-            m_done[i] = to;
-            m_dirty[static_cast<size_t>(code[i].out)] = to; // computed by its tree's root
-            continue;
-        }
-        RunInstr(i, code[i], bars, host);
-    }
+    for (Step& st : m_steps)
+        RunStep(st, bars, host);
     m_readTo = to;
 }
 
@@ -1786,7 +1845,7 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
 // first bar that differs: a new or changed last bar costs one light pass over the older bars.
 void Evaluator::ExtractPrices(const BarInput& bars)
 {
-    const int count = static_cast<int>(m_priceInstrs.size());
+    const int count = m_priceCount;
     if (!count)
         return;
     int size = BarRecordSize(bars.dataType);
@@ -1795,19 +1854,19 @@ void Evaluator::ExtractPrices(const BarInput& bars)
         m_offsetType = bars.dataType;
         for (int f = 0; f < count; ++f)
             m_offsets[f] =
-                size ? BarFieldOffset(bars.dataType, static_cast<DataField>(m_priceFields[f])) : -1;
+                size ? BarFieldOffset(bars.dataType, static_cast<DataField>(m_prices[f].field))
+                     : -1;
     }
-    const size_t* instrs = m_priceInstrs.data();
-    const int* fields = m_priceFields.data();
+    PriceRead* prices = m_prices;
     uint64_t* outs[6];
     int offsets[6];
     unsigned mask = 0;
     for (int f = 0; f < count; ++f)
     {
-        outs[f] = reinterpret_cast<uint64_t*>(
-            m_series[static_cast<size_t>(m_prog->code[instrs[f]].out)].data());
+        // own arrays (the log's serve where m_viewPrices)
+        outs[f] = reinterpret_cast<uint64_t*>(m_viewPrices ? nullptr : m_ptr[prices[f].out]);
         offsets[f] = bars.bars ? m_offsets[f] : -1;
-        mask |= 1u << fields[f];
+        mask |= 1u << prices[f].field;
     }
     if (bars.log)
     {
@@ -1817,15 +1876,15 @@ void Evaluator::ExtractPrices(const BarInput& bars)
         bars.log->Fetch(bars.bars, bars.dataType, m_to, mask, logged);
         for (int f = 0; f < count; ++f)
         {
-            const Instr& ins = m_prog->code[instrs[f]];
+            PriceRead& p = prices[f];
+            const size_t out = static_cast<size_t>(p.out);
             if (m_viewPrices)
-                m_view[static_cast<size_t>(ins.out)] = logged[fields[f]];
+                m_ptr[out] = const_cast<double*>(m_view[out] = logged[p.field]);
             else if (m_to > m_from)
-                std::memcpy(outs[f] + m_from, logged[fields[f]] + m_from,
+                std::memcpy(outs[f] + m_from, logged[p.field] + m_from,
                             sizeof(double) * static_cast<size_t>(m_to - m_from));
-            m_dirty[static_cast<size_t>(ins.out)] =
-                std::min(m_from, std::max(m_done[instrs[f]], m_begin));
-            m_done[instrs[f]] = m_to;
+            m_dirty[out] = std::min(m_from, std::max(p.done, m_begin));
+            p.done = m_to;
         }
         return;
     }
@@ -1900,10 +1959,9 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     }
     for (int f = 0; f < count; ++f)
     {
-        const Instr& ins = m_prog->code[instrs[f]];
-        m_dirty[static_cast<size_t>(ins.out)] =
-            std::min(firsts[f], std::max(m_done[instrs[f]], m_begin));
-        m_done[instrs[f]] = m_to;
+        m_dirty[static_cast<size_t>(prices[f].out)] =
+            std::min(firsts[f], std::max(prices[f].done, m_begin));
+        prices[f].done = m_to;
     }
 }
 
@@ -1950,23 +2008,18 @@ void Evaluator::RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host
     m_dirty[static_cast<size_t>(ins.out)] = std::min(first, std::max(done, m_begin));
 }
 
-void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, EvalHost& host)
+void Evaluator::RunStep(Step& st, const BarInput& bars, EvalHost& host)
 {
     const int begin = m_begin;
     const int e = m_to;
-    size_t out = static_cast<size_t>(ins.out);
-    if (ins.op == Op::Data && static_cast<DataField>(static_cast<int>(ins.k)) <= DataField::Amount)
-        return; // read by ExtractPrices
-    int done = m_done[index];
-    m_done[index] = e;
-    if (m_treeOf[index] == -2)
+    const size_t out = static_cast<size_t>(st.out);
+    const int done = st.done;
+    st.done = e;
+    switch (st.kind)
     {
-        m_dirty[out] = e; // computed by its tree's root, read by nothing else
-        return;
-    }
-
-    if (!m_prog->regs[out].series)
+    case Step::kScalar:
     {
+        const Instr& ins = m_prog->code[static_cast<size_t>(st.index)];
         double v;
         if (ins.op == Op::Param)
             v = host.ParamValue(static_cast<int>(ins.k));
@@ -1983,79 +2036,83 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         m_dirty[out] = changed ? begin : e;
         return;
     }
-    if (ins.op == Op::Data)
-        return RunData(ins, bars, done);
-    if (ins.op == Op::Extern)
-        return RunExtern(ins, bars, host, done);
+    case Step::kData:
+        return RunData(m_prog->code[static_cast<size_t>(st.index)], bars, done);
+    case Step::kExtern:
+        return RunExtern(m_prog->code[static_cast<size_t>(st.index)], bars, host, done);
+    default:
+        break;
+    }
 
     int inDirty = e;
-    auto note = [&](int r)
-    {
+    for (int r : st.in)
         if (r >= 0)
             inDirty = std::min(inDirty, m_dirty[static_cast<size_t>(r)]);
-    };
-    note(ins.a);
-    note(ins.b);
-    note(ins.c);
-    for (int r : ins.more)
-        note(r);
+    if (st.more)
+        for (int r : m_prog->code[static_cast<size_t>(st.index)].more)
+            if (r >= 0)
+                inDirty = std::min(inDirty, m_dirty[static_cast<size_t>(r)]);
     int s;
-    if (NeedsWholeRange(ins.op))
+    if (st.whole)
         s = (inDirty < e || done != e || m_full) ? begin : e;
     else
         s = std::max(begin, std::min(inDirty, done));
-    if (m_treeOf[index] >= 0)
+    switch (st.kind)
     {
+    case Step::kTree:
         // the tree changes from the first bar any of its leaves changed at
-        for (int r : m_trees[static_cast<size_t>(m_treeOf[index])].leaves)
+        for (int r : m_trees[static_cast<size_t>(st.link)].leaves)
             s = std::max(begin, std::min(s, m_dirty[static_cast<size_t>(r)]));
         m_dirty[out] = s;
         if (s < e)
-            RunTree(index, s, e);
+            RunTree(st, s, e);
         return;
-    }
-    m_dirty[out] = s;
-    if (m_partner[index] > static_cast<int>(index))
-    {
+    case Step::kWaits:
+        m_dirty[out] = s;
         m_pairFrom = s; // runs with its partner
         return;
-    }
-    if (m_partner[index] >= 0)
-    {
+    case Step::kPair:
+        m_dirty[out] = s;
         if (std::min(s, m_pairFrom) < e)
-            RunPair(static_cast<size_t>(m_partner[index]), index, s, e);
+            RunPair(m_steps[static_cast<size_t>(st.link)], st, s, e);
+        return;
+    default:
+        m_dirty[out] = s;
+        if (s < e)
+            RunKernel(st, s, e);
         return;
     }
-    if (s >= e)
-        return;
+}
 
+// The kernel of a series instruction over bars [s, e).
+void Evaluator::RunKernel(const Step& st, int s, int e)
+{
+    const int begin = m_begin;
     auto opd = [&](int r)
     {
         Opd o;
         if (r < 0)
             return o;
-        const auto& v = m_series[static_cast<size_t>(r)];
-        if (const double* view = m_view[static_cast<size_t>(r)])
-            o.p = view;
-        else if (!v.empty())
-            o.p = v.data();
+        if (const double* p = m_ptr[static_cast<size_t>(r)])
+            o.p = p;
         else
             o.s = m_scalar[static_cast<size_t>(r)];
         return o;
     };
-    Opd a = opd(ins.a), b = opd(ins.b), c = opd(ins.c);
-    double* o = m_series[out].data();
+    Opd a = opd(st.in[0]), b = opd(st.in[1]), c = opd(st.in[2]);
+    double* o = m_ptr[static_cast<size_t>(st.out)];
     const double* x = a.p;
+    const size_t index = static_cast<size_t>(st.index);
 
-    switch (ins.op)
+    switch (st.op)
     {
     case Op::Broadcast:
         return Fill(o, s, e, a.s);
     case Op::Ma:
     case Op::Sum:
         if (b.Series())
-            return WindowSumVar(x, b, o, s, e, ins.op == Op::Ma);
-        return WindowSum(x, Len(b.s, e), o, s, e, ins.op == Op::Ma, &m_marks[index]);
+            return WindowSumVar(x, b, o, s, e, st.op == Op::Ma);
+        return WindowSum(x, Len(b.s, e), o, s, e, st.op == Op::Ma, &m_marks[index]);
     case Op::Ema:
         return Smooth<0>(a, b, c, o, s, e);
     case Op::Sma:
@@ -2203,8 +2260,9 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         return PeakKernel(x, b[e - 1], c[e - 1], o, begin, e, false, true);
     case Op::Sar:
     {
-        Opd n = opd(ins.more.size() > 0 ? ins.more[0] : -1);
-        Opd m = opd(ins.more.size() > 1 ? ins.more[1] : -1);
+        const std::vector<int>& more = m_prog->code[index].more;
+        Opd n = opd(more.size() > 0 ? more[0] : -1);
+        Opd m = opd(more.size() > 1 ? more[1] : -1);
         // inputs: high, low, N, step, maximum
         return SarKernel(x, b.p, c[e - 1], n[e - 1], m[e - 1], o, begin, e);
     }
@@ -2238,13 +2296,13 @@ void Evaluator::RunInstr(size_t index, const Instr& ins, const BarInput& bars, E
         return;
     case Op::TotalBars:
         for (int i = begin; i < e; ++i)
-            o[i] = ins.k == 0 ? e - begin : e - i;
+            o[i] = m_prog->code[index].k == 0 ? e - begin : e - i;
         return;
     default:
         break;
     }
-    if (IsPointwise(ins.op))
-        return Pointwise(ins, a, b, c, o, s, e);
+    if (IsPointwise(st.op))
+        return Pointwise(st.op, st.in[2] >= 0 ? 3 : (st.in[1] >= 0 ? 2 : 1), a, b, c, o, s, e);
     Fill(o, s, e, kNaN);
 }
 

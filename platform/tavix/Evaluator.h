@@ -106,67 +106,127 @@ public:
     double Scalar(int reg) const { return m_scalar[static_cast<size_t>(reg)]; }
     // First bar whose value changed in the last Run (End() when none did).
     int ChangedFrom(int reg) const { return m_dirty[static_cast<size_t>(reg)]; }
+    // The registers of the program's lines, in order (a copy of Program::lines' registers kept
+    // compact: a caller walks them after every Run).
+    const int* LineRegs() const { return m_lineRegs.data(); }
 
 private:
+    // What a run reads and writes of one instruction to run, in one entry: a run walks these in
+    // code order and reads the program itself only for the few instructions that need more (a
+    // scalar, a bar's time field, an outside series, a window from a series, extra inputs), so
+    // that an update touches a few cache lines of bookkeeping per indicator instead of one per
+    // instruction and array.
+    struct Step
+    {
+        enum Kind : unsigned char
+        {
+            kScalar, // a scalar register
+            kData,   // a field of the bars' times
+            kExtern, // another goods', period's or indicator's series
+            kTree,   // the root of a fused tree (link: the tree)
+            kWaits,  // the first of a pair of recursions (link: its partner)
+            kPair,   // the second of a pair (link: its partner's step)
+            kPlain,  // any other series instruction
+        };
+        Op op = Op::Const;
+        Kind kind = kPlain;
+        bool whole = false; // recomputes its whole range when anything below it changed
+        bool more = false;  // reads inputs past a, b and c
+        int index = 0;      // the instruction
+        int out = -1;
+        int in[3] = {-1, -1, -1};
+        int done = 0; // computed up to
+        int link = -1;
+    };
+    // One node of a fused tree: its operation and inputs, each a register or (slot >= 0) an
+    // inner value of the tree's block buffer.
+    struct TreeNode
+    {
+        Op op = Op::Const;
+        int args = 0;
+        int in[3] = {-1, -1, -1};
+        int slot[3] = {-1, -1, -1};
+    };
+    // A price or volume field the program reads: its register, field and bars read up to.
+    struct PriceRead
+    {
+        int out = -1;
+        int field = 0;
+        int done = 0;
+    };
+
     void Allocate(int size, int begin);
     void Resize(int size);
     void ExtractPrices(const BarInput& bars);
-    void RunInstr(size_t index, const Instr& ins, const BarInput& bars, EvalHost& host);
+    void RunStep(Step& st, const BarInput& bars, EvalHost& host);
+    void RunKernel(const Step& st, int s, int e);
     void FindTrees();
-    void RunTree(size_t index, int s, int e);
-    void RunPair(size_t first, size_t second, int s2, int e);
+    void MakeSteps();
+    void RunTree(const Step& st, int s, int e);
+    void RunPair(const Step& first, const Step& second, int s2, int e);
     void RunData(const Instr& ins, const BarInput& bars, int done);
     void RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host, int done);
+    void SetDone(int to);
 
-    std::shared_ptr<const Program> m_prog;
-    std::vector<std::vector<double>> m_series;
-    // Registers read from elsewhere: the owner's log holds the price fields (null: own values)
-    std::vector<const double*> m_view;
-    std::vector<bool> m_price; // the register holds a price or volume field
-    bool m_viewPrices = false; // the price registers are the log's arrays
     // Fused trees of pointwise operations: the inner operations' registers hold no values;
     // the tree's root computes them block by block in m_blocks.
     struct Tree
     {
-        std::vector<size_t> nodes; // instructions, inner ones in code order, the root last
-        std::vector<int> leaves;   // registers the tree reads
+        std::vector<TreeNode> nodes; // inner ones in code order, the root last
+        std::vector<int> leaves;     // registers the tree reads
     };
-    std::vector<Tree> m_trees;
-    std::vector<int> m_treeOf; // per instruction: its tree when a root, -2 inner, -1 neither
-    std::vector<int> m_slot;   // per register of an inner operation: its block in m_blocks
-    std::vector<double> m_blocks;
-    // Recursions run in pairs: per instruction its partner (-1 none); the first of a pair
-    // waits for the second and leaves its first bar to compute in m_pairFrom.
-    std::vector<int> m_partner;
-    int m_pairFrom = 0;
-    std::vector<double> m_scalar;
-    std::vector<int> m_dirty;
-    std::vector<int> m_done;          // per instruction: computed up to
-    std::vector<WindowMarks> m_marks; // per instruction: a window kernel's kept states
-    std::vector<int> m_unwritten;     // registers no instruction writes (constants)
-    // Per instruction: 1 a price read by ExtractPrices, 2 an inner operation of a fused tree
-    // (nothing to run), 0 any other.
-    std::vector<unsigned char> m_pass;
-    // The price and volume fields the program reads: their instructions and fields, and the
-    // fields' offsets in the records of m_offsetType.
-    std::vector<size_t> m_priceInstrs;
-    std::vector<int> m_priceFields;
-    int m_offsetType = -1;
-    int m_offsets[6] = {};
-    std::vector<double> m_scratch;
+
+    // What every run reads and writes comes first, so that an update touches few of the
+    // object's cache lines.
     bool m_reset = true;
-    bool m_full = true; // this run recomputes everything
+    bool m_full = true;        // this run recomputes everything
+    bool m_viewPrices = false; // the price registers are the log's arrays
     int m_begin = 0;
     int m_to = 0;
     int m_size = -1;
-    int m_room = 0;         // bars the own registers hold (their length)
-    std::vector<int> m_own; // registers the evaluator keeps values in
+    int m_room = 0; // bars the own registers hold (their length)
     int m_capacity = 0;
-    int m_from = 0;                // this run: bars before it are known unchanged
-    int m_readTo = 0;              // bars read by the last run end here
+    int m_from = 0;   // this run: bars before it are known unchanged
+    int m_readTo = 0; // bars read by the last run end here
+    // Recursions run in pairs: the first of a pair waits for the second and leaves its first
+    // bar to compute here.
+    int m_pairFrom = 0;
     const BarLog* m_log = nullptr; // the owner's log at the last run, its id and serial then
     uint64_t m_logId = 0;
     uint64_t m_logSerial = 0;
+    std::vector<Step> m_steps; // the instructions to run, in code order
+    std::vector<int> m_dirty;  // per register: the first bar it changed at in the last run
+    // Per register: where its values are (the view or the own array; null for scalars and
+    // inner values of fused trees), the one array a run reads them through.
+    std::vector<double*> m_ptr;
+    std::vector<double> m_scalar;
+    // Registers whose first changed bar no instruction notes: first m_constCount constants
+    // (changed on a full run only), then other unwritten registers and the inner values of
+    // fused trees (never changed).
+    std::vector<int> m_fixedRegs;
+    int m_constCount = 0;
+    // The price and volume fields the program reads, and their offsets in the records of
+    // m_offsetType.
+    int m_priceCount = 0;
+    int m_offsetType = -1;
+    int m_offsets[6] = {};
+    PriceRead m_prices[6];
+    std::vector<int> m_lineRegs;
+    // Registers read from elsewhere: the owner's log holds the price fields (null: own values)
+    std::vector<const double*> m_view;
+    std::vector<WindowMarks> m_marks; // per instruction: a window kernel's kept states
+    std::vector<Tree> m_trees;
+    std::vector<double> m_blocks;
+    std::shared_ptr<const Program> m_prog;
+
+    // Read when the program is taken or the registers are made.
+    std::vector<std::vector<double>> m_series;
+    std::vector<bool> m_price;  // the register holds a price or volume field
+    std::vector<int> m_treeOf;  // per instruction: its tree when a root, -2 inner, -1 neither
+    std::vector<int> m_slot;    // per register of an inner operation: its block in m_blocks
+    std::vector<int> m_partner; // per instruction: its partner in a pair of recursions (-1 none)
+    std::vector<double> m_scratch;
+    std::vector<int> m_own; // registers the evaluator keeps values in
 };
 
 } // namespace tavix

@@ -867,20 +867,26 @@ void CQNIndBase::ClearCalc()
 bool CQNIndBase::SyncProgram()
 {
     const tavix::Program* p = m_pProgram.get();
-    bool same = p && static_cast<INT_PTR>(p->lines.size()) == m_aExp.GetSize() &&
-                static_cast<INT_PTR>(p->args.size()) == m_aArg.GetSize();
+    bool same = p != nullptr;
     if (same)
     {
-        // the program's texts as one buffer (read in one pass, not line record by record)
+        // The program's line and argument counts and texts as one buffer, read in one pass
+        // (not line record by line record, and not the program itself).
         if (m_syncKeyProgram.get() != p)
         {
             m_syncKey.clear();
-            auto add = [this](const std::string& text)
+            auto count = [this](size_t n)
             {
-                const uint32_t len = static_cast<uint32_t>(text.size());
-                m_syncKey.append(reinterpret_cast<const char*>(&len), sizeof len);
+                const uint32_t v = static_cast<uint32_t>(n);
+                m_syncKey.append(reinterpret_cast<const char*>(&v), sizeof v);
+            };
+            auto add = [&](const std::string& text)
+            {
+                count(text.size());
                 m_syncKey.append(text);
             };
+            count(p->lines.size());
+            count(p->args.size());
             for (const tavix::Program::Line& line : p->lines)
             {
                 add(line.name);
@@ -890,24 +896,44 @@ bool CQNIndBase::SyncProgram()
                 add(text);
             m_syncKeyProgram = m_pProgram;
         }
-        size_t at = 0;
+        const char* key = m_syncKey.data();
+        const size_t size = m_syncKey.size();
+        auto number = [key](size_t at)
+        {
+            uint32_t v;
+            std::memcpy(&v, key + at, sizeof v);
+            return v;
+        };
+        size_t at = 2 * sizeof(uint32_t);
         auto match = [&](const CString& text)
         {
             const std::string_view v = text.View();
-            uint32_t len = 0;
-            if (m_syncKey.size() - at < sizeof len + v.size())
+            if (size - at < sizeof(uint32_t) + v.size() || number(at) != v.size())
                 return false;
-            std::memcpy(&len, m_syncKey.data() + at, sizeof len);
-            if (len != v.size() || std::memcmp(m_syncKey.data() + at + sizeof len, v.data(), len))
-                return false;
-            at += sizeof len + len;
+            const char* k = key + at + sizeof(uint32_t);
+            // most texts are short: compared eight bytes at a time without a call
+            size_t i = 0;
+            for (; i + 8 <= v.size(); i += 8)
+            {
+                uint64_t x, y;
+                std::memcpy(&x, k + i, 8);
+                std::memcpy(&y, v.data() + i, 8);
+                if (x != y)
+                    return false;
+            }
+            for (; i < v.size(); ++i)
+                if (k[i] != v[i])
+                    return false;
+            at += sizeof(uint32_t) + v.size();
             return true;
         };
+        same = size >= at && number(0) == static_cast<uint32_t>(m_aExp.GetSize()) &&
+               number(sizeof(uint32_t)) == static_cast<uint32_t>(m_aArg.GetSize());
         for (INT_PTR i = 0; same && i < m_aExp.GetSize(); ++i)
             same = match(m_aExp[i].m_strName) && match(m_aExp[i].m_strExp);
         for (INT_PTR i = 0; same && i < m_aArg.GetSize(); ++i)
             same = match(m_aArg[i].m_strExp);
-        same = same && at == m_syncKey.size();
+        same = same && at == size;
     }
     if (same)
         return true;
@@ -1010,9 +1036,9 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
     eval.Run(in, to, *m_pState, nChangedFrom);
     bool full = m_bFullCopy || oldBegin != eval.Begin();
     const tavix::Program& prog = eval.GetProgram();
+    const int* lineRegs = eval.LineRegs();
     for (INT_PTR i = 0; i < m_aExp.GetSize(); ++i)
-        CopyOut(m_aExp[i], prog.lines[static_cast<size_t>(i)].reg, begin, to, full,
-                m_aExp[i].m_nDrawType == 0);
+        CopyOut(m_aExp[i], lineRegs[i], begin, to, full, m_aExp[i].m_nDrawType == 0);
     for (INT_PTR i = 0; i < m_aArg.GetSize(); ++i)
         CopyOut(m_aArg[i], prog.args[static_cast<size_t>(i)], begin, to, full, false);
     m_bFullCopy = false;

@@ -36,6 +36,10 @@ const char* const kFormulas[] = {
     "MV:MA(C,BARSLAST(C>O)+2);BS:BARSSINCE(C>O);BC:BARSCOUNT(C);BLC:BARSLASTCOUNT(C>O);"
     "FL:FILTER(C>O,3);LX:LONGCROSS(C,MA(C,5),2);",
     "DM:DMA(C,0.3);EM:EXPMA(C,5);ME:MEMA(C,7);",
+    // scalars, fields of the bars' times, extra inputs and whole-range instructions beside
+    // windows and fused trees
+    "N:=2*3;SR:SAR(10,2,20);ZG:ZIG(3,5);DT:DATE;MN:MONTH+C*0;TB:TOTALBARSCOUNT;"
+    "CB:CURRBARSCOUNT;PK:PERIOD+MA(C,N);SB:SUMBARS(V,20000);LB:ISLASTBAR;BP:BARPOS;",
 };
 
 // A bar of a made-up walk; about one bar in eight closes at its open.
