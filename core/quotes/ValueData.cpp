@@ -11,6 +11,7 @@
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -49,6 +50,18 @@ void ReadBreadth(CBuffer& buffer, CGoods* pGoods)
     std::copy(pdw, pdw + kBreadthSlots, pIndex->m_pdwBreadth);
     for (WORD& w : pIndex->m_pwCounts)
         w = buffer.ReadWord();
+}
+
+// A fixed-size field of an entry read in place when the reply holds it (a push reads a few per
+// goods); the buffer's own read otherwise, which throws as it does.
+template <typename T> T ValueDataTake(CBuffer& buffer, T (CBuffer::*pRead)())
+{
+    if (buffer.GetBufferLen() < sizeof(T))
+        return (buffer.*pRead)();
+    T value;
+    std::memcpy(&value, buffer.GetBuffer(), sizeof(T));
+    buffer.SkipData(sizeof(T));
+    return value;
 }
 
 // The buffer's codes of a reply that ends early.
@@ -145,7 +158,7 @@ CGoodsDynamic* CDS_ValueData::FindRow(DWORD dwGoodsID)
 BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
 {
     const DWORD dwID = pGoods->GetID();
-    const BYTE cFlags = buffer.ReadByte();
+    const BYTE cFlags = ValueDataTake(buffer, &CBuffer::ReadByte);
     if (cFlags & kValueStatic)
     {
         char szName[8];
@@ -174,8 +187,19 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
     }
     if (cFlags & kValueState)
     {
-        buffer.Read(pGoods->m_szPrefix, sizeof(pGoods->m_szPrefix));
-        pGoods->m_cTradeState = buffer.ReadChar();
+        constexpr UINT nState = sizeof(pGoods->m_szPrefix) + 1;
+        if (buffer.GetBufferLen() >= nState)
+        {
+            const BYTE* p = buffer.GetBuffer();
+            std::memcpy(pGoods->m_szPrefix, p, sizeof(pGoods->m_szPrefix));
+            pGoods->m_cTradeState = static_cast<signed char>(p[nState - 1]);
+            buffer.SkipData(nState);
+        }
+        else
+        {
+            buffer.Read(pGoods->m_szPrefix, sizeof(pGoods->m_szPrefix));
+            pGoods->m_cTradeState = buffer.ReadChar();
+        }
         ++pGoods->m_pnUpdateCount[1];
     }
     if (cFlags & kValueDynamic)
@@ -183,7 +207,7 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
         CGoodsDynamic* pRow = FindRow(dwID);
         int nResult = -1;
         if (pRow != nullptr)
-            nResult = ApplyDynamicRecordOf(*pGoods, buffer, &pRow->m_dynamic, TRUE);
+            nResult = ApplyDynamicRecordOf(*pGoods, buffer, *pRow, TRUE);
         if (nResult < 0)
         {
             CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
@@ -193,7 +217,7 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
             return FALSE;
         }
         bQuoted = TRUE;
-        if (buffer.ReadByte() != 0)
+        if (ValueDataTake(buffer, &CBuffer::ReadByte) != 0)
             ReadBreadth(buffer, pGoods);
         ++pGoods->m_pnUpdateCount[2];
     }
@@ -213,7 +237,7 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
         m_arrUpdated.clear();
         for (int i = 0; i < nCount; ++i)
         {
-            const DWORD dwID = buffer.ReadDWord();
+            const DWORD dwID = ValueDataTake(buffer, &CBuffer::ReadDWord);
             CGoods* pGoods = pTable ? pTable->GetGoods(dwID, TRUE) : nullptr;
             if (!pGoods)
                 break;
@@ -247,7 +271,8 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
                 // Day-bar series follow the live quote with today's bar.
                 if (bDayBars)
                     pGoods->PushTodayBar();
-                NoteGoodsQuoted(pGoods);
+                if (pGoods->m_dwQuoteListFlag == 0)
+                    NoteGoodsQuoted(pGoods);
             }
             if (outcome == Outcome::Failed)
             {
