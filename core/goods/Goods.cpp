@@ -2,6 +2,7 @@
 
 #include "core/series/Data.h"
 #include "core/base/AppPath.h"
+#include "core/goods/GoodsDynamic.h"
 #include "core/goods/GoodsTable.h"
 #include "core/quotes/QuoteFieldCodec.h"
 #include "core/text/PinyinTable.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 namespace
@@ -536,6 +538,131 @@ void CGoods::ClearTrade(BOOL bWithDepth)
 
 namespace
 {
+// Stamps of the goods' records: one count for all goods, so that a row never carries a stamp
+// another goods (or an earlier goods of the same id) has.
+UINT64 g_nGoodsDynamicStamp = 0;
+
+UINT64 NextDynamicStamp()
+{
+    return __atomic_add_fetch(&g_nGoodsDynamicStamp, 1, __ATOMIC_RELAXED);
+}
+
+// The book of a record into the goods' slots four words at a time. A side's levels count up to
+// the first empty one (no price, or a volume not above 0) and within the goods' depth; each
+// price is scaled to the goods' units, the other slots are 0.
+namespace GoodsBook
+{
+using V = __m128i;
+
+inline V At(const void* p, int i)
+{
+    return _mm_loadu_si128(reinterpret_cast<const V*>(static_cast<const int*>(p) + i));
+}
+inline V Pair(const void* p, int i)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const V*>(static_cast<const int*>(p) + i));
+}
+inline V Reversed(V x)
+{
+    return _mm_shuffle_epi32(x, _MM_SHUFFLE(0, 1, 2, 3));
+}
+inline V PairSwapped(V x)
+{
+    return _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 2, 0, 1));
+}
+inline V Outside(V x, V hi, V lo)
+{
+    return _mm_or_si128(_mm_cmpgt_epi32(x, hi), _mm_cmplt_epi32(x, lo));
+}
+
+// Whether every price of both sides scales without reaching the int range: factor 1, or 10 with
+// every price within a tenth of it.
+inline bool Fits(const CDynamicQuote& r, int nFactor)
+{
+    if (nFactor == 1)
+        return true;
+    if (nFactor != 10)
+        return false;
+    const V hi = _mm_set1_epi32(INT32_MAX / 10);
+    const V lo = _mm_set1_epi32(-(INT32_MAX / 10));
+    const V out = _mm_or_si128(_mm_or_si128(_mm_or_si128(Outside(At(r.m_pnBidPrice, 0), hi, lo),
+                                                         Outside(At(r.m_pnBidPrice, 4), hi, lo)),
+                                            _mm_or_si128(Outside(At(r.m_pnBidPrice, 6), hi, lo),
+                                                         Outside(At(r.m_pnAskPrice, 0), hi, lo))),
+                               _mm_or_si128(Outside(At(r.m_pnAskPrice, 4), hi, lo),
+                                            Outside(At(r.m_pnAskPrice, 6), hi, lo)));
+    return _mm_movemask_epi8(out) == 0;
+}
+
+// Four levels: which count (a bit each, nearest first).
+inline int Present(V price, V volume)
+{
+    // A volume word's value is above 0 exactly when its mantissa is.
+    const V bEmpty = _mm_cmpeq_epi32(price, _mm_setzero_si128());
+    const V bVolume = _mm_cmpgt_epi32(_mm_slli_epi32(volume, 3), _mm_setzero_si128());
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(bEmpty, bVolume)));
+}
+
+// One side given in level order (p0, p1, p2: levels 1-4, 5-8, 9-10 and two zero lanes; the
+// volumes alike) into the goods' slots: nearest first from pnPrice / pxVolume, or nearest last.
+inline void Side(V p0, V p1, V p2, V v0, V v1, V v2, int nLevels, int nFactor, bool bNearestFirst,
+                 int* pnPrice, XInt32* pxVolume)
+{
+    const int nBits = Present(p0, v0) | Present(p1, v1) << 4 | Present(p2, v2) << 8;
+    // The lanes past level 10 hold no price, so a missing level is always found.
+    const int nFound = __builtin_ctz(~nBits);
+    const V count = _mm_set1_epi32(nFound < nLevels ? nFound : nLevels);
+    const V k0 = _mm_cmpgt_epi32(count, _mm_setr_epi32(0, 1, 2, 3));
+    const V k1 = _mm_cmpgt_epi32(count, _mm_setr_epi32(4, 5, 6, 7));
+    const V k2 = _mm_cmpgt_epi32(count, _mm_setr_epi32(8, 9, 10, 11));
+    if (nFactor == 10)
+    {
+        p0 = _mm_add_epi32(_mm_slli_epi32(p0, 3), _mm_slli_epi32(p0, 1));
+        p1 = _mm_add_epi32(_mm_slli_epi32(p1, 3), _mm_slli_epi32(p1, 1));
+        p2 = _mm_add_epi32(_mm_slli_epi32(p2, 3), _mm_slli_epi32(p2, 1));
+    }
+    p0 = _mm_and_si128(p0, k0);
+    p1 = _mm_and_si128(p1, k1);
+    p2 = _mm_and_si128(p2, k2);
+    v0 = _mm_and_si128(v0, k0);
+    v1 = _mm_and_si128(v1, k1);
+    v2 = _mm_and_si128(v2, k2);
+    V* pp = reinterpret_cast<V*>(pnPrice);
+    V* pv = reinterpret_cast<V*>(pxVolume);
+    if (bNearestFirst)
+    {
+        _mm_storeu_si128(pp, p0);
+        _mm_storeu_si128(reinterpret_cast<V*>(pnPrice + 4), p1);
+        _mm_storel_epi64(reinterpret_cast<V*>(pnPrice + 8), p2);
+        _mm_storeu_si128(pv, v0);
+        _mm_storeu_si128(reinterpret_cast<V*>(pxVolume + 4), v1);
+        _mm_storel_epi64(reinterpret_cast<V*>(pxVolume + 8), v2);
+    }
+    else
+    {
+        _mm_storeu_si128(reinterpret_cast<V*>(pnPrice + 6), Reversed(p0));
+        _mm_storeu_si128(reinterpret_cast<V*>(pnPrice + 2), Reversed(p1));
+        _mm_storel_epi64(pp, PairSwapped(p2));
+        _mm_storeu_si128(reinterpret_cast<V*>(pxVolume + 6), Reversed(v0));
+        _mm_storeu_si128(reinterpret_cast<V*>(pxVolume + 2), Reversed(v1));
+        _mm_storel_epi64(pv, PairSwapped(v2));
+    }
+}
+
+// Both sides: goods slots 0-9 ask level 10 .. ask level 1, 10-19 bid level 1 .. bid level 10.
+inline void Store(const CDynamicQuote& r, int nLevels, int nFactor, int* pnPrice, XInt32* pxVolume)
+{
+    // The record's bids run from level 10 to level 1: read backwards, nearest first.
+    Side(Reversed(At(r.m_pnBidPrice, 6)), Reversed(At(r.m_pnBidPrice, 2)),
+         PairSwapped(Pair(r.m_pnBidPrice, 0)), Reversed(At(r.m_pxBidVolume, 6)),
+         Reversed(At(r.m_pxBidVolume, 2)), PairSwapped(Pair(r.m_pxBidVolume, 0)), nLevels, nFactor,
+         true, pnPrice + 10, pxVolume + 10);
+    Side(At(r.m_pnAskPrice, 0), At(r.m_pnAskPrice, 4), Pair(r.m_pnAskPrice, 8),
+         At(r.m_pxAskVolume, 0), At(r.m_pxAskVolume, 4), Pair(r.m_pxAskVolume, 8), nLevels, nFactor,
+         false, pnPrice, pxVolume);
+}
+} // namespace GoodsBook
+
 // A record's price in the goods' units; a damaged record's price past the int range is held at
 // its end rather than wrapping.
 int GoodsScaledPrice(int nPrice, int nFactor)
@@ -551,6 +678,7 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
     // The record may be the held one itself, decoded in place.
     if (&r != &m_dynamic)
         m_dynamic = r;
+    m_nDynamicStamp = NextDynamicStamp();
 
     // The goods' kind once: GetPriceFactor asks the same of the id.
     const BOOL bBlockOrIndex = m_cMarket == MARKET_BLOCK || IsIndex();
@@ -571,7 +699,12 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
     m_xOpenInterest = r.m_xOpenInterest;
 
     // Slots: 0-9 ask level 10 .. ask level 1, 10-19 bid level 1 .. bid level 10.
-    if (bWithDepth)
+    const BOOL bBook = bWithDepth && !bBlockOrIndex && !r.m_cAuction && !bHongKong;
+    const int nLevels = !bFutures && m_cQuoteLevel == 2 ? 10 : 5;
+    const bool bFourAtATime = bBook && GoodsBook::Fits(r, f);
+    if (bFourAtATime)
+        GoodsBook::Store(r, nLevels, f, m_pnPrice, m_pxVolume);
+    else if (bWithDepth)
     {
         std::fill(std::begin(m_pnPrice), std::end(m_pnPrice), 0);
         for (XInt32& x : m_pxVolume)
@@ -596,23 +729,23 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
             m_pnPrice[10] = GoodsScaledPrice(r.GetBidPrice(1), f);
             m_pnPrice[9] = GoodsScaledPrice(r.GetAskPrice(1), f);
         }
-        else
+        else if (!bFourAtATime)
         {
-            const int n = !bFutures && m_cQuoteLevel == 2 ? 10 : 5;
-            for (int i = 1; i <= n; ++i)
+            // The levels up to the first empty one of each side, a price held at the int range.
+            for (int i = 1; i <= nLevels; ++i)
             {
                 const int p = r.GetBidPrice(i);
                 const XInt32 v = r.GetBidVolume(i);
-                if (p == 0 || v.GetValue() <= 0)
+                if (p == 0 || Low29(v) < 1)
                     break;
                 m_pnPrice[9 + i] = GoodsScaledPrice(p, f);
                 m_pxVolume[9 + i] = v;
             }
-            for (int i = 1; i <= n; ++i)
+            for (int i = 1; i <= nLevels; ++i)
             {
                 const int p = r.GetAskPrice(i);
                 const XInt32 v = r.GetAskVolume(i);
-                if (p == 0 || v.GetValue() <= 0)
+                if (p == 0 || Low29(v) < 1)
                     break;
                 m_pnPrice[10 - i] = GoodsScaledPrice(p, f);
                 m_pxVolume[10 - i] = v;
@@ -652,42 +785,75 @@ namespace
 {
 // Stock records are decoded into the held record itself: a difference then changes only the
 // fields that moved. A record that fails leaves the held one as it was.
+// The record is copied to pOut, and pOutStamp (if any) given the goods' stamp, when it decoded.
+// When pOutStamp says pOut holds the goods' record already, pOut is the copy a failure is undone
+// from; otherwise the goods keep one for the decode.
 template <typename Source>
-int GoodsApplyStockRecord(CGoods& goods, Source& source, CDynamicQuote* pOut)
+int GoodsApplyStockRecord(CGoods& goods, Source& source, CDynamicQuote* pOut, UINT64* pOutStamp)
 {
-    const CDynamicQuote held = goods.m_dynamic;
-    const int nResult =
-        DecodeStockRecordInPlace(&goods, goods.m_dynamic, goods.m_bDynamicHeld, source);
-    if (nResult < 0)
+    int nResult = 0;
+    if (pOut && pOutStamp && *pOutStamp != 0 && *pOutStamp == goods.m_nDynamicStamp)
     {
-        goods.m_dynamic = held;
-        return nResult;
+        nResult = DecodeStockRecordInPlace(&goods, goods.m_dynamic, goods.m_bDynamicHeld, source);
+        if (nResult < 0)
+        {
+            goods.m_dynamic = *pOut;
+            return nResult;
+        }
+    }
+    else
+    {
+        const CDynamicQuote held = goods.m_dynamic;
+        nResult = DecodeStockRecordInPlace(&goods, goods.m_dynamic, goods.m_bDynamicHeld, source);
+        if (nResult < 0)
+        {
+            goods.m_dynamic = held;
+            return nResult;
+        }
     }
     goods.SetDynamicQuote(goods.m_dynamic, nResult == 0);
     goods.m_bDynamicHeld = TRUE;
     if (pOut)
+    {
         *pOut = goods.m_dynamic;
+        if (pOutStamp)
+            *pOutStamp = goods.m_nDynamicStamp;
+    }
+    return nResult;
+}
+
+int GoodsApplyRecordOf(CGoods& goods, CBuffer& buffer, CDynamicQuote* pOut, UINT64* pOutStamp,
+                       BOOL bLocked)
+{
+    if (!bLocked)
+    {
+        CSingleLock lock(&goods.m_lock, TRUE);
+        return GoodsApplyRecordOf(goods, buffer, pOut, pOutStamp, TRUE);
+    }
+    if (!goods.IsHongKong() && goods.m_cMarket != MARKET_IF)
+        return GoodsApplyStockRecord(goods, buffer, pOut, pOutStamp);
+    CBitStream stream(&buffer);
+    const int nResult = goods.ApplyDynamicRecordLocked(stream, pOut);
+    if (nResult >= 0 && pOut && pOutStamp)
+        *pOutStamp = goods.m_nDynamicStamp;
     return nResult;
 }
 } // namespace
 
 int ApplyDynamicRecordOf(CGoods& goods, CBuffer& buffer, CDynamicQuote* pOut, BOOL bLocked)
 {
-    if (!bLocked)
-    {
-        CSingleLock lock(&goods.m_lock, TRUE);
-        return ApplyDynamicRecordOf(goods, buffer, pOut, TRUE);
-    }
-    if (!goods.IsHongKong() && goods.m_cMarket != MARKET_IF)
-        return GoodsApplyStockRecord(goods, buffer, pOut);
-    CBitStream stream(&buffer);
-    return goods.ApplyDynamicRecordLocked(stream, pOut);
+    return GoodsApplyRecordOf(goods, buffer, pOut, nullptr, bLocked);
+}
+
+int ApplyDynamicRecordOf(CGoods& goods, CBuffer& buffer, CGoodsDynamic& row, BOOL bLocked)
+{
+    return GoodsApplyRecordOf(goods, buffer, &row.m_dynamic, &row.m_nStamp, bLocked);
 }
 
 int CGoods::ApplyDynamicRecordLocked(CBitStream& stream, CDynamicQuote* pOut)
 {
     if (!IsHongKong() && m_cMarket != MARKET_IF)
-        return GoodsApplyStockRecord(*this, stream, pOut);
+        return GoodsApplyStockRecord(*this, stream, pOut, nullptr);
     const CDynamicQuote* pPrev = m_bDynamicHeld ? &m_dynamic : nullptr;
     CDynamicQuote record; // each decoder clears it first
     int nResult = 0;

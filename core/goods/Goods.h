@@ -166,13 +166,16 @@ public:
     signed char m_cTradeState = 0; // 0-7, -1 after ResetQuote
     signed char m_cStatus = 0;     // -102
     DWORD m_dwCode = static_cast<DWORD>(-1);
-    int m_nPriceFactor = 0;           // override of GetPriceFactor when above 0
-    int m_nPreClose = 0;              // 0
-    char m_szPrefix[4] = {};          // -702
-    DWORD m_dwTime = 0;               // HHMMSS of the last dynamic quote applied
-    BOOL m_bDynamicHeld = FALSE;      // m_dynamic holds a decoded record: base of a difference
-    DWORD m_dwQuoteListFlag = 0;      // 1 once in the application's list of quoted goods
-    int m_pnUpdateCount[3] = {};      // quote, status and dynamic updates
+    int m_nPriceFactor = 0;      // override of GetPriceFactor when above 0
+    int m_nPreClose = 0;         // 0
+    char m_szPrefix[4] = {};     // -702
+    DWORD m_dwTime = 0;          // HHMMSS of the last dynamic quote applied
+    BOOL m_bDynamicHeld = FALSE; // m_dynamic holds a decoded record: base of a difference
+    DWORD m_dwQuoteListFlag = 0; // 1 once in the application's list of quoted goods
+    int m_pnUpdateCount[3] = {}; // quote, status and dynamic updates
+    // Changes whenever m_dynamic is set, to a value no goods had before: a row carrying it holds
+    // the same record (CGoodsDynamic::m_nStamp).
+    UINT64 m_nDynamicStamp = 0;
     CArray<CData*, CData*> m_arrData; // attached series
     int m_nNominalPrice = 0;          // 15 (Hong Kong)
     int m_nOpen = 0;                  // 1
@@ -252,6 +255,13 @@ public:
 private:
     void WriteParamList() const;
 };
+
+struct CGoodsDynamic;
+
+// ApplyDynamicRecordOf (core/quotes/QuoteFieldCodec.h) copying the record to a row of the goods:
+// while the row holds the goods' record, a stock record that fails is undone from the row, so the
+// goods keep no copy of their own for it.
+int ApplyDynamicRecordOf(CGoods& goods, CBuffer& buffer, CGoodsDynamic& row, BOOL bLocked);
 
 // Text of the trading states 0-7; empty for any other value.
 CString GetTradeStateText(int nState);

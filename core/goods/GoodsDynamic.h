@@ -9,6 +9,9 @@ struct CGoodsDynamic
 {
     DWORD m_dwGoodsID = 0;
     CDynamicQuote m_dynamic = {};
+    // The goods' stamp (CGoods::m_nDynamicStamp) of the record last copied here by the goods; 0
+    // when none was. While the goods' stamp is the same, this row holds the goods' record.
+    UINT64 m_nStamp = 0;
     double m_dValue = 0;
 
     DWORD GetSortKey() const { return m_dwGoodsID; }

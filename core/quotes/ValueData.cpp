@@ -11,6 +11,9 @@
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -21,6 +24,39 @@ constexpr BYTE kValueDynamic = 0x06; // bit 1 or bit 2
 constexpr BYTE kValueState = 0x10;
 
 constexpr int kBreadthSlots = 10;
+
+// The part of a goods record a push writes: the lock, the quote fields, the held record and the
+// order flow (the first member of the order queue).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t kValuePushGoodsBytes =
+    offsetof(CGoods, m_queue) + offsetof(CQueueMatrix, m_nUpdateCount);
+#pragma GCC diagnostic pop
+
+// Pushes list the goods in request order, so the entry after this one is most likely the goods
+// of the next row. Its record's part a push writes and its row are asked for while this entry
+// is read, so that they are on their way when it comes: a push of a whole market reaches past
+// the caches. The goods found (or null) is kept for the next entry, which then need not look
+// its goods up again.
+CGoods* ValueDataPrefetch(CGoodsTable& table, const std::vector<CGoodsDynamic>& rows, size_t nNext)
+{
+    if (nNext >= rows.size())
+        return nullptr;
+    const CGoodsDynamic& row = rows[nNext];
+    CGoods* pGoods = table.GetGoods(row.m_dwGoodsID, FALSE);
+    if (!pGoods)
+        return nullptr;
+    // From the line the record starts in to the one its part ends in.
+    const uintptr_t nFirst = reinterpret_cast<uintptr_t>(pGoods) & ~uintptr_t(63);
+#pragma GCC unroll 20
+    for (size_t i = 0; i < kValuePushGoodsBytes + 63; i += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(nFirst + i), 1);
+    const uintptr_t nRow = reinterpret_cast<uintptr_t>(&row) & ~uintptr_t(63);
+#pragma GCC unroll 10
+    for (size_t i = 0; i < sizeof(CGoodsDynamic) + 63; i += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(nRow + i), 1);
+    return pGoods;
+}
 
 // The breadth of an index's members: k values, then six counts. The count comes from the
 // reply, so it is checked against what the reply still holds before anything is read, and
@@ -49,6 +85,18 @@ void ReadBreadth(CBuffer& buffer, CGoods* pGoods)
     std::copy(pdw, pdw + kBreadthSlots, pIndex->m_pdwBreadth);
     for (WORD& w : pIndex->m_pwCounts)
         w = buffer.ReadWord();
+}
+
+// A fixed-size field of an entry read in place when the reply holds it (a push reads a few per
+// goods); the buffer's own read otherwise, which throws as it does.
+template <typename T> T ValueDataTake(CBuffer& buffer, T (CBuffer::*pRead)())
+{
+    if (buffer.GetBufferLen() < sizeof(T))
+        return (buffer.*pRead)();
+    T value;
+    std::memcpy(&value, buffer.GetBuffer(), sizeof(T));
+    buffer.SkipData(sizeof(T));
+    return value;
 }
 
 // The buffer's codes of a reply that ends early.
@@ -145,7 +193,7 @@ CGoodsDynamic* CDS_ValueData::FindRow(DWORD dwGoodsID)
 BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
 {
     const DWORD dwID = pGoods->GetID();
-    const BYTE cFlags = buffer.ReadByte();
+    const BYTE cFlags = ValueDataTake(buffer, &CBuffer::ReadByte);
     if (cFlags & kValueStatic)
     {
         char szName[8];
@@ -174,8 +222,19 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
     }
     if (cFlags & kValueState)
     {
-        buffer.Read(pGoods->m_szPrefix, sizeof(pGoods->m_szPrefix));
-        pGoods->m_cTradeState = buffer.ReadChar();
+        constexpr UINT nState = sizeof(pGoods->m_szPrefix) + 1;
+        if (buffer.GetBufferLen() >= nState)
+        {
+            const BYTE* p = buffer.GetBuffer();
+            std::memcpy(pGoods->m_szPrefix, p, sizeof(pGoods->m_szPrefix));
+            pGoods->m_cTradeState = static_cast<signed char>(p[nState - 1]);
+            buffer.SkipData(nState);
+        }
+        else
+        {
+            buffer.Read(pGoods->m_szPrefix, sizeof(pGoods->m_szPrefix));
+            pGoods->m_cTradeState = buffer.ReadChar();
+        }
         ++pGoods->m_pnUpdateCount[1];
     }
     if (cFlags & kValueDynamic)
@@ -183,7 +242,7 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
         CGoodsDynamic* pRow = FindRow(dwID);
         int nResult = -1;
         if (pRow != nullptr)
-            nResult = ApplyDynamicRecordOf(*pGoods, buffer, &pRow->m_dynamic, TRUE);
+            nResult = ApplyDynamicRecordOf(*pGoods, buffer, *pRow, TRUE);
         if (nResult < 0)
         {
             CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
@@ -193,7 +252,7 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
             return FALSE;
         }
         bQuoted = TRUE;
-        if (buffer.ReadByte() != 0)
+        if (ValueDataTake(buffer, &CBuffer::ReadByte) != 0)
             ReadBreadth(buffer, pGoods);
         ++pGoods->m_pnUpdateCount[2];
     }
@@ -211,13 +270,17 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
     {
         const int nCount = buffer.ReadWord();
         m_arrUpdated.clear();
+        CGoods* pExpected = nullptr;
         for (int i = 0; i < nCount; ++i)
         {
-            const DWORD dwID = buffer.ReadDWord();
-            CGoods* pGoods = pTable ? pTable->GetGoods(dwID, TRUE) : nullptr;
+            const DWORD dwID = ValueDataTake(buffer, &CBuffer::ReadDWord);
+            CGoods* pGoods = pExpected && pExpected->GetID() == dwID ? pExpected
+                             : pTable                                ? pTable->GetGoods(dwID, TRUE)
+                                                                     : nullptr;
             if (!pGoods)
                 break;
             m_arrUpdated.push_back(dwID);
+            pExpected = ValueDataPrefetch(*pTable, m_arrRows, m_nNextRow + 1);
 
             Outcome outcome = Outcome::Next;
             BOOL bQuoted = FALSE;
@@ -247,7 +310,8 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
                 // Day-bar series follow the live quote with today's bar.
                 if (bDayBars)
                     pGoods->PushTodayBar();
-                NoteGoodsQuoted(pGoods);
+                if (pGoods->m_dwQuoteListFlag == 0)
+                    NoteGoodsQuoted(pGoods);
             }
             if (outcome == Outcome::Failed)
             {

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <linux/futex.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -353,13 +355,28 @@ using pelvar::MutexObject;
 
 // ---- critical sections -----------------------------------------------------------------------
 
+DWORD pelvar::CacheCriticalSectionThread()
+{
+    t_dwCriticalSectionThread = GetCurrentThreadId();
+    return t_dwCriticalSectionThread;
+}
+
+void pelvar::WaitForCriticalSection(LPCRITICAL_SECTION cs)
+{
+    // Marks the word as waited on, then sleeps while it stays held; whoever takes it this way
+    // leaves it marked, so its leave wakes the next sleeper.
+    while (__atomic_exchange_n(&cs->LockWord, 2, __ATOMIC_ACQUIRE) != 0)
+        ::syscall(SYS_futex, &cs->LockWord, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+}
+
+void pelvar::WakeCriticalSectionWaiter(LPCRITICAL_SECTION cs)
+{
+    ::syscall(SYS_futex, &cs->LockWord, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
 void InitializeCriticalSection(LPCRITICAL_SECTION cs)
 {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&cs->Mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
+    cs->LockWord = 0;
     cs->OwningThread = 0;
     cs->RecursionCount = 0;
 }
@@ -370,34 +387,23 @@ BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD)
     return TRUE;
 }
 
-void DeleteCriticalSection(LPCRITICAL_SECTION cs)
-{
-    pthread_mutex_destroy(&cs->Mutex);
-}
-
-void EnterCriticalSection(LPCRITICAL_SECTION cs)
-{
-    pthread_mutex_lock(&cs->Mutex);
-    cs->OwningThread = GetCurrentThreadId();
-    ++cs->RecursionCount;
-}
+void DeleteCriticalSection(LPCRITICAL_SECTION) {}
 
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs)
 {
-    if (pthread_mutex_trylock(&cs->Mutex) != 0)
+    const DWORD dwThread = pelvar::CriticalSectionThread();
+    if (__atomic_load_n(&cs->OwningThread, __ATOMIC_RELAXED) == dwThread)
+    {
+        ++cs->RecursionCount;
+        return TRUE;
+    }
+    int nFree = 0;
+    if (!__atomic_compare_exchange_n(&cs->LockWord, &nFree, 1, false, __ATOMIC_ACQUIRE,
+                                     __ATOMIC_RELAXED))
         return FALSE;
-    cs->OwningThread = GetCurrentThreadId();
-    ++cs->RecursionCount;
+    __atomic_store_n(&cs->OwningThread, dwThread, __ATOMIC_RELAXED);
+    cs->RecursionCount = 1;
     return TRUE;
-}
-
-void LeaveCriticalSection(LPCRITICAL_SECTION cs)
-{
-    if (cs->OwningThread != GetCurrentThreadId())
-        return;
-    if (--cs->RecursionCount == 0)
-        cs->OwningThread = 0;
-    pthread_mutex_unlock(&cs->Mutex);
 }
 
 // ---- mutexes and events ----------------------------------------------------------------------
@@ -753,7 +759,7 @@ CSingleLock::CSingleLock(CSyncObject* pObject, BOOL bInitialLock) : m_pObject(pO
         Lock();
 }
 
-BOOL CSingleLock::Lock(DWORD dwTimeOut)
+BOOL CSingleLock::LockObject(DWORD dwTimeOut)
 {
     if (!m_pObject)
         return FALSE;
@@ -761,7 +767,7 @@ BOOL CSingleLock::Lock(DWORD dwTimeOut)
     return m_bAcquired;
 }
 
-BOOL CSingleLock::Unlock()
+BOOL CSingleLock::UnlockObject()
 {
     if (m_pObject && m_bAcquired)
         m_bAcquired = !m_pObject->Unlock();

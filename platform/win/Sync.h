@@ -14,19 +14,64 @@
 
 // ---- critical sections (re-entrant) ----------------------------------------------------------
 
+// Entered and left inline while no other thread holds it (a goods' lock is taken once per goods
+// of every quote push); a thread that finds it held sleeps on LockWord as a futex.
 typedef struct _RTL_CRITICAL_SECTION
 {
-    pthread_mutex_t Mutex;
+    int LockWord; // 0 free, 1 held, 2 held with threads waiting or about to
     DWORD OwningThread;
     LONG RecursionCount;
 } CRITICAL_SECTION, *LPCRITICAL_SECTION;
 
+namespace pelvar
+{
+// GetCurrentThreadId's value, kept per thread where inline code can read it.
+inline thread_local DWORD t_dwCriticalSectionThread = 0;
+DWORD CacheCriticalSectionThread();
+inline DWORD CriticalSectionThread()
+{
+    const DWORD dw = t_dwCriticalSectionThread;
+    return dw != 0 ? dw : CacheCriticalSectionThread();
+}
+// The paths of a critical section another thread holds: sleep until it is free and take it;
+// wake one sleeper after leaving.
+void WaitForCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+void WakeCriticalSectionWaiter(LPCRITICAL_SECTION lpCriticalSection);
+} // namespace pelvar
+
 void InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION lpCriticalSection, DWORD dwSpinCount);
 void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
-void EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
-void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+
+inline void EnterCriticalSection(LPCRITICAL_SECTION cs)
+{
+    const DWORD dwThread = pelvar::CriticalSectionThread();
+    // Only this thread ever stores its own id here, so it reads it back only when it owns it.
+    if (__atomic_load_n(&cs->OwningThread, __ATOMIC_RELAXED) == dwThread)
+    {
+        ++cs->RecursionCount;
+        return;
+    }
+    int nFree = 0;
+    if (!__atomic_compare_exchange_n(&cs->LockWord, &nFree, 1, false, __ATOMIC_ACQUIRE,
+                                     __ATOMIC_RELAXED))
+        pelvar::WaitForCriticalSection(cs);
+    __atomic_store_n(&cs->OwningThread, dwThread, __ATOMIC_RELAXED);
+    cs->RecursionCount = 1;
+}
+
+// A thread that does not own it leaves nothing.
+inline void LeaveCriticalSection(LPCRITICAL_SECTION cs)
+{
+    if (__atomic_load_n(&cs->OwningThread, __ATOMIC_RELAXED) != pelvar::CriticalSectionThread())
+        return;
+    if (--cs->RecursionCount != 0)
+        return;
+    __atomic_store_n(&cs->OwningThread, 0, __ATOMIC_RELAXED);
+    if (__atomic_exchange_n(&cs->LockWord, 0, __ATOMIC_RELEASE) == 2)
+        pelvar::WakeCriticalSectionWaiter(cs);
+}
 
 // ---- kernel objects --------------------------------------------------------------------------
 
@@ -200,15 +245,41 @@ class CSingleLock
 {
 public:
     explicit CSingleLock(CSyncObject* pObject, BOOL bInitialLock = FALSE);
+    // A critical section is entered and left inline, without the virtual calls.
+    explicit CSingleLock(CCriticalSection* pSection, BOOL bInitialLock = FALSE)
+        : m_pObject(pSection), m_pSection(pSection)
+    {
+        if (bInitialLock)
+            Lock();
+    }
     ~CSingleLock() { Unlock(); }
     CSingleLock(const CSingleLock&) = delete;
     CSingleLock& operator=(const CSingleLock&) = delete;
 
-    BOOL Lock(DWORD dwTimeOut = INFINITE);
-    BOOL Unlock();
+    // The time-out is ignored for a critical section, as its own Lock does.
+    BOOL Lock(DWORD dwTimeOut = INFINITE)
+    {
+        if (!m_pSection)
+            return LockObject(dwTimeOut);
+        m_pSection->Lock();
+        m_bAcquired = TRUE;
+        return TRUE;
+    }
+    BOOL Unlock()
+    {
+        if (!m_pSection)
+            return UnlockObject();
+        if (m_bAcquired)
+            m_bAcquired = !m_pSection->Unlock();
+        return !m_bAcquired;
+    }
     BOOL IsLocked() const { return m_bAcquired; }
 
 private:
+    BOOL LockObject(DWORD dwTimeOut);
+    BOOL UnlockObject();
+
     CSyncObject* m_pObject;
+    CCriticalSection* m_pSection = nullptr;
     BOOL m_bAcquired = FALSE;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -469,6 +470,117 @@ TEST_F(GoodsRecordTest, DynamicQuoteCallAuctionAndHongKong)
     EXPECT_EQ(hkGoods.m_pnPrice[11], 0);
     EXPECT_EQ(hkGoods.m_nAvgBidPrice, 0);
     EXPECT_EQ(hkGoods.m_nStrength, 0);
+}
+
+// The book as the level-by-level rule makes it: every slot cleared, then each side's levels up
+// to the first empty one (no price, or a volume not above 0) and within the goods' depth, each
+// price scaled and held at the int range.
+void BookByLevels(const CDynamicQuote& r, int nLevels, int nFactor, int* pnPrice, XInt32* pxVolume)
+{
+    const auto scaled = [nFactor](int p)
+    {
+        const INT64 x = INT64(p) * nFactor;
+        return static_cast<int>(x > INT32_MAX ? INT32_MAX : x < INT32_MIN ? INT32_MIN : x);
+    };
+    for (int i = 0; i < 20; ++i)
+    {
+        pnPrice[i] = 0;
+        pxVolume[i] = 0;
+    }
+    for (int i = 1; i <= nLevels; ++i)
+    {
+        if (r.GetBidPrice(i) == 0 || r.GetBidVolume(i).GetValue() <= 0)
+            break;
+        pnPrice[9 + i] = scaled(r.GetBidPrice(i));
+        pxVolume[9 + i] = r.GetBidVolume(i);
+    }
+    for (int i = 1; i <= nLevels; ++i)
+    {
+        if (r.GetAskPrice(i) == 0 || r.GetAskVolume(i).GetValue() <= 0)
+            break;
+        pnPrice[10 - i] = scaled(r.GetAskPrice(i));
+        pxVolume[10 - i] = r.GetAskVolume(i);
+    }
+}
+
+// Books of every shape: each side ending at every level in every way a level can be empty
+// (including volume words whose value is 0 or below with an exponent set), prices at the edge
+// of what a factor of 10 keeps inside the int range, for shares of ten and five levels, futures,
+// and goods with a factor of their own; slots left from an earlier quote must not survive.
+TEST_F(GoodsRecordTest, DynamicQuoteBookFollowsTheLevelByLevelRule)
+{
+    struct Case
+    {
+        int nMarket;
+        DWORD dwCode;
+        BYTE cQuoteLevel;
+        int nPriceFactor; // the goods' own, 0 for none
+        int nLevels;
+        int nFactor;
+    };
+    const Case cases[] = {
+        {0, 600000, 2, 0, 10, 10},  {0, 600000, 1, 0, 5, 10}, {1, 2, 2, 0, 10, 10},
+        {4, 1, 2, 0, 5, 1},         {0, 600000, 2, 1, 10, 1}, {0, 600000, 2, 3, 10, 3},
+        {0, 600000, 2, 10, 10, 10}, {1, 150001, 2, 0, 10, 1},
+    };
+    const DWORD emptyVolumes[] = {0, 0x1FFFFFFF /* -1 */, 0x20000000 /* 0 x 16 */,
+                                  0x30000000 /* below 0 with an exponent */};
+    const int edgePrices[] = {INT32_MAX / 10,
+                              INT32_MAX / 10 + 1,
+                              -(INT32_MAX / 10),
+                              -(INT32_MAX / 10) - 1,
+                              INT32_MAX,
+                              INT32_MIN,
+                              -5};
+    std::mt19937 rng(73);
+    for (const Case& c : cases)
+        for (int n = 0; n < 600; ++n)
+        {
+            CDynamicQuote r = MakeRecord();
+            for (int i = 1; i <= 10; ++i)
+            {
+                r.m_pxBidVolume[10 - i].SetRawData(rng() % 0x10000000 | (rng() % 8) << 29);
+                r.m_pxAskVolume[i - 1].SetRawData(rng() % 0x10000000 | (rng() % 8) << 29);
+            }
+            // Where each side ends (11: not at all) and how.
+            for (bool bBid : {true, false})
+            {
+                const int nEnd = 1 + static_cast<int>(rng() % 11);
+                if (nEnd > 10)
+                    continue;
+                int& price = bBid ? r.m_pnBidPrice[10 - nEnd] : r.m_pnAskPrice[nEnd - 1];
+                XInt32& volume = bBid ? r.m_pxBidVolume[10 - nEnd] : r.m_pxAskVolume[nEnd - 1];
+                if (rng() % 3 == 0)
+                    price = 0;
+                else
+                    volume.SetRawData(emptyVolumes[rng() % 4]);
+            }
+            if (n % 4 == 1)
+                (rng() % 2 ? r.m_pnBidPrice : r.m_pnAskPrice)[rng() % 10] = edgePrices[rng() % 7];
+
+            CGoods goods;
+            goods.m_cMarket = static_cast<signed char>(c.nMarket);
+            goods.m_dwCode = c.dwCode;
+            goods.m_cQuoteLevel = c.cQuoteLevel;
+            goods.m_nPriceFactor = c.nPriceFactor;
+            for (int i = 0; i < 20; ++i)
+            {
+                goods.m_pnPrice[i] = 4321 + i;
+                goods.m_pxVolume[i] = 99;
+            }
+            goods.SetDynamicQuote(r, TRUE);
+
+            int pnPrice[20];
+            XInt32 pxVolume[20];
+            BookByLevels(r, c.nLevels, c.nFactor, pnPrice, pxVolume);
+            for (int i = 0; i < 20; ++i)
+            {
+                ASSERT_EQ(pnPrice[i], goods.m_pnPrice[i])
+                    << "slot " << i << ", goods " << c.nMarket << "/" << c.dwCode << ", case " << n;
+                ASSERT_EQ(pxVolume[i].GetRawData(), goods.m_pxVolume[i].GetRawData())
+                    << "slot " << i << ", goods " << c.nMarket << "/" << c.dwCode << ", case " << n;
+            }
+        }
 }
 
 TEST_F(GoodsRecordTest, SetQuoteFieldByFieldId)

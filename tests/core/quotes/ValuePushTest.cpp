@@ -5,6 +5,7 @@
 // as it was before the push path was made faster, so that any change of the fast path's result
 // shows.
 #include "core/goods/Goods.h"
+#include "core/goods/GoodsDynamic.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
 #include "core/goods/QuotedGoods.h"
@@ -227,10 +228,11 @@ std::string PushDifferences(const CGoods& a, const CGoods& b)
         out += " " #m;
     PUSH_SAME(m_cMarket)
     PUSH_SAME(m_dwCode)
-    PUSH_SAME(m_dwExtra1) PUSH_SAME(m_dwTime) PUSH_SAME(m_dwDate) PUSH_SAME(
-        m_nPriceFactor) PUSH_SAME(m_cQuoteLevel) PUSH_SAME(m_szName) PUSH_SAME(m_szPrefix)
-        PUSH_SAME(m_cTradeState) PUSH_SAME(m_nPreClose) PUSH_SAME(m_xFloatShares) PUSH_SAME(
-            m_xTotalShares) PUSH_SAME(m_nLimitUp) PUSH_SAME(m_nLimitDown) PUSH_SAME(m_nPreSettle)
+    PUSH_SAME(m_dwExtra1)
+    PUSH_SAME(m_dwTime) PUSH_SAME(m_dwDate) PUSH_SAME(m_nPriceFactor) PUSH_SAME(
+        m_cQuoteLevel) PUSH_SAME(m_szName) PUSH_SAME(m_szPrefix) PUSH_SAME(m_cTradeState)
+        PUSH_SAME(m_nPreClose) PUSH_SAME(m_xFloatShares) PUSH_SAME(m_xTotalShares) PUSH_SAME(
+            m_nLimitUp) PUSH_SAME(m_nLimitDown) PUSH_SAME(m_nPreSettle)
             PUSH_SAME(m_xPreOpenInterest) PUSH_SAME(m_nSettle) PUSH_SAME(m_dwExtra2) PUSH_SAME(
                 m_nClose2) PUSH_SAME(m_nCloseWeek) PUSH_SAME(m_nClose5) PUSH_SAME(m_xAvgVolume5)
                 PUSH_SAME(m_xVolume4) PUSH_SAME(m_xMainNet4) PUSH_SAME(m_nIndustry) PUSH_SAME(
@@ -558,6 +560,120 @@ TEST_F(ValuePushTest, EveryGoodsEndsAsTheStraightforwardReaderLeavesIt)
     EXPECT_GT(nDifferences, 400);
     EXPECT_GT(nAuctions, 0);
     EXPECT_EQ(static_cast<INT_PTR>(ids.size()), GetQuotedGoods().GetSize());
+}
+
+// ---- A record that fails, undone from the row -----------------------------------------------
+
+CDynamicQuote PushRowRecord(int nStep)
+{
+    CDynamicQuote r{};
+    r.m_dwTime = 100500 + static_cast<DWORD>(nStep) * 3;
+    r.m_nOpen = 1002;
+    r.m_nHigh = 1009 + nStep;
+    r.m_nLow = 993;
+    r.m_nLast = 1000 + nStep;
+    r.m_xVolume = INT64(1000) * 100 * (nStep + 1);
+    r.m_xAmount = r.m_xVolume.GetValue() * r.m_nLast * 10;
+    r.m_dwTradeCount = static_cast<DWORD>(300 + nStep);
+    r.m_cBidLevels = r.m_cAskLevels = 5;
+    for (int k = 0; k < 5; ++k)
+    {
+        r.m_pnBidPrice[9 - k] = r.m_nLast - k - 1;
+        r.m_pnAskPrice[k] = r.m_nLast + k;
+        r.m_pxBidVolume[9 - k] = INT64(10 + k + nStep) * 100;
+        r.m_pxAskVolume[k] = INT64(20 + k) * 100;
+    }
+    r.m_xInnerVolume = r.m_xVolume.GetValue() / 2;
+    r.m_xCurVolume = INT64(nStep + 1) * 100;
+    r.m_cDirection = 1;
+    r.m_nEarlierPrice = r.m_nLast - 5;
+    return r;
+}
+
+std::vector<BYTE> PushRowBytes(const CGoods& goods, const CDynamicQuote* pPrev,
+                               const CDynamicQuote& r)
+{
+    CQuoteRecordForm form;
+    form.nPriceFactor = 10;
+    CBitWriter w;
+    EXPECT_TRUE(EncodeStockRecord(w, goods, pPrev, r, form));
+    CBuffer buffer;
+    w.FlushTo(buffer);
+    return std::vector<BYTE>(buffer.GetBuffer(), buffer.GetBuffer() + buffer.GetBufferLen());
+}
+
+// The value-data rows hold the goods' last record, so a record that fails is undone from the row
+// instead of from a copy the goods keep. That is right only while the row holds what the goods
+// hold: after another reply (a quote list's, without this row) changed the goods' record, or
+// with a row that was never written, the goods' own copy must be used. In every case a record
+// cut anywhere leaves the goods' record, their quote fields and the row as they were.
+TEST(ValuePushRowTest, ARecordThatFailsLeavesTheGoodsAndTheRowAsTheyWere)
+{
+    enum class Before
+    {
+        RowHoldsTheRecord,
+        ChangedByAnotherReply,
+        RowNeverWritten,
+    };
+    for (const Before before :
+         {Before::RowHoldsTheRecord, Before::ChangedByAnotherReply, Before::RowNeverWritten})
+    {
+        CGoods goods;
+        goods.m_cMarket = MARKET_SH;
+        goods.m_dwCode = 600000;
+        goods.ResetQuote();
+        goods.m_nPreClose = 10000;
+        CGoodsDynamic row;
+        row.m_dwGoodsID = goods.GetID();
+
+        const CDynamicQuote first = PushRowRecord(0);
+        const std::vector<BYTE> whole = PushRowBytes(goods, nullptr, first);
+        CBuffer wholeBuffer;
+        wholeBuffer.Write(whole.data(), static_cast<UINT>(whole.size()));
+        if (before == Before::RowNeverWritten)
+        {
+            CBitStream stream(&wholeBuffer);
+            ASSERT_GE(goods.ApplyDynamicRecord(stream, nullptr), 0);
+        }
+        else
+        {
+            ASSERT_GE(ApplyDynamicRecordOf(goods, wholeBuffer, row, FALSE), 0);
+            ASSERT_EQ(0, std::memcmp(&row.m_dynamic, &goods.m_dynamic, sizeof row.m_dynamic));
+        }
+        if (before == Before::ChangedByAnotherReply)
+        {
+            const std::vector<BYTE> other = PushRowBytes(goods, &goods.m_dynamic, PushRowRecord(1));
+            CBuffer otherBuffer;
+            otherBuffer.Write(other.data(), static_cast<UINT>(other.size()));
+            CDynamicQuote listRow{};
+            ASSERT_GE(ApplyDynamicRecordOf(goods, otherBuffer, &listRow, FALSE), 0);
+            ASSERT_NE(0, std::memcmp(&row.m_dynamic, &goods.m_dynamic, sizeof row.m_dynamic));
+        }
+
+        const CDynamicQuote held = goods.m_dynamic;
+        const CGoodsDynamic rowBefore = row;
+        const int nLast = goods.m_nLast;
+        const int nBid1 = goods.m_pnPrice[10];
+        const std::vector<BYTE> next = PushRowBytes(goods, &held, PushRowRecord(2));
+        ASSERT_GT(next.size(), 2u);
+        for (size_t nCut = 0; nCut < next.size(); ++nCut)
+        {
+            CBuffer cut;
+            cut.Write(next.data(), static_cast<UINT>(nCut));
+            ASSERT_LT(ApplyDynamicRecordOf(goods, cut, row, FALSE), 0) << nCut;
+            ASSERT_EQ(0, std::memcmp(&held, &goods.m_dynamic, sizeof held))
+                << "cut at " << nCut << ", case " << static_cast<int>(before);
+            ASSERT_EQ(0, std::memcmp(&rowBefore.m_dynamic, &row.m_dynamic, sizeof held)) << nCut;
+            ASSERT_EQ(nLast, goods.m_nLast);
+            ASSERT_EQ(nBid1, goods.m_pnPrice[10]);
+        }
+        // The whole record then applies on the record the goods kept.
+        CBuffer nextBuffer;
+        nextBuffer.Write(next.data(), static_cast<UINT>(next.size()));
+        ASSERT_GE(ApplyDynamicRecordOf(goods, nextBuffer, row, FALSE), 0);
+        EXPECT_EQ(PushRowRecord(2).m_nLast * 10, goods.m_nLast);
+        EXPECT_EQ(0, std::memcmp(&row.m_dynamic, &goods.m_dynamic, sizeof row.m_dynamic));
+    }
 }
 
 } // namespace

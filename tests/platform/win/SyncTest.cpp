@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -102,6 +103,57 @@ TEST(Sync, CriticalSectionSerialisesCounters)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(counter, 80000);
+}
+
+// Threads that find the section held sleep until it is left, every one of them wakes in turn,
+// whether they take it through a CSingleLock on the section, nested, or through the base class;
+// a thread that does not own it cannot leave it for the owner.
+TEST(Sync, CriticalSectionWakesEveryThreadThatWaitedForIt)
+{
+    CCriticalSection cs;
+    CSyncObject* pAsObject = &cs;
+    std::atomic<int> nStarted{0};
+    long counter = 0;
+    cs.Lock();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                ++nStarted;
+                for (int i = 0; i < 5000; ++i)
+                {
+                    if ((i + t) % 3 == 0)
+                    {
+                        CSingleLock lock(pAsObject, TRUE);
+                        ++counter;
+                    }
+                    else
+                    {
+                        CSingleLock lock(&cs, TRUE);
+                        CSingleLock again(&cs, TRUE);
+                        ++counter;
+                        again.Unlock();
+                        EXPECT_TRUE(lock.IsLocked());
+                    }
+                }
+            });
+    while (nStarted < 4)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let them wait
+
+    std::thread([&] { LeaveCriticalSection(cs); }).join();
+    BOOL bTaken = TRUE;
+    std::thread([&] { bTaken = TryEnterCriticalSection(cs); }).join();
+    EXPECT_FALSE(bTaken) << "left by a thread that does not own it";
+    EXPECT_EQ(counter, 0);
+
+    cs.Unlock();
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(counter, 20000);
+    EXPECT_TRUE(TryEnterCriticalSection(cs)) << "free after the last thread left";
+    LeaveCriticalSection(cs);
 }
 
 TEST(Sync, AutoResetEventReleasesOneWaiterPerSignal)
