@@ -277,6 +277,26 @@ template <typename Levels>
     if (k == 0)
         return; // the book as it was
 
+    const INT64 nTraded = rec.m_xVolume.GetValue() - nPrevVolume;
+    if (k == 1)
+    {
+        // Only volumes moved: every volume stays in its slot (CarryVolumes with the same
+        // prices), the traded volume off the slot at the last price; the changes are read into
+        // the record's slots, the prices stay.
+        XInt32* const pv = reinterpret_cast<XInt32*>(LadderBytes(rec, kLadderVolumeEnd, L));
+        const int* const pp = reinterpret_cast<const int*>(LadderBytes(rec, kLadderPriceEnd, L));
+        if (nOldBid != L || nOldAsk != L)
+            for (int i = 0; i < 2 * L; ++i)
+                if (i < L - nOldBid || i >= L + nOldAsk)
+                    pv[i] = XInt32();
+        if (rec.m_nLast == pp[L - 1])
+            pv[L - 1] = XInt32(pv[L - 1].GetValue() - nTraded);
+        else if (rec.m_nLast == pp[L])
+            pv[L] = XInt32(pv[L].GetValue() - nTraded);
+        ReadVolumeChanges(stream, nMarket, L, W, nOldBid, nOldAsk, pv);
+        return;
+    }
+
     int op[20];
     XInt32 ov[20];
     std::memcpy(op, LadderBytes(rec, kLadderPriceEnd, L), 8 * L);
@@ -285,30 +305,10 @@ template <typename Levels>
     int nBid = nOldBid;
     int nAsk = nOldAsk;
     XInt32 nv[20];
-    const INT64 nTraded = rec.m_xVolume.GetValue() - nPrevVolume;
-    if (k == 1)
-    {
-        // Only volumes moved: every volume stays in its slot (CarryVolumes with the same
-        // prices), the traded volume off the slot at the last price.
-        if (nBid == L && nAsk == L)
-            std::memcpy(nv, ov, 8 * L); // a full book, the common case
-        else
-            for (int i = 0; i < 2 * L; ++i)
-                nv[i] = i >= L - nBid && i < L + nAsk ? ov[i] : XInt32();
-        if (rec.m_nLast == op[L - 1])
-            nv[L - 1] = XInt32(nv[L - 1].GetValue() - nTraded);
-        else if (rec.m_nLast == op[L])
-            nv[L] = XInt32(nv[L].GetValue() - nTraded);
-    }
-    else
-    {
-        ReadMovedLadder(stream, shape, k, op, nOldAsk, nBid, nAsk, np, rec.m_nLast);
-        CarryVolumes(L, np, nBid, nAsk, op, ov, nOldBid, nOldAsk, rec.m_nLast, nTraded, nv);
-    }
-
+    ReadMovedLadder(stream, shape, k, op, nOldAsk, nBid, nAsk, np, rec.m_nLast);
+    CarryVolumes(L, np, nBid, nAsk, op, ov, nOldBid, nOldAsk, rec.m_nLast, nTraded, nv);
     ReadVolumeChanges(stream, nMarket, L, W, nBid, nAsk, nv);
-    if (k != 1)
-        std::memcpy(LadderBytes(rec, kLadderPriceEnd, L), np, 8 * L);
+    std::memcpy(LadderBytes(rec, kLadderPriceEnd, L), np, 8 * L);
     std::memcpy(LadderBytes(rec, kLadderVolumeEnd, L), nv, 8 * L);
     rec.m_cBidLevels = static_cast<BYTE>(nBid);
     rec.m_cAskLevels = static_cast<BYTE>(nAsk);
@@ -434,8 +434,8 @@ struct FlowSums
     UINT64 counts = 0; // the second block's: count 1 of all classes, count 2 of classes 1-3
 };
 
-inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r, BOOL bFirst,
-                           const FlowSums& s)
+[[gnu::always_inline]] inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r,
+                                                  BOOL bFirst, const FlowSums& s)
 {
     const INT64 vol = r.m_xVolume.GetValue();
     const INT64 amt = r.m_xAmount.GetValue();

@@ -141,6 +141,14 @@ public:
 #endif
     }
 
+#if defined(__SSE2__)
+    // The bytes that mask keeps.
+    [[gnu::always_inline]] void AddMasked(__m128i bytes, __m128i mask)
+    {
+        Add(_mm_and_si128(bytes, mask));
+    }
+#endif
+
 private:
 #if defined(__SSE2__)
     [[gnu::always_inline]] void Add(__m128i bytes)
@@ -182,9 +190,32 @@ static_assert(sizeof(XInt32) == 4 && sizeof(int) == 4 && sizeof(DWORD) == 4);
     s.AddValue(static_cast<BYTE>(r.m_cDirection));
 }
 
-// All of an order-flow block but the class-0 fields that are derived, not sent.
+// All of an order-flow block but the class-0 fields that are derived, not sent. Each of the
+// block's six arrays is 16 bytes with class 0 first: an array with a derived class 0 is summed
+// with its first word masked off, which costs less than taking the derived words' byte sums back
+// out one by one.
 [[gnu::always_inline]] inline void AddOrderFlow(CByteSum& s, const COrderFlowBlock& b, BOOL bFirst)
 {
+#if defined(__SSE2__)
+    static_assert(kFlowFirst == 0 && kFlowLast + 4 == 96 && sizeof(COrderFlowBlock) == 96);
+    static_assert(offsetof(COrderFlowBlock, m_pdwCount2) == 16 &&
+                  offsetof(COrderFlowBlock, m_pxBuyVolume) == 32 &&
+                  offsetof(COrderFlowBlock, m_pxSellVolume) == 48 &&
+                  offsetof(COrderFlowBlock, m_pxBuyAmount) == 64 &&
+                  offsetof(COrderFlowBlock, m_pxSellAmount) == 80);
+    // Arrays with a derived class 0: the first block's buys and sells, the second's second
+    // counts and sells.
+    const unsigned nDerived = bFirst ? 0b111100u : 0b101010u;
+    const __m128i all = _mm_set1_epi32(-1);
+    const __m128i rest = _mm_set_epi32(-1, -1, -1, 0);
+    const BYTE* p = reinterpret_cast<const BYTE*>(&b);
+#pragma GCC unroll 6
+    for (int i = 0; i < 6; ++i)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        s.AddMasked(bytes, (nDerived >> i) & 1 ? rest : all);
+    }
+#else
     s.AddRun<kFlowFirst, kFlowLast>(b);
     if (bFirst)
         s.AddValue(0u - (Sum(b.m_pxBuyVolume[0]) + Sum(b.m_pxSellVolume[0]) +
@@ -192,6 +223,7 @@ static_assert(sizeof(XInt32) == 4 && sizeof(int) == 4 && sizeof(DWORD) == 4);
     else
         s.AddValue(0u -
                    (Sum(b.m_pdwCount2[0]) + Sum(b.m_pxSellVolume[0]) + Sum(b.m_pxSellAmount[0])));
+#endif
 }
 
 } // namespace
@@ -431,23 +463,14 @@ int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote&
 namespace
 {
 
-// A stock record into rec, which holds the previous record: a whole record replaces it, a
-// difference changes only the fields that moved. rec ends as ReadStockRecord leaves a cleared
-// record given a copy of rec as the previous one; after a failure it is undefined.
-[[gnu::always_inline]] inline int ReadStockRecordInPlace(CBitReader& stream, CDynamicQuote& rec,
-                                                         CGoods* pGoods, BOOL bHeld)
+// A stock difference into rec, which holds the previous record: only the fields that moved
+// change. rec ends as ReadStockRecord leaves a cleared record given a copy of rec as the
+// previous one; after a failure it is undefined. Each form (level 2 or not) is compiled apart,
+// so that its reader has the registers to itself.
+template <bool bLevel2>
+[[gnu::always_inline]] inline int ReadStockDifferenceInPlace(CBitReader& stream, CDynamicQuote& rec,
+                                                             CGoods* pGoods)
 {
-    if (!pGoods)
-        return -1;
-    __builtin_prefetch(&pGoods->m_cMarket);
-    const BOOL bLevel2 = Bit(stream);
-    if (!Bit(stream))
-    {
-        rec.Clear();
-        return ReadWholeStockRecord(stream, rec, pGoods, bLevel2);
-    }
-    if (!bHeld)
-        return -1;
     // The fields this form does not carry, as in a cleared record.
     rec.m_dwReserved = 0;
     rec.m_xOpenInterest = XInt32();
@@ -512,7 +535,7 @@ namespace
     if (Bit(stream))
         rec.m_nEarlierPrice = Plus(stream, bc::T24, rec.m_nEarlierPrice);
     rec.m_nStrength = Plus(stream, bc::T29, rec.m_nStrength);
-    if (bLevel2)
+    if constexpr (bLevel2)
     {
         ReadOrderFlow(stream, rec.m_pFlow[0], rec.m_pFlow[0], rec, TRUE);
         ReadOrderFlow(stream, rec.m_pFlow[1], rec.m_pFlow[1], rec, FALSE);
@@ -523,6 +546,57 @@ namespace
     if (!SumMatches(stream, StockRecordSum(rec, bDepth, bLevel2)))
         return -5;
     return bDepth ? 0 : 1;
+}
+
+// A stock record into rec, which holds the previous record (bHeld): a whole record replaces it,
+// a difference changes only the fields that moved.
+[[gnu::always_inline]] inline int ReadStockRecordInPlace(CBitReader& stream, CDynamicQuote& rec,
+                                                         CGoods* pGoods, BOOL bHeld)
+{
+    if (!pGoods)
+        return -1;
+    __builtin_prefetch(&pGoods->m_cMarket);
+    const BOOL bLevel2 = Bit(stream);
+    if (!Bit(stream))
+    {
+        rec.Clear();
+        return ReadWholeStockRecord(stream, rec, pGoods, bLevel2);
+    }
+    if (!bHeld)
+        return -1;
+    return bLevel2 ? ReadStockDifferenceInPlace<true>(stream, rec, pGoods)
+                   : ReadStockDifferenceInPlace<false>(stream, rec, pGoods);
+}
+
+// One form of stock record (level 2 or not, whole or a difference) read straight from a reply
+// buffer, in a function of its own: the stream the record would be read through is not made, the
+// reader starts at the buffer's read position and the buffer moves past the words read, as the
+// stream's close would move it.
+template <bool bLevel2, bool bDifference>
+[[gnu::noinline]] int DecodeStockFormInPlace(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer)
+{
+    const BYTE* const pStart = buffer.GetBuffer();
+    CBitReader reader(pStart, buffer.GetBufferLen());
+    int nResult = 0;
+    try
+    {
+        // The goods record is seldom in the cache: its market is needed only at the order book.
+        __builtin_prefetch(&pGoods->m_cMarket);
+        Bits(reader, 2); // level 2 and difference: this form
+        if constexpr (bDifference)
+            nResult = ReadStockDifferenceInPlace<bLevel2>(reader, rec, pGoods);
+        else
+        {
+            rec.Clear();
+            nResult = ReadWholeStockRecord(reader, rec, pGoods, bLevel2);
+        }
+    }
+    catch (int)
+    {
+        return -2;
+    }
+    buffer.SkipData(reader.WordBytesRead(pStart));
+    return nResult;
 }
 
 } // namespace
@@ -541,22 +615,29 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
 
 int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBuffer& buffer)
 {
-    // The stream a record of a reply is read through, without the stream: the reader starts at
-    // the buffer's read position, and the buffer moves past the words read, as the stream's
-    // close would move it.
-    const BYTE* const pStart = buffer.GetBuffer();
-    CBitReader reader(pStart, buffer.GetBufferLen());
-    int nResult = 0;
-    try
-    {
-        nResult = ReadStockRecordInPlace(reader, record, pGoods, bHeld);
-    }
-    catch (int)
-    {
+    if (!pGoods)
+        return -1;
+    // The record's first two bits (level 2, difference) pick its form's reader. Without a whole
+    // word there is no bit to read.
+    if (buffer.GetBufferLen() < 4)
         return -2;
+    const unsigned nForm = buffer.GetBuffer()[0] >> 6;
+    if ((nForm & 1) && !bHeld)
+    {
+        buffer.SkipData(4); // the word the two bits were read from, as the stream takes it
+        return -1;
     }
-    buffer.SkipData(reader.WordBytesRead(pStart));
-    return nResult;
+    switch (nForm)
+    {
+    case 0:
+        return DecodeStockFormInPlace<false, false>(pGoods, record, buffer);
+    case 1:
+        return DecodeStockFormInPlace<false, true>(pGoods, record, buffer);
+    case 2:
+        return DecodeStockFormInPlace<true, false>(pGoods, record, buffer);
+    default:
+        return DecodeStockFormInPlace<true, true>(pGoods, record, buffer);
+    }
 }
 
 // ---- Hong Kong records ----------------------------------------------------------------------
