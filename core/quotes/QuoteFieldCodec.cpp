@@ -26,7 +26,7 @@ int HHMMSSToSeconds(DWORD t)
 // A T37 step of seconds from the previous time; an escape is the time itself.
 [[gnu::always_inline]] inline DWORD StepTime(CBitReader& s, DWORD prev)
 {
-    const CodedValue c = Coded(s, bc::T37);
+    const CodedValue c = Coded(s, rc::T37);
     if (c.bEscape)
         return static_cast<DWORD>(c.nValue);
     // Most steps stay within the minute of a time of the day: the seconds alone move, and the
@@ -49,13 +49,13 @@ int HHMMSSToSeconds(DWORD t)
     out.m_nLast = prev.m_nLast;
     const DWORD e = Bits(s, 3);
     if (e >= 1)
-        out.m_nLast = Plus(s, bc::T24, prev.m_nLast);
+        out.m_nLast = Plus(s, rc::T24, prev.m_nLast);
     if (e == 2 || e == 4)
-        out.m_nLow = Plus(s, bc::T24, prev.m_nLow);
+        out.m_nLow = Plus(s, rc::T24, prev.m_nLow);
     if (e >= 3)
-        out.m_nHigh = Plus(s, bc::T24, prev.m_nHigh);
+        out.m_nHigh = Plus(s, rc::T24, prev.m_nHigh);
     if (e == 4)
-        out.m_nOpen = Plus(s, bc::T24, prev.m_nOpen);
+        out.m_nOpen = Plus(s, rc::T24, prev.m_nOpen);
 }
 
 // The last trade of a stock or Hong Kong difference: inner volume, trade volume and direction
@@ -65,8 +65,8 @@ int HHMMSSToSeconds(DWORD t)
 {
     if (Bit(s))
     {
-        out.m_xInnerVolume = XInt(s, bc::T39, &prev.m_xInnerVolume);
-        out.m_xCurVolume = XInt(s, bc::T39);
+        out.m_xInnerVolume = XInt(s, rc::T39, &prev.m_xInnerVolume);
+        out.m_xCurVolume = XInt(s, rc::T39);
         out.m_cDirection = Direction(s);
     }
     else
@@ -75,15 +75,15 @@ int HHMMSSToSeconds(DWORD t)
         out.m_xCurVolume = prev.m_xCurVolume;
         out.m_cDirection = prev.m_cDirection;
     }
-    out.m_nEarlierPrice = Bit(s) ? Plus(s, bc::T24, prev.m_nEarlierPrice) : prev.m_nEarlierPrice;
+    out.m_nEarlierPrice = Bit(s) ? Plus(s, rc::T24, prev.m_nEarlierPrice) : prev.m_nEarlierPrice;
 }
 
 // High, low and last of a whole record, from the open.
 [[gnu::always_inline]] inline void WholePrices(CBitReader& s, CDynamicQuote& out)
 {
-    out.m_nHigh = Plus(s, bc::T25, out.m_nOpen);
-    out.m_nLow = Minus(s, bc::T25, out.m_nOpen);
-    out.m_nLast = Plus(s, bc::T25, out.m_nLow);
+    out.m_nHigh = Plus(s, rc::T25, out.m_nOpen);
+    out.m_nLow = Minus(s, rc::T25, out.m_nOpen);
+    out.m_nLast = Plus(s, rc::T25, out.m_nLow);
 }
 
 } // namespace
@@ -312,21 +312,21 @@ namespace
         return -1;
     const int f = PriceFactor(stream);
     out.m_dwTime = Bits(stream, 18);
-    out.m_nOpen = Plus(stream, bc::T24, RefClose(*pGoods, f));
+    out.m_nOpen = Plus(stream, rc::T24, RefClose(*pGoods, f));
     WholePrices(stream, out);
     const BOOL bPlain = Bit(stream);
-    out.m_xVolume = XInt(stream, bc::T38);
+    out.m_xVolume = XInt(stream, rc::T38);
     BOOL bDepth = FALSE;
     if (bPlain)
     {
-        out.m_xAmount = XInt(stream, bc::T26);
-        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, bc::T42));
+        out.m_xAmount = XInt(stream, rc::T26);
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, rc::T42));
     }
     else
     {
         const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
-        out.m_xAmount = XInt(stream, bc::T26, &pred);
-        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, bc::T42));
+        out.m_xAmount = XInt(stream, rc::T26, &pred);
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, rc::T42));
         bDepth = Bit(stream);
         if (bDepth)
         {
@@ -338,16 +338,16 @@ namespace
     }
     if (Bit(stream))
     {
-        out.m_nAvgBidPrice = Minus(stream, bc::T24, INT64(out.m_nLow) * f);
-        out.m_xTotalBidVolume = XInt(stream, bc::T38);
-        out.m_nAvgAskPrice = Plus(stream, bc::T24, INT64(out.m_nHigh) * f);
-        out.m_xTotalAskVolume = XInt(stream, bc::T38);
+        out.m_nAvgBidPrice = Minus(stream, rc::T24, INT64(out.m_nLow) * f);
+        out.m_xTotalBidVolume = XInt(stream, rc::T38);
+        out.m_nAvgAskPrice = Plus(stream, rc::T24, INT64(out.m_nHigh) * f);
+        out.m_xTotalAskVolume = XInt(stream, rc::T38);
     }
-    out.m_xInnerVolume = XInt(stream, bc::T38);
-    out.m_xCurVolume = XInt(stream, bc::T39);
+    out.m_xInnerVolume = XInt(stream, rc::T38);
+    out.m_xCurVolume = XInt(stream, rc::T39);
     out.m_cDirection = Direction(stream);
-    out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
-    out.m_nStrength = DecodeValue(stream, bc::T28);
+    out.m_nEarlierPrice = Plus(stream, rc::T24, out.m_nLast);
+    out.m_nStrength = DecodeValue(stream, rc::T28);
     if (bLevel2)
     {
         ReadOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);
@@ -390,9 +390,9 @@ namespace
     {
         if (Bit(stream))
         {
-            out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
-            out.m_xAmount = XInt(stream, bc::T26, &p.m_xAmount);
-            out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, p.m_dwTradeCount));
+            out.m_xVolume = XInt(stream, rc::T39, &p.m_xVolume);
+            out.m_xAmount = XInt(stream, rc::T26, &p.m_xAmount);
+            out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, p.m_dwTradeCount));
         }
         else
         {
@@ -405,11 +405,11 @@ namespace
     {
         if (Bit(stream))
         {
-            out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
+            out.m_xVolume = XInt(stream, rc::T39, &p.m_xVolume);
             const XInt32 pred =
                 PredictAmount(p.m_xAmount, p.m_xVolume, out.m_xVolume, out.m_nLast, f);
-            out.m_xAmount = XInt(stream, bc::T41, &pred);
-            out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, p.m_dwTradeCount));
+            out.m_xAmount = XInt(stream, rc::T41, &pred);
+            out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, p.m_dwTradeCount));
         }
         else
         {
@@ -428,10 +428,10 @@ namespace
     }
     if (Bit(stream))
     {
-        out.m_nAvgBidPrice = Plus(stream, bc::T24, p.m_nAvgBidPrice);
-        out.m_xTotalBidVolume = XInt(stream, bc::T38);
-        out.m_nAvgAskPrice = Plus(stream, bc::T24, p.m_nAvgAskPrice);
-        out.m_xTotalAskVolume = XInt(stream, bc::T38);
+        out.m_nAvgBidPrice = Plus(stream, rc::T24, p.m_nAvgBidPrice);
+        out.m_xTotalBidVolume = XInt(stream, rc::T38);
+        out.m_nAvgAskPrice = Plus(stream, rc::T24, p.m_nAvgAskPrice);
+        out.m_xTotalAskVolume = XInt(stream, rc::T38);
     }
     else
     {
@@ -441,7 +441,7 @@ namespace
         out.m_xTotalAskVolume = p.m_xTotalAskVolume;
     }
     StepLastTrade(stream, p, out);
-    out.m_nStrength = Plus(stream, bc::T29, p.m_nStrength);
+    out.m_nStrength = Plus(stream, rc::T29, p.m_nStrength);
     if (bLevel2)
     {
         ReadOrderFlow(stream, p.m_pFlow[0], out.m_pFlow[0], out, TRUE);
@@ -482,29 +482,29 @@ template <bool bLevel2>
     rec.m_dwTime = StepTime(stream, rec.m_dwTime);
     const DWORD e = Bits(stream, 3);
     if (e >= 1)
-        rec.m_nLast = Plus(stream, bc::T24, rec.m_nLast);
+        rec.m_nLast = Plus(stream, rc::T24, rec.m_nLast);
     if (e == 2 || e == 4)
-        rec.m_nLow = Plus(stream, bc::T24, rec.m_nLow);
+        rec.m_nLow = Plus(stream, rc::T24, rec.m_nLow);
     if (e >= 3)
-        rec.m_nHigh = Plus(stream, bc::T24, rec.m_nHigh);
+        rec.m_nHigh = Plus(stream, rc::T24, rec.m_nHigh);
     if (e == 4)
-        rec.m_nOpen = Plus(stream, bc::T24, rec.m_nOpen);
+        rec.m_nOpen = Plus(stream, rc::T24, rec.m_nOpen);
 
     const XInt32 prevVolume = rec.m_xVolume;
     BOOL bDepth = FALSE;
     const BOOL bPlain = Bit(stream);
     if (Bit(stream))
     {
-        rec.m_xVolume = XInt(stream, bc::T39, &prevVolume);
+        rec.m_xVolume = XInt(stream, rc::T39, &prevVolume);
         if (bPlain)
-            rec.m_xAmount = XInt(stream, bc::T26, &rec.m_xAmount);
+            rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
         else
         {
             const XInt32 pred =
                 PredictAmount(rec.m_xAmount, prevVolume, rec.m_xVolume, rec.m_nLast, f);
-            rec.m_xAmount = XInt(stream, bc::T41, &pred);
+            rec.m_xAmount = XInt(stream, rc::T41, &pred);
         }
-        rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, rec.m_dwTradeCount));
+        rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
     }
     if (!bPlain)
     {
@@ -521,20 +521,20 @@ template <bool bLevel2>
         ClearRecordBook(rec);
     if (Bit(stream))
     {
-        rec.m_nAvgBidPrice = Plus(stream, bc::T24, rec.m_nAvgBidPrice);
-        rec.m_xTotalBidVolume = XInt(stream, bc::T38);
-        rec.m_nAvgAskPrice = Plus(stream, bc::T24, rec.m_nAvgAskPrice);
-        rec.m_xTotalAskVolume = XInt(stream, bc::T38);
+        rec.m_nAvgBidPrice = Plus(stream, rc::T24, rec.m_nAvgBidPrice);
+        rec.m_xTotalBidVolume = XInt(stream, rc::T38);
+        rec.m_nAvgAskPrice = Plus(stream, rc::T24, rec.m_nAvgAskPrice);
+        rec.m_xTotalAskVolume = XInt(stream, rc::T38);
     }
     if (Bit(stream))
     {
-        rec.m_xInnerVolume = XInt(stream, bc::T39, &rec.m_xInnerVolume);
-        rec.m_xCurVolume = XInt(stream, bc::T39);
+        rec.m_xInnerVolume = XInt(stream, rc::T39, &rec.m_xInnerVolume);
+        rec.m_xCurVolume = XInt(stream, rc::T39);
         rec.m_cDirection = Direction(stream);
     }
     if (Bit(stream))
-        rec.m_nEarlierPrice = Plus(stream, bc::T24, rec.m_nEarlierPrice);
-    rec.m_nStrength = Plus(stream, bc::T29, rec.m_nStrength);
+        rec.m_nEarlierPrice = Plus(stream, rc::T24, rec.m_nEarlierPrice);
+    rec.m_nStrength = Plus(stream, rc::T29, rec.m_nStrength);
     if constexpr (bLevel2)
     {
         ReadOrderFlow(stream, rec.m_pFlow[0], rec.m_pFlow[0], rec, TRUE);
@@ -654,23 +654,23 @@ namespace
     const int f = PriceFactor(stream);
     out.m_dwTime = Bits(stream, 18);
     const INT32 ref = RefClose(*pGoods, f);
-    out.m_nOpen = Plus(stream, bc::T24, ref);
+    out.m_nOpen = Plus(stream, rc::T24, ref);
     WholePrices(stream, out);
-    out.m_xVolume = XInt(stream, bc::T38);
+    out.m_xVolume = XInt(stream, rc::T38);
     const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
-    out.m_xAmount = XInt(stream, bc::T26, &pred);
-    out.m_nNominalPrice = Plus(stream, bc::T24, ref);
+    out.m_xAmount = XInt(stream, rc::T26, &pred);
+    out.m_nNominalPrice = Plus(stream, rc::T24, ref);
     if (Bit(stream))
         ReadAuctionFull(stream, out);
     else
     {
-        out.m_pnBidPrice[9] = Plus(stream, bc::T24, ref);
-        out.m_pnAskPrice[0] = Plus(stream, bc::T24, ref);
+        out.m_pnBidPrice[9] = Plus(stream, rc::T24, ref);
+        out.m_pnAskPrice[0] = Plus(stream, rc::T24, ref);
     }
-    out.m_xInnerVolume = XInt(stream, bc::T38);
-    out.m_xCurVolume = XInt(stream, bc::T39);
+    out.m_xInnerVolume = XInt(stream, rc::T38);
+    out.m_xCurVolume = XInt(stream, rc::T39);
     out.m_cDirection = Direction(stream);
-    out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
+    out.m_nEarlierPrice = Plus(stream, rc::T24, out.m_nLast);
     return SumMatches(stream, CheckHKRecordSum(out)) ? 0 : -5;
 }
 
@@ -700,22 +700,22 @@ namespace
     StepPrices(stream, p, out);
     if (Bit(stream))
     {
-        out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
+        out.m_xVolume = XInt(stream, rc::T39, &p.m_xVolume);
         const XInt32 pred = PredictAmount(p.m_xAmount, p.m_xVolume, out.m_xVolume, out.m_nLast, f);
-        out.m_xAmount = XInt(stream, bc::T41, &pred);
+        out.m_xAmount = XInt(stream, rc::T41, &pred);
     }
     else
     {
         out.m_xVolume = p.m_xVolume;
         out.m_xAmount = p.m_xAmount;
     }
-    out.m_nNominalPrice = Plus(stream, bc::T24, p.m_nNominalPrice);
+    out.m_nNominalPrice = Plus(stream, rc::T24, p.m_nNominalPrice);
     if (Bit(stream))
         ReadAuction(stream, p, out);
     else
     {
-        out.m_pnBidPrice[9] = Plus(stream, bc::T24, p.m_pnBidPrice[9]);
-        out.m_pnAskPrice[0] = Plus(stream, bc::T24, p.m_pnAskPrice[0]);
+        out.m_pnBidPrice[9] = Plus(stream, rc::T24, p.m_pnBidPrice[9]);
+        out.m_pnAskPrice[0] = Plus(stream, rc::T24, p.m_pnAskPrice[0]);
     }
     StepLastTrade(stream, p, out);
     return SumMatches(stream, CheckHKRecordSum(out)) ? 0 : -5;
@@ -742,18 +742,18 @@ namespace
         return -1;
     const int f = PriceFactor(stream);
     out.m_dwTime = Bits(stream, 18);
-    out.m_nOpen = Plus(stream, bc::T24, RefClose(*pGoods, f));
+    out.m_nOpen = Plus(stream, rc::T24, RefClose(*pGoods, f));
     WholePrices(stream, out);
-    out.m_xVolume = XInt(stream, bc::T38);
-    out.m_xAmount = XInt(stream, bc::T26);
-    out.m_xOpenInterest = XInt(stream, bc::T7);
+    out.m_xVolume = XInt(stream, rc::T38);
+    out.m_xAmount = XInt(stream, rc::T26);
+    out.m_xOpenInterest = XInt(stream, rc::T7);
     if (Bit(stream))
         ReadDepthFull(stream, bLevel2, out, pGoods->m_cMarket);
-    out.m_xInnerVolume = XInt(stream, bc::T38);
-    out.m_xCurVolume = XInt(stream, bc::T38);
+    out.m_xInnerVolume = XInt(stream, rc::T38);
+    out.m_xCurVolume = XInt(stream, rc::T38);
     out.m_cDirection = Direction(stream);
-    out.m_xCurOIChange = XInt(stream, bc::T7);
-    out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
+    out.m_xCurOIChange = XInt(stream, rc::T7);
+    out.m_nEarlierPrice = Plus(stream, rc::T24, out.m_nLast);
     return SumMatches(stream, CheckFuturesRecordSum(out)) ? 0 : -5;
 }
 
@@ -785,9 +785,9 @@ namespace
     StepPrices(stream, p, out);
     if (Bit(stream))
     {
-        out.m_xVolume = XInt(stream, bc::T38, &p.m_xVolume);
-        out.m_xAmount = XInt(stream, bc::T26, &p.m_xAmount);
-        out.m_xOpenInterest = XInt(stream, bc::T7, &p.m_xOpenInterest);
+        out.m_xVolume = XInt(stream, rc::T38, &p.m_xVolume);
+        out.m_xAmount = XInt(stream, rc::T26, &p.m_xAmount);
+        out.m_xOpenInterest = XInt(stream, rc::T7, &p.m_xOpenInterest);
     }
     else
     {
@@ -799,10 +799,10 @@ namespace
         ReadDepth(stream, bLevel2, out, p, pGoods->m_cMarket);
     if (Bit(stream))
     {
-        out.m_xInnerVolume = XInt(stream, bc::T38, &p.m_xInnerVolume);
-        out.m_xCurVolume = XInt(stream, bc::T38);
+        out.m_xInnerVolume = XInt(stream, rc::T38, &p.m_xInnerVolume);
+        out.m_xCurVolume = XInt(stream, rc::T38);
         out.m_cDirection = Direction(stream);
-        out.m_xCurOIChange = XInt(stream, bc::T7);
+        out.m_xCurOIChange = XInt(stream, rc::T7);
     }
     else
     {
@@ -812,7 +812,7 @@ namespace
         out.m_xCurOIChange = p.m_xCurOIChange;
     }
     out.m_nEarlierPrice =
-        Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
+        Bit(stream) ? Plus(stream, rc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
     return SumMatches(stream, CheckFuturesRecordSum(out)) ? 0 : -5;
 }
 
