@@ -12,10 +12,398 @@
 namespace bitcode
 {
 
+// The entries, in the header so that readers compiled against a table know its rules
+// (BitCodeRules).
+namespace codes
+{
+// {code, code length, kind, data bits, base}; one entry per line, in search order.
+// clang-format off
+inline constexpr BitCode kT1[] = {
+    {0b0, 1, 'C', 0, 1},
+    {0b10, 2, 'D', 7, 2},
+    {0b110, 3, 'D', 12, 130},
+    {0b1110, 4, 'D', 16, 4226},
+    {0b1111, 4, 'O', 32, 0},
+};
+inline constexpr BitCode kT2[] = {
+    {0b0, 1, 'C', 0, 3},
+    {0b10, 2, 'D', 4, 0},
+    {0b110, 3, 'C', 0, 6},
+    {0b1110, 4, 'D', 8, 16},
+    {0b1111, 4, 'O', 18, 0},
+};
+inline constexpr BitCode kT3[] = {
+    {0b0, 1, 'D', 16, 256},
+    {0b10, 2, 'D', 8, 0},
+    {0b110, 3, 'D', 24, 65792},
+    {0b111, 3, 'O', 32, 0},
+};
+inline constexpr BitCode kT4[] = {
+    {0b0, 1, 'C', 0, 0},
+    {0b10, 2, 'I', 2, 0},
+    {0b110, 3, 'I', 4, 2},
+    {0b1110, 4, 'I', 8, 10},
+    {0b11110, 5, 'I', 16, 138},
+    {0b11111, 5, 'O', 32, 0},
+};
+inline constexpr BitCode kT5[] = {
+    {0b0, 1, 'H', 4, 0},
+    {0b10, 2, 'H', 8, 16},
+    {0b1100, 4, 'H', 12, 272},
+    {0b1101, 4, 'D', 12, 0},
+    {0b1110, 4, 'D', 16, 4096},
+    {0b11110, 5, 'D', 24, 69632},
+    {0b11111, 5, 'O', 32, 0},
+};
+inline constexpr BitCode kT6[] = {
+    {0b0, 1, 'D', 12, 0},
+    {0b10, 2, 'D', 16, 4096},
+    {0b110, 3, 'D', 24, 69632},
+    {0b111, 3, 'O', 32, 0},
+};
+inline constexpr BitCode kT7[] = {
+    {0b0, 1, 'I', 12, 0},
+    {0b10, 2, 'I', 16, 2048},
+    {0b110, 3, 'I', 24, 34816},
+    {0b111, 3, 'O', 32, 0},
+};
+inline constexpr BitCode kT8[] = {
+    {0b00, 2, 'C', 0, 1},
+    {0b01, 2, 'C', 0, 2},
+    {0b10, 2, 'D', 4, 3},
+    {0b110, 3, 'D', 6, 19},
+    {0b1110, 4, 'D', 8, 83},
+    {0b11110, 5, 'C', 0, 0},
+    {0b111110, 6, 'D', 14, 339},
+    {0b111111, 6, 'O', 32, 0},
+};
+inline constexpr BitCode kT9[] = {
+    {0b0, 1, 'C', 0, 0},
+    {0b10, 2, 'C', 0, 1},
+    {0b110, 3, 'D', 3, 2},
+    {0b1110, 4, 'D', 6, 10},
+    {0b11110, 5, 'D', 12, 74},
+    {0b11111, 5, 'O', 18, 0},
+};
+inline constexpr BitCode kT10[] = {
+    {0b0, 1, 'H', 4, 1},
+    {0b10, 2, 'H', 7, 17},
+    {0b1100, 4, 'H', 10, 145},
+    {0b1101, 4, 'D', 8, 0},
+    {0b1110, 4, 'D', 12, 256},
+    {0b11110, 5, 'D', 16, 4352},
+    {0b11111, 5, 'O', 32, 0},
+};
+inline constexpr BitCode kT11[] = {
+    {0b0, 1, 'D', 16, 4352},
+    {0b10, 2, 'D', 12, 256},
+    {0b110, 3, 'D', 8, 0},
+    {0b1110, 4, 'D', 20, 69888},
+    {0b11110, 5, 'D', 24, 1118464},
+    {0b11111, 5, 'O', 32, 0},
+};
+inline constexpr BitCode kT12[] = {
+    {0b0, 1, 'C', 0, 1},
+    {0b10, 2, 'D', 6, 0},
+    {0b11, 2, 'O', 24, 0},
+};
+inline constexpr BitCode kT13[] = {
+    {0b0, 1, 'D', 4, 0},
+    {0b10, 2, 'D', 8, 16},
+    {0b11, 2, 'O', 16, 0},
+};
+inline constexpr BitCode kT14[] = {
+    {0b0, 1, 'C', 0, 1},
+    {0b10, 2, 'D', 3, 2},
+    {0b110, 3, 'D', 16, 266},
+    {0b1110, 4, 'D', 8, 10},
+    {0b1111, 4, 'O', 32, 0},
+};
+inline constexpr BitCode kT15[] = {
+    {0b0, 1, 'D', 16, 4096},
+    {0b10, 2, 'D', 12, 0},
+    {0b110, 3, 'D', 20, 69632},
+    {0b111, 3, 'O', 32, 0},
+};
+inline constexpr BitCode kT16[] = {
+    {0b0, 1, 'D', 8, 16},
+    {0b10, 2, 'D', 12, 272},
+    {0b110, 3, 'D', 4, 0},
+    {0b1110, 4, 'D', 16, 4368},
+    {0b1111, 4, 'O', 24, 0},
+};
+inline constexpr BitCode kT17[] = {
+    {0b0, 1, 'C', 0, 3},
+    {0b10, 2, 'D', 4, 0},
+    {0b110, 3, 'C', 0, 0},
+    {0b111, 3, 'O', 18, 0},
+};
+inline constexpr BitCode kT18[] = {
+    {0b0, 1, 'C', 0, 0},
+    {0b10, 2, 'C', 0, 1},
+    {0b11, 2, 'O', 7, 0},
+};
+inline constexpr BitCode kT19[] = {
+    {0b0, 1, 'D', 4, 0},
+    {0b10, 2, 'D', 6, 16},
+    {0b110, 3, 'D', 8, 80},
+    {0b111, 3, 'O', 32, 0},
+};
+inline constexpr BitCode kT20[] = {
+    {0b0, 1, 'D', 2, 1},
+    {0b10, 2, 'D', 4, 5},
+    {0b110, 3, 'D', 8, 21},
+    {0b111, 3, 'O', 32, 0},
+};
+inline constexpr BitCode kT21[] = {
+    {0b0, 1, 'H', 4, 0},
+    {0b10, 2, 'H', 8, 16},
+    {0b1100, 4, 'H', 14, 272},
+    {0b1101, 4, 'D', 12, 0},
+    {0b1110, 4, 'D', 16, 4096},
+    {0b11110, 5, 'D', 20, 69632},
+    {0b11111, 5, 'O', 32, 0},
+};
+inline constexpr BitCode kT22[] = {
+    {0b0, 1, 'C', 0, 0},
+    {0b10, 2, 'D', 4, 1},
+    {0b110, 3, 'D', 8, 17},
+    {0b111, 3, 'O', 16, 0},
+};
+inline constexpr BitCode kT23[] = {
+    {0b0, 1, 'C', 0, 1},
+    {0b10, 2, 'D', 5, 2},
+    {0b110, 3, 'D', 8, 34},
+    {0b111, 3, 'O', 16, 0},
+};
+inline constexpr BitCode kT24[] = {
+    {0b0, 1, 'I', 4, 0},
+    {0b10, 2, 'I', 6, 8},
+    {0b110, 3, 'I', 8, 40},
+    {0b1110, 4, 'I', 16, 168},
+    {0b1111, 4, 'O', 32, 0},
+};
+inline constexpr BitCode kT25[] = {
+    {0b0, 1, 'D', 4, 0},
+    {0b10, 2, 'D', 6, 16},
+    {0b110, 3, 'D', 8, 80},
+    {0b1110, 4, 'D', 16, 336},
+    {0b1111, 4, 'O', 32, 0},
+};
+inline constexpr BitCode kT26[] = {
+    {0b00, 2, 'I', 16, 0},
+    {0b01, 2, 'I', 24, 32768},
+    {0b10, 2, 'I', 28, 8421376},
+    {0b11, 2, 'O', 32, 0},
+};
+inline constexpr BitCode kT27[] = {
+    {0b0, 1, 'D', 8, 0},
+    {0b10, 2, 'D', 12, 256},
+    {0b110, 3, 'D', 16, 4352},
+    {0b1110, 4, 'D', 24, 69888},
+    {0b1111, 4, 'O', 32, 0},
+};
+inline constexpr BitCode kT28[] = {
+    {0b00, 2, 'I', 8, 0},
+    {0b01, 2, 'I', 11, 128},
+    {0b10, 2, 'I', 13, 1152},
+    {0b11, 2, 'O', 32, 0},
+};
+inline constexpr BitCode kT29[] = {
+    {0b0, 1, 'I', 3, 0},
+    {0b10, 2, 'I', 6, 4},
+    {0b110, 3, 'I', 10, 36},
+    {0b1110, 4, 'I', 14, 548},
+    {0b1111, 4, 'O', 32, 0},
+};
+inline constexpr BitCode kT30[] = {
+    {0b0, 1, 'D', 10, 0},
+    {0b10, 2, 'D', 12, 1024},
+    {0b110, 3, 'O', 16, 0},
+};
+inline constexpr BitCode kT31[] = {
+    {0b0, 1, 'C', 0, 1},
+    {0b10, 2, 'C', 0, 3},
+    {0b1100, 4, 'C', 0, 2},
+    {0b1101, 4, 'D', 4, 4},
+    {0b1110, 4, 'D', 8, 20},
+    {0b1111, 4, 'O', 16, 0},
+};
+inline constexpr BitCode kT32[] = {
+    {0b0, 1, 'C', 0, 0},
+    {0b10, 2, 'C', 0, 1},
+    {0b110, 3, 'C', 0, 3},
+    {0b11100, 5, 'D', 4, 0},
+    {0b11101, 5, 'D', 8, 16},
+    {0b11110, 5, 'O', 16, 0},
+};
+inline constexpr BitCode kT33[] = {
+    {0b0, 1, 'D', 5, 0},
+    {0b10, 2, 'D', 8, 32},
+    {0b11, 2, 'O', 12, 0},
+};
+inline constexpr BitCode kT34[] = {
+    {0b0, 1, 'D', 24, 69632},
+    {0b10, 2, 'D', 16, 4096},
+    {0b110, 3, 'O', 32, 0},
+    {0b1110, 4, 'D', 12, 0},
+    {0b1111, 4, 'C', 0, 0},
+};
+inline constexpr BitCode kT35[] = {
+    {0b0, 1, 'D', 16, 4352},
+    {0b10, 2, 'D', 12, 256},
+    {0b110, 3, 'D', 8, 0},
+    {0b1110, 4, 'D', 24, 69888},
+    {0b1111, 4, 'O', 32, 0},
+};
+inline constexpr BitCode kT36[] = {
+    {0b0, 1, 'D', 12, 0},
+    {0b10, 2, 'D', 24, 4096},
+    {0b11, 2, 'O', 32, 0},
+};
+inline constexpr BitCode kT37[] = {
+    {0b0, 1, 'C', 0, 3},
+    {0b10, 2, 'D', 4, 0},
+    {0b110, 3, 'C', 0, 6},
+    {0b111, 3, 'O', 18, 0},
+};
+inline constexpr BitCode kT38[] = {
+    {0b0, 1, 'D', 24, 69632},
+    {0b10, 2, 'D', 16, 4096},
+    {0b110, 3, 'D', 12, 0},
+    {0b111, 3, 'O', 32, 0},
+};
+inline constexpr BitCode kT39[] = {
+    {0b0, 1, 'H', 8, 16},
+    {0b10, 2, 'H', 4, 0},
+    {0b110, 3, 'H', 12, 272},
+    {0b11100, 5, 'D', 12, 0},
+    {0b11101, 5, 'D', 16, 4096},
+    {0b11110, 5, 'D', 24, 69632},
+    {0b11111, 5, 'O', 32, 0},
+};
+inline constexpr BitCode kT40[] = {
+    {0b0, 1, 'h', 6, 0},
+    {0b10, 2, 'h', 8, 32},
+    {0b110, 3, 'h', 12, 160},
+    {0b11100, 5, 'I', 12, 0},
+    {0b11101, 5, 'I', 16, 2048},
+    {0b11110, 5, 'I', 24, 34816},
+    {0b11111, 5, 'O', 32, 0},
+};
+inline constexpr BitCode kT41[] = {
+    {0b00, 2, 'I', 4, 0},
+    {0b01, 2, 'I', 8, 8},
+    {0b100, 3, 'I', 12, 136},
+    {0b101, 3, 'I', 16, 2184},
+    {0b110, 3, 'I', 24, 34952},
+    {0b111, 3, 'O', 32, 0},
+};
+inline constexpr BitCode kT42[] = {
+    {0b0, 1, 'D', 12, 256},
+    {0b10, 2, 'D', 8, 0},
+    {0b110, 3, 'D', 16, 4352},
+    {0b1110, 4, 'D', 24, 69888},
+    {0b1111, 4, 'O', 32, 0},
+};
+inline constexpr BitCode kT43[] = {
+    {0b00, 2, 'C', 0, 0},
+    {0b01, 2, 'D', 4, 3},
+    {0b100, 3, 'C', 0, 1},
+    {0b101, 3, 'C', 0, 2},
+    {0b110, 3, 'D', 6, 19},
+    {0b1110, 4, 'D', 10, 83},
+    {0b1111, 4, 'O', 32, 0},
+};
+inline constexpr BitCode kT44[] = {
+    {0b0, 1, 'C', 0, 1},
+    {0b10, 2, 'D', 4, 2},
+    {0b110, 3, 'D', 16, 18},
+    {0b1110, 4, 'C', 0, 999999},
+    {0b1111, 4, 'O', 32, 0},
+};
+inline constexpr BitCode kT45[] = {
+    {0b00, 2, 'C', 0, 999999},
+    {0b01, 2, 'C', 0, 0},
+    {0b10, 2, 'I', 4, 0},
+    {0b110, 3, 'I', 8, 8},
+    {0b111, 3, 'O', 32, 0},
+};
+inline constexpr BitCode kT46[] = {
+    {0b0, 1, 'C', 0, 2},
+    {0b10, 2, 'D', 3, 3},
+    {0b110, 3, 'D', 8, 11},
+    {0b111, 3, 'O', 32, 0},
+};
+inline constexpr BitCode kT47[] = {
+    {0b0, 1, 'D', 6, 0},
+    {0b10, 2, 'D', 8, 64},
+    {0b11, 2, 'O', 16, 0},
+};
+inline constexpr BitCode kT48[] = {
+    {0b0, 1, 'D', 5, 0},
+    {0b1, 1, 'O', 8, 0},
+};
+// clang-format on
+} // namespace codes
+
 extern const BitCodeTable T1, T2, T3, T4, T5, T6, T7, T8, T9, T10, T11, T12, T13, T14, T15, T16;
 extern const BitCodeTable T17, T18, T19, T20, T21, T22, T23, T24, T25, T26, T27, T28, T29, T30;
 extern const BitCodeTable T31, T32, T33, T34, T35, T36, T37, T38, T39, T40, T41, T42, T43, T44;
 extern const BitCodeTable T45, T46, T47, T48;
+
+// The same tables with their rules, for readers compiled against them.
+namespace ruled
+{
+inline constexpr BitCodeTableRef<RulesOf(codes::kT1)> T1{bitcode::T1};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT2)> T2{bitcode::T2};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT3)> T3{bitcode::T3};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT4)> T4{bitcode::T4};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT5)> T5{bitcode::T5};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT6)> T6{bitcode::T6};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT7)> T7{bitcode::T7};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT8)> T8{bitcode::T8};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT9)> T9{bitcode::T9};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT10)> T10{bitcode::T10};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT11)> T11{bitcode::T11};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT12)> T12{bitcode::T12};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT13)> T13{bitcode::T13};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT14)> T14{bitcode::T14};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT15)> T15{bitcode::T15};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT16)> T16{bitcode::T16};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT17)> T17{bitcode::T17};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT18)> T18{bitcode::T18};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT19)> T19{bitcode::T19};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT20)> T20{bitcode::T20};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT21)> T21{bitcode::T21};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT22)> T22{bitcode::T22};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT23)> T23{bitcode::T23};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT24)> T24{bitcode::T24};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT25)> T25{bitcode::T25};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT26)> T26{bitcode::T26};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT27)> T27{bitcode::T27};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT28)> T28{bitcode::T28};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT29)> T29{bitcode::T29};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT30)> T30{bitcode::T30};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT31)> T31{bitcode::T31};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT32)> T32{bitcode::T32};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT33)> T33{bitcode::T33};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT34)> T34{bitcode::T34};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT35)> T35{bitcode::T35};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT36)> T36{bitcode::T36};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT37)> T37{bitcode::T37};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT38)> T38{bitcode::T38};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT39)> T39{bitcode::T39};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT40)> T40{bitcode::T40};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT41)> T41{bitcode::T41};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT42)> T42{bitcode::T42};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT43)> T43{bitcode::T43};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT44)> T44{bitcode::T44};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT45)> T45{bitcode::T45};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT46)> T46{bitcode::T46};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT47)> T47{bitcode::T47};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT48)> T48{bitcode::T48};
+} // namespace ruled
 
 // The marker value of T44 and T45.
 constexpr INT32 kLadderMarker = 999999;

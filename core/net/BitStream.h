@@ -152,16 +152,39 @@ inline INT32 DirectValue(const BitCodeDirect& x, DWORD d)
 // The same with the entry's data bits at the top of top (its code shifted out), read signed or
 // unsigned straight from there: no shifting of the bits up again to extend their sign. Entries
 // without data bits are never flagged signed, so the signed reading of none is 0 as well.
-inline INT32 DirectValueOfTop(const BitCodeDirect& x, UINT64 top)
+// R: the table's rules (BitCodeRules, declared below), which spare the looks at the flags that
+// every longer code of the table answers alike.
+template <auto R>
+[[gnu::always_inline]] inline INT32 DirectValueOfTop(const BitCodeDirect& x, UINT64 top)
 {
+    using Rules = decltype(R);
     const int down = 63 - x.nData;
-    INT64 v = (x.nFlags & BitCodeDirect::FlagSigned) ? (static_cast<INT64>(top) >> 1) >> down
-                                                     : static_cast<INT64>((top >> 1) >> down);
-    if (!(x.nFlags & BitCodeDirect::FlagData))
+    const INT64 sv = (static_cast<INT64>(top) >> 1) >> down;
+    const INT64 uv = static_cast<INT64>((top >> 1) >> down);
+    INT64 v = 0;
+    if constexpr (R.nSigned == Rules::All)
+        v = sv;
+    else if constexpr (R.nSigned == Rules::None)
+        v = uv;
+    else
+        v = (x.nFlags & BitCodeDirect::FlagSigned) ? sv : uv;
+    if constexpr (R.nData == Rules::None)
         v = 0;
+    else if constexpr (R.nData == Rules::Some)
+    {
+        if (!(x.nFlags & BitCodeDirect::FlagData))
+            v = 0;
+    }
     const INT64 base = x.nValue;
-    v += v >= 0 ? base : -base;
-    return Wrap((x.nFlags & BitCodeDirect::FlagHundred) ? v * 100 : v);
+    if constexpr (R.nSigned == Rules::None)
+        v += base; // an unsigned reading is never below 0
+    else
+        v += v >= 0 ? base : -base;
+    if constexpr (R.nHundred == Rules::All)
+        v *= 100;
+    else if constexpr (R.nHundred == Rules::Some)
+        v = (x.nFlags & BitCodeDirect::FlagHundred) ? v * 100 : v;
+    return Wrap(v);
 }
 
 } // namespace bitstream_detail
@@ -227,6 +250,59 @@ template <size_t N> struct BitCodePrefixIndex
         }
     }
 };
+
+// What a table's longer codes do (its escapes and every entry whose code and data take more
+// than the 8 bits of a direct entry), worked out at compile time from its entries: a reader
+// compiled against the table applies a rule all of them share without looking at the entry's
+// flags. Each rule holds for all of them, none, or some (the flag decides).
+struct BitCodeRules
+{
+    enum : BYTE
+    {
+        None = 0,
+        All = 1,
+        Some = 2,
+    };
+    BYTE nSigned = Some;  // the data bits read as a two's-complement number
+    BYTE nHundred = Some; // the value times 100
+    BYTE nData = Some;    // the data bits count
+    constexpr bool operator==(const BitCodeRules&) const = default;
+};
+
+// The rules of any table: every flag looked at.
+inline constexpr BitCodeRules kAnyRules{};
+
+template <size_t N> constexpr BitCodeRules RulesOf(const BitCode (&codes)[N])
+{
+    bool pYes[3] = {};
+    bool pNo[3] = {};
+    for (const BitCode& e : codes)
+    {
+        if (e.nCodeLen < 1 || e.nCodeLen > 16 || e.wCode >= (1u << e.nCodeLen))
+            continue; // never matches
+        const char c = e.cKind;
+        if (e.nCodeLen + e.nDataBits <= 8 && c != 'O')
+            continue; // always given whole by its direct entry
+        // The flags as BitCodePrefixIndex sets them.
+        const bool bKind = c == 'C' || c == 'D' || c == 'I' || c == 'H' || c == 'h' || c == 'O';
+        const bool pFlag[3] = {(c == 'I' || c == 'h') && e.nDataBits > 0, c == 'H' || c == 'h',
+                               bKind && c != 'C'};
+        for (int i = 0; i < 3; ++i)
+        {
+            // An escape of 32 data bits reads the same either way once wrapped to 32 bits (its
+            // base is 0).
+            if (i == 0 && c == 'O' && e.nDataBits == 32)
+                continue;
+            (pFlag[i] ? pYes : pNo)[i] = true;
+        }
+    }
+    auto rule = [&](int i) -> BYTE
+    {
+        return pYes[i] && pNo[i] ? BitCodeRules::Some
+                                 : (pYes[i] ? BitCodeRules::All : BitCodeRules::None);
+    };
+    return {rule(0), rule(1), rule(2)};
+}
 
 class CBitCursor;
 class CBitStream
@@ -477,8 +553,9 @@ public:
 
     // One coded value through a table, and whether it was an escape. Short codes come straight
     // from the table's direct entry, other codes of up to 8 bits by their entry's rule; longer
-    // codes, tables without an index and the end of the data take the search.
-    INT32 Decode(const BitCodeTable& t, bool& bEscape);
+    // codes, tables without an index and the end of the data take the search. R: the table's
+    // rules when the caller knows them (RulesOf), kAnyRules otherwise.
+    template <BitCodeRules R = kAnyRules> INT32 Decode(const BitCodeTable& t, bool& bEscape);
 
     // Whether the next nBits (1-32) are the given bits, which are read if so. False when fewer
     // are left too: the caller reads them one by one then, failing where the data ends. A
@@ -562,6 +639,7 @@ struct CBitReader::Searched
     bool bEscape;
 };
 
+template <BitCodeRules R>
 [[gnu::always_inline]] inline INT32 CBitReader::Decode(const BitCodeTable& t, bool& bEscape)
 {
     // 32 bits serve every value but the longer escapes, which the search reads.
@@ -581,7 +659,7 @@ struct CBitReader::Searched
         const UINT64 top = m_qwWindow << (x.nTotal - x.nData);
         Drop(x.nTotal);
         bEscape = x.nFlags & BitCodeDirect::FlagEscape;
-        return bitstream_detail::DirectValueOfTop(x, top);
+        return bitstream_detail::DirectValueOfTop<R>(x, top);
     }
     const Searched r = DecodeSearch(m_qwWindow, m_nBits, m_pNext, m_pEnd, m_nEndCode, t);
     SetState(r.state);
@@ -657,6 +735,24 @@ private:
     // minus the taken word's bits a buffer cursor starts with.
     INT64 m_nBase = 0;
 };
+
+// A table whose rules are known at compile time (BitCodeRules, RulesOf its entries): reads
+// through it apply them.
+template <BitCodeRules R> struct BitCodeTableRef
+{
+    const BitCodeTable& table;
+};
+
+template <BitCodeRules R>
+[[gnu::always_inline]] inline INT32 DecodeValue(CBitReader& reader, BitCodeTableRef<R> table,
+                                                bool* pEscape = nullptr)
+{
+    bool bEscape = false;
+    const INT32 v = reader.Decode<R>(table.table, bEscape);
+    if (pEscape)
+        *pEscape = bEscape;
+    return v;
+}
 
 // The value and escape flag through a reader (as DecodeValue through a stream).
 [[gnu::always_inline]] inline INT32 DecodeValue(CBitReader& reader, const BitCodeTable& table,

@@ -32,7 +32,7 @@ namespace quotecodec
     const int W = L == 10 ? 5 : (L == 5 ? 4 : 2);
     int* p = pLadder;
     const DWORD g = Bits(stream, 2);
-    const CodedValue v = Coded(stream, bc::T45);
+    const CodedValue v = Coded(stream, rc::T45);
     int h = 0;
     if (!v.bEscape && v.nValue == bc::kLadderMarker)
     {
@@ -53,7 +53,7 @@ namespace quotecodec
     {
         if ((m >> i) & 1)
         {
-            const CodedValue s = Coded(stream, bc::T46);
+            const CodedValue s = Coded(stream, rc::T46);
             p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i + 1]) - s.nValue);
         }
         else
@@ -63,7 +63,7 @@ namespace quotecodec
     {
         if ((m >> (i - 1)) & 1)
         {
-            const CodedValue s = Coded(stream, bc::T46);
+            const CodedValue s = Coded(stream, rc::T46);
             p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i - 1]) + s.nValue);
         }
         else
@@ -91,25 +91,32 @@ namespace quotecodec
 [[gnu::always_inline]] inline void ReadVolumeChanges(CBitReader& stream, int nMarket, int L, int W,
                                                      int nBid, int nAsk, XInt32* nv)
 {
-    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T7 : bc::T40;
-    if (Bit(stream))
+    // Each table read as known here (its rules), stocks and index futures apart.
+    auto changes = [&](const auto& t) __attribute__((always_inline))
     {
-        const UINT64 m = UINT64(Bits(stream, nBid + nAsk)) << (L - nBid);
-        for (int i = 0; i < 2 * L; ++i)
-            if ((m >> i) & 1)
-                nv[i] = XInt(stream, t, &nv[i]);
-    }
-    else
-    {
-        const int n = static_cast<int>(Bits(stream, 2));
-        for (int c = 0; c < n; ++c)
+        if (Bit(stream))
         {
-            const int slot = static_cast<int>(Bits(stream, W));
-            if (slot >= 2 * L)
-                throw kBadStream;
-            nv[slot] = XInt(stream, t, &nv[slot]);
+            const UINT64 m = UINT64(Bits(stream, nBid + nAsk)) << (L - nBid);
+            for (int i = 0; i < 2 * L; ++i)
+                if ((m >> i) & 1)
+                    nv[i] = XInt(stream, t, &nv[i]);
         }
-    }
+        else
+        {
+            const int n = static_cast<int>(Bits(stream, 2));
+            for (int c = 0; c < n; ++c)
+            {
+                const int slot = static_cast<int>(Bits(stream, W));
+                if (slot >= 2 * L)
+                    throw kBadStream;
+                nv[slot] = XInt(stream, t, &nv[slot]);
+            }
+        }
+    };
+    if (nMarket == MARKET_IF)
+        changes(rc::T7);
+    else
+        changes(rc::T40);
 }
 
 // The new prices of a depth difference whose prices moved (kind 2: changes to the old ladder,
@@ -134,7 +141,7 @@ namespace quotecodec
             std::copy(op, op + 2 * L, np);
             if (h > 5)
                 throw kBadStream; // no slot is defined for these operations
-            const CodedValue t = Coded(stream, bc::T44);
+            const CodedValue t = Coded(stream, rc::T44);
             ShiftLadder(np, L, h, t, nAsk);
         }
         else if (h == 8)
@@ -151,7 +158,7 @@ namespace quotecodec
                 if (c.nPos >= 2 * L)
                     throw kBadStream;
                 c.nKind = static_cast<int>(Bit(stream));
-                c.t = c.nKind == 0 ? Coded(stream, bc::T44) : CodedValue{};
+                c.t = c.nKind == 0 ? Coded(stream, rc::T44) : CodedValue{};
                 return true;
             };
             RebuildLadder(np, op, L + nOldAsk, L, nAsk, nLast, next);
@@ -277,6 +284,26 @@ template <typename Levels>
     if (k == 0)
         return; // the book as it was
 
+    const INT64 nTraded = rec.m_xVolume.GetValue() - nPrevVolume;
+    if (k == 1)
+    {
+        // Only volumes moved: every volume stays in its slot (CarryVolumes with the same
+        // prices), the traded volume off the slot at the last price; the changes are read into
+        // the record's slots, the prices stay.
+        XInt32* const pv = reinterpret_cast<XInt32*>(LadderBytes(rec, kLadderVolumeEnd, L));
+        const int* const pp = reinterpret_cast<const int*>(LadderBytes(rec, kLadderPriceEnd, L));
+        if (nOldBid != L || nOldAsk != L)
+            for (int i = 0; i < 2 * L; ++i)
+                if (i < L - nOldBid || i >= L + nOldAsk)
+                    pv[i] = XInt32();
+        if (rec.m_nLast == pp[L - 1])
+            pv[L - 1] = XInt32(pv[L - 1].GetValue() - nTraded);
+        else if (rec.m_nLast == pp[L])
+            pv[L] = XInt32(pv[L].GetValue() - nTraded);
+        ReadVolumeChanges(stream, nMarket, L, W, nOldBid, nOldAsk, pv);
+        return;
+    }
+
     int op[20];
     XInt32 ov[20];
     std::memcpy(op, LadderBytes(rec, kLadderPriceEnd, L), 8 * L);
@@ -285,30 +312,10 @@ template <typename Levels>
     int nBid = nOldBid;
     int nAsk = nOldAsk;
     XInt32 nv[20];
-    const INT64 nTraded = rec.m_xVolume.GetValue() - nPrevVolume;
-    if (k == 1)
-    {
-        // Only volumes moved: every volume stays in its slot (CarryVolumes with the same
-        // prices), the traded volume off the slot at the last price.
-        if (nBid == L && nAsk == L)
-            std::memcpy(nv, ov, 8 * L); // a full book, the common case
-        else
-            for (int i = 0; i < 2 * L; ++i)
-                nv[i] = i >= L - nBid && i < L + nAsk ? ov[i] : XInt32();
-        if (rec.m_nLast == op[L - 1])
-            nv[L - 1] = XInt32(nv[L - 1].GetValue() - nTraded);
-        else if (rec.m_nLast == op[L])
-            nv[L] = XInt32(nv[L].GetValue() - nTraded);
-    }
-    else
-    {
-        ReadMovedLadder(stream, shape, k, op, nOldAsk, nBid, nAsk, np, rec.m_nLast);
-        CarryVolumes(L, np, nBid, nAsk, op, ov, nOldBid, nOldAsk, rec.m_nLast, nTraded, nv);
-    }
-
+    ReadMovedLadder(stream, shape, k, op, nOldAsk, nBid, nAsk, np, rec.m_nLast);
+    CarryVolumes(L, np, nBid, nAsk, op, ov, nOldBid, nOldAsk, rec.m_nLast, nTraded, nv);
     ReadVolumeChanges(stream, nMarket, L, W, nBid, nAsk, nv);
-    if (k != 1)
-        std::memcpy(LadderBytes(rec, kLadderPriceEnd, L), np, 8 * L);
+    std::memcpy(LadderBytes(rec, kLadderPriceEnd, L), np, 8 * L);
     std::memcpy(LadderBytes(rec, kLadderVolumeEnd, L), nv, 8 * L);
     rec.m_cBidLevels = static_cast<BYTE>(nBid);
     rec.m_cAskLevels = static_cast<BYTE>(nAsk);
@@ -346,9 +353,16 @@ template <typename Levels>
     if (ReadPriceLadder(stream, L, nBid, nAsk, p, out.m_nLast) < 0)
         throw kBadStream;
     XInt32 v[20];
-    const BitCodeTable& t = nMarket == MARKET_IF ? bc::T38 : bc::T39;
-    for (int i = L - nBid; i < L + nAsk; ++i)
-        v[i] = XInt(stream, t);
+    // Each table read as known here (its rules), stocks and index futures apart.
+    auto volumes = [&](const auto& t) __attribute__((always_inline))
+    {
+        for (int i = L - nBid; i < L + nAsk; ++i)
+            v[i] = XInt(stream, t);
+    };
+    if (nMarket == MARKET_IF)
+        volumes(rc::T38);
+    else
+        volumes(rc::T39);
     std::memcpy(LadderBytes(out, kLadderPriceEnd, L), p, 8 * L);
     if (nBid == L && nAsk == L)
         std::memcpy(LadderBytes(out, kLadderVolumeEnd, L), v, 8 * L); // a full book
@@ -378,30 +392,30 @@ template <typename Levels>
 
 [[gnu::always_inline]] inline void ReadAuctionFull(CBitReader& stream, CDynamicQuote& out)
 {
-    const INT32 price = Plus(stream, bc::T24, out.m_nLast);
+    const INT32 price = Plus(stream, rc::T24, out.m_nLast);
     out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
-    out.m_pxBidVolume[9] = XInt(stream, bc::T38);
+    out.m_pxBidVolume[9] = XInt(stream, rc::T38);
     out.m_pxAskVolume[0] = out.m_pxBidVolume[9];
     if (Bit(stream))
-        out.m_pxBidVolume[8] = XInt(stream, bc::T38);
+        out.m_pxBidVolume[8] = XInt(stream, rc::T38);
     else
-        out.m_pxAskVolume[1] = XInt(stream, bc::T38);
+        out.m_pxAskVolume[1] = XInt(stream, rc::T38);
     out.m_cAuction = 1;
 }
 
 [[gnu::always_inline]] inline void ReadAuction(CBitReader& stream, const CDynamicQuote& prev,
                                                CDynamicQuote& out)
 {
-    const INT32 price = Plus(stream, bc::T24, prev.m_pnBidPrice[9]);
+    const INT32 price = Plus(stream, rc::T24, prev.m_pnBidPrice[9]);
     out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
-    out.m_pxBidVolume[9] = XInt(stream, bc::T39, &prev.m_pxBidVolume[9]);
+    out.m_pxBidVolume[9] = XInt(stream, rc::T39, &prev.m_pxBidVolume[9]);
     out.m_pxAskVolume[0] = out.m_pxBidVolume[9];
     const XInt32 unmatched =
         prev.m_pxBidVolume[8].GetValue() > 0 ? prev.m_pxBidVolume[8] : prev.m_pxAskVolume[1];
     if (Bit(stream))
-        out.m_pxBidVolume[8] = XInt(stream, bc::T39, &unmatched);
+        out.m_pxBidVolume[8] = XInt(stream, rc::T39, &unmatched);
     else
-        out.m_pxAskVolume[1] = XInt(stream, bc::T39, &unmatched);
+        out.m_pxAskVolume[1] = XInt(stream, rc::T39, &unmatched);
     out.m_cAuction = 1;
 }
 
@@ -414,14 +428,14 @@ template <typename Levels>
     const XInt32 unmatched =
         rec.m_pxBidVolume[8].GetValue() > 0 ? rec.m_pxBidVolume[8] : rec.m_pxAskVolume[1];
     ClearRecordBook(rec);
-    const INT32 price = Plus(stream, bc::T24, nPrevPrice);
+    const INT32 price = Plus(stream, rc::T24, nPrevPrice);
     rec.m_pnBidPrice[9] = rec.m_pnAskPrice[0] = price;
-    rec.m_pxBidVolume[9] = XInt(stream, bc::T39, &prevMatched);
+    rec.m_pxBidVolume[9] = XInt(stream, rc::T39, &prevMatched);
     rec.m_pxAskVolume[0] = rec.m_pxBidVolume[9];
     if (Bit(stream))
-        rec.m_pxBidVolume[8] = XInt(stream, bc::T39, &unmatched);
+        rec.m_pxBidVolume[8] = XInt(stream, rc::T39, &unmatched);
     else
-        rec.m_pxAskVolume[1] = XInt(stream, bc::T39, &unmatched);
+        rec.m_pxAskVolume[1] = XInt(stream, rc::T39, &unmatched);
     rec.m_cAuction = 1;
 }
 
@@ -434,8 +448,8 @@ struct FlowSums
     UINT64 counts = 0; // the second block's: count 1 of all classes, count 2 of classes 1-3
 };
 
-inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r, BOOL bFirst,
-                           const FlowSums& s)
+[[gnu::always_inline]] inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r,
+                                                  BOOL bFirst, const FlowSums& s)
 {
     const INT64 vol = r.m_xVolume.GetValue();
     const INT64 amt = r.m_xAmount.GetValue();
@@ -508,16 +522,16 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
     const COrderFlowBlock& p = pPrev ? *pPrev : out; // read only with a previous block
     auto count = [&](const DWORD& previous) __attribute__((always_inline))
     {
-        return static_cast<DWORD>(pPrev ? Plus(stream, bc::T43, previous)
-                                        : DecodeValue(stream, bc::T42));
+        return static_cast<DWORD>(pPrev ? Plus(stream, rc::T43, previous)
+                                        : DecodeValue(stream, rc::T42));
     };
     auto volume = [&](const XInt32& previous) __attribute__((always_inline))
     {
-        return pPrev ? XInt(stream, bc::T39, &previous) : XInt(stream, bc::T38);
+        return pPrev ? XInt(stream, rc::T39, &previous) : XInt(stream, rc::T38);
     };
     auto amount = [&](const XInt32& previous) __attribute__((always_inline))
     {
-        return pPrev ? XInt(stream, bc::T41, &previous) : XInt(stream, bc::T26);
+        return pPrev ? XInt(stream, rc::T41, &previous) : XInt(stream, rc::T26);
     };
     // Most classes of a difference did not move: their steps of 0 are told by one comparison of
     // the codes, when the words they keep are in their shortest form (a step of 0 repacks any

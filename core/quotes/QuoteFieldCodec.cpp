@@ -26,7 +26,7 @@ int HHMMSSToSeconds(DWORD t)
 // A T37 step of seconds from the previous time; an escape is the time itself.
 [[gnu::always_inline]] inline DWORD StepTime(CBitReader& s, DWORD prev)
 {
-    const CodedValue c = Coded(s, bc::T37);
+    const CodedValue c = Coded(s, rc::T37);
     if (c.bEscape)
         return static_cast<DWORD>(c.nValue);
     // Most steps stay within the minute of a time of the day: the seconds alone move, and the
@@ -49,13 +49,13 @@ int HHMMSSToSeconds(DWORD t)
     out.m_nLast = prev.m_nLast;
     const DWORD e = Bits(s, 3);
     if (e >= 1)
-        out.m_nLast = Plus(s, bc::T24, prev.m_nLast);
+        out.m_nLast = Plus(s, rc::T24, prev.m_nLast);
     if (e == 2 || e == 4)
-        out.m_nLow = Plus(s, bc::T24, prev.m_nLow);
+        out.m_nLow = Plus(s, rc::T24, prev.m_nLow);
     if (e >= 3)
-        out.m_nHigh = Plus(s, bc::T24, prev.m_nHigh);
+        out.m_nHigh = Plus(s, rc::T24, prev.m_nHigh);
     if (e == 4)
-        out.m_nOpen = Plus(s, bc::T24, prev.m_nOpen);
+        out.m_nOpen = Plus(s, rc::T24, prev.m_nOpen);
 }
 
 // The last trade of a stock or Hong Kong difference: inner volume, trade volume and direction
@@ -65,8 +65,8 @@ int HHMMSSToSeconds(DWORD t)
 {
     if (Bit(s))
     {
-        out.m_xInnerVolume = XInt(s, bc::T39, &prev.m_xInnerVolume);
-        out.m_xCurVolume = XInt(s, bc::T39);
+        out.m_xInnerVolume = XInt(s, rc::T39, &prev.m_xInnerVolume);
+        out.m_xCurVolume = XInt(s, rc::T39);
         out.m_cDirection = Direction(s);
     }
     else
@@ -75,15 +75,15 @@ int HHMMSSToSeconds(DWORD t)
         out.m_xCurVolume = prev.m_xCurVolume;
         out.m_cDirection = prev.m_cDirection;
     }
-    out.m_nEarlierPrice = Bit(s) ? Plus(s, bc::T24, prev.m_nEarlierPrice) : prev.m_nEarlierPrice;
+    out.m_nEarlierPrice = Bit(s) ? Plus(s, rc::T24, prev.m_nEarlierPrice) : prev.m_nEarlierPrice;
 }
 
 // High, low and last of a whole record, from the open.
 [[gnu::always_inline]] inline void WholePrices(CBitReader& s, CDynamicQuote& out)
 {
-    out.m_nHigh = Plus(s, bc::T25, out.m_nOpen);
-    out.m_nLow = Minus(s, bc::T25, out.m_nOpen);
-    out.m_nLast = Plus(s, bc::T25, out.m_nLow);
+    out.m_nHigh = Plus(s, rc::T25, out.m_nOpen);
+    out.m_nLow = Minus(s, rc::T25, out.m_nOpen);
+    out.m_nLast = Plus(s, rc::T25, out.m_nLow);
 }
 
 } // namespace
@@ -141,6 +141,14 @@ public:
 #endif
     }
 
+#if defined(__SSE2__)
+    // The bytes that mask keeps.
+    [[gnu::always_inline]] void AddMasked(__m128i bytes, __m128i mask)
+    {
+        Add(_mm_and_si128(bytes, mask));
+    }
+#endif
+
 private:
 #if defined(__SSE2__)
     [[gnu::always_inline]] void Add(__m128i bytes)
@@ -182,9 +190,32 @@ static_assert(sizeof(XInt32) == 4 && sizeof(int) == 4 && sizeof(DWORD) == 4);
     s.AddValue(static_cast<BYTE>(r.m_cDirection));
 }
 
-// All of an order-flow block but the class-0 fields that are derived, not sent.
+// All of an order-flow block but the class-0 fields that are derived, not sent. Each of the
+// block's six arrays is 16 bytes with class 0 first: an array with a derived class 0 is summed
+// with its first word masked off, which costs less than taking the derived words' byte sums back
+// out one by one.
 [[gnu::always_inline]] inline void AddOrderFlow(CByteSum& s, const COrderFlowBlock& b, BOOL bFirst)
 {
+#if defined(__SSE2__)
+    static_assert(kFlowFirst == 0 && kFlowLast + 4 == 96 && sizeof(COrderFlowBlock) == 96);
+    static_assert(offsetof(COrderFlowBlock, m_pdwCount2) == 16 &&
+                  offsetof(COrderFlowBlock, m_pxBuyVolume) == 32 &&
+                  offsetof(COrderFlowBlock, m_pxSellVolume) == 48 &&
+                  offsetof(COrderFlowBlock, m_pxBuyAmount) == 64 &&
+                  offsetof(COrderFlowBlock, m_pxSellAmount) == 80);
+    // Arrays with a derived class 0: the first block's buys and sells, the second's second
+    // counts and sells.
+    const unsigned nDerived = bFirst ? 0b111100u : 0b101010u;
+    const __m128i all = _mm_set1_epi32(-1);
+    const __m128i rest = _mm_set_epi32(-1, -1, -1, 0);
+    const BYTE* p = reinterpret_cast<const BYTE*>(&b);
+#pragma GCC unroll 6
+    for (int i = 0; i < 6; ++i)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        s.AddMasked(bytes, (nDerived >> i) & 1 ? rest : all);
+    }
+#else
     s.AddRun<kFlowFirst, kFlowLast>(b);
     if (bFirst)
         s.AddValue(0u - (Sum(b.m_pxBuyVolume[0]) + Sum(b.m_pxSellVolume[0]) +
@@ -192,6 +223,7 @@ static_assert(sizeof(XInt32) == 4 && sizeof(int) == 4 && sizeof(DWORD) == 4);
     else
         s.AddValue(0u -
                    (Sum(b.m_pdwCount2[0]) + Sum(b.m_pxSellVolume[0]) + Sum(b.m_pxSellAmount[0])));
+#endif
 }
 
 } // namespace
@@ -280,21 +312,21 @@ namespace
         return -1;
     const int f = PriceFactor(stream);
     out.m_dwTime = Bits(stream, 18);
-    out.m_nOpen = Plus(stream, bc::T24, RefClose(*pGoods, f));
+    out.m_nOpen = Plus(stream, rc::T24, RefClose(*pGoods, f));
     WholePrices(stream, out);
     const BOOL bPlain = Bit(stream);
-    out.m_xVolume = XInt(stream, bc::T38);
+    out.m_xVolume = XInt(stream, rc::T38);
     BOOL bDepth = FALSE;
     if (bPlain)
     {
-        out.m_xAmount = XInt(stream, bc::T26);
-        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, bc::T42));
+        out.m_xAmount = XInt(stream, rc::T26);
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, rc::T42));
     }
     else
     {
         const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
-        out.m_xAmount = XInt(stream, bc::T26, &pred);
-        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, bc::T42));
+        out.m_xAmount = XInt(stream, rc::T26, &pred);
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, rc::T42));
         bDepth = Bit(stream);
         if (bDepth)
         {
@@ -306,16 +338,16 @@ namespace
     }
     if (Bit(stream))
     {
-        out.m_nAvgBidPrice = Minus(stream, bc::T24, INT64(out.m_nLow) * f);
-        out.m_xTotalBidVolume = XInt(stream, bc::T38);
-        out.m_nAvgAskPrice = Plus(stream, bc::T24, INT64(out.m_nHigh) * f);
-        out.m_xTotalAskVolume = XInt(stream, bc::T38);
+        out.m_nAvgBidPrice = Minus(stream, rc::T24, INT64(out.m_nLow) * f);
+        out.m_xTotalBidVolume = XInt(stream, rc::T38);
+        out.m_nAvgAskPrice = Plus(stream, rc::T24, INT64(out.m_nHigh) * f);
+        out.m_xTotalAskVolume = XInt(stream, rc::T38);
     }
-    out.m_xInnerVolume = XInt(stream, bc::T38);
-    out.m_xCurVolume = XInt(stream, bc::T39);
+    out.m_xInnerVolume = XInt(stream, rc::T38);
+    out.m_xCurVolume = XInt(stream, rc::T39);
     out.m_cDirection = Direction(stream);
-    out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
-    out.m_nStrength = DecodeValue(stream, bc::T28);
+    out.m_nEarlierPrice = Plus(stream, rc::T24, out.m_nLast);
+    out.m_nStrength = DecodeValue(stream, rc::T28);
     if (bLevel2)
     {
         ReadOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);
@@ -358,9 +390,9 @@ namespace
     {
         if (Bit(stream))
         {
-            out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
-            out.m_xAmount = XInt(stream, bc::T26, &p.m_xAmount);
-            out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, p.m_dwTradeCount));
+            out.m_xVolume = XInt(stream, rc::T39, &p.m_xVolume);
+            out.m_xAmount = XInt(stream, rc::T26, &p.m_xAmount);
+            out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, p.m_dwTradeCount));
         }
         else
         {
@@ -373,11 +405,11 @@ namespace
     {
         if (Bit(stream))
         {
-            out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
+            out.m_xVolume = XInt(stream, rc::T39, &p.m_xVolume);
             const XInt32 pred =
                 PredictAmount(p.m_xAmount, p.m_xVolume, out.m_xVolume, out.m_nLast, f);
-            out.m_xAmount = XInt(stream, bc::T41, &pred);
-            out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, p.m_dwTradeCount));
+            out.m_xAmount = XInt(stream, rc::T41, &pred);
+            out.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, p.m_dwTradeCount));
         }
         else
         {
@@ -396,10 +428,10 @@ namespace
     }
     if (Bit(stream))
     {
-        out.m_nAvgBidPrice = Plus(stream, bc::T24, p.m_nAvgBidPrice);
-        out.m_xTotalBidVolume = XInt(stream, bc::T38);
-        out.m_nAvgAskPrice = Plus(stream, bc::T24, p.m_nAvgAskPrice);
-        out.m_xTotalAskVolume = XInt(stream, bc::T38);
+        out.m_nAvgBidPrice = Plus(stream, rc::T24, p.m_nAvgBidPrice);
+        out.m_xTotalBidVolume = XInt(stream, rc::T38);
+        out.m_nAvgAskPrice = Plus(stream, rc::T24, p.m_nAvgAskPrice);
+        out.m_xTotalAskVolume = XInt(stream, rc::T38);
     }
     else
     {
@@ -409,7 +441,7 @@ namespace
         out.m_xTotalAskVolume = p.m_xTotalAskVolume;
     }
     StepLastTrade(stream, p, out);
-    out.m_nStrength = Plus(stream, bc::T29, p.m_nStrength);
+    out.m_nStrength = Plus(stream, rc::T29, p.m_nStrength);
     if (bLevel2)
     {
         ReadOrderFlow(stream, p.m_pFlow[0], out.m_pFlow[0], out, TRUE);
@@ -431,23 +463,14 @@ int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote&
 namespace
 {
 
-// A stock record into rec, which holds the previous record: a whole record replaces it, a
-// difference changes only the fields that moved. rec ends as ReadStockRecord leaves a cleared
-// record given a copy of rec as the previous one; after a failure it is undefined.
-[[gnu::always_inline]] inline int ReadStockRecordInPlace(CBitReader& stream, CDynamicQuote& rec,
-                                                         CGoods* pGoods, BOOL bHeld)
+// A stock difference into rec, which holds the previous record: only the fields that moved
+// change. rec ends as ReadStockRecord leaves a cleared record given a copy of rec as the
+// previous one; after a failure it is undefined. Each form (level 2 or not) is compiled apart,
+// so that its reader has the registers to itself.
+template <bool bLevel2>
+[[gnu::always_inline]] inline int ReadStockDifferenceInPlace(CBitReader& stream, CDynamicQuote& rec,
+                                                             CGoods* pGoods)
 {
-    if (!pGoods)
-        return -1;
-    __builtin_prefetch(&pGoods->m_cMarket);
-    const BOOL bLevel2 = Bit(stream);
-    if (!Bit(stream))
-    {
-        rec.Clear();
-        return ReadWholeStockRecord(stream, rec, pGoods, bLevel2);
-    }
-    if (!bHeld)
-        return -1;
     // The fields this form does not carry, as in a cleared record.
     rec.m_dwReserved = 0;
     rec.m_xOpenInterest = XInt32();
@@ -459,29 +482,29 @@ namespace
     rec.m_dwTime = StepTime(stream, rec.m_dwTime);
     const DWORD e = Bits(stream, 3);
     if (e >= 1)
-        rec.m_nLast = Plus(stream, bc::T24, rec.m_nLast);
+        rec.m_nLast = Plus(stream, rc::T24, rec.m_nLast);
     if (e == 2 || e == 4)
-        rec.m_nLow = Plus(stream, bc::T24, rec.m_nLow);
+        rec.m_nLow = Plus(stream, rc::T24, rec.m_nLow);
     if (e >= 3)
-        rec.m_nHigh = Plus(stream, bc::T24, rec.m_nHigh);
+        rec.m_nHigh = Plus(stream, rc::T24, rec.m_nHigh);
     if (e == 4)
-        rec.m_nOpen = Plus(stream, bc::T24, rec.m_nOpen);
+        rec.m_nOpen = Plus(stream, rc::T24, rec.m_nOpen);
 
     const XInt32 prevVolume = rec.m_xVolume;
     BOOL bDepth = FALSE;
     const BOOL bPlain = Bit(stream);
     if (Bit(stream))
     {
-        rec.m_xVolume = XInt(stream, bc::T39, &prevVolume);
+        rec.m_xVolume = XInt(stream, rc::T39, &prevVolume);
         if (bPlain)
-            rec.m_xAmount = XInt(stream, bc::T26, &rec.m_xAmount);
+            rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
         else
         {
             const XInt32 pred =
                 PredictAmount(rec.m_xAmount, prevVolume, rec.m_xVolume, rec.m_nLast, f);
-            rec.m_xAmount = XInt(stream, bc::T41, &pred);
+            rec.m_xAmount = XInt(stream, rc::T41, &pred);
         }
-        rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, bc::T43, rec.m_dwTradeCount));
+        rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
     }
     if (!bPlain)
     {
@@ -498,21 +521,21 @@ namespace
         ClearRecordBook(rec);
     if (Bit(stream))
     {
-        rec.m_nAvgBidPrice = Plus(stream, bc::T24, rec.m_nAvgBidPrice);
-        rec.m_xTotalBidVolume = XInt(stream, bc::T38);
-        rec.m_nAvgAskPrice = Plus(stream, bc::T24, rec.m_nAvgAskPrice);
-        rec.m_xTotalAskVolume = XInt(stream, bc::T38);
+        rec.m_nAvgBidPrice = Plus(stream, rc::T24, rec.m_nAvgBidPrice);
+        rec.m_xTotalBidVolume = XInt(stream, rc::T38);
+        rec.m_nAvgAskPrice = Plus(stream, rc::T24, rec.m_nAvgAskPrice);
+        rec.m_xTotalAskVolume = XInt(stream, rc::T38);
     }
     if (Bit(stream))
     {
-        rec.m_xInnerVolume = XInt(stream, bc::T39, &rec.m_xInnerVolume);
-        rec.m_xCurVolume = XInt(stream, bc::T39);
+        rec.m_xInnerVolume = XInt(stream, rc::T39, &rec.m_xInnerVolume);
+        rec.m_xCurVolume = XInt(stream, rc::T39);
         rec.m_cDirection = Direction(stream);
     }
     if (Bit(stream))
-        rec.m_nEarlierPrice = Plus(stream, bc::T24, rec.m_nEarlierPrice);
-    rec.m_nStrength = Plus(stream, bc::T29, rec.m_nStrength);
-    if (bLevel2)
+        rec.m_nEarlierPrice = Plus(stream, rc::T24, rec.m_nEarlierPrice);
+    rec.m_nStrength = Plus(stream, rc::T29, rec.m_nStrength);
+    if constexpr (bLevel2)
     {
         ReadOrderFlow(stream, rec.m_pFlow[0], rec.m_pFlow[0], rec, TRUE);
         ReadOrderFlow(stream, rec.m_pFlow[1], rec.m_pFlow[1], rec, FALSE);
@@ -523,6 +546,57 @@ namespace
     if (!SumMatches(stream, StockRecordSum(rec, bDepth, bLevel2)))
         return -5;
     return bDepth ? 0 : 1;
+}
+
+// A stock record into rec, which holds the previous record (bHeld): a whole record replaces it,
+// a difference changes only the fields that moved.
+[[gnu::always_inline]] inline int ReadStockRecordInPlace(CBitReader& stream, CDynamicQuote& rec,
+                                                         CGoods* pGoods, BOOL bHeld)
+{
+    if (!pGoods)
+        return -1;
+    __builtin_prefetch(&pGoods->m_cMarket);
+    const BOOL bLevel2 = Bit(stream);
+    if (!Bit(stream))
+    {
+        rec.Clear();
+        return ReadWholeStockRecord(stream, rec, pGoods, bLevel2);
+    }
+    if (!bHeld)
+        return -1;
+    return bLevel2 ? ReadStockDifferenceInPlace<true>(stream, rec, pGoods)
+                   : ReadStockDifferenceInPlace<false>(stream, rec, pGoods);
+}
+
+// One form of stock record (level 2 or not, whole or a difference) read straight from a reply
+// buffer, in a function of its own: the stream the record would be read through is not made, the
+// reader starts at the buffer's read position and the buffer moves past the words read, as the
+// stream's close would move it.
+template <bool bLevel2, bool bDifference>
+[[gnu::noinline]] int DecodeStockFormInPlace(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer)
+{
+    const BYTE* const pStart = buffer.GetBuffer();
+    CBitReader reader(pStart, buffer.GetBufferLen());
+    int nResult = 0;
+    try
+    {
+        // The goods record is seldom in the cache: its market is needed only at the order book.
+        __builtin_prefetch(&pGoods->m_cMarket);
+        Bits(reader, 2); // level 2 and difference: this form
+        if constexpr (bDifference)
+            nResult = ReadStockDifferenceInPlace<bLevel2>(reader, rec, pGoods);
+        else
+        {
+            rec.Clear();
+            nResult = ReadWholeStockRecord(reader, rec, pGoods, bLevel2);
+        }
+    }
+    catch (int)
+    {
+        return -2;
+    }
+    buffer.SkipData(reader.WordBytesRead(pStart));
+    return nResult;
 }
 
 } // namespace
@@ -541,22 +615,29 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
 
 int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBuffer& buffer)
 {
-    // The stream a record of a reply is read through, without the stream: the reader starts at
-    // the buffer's read position, and the buffer moves past the words read, as the stream's
-    // close would move it.
-    const BYTE* const pStart = buffer.GetBuffer();
-    CBitReader reader(pStart, buffer.GetBufferLen());
-    int nResult = 0;
-    try
-    {
-        nResult = ReadStockRecordInPlace(reader, record, pGoods, bHeld);
-    }
-    catch (int)
-    {
+    if (!pGoods)
+        return -1;
+    // The record's first two bits (level 2, difference) pick its form's reader. Without a whole
+    // word there is no bit to read.
+    if (buffer.GetBufferLen() < 4)
         return -2;
+    const unsigned nForm = buffer.GetBuffer()[0] >> 6;
+    if ((nForm & 1) && !bHeld)
+    {
+        buffer.SkipData(4); // the word the two bits were read from, as the stream takes it
+        return -1;
     }
-    buffer.SkipData(reader.WordBytesRead(pStart));
-    return nResult;
+    switch (nForm)
+    {
+    case 0:
+        return DecodeStockFormInPlace<false, false>(pGoods, record, buffer);
+    case 1:
+        return DecodeStockFormInPlace<false, true>(pGoods, record, buffer);
+    case 2:
+        return DecodeStockFormInPlace<true, false>(pGoods, record, buffer);
+    default:
+        return DecodeStockFormInPlace<true, true>(pGoods, record, buffer);
+    }
 }
 
 // ---- Hong Kong records ----------------------------------------------------------------------
@@ -573,23 +654,23 @@ namespace
     const int f = PriceFactor(stream);
     out.m_dwTime = Bits(stream, 18);
     const INT32 ref = RefClose(*pGoods, f);
-    out.m_nOpen = Plus(stream, bc::T24, ref);
+    out.m_nOpen = Plus(stream, rc::T24, ref);
     WholePrices(stream, out);
-    out.m_xVolume = XInt(stream, bc::T38);
+    out.m_xVolume = XInt(stream, rc::T38);
     const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
-    out.m_xAmount = XInt(stream, bc::T26, &pred);
-    out.m_nNominalPrice = Plus(stream, bc::T24, ref);
+    out.m_xAmount = XInt(stream, rc::T26, &pred);
+    out.m_nNominalPrice = Plus(stream, rc::T24, ref);
     if (Bit(stream))
         ReadAuctionFull(stream, out);
     else
     {
-        out.m_pnBidPrice[9] = Plus(stream, bc::T24, ref);
-        out.m_pnAskPrice[0] = Plus(stream, bc::T24, ref);
+        out.m_pnBidPrice[9] = Plus(stream, rc::T24, ref);
+        out.m_pnAskPrice[0] = Plus(stream, rc::T24, ref);
     }
-    out.m_xInnerVolume = XInt(stream, bc::T38);
-    out.m_xCurVolume = XInt(stream, bc::T39);
+    out.m_xInnerVolume = XInt(stream, rc::T38);
+    out.m_xCurVolume = XInt(stream, rc::T39);
     out.m_cDirection = Direction(stream);
-    out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
+    out.m_nEarlierPrice = Plus(stream, rc::T24, out.m_nLast);
     return SumMatches(stream, CheckHKRecordSum(out)) ? 0 : -5;
 }
 
@@ -619,22 +700,22 @@ namespace
     StepPrices(stream, p, out);
     if (Bit(stream))
     {
-        out.m_xVolume = XInt(stream, bc::T39, &p.m_xVolume);
+        out.m_xVolume = XInt(stream, rc::T39, &p.m_xVolume);
         const XInt32 pred = PredictAmount(p.m_xAmount, p.m_xVolume, out.m_xVolume, out.m_nLast, f);
-        out.m_xAmount = XInt(stream, bc::T41, &pred);
+        out.m_xAmount = XInt(stream, rc::T41, &pred);
     }
     else
     {
         out.m_xVolume = p.m_xVolume;
         out.m_xAmount = p.m_xAmount;
     }
-    out.m_nNominalPrice = Plus(stream, bc::T24, p.m_nNominalPrice);
+    out.m_nNominalPrice = Plus(stream, rc::T24, p.m_nNominalPrice);
     if (Bit(stream))
         ReadAuction(stream, p, out);
     else
     {
-        out.m_pnBidPrice[9] = Plus(stream, bc::T24, p.m_pnBidPrice[9]);
-        out.m_pnAskPrice[0] = Plus(stream, bc::T24, p.m_pnAskPrice[0]);
+        out.m_pnBidPrice[9] = Plus(stream, rc::T24, p.m_pnBidPrice[9]);
+        out.m_pnAskPrice[0] = Plus(stream, rc::T24, p.m_pnAskPrice[0]);
     }
     StepLastTrade(stream, p, out);
     return SumMatches(stream, CheckHKRecordSum(out)) ? 0 : -5;
@@ -661,18 +742,18 @@ namespace
         return -1;
     const int f = PriceFactor(stream);
     out.m_dwTime = Bits(stream, 18);
-    out.m_nOpen = Plus(stream, bc::T24, RefClose(*pGoods, f));
+    out.m_nOpen = Plus(stream, rc::T24, RefClose(*pGoods, f));
     WholePrices(stream, out);
-    out.m_xVolume = XInt(stream, bc::T38);
-    out.m_xAmount = XInt(stream, bc::T26);
-    out.m_xOpenInterest = XInt(stream, bc::T7);
+    out.m_xVolume = XInt(stream, rc::T38);
+    out.m_xAmount = XInt(stream, rc::T26);
+    out.m_xOpenInterest = XInt(stream, rc::T7);
     if (Bit(stream))
         ReadDepthFull(stream, bLevel2, out, pGoods->m_cMarket);
-    out.m_xInnerVolume = XInt(stream, bc::T38);
-    out.m_xCurVolume = XInt(stream, bc::T38);
+    out.m_xInnerVolume = XInt(stream, rc::T38);
+    out.m_xCurVolume = XInt(stream, rc::T38);
     out.m_cDirection = Direction(stream);
-    out.m_xCurOIChange = XInt(stream, bc::T7);
-    out.m_nEarlierPrice = Plus(stream, bc::T24, out.m_nLast);
+    out.m_xCurOIChange = XInt(stream, rc::T7);
+    out.m_nEarlierPrice = Plus(stream, rc::T24, out.m_nLast);
     return SumMatches(stream, CheckFuturesRecordSum(out)) ? 0 : -5;
 }
 
@@ -704,9 +785,9 @@ namespace
     StepPrices(stream, p, out);
     if (Bit(stream))
     {
-        out.m_xVolume = XInt(stream, bc::T38, &p.m_xVolume);
-        out.m_xAmount = XInt(stream, bc::T26, &p.m_xAmount);
-        out.m_xOpenInterest = XInt(stream, bc::T7, &p.m_xOpenInterest);
+        out.m_xVolume = XInt(stream, rc::T38, &p.m_xVolume);
+        out.m_xAmount = XInt(stream, rc::T26, &p.m_xAmount);
+        out.m_xOpenInterest = XInt(stream, rc::T7, &p.m_xOpenInterest);
     }
     else
     {
@@ -718,10 +799,10 @@ namespace
         ReadDepth(stream, bLevel2, out, p, pGoods->m_cMarket);
     if (Bit(stream))
     {
-        out.m_xInnerVolume = XInt(stream, bc::T38, &p.m_xInnerVolume);
-        out.m_xCurVolume = XInt(stream, bc::T38);
+        out.m_xInnerVolume = XInt(stream, rc::T38, &p.m_xInnerVolume);
+        out.m_xCurVolume = XInt(stream, rc::T38);
         out.m_cDirection = Direction(stream);
-        out.m_xCurOIChange = XInt(stream, bc::T7);
+        out.m_xCurOIChange = XInt(stream, rc::T7);
     }
     else
     {
@@ -731,7 +812,7 @@ namespace
         out.m_xCurOIChange = p.m_xCurOIChange;
     }
     out.m_nEarlierPrice =
-        Bit(stream) ? Plus(stream, bc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
+        Bit(stream) ? Plus(stream, rc::T24, p.m_nEarlierPrice) : p.m_nEarlierPrice;
     return SumMatches(stream, CheckFuturesRecordSum(out)) ? 0 : -5;
 }
 

@@ -16,6 +16,8 @@ namespace quotecodec
 {
 
 namespace bc = bitcode;
+// The tables with their rules known here (see BitCodeRules).
+namespace rc = bitcode::ruled;
 
 // A count or position that does not fit the record is a damaged stream.
 inline constexpr int kBadStream = CBitStream::ErrNoData;
@@ -30,26 +32,29 @@ inline constexpr int kBadStream = CBitStream::ErrNoData;
     return s.Read(n);
 }
 
-[[gnu::always_inline]] inline CodedValue Coded(CBitReader& s, const BitCodeTable& t)
+template <typename Table>
+[[gnu::always_inline]] inline CodedValue Coded(CBitReader& s, const Table& t)
 {
     return ReadCoded(s, t);
 }
 
-[[gnu::always_inline]] inline INT32 Plus(CBitReader& s, const BitCodeTable& t, INT64 base)
+template <typename Table>
+[[gnu::always_inline]] inline INT32 Plus(CBitReader& s, const Table& t, INT64 base)
 {
     return ReadPlus(s, t, base);
 }
 
-[[gnu::always_inline]] inline INT32 Minus(CBitReader& s, const BitCodeTable& t, INT64 base)
+template <typename Table>
+[[gnu::always_inline]] inline INT32 Minus(CBitReader& s, const Table& t, INT64 base)
 {
     return ReadMinus(s, t, base);
 }
 
 // As DecodeXInt: the value's word, packed from its 32 bits.
-[[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const BitCodeTable& t)
+template <typename Table> [[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const Table& t)
 {
     bool bEscape = false;
-    const INT32 v = s.Decode(t, bEscape);
+    const INT32 v = DecodeValue(s, t, &bEscape);
     XInt32 x;
     x.SetRawData(bEscape ? static_cast<DWORD>(v) : PackWord32(v));
     return x;
@@ -66,10 +71,11 @@ inline constexpr int kBadStream = CBitStream::ErrNoData;
 // where they were: a step of 0 keeps the previous word without unpacking and packing it, when
 // packing would give the same word. Without the saturating add: a word's value and a 32-bit
 // step cannot overflow 64 bits.
-[[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const BitCodeTable& t, const XInt32* pPrev)
+template <typename Table>
+[[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const Table& t, const XInt32* pPrev)
 {
     bool bEscape = false;
-    const INT32 v = s.Decode(t, bEscape);
+    const INT32 v = DecodeValue(s, t, &bEscape);
     XInt32 x;
     if (bEscape)
         x.SetRawData(static_cast<DWORD>(v));

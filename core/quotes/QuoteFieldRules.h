@@ -21,9 +21,9 @@ struct CodedValue
 // Reading, through a stream or a cursor: a value and whether it was an escape; a value plus (or
 // from which is taken) a base, where an escape stands for itself. Inline: the record decoders read
 // most of their fields through these.
-template <typename Reader> CodedValue ReadCoded(Reader& s, const BitCodeTable& t);
-template <typename Reader> INT32 ReadPlus(Reader& s, const BitCodeTable& t, INT64 base);
-template <typename Reader> INT32 ReadMinus(Reader& s, const BitCodeTable& t, INT64 base);
+template <typename Reader, typename Table> CodedValue ReadCoded(Reader& s, const Table& t);
+template <typename Reader, typename Table> INT32 ReadPlus(Reader& s, const Table& t, INT64 base);
+template <typename Reader, typename Table> INT32 ReadMinus(Reader& s, const Table& t, INT64 base);
 
 // 32-bit two's-complement arithmetic, as a record field wraps.
 inline INT32 Wrap(INT64 v)
@@ -31,23 +31,23 @@ inline INT32 Wrap(INT64 v)
     return static_cast<INT32>(static_cast<UINT32>(static_cast<UINT64>(v)));
 }
 
-template <typename Reader>
-[[gnu::always_inline]] inline CodedValue ReadCoded(Reader& s, const BitCodeTable& t)
+template <typename Reader, typename Table>
+[[gnu::always_inline]] inline CodedValue ReadCoded(Reader& s, const Table& t)
 {
     CodedValue c;
     c.nValue = DecodeValue(s, t, &c.bEscape);
     return c;
 }
 
-template <typename Reader>
-[[gnu::always_inline]] inline INT32 ReadPlus(Reader& s, const BitCodeTable& t, INT64 base)
+template <typename Reader, typename Table>
+[[gnu::always_inline]] inline INT32 ReadPlus(Reader& s, const Table& t, INT64 base)
 {
     const CodedValue c = ReadCoded(s, t);
     return c.bEscape ? c.nValue : Wrap(base + c.nValue);
 }
 
-template <typename Reader>
-[[gnu::always_inline]] inline INT32 ReadMinus(Reader& s, const BitCodeTable& t, INT64 base)
+template <typename Reader, typename Table>
+[[gnu::always_inline]] inline INT32 ReadMinus(Reader& s, const Table& t, INT64 base)
 {
     const CodedValue c = ReadCoded(s, t);
     return c.bEscape ? c.nValue : Wrap(base - c.nValue);

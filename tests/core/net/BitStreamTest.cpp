@@ -1220,3 +1220,82 @@ TEST(BitCodeTablesTest, DirectEntriesAgreeWithTheSearch)
         }
     }
 }
+
+// A table read with its rules known at compile time (bitcode::ruled) gives what the reading
+// that looks at every flag gives, for every table: every 16-bit start (every code of up to 16
+// bits with the data that follows), random bits after it, data cut short; the values, the
+// escapes, a failure and where the reader stands after (the next 32 bits read the same).
+TEST(BitCodeTablesTest, RuledReadsAgreeWithTheFlagByFlagRead)
+{
+    std::mt19937 rng(11);
+    auto check = [&](int n, auto ruled)
+    {
+        const BitCodeTable& t = Table(n);
+        ASSERT_EQ(&t, &ruled.table);
+        auto read = [](CBitReader& reader, auto table, INT32& nValue, bool& bEscape, DWORD& dwNext)
+        {
+            return CodeOf(
+                [&]
+                {
+                    nValue = DecodeValue(reader, table, &bEscape);
+                    dwNext = reader.Read(32);
+                });
+        };
+        for (int start = 0; start < 65536; ++start)
+        {
+            const size_t nBytes = start % 61 == 0 ? size_t(4) : size_t(12);
+            std::vector<BYTE> bytes(nBytes);
+            for (BYTE& c : bytes)
+                c = static_cast<BYTE>(rng());
+            bytes[0] = static_cast<BYTE>(start >> 8);
+            bytes[1] = static_cast<BYTE>(start);
+            INT32 pValue[2] = {};
+            bool pEscape[2] = {};
+            DWORD pNext[2] = {};
+            CBitReader byFlags(bytes.data(), nBytes);
+            CBitReader byRules(bytes.data(), nBytes);
+            const int nWant = read(byFlags, t, pValue[0], pEscape[0], pNext[0]);
+            ASSERT_EQ(nWant, read(byRules, ruled, pValue[1], pEscape[1], pNext[1]))
+                << "T" << n << " start " << start;
+            ASSERT_EQ(pValue[0], pValue[1]) << "T" << n << " start " << start;
+            ASSERT_EQ(pEscape[0], pEscape[1]) << "T" << n << " start " << start;
+            ASSERT_EQ(pNext[0], pNext[1]) << "T" << n << " start " << start;
+        }
+    };
+#define PELVAR_CHECK_RULED(n) check(n, bitcode::ruled::T##n);
+    PELVAR_CHECK_RULED(1)
+    PELVAR_CHECK_RULED(2) PELVAR_CHECK_RULED(3) PELVAR_CHECK_RULED(4) PELVAR_CHECK_RULED(
+        5) PELVAR_CHECK_RULED(6) PELVAR_CHECK_RULED(7) PELVAR_CHECK_RULED(8) PELVAR_CHECK_RULED(9)
+        PELVAR_CHECK_RULED(10) PELVAR_CHECK_RULED(11) PELVAR_CHECK_RULED(12) PELVAR_CHECK_RULED(13)
+            PELVAR_CHECK_RULED(14) PELVAR_CHECK_RULED(15) PELVAR_CHECK_RULED(16) PELVAR_CHECK_RULED(
+                17) PELVAR_CHECK_RULED(18) PELVAR_CHECK_RULED(19) PELVAR_CHECK_RULED(20)
+                PELVAR_CHECK_RULED(21) PELVAR_CHECK_RULED(22) PELVAR_CHECK_RULED(23)
+                    PELVAR_CHECK_RULED(24) PELVAR_CHECK_RULED(25) PELVAR_CHECK_RULED(26)
+                        PELVAR_CHECK_RULED(27) PELVAR_CHECK_RULED(28) PELVAR_CHECK_RULED(29)
+                            PELVAR_CHECK_RULED(30) PELVAR_CHECK_RULED(31) PELVAR_CHECK_RULED(32)
+                                PELVAR_CHECK_RULED(33) PELVAR_CHECK_RULED(34) PELVAR_CHECK_RULED(35)
+                                    PELVAR_CHECK_RULED(36) PELVAR_CHECK_RULED(37)
+                                        PELVAR_CHECK_RULED(38) PELVAR_CHECK_RULED(39)
+                                            PELVAR_CHECK_RULED(40) PELVAR_CHECK_RULED(41)
+                                                PELVAR_CHECK_RULED(42) PELVAR_CHECK_RULED(43)
+                                                    PELVAR_CHECK_RULED(44) PELVAR_CHECK_RULED(45)
+                                                        PELVAR_CHECK_RULED(46)
+                                                            PELVAR_CHECK_RULED(47)
+                                                                PELVAR_CHECK_RULED(48)
+#undef PELVAR_CHECK_RULED
+}
+
+// The rules are those of the tables' entries: each kind of rule is met (all, none, some), so
+// that the reads above cover every specialised path.
+TEST(BitCodeTablesTest, RulesFollowTheEntries)
+{
+    using R = BitCodeRules;
+    // T39: 'H' and 'D' entries past 8 bits, none signed; T41: all signed but its 32-bit escape,
+    // which reads alike either way; T40: 'h' and 'I' entries.
+    EXPECT_EQ((BitCodeRules{R::None, R::Some, R::All}), RulesOf(bitcode::codes::kT39));
+    EXPECT_EQ((BitCodeRules{R::All, R::None, R::All}), RulesOf(bitcode::codes::kT41));
+    EXPECT_EQ((BitCodeRules{R::All, R::Some, R::All}), RulesOf(bitcode::codes::kT40));
+    // An escape of fewer than 32 data bits reads them unsigned.
+    constexpr BitCode kSignedWithShortEscape[] = {{0b0, 1, 'I', 12, 0}, {0b1, 1, 'O', 18, 0}};
+    EXPECT_EQ(R::Some, RulesOf(kSignedWithShortEscape).nSigned);
+}

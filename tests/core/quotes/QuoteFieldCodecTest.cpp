@@ -1877,6 +1877,188 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
     EXPECT_GT(nDamagedFailed, 50);
 }
 
+// Each form of stock record (level 2 or five levels, whole or a difference, the book's volumes
+// moved alone, its prices moved, a call auction, no book) read straight from a reply buffer:
+// with any one bit of the record flipped it gives what the copying decoder gives (result, where
+// the buffer ends, every byte of the record), and cut after any byte it fails with -2, leaves
+// the buffer where the record began and a goods applying it keeps its held record.
+TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
+{
+    enum class Book
+    {
+        None,
+        VolumesOnly,
+        PricesMoved,
+        Auction
+    };
+    struct Case
+    {
+        const char* name;
+        bool bLevel2;
+        bool bDifference;
+        Book book;
+    };
+    const Case cases[] = {
+        {"level 2, whole", true, false, Book::PricesMoved},
+        {"level 2, difference, volumes moved", true, true, Book::VolumesOnly},
+        {"level 2, difference, prices moved", true, true, Book::PricesMoved},
+        {"five levels, whole", false, false, Book::PricesMoved},
+        {"five levels, whole, no book", false, false, Book::None},
+        {"five levels, difference, volumes moved", false, true, Book::VolumesOnly},
+        {"five levels, difference, prices moved", false, true, Book::PricesMoved},
+        {"five levels, difference, call auction", false, true, Book::Auction},
+        {"five levels, difference, no book", false, true, Book::None},
+    };
+    for (const Case& c : cases)
+        for (unsigned seed = 1; seed <= 6; ++seed)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", seed " << seed);
+            RecordGenerator gen(seed * 31 + (c.bLevel2 ? 1 : 0));
+            CGoods goods;
+            MakeGoods(goods, MARKET_SH, 600001, 12340);
+            CQuoteRecordForm form;
+            form.bLevel2 = c.bLevel2;
+            form.bWithDepth = c.book != Book::None;
+            const int L = GetDepthShape(MARKET_SH, form.bLevel2).nLevels;
+
+            // The held record: a full book, or (every other seed) fewer levels a side.
+            CDynamicQuote held{};
+            gen.Trade(held, nullptr, 12340);
+            ClearBook(held);
+            if (form.bWithDepth)
+            {
+                for (int n = 0; n < 20 && (held.m_cAuction || held.m_cBidLevels == 0); ++n)
+                {
+                    ClearBook(held);
+                    gen.Book(held, L, false, nullptr);
+                }
+                if (seed % 2 == 0 && held.m_cBidLevels > 1)
+                {
+                    // The lowest bid level dropped.
+                    const int g = 10 - held.m_cBidLevels;
+                    held.m_pnBidPrice[g] = 0;
+                    held.m_pxBidVolume[g] = 0;
+                    held.m_cBidLevels = static_cast<BYTE>(held.m_cBidLevels - 1);
+                }
+            }
+            if (c.bLevel2)
+                gen.Flow(held);
+            held.m_xOpenInterest = held.m_xCurOIChange = 0;
+            held.m_nNominalPrice = 0;
+            {
+                // As the goods hold it: decoded.
+                CBitWriter w;
+                ASSERT_TRUE(EncodeStockRecord(w, goods, nullptr, held, form));
+                Reply reply(w);
+                CDynamicQuote decoded{};
+                ASSERT_GE(DecodeStockRecord(&goods, nullptr, decoded, reply.stream), 0);
+                held = decoded;
+            }
+            // A held record may carry a volume outside its levels, which a difference drops.
+            if (seed % 2 == 0 && held.m_cBidLevels > 0 && held.m_cBidLevels < L)
+                held.m_pxBidVolume[9 - held.m_cBidLevels] = 777;
+
+            CDynamicQuote r{};
+            gen.Trade(r, c.bDifference ? &held : nullptr, 12340);
+            r.m_xOpenInterest = r.m_xCurOIChange = 0;
+            r.m_nNominalPrice = 0;
+            if (c.bDifference)
+            {
+                r.m_xVolume = held.m_xVolume.GetValue() + 300 * seed;
+                r.m_xAmount = held.m_xAmount.GetValue() + INT64(300) * seed * r.m_nLast;
+            }
+            if (c.book == Book::None)
+                ClearBook(r);
+            else if (c.book == Book::Auction)
+            {
+                ClearBook(r);
+                r.m_pnBidPrice[9] = r.m_pnAskPrice[0] = r.m_nLast;
+                r.m_pxBidVolume[9] = r.m_pxAskVolume[0] = gen.Volume();
+                r.m_pxAskVolume[1] = gen.Int(0, 100000);
+                r.m_cAuction = 1;
+            }
+            else if (c.book == Book::VolumesOnly)
+            {
+                // The held ladder with two volumes moved, one of them the best bid's.
+                r.m_cBidLevels = held.m_cBidLevels;
+                r.m_cAskLevels = held.m_cAskLevels;
+                std::memcpy(r.m_pnBidPrice, held.m_pnBidPrice, sizeof r.m_pnBidPrice);
+                std::memcpy(r.m_pnAskPrice, held.m_pnAskPrice, sizeof r.m_pnAskPrice);
+                std::memcpy(static_cast<void*>(r.m_pxBidVolume), held.m_pxBidVolume,
+                            sizeof r.m_pxBidVolume);
+                std::memcpy(static_cast<void*>(r.m_pxAskVolume), held.m_pxAskVolume,
+                            sizeof r.m_pxAskVolume);
+                r.m_nLast = held.m_pnBidPrice[9];
+                r.m_pxBidVolume[9] = gen.Volume();
+                r.m_pxAskVolume[0] = gen.Volume();
+            }
+            else
+            {
+                ClearBook(r);
+                gen.Book(r, L, false, nullptr);
+            }
+            if (c.bLevel2)
+                gen.Flow(r);
+            CBitWriter w;
+            ASSERT_TRUE(EncodeStockRecord(w, goods, c.bDifference ? &held : nullptr, r, form));
+            const std::vector<BYTE> bytes = w.GetBytes();
+            ASSERT_EQ(c.bLevel2 ? 1 : 0, bytes[0] >> 7);
+            ASSERT_EQ(c.bDifference ? 1 : 0, (bytes[0] >> 6) & 1);
+
+            // Every bit flipped in turn (the whole record first), with a plain byte after it.
+            for (int nBit = -1; nBit < static_cast<int>(bytes.size() * 8); ++nBit)
+            {
+                std::vector<BYTE> damaged = bytes;
+                if (nBit >= 0)
+                    damaged[static_cast<size_t>(nBit / 8)] ^= static_cast<BYTE>(0x80 >> (nBit % 8));
+                CBuffer copyingBuffer;
+                copyingBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
+                CBitStream copyingStream(&copyingBuffer);
+                CDynamicQuote copied{};
+                const int nCopying = DecodeStockRecord(&goods, &held, copied, copyingStream);
+                if (nBit < 0)
+                {
+                    ASSERT_GE(nCopying, 0);
+                    ASSERT_EQ("", Diff(r, copied));
+                }
+                CBuffer directBuffer;
+                directBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
+                directBuffer.WriteChar(0x5A);
+                CDynamicQuote direct = held;
+                ASSERT_EQ(nCopying, DecodeStockRecordInPlace(&goods, direct, TRUE, directBuffer))
+                    << "bit " << nBit;
+                ASSERT_EQ(copyingBuffer.GetBufferLen() + 1, directBuffer.GetBufferLen())
+                    << "bit " << nBit;
+                if (nCopying >= 0)
+                {
+                    ASSERT_EQ(0, std::memcmp(&copied, &direct, sizeof copied))
+                        << "bit " << nBit << Diff(copied, direct);
+                }
+            }
+
+            // Cut after every byte (within the last word too: only whole words are read).
+            for (size_t nCut = 0; nCut < bytes.size(); ++nCut)
+            {
+                CBuffer buffer;
+                buffer.Write(bytes.data(), static_cast<UINT>(nCut));
+                CDynamicQuote direct = held;
+                ASSERT_EQ(-2, DecodeStockRecordInPlace(&goods, direct, TRUE, buffer)) << nCut;
+                ASSERT_EQ(nCut, buffer.GetBufferLen());
+
+                CGoods client;
+                MakeGoods(client, MARKET_SH, 600001, 12340);
+                client.m_dynamic = held;
+                client.m_bDynamicHeld = TRUE;
+                CBuffer clientBuffer;
+                clientBuffer.Write(bytes.data(), static_cast<UINT>(nCut));
+                ASSERT_EQ(-2, ApplyDynamicRecordOf(client, clientBuffer, nullptr, FALSE)) << nCut;
+                ASSERT_EQ(nCut, clientBuffer.GetBufferLen());
+                ASSERT_EQ(0, std::memcmp(&held, &client.m_dynamic, sizeof held))
+                    << nCut << Diff(held, client.m_dynamic);
+            }
+        }
+}
+
 } // namespace
 
 // The stock record's byte sum counts exactly the fields the record carries: each of them,
