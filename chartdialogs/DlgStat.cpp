@@ -564,48 +564,15 @@ void CDlgStat::OnShowWindow(BOOL bShow, UINT nStatus)
 
 LRESULT CDlgStat::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
+    if (!RouteMouseToButtons(m_hWnd, m_bTracking, message, wParam, lParam, m_arrows) &&
+        message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
     {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_MOUSEMOVE:
-    {
-        const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (message == WM_MOUSEMOVE && !m_bTracking)
+        const UINT nID = LOWORD(wParam);
+        if (nID >= IDC_STAT_START_EARLIER && nID <= IDC_STAT_END_LATER)
         {
-            TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
-            m_bTracking = ::TrackMouseEvent(&tme);
+            OnArrowButton(nID);
+            return 0;
         }
-        const UINT nFlags = static_cast<UINT>(wParam);
-        for (auto& pArrow : m_arrows)
-        {
-            if (message == WM_LBUTTONDOWN)
-                pArrow->OnLButtonDown(nFlags, pt);
-            else if (message == WM_LBUTTONUP)
-                pArrow->OnLButtonUp(nFlags, pt);
-            else
-                pArrow->OnMouseMove(nFlags, pt);
-        }
-        break;
-    }
-    case WM_MOUSELEAVE:
-        m_bTracking = FALSE;
-        for (auto& pArrow : m_arrows)
-            pArrow->OnMouseLeave();
-        break;
-    case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED)
-        {
-            const UINT nID = LOWORD(wParam);
-            if (nID >= IDC_STAT_START_EARLIER && nID <= IDC_STAT_END_LATER)
-            {
-                OnArrowButton(nID);
-                return 0;
-            }
-        }
-        break;
-    default:
-        break;
     }
     return CDialogExt::WindowProc(message, wParam, lParam);
 }

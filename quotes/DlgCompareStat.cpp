@@ -432,38 +432,7 @@ BOOL CDlgCompareStat::OnInitDialog()
 
 LRESULT CDlgCompareStat::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
-    {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_MOUSEMOVE:
-    {
-        const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (message == WM_MOUSEMOVE && !m_bTracking)
-        {
-            TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
-            m_bTracking = ::TrackMouseEvent(&tme);
-        }
-        for (auto& pArrow : m_pArrows)
-        {
-            const UINT nFlags = static_cast<UINT>(wParam);
-            if (message == WM_LBUTTONDOWN)
-                pArrow->OnLButtonDown(nFlags, pt);
-            else if (message == WM_LBUTTONUP)
-                pArrow->OnLButtonUp(nFlags, pt);
-            else
-                pArrow->OnMouseMove(nFlags, pt);
-        }
-        break;
-    }
-    case WM_MOUSELEAVE:
-        m_bTracking = FALSE;
-        for (auto& pArrow : m_pArrows)
-            pArrow->OnMouseLeave();
-        break;
-    default:
-        break;
-    }
+    RouteMouseToButtons(m_hWnd, m_bTracking, message, wParam, lParam, m_pArrows);
     return CDialog::WindowProc(message, wParam, lParam);
 }
 

@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -43,17 +42,6 @@ public:
 class InputApp : public CWinApp
 {
 };
-
-DWORD DayFrom2024(int nDays)
-{
-    const std::chrono::year_month_day ymd(
-        std::chrono::sys_days(std::chrono::year_month_day(
-            std::chrono::year(2024), std::chrono::month(1), std::chrono::day(1))) +
-        std::chrono::days(nDays));
-    return static_cast<DWORD>(static_cast<int>(ymd.year()) * 10000 +
-                              static_cast<unsigned>(ymd.month()) * 100 +
-                              static_cast<unsigned>(ymd.day()));
-}
 
 class KLineInputTest : public charttest::LibraryFixture
 {
@@ -115,7 +103,7 @@ protected:
         for (int i = 0; i < n; ++i)
         {
             CFDay bar;
-            bar.m_dwTime = DayFrom2024(i);
+            bar.m_dwTime = charttest::DayAfter(2024, 1, 1, i);
             bar.m_dClose = 10 + 0.1 * i;
             bar.m_dOpen = bar.m_dClose - 0.05;
             bar.m_dHigh = bar.m_dClose + 0.2;

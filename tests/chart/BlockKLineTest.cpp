@@ -30,7 +30,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <numeric>
 #include <string>
@@ -60,18 +59,6 @@ public:
 class KLineApp : public CWinApp
 {
 };
-
-// yyyymmdd of the calendar day nDays after the first.
-DWORD DayAfter(int nYear, unsigned nMonth, unsigned nDay, int nDays)
-{
-    const std::chrono::year_month_day ymd(
-        std::chrono::sys_days(std::chrono::year_month_day(
-            std::chrono::year(nYear), std::chrono::month(nMonth), std::chrono::day(nDay))) +
-        std::chrono::days(nDays));
-    return static_cast<DWORD>(static_cast<int>(ymd.year()) * 10000 +
-                              static_cast<unsigned>(ymd.month()) * 100 +
-                              static_cast<unsigned>(ymd.day()));
-}
 
 class BlockKLineTest : public charttest::LibraryFixture
 {
@@ -124,7 +111,7 @@ protected:
         for (int i = 0; i < n; ++i)
         {
             CFDay bar;
-            bar.m_dwTime = DayAfter(2024, 1, 1, i);
+            bar.m_dwTime = charttest::DayAfter(2024, 1, 1, i);
             bar.m_dClose = i + 1 == n && dLastClose != 0 ? dLastClose : 10 + 0.1 * i;
             bar.m_dOpen = bar.m_dClose - 0.05;
             bar.m_dHigh = bar.m_dClose + 0.2;
@@ -533,7 +520,7 @@ TEST_F(BlockKLineTest, DayAxisLabelsYearsAndMonths)
         for (int i = 0; i < nBars; ++i)
         {
             DayBar bar{};
-            bar.dwTime = DayAfter(nYear, 11, 1, i);
+            bar.dwTime = charttest::DayAfter(nYear, 11, 1, i);
             bar.dClose = 10;
             chartbars::WriteDayBar(chart.GetBars(), i, bar);
         }

@@ -7,6 +7,7 @@
 #include "platform/wqc/Buffer.h"
 #include "tests/core/GoodsTestSupport.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +92,18 @@ inline void ServeDayBars(CNewDayData* pDay, int n)
     ++pDay->m_nUpdateCount;
     pDay->NotifyDataListeners();
     pelvar::ProcessPendingEvents();
+}
+
+// yyyymmdd of the calendar day nDays after the given one.
+inline DWORD DayAfter(int nYear, unsigned nMonth, unsigned nDay, int nDays)
+{
+    const std::chrono::year_month_day ymd(
+        std::chrono::sys_days(std::chrono::year_month_day(
+            std::chrono::year(nYear), std::chrono::month(nMonth), std::chrono::day(nDay))) +
+        std::chrono::days(nDays));
+    return static_cast<DWORD>(static_cast<int>(ymd.year()) * 10000 +
+                              static_cast<unsigned>(ymd.month()) * 100 +
+                              static_cast<unsigned>(ymd.day()));
 }
 
 } // namespace charttest

@@ -607,3 +607,34 @@ void CCheckButtonUI::OnLButtonUp(UINT, POINT pt)
         SetNormal();
     m_bPressed = 0;
 }
+
+BOOL RouteMouseToButtons(HWND hWnd, BOOL& bTracking, UINT message, WPARAM wParam, LPARAM lParam,
+                         std::span<const std::unique_ptr<CButtonUI>> buttons)
+{
+    if (message == WM_MOUSELEAVE)
+    {
+        bTracking = FALSE;
+        for (const auto& pButton : buttons)
+            pButton->OnMouseLeave();
+        return TRUE;
+    }
+    if (message != WM_MOUSEMOVE && message != WM_LBUTTONDOWN && message != WM_LBUTTONUP)
+        return FALSE;
+    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (message == WM_MOUSEMOVE && !bTracking)
+    {
+        TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hWnd, 0};
+        bTracking = ::TrackMouseEvent(&tme);
+    }
+    const UINT nFlags = static_cast<UINT>(wParam);
+    for (const auto& pButton : buttons)
+    {
+        if (message == WM_LBUTTONDOWN)
+            pButton->OnLButtonDown(nFlags, pt);
+        else if (message == WM_LBUTTONUP)
+            pButton->OnLButtonUp(nFlags, pt);
+        else
+            pButton->OnMouseMove(nFlags, pt);
+    }
+    return TRUE;
+}

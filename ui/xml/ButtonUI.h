@@ -4,6 +4,8 @@
 #include "ui/xml/ControlUI.h"
 
 #include <functional>
+#include <memory>
+#include <span>
 
 // A text that may hold coloured runs: "<c #RRGGBB text/>" draws the text in that colour.
 class CLabelUI : public CControlUI
@@ -175,3 +177,9 @@ public:
     void OnLButtonDown(UINT nFlags, POINT pt) override;
     void OnLButtonUp(UINT nFlags, POINT pt) override;
 };
+
+// A window's mouse messages for windowless buttons it holds itself: a move asks once for the
+// leave (bTracking keeps whether it was asked), moves and left-button presses go to every button,
+// the leave too. FALSE for any other message; the window goes on with its default handling.
+BOOL RouteMouseToButtons(HWND hWnd, BOOL& bTracking, UINT message, WPARAM wParam, LPARAM lParam,
+                         std::span<const std::unique_ptr<CButtonUI>> buttons);
