@@ -197,8 +197,8 @@ BOOL CBlockIndTabNew::AddTab(const CString& strName)
     if (m_tabs.size() >= kMaxTabs)
     {
         const CString strLast = m_tabs.back();
-        // Only an indicator the chart shows is taken off it: the chart drops a price-pane
-        // indicator by clearing the price pane, whatever that shows.
+        // Only an indicator the chart shows is taken off it; the chart is not asked (nor its
+        // layout written) for one it does not show.
         if (blockindtabnew::Contains(GetChartIndicators(), strLast))
             SendSwitch(CString(), strLast);
         m_tabs.pop_back();

@@ -159,7 +159,9 @@ void CBlockKLine::SwitchIndicator(const CString& strAdd, const CString& strRemov
         const CQNInd* pInd = klinebuttons::FindLibraryInd(strRemove);
         if (pInd != nullptr && pInd->m_bMainChart)
         {
-            if (m_pMainPane)
+            // Only the overlay the price pane shows is taken off: another overlay's name must
+            // not wipe it.
+            if (m_pMainPane && m_pMainPane->GetIndName().CompareNoCase(strRemove) == 0)
             {
                 m_pMainPane->SetIndicator("");
                 m_bShowMA = 0;

@@ -155,6 +155,8 @@ TEST_F(KLineInputTest, SwitchIndicatorChangesPanesAndWritesTheLayout)
         int bShowMA;
         int nKLineType; // -1: as before
     } cases[] = {
+        // A price-pane indicator the price pane does not show leaves it as it is.
+        {"", "BOLL", {"MA", "VOL"}, 1, -1},
         // A price-pane indicator leaves the price pane, which stays.
         {"", "MA", {"", "VOL"}, 0, -1},
         {"MA", "", {"MA", "VOL"}, 1, -1},
@@ -172,6 +174,7 @@ TEST_F(KLineInputTest, SwitchIndicatorChangesPanesAndWritesTheLayout)
         // A name nowhere: nothing removed, the layout still written.
         {"", "KDJ", {"MA", "MACD"}, 1, -1},
     };
+    Add(charttest::MakeInd("BOLL", "MID:MA(CLOSE,20);"), TRUE);
     Make("0");
     Serve(120);
     for (const auto& c : cases)
