@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 #include <cstdio>
@@ -657,7 +658,7 @@ BOOL CQNIndBase::Str2Exp(LPCSTR szText, CString& strError, int& nErrPos, int& nE
                                                   static_cast<size_t>(arg.end - arg.pos.offset));
                     compiler.AddArg(text, arg);
                     CQNExp e;
-                    e.m_strExp = CString(text);
+                    e.SetExp(CString(text));
                     if (i == 0)
                         styled(e);
                     args.Add(std::move(e));
@@ -668,8 +669,7 @@ BOOL CQNIndBase::Str2Exp(LPCSTR szText, CString& strError, int& nErrPos, int& nE
             }
             compiler.AddLine(st.name, st.exprText, *st.expr);
             CQNExp e;
-            e.m_strName = CString(st.name);
-            e.m_strExp = CString(st.exprText);
+            e.SetTexts(CString(st.name), CString(st.exprText));
             e.m_nDrawType = st.style.drawType;
             styled(e);
             lines.Add(std::move(e));
@@ -867,6 +867,10 @@ void CQNIndBase::ClearCalc()
 bool CQNIndBase::SyncProgram()
 {
     const tavix::Program* p = m_pProgram.get();
+    // Nothing written to the lines since their texts were last found to match this program:
+    // nothing to compare.
+    if (p && m_syncKeyProgram.get() == p && TextsChecked())
+        return true;
     bool same = p != nullptr;
     if (same)
     {
@@ -936,7 +940,10 @@ bool CQNIndBase::SyncProgram()
         same = same && at == size;
     }
     if (same)
+    {
+        NoteTextsChecked();
         return true;
+    }
     try
     {
         tavix::CompileContext ctx = MakeCompileContext();
@@ -965,6 +972,36 @@ bool CQNIndBase::SyncProgram()
     m_pState.reset();
     m_bFullCopy = true;
     return true;
+}
+
+bool CQNIndBase::TextsChecked() const
+{
+    const INT_PTR lines = m_aExp.GetSize(), args = m_aArg.GetSize();
+    if (m_nCheckToken == 0 || lines != m_nCheckedLines || args != m_nCheckedArgs)
+        return false;
+    const CQNExp* line = m_aExp.GetData();
+    for (INT_PTR i = 0; i < lines; ++i)
+        if (line[i].m_nCheckedBy != m_nCheckToken)
+            return false;
+    const CQNExp* arg = m_aArg.GetData();
+    for (INT_PTR i = 0; i < args; ++i)
+        if (arg[i].m_nCheckedBy != m_nCheckToken)
+            return false;
+    return true;
+}
+
+void CQNIndBase::NoteTextsChecked()
+{
+    // a token of its own: lines checked by another indicator (a line list moved in whole)
+    // or in an earlier check do not pass for checked
+    static std::atomic<uint64_t> s_nextCheckToken{1};
+    m_nCheckToken = s_nextCheckToken.fetch_add(1, std::memory_order_relaxed);
+    for (CQNExp& e : m_aExp)
+        e.m_nCheckedBy = m_nCheckToken;
+    for (CQNExp& e : m_aArg)
+        e.m_nCheckedBy = m_nCheckToken;
+    m_nCheckedLines = m_aExp.GetSize();
+    m_nCheckedArgs = m_aArg.GetSize();
 }
 
 void CQNIndBase::Calc(int nBegin, int nEnd)
@@ -1128,7 +1165,7 @@ void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bo
         // A hidden line is read through GetValue and IsValid only: its register serves it,
         // no copy and no record (the register stays put until the next Calc, and the engine
         // goes only with DropServed).
-        line.ServeFrom(own, begin, to);
+        line.ServeFrom(own, begin, to, full ? 0 : eval.ChangedFrom(reg));
         line.m_bCalc = TRUE;
         return;
     }

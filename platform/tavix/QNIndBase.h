@@ -190,6 +190,11 @@ private:
     void TakeFields(const void* fields);
     void CopyDefinition(const CQNIndBase& other);
     bool SyncProgram();
+    // Whether every line and argument is as it was when their texts last matched the program
+    // (each bears this indicator's last check token, and the counts are the same), and the
+    // note of such a match.
+    bool TextsChecked() const;
+    void NoteTextsChecked();
     void CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool hidden);
     void ClearCalc();
     // Lines served from the engine's registers forget them (the engine goes).
@@ -204,5 +209,8 @@ private:
     // check before every Calc that they still match, and the program it was made from.
     std::string m_syncKey;
     std::shared_ptr<const tavix::Program> m_syncKeyProgram;
+    uint64_t m_nCheckToken = 0;
+    INT_PTR m_nCheckedLines = -1;
+    INT_PTR m_nCheckedArgs = -1;
     std::map<std::string, double> m_expParams;
 };

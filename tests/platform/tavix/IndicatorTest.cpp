@@ -462,7 +462,7 @@ TEST(QNIndBase, CheckExpBuildsTheTemporaryLine)
         ASSERT_EQ("", t.Prepare());
         CNewExpReaderBase reader;
         CQNExp temp;
-        temp.m_strName = "__Temp__";
+        temp.SetName("__Temp__");
         temp.m_nDrawType = -1;
         CString err;
         ASSERT_EQ(0, reader.CheckExp(c.statement, &t.ind, &temp, 0.0, 1, &err))
@@ -496,7 +496,7 @@ TEST(QNIndBase, CheckExpBuildsTheTemporaryLine)
         ASSERT_EQ("", t.Prepare());
         CNewExpReaderBase reader;
         CQNExp temp;
-        temp.m_strName = "__Temp__";
+        temp.SetName("__Temp__");
         temp.m_nDrawType = -1;
         const char* statement = op == 6 ? "LONGCROSS(K, D, 2);" : "LONGCROSS(D, K, 2);";
         ASSERT_EQ(0, reader.CheckExp(statement, &t.ind, &temp, 0.0, 1));
@@ -521,7 +521,7 @@ TEST(QNIndBase, CheckExpBuildsTheTemporaryLine)
     ASSERT_EQ("", t.Prepare());
     CNewExpReaderBase reader;
     CQNExp untouched;
-    untouched.m_strExp = "KEEP";
+    untouched.SetExp("KEEP");
     CString err;
     EXPECT_EQ(1, reader.CheckExp("J > 10;", &t.ind, &untouched, 0.0, 1, &err));
     EXPECT_NE(-1, err.Find("J"));
@@ -541,7 +541,7 @@ TEST(QNIndBase, TradingSystemLinesAreFoundByName)
     EXPECT_EQ(3, t.ind.FindExp("EXITSHORT"));
     CNewExpReaderBase reader;
     CQNExp temp;
-    temp.m_strName = "__Temp__";
+    temp.SetName("__Temp__");
     temp.m_nDrawType = -1;
     ASSERT_EQ(0, reader.CheckExp("ENTERLONG<>0 || EXITLONG<>0;", &t.ind, &temp, 0.0, 1));
     t.ind.m_aExp.Add(temp);
@@ -947,7 +947,7 @@ TEST(QNIndBase, HiddenLinesAreServedFromTheirRegisters)
     // screening appends a line: the engine is made anew and the served lines let go of it
     CNewExpReaderBase reader;
     CQNExp temp;
-    temp.m_strName = "__Temp__";
+    temp.SetName("__Temp__");
     temp.m_nDrawType = -1;
     ASSERT_EQ(0, reader.CheckExp("H > 1;", &copy, &temp, 0.0, 1));
     copy.m_aExp.Add(temp);
