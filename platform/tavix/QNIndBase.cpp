@@ -259,9 +259,9 @@ private:
 // ---------------------------------------------------------------------------------------------
 
 CQNIndBase::CQNIndBase()
-    : m_nFileID(0), m_bMainChart(FALSE), m_bPrecis(FALSE), m_bUser(FALSE), m_nType(0),
-      m_nDataType(0), m_nPeriod(0), m_pBars(nullptr), m_nBarCount(0), m_nFirstIndex(0),
-      m_nEndIndex(0), m_nCapacity(0), m_nGoodsID(0), m_bFullCopy(true)
+    : m_nDataType(0), m_bFullCopy(true), m_nBarCount(0), m_pBars(nullptr), m_nFirstIndex(0),
+      m_nEndIndex(0), m_nCapacity(0), m_nPeriod(0), m_nGoodsID(0), m_nFileID(0),
+      m_bMainChart(FALSE), m_bPrecis(FALSE), m_bUser(FALSE), m_nType(0)
 {
 }
 
@@ -1000,8 +1000,8 @@ void CQNIndBase::NoteTextsChecked()
         e.m_nCheckedBy = m_nCheckToken;
     for (CQNExp& e : m_aArg)
         e.m_nCheckedBy = m_nCheckToken;
-    m_nCheckedLines = m_aExp.GetSize();
-    m_nCheckedArgs = m_aArg.GetSize();
+    m_nCheckedLines = static_cast<int>(m_aExp.GetSize());
+    m_nCheckedArgs = static_cast<int>(m_aArg.GetSize());
 }
 
 void CQNIndBase::Calc(int nBegin, int nEnd)
@@ -1074,10 +1074,12 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
     bool full = m_bFullCopy || oldBegin != eval.Begin();
     const tavix::Program& prog = eval.GetProgram();
     const int* lineRegs = eval.LineRegs();
-    for (INT_PTR i = 0; i < m_aExp.GetSize(); ++i)
-        CopyOut(m_aExp[i], lineRegs[i], begin, to, full, m_aExp[i].m_nDrawType == 0);
-    for (INT_PTR i = 0; i < m_aArg.GetSize(); ++i)
-        CopyOut(m_aArg[i], prog.args[static_cast<size_t>(i)], begin, to, full, false);
+    CQNExp* lines = m_aExp.GetData();
+    for (INT_PTR i = 0, n = m_aExp.GetSize(); i < n; ++i)
+        CopyOut(lines[i], lineRegs[i], begin, to, full, lines[i].m_nDrawType == 0);
+    CQNExp* args = m_aArg.GetData();
+    for (INT_PTR i = 0, n = m_aArg.GetSize(); i < n; ++i)
+        CopyOut(args[i], prog.args[static_cast<size_t>(i)], begin, to, full, false);
     m_bFullCopy = false;
 }
 
@@ -1157,7 +1159,38 @@ void CopyValues(const double* __restrict v, double* __restrict data, BYTE* __res
 
 } // namespace quindbase
 
-void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool hidden)
+inline void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool hidden)
+{
+    // A live update of a drawn line: a few bars from the first changed one, the first value
+    // before them, the bar count unchanged or grown. Anything else goes the whole way.
+    if (!full && !hidden && line.m_pData && to <= line.m_nSize)
+    {
+        const tavix::Evaluator& eval = m_pState->Eval();
+        const int from = std::min(eval.ChangedFrom(reg), line.m_nCount);
+        const int lo = std::max(from, begin);
+        const double* v = eval.Values(reg);
+        if (v && to - lo < 8 && lo <= to && line.m_nCount <= to && line.m_nFirst >= 0 &&
+            line.m_nFirst < from)
+        {
+            BYTE* valid = line.m_pValid;
+            quindbase::CopyTail(v, line.m_pData, valid, lo, to, line.m_dInvalid);
+            line.m_nCount = to;
+            int last = -1;
+            for (int i = to - 1; i >= line.m_nFirst; --i)
+                if (valid[i])
+                {
+                    last = i;
+                    break;
+                }
+            line.m_nLast = last;
+            line.m_bCalc = TRUE;
+            return;
+        }
+    }
+    CopyOutAll(line, reg, begin, to, full, hidden);
+}
+
+void CQNIndBase::CopyOutAll(CQNExp& line, int reg, int begin, int to, bool full, bool hidden)
 {
     const tavix::Evaluator& eval = m_pState->Eval();
     if (const double* own = hidden ? eval.OwnValues(reg) : nullptr)
@@ -1194,7 +1227,9 @@ void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bo
             valid[i] = 0;
         }
     int lo = std::max(from, begin);
-    if (v)
+    if (v && to - lo < 8)
+        quindbase::CopyTail(v, data, valid, lo, to, invalid); // a live update's few bars
+    else if (v)
         quindbase::CopyValues(v, data, valid, lo, to, invalid);
     else
         for (int i = lo; i < to; ++i)
