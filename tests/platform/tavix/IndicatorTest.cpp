@@ -986,6 +986,36 @@ TEST(QNIndBase, HiddenLinesAreServedFromTheirRegisters)
     EXPECT_FALSE(logged.ind.m_aExp[2].IsServed());
     expectTwins(logged.ind.m_aExp[2], logged.ind.m_aExp[3], 10, "a logged price again");
     expectTwins(logged.ind.m_aExp[0], logged.ind.m_aExp[1], 10, "logged again");
+
+    // edits of older bars with a hint (the caller says where the change begins): a served
+    // line's first value follows them, and stays where only later bars changed
+    Ind edited("H:=C/(C-O);V:C/(C-O);");
+    ASSERT_EQ("", edited.Prepare());
+    // bars 0-4 have no value (each open, the close before, is the close)
+    edited.Run(BarsFromCloses({10, 10, 10, 10, 10, 11, 12, 11, 13, 14}), 0, 10);
+    ASSERT_EQ(5, edited.ind.m_aExp[1].m_nFirst);
+    const struct
+    {
+        int bar;
+        double close;
+        int first;
+    } edits[] = {
+        {9, 15, 5},             // the last bar
+        {5, 10, 6},             // the first value's bar loses it (its close is its open)
+        {6, 11, 7},             // and the next one
+        {8, 12, 7}, {5, 11, 5}, // back
+        {3, 12, 3},             // an earlier bar gains one
+    };
+    for (const auto& e : edits)
+    {
+        const std::string what = "edit of bar " + std::to_string(e.bar);
+        std::memcpy(edited.records.data() + static_cast<size_t>(e.bar) * tavix::kDayBarSize + 32,
+                    &e.close, sizeof e.close);
+        edited.ind.CalcChangedFrom(e.bar, 10);
+        EXPECT_TRUE(edited.ind.m_aExp[0].IsServed()) << what;
+        EXPECT_EQ(e.first, edited.ind.m_aExp[1].m_nFirst) << what;
+        expectTwins(edited.ind.m_aExp[0], edited.ind.m_aExp[1], 10, what);
+    }
 }
 
 // Whatever a caller does to the line list between two calculations, the lines' texts decide
