@@ -58,7 +58,7 @@ int CNewExpReaderBase::CheckExp(LPCSTR szStatement, CQNIndBase* pInd, CQNExp* pE
     }
     if (nFlag && pExp)
     {
-        pExp->m_strExp = CString(exprText);
+        pExp->SetExp(CString(exprText));
         pExp->m_dInvalid = dInvalid;
         pExp->ClearValues();
     }

@@ -21,10 +21,10 @@ const COLORREF kDefaultColors[20] = {
 } // namespace
 
 CQNExp::CQNExp()
-    : m_nDrawType(1), m_bColor(FALSE), m_crColor(0), m_nThick(1), m_nLayer(4), m_nPrecis(3),
-      m_nFirst(-1), m_nLast(-1), m_nCount(0), m_pData(nullptr), m_pValid(nullptr), m_bCalc(FALSE),
-      m_dInvalid(0), m_nNewThick(1), m_bNewThick(FALSE), m_crNewColor(0), m_bNewColor(FALSE),
-      m_nSize(0)
+    : m_pData(nullptr), m_pValid(nullptr), m_dInvalid(0), m_nFirst(-1), m_nLast(-1), m_nCount(0),
+      m_nSize(0), m_bCalc(FALSE), m_nDrawType(1), m_bColor(FALSE), m_crColor(0), m_nThick(1),
+      m_nLayer(4), m_nPrecis(3), m_nNewThick(1), m_bNewThick(FALSE), m_crNewColor(0),
+      m_bNewColor(FALSE)
 {
 }
 
@@ -51,8 +51,13 @@ CQNExp& CQNExp::operator=(CQNExp&& other) noexcept
         return *this;
     delete[] m_pData;
     delete[] m_pValid;
-    m_strName = std::move(other.m_strName);
-    m_strExp = std::move(other.m_strExp);
+    // both records change: neither holds what its indicator checked
+    m_name = std::move(other.m_name);
+    m_exp = std::move(other.m_exp);
+    m_nCheckedBy = 0;
+    other.m_nCheckedBy = 0;
+    other.m_name.Empty();
+    other.m_exp.Empty();
     m_nDrawType = other.m_nDrawType;
     m_bColor = other.m_bColor;
     m_crColor = other.m_crColor;
@@ -86,8 +91,9 @@ CQNExp::~CQNExp()
 
 void CQNExp::CopyFrom(const CQNExp& other)
 {
-    m_strName = other.m_strName;
-    m_strExp = other.m_strExp;
+    m_name = other.m_name;
+    m_exp = other.m_exp;
+    m_nCheckedBy = 0;
     m_nDrawType = other.m_nDrawType;
     m_bColor = other.m_bColor;
     m_crColor = other.m_crColor;
@@ -121,6 +127,25 @@ void CQNExp::CopyFrom(const CQNExp& other)
     m_nFirst = other.m_nFirst;
     m_nLast = other.m_nLast;
     m_nCount = other.m_nCount;
+}
+
+void CQNExp::SetName(const CString& strName)
+{
+    SetTexts(strName, m_exp);
+}
+
+void CQNExp::SetExp(const CString& strExp)
+{
+    SetTexts(m_name, strExp);
+}
+
+void CQNExp::SetTexts(const CString& strName, const CString& strExp)
+{
+    // either argument may be this line's own text
+    CString name(strName), exp(strExp);
+    m_name = std::move(name);
+    m_exp = std::move(exp);
+    m_nCheckedBy = 0;
 }
 
 COLORREF CQNExp::GetColor(int nIndex, int bUseNew) const
@@ -167,24 +192,35 @@ int CQNExp::GetMaxMin(int nBegin, int nEnd, double& dMax, double& dMin, int& nFl
     return found;
 }
 
-void CQNExp::ServeFrom(const double* pValues, int nBegin, int nCount)
+void CQNExp::ServeFrom(const double* pValues, int nBegin, int nCount, int nChangedFrom)
 {
-    delete[] m_pData;
-    delete[] m_pValid;
-    m_pData = nullptr;
-    m_pValid = nullptr;
+    if (m_pData || m_pValid)
+    {
+        delete[] m_pData;
+        delete[] m_pValid;
+        m_pData = nullptr;
+        m_pValid = nullptr;
+    }
+    // The first value stays where it was when the bars before the change are the same array's
+    // unchanged ones: a live update reads the array's last bars only.
+    const bool keepFirst = nChangedFrom > 0 && pValues && m_pView == pValues && m_nFirst >= 0 &&
+                           m_nFirst < nChangedFrom && m_nFirst < nCount;
     m_pView = pValues;
     m_nSize = std::max(nCount, 0);
     m_nCount = m_nSize;
-    m_nFirst = m_nLast = -1;
     if (!m_pView)
         m_nSize = m_nCount = 0;
-    for (int i = std::max(nBegin, 0); i < m_nSize; ++i)
-        if (ViewFinite(i))
-        {
-            m_nFirst = i;
-            break;
-        }
+    if (!keepFirst)
+    {
+        m_nFirst = -1;
+        for (int i = std::max(nBegin, 0); i < m_nSize; ++i)
+            if (ViewFinite(i))
+            {
+                m_nFirst = i;
+                break;
+            }
+    }
+    m_nLast = -1;
     for (int i = m_nSize - 1; m_nFirst >= 0 && i >= m_nFirst; --i)
         if (ViewFinite(i))
         {

@@ -16,7 +16,9 @@
 #include "platform/win/String.h"
 #include "platform/win/WinDef.h"
 
-class CQNExp
+#include <cstdint>
+
+class alignas(64) CQNExp
 {
 public:
     CQNExp();
@@ -58,8 +60,9 @@ public:
     // Serves the values of bars [nBegin, nCount) from an array the line does not own (NaN or
     // infinite where none; bars before nBegin have none) and frees the line's record. The array
     // must stay put until the next ServeFrom, Alloc or ClearValues: the indicator that owns the
-    // line sees to that.
-    void ServeFrom(const double* pValues, int nBegin, int nCount);
+    // line sees to that. nChangedFrom: no bar before it changed since the line was last served
+    // from the same array with the same nBegin (0: unknown).
+    void ServeFrom(const double* pValues, int nBegin, int nCount, int nChangedFrom = 0);
     // Whether the values are served from such an array.
     bool IsServed() const { return m_pView != nullptr; }
 
@@ -70,26 +73,61 @@ public:
     // Forgets the values (m_bCalc cleared, every bar without a value).
     void ClearValues();
 
-    CString m_strName; // as written in the formula; may be empty
-    CString m_strExp;  // source text of the expression (no name, no attributes)
+    // The texts are read-only here: a new text goes through SetName/SetExp/SetTexts, which
+    // note the change for the indicator that holds the line.
+    void SetName(const CString& strName);
+    void SetExp(const CString& strExp);
+    void SetTexts(const CString& strName, const CString& strExp);
+
+    // What a calculation reads and writes, together in the record's first cache line; the
+    // drawing attributes and the texts follow.
+    double* m_pData;
+    BYTE* m_pValid;
+
+private:
+    const double* m_pView = nullptr;
+
+public:
+    double m_dInvalid;
+
+private:
+    friend class CQNIndBase;
+    // The token of the check in which the indicator holding the line found the line's texts
+    // matching its program at this place in its list (tokens are never given twice); 0 after
+    // whatever changes the texts or what this record holds (a copy or a move in, a move out),
+    // so that a line still bearing the indicator's last token has not changed since.
+    uint64_t m_nCheckedBy = 0;
+
+public:
+    int m_nFirst;
+    int m_nLast;
+    int m_nCount;
+
+private:
+    int m_nSize;
+
+public:
+    BOOL m_bCalc;
     short m_nDrawType; // 1 line, 2 VOLSTICK, 3 COLORSTICK ... 10 TRIGONLINE; 0 and below not drawn
-    BOOL m_bColor;     // the formula gives a colour
+
+    BOOL m_bColor; // the formula gives a colour
     COLORREF m_crColor;
     short m_nThick;
     short m_nLayer;
     short m_nPrecis;
-    int m_nFirst;
-    int m_nLast;
-    int m_nCount;
-    double* m_pData;
-    BYTE* m_pValid;
-    BOOL m_bCalc;
-    double m_dInvalid;
     // Pending width and colour chosen by the user, each with its change flag.
     short m_nNewThick;
     BOOL m_bNewThick;
     COLORREF m_crNewColor;
     BOOL m_bNewColor;
+
+private:
+    CString m_name;
+    CString m_exp;
+
+public:
+    const CString& m_strName = m_name; // as written in the formula; may be empty
+    const CString& m_strExp = m_exp;   // source text of the expression (no name, no attributes)
 
 private:
     void CopyFrom(const CQNExp& other);
@@ -100,8 +138,6 @@ private:
         const double v = m_pView[nIndex];
         return v - v == 0;
     }
-    int m_nSize;
-    const double* m_pView = nullptr;
 };
 
 // One drawing-function statement: its kind (as the chart draws it, 0-7), its arguments

@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 #include <cstdio>
@@ -258,9 +259,9 @@ private:
 // ---------------------------------------------------------------------------------------------
 
 CQNIndBase::CQNIndBase()
-    : m_nFileID(0), m_bMainChart(FALSE), m_bPrecis(FALSE), m_bUser(FALSE), m_nType(0),
-      m_nDataType(0), m_nPeriod(0), m_pBars(nullptr), m_nBarCount(0), m_nFirstIndex(0),
-      m_nEndIndex(0), m_nCapacity(0), m_nGoodsID(0), m_bFullCopy(true)
+    : m_nDataType(0), m_bFullCopy(true), m_nBarCount(0), m_pBars(nullptr), m_nFirstIndex(0),
+      m_nEndIndex(0), m_nCapacity(0), m_nPeriod(0), m_nGoodsID(0), m_nFileID(0),
+      m_bMainChart(FALSE), m_bPrecis(FALSE), m_bUser(FALSE), m_nType(0)
 {
 }
 
@@ -657,7 +658,7 @@ BOOL CQNIndBase::Str2Exp(LPCSTR szText, CString& strError, int& nErrPos, int& nE
                                                   static_cast<size_t>(arg.end - arg.pos.offset));
                     compiler.AddArg(text, arg);
                     CQNExp e;
-                    e.m_strExp = CString(text);
+                    e.SetExp(CString(text));
                     if (i == 0)
                         styled(e);
                     args.Add(std::move(e));
@@ -668,8 +669,7 @@ BOOL CQNIndBase::Str2Exp(LPCSTR szText, CString& strError, int& nErrPos, int& nE
             }
             compiler.AddLine(st.name, st.exprText, *st.expr);
             CQNExp e;
-            e.m_strName = CString(st.name);
-            e.m_strExp = CString(st.exprText);
+            e.SetTexts(CString(st.name), CString(st.exprText));
             e.m_nDrawType = st.style.drawType;
             styled(e);
             lines.Add(std::move(e));
@@ -867,6 +867,10 @@ void CQNIndBase::ClearCalc()
 bool CQNIndBase::SyncProgram()
 {
     const tavix::Program* p = m_pProgram.get();
+    // Nothing written to the lines since their texts were last found to match this program:
+    // nothing to compare.
+    if (p && m_syncKeyProgram.get() == p && TextsChecked())
+        return true;
     bool same = p != nullptr;
     if (same)
     {
@@ -936,7 +940,10 @@ bool CQNIndBase::SyncProgram()
         same = same && at == size;
     }
     if (same)
+    {
+        NoteTextsChecked();
         return true;
+    }
     try
     {
         tavix::CompileContext ctx = MakeCompileContext();
@@ -965,6 +972,36 @@ bool CQNIndBase::SyncProgram()
     m_pState.reset();
     m_bFullCopy = true;
     return true;
+}
+
+bool CQNIndBase::TextsChecked() const
+{
+    const INT_PTR lines = m_aExp.GetSize(), args = m_aArg.GetSize();
+    if (m_nCheckToken == 0 || lines != m_nCheckedLines || args != m_nCheckedArgs)
+        return false;
+    const CQNExp* line = m_aExp.GetData();
+    for (INT_PTR i = 0; i < lines; ++i)
+        if (line[i].m_nCheckedBy != m_nCheckToken)
+            return false;
+    const CQNExp* arg = m_aArg.GetData();
+    for (INT_PTR i = 0; i < args; ++i)
+        if (arg[i].m_nCheckedBy != m_nCheckToken)
+            return false;
+    return true;
+}
+
+void CQNIndBase::NoteTextsChecked()
+{
+    // a token of its own: lines checked by another indicator (a line list moved in whole)
+    // or in an earlier check do not pass for checked
+    static std::atomic<uint64_t> s_nextCheckToken{1};
+    m_nCheckToken = s_nextCheckToken.fetch_add(1, std::memory_order_relaxed);
+    for (CQNExp& e : m_aExp)
+        e.m_nCheckedBy = m_nCheckToken;
+    for (CQNExp& e : m_aArg)
+        e.m_nCheckedBy = m_nCheckToken;
+    m_nCheckedLines = static_cast<int>(m_aExp.GetSize());
+    m_nCheckedArgs = static_cast<int>(m_aArg.GetSize());
 }
 
 void CQNIndBase::Calc(int nBegin, int nEnd)
@@ -1037,10 +1074,12 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
     bool full = m_bFullCopy || oldBegin != eval.Begin();
     const tavix::Program& prog = eval.GetProgram();
     const int* lineRegs = eval.LineRegs();
-    for (INT_PTR i = 0; i < m_aExp.GetSize(); ++i)
-        CopyOut(m_aExp[i], lineRegs[i], begin, to, full, m_aExp[i].m_nDrawType == 0);
-    for (INT_PTR i = 0; i < m_aArg.GetSize(); ++i)
-        CopyOut(m_aArg[i], prog.args[static_cast<size_t>(i)], begin, to, full, false);
+    CQNExp* lines = m_aExp.GetData();
+    for (INT_PTR i = 0, n = m_aExp.GetSize(); i < n; ++i)
+        CopyOut(lines[i], lineRegs[i], begin, to, full, lines[i].m_nDrawType == 0);
+    CQNExp* args = m_aArg.GetData();
+    for (INT_PTR i = 0, n = m_aArg.GetSize(); i < n; ++i)
+        CopyOut(args[i], prog.args[static_cast<size_t>(i)], begin, to, full, false);
     m_bFullCopy = false;
 }
 
@@ -1120,7 +1159,38 @@ void CopyValues(const double* __restrict v, double* __restrict data, BYTE* __res
 
 } // namespace quindbase
 
-void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool hidden)
+inline void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool hidden)
+{
+    // A live update of a drawn line: a few bars from the first changed one, the first value
+    // before them, the bar count unchanged or grown. Anything else goes the whole way.
+    if (!full && !hidden && line.m_pData && to <= line.m_nSize)
+    {
+        const tavix::Evaluator& eval = m_pState->Eval();
+        const int from = std::min(eval.ChangedFrom(reg), line.m_nCount);
+        const int lo = std::max(from, begin);
+        const double* v = eval.Values(reg);
+        if (v && to - lo < 8 && lo <= to && line.m_nCount <= to && line.m_nFirst >= 0 &&
+            line.m_nFirst < from)
+        {
+            BYTE* valid = line.m_pValid;
+            quindbase::CopyTail(v, line.m_pData, valid, lo, to, line.m_dInvalid);
+            line.m_nCount = to;
+            int last = -1;
+            for (int i = to - 1; i >= line.m_nFirst; --i)
+                if (valid[i])
+                {
+                    last = i;
+                    break;
+                }
+            line.m_nLast = last;
+            line.m_bCalc = TRUE;
+            return;
+        }
+    }
+    CopyOutAll(line, reg, begin, to, full, hidden);
+}
+
+void CQNIndBase::CopyOutAll(CQNExp& line, int reg, int begin, int to, bool full, bool hidden)
 {
     const tavix::Evaluator& eval = m_pState->Eval();
     if (const double* own = hidden ? eval.OwnValues(reg) : nullptr)
@@ -1128,7 +1198,7 @@ void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bo
         // A hidden line is read through GetValue and IsValid only: its register serves it,
         // no copy and no record (the register stays put until the next Calc, and the engine
         // goes only with DropServed).
-        line.ServeFrom(own, begin, to);
+        line.ServeFrom(own, begin, to, full ? 0 : eval.ChangedFrom(reg));
         line.m_bCalc = TRUE;
         return;
     }
@@ -1157,7 +1227,9 @@ void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bo
             valid[i] = 0;
         }
     int lo = std::max(from, begin);
-    if (v)
+    if (v && to - lo < 8)
+        quindbase::CopyTail(v, data, valid, lo, to, invalid); // a live update's few bars
+    else if (v)
         quindbase::CopyValues(v, data, valid, lo, to, invalid);
     else
         for (int i = lo; i < to; ++i)

@@ -153,6 +153,37 @@ public:
     static void* AllocBarArray(int nCount, short nDataType);
     static void FreeBarArray(void* pBars);
 
+    // ---- what a calculation reads, together: the lines, the bars, the engine ----
+    CArray<CQNExp> m_aExp; // lines, intermediates included (draw type 0)
+    CArray<CQNExp> m_aArg; // the drawing functions' arguments
+    short m_nDataType;
+
+private:
+    bool m_bFullCopy;
+
+public:
+    int m_nBarCount; // records in the array
+    void* m_pBars;
+    int m_nFirstIndex; // first bar with data
+    int m_nEndIndex;   // bar after the last with data
+    int m_nCapacity;
+
+private:
+    // The lines' and arguments' counts at the last check of their texts (TextsChecked).
+    int m_nCheckedLines = -1;
+    int m_nCheckedArgs = -1;
+    std::shared_ptr<const tavix::Program> m_pProgram;
+    std::unique_ptr<tavix::IndState> m_pState;
+    std::shared_ptr<tavix::BarLog> m_pBarLog;
+    // The program m_syncKey was made from, and the token the lines bear after their last check
+    // against it.
+    std::shared_ptr<const tavix::Program> m_syncKeyProgram;
+    uint64_t m_nCheckToken = 0;
+
+public:
+    short m_nPeriod;
+    int m_nGoodsID;
+
     // ---- definition ----
     CQNIndGroup m_Group;
     CString m_strName;
@@ -169,18 +200,7 @@ public:
     BYTE m_nType;      // 0 ordinary, 1 and 3 the last line is the signal, 2 trading system
     CArray<double> m_aAxe;
     CArray<CQNParam> m_aParam;
-    CArray<CQNExp> m_aExp;           // lines, intermediates included (draw type 0)
-    CArray<CQNDrawFunc> m_aDrawFunc; // drawing functions
-    CArray<CQNExp> m_aArg;           // their arguments
-    // ---- bars ----
-    short m_nDataType;
-    short m_nPeriod;
-    void* m_pBars;
-    int m_nBarCount;   // records in the array
-    int m_nFirstIndex; // first bar with data
-    int m_nEndIndex;   // bar after the last with data
-    int m_nCapacity;
-    int m_nGoodsID;
+    CArray<CQNDrawFunc> m_aDrawFunc; // drawing functions (their arguments: m_aArg)
 
 private:
     friend class tavix::IndState;
@@ -190,19 +210,22 @@ private:
     void TakeFields(const void* fields);
     void CopyDefinition(const CQNIndBase& other);
     bool SyncProgram();
+    // Whether every line and argument is as it was when their texts last matched the program
+    // (each bears this indicator's last check token, and the counts are the same), and the
+    // note of such a match.
+    bool TextsChecked() const;
+    void NoteTextsChecked();
+    // A line's values from the engine's register after a Run (only the changed bars unless
+    // full); CopyOutAll is the whole way, CopyOut the short one of a live update first.
     void CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool hidden);
+    void CopyOutAll(CQNExp& line, int reg, int begin, int to, bool full, bool hidden);
     void ClearCalc();
     // Lines served from the engine's registers forget them (the engine goes).
     void DropServed();
     void Compute(int nBegin, int nEnd, int nChangedFrom);
 
-    std::shared_ptr<const tavix::Program> m_pProgram;
-    std::unique_ptr<tavix::IndState> m_pState;
-    std::shared_ptr<tavix::BarLog> m_pBarLog;
-    bool m_bFullCopy;
     // The compiled lines' and arguments' texts in one buffer (lengths and bytes), for the
-    // check before every Calc that they still match, and the program it was made from.
+    // check before a Calc that they still match.
     std::string m_syncKey;
-    std::shared_ptr<const tavix::Program> m_syncKeyProgram;
     std::map<std::string, double> m_expParams;
 };

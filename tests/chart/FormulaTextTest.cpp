@@ -9,8 +9,7 @@ namespace
 CQNExp FormulaLine(const char* pszName, const char* pszExp, short nDrawType)
 {
     CQNExp line;
-    line.m_strName = pszName;
-    line.m_strExp = pszExp;
+    line.SetTexts(pszName, pszExp);
     line.m_nDrawType = nDrawType;
     line.m_bColor = FALSE;
     line.m_nThick = 1;

@@ -61,7 +61,7 @@ CQNExp Line(const char* pszName, const std::function<double(int)>& value, int nB
             short nPrecis = 2)
 {
     CQNExp line;
-    line.m_strName = pszName;
+    line.SetName(pszName);
     line.m_nDrawType = 1;
     line.m_nPrecis = nPrecis;
     line.Alloc(nBars + 100);

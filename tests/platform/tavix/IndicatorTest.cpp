@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <utility>
+
 using namespace tavixtest;
 
 namespace
@@ -462,7 +466,7 @@ TEST(QNIndBase, CheckExpBuildsTheTemporaryLine)
         ASSERT_EQ("", t.Prepare());
         CNewExpReaderBase reader;
         CQNExp temp;
-        temp.m_strName = "__Temp__";
+        temp.SetName("__Temp__");
         temp.m_nDrawType = -1;
         CString err;
         ASSERT_EQ(0, reader.CheckExp(c.statement, &t.ind, &temp, 0.0, 1, &err))
@@ -496,7 +500,7 @@ TEST(QNIndBase, CheckExpBuildsTheTemporaryLine)
         ASSERT_EQ("", t.Prepare());
         CNewExpReaderBase reader;
         CQNExp temp;
-        temp.m_strName = "__Temp__";
+        temp.SetName("__Temp__");
         temp.m_nDrawType = -1;
         const char* statement = op == 6 ? "LONGCROSS(K, D, 2);" : "LONGCROSS(D, K, 2);";
         ASSERT_EQ(0, reader.CheckExp(statement, &t.ind, &temp, 0.0, 1));
@@ -521,7 +525,7 @@ TEST(QNIndBase, CheckExpBuildsTheTemporaryLine)
     ASSERT_EQ("", t.Prepare());
     CNewExpReaderBase reader;
     CQNExp untouched;
-    untouched.m_strExp = "KEEP";
+    untouched.SetExp("KEEP");
     CString err;
     EXPECT_EQ(1, reader.CheckExp("J > 10;", &t.ind, &untouched, 0.0, 1, &err));
     EXPECT_NE(-1, err.Find("J"));
@@ -541,7 +545,7 @@ TEST(QNIndBase, TradingSystemLinesAreFoundByName)
     EXPECT_EQ(3, t.ind.FindExp("EXITSHORT"));
     CNewExpReaderBase reader;
     CQNExp temp;
-    temp.m_strName = "__Temp__";
+    temp.SetName("__Temp__");
     temp.m_nDrawType = -1;
     ASSERT_EQ(0, reader.CheckExp("ENTERLONG<>0 || EXITLONG<>0;", &t.ind, &temp, 0.0, 1));
     t.ind.m_aExp.Add(temp);
@@ -947,7 +951,7 @@ TEST(QNIndBase, HiddenLinesAreServedFromTheirRegisters)
     // screening appends a line: the engine is made anew and the served lines let go of it
     CNewExpReaderBase reader;
     CQNExp temp;
-    temp.m_strName = "__Temp__";
+    temp.SetName("__Temp__");
     temp.m_nDrawType = -1;
     ASSERT_EQ(0, reader.CheckExp("H > 1;", &copy, &temp, 0.0, 1));
     copy.m_aExp.Add(temp);
@@ -982,6 +986,170 @@ TEST(QNIndBase, HiddenLinesAreServedFromTheirRegisters)
     EXPECT_FALSE(logged.ind.m_aExp[2].IsServed());
     expectTwins(logged.ind.m_aExp[2], logged.ind.m_aExp[3], 10, "a logged price again");
     expectTwins(logged.ind.m_aExp[0], logged.ind.m_aExp[1], 10, "logged again");
+
+    // edits of older bars with a hint (the caller says where the change begins): a served
+    // line's first value follows them, and stays where only later bars changed
+    Ind edited("H:=C/(C-O);V:C/(C-O);");
+    ASSERT_EQ("", edited.Prepare());
+    // bars 0-4 have no value (each open, the close before, is the close)
+    edited.Run(BarsFromCloses({10, 10, 10, 10, 10, 11, 12, 11, 13, 14}), 0, 10);
+    ASSERT_EQ(5, edited.ind.m_aExp[1].m_nFirst);
+    const struct
+    {
+        int bar;
+        double close;
+        int first;
+    } edits[] = {
+        {9, 15, 5},             // the last bar
+        {5, 10, 6},             // the first value's bar loses it (its close is its open)
+        {6, 11, 7},             // and the next one
+        {8, 12, 7}, {5, 11, 5}, // back
+        {3, 12, 3},             // an earlier bar gains one
+    };
+    for (const auto& e : edits)
+    {
+        const std::string what = "edit of bar " + std::to_string(e.bar);
+        std::memcpy(edited.records.data() + static_cast<size_t>(e.bar) * tavix::kDayBarSize + 32,
+                    &e.close, sizeof e.close);
+        edited.ind.CalcChangedFrom(e.bar, 10);
+        EXPECT_TRUE(edited.ind.m_aExp[0].IsServed()) << what;
+        EXPECT_EQ(e.first, edited.ind.m_aExp[1].m_nFirst) << what;
+        expectTwins(edited.ind.m_aExp[0], edited.ind.m_aExp[1], 10, what);
+    }
+}
+
+// Whatever a caller does to the line list between two calculations, the lines' texts decide
+// what is computed: after each kind of change the indicator computes what an indicator made
+// afresh from the changed lines computes.
+TEST(QNIndBase, EveryChangeToTheLinesIsComputedFromTheirNewTexts)
+{
+    const char* formula = "A:C;B:O;D:A+1;DRAWTEXT(C>O,L,'up');";
+    auto line = [](const char* name, const char* exp)
+    {
+        CQNExp e;
+        e.SetTexts(name, exp);
+        return e;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(CQNIndBase&)> change;
+    } cases[] = {
+        {"a line renamed as the one another reads",
+         [](CQNIndBase& ind) { ind.m_aExp[1].SetName("A"); }},
+        {"a name the other line reads taken away (no program)",
+         [](CQNIndBase& ind) { ind.m_aExp[0].SetName("E"); }},
+        {"a new text", [](CQNIndBase& ind) { ind.m_aExp[0].SetExp("H*2"); }},
+        {"a text of the same length", [](CQNIndBase& ind) { ind.m_aExp[0].SetExp("L"); }},
+        {"a line inserted", [&](CQNIndBase& ind) { ind.m_aExp.InsertAt(0, line("Z", "L")); }},
+        {"a line removed", [](CQNIndBase& ind) { ind.m_aExp.RemoveAt(1); }},
+        {"the last line removed", [](CQNIndBase& ind) { ind.m_aExp.RemoveAt(2); }},
+        {"the last line removed and another added",
+         [&](CQNIndBase& ind)
+         {
+             ind.m_aExp.RemoveAt(2);
+             ind.m_aExp.Add(line("D", "A-1"));
+         }},
+        {"a line assigned over another", [](CQNIndBase& ind) { ind.m_aExp[1] = ind.m_aExp[2]; }},
+        {"a line moved over another",
+         [](CQNIndBase& ind) { ind.m_aExp[1] = std::move(ind.m_aExp[2]); }},
+        {"two lines swapped", [](CQNIndBase& ind) { std::swap(ind.m_aExp[0], ind.m_aExp[1]); }},
+        {"a drawing function's argument", [](CQNIndBase& ind) { ind.m_aArg[0].SetExp("C<O"); }},
+        {"the lines of another computed indicator moved in",
+         [](CQNIndBase& ind)
+         {
+             Ind other("A:H;B:L;D:A-1;DRAWTEXT(C<O,H,'dn');");
+             ASSERT_EQ("", other.Prepare());
+             other.Run(BarsFromCloses(kCloses), 0, 12);
+             ind.m_aExp = std::move(other.ind.m_aExp);
+             ind.m_aArg = std::move(other.ind.m_aArg);
+         }},
+    };
+    auto values = [](const CArray<CQNExp>& lines)
+    {
+        std::vector<std::vector<double>> v;
+        for (const CQNExp& e : lines)
+        {
+            v.emplace_back();
+            for (int i = 0; i < 11; ++i)
+                v.back().push_back(e.m_bCalc && e.IsValid(i) ? e.GetValue(i) : NaN);
+        }
+        return v;
+    };
+    auto same =
+        [](const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            for (size_t i = 0; i < a[k].size(); ++i)
+                if (std::memcmp(&a[k][i], &b[k][i], sizeof(double)) != 0)
+                    return false;
+        return true;
+    };
+    // the change, then a bar appended (a chart's live update)
+    std::vector<double> closes = kCloses;
+    closes.push_back(15);
+    for (const auto& c : cases)
+    {
+        Ind t(formula);
+        ASSERT_EQ("", t.Prepare());
+        t.Run(BarsFromCloses(kCloses), 0, 12);
+        const auto before = values(t.ind.m_aExp);
+        const auto argsBefore = values(t.ind.m_aArg);
+        c.change(t.ind);
+        t.records = DayRecords(BarsFromCloses(closes), 1);
+        t.ind.SetBars(t.records.data(), 12, 0, 11);
+        t.ind.Calc(10, 11);
+
+        CQNIndBase fresh;
+        fresh.m_aExp.Copy(t.ind.m_aExp);
+        fresh.m_aArg.Copy(t.ind.m_aArg);
+        fresh.m_nDataType = 4;
+        fresh.m_nPeriod = 1;
+        fresh.Alloc(12);
+        fresh.SetBars(t.records.data(), 12, 0, 11);
+        fresh.Calc(0, 11);
+        EXPECT_TRUE(same(values(fresh.m_aExp), values(t.ind.m_aExp))) << c.what;
+        EXPECT_TRUE(same(values(fresh.m_aArg), values(t.ind.m_aArg))) << c.what;
+        // each change shows in the values: the case tests what it says
+        EXPECT_FALSE(same(before, values(t.ind.m_aExp)) && same(argsBefore, values(t.ind.m_aArg)))
+            << c.what;
+    }
+}
+
+// No change, no comparing: lines whose texts nothing wrote since the last calculation are not
+// compared again, whatever else was done to them; a text set through the setters is.
+TEST(QNIndBase, LinesNotWrittenAreNotComparedAgain)
+{
+    Ind t("A:C;B:MA(C,3);");
+    ASSERT_EQ("", t.Prepare());
+    const std::vector<Bar> bars = BarsFromCloses(kCloses);
+    t.Run(bars, 0, 12);
+    // a text changed behind the setters' back: the line still bears the last check's mark
+    const_cast<CString&>(t.ind.m_aExp[0].m_strExp) = "H";
+    // what callers do between calculations without touching the texts
+    t.ind.m_aExp[0].m_bNewColor = TRUE;
+    t.ind.m_aExp[0].m_crNewColor = RGB(1, 2, 3);
+    t.ind.m_aExp[1].m_nNewThick = 3;
+    t.ind.m_aExp[1].ClearValues();
+    t.ind.Alloc(16);
+    t.ind.Change();
+    t.ind.SetBars(t.records.data(), 12, 0, 10);
+    t.ind.Calc(0, 10);
+    EXPECT_EQ(bars[9].close, t.ind.m_aExp[0].GetValue(9)) << "compared again";
+    EXPECT_TRUE(t.ind.m_aExp[1].m_bCalc);
+
+    // a copy has not checked its lines: it compiles what they say
+    CQNIndBase copy = t.ind;
+    copy.Calc(0, 10);
+    EXPECT_EQ(bars[9].high, copy.m_aExp[0].GetValue(9));
+
+    // the same text through the setter: compared, compiled anew
+    t.ind.m_aExp[0].SetExp("H");
+    t.ind.Calc(0, 10);
+    EXPECT_EQ(bars[9].high, t.ind.m_aExp[0].GetValue(9));
+    EXPECT_EQ(CString("H"), t.ind.m_aExp[0].m_strExp);
 }
 
 TEST(QNIndBase, CopiesAndOrder)
