@@ -177,17 +177,23 @@ void CDS_ValueData::IndexRows()
 
 CGoodsDynamic* CDS_ValueData::FindRow(DWORD dwGoodsID)
 {
-    size_t nRow = m_nNextRow;
-    if (m_bDuplicateRows || nRow >= m_arrRows.size() || m_arrRows[nRow].m_dwGoodsID != dwGoodsID)
+    const size_t nRow = m_nNextRow;
+    if (!m_bDuplicateRows && nRow < m_arrRows.size() && m_arrRows[nRow].m_dwGoodsID == dwGoodsID)
     {
-        const auto found = std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(),
-                                            std::make_pair(dwGoodsID, size_t(0)));
-        if (found == m_rowIndex.end() || found->first != dwGoodsID)
-            return nullptr;
-        nRow = found->second;
+        m_nNextRow = nRow + 1;
+        return &m_arrRows[nRow];
     }
-    m_nNextRow = nRow + 1;
-    return &m_arrRows[nRow];
+    return SearchRow(dwGoodsID);
+}
+
+CGoodsDynamic* CDS_ValueData::SearchRow(DWORD dwGoodsID)
+{
+    const auto found = std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(),
+                                        std::make_pair(dwGoodsID, size_t(0)));
+    if (found == m_rowIndex.end() || found->first != dwGoodsID)
+        return nullptr;
+    m_nNextRow = found->second + 1;
+    return &m_arrRows[found->second];
 }
 
 BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
@@ -287,7 +293,7 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
             BOOL bDayBars = FALSE;
             {
                 CSingleLock lock(&pGoods->m_lock, TRUE);
-                bDayBars = pGoods->HasDayBarSeries();
+                bDayBars = pGoods->m_arrData.GetSize() > 0 && pGoods->HasDayBarSeries();
                 try
                 {
                     if (!ReadEntry(buffer, pGoods, bQuoted))
