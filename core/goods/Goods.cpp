@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
+#include <initializer_list>
 #include <vector>
 
 namespace
@@ -684,34 +685,43 @@ int GoodsScaledPrice(int nPrice, int nFactor)
     return static_cast<int>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
 }
 
-// Runs of fields that lie in the same order in the record and in the goods.
+// Whether fields lie one after the other, four bytes each, in the order given.
+constexpr bool GoodsFieldRun(std::initializer_list<size_t> offsets)
+{
+    size_t nNext = *offsets.begin();
+    for (const size_t n : offsets)
+    {
+        if (n != nNext)
+            return false;
+        nNext = n + 4;
+    }
+    return true;
+}
+
+// Runs of fields copied as one: the same order in the record and in the goods, but for the
+// totals, whose order the copy changes (the record's average bid, total bid, average ask, total
+// ask; the goods' two averages, then the two totals).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-static_assert(offsetof(CDynamicQuote, m_nLast) == offsetof(CDynamicQuote, m_nOpen) + 12 &&
-              offsetof(CGoods, m_nLast) == offsetof(CGoods, m_nOpen) + 12 &&
-              offsetof(CDynamicQuote, m_nHigh) == offsetof(CDynamicQuote, m_nOpen) + 4 &&
-              offsetof(CGoods, m_nHigh) == offsetof(CGoods, m_nOpen) + 4 &&
-              offsetof(CDynamicQuote, m_nLow) == offsetof(CDynamicQuote, m_nOpen) + 8 &&
-              offsetof(CGoods, m_nLow) == offsetof(CGoods, m_nOpen) + 8);
-static_assert(offsetof(CDynamicQuote, m_xOpenInterest) == offsetof(CDynamicQuote, m_xVolume) + 12 &&
-              offsetof(CGoods, m_xOpenInterest) == offsetof(CGoods, m_xVolume) + 12 &&
-              offsetof(CDynamicQuote, m_xAmount) == offsetof(CDynamicQuote, m_xVolume) + 4 &&
-              offsetof(CGoods, m_xAmount) == offsetof(CGoods, m_xVolume) + 4 &&
-              offsetof(CDynamicQuote, m_dwTradeCount) == offsetof(CDynamicQuote, m_xVolume) + 8 &&
-              offsetof(CGoods, m_nTradeCount) == offsetof(CGoods, m_xVolume) + 8);
-// The record's totals: average bid, total bid, average ask, total ask, inner, last volume; the
-// goods': both averages, both totals, inner, last volume.
-static_assert(
-    offsetof(CDynamicQuote, m_xTotalBidVolume) == offsetof(CDynamicQuote, m_nAvgBidPrice) + 4 &&
-    offsetof(CDynamicQuote, m_nAvgAskPrice) == offsetof(CDynamicQuote, m_nAvgBidPrice) + 8 &&
-    offsetof(CDynamicQuote, m_xTotalAskVolume) == offsetof(CDynamicQuote, m_nAvgBidPrice) + 12 &&
-    offsetof(CDynamicQuote, m_xInnerVolume) == offsetof(CDynamicQuote, m_nAvgBidPrice) + 16 &&
-    offsetof(CDynamicQuote, m_xCurVolume) == offsetof(CDynamicQuote, m_nAvgBidPrice) + 20);
-static_assert(offsetof(CGoods, m_nAvgAskPrice) == offsetof(CGoods, m_nAvgBidPrice) + 4 &&
-              offsetof(CGoods, m_xTotalBidVolume) == offsetof(CGoods, m_nAvgBidPrice) + 8 &&
-              offsetof(CGoods, m_xTotalAskVolume) == offsetof(CGoods, m_nAvgBidPrice) + 12 &&
-              offsetof(CGoods, m_xInnerVolume) == offsetof(CGoods, m_nAvgBidPrice) + 16 &&
-              offsetof(CGoods, m_xCurVolume) == offsetof(CGoods, m_nAvgBidPrice) + 20);
+static_assert(GoodsFieldRun({offsetof(CDynamicQuote, m_nOpen), offsetof(CDynamicQuote, m_nHigh),
+                             offsetof(CDynamicQuote, m_nLow), offsetof(CDynamicQuote, m_nLast)}) &&
+              GoodsFieldRun({offsetof(CGoods, m_nOpen), offsetof(CGoods, m_nHigh),
+                             offsetof(CGoods, m_nLow), offsetof(CGoods, m_nLast)}));
+static_assert(GoodsFieldRun({offsetof(CDynamicQuote, m_xVolume), offsetof(CDynamicQuote, m_xAmount),
+                             offsetof(CDynamicQuote, m_dwTradeCount),
+                             offsetof(CDynamicQuote, m_xOpenInterest)}) &&
+              GoodsFieldRun({offsetof(CGoods, m_xVolume), offsetof(CGoods, m_xAmount),
+                             offsetof(CGoods, m_nTradeCount), offsetof(CGoods, m_xOpenInterest)}));
+static_assert(GoodsFieldRun({offsetof(CDynamicQuote, m_nAvgBidPrice),
+                             offsetof(CDynamicQuote, m_xTotalBidVolume),
+                             offsetof(CDynamicQuote, m_nAvgAskPrice),
+                             offsetof(CDynamicQuote, m_xTotalAskVolume),
+                             offsetof(CDynamicQuote, m_xInnerVolume),
+                             offsetof(CDynamicQuote, m_xCurVolume)}) &&
+              GoodsFieldRun({offsetof(CGoods, m_nAvgBidPrice), offsetof(CGoods, m_nAvgAskPrice),
+                             offsetof(CGoods, m_xTotalBidVolume),
+                             offsetof(CGoods, m_xTotalAskVolume), offsetof(CGoods, m_xInnerVolume),
+                             offsetof(CGoods, m_xCurVolume)}));
 #pragma GCC diagnostic pop
 
 // Open, high, low and last in the goods' units, four at a time unless a price would leave the

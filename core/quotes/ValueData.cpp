@@ -99,6 +99,23 @@ template <typename T> T ValueDataTake(CBuffer& buffer, T (CBuffer::*pRead)())
     return value;
 }
 
+// The goods' lock for one entry: its section entered and left straight, without the virtual
+// unlock and the acquired flag of a CSingleLock (a push takes one per goods).
+class ValueDataGoodsLock
+{
+public:
+    explicit ValueDataGoodsLock(CCriticalSection& section) : m_section(section)
+    {
+        EnterCriticalSection(&m_section.m_sect);
+    }
+    ~ValueDataGoodsLock() { LeaveCriticalSection(&m_section.m_sect); }
+    ValueDataGoodsLock(const ValueDataGoodsLock&) = delete;
+    ValueDataGoodsLock& operator=(const ValueDataGoodsLock&) = delete;
+
+private:
+    CCriticalSection& m_section;
+};
+
 // The buffer's codes of a reply that ends early.
 bool IsShortReply(int nCode)
 {
@@ -292,7 +309,7 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
             BOOL bQuoted = FALSE;
             BOOL bDayBars = FALSE;
             {
-                CSingleLock lock(&pGoods->m_lock, TRUE);
+                ValueDataGoodsLock lock(pGoods->m_lock);
                 bDayBars = pGoods->m_arrData.GetSize() > 0 && pGoods->HasDayBarSeries();
                 try
                 {

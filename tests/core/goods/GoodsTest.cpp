@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -473,6 +474,17 @@ TEST_F(GoodsRecordTest, DynamicQuoteCallAuctionAndHongKong)
     EXPECT_EQ(hkGoods.m_nStrength, 0);
 }
 
+// Prices at the edges of what a factor of 10 keeps inside the int range, and of the range.
+const int kGoodsTestEdgePrices[] = {INT32_MAX / 10,
+                                    INT32_MAX / 10 + 1,
+                                    -(INT32_MAX / 10),
+                                    -(INT32_MAX / 10) - 1,
+                                    INT32_MAX,
+                                    INT32_MIN,
+                                    -5,
+                                    0,
+                                    INT32_MAX / 3 + 1};
+
 // The book as the level-by-level rule makes it: every slot cleared, then each side's levels up
 // to the first empty one (no price, or a volume not above 0) and within the goods' depth, each
 // price scaled and held at the int range.
@@ -526,13 +538,6 @@ TEST_F(GoodsRecordTest, DynamicQuoteBookFollowsTheLevelByLevelRule)
     };
     const DWORD emptyVolumes[] = {0, 0x1FFFFFFF /* -1 */, 0x20000000 /* 0 x 16 */,
                                   0x30000000 /* below 0 with an exponent */};
-    const int edgePrices[] = {INT32_MAX / 10,
-                              INT32_MAX / 10 + 1,
-                              -(INT32_MAX / 10),
-                              -(INT32_MAX / 10) - 1,
-                              INT32_MAX,
-                              INT32_MIN,
-                              -5};
     std::mt19937 rng(73);
     for (const Case& c : cases)
         for (int n = 0; n < 600; ++n)
@@ -557,7 +562,8 @@ TEST_F(GoodsRecordTest, DynamicQuoteBookFollowsTheLevelByLevelRule)
                     volume.SetRawData(emptyVolumes[rng() % 4]);
             }
             if (n % 4 == 1)
-                (rng() % 2 ? r.m_pnBidPrice : r.m_pnAskPrice)[rng() % 10] = edgePrices[rng() % 7];
+                (rng() % 2 ? r.m_pnBidPrice : r.m_pnAskPrice)[rng() % 10] =
+                    kGoodsTestEdgePrices[rng() % std::size(kGoodsTestEdgePrices)];
 
             CGoods goods;
             goods.m_cMarket = static_cast<signed char>(c.nMarket);
@@ -608,15 +614,6 @@ TEST_F(GoodsRecordTest, DynamicQuoteTradeFieldsFollowTheFieldByFieldRule)
         {1, 150001, 2, 0, 1, true, true},   {0, 600000, 2, 3, 3, true, true},
         {0, 600000, 2, 10, 10, true, true}, {5, 500001, 2, 0, 1, false, false},
     };
-    const int edgePrices[] = {INT32_MAX / 10,
-                              INT32_MAX / 10 + 1,
-                              -(INT32_MAX / 10),
-                              -(INT32_MAX / 10) - 1,
-                              INT32_MAX,
-                              INT32_MIN,
-                              0,
-                              -5,
-                              INT32_MAX / 3 + 1};
     const auto scaled = [](int p, int f)
     {
         const INT64 x = INT64(p) * f;
@@ -630,7 +627,8 @@ TEST_F(GoodsRecordTest, DynamicQuoteTradeFieldsFollowTheFieldByFieldRule)
             int* const prices[] = {&r.m_nOpen, &r.m_nHigh, &r.m_nLow, &r.m_nLast,
                                    &r.m_nEarlierPrice};
             for (int* p : prices)
-                *p = rng() % 3 == 0 ? edgePrices[rng() % 9] : static_cast<int>(rng() % 200000);
+                *p = rng() % 3 == 0 ? kGoodsTestEdgePrices[rng() % std::size(kGoodsTestEdgePrices)]
+                                    : static_cast<int>(rng() % 200000);
             XInt32* const words[] = {&r.m_xVolume,         &r.m_xAmount,         &r.m_xOpenInterest,
                                      &r.m_xTotalBidVolume, &r.m_xTotalAskVolume, &r.m_xInnerVolume,
                                      &r.m_xCurVolume,      &r.m_xCurOIChange};
