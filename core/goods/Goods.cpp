@@ -8,9 +8,11 @@
 #include "core/text/PinyinTable.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
+#include <initializer_list>
 #include <vector>
 
 namespace
@@ -539,12 +541,24 @@ void CGoods::ClearTrade(BOOL bWithDepth)
 namespace
 {
 // Stamps of the goods' records: one count for all goods, so that a row never carries a stamp
-// another goods (or an earlier goods of the same id) has.
+// another goods (or an earlier goods of the same id) has. Each thread takes a block of the count
+// at a time and hands its stamps out alone: a locked add per record would wait for every store
+// of the record before it.
 UINT64 g_nGoodsDynamicStamp = 0;
+constexpr UINT64 kGoodsStampBlock = UINT64(1) << 16;
+thread_local UINT64 t_nGoodsNextStamp = 0;
+thread_local UINT64 t_nGoodsStampEnd = 0;
 
 UINT64 NextDynamicStamp()
 {
-    return __atomic_add_fetch(&g_nGoodsDynamicStamp, 1, __ATOMIC_RELAXED);
+    if (t_nGoodsNextStamp == t_nGoodsStampEnd) [[unlikely]]
+    {
+        // Stamps base + 1 .. base + kGoodsStampBlock: never 0, which no row is given.
+        t_nGoodsNextStamp =
+            __atomic_fetch_add(&g_nGoodsDynamicStamp, kGoodsStampBlock, __ATOMIC_RELAXED) + 1;
+        t_nGoodsStampEnd = t_nGoodsNextStamp + kGoodsStampBlock;
+    }
+    return t_nGoodsNextStamp++;
 }
 
 // The book of a record into the goods' slots four words at a time. A side's levels count up to
@@ -670,6 +684,80 @@ int GoodsScaledPrice(int nPrice, int nFactor)
     const int64_t x = static_cast<int64_t>(nPrice) * nFactor;
     return static_cast<int>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
 }
+
+// Whether fields lie one after the other, four bytes each, in the order given.
+constexpr bool GoodsFieldRun(std::initializer_list<size_t> offsets)
+{
+    size_t nNext = *offsets.begin();
+    for (const size_t n : offsets)
+    {
+        if (n != nNext)
+            return false;
+        nNext = n + 4;
+    }
+    return true;
+}
+
+// Runs of fields copied as one: the same order in the record and in the goods, but for the
+// totals, whose order the copy changes (the record's average bid, total bid, average ask, total
+// ask; the goods' two averages, then the two totals).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(GoodsFieldRun({offsetof(CDynamicQuote, m_nOpen), offsetof(CDynamicQuote, m_nHigh),
+                             offsetof(CDynamicQuote, m_nLow), offsetof(CDynamicQuote, m_nLast)}) &&
+              GoodsFieldRun({offsetof(CGoods, m_nOpen), offsetof(CGoods, m_nHigh),
+                             offsetof(CGoods, m_nLow), offsetof(CGoods, m_nLast)}));
+static_assert(GoodsFieldRun({offsetof(CDynamicQuote, m_xVolume), offsetof(CDynamicQuote, m_xAmount),
+                             offsetof(CDynamicQuote, m_dwTradeCount),
+                             offsetof(CDynamicQuote, m_xOpenInterest)}) &&
+              GoodsFieldRun({offsetof(CGoods, m_xVolume), offsetof(CGoods, m_xAmount),
+                             offsetof(CGoods, m_nTradeCount), offsetof(CGoods, m_xOpenInterest)}));
+static_assert(GoodsFieldRun({offsetof(CDynamicQuote, m_nAvgBidPrice),
+                             offsetof(CDynamicQuote, m_xTotalBidVolume),
+                             offsetof(CDynamicQuote, m_nAvgAskPrice),
+                             offsetof(CDynamicQuote, m_xTotalAskVolume),
+                             offsetof(CDynamicQuote, m_xInnerVolume),
+                             offsetof(CDynamicQuote, m_xCurVolume)}) &&
+              GoodsFieldRun({offsetof(CGoods, m_nAvgBidPrice), offsetof(CGoods, m_nAvgAskPrice),
+                             offsetof(CGoods, m_xTotalBidVolume),
+                             offsetof(CGoods, m_xTotalAskVolume), offsetof(CGoods, m_xInnerVolume),
+                             offsetof(CGoods, m_xCurVolume)}));
+#pragma GCC diagnostic pop
+
+// Open, high, low and last in the goods' units, four at a time unless a price would leave the
+// int range (factor 1 never does); then volume, amount, trade count and open interest as they
+// are.
+inline void GoodsTradeFields(const CDynamicQuote& r, int f, CGoods& goods)
+{
+    using V = __m128i;
+    const V prices = _mm_loadu_si128(reinterpret_cast<const V*>(&r.m_nOpen));
+    V* pOut = reinterpret_cast<V*>(&goods.m_nOpen);
+    if (f == 1)
+        _mm_storeu_si128(pOut, prices);
+    else if (f == 10 &&
+             _mm_movemask_epi8(GoodsBook::Outside(prices, _mm_set1_epi32(INT32_MAX / 10),
+                                                  _mm_set1_epi32(-(INT32_MAX / 10)))) == 0)
+        _mm_storeu_si128(pOut, _mm_add_epi32(_mm_slli_epi32(prices, 3), _mm_slli_epi32(prices, 1)));
+    else
+    {
+        goods.m_nOpen = GoodsScaledPrice(r.m_nOpen, f);
+        goods.m_nHigh = GoodsScaledPrice(r.m_nHigh, f);
+        goods.m_nLow = GoodsScaledPrice(r.m_nLow, f);
+        goods.m_nLast = GoodsScaledPrice(r.m_nLast, f);
+    }
+    std::memcpy(&goods.m_xVolume, &r.m_xVolume, 16);
+}
+
+// The book's totals when the goods take them (else 0), then inner and last volume.
+inline void GoodsBookTotals(const CDynamicQuote& r, BOOL bTotals, CGoods& goods)
+{
+    using V = __m128i;
+    const V totals = _mm_loadu_si128(reinterpret_cast<const V*>(&r.m_nAvgBidPrice));
+    const V kept = _mm_and_si128(_mm_shuffle_epi32(totals, _MM_SHUFFLE(3, 1, 2, 0)),
+                                 _mm_set1_epi32(bTotals ? -1 : 0));
+    _mm_storeu_si128(reinterpret_cast<V*>(&goods.m_nAvgBidPrice), kept);
+    std::memcpy(&goods.m_xInnerVolume, &r.m_xInnerVolume, 8);
+}
 } // namespace
 
 void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
@@ -677,7 +765,7 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
     // Every trade field is set or cleared once (as ClearTrade and the fields after it would).
     // The record may be the held one itself, decoded in place.
     if (&r != &m_dynamic)
-        m_dynamic = r;
+        m_dynamic.CopyFrom(r);
     m_nDynamicStamp = NextDynamicStamp();
 
     // The goods' kind once: GetPriceFactor asks the same of the id.
@@ -689,14 +777,7 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
                                                                               : 10;
     m_dwTime = r.m_dwTime;
     m_nNominalPrice = 0;
-    m_nOpen = GoodsScaledPrice(r.m_nOpen, f);
-    m_nHigh = GoodsScaledPrice(r.m_nHigh, f);
-    m_nLow = GoodsScaledPrice(r.m_nLow, f);
-    m_nLast = GoodsScaledPrice(r.m_nLast, f);
-    m_xVolume = r.m_xVolume;
-    m_xAmount = r.m_xAmount;
-    m_nTradeCount = static_cast<int>(r.m_dwTradeCount);
-    m_xOpenInterest = r.m_xOpenInterest;
+    GoodsTradeFields(r, f, *this);
 
     // Slots: 0-9 ask level 10 .. ask level 1, 10-19 bid level 1 .. bid level 10.
     const BOOL bBook = bWithDepth && !bBlockOrIndex && !r.m_cAuction && !bHongKong;
@@ -753,18 +834,13 @@ void CGoods::SetDynamicQuote(const CDynamicQuote& r, BOOL bWithDepth)
         }
     }
 
-    m_xInnerVolume = r.m_xInnerVolume;
-    m_xCurVolume = r.m_xCurVolume;
     m_cStatus = r.m_cDirection;
     m_xCurOIChange = r.m_xCurOIChange;
     m_nEarlierPrice = r.m_nEarlierPrice != 0 ? GoodsScaledPrice(r.m_nEarlierPrice, f) : m_nPreClose;
 
     // Hong Kong and futures records carry neither book totals nor strength nor order flow.
     const BOOL bTotals = !bHongKong && !bFutures && (m_cQuoteLevel == 2 || bBlockOrIndex);
-    m_nAvgBidPrice = bTotals ? r.m_nAvgBidPrice : 0;
-    m_xTotalBidVolume = bTotals ? r.m_xTotalBidVolume : XInt32();
-    m_nAvgAskPrice = bTotals ? r.m_nAvgAskPrice : 0;
-    m_xTotalAskVolume = bTotals ? r.m_xTotalAskVolume : XInt32();
+    GoodsBookTotals(r, bTotals, *this);
     if (bHongKong || bFutures)
     {
         m_nStrength = 0;
@@ -789,7 +865,8 @@ namespace
 // When pOutStamp says pOut holds the goods' record already, pOut is the copy a failure is undone
 // from; otherwise the goods keep one for the decode.
 template <typename Source>
-int GoodsApplyStockRecord(CGoods& goods, Source& source, CDynamicQuote* pOut, UINT64* pOutStamp)
+[[gnu::always_inline]] inline int GoodsApplyStockRecord(CGoods& goods, Source& source,
+                                                        CDynamicQuote* pOut, UINT64* pOutStamp)
 {
     int nResult = 0;
     if (pOut && pOutStamp && *pOutStamp != 0 && *pOutStamp == goods.m_nDynamicStamp)
@@ -797,17 +874,18 @@ int GoodsApplyStockRecord(CGoods& goods, Source& source, CDynamicQuote* pOut, UI
         nResult = DecodeStockRecordInPlace(&goods, goods.m_dynamic, goods.m_bDynamicHeld, source);
         if (nResult < 0)
         {
-            goods.m_dynamic = *pOut;
+            goods.m_dynamic.CopyFrom(*pOut);
             return nResult;
         }
     }
     else
     {
-        const CDynamicQuote held = goods.m_dynamic;
+        CDynamicQuote held;
+        held.CopyFrom(goods.m_dynamic);
         nResult = DecodeStockRecordInPlace(&goods, goods.m_dynamic, goods.m_bDynamicHeld, source);
         if (nResult < 0)
         {
-            goods.m_dynamic = held;
+            goods.m_dynamic.CopyFrom(held);
             return nResult;
         }
     }
@@ -815,21 +893,17 @@ int GoodsApplyStockRecord(CGoods& goods, Source& source, CDynamicQuote* pOut, UI
     goods.m_bDynamicHeld = TRUE;
     if (pOut)
     {
-        *pOut = goods.m_dynamic;
+        pOut->CopyFrom(goods.m_dynamic);
         if (pOutStamp)
             *pOutStamp = goods.m_nDynamicStamp;
     }
     return nResult;
 }
 
-int GoodsApplyRecordOf(CGoods& goods, CBuffer& buffer, CDynamicQuote* pOut, UINT64* pOutStamp,
-                       BOOL bLocked)
+// The caller holds the goods' lock.
+[[gnu::always_inline]] inline int GoodsApplyRecordLocked(CGoods& goods, CBuffer& buffer,
+                                                         CDynamicQuote* pOut, UINT64* pOutStamp)
 {
-    if (!bLocked)
-    {
-        CSingleLock lock(&goods.m_lock, TRUE);
-        return GoodsApplyRecordOf(goods, buffer, pOut, pOutStamp, TRUE);
-    }
     if (!goods.IsHongKong() && goods.m_cMarket != MARKET_IF)
         return GoodsApplyStockRecord(goods, buffer, pOut, pOutStamp);
     CBitStream stream(&buffer);
@@ -837,6 +911,15 @@ int GoodsApplyRecordOf(CGoods& goods, CBuffer& buffer, CDynamicQuote* pOut, UINT
     if (nResult >= 0 && pOut && pOutStamp)
         *pOutStamp = goods.m_nDynamicStamp;
     return nResult;
+}
+
+int GoodsApplyRecordOf(CGoods& goods, CBuffer& buffer, CDynamicQuote* pOut, UINT64* pOutStamp,
+                       BOOL bLocked)
+{
+    if (bLocked)
+        return GoodsApplyRecordLocked(goods, buffer, pOut, pOutStamp);
+    CSingleLock lock(&goods.m_lock, TRUE);
+    return GoodsApplyRecordLocked(goods, buffer, pOut, pOutStamp);
 }
 } // namespace
 
@@ -847,7 +930,10 @@ int ApplyDynamicRecordOf(CGoods& goods, CBuffer& buffer, CDynamicQuote* pOut, BO
 
 int ApplyDynamicRecordOf(CGoods& goods, CBuffer& buffer, CGoodsDynamic& row, BOOL bLocked)
 {
-    return GoodsApplyRecordOf(goods, buffer, &row.m_dynamic, &row.m_nStamp, bLocked);
+    // A reply reader holding the lock (a value-data push, per goods) goes straight to the record.
+    if (bLocked)
+        return GoodsApplyRecordLocked(goods, buffer, &row.m_dynamic, &row.m_nStamp);
+    return GoodsApplyRecordOf(goods, buffer, &row.m_dynamic, &row.m_nStamp, FALSE);
 }
 
 int CGoods::ApplyDynamicRecordLocked(CBitStream& stream, CDynamicQuote* pOut)
@@ -866,7 +952,7 @@ int CGoods::ApplyDynamicRecordLocked(CBitStream& stream, CDynamicQuote* pOut)
     SetDynamicQuote(record, nResult == 0);
     m_bDynamicHeld = TRUE;
     if (pOut)
-        *pOut = record;
+        pOut->CopyFrom(record);
     return nResult;
 }
 

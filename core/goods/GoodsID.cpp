@@ -33,16 +33,6 @@ BOOL IsBondCode(DWORD dwGoodsID)
     return dwGoodsID / 100000 < 3;
 }
 
-BOOL IsThreeDecimalPrice(DWORD dwGoodsID)
-{
-    const DWORD d5 = dwGoodsID / 100000;
-    if (d5 == 2 || d5 == 5 || d5 == 9 || d5 == 11 || d5 == 14)
-        return TRUE;
-    if (dwGoodsID / 10000 == 103)
-        return TRUE;
-    return GetGoodsMarket(dwGoodsID) == MARKET_HKIDX;
-}
-
 int GetVolumeUnit(DWORD dwGoodsID)
 {
     if (GetGoodsMarket(dwGoodsID) == MARKET_IF || IsIndexCode(dwGoodsID) || IsBondCode(dwGoodsID))

@@ -33,8 +33,16 @@ BOOL IsIndexCode(DWORD dwGoodsID);
 // Shenzhen codes beginning 10 to 13, Shanghai codes beginning 0, 1 or 2 that are not indexes.
 BOOL IsBondCode(DWORD dwGoodsID);
 // Goods quoted with three decimals: Shanghai 2xxxxx, 5xxxxx and 9xxxxx; Shenzhen 03xxxx,
-// 1xxxxx and 4xxxxx; all of market 5.
-BOOL IsThreeDecimalPrice(DWORD dwGoodsID);
+// 1xxxxx and 4xxxxx; all of market 5. Inline: every dynamic quote a goods takes asks.
+inline BOOL IsThreeDecimalPrice(DWORD dwGoodsID)
+{
+    const DWORD d5 = dwGoodsID / 100000;
+    if (d5 == 2 || d5 == 5 || d5 == 9 || d5 == 11 || d5 == 14)
+        return TRUE;
+    if (dwGoodsID / 10000 == 103)
+        return TRUE;
+    return GetGoodsMarket(dwGoodsID) == MARKET_HKIDX;
+}
 // Shares in a hand: 1 for futures, indexes and bonds, else 100.
 int GetVolumeUnit(DWORD dwGoodsID);
 

@@ -69,6 +69,26 @@ struct CDynamicQuote
         std::memcpy(p + i, zero, sizeof(*this) - i);
     }
 
+    // A copy of another record (not itself). For the same reason as Clear, the compiler's own
+    // copy of this size is a string instruction, about twice as slow here as sixteen bytes at a
+    // time through a register.
+    void CopyFrom(const CDynamicQuote& other)
+    {
+        const BYTE* from = reinterpret_cast<const BYTE*>(&other);
+        BYTE* to = reinterpret_cast<BYTE*>(this);
+        size_t i = 0;
+#pragma GCC unroll 32
+        for (; i + 16 <= sizeof(*this); i += 16)
+        {
+            BYTE chunk[16];
+            std::memcpy(chunk, from + i, 16);
+            std::memcpy(to + i, chunk, 16);
+        }
+        BYTE rest[sizeof(*this) % 16];
+        std::memcpy(rest, from + i, sizeof(rest));
+        std::memcpy(to + i, rest, sizeof(rest));
+    }
+
     // Level i (1 = best) of each side.
     int GetBidPrice(int i) const
     {

@@ -99,6 +99,23 @@ template <typename T> T ValueDataTake(CBuffer& buffer, T (CBuffer::*pRead)())
     return value;
 }
 
+// The goods' lock for one entry: its section entered and left straight, without the virtual
+// unlock and the acquired flag of a CSingleLock (a push takes one per goods).
+class ValueDataGoodsLock
+{
+public:
+    explicit ValueDataGoodsLock(CCriticalSection& section) : m_section(section)
+    {
+        EnterCriticalSection(&m_section.m_sect);
+    }
+    ~ValueDataGoodsLock() { LeaveCriticalSection(&m_section.m_sect); }
+    ValueDataGoodsLock(const ValueDataGoodsLock&) = delete;
+    ValueDataGoodsLock& operator=(const ValueDataGoodsLock&) = delete;
+
+private:
+    CCriticalSection& m_section;
+};
+
 // The buffer's codes of a reply that ends early.
 bool IsShortReply(int nCode)
 {
@@ -177,17 +194,23 @@ void CDS_ValueData::IndexRows()
 
 CGoodsDynamic* CDS_ValueData::FindRow(DWORD dwGoodsID)
 {
-    size_t nRow = m_nNextRow;
-    if (m_bDuplicateRows || nRow >= m_arrRows.size() || m_arrRows[nRow].m_dwGoodsID != dwGoodsID)
+    const size_t nRow = m_nNextRow;
+    if (!m_bDuplicateRows && nRow < m_arrRows.size() && m_arrRows[nRow].m_dwGoodsID == dwGoodsID)
     {
-        const auto found = std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(),
-                                            std::make_pair(dwGoodsID, size_t(0)));
-        if (found == m_rowIndex.end() || found->first != dwGoodsID)
-            return nullptr;
-        nRow = found->second;
+        m_nNextRow = nRow + 1;
+        return &m_arrRows[nRow];
     }
-    m_nNextRow = nRow + 1;
-    return &m_arrRows[nRow];
+    return SearchRow(dwGoodsID);
+}
+
+CGoodsDynamic* CDS_ValueData::SearchRow(DWORD dwGoodsID)
+{
+    const auto found = std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(),
+                                        std::make_pair(dwGoodsID, size_t(0)));
+    if (found == m_rowIndex.end() || found->first != dwGoodsID)
+        return nullptr;
+    m_nNextRow = found->second + 1;
+    return &m_arrRows[found->second];
 }
 
 BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
@@ -286,8 +309,8 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
             BOOL bQuoted = FALSE;
             BOOL bDayBars = FALSE;
             {
-                CSingleLock lock(&pGoods->m_lock, TRUE);
-                bDayBars = pGoods->HasDayBarSeries();
+                ValueDataGoodsLock lock(pGoods->m_lock);
+                bDayBars = pGoods->m_arrData.GetSize() > 0 && pGoods->HasDayBarSeries();
                 try
                 {
                     if (!ReadEntry(buffer, pGoods, bQuoted))

@@ -43,8 +43,10 @@ protected:
     virtual BOOL ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted);
 
 private:
-    // The row of a goods id (the first of the id), or null.
-    CGoodsDynamic* FindRow(DWORD dwGoodsID);
+    // The row of a goods id (the first of the id), or null: the row after the last one found
+    // inline, any other through the index.
+    inline CGoodsDynamic* FindRow(DWORD dwGoodsID);
+    CGoodsDynamic* SearchRow(DWORD dwGoodsID);
     void IndexRows();
 
     // The rows by goods id, sorted, made with the rows when the request is written and kept

@@ -172,11 +172,18 @@ void CValueDataManager::OnSockDataRefreshed(CNetworkData* pData)
     if (!pRequest)
         return;
     const std::vector<DWORD> arrUpdated = pRequest->m_arrUpdated;
+    // The request lists the goods in the entries' order and pushes answer in it: the entry after
+    // the last one found is tried before the index.
+    size_t nNext = 0;
     for (DWORD dwID : arrUpdated)
     {
         // Who is to be called is fixed first; each one is checked again just before its call,
         // since an earlier callback may have removed (or destroyed) it.
-        const CEntry* p = FindEntry(dwID);
+        const CEntry* p = nullptr;
+        if (nNext < m_arrEntry.size() && m_arrEntry[nNext]->m_dwGoodsID == dwID)
+            p = m_arrEntry[nNext++].get();
+        else
+            p = FindEntry(dwID);
         if (!p)
             continue;
         if (p->m_arrCallback.size() == 1)

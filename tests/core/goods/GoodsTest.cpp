@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using goodstest::GoodsFixture;
@@ -472,6 +474,17 @@ TEST_F(GoodsRecordTest, DynamicQuoteCallAuctionAndHongKong)
     EXPECT_EQ(hkGoods.m_nStrength, 0);
 }
 
+// Prices at the edges of what a factor of 10 keeps inside the int range, and of the range.
+const int kGoodsTestEdgePrices[] = {INT32_MAX / 10,
+                                    INT32_MAX / 10 + 1,
+                                    -(INT32_MAX / 10),
+                                    -(INT32_MAX / 10) - 1,
+                                    INT32_MAX,
+                                    INT32_MIN,
+                                    -5,
+                                    0,
+                                    INT32_MAX / 3 + 1};
+
 // The book as the level-by-level rule makes it: every slot cleared, then each side's levels up
 // to the first empty one (no price, or a volume not above 0) and within the goods' depth, each
 // price scaled and held at the int range.
@@ -525,13 +538,6 @@ TEST_F(GoodsRecordTest, DynamicQuoteBookFollowsTheLevelByLevelRule)
     };
     const DWORD emptyVolumes[] = {0, 0x1FFFFFFF /* -1 */, 0x20000000 /* 0 x 16 */,
                                   0x30000000 /* below 0 with an exponent */};
-    const int edgePrices[] = {INT32_MAX / 10,
-                              INT32_MAX / 10 + 1,
-                              -(INT32_MAX / 10),
-                              -(INT32_MAX / 10) - 1,
-                              INT32_MAX,
-                              INT32_MIN,
-                              -5};
     std::mt19937 rng(73);
     for (const Case& c : cases)
         for (int n = 0; n < 600; ++n)
@@ -556,7 +562,8 @@ TEST_F(GoodsRecordTest, DynamicQuoteBookFollowsTheLevelByLevelRule)
                     volume.SetRawData(emptyVolumes[rng() % 4]);
             }
             if (n % 4 == 1)
-                (rng() % 2 ? r.m_pnBidPrice : r.m_pnAskPrice)[rng() % 10] = edgePrices[rng() % 7];
+                (rng() % 2 ? r.m_pnBidPrice : r.m_pnAskPrice)[rng() % 10] =
+                    kGoodsTestEdgePrices[rng() % std::size(kGoodsTestEdgePrices)];
 
             CGoods goods;
             goods.m_cMarket = static_cast<signed char>(c.nMarket);
@@ -581,6 +588,133 @@ TEST_F(GoodsRecordTest, DynamicQuoteBookFollowsTheLevelByLevelRule)
                     << "slot " << i << ", goods " << c.nMarket << "/" << c.dwCode << ", case " << n;
             }
         }
+}
+
+// The trade fields as the field-by-field rule makes them: each price scaled to the goods' units
+// and held at the int range, the earlier price falling back on the previous close, the book's
+// totals only for goods that take them (ten levels, or an index), strength and order flow not for
+// Hong Kong goods and futures; every other field as the record has it. Prices at every edge of
+// what a factor of 10 keeps inside the int range, for each kind of goods and factor.
+TEST_F(GoodsRecordTest, DynamicQuoteTradeFieldsFollowTheFieldByFieldRule)
+{
+    struct Case
+    {
+        int nMarket;
+        DWORD dwCode;
+        BYTE cQuoteLevel;
+        int nPriceFactor; // the goods' own, 0 for none
+        int nFactor;
+        bool bTotals;
+        bool bStrength;
+    };
+    const Case cases[] = {
+        {0, 600000, 2, 0, 10, true, true},  {0, 600000, 1, 0, 10, false, true},
+        {0, 1, 1, 0, 1, true, true},        {2, 1001, 1, 0, 1, true, true},
+        {4, 1, 2, 0, 1, false, false},      {3, 700, 2, 0, 10, false, false},
+        {1, 150001, 2, 0, 1, true, true},   {0, 600000, 2, 3, 3, true, true},
+        {0, 600000, 2, 10, 10, true, true}, {5, 500001, 2, 0, 1, false, false},
+    };
+    const auto scaled = [](int p, int f)
+    {
+        const INT64 x = INT64(p) * f;
+        return static_cast<int>(x > INT32_MAX ? INT32_MAX : x < INT32_MIN ? INT32_MIN : x);
+    };
+    std::mt19937 rng(7301);
+    for (const Case& c : cases)
+        for (int n = 0; n < 400; ++n)
+        {
+            CDynamicQuote r = MakeRecord();
+            int* const prices[] = {&r.m_nOpen, &r.m_nHigh, &r.m_nLow, &r.m_nLast,
+                                   &r.m_nEarlierPrice};
+            for (int* p : prices)
+                *p = rng() % 3 == 0 ? kGoodsTestEdgePrices[rng() % std::size(kGoodsTestEdgePrices)]
+                                    : static_cast<int>(rng() % 200000);
+            XInt32* const words[] = {&r.m_xVolume,         &r.m_xAmount,         &r.m_xOpenInterest,
+                                     &r.m_xTotalBidVolume, &r.m_xTotalAskVolume, &r.m_xInnerVolume,
+                                     &r.m_xCurVolume,      &r.m_xCurOIChange};
+            for (XInt32* x : words)
+                x->SetRawData(static_cast<DWORD>(rng()));
+            r.m_dwTradeCount = static_cast<DWORD>(rng());
+            r.m_nAvgBidPrice = static_cast<int>(rng());
+            r.m_nAvgAskPrice = static_cast<int>(rng());
+            r.m_nStrength = static_cast<int>(rng());
+            r.m_cDirection = static_cast<signed char>(rng() % 4 - 1);
+            r.m_dwTime = 90000 + rng() % 60000;
+
+            CGoods goods;
+            goods.m_cMarket = static_cast<signed char>(c.nMarket);
+            goods.m_dwCode = c.dwCode;
+            goods.m_cQuoteLevel = c.cQuoteLevel;
+            goods.m_nPriceFactor = c.nPriceFactor;
+            goods.m_nPreClose = 12345;
+            goods.m_nStrength = 777;
+            goods.SetDynamicQuote(r, n % 2 == 0);
+
+            const std::string where = "goods " + std::to_string(c.nMarket) + "/" +
+                                      std::to_string(c.dwCode) + ", case " + std::to_string(n);
+            const int f = c.nFactor;
+            ASSERT_EQ(scaled(r.m_nOpen, f), goods.m_nOpen) << where;
+            ASSERT_EQ(scaled(r.m_nHigh, f), goods.m_nHigh) << where;
+            ASSERT_EQ(scaled(r.m_nLow, f), goods.m_nLow) << where;
+            ASSERT_EQ(scaled(r.m_nLast, f), goods.m_nLast) << where;
+            ASSERT_EQ(r.m_nEarlierPrice != 0 ? scaled(r.m_nEarlierPrice, f) : 12345,
+                      goods.m_nEarlierPrice)
+                << where;
+            ASSERT_EQ(r.m_dwTime, goods.m_dwTime) << where;
+            ASSERT_EQ(r.m_xVolume.GetRawData(), goods.m_xVolume.GetRawData()) << where;
+            ASSERT_EQ(r.m_xAmount.GetRawData(), goods.m_xAmount.GetRawData()) << where;
+            ASSERT_EQ(static_cast<int>(r.m_dwTradeCount), goods.m_nTradeCount) << where;
+            ASSERT_EQ(r.m_xOpenInterest.GetRawData(), goods.m_xOpenInterest.GetRawData()) << where;
+            ASSERT_EQ(c.bTotals ? r.m_nAvgBidPrice : 0, goods.m_nAvgBidPrice) << where;
+            ASSERT_EQ(c.bTotals ? r.m_nAvgAskPrice : 0, goods.m_nAvgAskPrice) << where;
+            ASSERT_EQ(c.bTotals ? r.m_xTotalBidVolume.GetRawData() : 0u,
+                      goods.m_xTotalBidVolume.GetRawData())
+                << where;
+            ASSERT_EQ(c.bTotals ? r.m_xTotalAskVolume.GetRawData() : 0u,
+                      goods.m_xTotalAskVolume.GetRawData())
+                << where;
+            ASSERT_EQ(r.m_xInnerVolume.GetRawData(), goods.m_xInnerVolume.GetRawData()) << where;
+            ASSERT_EQ(r.m_xCurVolume.GetRawData(), goods.m_xCurVolume.GetRawData()) << where;
+            ASSERT_EQ(r.m_xCurOIChange.GetRawData(), goods.m_xCurOIChange.GetRawData()) << where;
+            ASSERT_EQ(r.m_cDirection, goods.m_cStatus) << where;
+            ASSERT_EQ(c.bStrength ? r.m_nStrength : 0, goods.m_nStrength) << where;
+            ASSERT_EQ(0, std::memcmp(&r, &goods.m_dynamic, sizeof r)) << where;
+        }
+}
+
+// A row holds the goods' record exactly while both carry the same stamp, so no two records set
+// anywhere may ever be given the same one, also when threads set records at the same time.
+TEST_F(GoodsRecordTest, DynamicStampsNeverRepeatAcrossThreads)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRecords = 70000; // more than a thread takes from the count at a time
+    std::vector<std::vector<UINT64>> stamps(kThreads);
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&stamps, t]
+                {
+                    CGoods goods;
+                    goods.m_cMarket = 0;
+                    goods.m_dwCode = 600000 + static_cast<DWORD>(t);
+                    const CDynamicQuote r = MakeRecord();
+                    stamps[t].reserve(kRecords);
+                    for (int i = 0; i < kRecords; ++i)
+                    {
+                        goods.SetDynamicQuote(r, TRUE);
+                        stamps[t].push_back(goods.m_nDynamicStamp);
+                    }
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    std::vector<UINT64> all;
+    for (const std::vector<UINT64>& v : stamps)
+        all.insert(all.end(), v.begin(), v.end());
+    EXPECT_EQ(std::count(all.begin(), all.end(), UINT64(0)), 0);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
 TEST_F(GoodsRecordTest, SetQuoteFieldByFieldId)

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1021,6 +1022,51 @@ TEST_F(QuoteListTest, ACallbackIsNeverCalledAfterItLeftOrWasDestroyed)
     killer.onCall = nullptr;
     Notify(manager, {1, 600000});
     EXPECT_EQ((std::vector<std::string>{"killer:600000", "keeper:600000"}), log);
+    manager.Clear();
+    manager.SetNetwork(nullptr);
+}
+
+// A push names the goods in the order the service listed them, which the service follows to
+// find each goods' callbacks; callbacks that take goods out of the service (ahead of the one
+// being called, or behind it) or add goods while a push is told must not make it call the wrong
+// callbacks, skip one that stays, or call one that left.
+TEST_F(QuoteListTest, APushInRequestOrderFindsItsCallbacksAsEntriesComeAndGo)
+{
+    FakeNetwork net;
+    CValueDataManager& manager = CValueDataManager::GetInstance();
+    manager.SetNetwork(&net);
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (DWORD id = 1; id <= 6; ++id)
+    {
+        recorders.push_back(std::make_unique<Recorder>(&log, std::to_string(id)));
+        manager.AddCallback(id, recorders.back().get());
+    }
+    ASSERT_EQ((std::vector<DWORD>{1, 2, 3, 4, 5, 6}), net.LastIds());
+    Recorder late(&log, "late");
+
+    // In order, out of order, and with an id the service does not know.
+    Notify(manager, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ((std::vector<std::string>{"1:1", "2:2", "3:3", "4:4", "5:5", "6:6"}), log);
+    log.clear();
+    Notify(manager, {6, 2, 9, 3, 1});
+    EXPECT_EQ((std::vector<std::string>{"6:6", "2:2", "3:3", "1:1"}), log);
+
+    // Goods 2 takes goods 1 (already told) and goods 4 (still to come) out, and adds goods 7.
+    log.clear();
+    recorders[1]->onCall = [&]
+    {
+        manager.RemoveGoodsCallback(1, recorders[0].get());
+        manager.RemoveGoodsCallback(4, recorders[3].get());
+        manager.AddCallback(7, &late);
+    };
+    Notify(manager, {1, 2, 3, 4, 5, 6, 7});
+    EXPECT_EQ((std::vector<std::string>{"1:1", "2:2", "3:3", "5:5", "6:6", "late:7"}), log);
+    EXPECT_EQ((std::vector<DWORD>{2, 3, 5, 6, 7}), net.LastIds());
+    recorders[1]->onCall = nullptr;
+    log.clear();
+    Notify(manager, {2, 3, 5, 6, 7});
+    EXPECT_EQ((std::vector<std::string>{"2:2", "3:3", "5:5", "6:6", "late:7"}), log);
     manager.Clear();
     manager.SetNetwork(nullptr);
 }
