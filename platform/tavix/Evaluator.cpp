@@ -1424,7 +1424,8 @@ void SetFusion(bool on)
 // Pointwise operations whose value goes to one pointwise operation only, and is no line or
 // drawing argument, are inner nodes of a tree; their registers need no values across runs,
 // since the tree computes them again for every bar its root computes.
-void Evaluator::FindTrees()
+void Evaluator::FindTrees(std::vector<TreeNode>& nodesOut, std::vector<int>& leavesOut,
+                          std::vector<Tree>& trees)
 {
     const size_t regs = m_prog->regs.size(), count = m_prog->code.size();
     m_treeOf.assign(count, -1);
@@ -1498,12 +1499,14 @@ void Evaluator::FindTrees()
         for (size_t k = 0; k + 1 < nodes.size(); ++k)
             m_slot[static_cast<size_t>(m_prog->code[nodes[k]].out)] = static_cast<int>(k);
         Tree t;
+        t.node = static_cast<int>(nodesOut.size());
+        t.leaf = static_cast<int>(leavesOut.size());
         for (size_t n : nodes)
         {
             const Instr& ins = m_prog->code[n];
             TreeNode node;
             node.op = ins.op;
-            node.args = ins.c >= 0 ? 3 : (ins.b >= 0 ? 2 : 1);
+            node.args = static_cast<short>(ins.c >= 0 ? 3 : (ins.b >= 0 ? 2 : 1));
             const int in[3] = {ins.a, ins.b, ins.c};
             for (int j = 0; j < 3; ++j)
             {
@@ -1511,17 +1514,20 @@ void Evaluator::FindTrees()
                 node.in[j] = r;
                 if (r < 0)
                     continue;
-                node.slot[j] = m_slot[static_cast<size_t>(r)];
+                node.slot[j] = static_cast<short>(m_slot[static_cast<size_t>(r)]);
                 if (node.slot[j] < 0)
-                    t.leaves.push_back(r);
+                    leavesOut.push_back(r);
             }
-            t.nodes.push_back(node);
+            nodesOut.push_back(node);
         }
-        most = std::max(most, t.nodes.size() - 1);
-        m_treeOf[i] = static_cast<int>(m_trees.size());
-        m_trees.push_back(std::move(t));
+        t.nodes = static_cast<int>(nodesOut.size()) - t.node;
+        t.leaves = static_cast<int>(leavesOut.size()) - t.leaf;
+        most = std::max(most, nodes.size() - 1);
+        m_treeOf[i] = static_cast<int>(trees.size());
+        trees.push_back(t);
     }
-    m_blocks.assign(most * kTreeBlock, kNaN);
+    m_blockStore.assign(most * kTreeBlock, kNaN);
+    m_blocks = m_blockStore.data();
 
     // Recursions paired to run in one loop: a recursion waits for a later one (at most three
     // instructions on) when nothing in between reads it and the later one reads it, if at all,
@@ -1592,16 +1598,21 @@ void Evaluator::RunPair(const Step& a, const Step& b, int s2, int e)
 
 void Evaluator::RunTree(const Step& st, int s, int e)
 {
-    const Tree& t = m_trees[static_cast<size_t>(st.link)];
+    const Tree& t = m_trees[st.link];
+    const TreeNode* nodes = m_nodes + t.node;
     double* root = m_ptr[static_cast<size_t>(st.out)];
-    double* blocks = m_blocks.data();
-    const size_t count = t.nodes.size();
-    for (int at = s; at < e; at += kTreeBlock)
+    double* blocks = m_blocks;
+    const int count = t.nodes;
+    // The inner values of a short run (a live update's few bars) lie side by side, in a cache
+    // line or two; a longer one takes whole blocks. Pointwise operations give the same bits
+    // however the bars are cut.
+    const int stride = std::min(kTreeBlock, (e - s + 3) & ~3);
+    for (int at = s; at < e; at += stride)
     {
-        const int len = std::min(kTreeBlock, e - at);
-        for (size_t k = 0; k < count; ++k)
+        const int len = std::min(stride, e - at);
+        for (int k = 0; k < count; ++k)
         {
-            const TreeNode& node = t.nodes[k];
+            const TreeNode& node = nodes[k];
             Opd in[3];
             for (int j = 0; j < 3; ++j)
             {
@@ -1609,32 +1620,66 @@ void Evaluator::RunTree(const Step& st, int s, int e)
                 if (r < 0)
                     continue;
                 if (node.slot[j] >= 0)
-                    in[j].p = blocks + static_cast<size_t>(node.slot[j]) * kTreeBlock;
+                    in[j].p = blocks + node.slot[j] * stride;
                 else if (const double* p = m_ptr[static_cast<size_t>(r)])
                     in[j].p = p + at;
                 else
                     in[j].s = m_scalar[static_cast<size_t>(r)];
             }
-            double* o = k + 1 == count ? root + at : blocks + k * kTreeBlock;
+            double* o = k + 1 == count ? root + at : blocks + k * stride;
             Pointwise(node.op, node.args, in[0], in[1], in[2], o, 0, len);
         }
     }
 }
 
+namespace
+{
+
+// Whether a window kernel of this operation keeps its states between runs.
+bool KeepsWindowStates(Op op)
+{
+    switch (op)
+    {
+    case Op::Ma:
+    case Op::Sum:
+    case Op::Std:
+    case Op::StdP:
+    case Op::Var:
+    case Op::VarP:
+    case Op::DevSq:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Lays arrays one after the other in one block: first counted, then placed.
+class HotLayout
+{
+public:
+    template <class T> size_t Add(size_t count)
+    {
+        static_assert(alignof(T) <= 8);
+        const size_t at = m_bytes;
+        m_bytes += (count * sizeof(T) + 7) & ~size_t{7};
+        return at;
+    }
+    size_t Bytes() const { return m_bytes; }
+
+private:
+    size_t m_bytes = 0;
+};
+
+} // namespace
+
 Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(program))
 {
-    size_t regs = m_prog->regs.size();
-    m_series.resize(regs);
-    m_view.assign(regs, nullptr);
-    m_ptr.assign(regs, nullptr);
+    const size_t regs = m_prog->regs.size();
     m_price.assign(regs, false);
     for (const Instr& ins : m_prog->code)
         if (ins.op == Op::Data &&
             static_cast<DataField>(static_cast<int>(ins.k)) <= DataField::Amount)
             m_price[static_cast<size_t>(ins.out)] = true;
-    m_scalar.assign(regs, kNaN);
-    m_dirty.assign(regs, 0);
-    m_marks.assign(m_prog->code.size(), WindowMarks{});
     std::vector<bool> written(regs, false);
     for (size_t i = 0; i < m_prog->code.size(); ++i)
     {
@@ -1650,22 +1695,65 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
             p.field = static_cast<int>(ins.k);
         }
     }
+    std::vector<int> fixed;
     for (size_t r = 0; r < regs; ++r)
         if (!written[r] && m_prog->regs[r].constant)
-            m_fixedRegs.push_back(static_cast<int>(r));
-    m_constCount = static_cast<int>(m_fixedRegs.size());
+            fixed.push_back(static_cast<int>(r));
+    m_constCount = static_cast<int>(fixed.size());
     for (size_t r = 0; r < regs; ++r)
         if (!written[r] && !m_prog->regs[r].constant)
-            m_fixedRegs.push_back(static_cast<int>(r));
+            fixed.push_back(static_cast<int>(r));
+    std::vector<TreeNode> nodes;
+    std::vector<int> leaves;
+    std::vector<Tree> trees;
+    FindTrees(nodes, leaves, trees);
+    std::vector<Step> steps;
+    MakeSteps(steps, fixed);
+
+    // One block, in the order a run first reads it: the steps, the registers' first changed
+    // bars, the unwritten registers, the registers' values, the scalars, the fused trees, the
+    // window kernels' states, the lines' registers.
+    HotLayout layout;
+    const size_t atSteps = layout.Add<Step>(steps.size());
+    const size_t atDirty = layout.Add<int>(regs);
+    const size_t atFixed = layout.Add<int>(fixed.size());
+    const size_t atPtr = layout.Add<double*>(regs);
+    const size_t atScalar = layout.Add<double>(regs);
+    const size_t atTrees = layout.Add<Tree>(trees.size());
+    const size_t atNodes = layout.Add<TreeNode>(nodes.size());
+    const size_t atLeaves = layout.Add<int>(leaves.size());
+    const size_t atMarks = layout.Add<WindowMarks>(static_cast<size_t>(m_markCount));
+    const size_t atLines = layout.Add<int>(m_prog->lines.size());
+    // 64 bytes more, so that the block can start on a cache line
+    m_hotStore.assign(layout.Bytes() / 8 + 8, 0);
+    unsigned char* base = reinterpret_cast<unsigned char*>(m_hotStore.data());
+    base += (64 - reinterpret_cast<uintptr_t>(base) % 64) % 64;
+    auto place = [&]<class T>(size_t at, const std::vector<T>& from)
+    {
+        T* to = reinterpret_cast<T*>(base + at);
+        std::uninitialized_copy(from.begin(), from.end(), to);
+        return to;
+    };
+    m_steps = place(atSteps, steps);
+    m_stepCount = static_cast<int>(steps.size());
+    m_dirty = place(atDirty, std::vector<int>(regs, 0));
+    m_fixed = place(atFixed, fixed);
+    m_fixedCount = static_cast<int>(fixed.size());
+    m_ptr = place(atPtr, std::vector<double*>(regs, nullptr));
+    m_scalar = place(atScalar, std::vector<double>(regs, kNaN));
+    m_trees = place(atTrees, trees);
+    m_nodes = place(atNodes, nodes);
+    m_leaves = place(atLeaves, leaves);
+    m_marks = place(atMarks, std::vector<WindowMarks>(static_cast<size_t>(m_markCount)));
+    std::vector<int> lineRegs;
     for (const Program::Line& line : m_prog->lines)
-        m_lineRegs.push_back(line.reg);
-    FindTrees();
-    MakeSteps();
+        lineRegs.push_back(line.reg);
+    m_lineRegs = place(atLines, lineRegs);
 }
 
 // The instructions a run goes through, each with what it needs in one entry; a price read
 // (ExtractPrices) and an inner operation of a fused tree (its root) have nothing to run.
-void Evaluator::MakeSteps()
+void Evaluator::MakeSteps(std::vector<Step>& steps, std::vector<int>& fixed)
 {
     const size_t count = m_prog->code.size();
     std::vector<int> stepOf(count, -1);
@@ -1677,7 +1765,7 @@ void Evaluator::MakeSteps()
             continue;
         if (m_treeOf[i] == -2)
         {
-            m_fixedRegs.push_back(ins.out); // computed by its tree's root, read by nothing else
+            fixed.push_back(ins.out); // computed by its tree's root, read by nothing else
             continue;
         }
         Step st;
@@ -1707,25 +1795,26 @@ void Evaluator::MakeSteps()
             st.kind = Step::kPair;
             st.link = stepOf[static_cast<size_t>(m_partner[i])];
         }
-        stepOf[i] = static_cast<int>(m_steps.size());
-        m_steps.push_back(st);
+        else if (KeepsWindowStates(ins.op))
+            st.link = m_markCount++;
+        stepOf[i] = static_cast<int>(steps.size());
+        steps.push_back(st);
     }
-}
-
-const double* Evaluator::Values(int reg) const
-{
-    return m_ptr[static_cast<size_t>(reg)];
 }
 
 const double* Evaluator::OwnValues(int reg) const
 {
-    return m_view[static_cast<size_t>(reg)] ? nullptr : m_ptr[static_cast<size_t>(reg)];
+    if (m_viewPrices)
+        for (int f = 0; f < m_priceCount; ++f)
+            if (m_prices[f].out == reg)
+                return nullptr; // the log's array
+    return m_ptr[static_cast<size_t>(reg)];
 }
 
 void Evaluator::SetDone(int to)
 {
-    for (Step& st : m_steps)
-        st.done = to;
+    for (int k = 0; k < m_stepCount; ++k)
+        m_steps[k].done = to;
     for (int f = 0; f < m_priceCount; ++f)
         m_prices[f].done = to;
 }
@@ -1738,23 +1827,40 @@ void Evaluator::Allocate(int size, int begin)
     m_own.clear();
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
     {
-        m_view[r] = nullptr;
         m_ptr[r] = nullptr;
+        // not a price read through the owner's log, nor an inner value of a fused tree
         if (m_prog->regs[r].series && !(m_price[r] && m_viewPrices) && m_slot[r] < 0)
-        {
-            m_series[r].assign(room, kNaN);
-            m_ptr[r] = m_series[r].data();
             m_own.push_back(static_cast<int>(r));
-        }
-        else
-            std::vector<double>().swap(m_series[r]); // a price read through the owner's log
         m_scalar[r] = m_prog->regs[r].constant ? m_prog->regs[r].value : kNaN;
     }
+    std::vector<double>().swap(m_regStore);
+    PlaceRegisters(room);
     SetDone(begin);
     m_size = size;
     m_room = static_cast<int>(room);
     m_begin = begin;
     m_readTo = begin;
+}
+
+// The own registers with room for `room` bars each, in one block, each starting on a cache line
+// (a block of four bars then never straddles two), their values kept and the new bars missing.
+void Evaluator::PlaceRegisters(size_t room)
+{
+    const size_t stride = (room + 7) & ~size_t{7};
+    std::vector<double> store(m_own.size() * stride + 8, kNaN);
+    double* base = store.data();
+    base += (8 - reinterpret_cast<uintptr_t>(base) / sizeof(double) % 8) % 8;
+    const size_t kept = std::min(room, static_cast<size_t>(std::max(m_room, 0)));
+    for (size_t k = 0; k < m_own.size(); ++k)
+    {
+        double*& p = m_ptr[static_cast<size_t>(m_own[k])];
+        double* to = base + k * stride;
+        if (p && kept)
+            std::memcpy(to, p, kept * sizeof(double));
+        p = to;
+    }
+    m_regStore.swap(store);
+    m_room = static_cast<int>(room);
 }
 
 // A longer or shorter bar array: the values of the bars both have are kept. Registers grow
@@ -1765,20 +1871,18 @@ void Evaluator::Resize(int size)
     if (size > m_room)
     {
         const size_t room = static_cast<size_t>(std::max({size, m_capacity, m_room + m_room / 2}));
-        for (int r : m_own)
-        {
-            m_series[static_cast<size_t>(r)].resize(room, kNaN);
-            m_ptr[static_cast<size_t>(r)] = m_series[static_cast<size_t>(r)].data();
-        }
-        m_room = static_cast<int>(room);
+        PlaceRegisters(room);
     }
     if (size < m_size)
     {
         // An instruction over the whole range reads the bar count: cut, it is computed again
         // (its bars done would else equal the shorter end and hide the change).
-        for (Step& st : m_steps)
+        for (int k = 0; k < m_stepCount; ++k)
+        {
+            Step& st = m_steps[k];
             if (st.done > size)
                 st.done = st.whole ? -1 : size;
+        }
         for (int f = 0; f < m_priceCount; ++f)
             m_prices[f].done = std::min(m_prices[f].done, size);
         m_readTo = std::min(m_readTo, size);
@@ -1813,7 +1917,7 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
             SetDone(begin); // same arrays: every bar is recomputed
     }
     if (m_full)
-        std::fill(m_marks.begin(), m_marks.end(), WindowMarks{}); // they read other values
+        std::fill(m_marks, m_marks + m_markCount, WindowMarks{}); // they read other values
     m_reset = false;
     m_to = to;
     if (bars.log)
@@ -1829,13 +1933,13 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
     m_from =
         m_full ? begin : std::clamp(changedFrom, begin, std::max(begin, std::min(m_readTo, to)));
     // every instruction notes where its register changed; the rest are constants
-    const int* fixed = m_fixedRegs.data();
-    const int fixedCount = static_cast<int>(m_fixedRegs.size());
+    const int* fixed = m_fixed;
+    const int fixedCount = m_fixedCount;
     for (int k = 0; k < fixedCount; ++k)
         m_dirty[static_cast<size_t>(fixed[k])] = m_full && k < m_constCount ? begin : to;
     ExtractPrices(bars);
-    for (Step& st : m_steps)
-        RunStep(st, bars, host);
+    for (int k = 0; k < m_stepCount; ++k)
+        RunStep(m_steps[k], bars, host);
     m_readTo = to;
 }
 
@@ -1879,7 +1983,7 @@ void Evaluator::ExtractPrices(const BarInput& bars)
             PriceRead& p = prices[f];
             const size_t out = static_cast<size_t>(p.out);
             if (m_viewPrices)
-                m_ptr[out] = const_cast<double*>(m_view[out] = logged[p.field]);
+                m_ptr[out] = const_cast<double*>(logged[p.field]);
             else if (m_to > m_from)
                 std::memcpy(outs[f] + m_from, logged[p.field] + m_from,
                             sizeof(double) * static_cast<size_t>(m_to - m_from));
@@ -1967,7 +2071,7 @@ void Evaluator::ExtractPrices(const BarInput& bars)
 
 void Evaluator::RunData(const Instr& ins, const BarInput& bars, int done)
 {
-    std::vector<double>& out = m_series[static_cast<size_t>(ins.out)];
+    double* out = m_ptr[static_cast<size_t>(ins.out)];
     DataField field = static_cast<DataField>(static_cast<int>(ins.k));
     bool readable = bars.bars && BarRecordSize(bars.dataType) > 0;
     int first = m_to;
@@ -1991,7 +2095,7 @@ void Evaluator::RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host
     if (index < m_prog->externs.size())
         host.ExternSeries(static_cast<int>(index), m_prog->externs[index], bars, m_to,
                           m_scratch.data());
-    std::vector<double>& out = m_series[static_cast<size_t>(ins.out)];
+    double* out = m_ptr[static_cast<size_t>(ins.out)];
     int first = m_to;
     for (int i = m_begin; i < m_to; ++i)
     {
@@ -2061,8 +2165,12 @@ void Evaluator::RunStep(Step& st, const BarInput& bars, EvalHost& host)
     {
     case Step::kTree:
         // the tree changes from the first bar any of its leaves changed at
-        for (int r : m_trees[static_cast<size_t>(st.link)].leaves)
-            s = std::max(begin, std::min(s, m_dirty[static_cast<size_t>(r)]));
+        {
+            const Tree& t = m_trees[st.link];
+            for (int k = 0; k < t.leaves; ++k)
+                s = std::max(begin,
+                             std::min(s, m_dirty[static_cast<size_t>(m_leaves[t.leaf + k])]));
+        }
         m_dirty[out] = s;
         if (s < e)
             RunTree(st, s, e);
@@ -2074,7 +2182,7 @@ void Evaluator::RunStep(Step& st, const BarInput& bars, EvalHost& host)
     case Step::kPair:
         m_dirty[out] = s;
         if (std::min(s, m_pairFrom) < e)
-            RunPair(m_steps[static_cast<size_t>(st.link)], st, s, e);
+            RunPair(m_steps[st.link], st, s, e);
         return;
     default:
         m_dirty[out] = s;
@@ -2112,7 +2220,7 @@ void Evaluator::RunKernel(const Step& st, int s, int e)
     case Op::Sum:
         if (b.Series())
             return WindowSumVar(x, b, o, s, e, st.op == Op::Ma);
-        return WindowSum(x, Len(b.s, e), o, s, e, st.op == Op::Ma, &m_marks[index]);
+        return WindowSum(x, Len(b.s, e), o, s, e, st.op == Op::Ma, &m_marks[st.link]);
     case Op::Ema:
         return Smooth<0>(a, b, c, o, s, e);
     case Op::Sma:
@@ -2141,25 +2249,25 @@ void Evaluator::RunKernel(const Step& st, int s, int e)
         return Counting(x, b, o, s, e, 2);
     case Op::Std:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 0, &m_marks[index]);
+            return Spread(x, Len(b.s, e), o, s, e, 0, &m_marks[st.link]);
         return Stats(x, b, o, s, e, 0);
     case Op::StdP:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 1, &m_marks[index]);
+            return Spread(x, Len(b.s, e), o, s, e, 1, &m_marks[st.link]);
         return Stats(x, b, o, s, e, 1);
     case Op::Var:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 2, &m_marks[index]);
+            return Spread(x, Len(b.s, e), o, s, e, 2, &m_marks[st.link]);
         return Stats(x, b, o, s, e, 2);
     case Op::VarP:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 3, &m_marks[index]);
+            return Spread(x, Len(b.s, e), o, s, e, 3, &m_marks[st.link]);
         return Stats(x, b, o, s, e, 3);
     case Op::AveDev:
         return Stats(x, b, o, s, e, 4);
     case Op::DevSq:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 5, &m_marks[index]);
+            return Spread(x, Len(b.s, e), o, s, e, 5, &m_marks[st.link]);
         return Stats(x, b, o, s, e, 5);
     case Op::Slope:
         return Stats(x, b, o, s, e, 6);
