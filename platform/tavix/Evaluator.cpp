@@ -42,6 +42,20 @@ struct Opd
     bool Series() const { return p != nullptr; }
 };
 
+// Input j of an instruction: its register's values where bit j of `series` says it is a series,
+// else its value (none where r < 0).
+template <class Reg> inline Opd InputOf(const Reg* regs, int r, unsigned series, int j)
+{
+    Opd o;
+    if (r < 0)
+        return o;
+    if (series >> j & 1)
+        o.p = regs[r].p;
+    else
+        o.s = regs[r].s;
+    return o;
+}
+
 // A window length from a value: -1 when unusable; large values are cut to the bar count.
 inline int Len(double v, int limit)
 {
@@ -232,15 +246,18 @@ inline int LastMissing(const double* x, int lo, int hi)
 
 // Runs a window kernel's loop from its state up to bar `limit` in pieces, keeping the state at
 // the marks on the way (the loop stops exactly there and goes on as if it had not).
+// A state taken from the marks (taken) is there already.
 template <class Loop>
-inline void RunMarked(WindowState& st, int e, int m1, int m2, WindowMarks* marks, Loop loop)
+inline void RunMarked(WindowState& st, int e, int m1, int m2, WindowMarks* marks,
+                      SpreadMarks* spread, bool taken, Loop loop)
 {
     for (int limit : {m1, m2, e})
     {
-        if (st.at < limit)
+        const bool ran = st.at < limit;
+        if (ran)
             loop(st, limit);
-        if (marks && st.at == limit && (limit == m1 || limit == m2))
-            marks->Put(st);
+        if (marks && st.at == limit && (limit == m1 || limit == m2) && (ran || !taken))
+            marks->Put(st, spread);
     }
 }
 
@@ -368,14 +385,15 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide, Win
     // it tests on the way there reads bars before it only.
     const int t = RestartAt(s, n);
     WindowState st;
-    if (!marks || !marks->Take(s, t, n, st))
+    const bool taken = marks && marks->Take(s, t, n, st);
+    if (!taken)
     {
         st.at = t;
         st.n = n;
         st.lastBad = LastMissing(x, t - n + 1, t); // the window at i is complete when i - n >= it
         st.next = t;
     }
-    RunMarked(st, e, (e - 1) & ~3, e & ~3, marks,
+    RunMarked(st, e, (e - 1) & ~3, e & ~3, marks, nullptr, taken,
               [&](WindowState& w, int limit) { WindowSumLoop(x, n, o, w, limit, divide); });
 }
 
@@ -474,38 +492,41 @@ template <int Kind> void SpreadLoop(const double* x, int n, double* o, WindowSta
 // Starts as WindowSum does; the spreads move bar by bar, so their states are kept at the last
 // two bars.
 template <int Kind>
-void SpreadKind(const double* x, int n, double* o, int s, int e, WindowMarks* marks)
+void SpreadKind(const double* x, int n, double* o, int s, int e, WindowMarks* marks,
+                SpreadMarks* spread)
 {
     constexpr int need = (Kind == 0 || Kind == 2) ? 2 : 1;
     if (n < need || n > e)
         return Fill(o, s, e, kNaN);
     const int t = RestartAt(s, n);
     WindowState st;
-    if (!marks || !marks->Take(s, t, n, st))
+    const bool taken = marks && marks->Take(s, t, n, st, spread);
+    if (!taken)
     {
         st.at = t;
         st.n = n;
         st.lastBad = LastMissing(x, t - n + 1, t);
         st.next = t;
     }
-    RunMarked(st, e, e - 1, e, marks,
+    RunMarked(st, e, e - 1, e, marks, spread, taken,
               [&](WindowState& w, int limit) { SpreadLoop<Kind>(x, n, o, w, limit); });
 }
 
-void Spread(const double* x, int n, double* o, int s, int e, int kind, WindowMarks* marks)
+void Spread(const double* x, int n, double* o, int s, int e, int kind, WindowMarks* marks,
+            SpreadMarks* spread)
 {
     switch (kind)
     {
     case 0:
-        return SpreadKind<0>(x, n, o, s, e, marks);
+        return SpreadKind<0>(x, n, o, s, e, marks, spread);
     case 1:
-        return SpreadKind<1>(x, n, o, s, e, marks);
+        return SpreadKind<1>(x, n, o, s, e, marks, spread);
     case 2:
-        return SpreadKind<2>(x, n, o, s, e, marks);
+        return SpreadKind<2>(x, n, o, s, e, marks, spread);
     case 3:
-        return SpreadKind<3>(x, n, o, s, e, marks);
+        return SpreadKind<3>(x, n, o, s, e, marks, spread);
     default:
-        return SpreadKind<5>(x, n, o, s, e, marks);
+        return SpreadKind<5>(x, n, o, s, e, marks, spread);
     }
 }
 
@@ -1391,29 +1412,56 @@ inline bool Same(double a, double b)
 namespace
 {
 std::atomic<bool> g_fusion{true};
+// A register's first changed bar when it did not change (past any end; read through min).
+constexpr int kUnchanged = std::numeric_limits<int>::max();
 constexpr int kTreeBlock = 256; // bars of a fused tree's block: its inner values stay in L1
 } // namespace
 
-bool WindowMarks::Take(int s, int t, int n, WindowState& out)
+bool WindowMarks::Take(int s, int t, int window, WindowState& out, const SpreadMarks* spread)
 {
     int best = -1;
     for (int k = 0; k < 2; ++k)
     {
-        if (kept[k].at > s)
-            kept[k].at = -1; // past the first changed bar: it read what changed
-        else if (kept[k].at >= t && kept[k].n == n && (best < 0 || kept[k].at > kept[best].at))
+        if (at[k] > s)
+            at[k] = -1; // past the first changed bar: it read what changed
+        else if (at[k] >= t && n == window && (best < 0 || at[k] > at[best]))
             best = k;
     }
     if (best < 0)
         return false;
-    out = kept[best];
+    out.at = at[best];
+    out.n = n;
+    out.lastBad = lastBad[best];
+    out.next = next[best];
+    out.fresh = fresh[best];
+    out.sum = sum[best];
+    if (spread)
+    {
+        out.sq = spread->sq[best];
+        out.shift = spread->shift[best];
+    }
     return true;
 }
 
-void WindowMarks::Put(const WindowState& st)
+void WindowMarks::Put(const WindowState& st, SpreadMarks* spread)
 {
-    int k = kept[0].at == st.at ? 0 : (kept[1].at == st.at ? 1 : (kept[0].at < kept[1].at ? 0 : 1));
-    kept[k] = st;
+    if (st.n != n)
+    {
+        // kept for another window: of no use now
+        n = st.n;
+        at[0] = at[1] = -1;
+    }
+    const int k = at[0] == st.at ? 0 : (at[1] == st.at ? 1 : (at[0] < at[1] ? 0 : 1));
+    at[k] = st.at;
+    lastBad[k] = st.lastBad;
+    next[k] = st.next;
+    fresh[k] = st.fresh;
+    sum[k] = st.sum;
+    if (spread)
+    {
+        spread->sq[k] = st.sq;
+        spread->shift[k] = st.shift;
+    }
 }
 
 void SetFusion(bool on)
@@ -1506,7 +1554,7 @@ void Evaluator::FindTrees(std::vector<TreeNode>& nodesOut, std::vector<int>& lea
             const Instr& ins = m_prog->code[n];
             TreeNode node;
             node.op = ins.op;
-            node.args = static_cast<short>(ins.c >= 0 ? 3 : (ins.b >= 0 ? 2 : 1));
+            node.args = static_cast<unsigned char>(ins.c >= 0 ? 3 : (ins.b >= 0 ? 2 : 1));
             const int in[3] = {ins.a, ins.b, ins.c};
             for (int j = 0; j < 3; ++j)
             {
@@ -1515,6 +1563,8 @@ void Evaluator::FindTrees(std::vector<TreeNode>& nodesOut, std::vector<int>& lea
                 if (r < 0)
                     continue;
                 node.slot[j] = static_cast<short>(m_slot[static_cast<size_t>(r)]);
+                if (m_prog->regs[static_cast<size_t>(r)].series)
+                    node.series |= static_cast<unsigned char>(1u << j);
                 if (node.slot[j] < 0)
                     leavesOut.push_back(r);
             }
@@ -1563,21 +1613,12 @@ void Evaluator::FindTrees(std::vector<TreeNode>& nodesOut, std::vector<int>& lea
 void Evaluator::RunPair(const Step& a, const Step& b, int s2, int e)
 {
     const int s1 = m_pairFrom;
-    auto opd = [&](int r)
-    {
-        Opd o;
-        if (r < 0)
-            return o;
-        if (const double* p = m_ptr[static_cast<size_t>(r)])
-            o.p = p;
-        else
-            o.s = m_scalar[static_cast<size_t>(r)];
-        return o;
-    };
-    Opd ax = opd(a.in[0]), a1 = opd(a.in[1]), a2 = opd(a.in[2]);
-    Opd bx = opd(b.in[0]), b1 = opd(b.in[1]), b2 = opd(b.in[2]);
-    double* ao = m_ptr[static_cast<size_t>(a.out)];
-    double* bo = m_ptr[static_cast<size_t>(b.out)];
+    Opd ax = InputOf(m_reg, a.in[0], a.series, 0), a1 = InputOf(m_reg, a.in[1], a.series, 1),
+        a2 = InputOf(m_reg, a.in[2], a.series, 2);
+    Opd bx = InputOf(m_reg, b.in[0], b.series, 0), b1 = InputOf(m_reg, b.in[1], b.series, 1),
+        b2 = InputOf(m_reg, b.in[2], b.series, 2);
+    double* ao = m_reg[a.out].p;
+    double* bo = m_reg[b.out].p;
     double wa = FixedWeight(a.op, ax, a1, a2), wb = FixedWeight(b.op, bx, b1, b2);
     if (Bad(wa) || Bad(wb))
     {
@@ -1600,7 +1641,7 @@ void Evaluator::RunTree(const Step& st, int s, int e)
 {
     const Tree& t = m_trees[st.link];
     const TreeNode* nodes = m_nodes + t.node;
-    double* root = m_ptr[static_cast<size_t>(st.out)];
+    double* root = m_reg[st.out].p;
     double* blocks = m_blocks;
     const int count = t.nodes;
     // The inner values of a short run (a live update's few bars) lie side by side, in a cache
@@ -1621,10 +1662,10 @@ void Evaluator::RunTree(const Step& st, int s, int e)
                     continue;
                 if (node.slot[j] >= 0)
                     in[j].p = blocks + node.slot[j] * stride;
-                else if (const double* p = m_ptr[static_cast<size_t>(r)])
-                    in[j].p = p + at;
+                else if (node.series >> j & 1)
+                    in[j].p = m_reg[r].p + at;
                 else
-                    in[j].s = m_scalar[static_cast<size_t>(r)];
+                    in[j].s = m_reg[r].s;
             }
             double* o = k + 1 == count ? root + at : blocks + k * stride;
             Pointwise(node.op, node.args, in[0], in[1], in[2], o, 0, len);
@@ -1695,35 +1736,32 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
             p.field = static_cast<int>(ins.k);
         }
     }
-    std::vector<int> fixed;
+    std::vector<int> consts;
     for (size_t r = 0; r < regs; ++r)
         if (!written[r] && m_prog->regs[r].constant)
-            fixed.push_back(static_cast<int>(r));
-    m_constCount = static_cast<int>(fixed.size());
-    for (size_t r = 0; r < regs; ++r)
-        if (!written[r] && !m_prog->regs[r].constant)
-            fixed.push_back(static_cast<int>(r));
+            consts.push_back(static_cast<int>(r));
     std::vector<TreeNode> nodes;
     std::vector<int> leaves;
     std::vector<Tree> trees;
     FindTrees(nodes, leaves, trees);
     std::vector<Step> steps;
-    MakeSteps(steps, fixed);
+    MakeSteps(steps);
 
     // One block, in the order a run first reads it: the steps, the registers' first changed
-    // bars, the unwritten registers, the registers' values, the scalars, the fused trees, the
-    // window kernels' states, the lines' registers.
+    // bars and kinds, the constants, the registers' values, the fused trees, the window
+    // kernels' states, the lines' registers; last what only spreads read.
     HotLayout layout;
     const size_t atSteps = layout.Add<Step>(steps.size());
     const size_t atDirty = layout.Add<int>(regs);
-    const size_t atFixed = layout.Add<int>(fixed.size());
-    const size_t atPtr = layout.Add<double*>(regs);
-    const size_t atScalar = layout.Add<double>(regs);
+    const size_t atSeries = layout.Add<unsigned char>(regs);
+    const size_t atConsts = layout.Add<int>(consts.size());
+    const size_t atReg = layout.Add<RegValue>(regs);
     const size_t atTrees = layout.Add<Tree>(trees.size());
     const size_t atNodes = layout.Add<TreeNode>(nodes.size());
     const size_t atLeaves = layout.Add<int>(leaves.size());
     const size_t atMarks = layout.Add<WindowMarks>(static_cast<size_t>(m_markCount));
     const size_t atLines = layout.Add<int>(m_prog->lines.size());
+    const size_t atSpreads = layout.Add<SpreadMarks>(static_cast<size_t>(m_markCount));
     // 64 bytes more, so that the block can start on a cache line
     m_hotStore.assign(layout.Bytes() / 8 + 8, 0);
     unsigned char* base = reinterpret_cast<unsigned char*>(m_hotStore.data());
@@ -1736,15 +1774,20 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
     };
     m_steps = place(atSteps, steps);
     m_stepCount = static_cast<int>(steps.size());
-    m_dirty = place(atDirty, std::vector<int>(regs, 0));
-    m_fixed = place(atFixed, fixed);
-    m_fixedCount = static_cast<int>(fixed.size());
-    m_ptr = place(atPtr, std::vector<double*>(regs, nullptr));
-    m_scalar = place(atScalar, std::vector<double>(regs, kNaN));
+    // unwritten registers never change but where a full run marks the constants
+    m_dirty = place(atDirty, std::vector<int>(regs, kUnchanged));
+    m_consts = place(atConsts, consts);
+    m_constCount = static_cast<int>(consts.size());
+    m_reg = place(atReg, std::vector<RegValue>(regs, RegValue{nullptr}));
     m_trees = place(atTrees, trees);
     m_nodes = place(atNodes, nodes);
     m_leaves = place(atLeaves, leaves);
     m_marks = place(atMarks, std::vector<WindowMarks>(static_cast<size_t>(m_markCount)));
+    m_spreadMarks = place(atSpreads, std::vector<SpreadMarks>(static_cast<size_t>(m_markCount)));
+    std::vector<unsigned char> isSeries(regs, 0);
+    for (size_t r = 0; r < regs; ++r)
+        isSeries[r] = m_prog->regs[r].series;
+    m_isSeries = place(atSeries, isSeries);
     std::vector<int> lineRegs;
     for (const Program::Line& line : m_prog->lines)
         lineRegs.push_back(line.reg);
@@ -1753,7 +1796,7 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
 
 // The instructions a run goes through, each with what it needs in one entry; a price read
 // (ExtractPrices) and an inner operation of a fused tree (its root) have nothing to run.
-void Evaluator::MakeSteps(std::vector<Step>& steps, std::vector<int>& fixed)
+void Evaluator::MakeSteps(std::vector<Step>& steps)
 {
     const size_t count = m_prog->code.size();
     std::vector<int> stepOf(count, -1);
@@ -1764,10 +1807,7 @@ void Evaluator::MakeSteps(std::vector<Step>& steps, std::vector<int>& fixed)
             static_cast<DataField>(static_cast<int>(ins.k)) <= DataField::Amount)
             continue;
         if (m_treeOf[i] == -2)
-        {
-            fixed.push_back(ins.out); // computed by its tree's root, read by nothing else
-            continue;
-        }
+            continue; // computed by its tree's root, read by nothing else
         Step st;
         st.op = ins.op;
         st.index = static_cast<int>(i);
@@ -1776,6 +1816,9 @@ void Evaluator::MakeSteps(std::vector<Step>& steps, std::vector<int>& fixed)
         st.in[1] = ins.b;
         st.in[2] = ins.c;
         st.more = !ins.more.empty();
+        for (int j = 0; j < 3; ++j)
+            if (st.in[j] >= 0 && m_prog->regs[static_cast<size_t>(st.in[j])].series)
+                st.series |= 1u << j;
         st.whole = NeedsWholeRange(ins.op);
         if (!m_prog->regs[static_cast<size_t>(ins.out)].series)
             st.kind = Step::kScalar;
@@ -1808,7 +1851,7 @@ const double* Evaluator::OwnValues(int reg) const
         for (int f = 0; f < m_priceCount; ++f)
             if (m_prices[f].out == reg)
                 return nullptr; // the log's array
-    return m_ptr[static_cast<size_t>(reg)];
+    return Values(reg);
 }
 
 void Evaluator::SetDone(int to)
@@ -1827,11 +1870,12 @@ void Evaluator::Allocate(int size, int begin)
     m_own.clear();
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
     {
-        m_ptr[r] = nullptr;
+        m_reg[r].p = nullptr;
         // not a price read through the owner's log, nor an inner value of a fused tree
         if (m_prog->regs[r].series && !(m_price[r] && m_viewPrices) && m_slot[r] < 0)
             m_own.push_back(static_cast<int>(r));
-        m_scalar[r] = m_prog->regs[r].constant ? m_prog->regs[r].value : kNaN;
+        if (!m_prog->regs[r].series)
+            m_reg[r].s = m_prog->regs[r].constant ? m_prog->regs[r].value : kNaN;
     }
     std::vector<double>().swap(m_regStore);
     PlaceRegisters(room);
@@ -1853,7 +1897,7 @@ void Evaluator::PlaceRegisters(size_t room)
     const size_t kept = std::min(room, static_cast<size_t>(std::max(m_room, 0)));
     for (size_t k = 0; k < m_own.size(); ++k)
     {
-        double*& p = m_ptr[static_cast<size_t>(m_own[k])];
+        double*& p = m_reg[m_own[k]].p;
         double* to = base + k * stride;
         if (p && kept)
             std::memcpy(to, p, kept * sizeof(double));
@@ -1933,10 +1977,14 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
     m_from =
         m_full ? begin : std::clamp(changedFrom, begin, std::max(begin, std::min(m_readTo, to)));
     // every instruction notes where its register changed; the rest are constants
-    const int* fixed = m_fixed;
-    const int fixedCount = m_fixedCount;
-    for (int k = 0; k < fixedCount; ++k)
-        m_dirty[static_cast<size_t>(fixed[k])] = m_full && k < m_constCount ? begin : to;
+    // The constants change on a full run only (the other unwritten registers never do): they
+    // are marked then and unmarked on the run after.
+    if (m_full || m_constsMarked)
+    {
+        for (int k = 0; k < m_constCount; ++k)
+            m_dirty[static_cast<size_t>(m_consts[k])] = m_full ? begin : kUnchanged;
+        m_constsMarked = m_full;
+    }
     ExtractPrices(bars);
     for (int k = 0; k < m_stepCount; ++k)
         RunStep(m_steps[k], bars, host);
@@ -1968,7 +2016,7 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     for (int f = 0; f < count; ++f)
     {
         // own arrays (the log's serve where m_viewPrices)
-        outs[f] = reinterpret_cast<uint64_t*>(m_viewPrices ? nullptr : m_ptr[prices[f].out]);
+        outs[f] = reinterpret_cast<uint64_t*>(m_viewPrices ? nullptr : m_reg[prices[f].out].p);
         offsets[f] = bars.bars ? m_offsets[f] : -1;
         mask |= 1u << prices[f].field;
     }
@@ -1983,7 +2031,7 @@ void Evaluator::ExtractPrices(const BarInput& bars)
             PriceRead& p = prices[f];
             const size_t out = static_cast<size_t>(p.out);
             if (m_viewPrices)
-                m_ptr[out] = const_cast<double*>(logged[p.field]);
+                m_reg[out].p = const_cast<double*>(logged[p.field]);
             else if (m_to > m_from)
                 std::memcpy(outs[f] + m_from, logged[p.field] + m_from,
                             sizeof(double) * static_cast<size_t>(m_to - m_from));
@@ -2071,7 +2119,7 @@ void Evaluator::ExtractPrices(const BarInput& bars)
 
 void Evaluator::RunData(const Instr& ins, const BarInput& bars, int done)
 {
-    double* out = m_ptr[static_cast<size_t>(ins.out)];
+    double* out = m_reg[ins.out].p;
     DataField field = static_cast<DataField>(static_cast<int>(ins.k));
     bool readable = bars.bars && BarRecordSize(bars.dataType) > 0;
     int first = m_to;
@@ -2095,7 +2143,7 @@ void Evaluator::RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host
     if (index < m_prog->externs.size())
         host.ExternSeries(static_cast<int>(index), m_prog->externs[index], bars, m_to,
                           m_scratch.data());
-    double* out = m_ptr[static_cast<size_t>(ins.out)];
+    double* out = m_reg[ins.out].p;
     int first = m_to;
     for (int i = m_begin; i < m_to; ++i)
     {
@@ -2130,13 +2178,12 @@ void Evaluator::RunStep(Step& st, const BarInput& bars, EvalHost& host)
         else if (ins.op == Op::Host)
             v = host.HostNumber(static_cast<HostValue>(static_cast<int>(ins.k)), ins.n);
         else
-            v = ApplyScalar(ins.op, ins.a >= 0 ? m_scalar[static_cast<size_t>(ins.a)] : kNaN,
-                            ins.b >= 0 ? m_scalar[static_cast<size_t>(ins.b)] : kNaN,
-                            ins.c >= 0 ? m_scalar[static_cast<size_t>(ins.c)] : kNaN);
+            v = ApplyScalar(ins.op, ins.a >= 0 ? m_reg[ins.a].s : kNaN,
+                            ins.b >= 0 ? m_reg[ins.b].s : kNaN, ins.c >= 0 ? m_reg[ins.c].s : kNaN);
         if (!std::isfinite(v))
             v = kNaN;
-        bool changed = m_full || !Same(v, m_scalar[out]);
-        m_scalar[out] = v;
+        bool changed = m_full || !Same(v, m_reg[out].s);
+        m_reg[out].s = v;
         m_dirty[out] = changed ? begin : e;
         return;
     }
@@ -2199,16 +2246,15 @@ void Evaluator::RunKernel(const Step& st, int s, int e)
     auto opd = [&](int r)
     {
         Opd o;
-        if (r < 0)
-            return o;
-        if (const double* p = m_ptr[static_cast<size_t>(r)])
-            o.p = p;
-        else
-            o.s = m_scalar[static_cast<size_t>(r)];
+        if (r >= 0 && m_isSeries[static_cast<size_t>(r)])
+            o.p = m_reg[r].p;
+        else if (r >= 0)
+            o.s = m_reg[r].s;
         return o;
     };
-    Opd a = opd(st.in[0]), b = opd(st.in[1]), c = opd(st.in[2]);
-    double* o = m_ptr[static_cast<size_t>(st.out)];
+    Opd a = InputOf(m_reg, st.in[0], st.series, 0), b = InputOf(m_reg, st.in[1], st.series, 1),
+        c = InputOf(m_reg, st.in[2], st.series, 2);
+    double* o = m_reg[st.out].p;
     const double* x = a.p;
     const size_t index = static_cast<size_t>(st.index);
 
@@ -2249,25 +2295,25 @@ void Evaluator::RunKernel(const Step& st, int s, int e)
         return Counting(x, b, o, s, e, 2);
     case Op::Std:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 0, &m_marks[st.link]);
+            return Spread(x, Len(b.s, e), o, s, e, 0, &m_marks[st.link], &m_spreadMarks[st.link]);
         return Stats(x, b, o, s, e, 0);
     case Op::StdP:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 1, &m_marks[st.link]);
+            return Spread(x, Len(b.s, e), o, s, e, 1, &m_marks[st.link], &m_spreadMarks[st.link]);
         return Stats(x, b, o, s, e, 1);
     case Op::Var:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 2, &m_marks[st.link]);
+            return Spread(x, Len(b.s, e), o, s, e, 2, &m_marks[st.link], &m_spreadMarks[st.link]);
         return Stats(x, b, o, s, e, 2);
     case Op::VarP:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 3, &m_marks[st.link]);
+            return Spread(x, Len(b.s, e), o, s, e, 3, &m_marks[st.link], &m_spreadMarks[st.link]);
         return Stats(x, b, o, s, e, 3);
     case Op::AveDev:
         return Stats(x, b, o, s, e, 4);
     case Op::DevSq:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 5, &m_marks[st.link]);
+            return Spread(x, Len(b.s, e), o, s, e, 5, &m_marks[st.link], &m_spreadMarks[st.link]);
         return Stats(x, b, o, s, e, 5);
     case Op::Slope:
         return Stats(x, b, o, s, e, 6);

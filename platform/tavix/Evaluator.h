@@ -69,18 +69,33 @@ struct WindowState
     double sum = 0, sq = 0, shift = 0;
 };
 
+// What a spread kernel (STD, VAR ...) keeps beside its WindowMarks: the states' sums of
+// squares and shifts.
+struct SpreadMarks
+{
+    double sq[2] = {0, 0};
+    double shift[2] = {0, 0};
+};
+
 // The states a window kernel kept at the end of its last run, so that a new or moved last bar
 // resumes there instead of at the restart before it (up to twice the window back). A state
-// depends on the values before its bar only: one past the first changed bar is dropped.
+// depends on the values before its bar only: one past the first changed bar is dropped. Both
+// are kept for one window; 48 bytes, so that an update reads one or two cache lines of them.
 struct WindowMarks
 {
-    WindowState kept[2];
+    int n = 0;            // the window they were kept for
+    int at[2] = {-1, -1}; // the next bar to compute; -1: nothing kept
+    int lastBad[2] = {0, 0};
+    int next[2] = {0, 0};
+    bool fresh[2] = {true, true};
+    double sum[2] = {0, 0};
 
     // The latest state at or before s and at or after t (the restart at or before s) kept for
-    // a window of n; drops those past s.
-    bool Take(int s, int t, int n, WindowState& out);
+    // a window of n; drops those past s. A spread's states read their sums of squares and
+    // shifts from spread.
+    bool Take(int s, int t, int n, WindowState& out, const SpreadMarks* spread = nullptr);
     // Keeps st in place of the earlier of the two (or of one at the same bar).
-    void Put(const WindowState& st);
+    void Put(const WindowState& st, SpreadMarks* spread = nullptr);
 };
 
 class Evaluator
@@ -102,13 +117,22 @@ public:
     int Begin() const { return m_begin; }
     int End() const { return m_to; }
     // Values of a register (series registers: one per bar; scalar registers: null).
-    const double* Values(int reg) const { return m_ptr[static_cast<size_t>(reg)]; }
+    const double* Values(int reg) const
+    {
+        return m_isSeries[static_cast<size_t>(reg)] ? m_reg[static_cast<size_t>(reg)].p : nullptr;
+    }
     // The same where the evaluator owns them (null for a price read through the owner's log and
     // for scalars): they change only in Run, and move only when Run grows the register.
     const double* OwnValues(int reg) const;
-    double Scalar(int reg) const { return m_scalar[static_cast<size_t>(reg)]; }
+    double Scalar(int reg) const
+    {
+        return m_isSeries[static_cast<size_t>(reg)] ? kNaN : m_reg[static_cast<size_t>(reg)].s;
+    }
     // First bar whose value changed in the last Run (End() when none did).
-    int ChangedFrom(int reg) const { return m_dirty[static_cast<size_t>(reg)]; }
+    int ChangedFrom(int reg) const
+    {
+        return m_dirty[static_cast<size_t>(reg)] < m_to ? m_dirty[static_cast<size_t>(reg)] : m_to;
+    }
     // The registers of the program's lines, in order (a copy of Program::lines' registers kept
     // compact: a caller walks them after every Run).
     const int* LineRegs() const { return m_lineRegs; }
@@ -133,8 +157,9 @@ private:
         };
         Op op = Op::Const;
         Kind kind = kPlain;
-        unsigned char whole : 1 = 0; // recomputes its whole range when anything below changed
-        unsigned char more : 1 = 0;  // reads inputs past a, b and c
+        unsigned char whole : 1 = 0;  // recomputes its whole range when anything below changed
+        unsigned char more : 1 = 0;   // reads inputs past a, b and c
+        unsigned char series : 3 = 0; // bit j: in[j] is a series
         int out = -1;
         int in[3] = {-1, -1, -1};
         int done = 0; // computed up to
@@ -146,7 +171,8 @@ private:
     struct TreeNode
     {
         Op op = Op::Const;
-        short args = 0;
+        unsigned char args = 0;
+        unsigned char series = 0; // bit j: in[j] is a series (read from its register)
         short slot[3] = {-1, -1, -1};
         int in[3] = {-1, -1, -1};
     };
@@ -173,7 +199,7 @@ private:
     void RunKernel(const Step& st, int s, int e);
     void FindTrees(std::vector<TreeNode>& nodes, std::vector<int>& leaves,
                    std::vector<Tree>& trees);
-    void MakeSteps(std::vector<Step>& steps, std::vector<int>& fixed);
+    void MakeSteps(std::vector<Step>& steps);
     void RunTree(const Step& st, int s, int e);
     void RunPair(const Step& first, const Step& second, int s2, int e);
     void RunData(const Instr& ins, const BarInput& bars, int done);
@@ -184,8 +210,9 @@ private:
     // object's cache lines; the arrays it walks lie one after the other in one block
     // (m_hotStore), in the order a run first reads them.
     bool m_reset = true;
-    bool m_full = true;        // this run recomputes everything
-    bool m_viewPrices = false; // the price registers are the log's arrays
+    bool m_full = true;          // this run recomputes everything
+    bool m_viewPrices = false;   // the price registers are the log's arrays
+    bool m_constsMarked = false; // the last run marked the constants changed
     int m_begin = 0;
     int m_to = 0;
     int m_size = -1;
@@ -197,10 +224,6 @@ private:
     // bar to compute here.
     int m_pairFrom = 0;
     int m_stepCount = 0;
-    // Registers whose first changed bar no instruction notes: first m_constCount constants
-    // (changed on a full run only), then other unwritten registers and the inner values of
-    // fused trees (never changed).
-    int m_fixedCount = 0;
     int m_constCount = 0;
     int m_priceCount = 0;
     const BarLog* m_log = nullptr; // the owner's log at the last run, its id and serial then
@@ -208,17 +231,26 @@ private:
     uint64_t m_logSerial = 0;
     Step* m_steps = nullptr; // the instructions to run, in code order
     int* m_dirty = nullptr;  // per register: the first bar it changed at in the last run
-    const int* m_fixed = nullptr;
-    // Per register: where its values are (the log's array or the own one; null for scalars
-    // and inner values of fused trees), the one array a run reads them through.
-    double** m_ptr = nullptr;
-    double* m_scalar = nullptr;
+    // The constants' registers: changed on a full run only. No instruction notes their first
+    // changed bar, nor that of other unwritten registers and the inner values of fused trees
+    // (never changed).
+    const int* m_consts = nullptr;
+    // Per register, 8 bytes: a series' values (the log's array or the own one; null for the
+    // inner values of fused trees), the one array a run reads them through, or a scalar's value.
+    union RegValue
+    {
+        double* p;
+        double s;
+    };
+    RegValue* m_reg = nullptr;
     const Tree* m_trees = nullptr;
     const TreeNode* m_nodes = nullptr;
     const int* m_leaves = nullptr;
-    WindowMarks* m_marks = nullptr; // per window kernel: its kept states
+    WindowMarks* m_marks = nullptr;       // per window kernel: its kept states
+    SpreadMarks* m_spreadMarks = nullptr; // their sums of squares and shifts (spreads only)
     const int* m_lineRegs = nullptr;
-    double* m_blocks = nullptr; // a fused tree's inner values, block by block
+    const unsigned char* m_isSeries = nullptr; // per register: whether it holds a series
+    double* m_blocks = nullptr;                // a fused tree's inner values, block by block
     // The price and volume fields the program reads, and their offsets in the records of
     // m_offsetType.
     int m_offsetType = -1;
