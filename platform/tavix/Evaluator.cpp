@@ -42,6 +42,20 @@ struct Opd
     bool Series() const { return p != nullptr; }
 };
 
+// Input j of an instruction: its register's values where bit j of `series` says it is a series,
+// else its value (none where r < 0).
+template <class Reg> inline Opd InputOf(const Reg* regs, int r, unsigned series, int j)
+{
+    Opd o;
+    if (r < 0)
+        return o;
+    if (series >> j & 1)
+        o.p = regs[r].p;
+    else
+        o.s = regs[r].s;
+    return o;
+}
+
 // A window length from a value: -1 when unusable; large values are cut to the bar count.
 inline int Len(double v, int limit)
 {
@@ -232,15 +246,18 @@ inline int LastMissing(const double* x, int lo, int hi)
 
 // Runs a window kernel's loop from its state up to bar `limit` in pieces, keeping the state at
 // the marks on the way (the loop stops exactly there and goes on as if it had not).
+// A state taken from the marks (taken) is there already.
 template <class Loop>
-inline void RunMarked(WindowState& st, int e, int m1, int m2, WindowMarks* marks, Loop loop)
+inline void RunMarked(WindowState& st, int e, int m1, int m2, WindowMarks* marks,
+                      SpreadMarks* spread, bool taken, Loop loop)
 {
     for (int limit : {m1, m2, e})
     {
-        if (st.at < limit)
+        const bool ran = st.at < limit;
+        if (ran)
             loop(st, limit);
-        if (marks && st.at == limit && (limit == m1 || limit == m2))
-            marks->Put(st);
+        if (marks && st.at == limit && (limit == m1 || limit == m2) && (ran || !taken))
+            marks->Put(st, spread);
     }
 }
 
@@ -368,14 +385,15 @@ void WindowSum(const double* x, int n, double* o, int s, int e, bool divide, Win
     // it tests on the way there reads bars before it only.
     const int t = RestartAt(s, n);
     WindowState st;
-    if (!marks || !marks->Take(s, t, n, st))
+    const bool taken = marks && marks->Take(s, t, n, st);
+    if (!taken)
     {
         st.at = t;
         st.n = n;
         st.lastBad = LastMissing(x, t - n + 1, t); // the window at i is complete when i - n >= it
         st.next = t;
     }
-    RunMarked(st, e, (e - 1) & ~3, e & ~3, marks,
+    RunMarked(st, e, (e - 1) & ~3, e & ~3, marks, nullptr, taken,
               [&](WindowState& w, int limit) { WindowSumLoop(x, n, o, w, limit, divide); });
 }
 
@@ -474,38 +492,41 @@ template <int Kind> void SpreadLoop(const double* x, int n, double* o, WindowSta
 // Starts as WindowSum does; the spreads move bar by bar, so their states are kept at the last
 // two bars.
 template <int Kind>
-void SpreadKind(const double* x, int n, double* o, int s, int e, WindowMarks* marks)
+void SpreadKind(const double* x, int n, double* o, int s, int e, WindowMarks* marks,
+                SpreadMarks* spread)
 {
     constexpr int need = (Kind == 0 || Kind == 2) ? 2 : 1;
     if (n < need || n > e)
         return Fill(o, s, e, kNaN);
     const int t = RestartAt(s, n);
     WindowState st;
-    if (!marks || !marks->Take(s, t, n, st))
+    const bool taken = marks && marks->Take(s, t, n, st, spread);
+    if (!taken)
     {
         st.at = t;
         st.n = n;
         st.lastBad = LastMissing(x, t - n + 1, t);
         st.next = t;
     }
-    RunMarked(st, e, e - 1, e, marks,
+    RunMarked(st, e, e - 1, e, marks, spread, taken,
               [&](WindowState& w, int limit) { SpreadLoop<Kind>(x, n, o, w, limit); });
 }
 
-void Spread(const double* x, int n, double* o, int s, int e, int kind, WindowMarks* marks)
+void Spread(const double* x, int n, double* o, int s, int e, int kind, WindowMarks* marks,
+            SpreadMarks* spread)
 {
     switch (kind)
     {
     case 0:
-        return SpreadKind<0>(x, n, o, s, e, marks);
+        return SpreadKind<0>(x, n, o, s, e, marks, spread);
     case 1:
-        return SpreadKind<1>(x, n, o, s, e, marks);
+        return SpreadKind<1>(x, n, o, s, e, marks, spread);
     case 2:
-        return SpreadKind<2>(x, n, o, s, e, marks);
+        return SpreadKind<2>(x, n, o, s, e, marks, spread);
     case 3:
-        return SpreadKind<3>(x, n, o, s, e, marks);
+        return SpreadKind<3>(x, n, o, s, e, marks, spread);
     default:
-        return SpreadKind<5>(x, n, o, s, e, marks);
+        return SpreadKind<5>(x, n, o, s, e, marks, spread);
     }
 }
 
@@ -1391,29 +1412,56 @@ inline bool Same(double a, double b)
 namespace
 {
 std::atomic<bool> g_fusion{true};
+// A register's first changed bar when it did not change (past any end; read through min).
+constexpr int kUnchanged = std::numeric_limits<int>::max();
 constexpr int kTreeBlock = 256; // bars of a fused tree's block: its inner values stay in L1
 } // namespace
 
-bool WindowMarks::Take(int s, int t, int n, WindowState& out)
+bool WindowMarks::Take(int s, int t, int window, WindowState& out, const SpreadMarks* spread)
 {
     int best = -1;
     for (int k = 0; k < 2; ++k)
     {
-        if (kept[k].at > s)
-            kept[k].at = -1; // past the first changed bar: it read what changed
-        else if (kept[k].at >= t && kept[k].n == n && (best < 0 || kept[k].at > kept[best].at))
+        if (at[k] > s)
+            at[k] = -1; // past the first changed bar: it read what changed
+        else if (at[k] >= t && n == window && (best < 0 || at[k] > at[best]))
             best = k;
     }
     if (best < 0)
         return false;
-    out = kept[best];
+    out.at = at[best];
+    out.n = n;
+    out.lastBad = lastBad[best];
+    out.next = next[best];
+    out.fresh = fresh[best];
+    out.sum = sum[best];
+    if (spread)
+    {
+        out.sq = spread->sq[best];
+        out.shift = spread->shift[best];
+    }
     return true;
 }
 
-void WindowMarks::Put(const WindowState& st)
+void WindowMarks::Put(const WindowState& st, SpreadMarks* spread)
 {
-    int k = kept[0].at == st.at ? 0 : (kept[1].at == st.at ? 1 : (kept[0].at < kept[1].at ? 0 : 1));
-    kept[k] = st;
+    if (st.n != n)
+    {
+        // kept for another window: of no use now
+        n = st.n;
+        at[0] = at[1] = -1;
+    }
+    const int k = at[0] == st.at ? 0 : (at[1] == st.at ? 1 : (at[0] < at[1] ? 0 : 1));
+    at[k] = st.at;
+    lastBad[k] = st.lastBad;
+    next[k] = st.next;
+    fresh[k] = st.fresh;
+    sum[k] = st.sum;
+    if (spread)
+    {
+        spread->sq[k] = st.sq;
+        spread->shift[k] = st.shift;
+    }
 }
 
 void SetFusion(bool on)
@@ -1424,7 +1472,8 @@ void SetFusion(bool on)
 // Pointwise operations whose value goes to one pointwise operation only, and is no line or
 // drawing argument, are inner nodes of a tree; their registers need no values across runs,
 // since the tree computes them again for every bar its root computes.
-void Evaluator::FindTrees()
+void Evaluator::FindTrees(std::vector<TreeNode>& nodesOut, std::vector<int>& leavesOut,
+                          std::vector<Tree>& trees)
 {
     const size_t regs = m_prog->regs.size(), count = m_prog->code.size();
     m_treeOf.assign(count, -1);
@@ -1498,12 +1547,14 @@ void Evaluator::FindTrees()
         for (size_t k = 0; k + 1 < nodes.size(); ++k)
             m_slot[static_cast<size_t>(m_prog->code[nodes[k]].out)] = static_cast<int>(k);
         Tree t;
+        t.node = static_cast<int>(nodesOut.size());
+        t.leaf = static_cast<int>(leavesOut.size());
         for (size_t n : nodes)
         {
             const Instr& ins = m_prog->code[n];
             TreeNode node;
             node.op = ins.op;
-            node.args = ins.c >= 0 ? 3 : (ins.b >= 0 ? 2 : 1);
+            node.args = static_cast<unsigned char>(ins.c >= 0 ? 3 : (ins.b >= 0 ? 2 : 1));
             const int in[3] = {ins.a, ins.b, ins.c};
             for (int j = 0; j < 3; ++j)
             {
@@ -1511,17 +1562,22 @@ void Evaluator::FindTrees()
                 node.in[j] = r;
                 if (r < 0)
                     continue;
-                node.slot[j] = m_slot[static_cast<size_t>(r)];
+                node.slot[j] = static_cast<short>(m_slot[static_cast<size_t>(r)]);
+                if (m_prog->regs[static_cast<size_t>(r)].series)
+                    node.series |= static_cast<unsigned char>(1u << j);
                 if (node.slot[j] < 0)
-                    t.leaves.push_back(r);
+                    leavesOut.push_back(r);
             }
-            t.nodes.push_back(node);
+            nodesOut.push_back(node);
         }
-        most = std::max(most, t.nodes.size() - 1);
-        m_treeOf[i] = static_cast<int>(m_trees.size());
-        m_trees.push_back(std::move(t));
+        t.nodes = static_cast<int>(nodesOut.size()) - t.node;
+        t.leaves = static_cast<int>(leavesOut.size()) - t.leaf;
+        most = std::max(most, nodes.size() - 1);
+        m_treeOf[i] = static_cast<int>(trees.size());
+        trees.push_back(t);
     }
-    m_blocks.assign(most * kTreeBlock, kNaN);
+    m_blockStore.assign(most * kTreeBlock, kNaN);
+    m_blocks = m_blockStore.data();
 
     // Recursions paired to run in one loop: a recursion waits for a later one (at most three
     // instructions on) when nothing in between reads it and the later one reads it, if at all,
@@ -1557,21 +1613,12 @@ void Evaluator::FindTrees()
 void Evaluator::RunPair(const Step& a, const Step& b, int s2, int e)
 {
     const int s1 = m_pairFrom;
-    auto opd = [&](int r)
-    {
-        Opd o;
-        if (r < 0)
-            return o;
-        if (const double* p = m_ptr[static_cast<size_t>(r)])
-            o.p = p;
-        else
-            o.s = m_scalar[static_cast<size_t>(r)];
-        return o;
-    };
-    Opd ax = opd(a.in[0]), a1 = opd(a.in[1]), a2 = opd(a.in[2]);
-    Opd bx = opd(b.in[0]), b1 = opd(b.in[1]), b2 = opd(b.in[2]);
-    double* ao = m_ptr[static_cast<size_t>(a.out)];
-    double* bo = m_ptr[static_cast<size_t>(b.out)];
+    Opd ax = InputOf(m_reg, a.in[0], a.series, 0), a1 = InputOf(m_reg, a.in[1], a.series, 1),
+        a2 = InputOf(m_reg, a.in[2], a.series, 2);
+    Opd bx = InputOf(m_reg, b.in[0], b.series, 0), b1 = InputOf(m_reg, b.in[1], b.series, 1),
+        b2 = InputOf(m_reg, b.in[2], b.series, 2);
+    double* ao = m_reg[a.out].p;
+    double* bo = m_reg[b.out].p;
     double wa = FixedWeight(a.op, ax, a1, a2), wb = FixedWeight(b.op, bx, b1, b2);
     if (Bad(wa) || Bad(wb))
     {
@@ -1592,16 +1639,21 @@ void Evaluator::RunPair(const Step& a, const Step& b, int s2, int e)
 
 void Evaluator::RunTree(const Step& st, int s, int e)
 {
-    const Tree& t = m_trees[static_cast<size_t>(st.link)];
-    double* root = m_ptr[static_cast<size_t>(st.out)];
-    double* blocks = m_blocks.data();
-    const size_t count = t.nodes.size();
-    for (int at = s; at < e; at += kTreeBlock)
+    const Tree& t = m_trees[st.link];
+    const TreeNode* nodes = m_nodes + t.node;
+    double* root = m_reg[st.out].p;
+    double* blocks = m_blocks;
+    const int count = t.nodes;
+    // The inner values of a short run (a live update's few bars) lie side by side, in a cache
+    // line or two; a longer one takes whole blocks. Pointwise operations give the same bits
+    // however the bars are cut.
+    const int stride = std::min(kTreeBlock, (e - s + 3) & ~3);
+    for (int at = s; at < e; at += stride)
     {
-        const int len = std::min(kTreeBlock, e - at);
-        for (size_t k = 0; k < count; ++k)
+        const int len = std::min(stride, e - at);
+        for (int k = 0; k < count; ++k)
         {
-            const TreeNode& node = t.nodes[k];
+            const TreeNode& node = nodes[k];
             Opd in[3];
             for (int j = 0; j < 3; ++j)
             {
@@ -1609,32 +1661,66 @@ void Evaluator::RunTree(const Step& st, int s, int e)
                 if (r < 0)
                     continue;
                 if (node.slot[j] >= 0)
-                    in[j].p = blocks + static_cast<size_t>(node.slot[j]) * kTreeBlock;
-                else if (const double* p = m_ptr[static_cast<size_t>(r)])
-                    in[j].p = p + at;
+                    in[j].p = blocks + node.slot[j] * stride;
+                else if (node.series >> j & 1)
+                    in[j].p = m_reg[r].p + at;
                 else
-                    in[j].s = m_scalar[static_cast<size_t>(r)];
+                    in[j].s = m_reg[r].s;
             }
-            double* o = k + 1 == count ? root + at : blocks + k * kTreeBlock;
+            double* o = k + 1 == count ? root + at : blocks + k * stride;
             Pointwise(node.op, node.args, in[0], in[1], in[2], o, 0, len);
         }
     }
 }
 
+namespace
+{
+
+// Whether a window kernel of this operation keeps its states between runs.
+bool KeepsWindowStates(Op op)
+{
+    switch (op)
+    {
+    case Op::Ma:
+    case Op::Sum:
+    case Op::Std:
+    case Op::StdP:
+    case Op::Var:
+    case Op::VarP:
+    case Op::DevSq:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Lays arrays one after the other in one block: first counted, then placed.
+class HotLayout
+{
+public:
+    template <class T> size_t Add(size_t count)
+    {
+        static_assert(alignof(T) <= 8);
+        const size_t at = m_bytes;
+        m_bytes += (count * sizeof(T) + 7) & ~size_t{7};
+        return at;
+    }
+    size_t Bytes() const { return m_bytes; }
+
+private:
+    size_t m_bytes = 0;
+};
+
+} // namespace
+
 Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(program))
 {
-    size_t regs = m_prog->regs.size();
-    m_series.resize(regs);
-    m_view.assign(regs, nullptr);
-    m_ptr.assign(regs, nullptr);
+    const size_t regs = m_prog->regs.size();
     m_price.assign(regs, false);
     for (const Instr& ins : m_prog->code)
         if (ins.op == Op::Data &&
             static_cast<DataField>(static_cast<int>(ins.k)) <= DataField::Amount)
             m_price[static_cast<size_t>(ins.out)] = true;
-    m_scalar.assign(regs, kNaN);
-    m_dirty.assign(regs, 0);
-    m_marks.assign(m_prog->code.size(), WindowMarks{});
     std::vector<bool> written(regs, false);
     for (size_t i = 0; i < m_prog->code.size(); ++i)
     {
@@ -1650,22 +1736,67 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
             p.field = static_cast<int>(ins.k);
         }
     }
+    std::vector<int> consts;
     for (size_t r = 0; r < regs; ++r)
         if (!written[r] && m_prog->regs[r].constant)
-            m_fixedRegs.push_back(static_cast<int>(r));
-    m_constCount = static_cast<int>(m_fixedRegs.size());
+            consts.push_back(static_cast<int>(r));
+    std::vector<TreeNode> nodes;
+    std::vector<int> leaves;
+    std::vector<Tree> trees;
+    FindTrees(nodes, leaves, trees);
+    std::vector<Step> steps;
+    MakeSteps(steps);
+
+    // One block, in the order a run first reads it: the steps, the registers' first changed
+    // bars and kinds, the constants, the registers' values, the fused trees, the window
+    // kernels' states, the lines' registers; last what only spreads read.
+    HotLayout layout;
+    const size_t atSteps = layout.Add<Step>(steps.size());
+    const size_t atDirty = layout.Add<int>(regs);
+    const size_t atSeries = layout.Add<unsigned char>(regs);
+    const size_t atConsts = layout.Add<int>(consts.size());
+    const size_t atReg = layout.Add<RegValue>(regs);
+    const size_t atTrees = layout.Add<Tree>(trees.size());
+    const size_t atNodes = layout.Add<TreeNode>(nodes.size());
+    const size_t atLeaves = layout.Add<int>(leaves.size());
+    const size_t atMarks = layout.Add<WindowMarks>(static_cast<size_t>(m_markCount));
+    const size_t atLines = layout.Add<int>(m_prog->lines.size());
+    const size_t atSpreads = layout.Add<SpreadMarks>(static_cast<size_t>(m_markCount));
+    // 64 bytes more, so that the block can start on a cache line
+    m_hotStore.assign(layout.Bytes() / 8 + 8, 0);
+    unsigned char* base = reinterpret_cast<unsigned char*>(m_hotStore.data());
+    base += (64 - reinterpret_cast<uintptr_t>(base) % 64) % 64;
+    auto place = [&]<class T>(size_t at, const std::vector<T>& from)
+    {
+        T* to = reinterpret_cast<T*>(base + at);
+        std::uninitialized_copy(from.begin(), from.end(), to);
+        return to;
+    };
+    m_steps = place(atSteps, steps);
+    m_stepCount = static_cast<int>(steps.size());
+    // unwritten registers never change but where a full run marks the constants
+    m_dirty = place(atDirty, std::vector<int>(regs, kUnchanged));
+    m_consts = place(atConsts, consts);
+    m_constCount = static_cast<int>(consts.size());
+    m_reg = place(atReg, std::vector<RegValue>(regs, RegValue{nullptr}));
+    m_trees = place(atTrees, trees);
+    m_nodes = place(atNodes, nodes);
+    m_leaves = place(atLeaves, leaves);
+    m_marks = place(atMarks, std::vector<WindowMarks>(static_cast<size_t>(m_markCount)));
+    m_spreadMarks = place(atSpreads, std::vector<SpreadMarks>(static_cast<size_t>(m_markCount)));
+    std::vector<unsigned char> isSeries(regs, 0);
     for (size_t r = 0; r < regs; ++r)
-        if (!written[r] && !m_prog->regs[r].constant)
-            m_fixedRegs.push_back(static_cast<int>(r));
+        isSeries[r] = m_prog->regs[r].series;
+    m_isSeries = place(atSeries, isSeries);
+    std::vector<int> lineRegs;
     for (const Program::Line& line : m_prog->lines)
-        m_lineRegs.push_back(line.reg);
-    FindTrees();
-    MakeSteps();
+        lineRegs.push_back(line.reg);
+    m_lineRegs = place(atLines, lineRegs);
 }
 
 // The instructions a run goes through, each with what it needs in one entry; a price read
 // (ExtractPrices) and an inner operation of a fused tree (its root) have nothing to run.
-void Evaluator::MakeSteps()
+void Evaluator::MakeSteps(std::vector<Step>& steps)
 {
     const size_t count = m_prog->code.size();
     std::vector<int> stepOf(count, -1);
@@ -1676,10 +1807,7 @@ void Evaluator::MakeSteps()
             static_cast<DataField>(static_cast<int>(ins.k)) <= DataField::Amount)
             continue;
         if (m_treeOf[i] == -2)
-        {
-            m_fixedRegs.push_back(ins.out); // computed by its tree's root, read by nothing else
-            continue;
-        }
+            continue; // computed by its tree's root, read by nothing else
         Step st;
         st.op = ins.op;
         st.index = static_cast<int>(i);
@@ -1688,6 +1816,9 @@ void Evaluator::MakeSteps()
         st.in[1] = ins.b;
         st.in[2] = ins.c;
         st.more = !ins.more.empty();
+        for (int j = 0; j < 3; ++j)
+            if (st.in[j] >= 0 && m_prog->regs[static_cast<size_t>(st.in[j])].series)
+                st.series |= 1u << j;
         st.whole = NeedsWholeRange(ins.op);
         if (!m_prog->regs[static_cast<size_t>(ins.out)].series)
             st.kind = Step::kScalar;
@@ -1707,25 +1838,26 @@ void Evaluator::MakeSteps()
             st.kind = Step::kPair;
             st.link = stepOf[static_cast<size_t>(m_partner[i])];
         }
-        stepOf[i] = static_cast<int>(m_steps.size());
-        m_steps.push_back(st);
+        else if (KeepsWindowStates(ins.op))
+            st.link = m_markCount++;
+        stepOf[i] = static_cast<int>(steps.size());
+        steps.push_back(st);
     }
-}
-
-const double* Evaluator::Values(int reg) const
-{
-    return m_ptr[static_cast<size_t>(reg)];
 }
 
 const double* Evaluator::OwnValues(int reg) const
 {
-    return m_view[static_cast<size_t>(reg)] ? nullptr : m_ptr[static_cast<size_t>(reg)];
+    if (m_viewPrices)
+        for (int f = 0; f < m_priceCount; ++f)
+            if (m_prices[f].out == reg)
+                return nullptr; // the log's array
+    return Values(reg);
 }
 
 void Evaluator::SetDone(int to)
 {
-    for (Step& st : m_steps)
-        st.done = to;
+    for (int k = 0; k < m_stepCount; ++k)
+        m_steps[k].done = to;
     for (int f = 0; f < m_priceCount; ++f)
         m_prices[f].done = to;
 }
@@ -1738,23 +1870,41 @@ void Evaluator::Allocate(int size, int begin)
     m_own.clear();
     for (size_t r = 0; r < m_prog->regs.size(); ++r)
     {
-        m_view[r] = nullptr;
-        m_ptr[r] = nullptr;
+        m_reg[r].p = nullptr;
+        // not a price read through the owner's log, nor an inner value of a fused tree
         if (m_prog->regs[r].series && !(m_price[r] && m_viewPrices) && m_slot[r] < 0)
-        {
-            m_series[r].assign(room, kNaN);
-            m_ptr[r] = m_series[r].data();
             m_own.push_back(static_cast<int>(r));
-        }
-        else
-            std::vector<double>().swap(m_series[r]); // a price read through the owner's log
-        m_scalar[r] = m_prog->regs[r].constant ? m_prog->regs[r].value : kNaN;
+        if (!m_prog->regs[r].series)
+            m_reg[r].s = m_prog->regs[r].constant ? m_prog->regs[r].value : kNaN;
     }
+    std::vector<double>().swap(m_regStore);
+    PlaceRegisters(room);
     SetDone(begin);
     m_size = size;
     m_room = static_cast<int>(room);
     m_begin = begin;
     m_readTo = begin;
+}
+
+// The own registers with room for `room` bars each, in one block, each starting on a cache line
+// (a block of four bars then never straddles two), their values kept and the new bars missing.
+void Evaluator::PlaceRegisters(size_t room)
+{
+    const size_t stride = (room + 7) & ~size_t{7};
+    std::vector<double> store(m_own.size() * stride + 8, kNaN);
+    double* base = store.data();
+    base += (8 - reinterpret_cast<uintptr_t>(base) / sizeof(double) % 8) % 8;
+    const size_t kept = std::min(room, static_cast<size_t>(std::max(m_room, 0)));
+    for (size_t k = 0; k < m_own.size(); ++k)
+    {
+        double*& p = m_reg[m_own[k]].p;
+        double* to = base + k * stride;
+        if (p && kept)
+            std::memcpy(to, p, kept * sizeof(double));
+        p = to;
+    }
+    m_regStore.swap(store);
+    m_room = static_cast<int>(room);
 }
 
 // A longer or shorter bar array: the values of the bars both have are kept. Registers grow
@@ -1765,20 +1915,18 @@ void Evaluator::Resize(int size)
     if (size > m_room)
     {
         const size_t room = static_cast<size_t>(std::max({size, m_capacity, m_room + m_room / 2}));
-        for (int r : m_own)
-        {
-            m_series[static_cast<size_t>(r)].resize(room, kNaN);
-            m_ptr[static_cast<size_t>(r)] = m_series[static_cast<size_t>(r)].data();
-        }
-        m_room = static_cast<int>(room);
+        PlaceRegisters(room);
     }
     if (size < m_size)
     {
         // An instruction over the whole range reads the bar count: cut, it is computed again
         // (its bars done would else equal the shorter end and hide the change).
-        for (Step& st : m_steps)
+        for (int k = 0; k < m_stepCount; ++k)
+        {
+            Step& st = m_steps[k];
             if (st.done > size)
                 st.done = st.whole ? -1 : size;
+        }
         for (int f = 0; f < m_priceCount; ++f)
             m_prices[f].done = std::min(m_prices[f].done, size);
         m_readTo = std::min(m_readTo, size);
@@ -1813,7 +1961,7 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
             SetDone(begin); // same arrays: every bar is recomputed
     }
     if (m_full)
-        std::fill(m_marks.begin(), m_marks.end(), WindowMarks{}); // they read other values
+        std::fill(m_marks, m_marks + m_markCount, WindowMarks{}); // they read other values
     m_reset = false;
     m_to = to;
     if (bars.log)
@@ -1829,13 +1977,17 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
     m_from =
         m_full ? begin : std::clamp(changedFrom, begin, std::max(begin, std::min(m_readTo, to)));
     // every instruction notes where its register changed; the rest are constants
-    const int* fixed = m_fixedRegs.data();
-    const int fixedCount = static_cast<int>(m_fixedRegs.size());
-    for (int k = 0; k < fixedCount; ++k)
-        m_dirty[static_cast<size_t>(fixed[k])] = m_full && k < m_constCount ? begin : to;
+    // The constants change on a full run only (the other unwritten registers never do): they
+    // are marked then and unmarked on the run after.
+    if (m_full || m_constsMarked)
+    {
+        for (int k = 0; k < m_constCount; ++k)
+            m_dirty[static_cast<size_t>(m_consts[k])] = m_full ? begin : kUnchanged;
+        m_constsMarked = m_full;
+    }
     ExtractPrices(bars);
-    for (Step& st : m_steps)
-        RunStep(st, bars, host);
+    for (int k = 0; k < m_stepCount; ++k)
+        RunStep(m_steps[k], bars, host);
     m_readTo = to;
 }
 
@@ -1864,7 +2016,7 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     for (int f = 0; f < count; ++f)
     {
         // own arrays (the log's serve where m_viewPrices)
-        outs[f] = reinterpret_cast<uint64_t*>(m_viewPrices ? nullptr : m_ptr[prices[f].out]);
+        outs[f] = reinterpret_cast<uint64_t*>(m_viewPrices ? nullptr : m_reg[prices[f].out].p);
         offsets[f] = bars.bars ? m_offsets[f] : -1;
         mask |= 1u << prices[f].field;
     }
@@ -1879,7 +2031,7 @@ void Evaluator::ExtractPrices(const BarInput& bars)
             PriceRead& p = prices[f];
             const size_t out = static_cast<size_t>(p.out);
             if (m_viewPrices)
-                m_ptr[out] = const_cast<double*>(m_view[out] = logged[p.field]);
+                m_reg[out].p = const_cast<double*>(logged[p.field]);
             else if (m_to > m_from)
                 std::memcpy(outs[f] + m_from, logged[p.field] + m_from,
                             sizeof(double) * static_cast<size_t>(m_to - m_from));
@@ -1967,7 +2119,7 @@ void Evaluator::ExtractPrices(const BarInput& bars)
 
 void Evaluator::RunData(const Instr& ins, const BarInput& bars, int done)
 {
-    std::vector<double>& out = m_series[static_cast<size_t>(ins.out)];
+    double* out = m_reg[ins.out].p;
     DataField field = static_cast<DataField>(static_cast<int>(ins.k));
     bool readable = bars.bars && BarRecordSize(bars.dataType) > 0;
     int first = m_to;
@@ -1991,7 +2143,7 @@ void Evaluator::RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host
     if (index < m_prog->externs.size())
         host.ExternSeries(static_cast<int>(index), m_prog->externs[index], bars, m_to,
                           m_scratch.data());
-    std::vector<double>& out = m_series[static_cast<size_t>(ins.out)];
+    double* out = m_reg[ins.out].p;
     int first = m_to;
     for (int i = m_begin; i < m_to; ++i)
     {
@@ -2026,13 +2178,12 @@ void Evaluator::RunStep(Step& st, const BarInput& bars, EvalHost& host)
         else if (ins.op == Op::Host)
             v = host.HostNumber(static_cast<HostValue>(static_cast<int>(ins.k)), ins.n);
         else
-            v = ApplyScalar(ins.op, ins.a >= 0 ? m_scalar[static_cast<size_t>(ins.a)] : kNaN,
-                            ins.b >= 0 ? m_scalar[static_cast<size_t>(ins.b)] : kNaN,
-                            ins.c >= 0 ? m_scalar[static_cast<size_t>(ins.c)] : kNaN);
+            v = ApplyScalar(ins.op, ins.a >= 0 ? m_reg[ins.a].s : kNaN,
+                            ins.b >= 0 ? m_reg[ins.b].s : kNaN, ins.c >= 0 ? m_reg[ins.c].s : kNaN);
         if (!std::isfinite(v))
             v = kNaN;
-        bool changed = m_full || !Same(v, m_scalar[out]);
-        m_scalar[out] = v;
+        bool changed = m_full || !Same(v, m_reg[out].s);
+        m_reg[out].s = v;
         m_dirty[out] = changed ? begin : e;
         return;
     }
@@ -2061,8 +2212,12 @@ void Evaluator::RunStep(Step& st, const BarInput& bars, EvalHost& host)
     {
     case Step::kTree:
         // the tree changes from the first bar any of its leaves changed at
-        for (int r : m_trees[static_cast<size_t>(st.link)].leaves)
-            s = std::max(begin, std::min(s, m_dirty[static_cast<size_t>(r)]));
+        {
+            const Tree& t = m_trees[st.link];
+            for (int k = 0; k < t.leaves; ++k)
+                s = std::max(begin,
+                             std::min(s, m_dirty[static_cast<size_t>(m_leaves[t.leaf + k])]));
+        }
         m_dirty[out] = s;
         if (s < e)
             RunTree(st, s, e);
@@ -2074,7 +2229,7 @@ void Evaluator::RunStep(Step& st, const BarInput& bars, EvalHost& host)
     case Step::kPair:
         m_dirty[out] = s;
         if (std::min(s, m_pairFrom) < e)
-            RunPair(m_steps[static_cast<size_t>(st.link)], st, s, e);
+            RunPair(m_steps[st.link], st, s, e);
         return;
     default:
         m_dirty[out] = s;
@@ -2091,16 +2246,15 @@ void Evaluator::RunKernel(const Step& st, int s, int e)
     auto opd = [&](int r)
     {
         Opd o;
-        if (r < 0)
-            return o;
-        if (const double* p = m_ptr[static_cast<size_t>(r)])
-            o.p = p;
-        else
-            o.s = m_scalar[static_cast<size_t>(r)];
+        if (r >= 0 && m_isSeries[static_cast<size_t>(r)])
+            o.p = m_reg[r].p;
+        else if (r >= 0)
+            o.s = m_reg[r].s;
         return o;
     };
-    Opd a = opd(st.in[0]), b = opd(st.in[1]), c = opd(st.in[2]);
-    double* o = m_ptr[static_cast<size_t>(st.out)];
+    Opd a = InputOf(m_reg, st.in[0], st.series, 0), b = InputOf(m_reg, st.in[1], st.series, 1),
+        c = InputOf(m_reg, st.in[2], st.series, 2);
+    double* o = m_reg[st.out].p;
     const double* x = a.p;
     const size_t index = static_cast<size_t>(st.index);
 
@@ -2112,7 +2266,7 @@ void Evaluator::RunKernel(const Step& st, int s, int e)
     case Op::Sum:
         if (b.Series())
             return WindowSumVar(x, b, o, s, e, st.op == Op::Ma);
-        return WindowSum(x, Len(b.s, e), o, s, e, st.op == Op::Ma, &m_marks[index]);
+        return WindowSum(x, Len(b.s, e), o, s, e, st.op == Op::Ma, &m_marks[st.link]);
     case Op::Ema:
         return Smooth<0>(a, b, c, o, s, e);
     case Op::Sma:
@@ -2141,25 +2295,25 @@ void Evaluator::RunKernel(const Step& st, int s, int e)
         return Counting(x, b, o, s, e, 2);
     case Op::Std:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 0, &m_marks[index]);
+            return Spread(x, Len(b.s, e), o, s, e, 0, &m_marks[st.link], &m_spreadMarks[st.link]);
         return Stats(x, b, o, s, e, 0);
     case Op::StdP:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 1, &m_marks[index]);
+            return Spread(x, Len(b.s, e), o, s, e, 1, &m_marks[st.link], &m_spreadMarks[st.link]);
         return Stats(x, b, o, s, e, 1);
     case Op::Var:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 2, &m_marks[index]);
+            return Spread(x, Len(b.s, e), o, s, e, 2, &m_marks[st.link], &m_spreadMarks[st.link]);
         return Stats(x, b, o, s, e, 2);
     case Op::VarP:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 3, &m_marks[index]);
+            return Spread(x, Len(b.s, e), o, s, e, 3, &m_marks[st.link], &m_spreadMarks[st.link]);
         return Stats(x, b, o, s, e, 3);
     case Op::AveDev:
         return Stats(x, b, o, s, e, 4);
     case Op::DevSq:
         if (!b.Series())
-            return Spread(x, Len(b.s, e), o, s, e, 5, &m_marks[index]);
+            return Spread(x, Len(b.s, e), o, s, e, 5, &m_marks[st.link], &m_spreadMarks[st.link]);
         return Stats(x, b, o, s, e, 5);
     case Op::Slope:
         return Stats(x, b, o, s, e, 6);

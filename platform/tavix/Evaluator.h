@@ -69,24 +69,42 @@ struct WindowState
     double sum = 0, sq = 0, shift = 0;
 };
 
+// What a spread kernel (STD, VAR ...) keeps beside its WindowMarks: the states' sums of
+// squares and shifts.
+struct SpreadMarks
+{
+    double sq[2] = {0, 0};
+    double shift[2] = {0, 0};
+};
+
 // The states a window kernel kept at the end of its last run, so that a new or moved last bar
 // resumes there instead of at the restart before it (up to twice the window back). A state
-// depends on the values before its bar only: one past the first changed bar is dropped.
+// depends on the values before its bar only: one past the first changed bar is dropped. Both
+// are kept for one window; 48 bytes, so that an update reads one or two cache lines of them.
 struct WindowMarks
 {
-    WindowState kept[2];
+    int n = 0;            // the window they were kept for
+    int at[2] = {-1, -1}; // the next bar to compute; -1: nothing kept
+    int lastBad[2] = {0, 0};
+    int next[2] = {0, 0};
+    bool fresh[2] = {true, true};
+    double sum[2] = {0, 0};
 
     // The latest state at or before s and at or after t (the restart at or before s) kept for
-    // a window of n; drops those past s.
-    bool Take(int s, int t, int n, WindowState& out);
+    // a window of n; drops those past s. A spread's states read their sums of squares and
+    // shifts from spread.
+    bool Take(int s, int t, int n, WindowState& out, const SpreadMarks* spread = nullptr);
     // Keeps st in place of the earlier of the two (or of one at the same bar).
-    void Put(const WindowState& st);
+    void Put(const WindowState& st, SpreadMarks* spread = nullptr);
 };
 
 class Evaluator
 {
 public:
     explicit Evaluator(std::shared_ptr<const Program> program);
+    // Its run-time state points into its own memory block.
+    Evaluator(const Evaluator&) = delete;
+    Evaluator& operator=(const Evaluator&) = delete;
 
     const Program& GetProgram() const { return *m_prog; }
     // The next Run computes everything anew.
@@ -99,23 +117,32 @@ public:
     int Begin() const { return m_begin; }
     int End() const { return m_to; }
     // Values of a register (series registers: one per bar; scalar registers: null).
-    const double* Values(int reg) const;
+    const double* Values(int reg) const
+    {
+        return m_isSeries[static_cast<size_t>(reg)] ? m_reg[static_cast<size_t>(reg)].p : nullptr;
+    }
     // The same where the evaluator owns them (null for a price read through the owner's log and
     // for scalars): they change only in Run, and move only when Run grows the register.
     const double* OwnValues(int reg) const;
-    double Scalar(int reg) const { return m_scalar[static_cast<size_t>(reg)]; }
+    double Scalar(int reg) const
+    {
+        return m_isSeries[static_cast<size_t>(reg)] ? kNaN : m_reg[static_cast<size_t>(reg)].s;
+    }
     // First bar whose value changed in the last Run (End() when none did).
-    int ChangedFrom(int reg) const { return m_dirty[static_cast<size_t>(reg)]; }
+    int ChangedFrom(int reg) const
+    {
+        return m_dirty[static_cast<size_t>(reg)] < m_to ? m_dirty[static_cast<size_t>(reg)] : m_to;
+    }
     // The registers of the program's lines, in order (a copy of Program::lines' registers kept
     // compact: a caller walks them after every Run).
-    const int* LineRegs() const { return m_lineRegs.data(); }
+    const int* LineRegs() const { return m_lineRegs; }
 
 private:
-    // What a run reads and writes of one instruction to run, in one entry: a run walks these in
-    // code order and reads the program itself only for the few instructions that need more (a
-    // scalar, a bar's time field, an outside series, a window from a series, extra inputs), so
-    // that an update touches a few cache lines of bookkeeping per indicator instead of one per
-    // instruction and array.
+    // What a run reads and writes of one instruction to run, in one entry of 32 bytes: a run
+    // walks these in code order and reads the program itself only for the few instructions
+    // that need more (a scalar, a bar's time field, an outside series, a window from a series,
+    // extra inputs), so that an update touches a few cache lines of bookkeeping per indicator
+    // instead of one per instruction and array.
     struct Step
     {
         enum Kind : unsigned char
@@ -126,26 +153,35 @@ private:
             kTree,   // the root of a fused tree (link: the tree)
             kWaits,  // the first of a pair of recursions (link: its partner)
             kPair,   // the second of a pair (link: its partner's step)
-            kPlain,  // any other series instruction
+            kPlain,  // any other series instruction (link: its window states, if it keeps any)
         };
         Op op = Op::Const;
         Kind kind = kPlain;
-        bool whole = false; // recomputes its whole range when anything below it changed
-        bool more = false;  // reads inputs past a, b and c
-        int index = 0;      // the instruction
+        unsigned char whole : 1 = 0;  // recomputes its whole range when anything below changed
+        unsigned char more : 1 = 0;   // reads inputs past a, b and c
+        unsigned char series : 3 = 0; // bit j: in[j] is a series
         int out = -1;
         int in[3] = {-1, -1, -1};
         int done = 0; // computed up to
         int link = -1;
+        int index = 0; // the instruction
     };
     // One node of a fused tree: its operation and inputs, each a register or (slot >= 0) an
     // inner value of the tree's block buffer.
     struct TreeNode
     {
         Op op = Op::Const;
-        int args = 0;
+        unsigned char args = 0;
+        unsigned char series = 0; // bit j: in[j] is a series (read from its register)
+        short slot[3] = {-1, -1, -1};
         int in[3] = {-1, -1, -1};
-        int slot[3] = {-1, -1, -1};
+    };
+    // A fused tree of pointwise operations: its nodes (inner ones in code order, the root last)
+    // and the registers it reads, as ranges of the node and leaf arrays.
+    struct Tree
+    {
+        int node = 0, nodes = 0;
+        int leaf = 0, leaves = 0;
     };
     // A price or volume field the program reads: its register, field and bars read up to.
     struct PriceRead
@@ -157,30 +193,26 @@ private:
 
     void Allocate(int size, int begin);
     void Resize(int size);
+    void PlaceRegisters(size_t room);
     void ExtractPrices(const BarInput& bars);
     void RunStep(Step& st, const BarInput& bars, EvalHost& host);
     void RunKernel(const Step& st, int s, int e);
-    void FindTrees();
-    void MakeSteps();
+    void FindTrees(std::vector<TreeNode>& nodes, std::vector<int>& leaves,
+                   std::vector<Tree>& trees);
+    void MakeSteps(std::vector<Step>& steps);
     void RunTree(const Step& st, int s, int e);
     void RunPair(const Step& first, const Step& second, int s2, int e);
     void RunData(const Instr& ins, const BarInput& bars, int done);
     void RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host, int done);
     void SetDone(int to);
 
-    // Fused trees of pointwise operations: the inner operations' registers hold no values;
-    // the tree's root computes them block by block in m_blocks.
-    struct Tree
-    {
-        std::vector<TreeNode> nodes; // inner ones in code order, the root last
-        std::vector<int> leaves;     // registers the tree reads
-    };
-
     // What every run reads and writes comes first, so that an update touches few of the
-    // object's cache lines.
+    // object's cache lines; the arrays it walks lie one after the other in one block
+    // (m_hotStore), in the order a run first reads them.
     bool m_reset = true;
-    bool m_full = true;        // this run recomputes everything
-    bool m_viewPrices = false; // the price registers are the log's arrays
+    bool m_full = true;          // this run recomputes everything
+    bool m_viewPrices = false;   // the price registers are the log's arrays
+    bool m_constsMarked = false; // the last run marked the constants changed
     int m_begin = 0;
     int m_to = 0;
     int m_size = -1;
@@ -191,39 +223,49 @@ private:
     // Recursions run in pairs: the first of a pair waits for the second and leaves its first
     // bar to compute here.
     int m_pairFrom = 0;
+    int m_stepCount = 0;
+    int m_constCount = 0;
+    int m_priceCount = 0;
     const BarLog* m_log = nullptr; // the owner's log at the last run, its id and serial then
     uint64_t m_logId = 0;
     uint64_t m_logSerial = 0;
-    std::vector<Step> m_steps; // the instructions to run, in code order
-    std::vector<int> m_dirty;  // per register: the first bar it changed at in the last run
-    // Per register: where its values are (the view or the own array; null for scalars and
-    // inner values of fused trees), the one array a run reads them through.
-    std::vector<double*> m_ptr;
-    std::vector<double> m_scalar;
-    // Registers whose first changed bar no instruction notes: first m_constCount constants
-    // (changed on a full run only), then other unwritten registers and the inner values of
-    // fused trees (never changed).
-    std::vector<int> m_fixedRegs;
-    int m_constCount = 0;
+    Step* m_steps = nullptr; // the instructions to run, in code order
+    int* m_dirty = nullptr;  // per register: the first bar it changed at in the last run
+    // The constants' registers: changed on a full run only. No instruction notes their first
+    // changed bar, nor that of other unwritten registers and the inner values of fused trees
+    // (never changed).
+    const int* m_consts = nullptr;
+    // Per register, 8 bytes: a series' values (the log's array or the own one; null for the
+    // inner values of fused trees), the one array a run reads them through, or a scalar's value.
+    union RegValue
+    {
+        double* p;
+        double s;
+    };
+    RegValue* m_reg = nullptr;
+    const Tree* m_trees = nullptr;
+    const TreeNode* m_nodes = nullptr;
+    const int* m_leaves = nullptr;
+    WindowMarks* m_marks = nullptr;       // per window kernel: its kept states
+    SpreadMarks* m_spreadMarks = nullptr; // their sums of squares and shifts (spreads only)
+    const int* m_lineRegs = nullptr;
+    const unsigned char* m_isSeries = nullptr; // per register: whether it holds a series
+    double* m_blocks = nullptr;                // a fused tree's inner values, block by block
     // The price and volume fields the program reads, and their offsets in the records of
     // m_offsetType.
-    int m_priceCount = 0;
     int m_offsetType = -1;
     int m_offsets[6] = {};
     PriceRead m_prices[6];
-    std::vector<int> m_lineRegs;
-    // Registers read from elsewhere: the owner's log holds the price fields (null: own values)
-    std::vector<const double*> m_view;
-    std::vector<WindowMarks> m_marks; // per instruction: a window kernel's kept states
-    std::vector<Tree> m_trees;
-    std::vector<double> m_blocks;
     std::shared_ptr<const Program> m_prog;
 
     // Read when the program is taken or the registers are made.
-    std::vector<std::vector<double>> m_series;
-    std::vector<bool> m_price;  // the register holds a price or volume field
-    std::vector<int> m_treeOf;  // per instruction: its tree when a root, -2 inner, -1 neither
-    std::vector<int> m_slot;    // per register of an inner operation: its block in m_blocks
+    int m_markCount = 0;
+    std::vector<uint64_t> m_hotStore; // the block the pointers above point into
+    std::vector<double> m_blockStore;
+    std::vector<double> m_regStore; // the own registers' values
+    std::vector<bool> m_price;      // the register holds a price or volume field
+    std::vector<int> m_treeOf;      // per instruction: its tree when a root, -2 inner, -1 neither
+    std::vector<int> m_slot;        // per register of an inner operation: its block in m_blocks
     std::vector<int> m_partner; // per instruction: its partner in a pair of recursions (-1 none)
     std::vector<double> m_scratch;
     std::vector<int> m_own; // registers the evaluator keeps values in

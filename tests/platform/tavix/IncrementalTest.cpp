@@ -268,6 +268,74 @@ TEST(Incremental, HistoriesLearntFromTheOwnersLogMatchWholeComputationToTheBit)
     }
 }
 
+// An owner that hands more bars than it made room for (no capacity given): the registers grow
+// by half past their room, all of an indicator's in one block, and move with their values;
+// bars taken away keep the values past the end. Every line of the table, kept up to date
+// through appended, moved and removed bars with and without a hint, equals to the bit the same
+// program computed whole.
+TEST(Incremental, RegistersGrowingPastTheirRoomKeepTheirValues)
+{
+    unsigned seed = 900;
+    for (const char* formula : kFormulas)
+    {
+        std::mt19937 rng(seed++);
+        double price = 20;
+        std::vector<Bar> bars;
+        for (int i = 0; i < 40; ++i)
+            bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+        auto run = [&](Runner& r, const std::vector<unsigned char>& records, int hint)
+        {
+            tavix::BarInput in;
+            in.bars = records.data();
+            in.dataType = 4;
+            in.count = in.end = static_cast<int>(bars.size());
+            r.Eval().Run(in, in.end, r, hint);
+        };
+        Runner inc;
+        ASSERT_EQ("", inc.Compile(formula));
+        run(inc, DayRecords(bars), 0);
+        for (int step = 0; step < 220; ++step)
+        {
+            const int n = static_cast<int>(bars.size());
+            const unsigned what = rng() % 100;
+            int from = n - 1;
+            if (what < 70)
+            {
+                bars.push_back(NextBar(rng, price, bars.back().time + 1));
+                from = n;
+            }
+            else if (what < 90)
+                bars.back().close *= 1 + (static_cast<int>(rng() % 21) - 10) * 1e-3;
+            else if (n > 5)
+                bars.pop_back();
+            const std::vector<unsigned char> records = DayRecords(bars);
+            run(inc, records, rng() % 2 ? std::min(from, static_cast<int>(bars.size())) : 0);
+            Runner whole;
+            ASSERT_EQ("", whole.Compile(formula));
+            run(whole, records, 0);
+            const tavix::Program& prog = whole.Eval().GetProgram();
+            for (size_t k = 0; k < prog.lines.size(); ++k)
+            {
+                const int reg = prog.lines[k].reg;
+                const double* w = whole.Eval().Values(reg);
+                const double* g = inc.Eval().Values(reg);
+                const std::string what = std::string(formula) + " step " + std::to_string(step) +
+                                         " line " + std::to_string(k);
+                ASSERT_EQ(w == nullptr, g == nullptr) << what;
+                if (!w)
+                {
+                    const double a = whole.Eval().Scalar(reg), b = inc.Eval().Scalar(reg);
+                    ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << what;
+                    continue;
+                }
+                for (size_t i = 0; i < bars.size(); ++i)
+                    ASSERT_EQ(0, std::memcmp(w + i, g + i, sizeof(double)))
+                        << what << " bar " << i << ": whole " << w[i] << ", kept " << g[i];
+            }
+        }
+    }
+}
+
 // The log remembers its last few dozen changes: an indicator that last computed before them
 // counts every bar as changed, so an old edit among many notes is not missed.
 TEST(Incremental, AnIndicatorBehindTheLogsMemoryComputesEverything)
