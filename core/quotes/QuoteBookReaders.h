@@ -297,9 +297,9 @@ template <typename Levels>
                 if (i < L - nOldBid || i >= L + nOldAsk)
                     pv[i] = XInt32();
         if (rec.m_nLast == pp[L - 1])
-            pv[L - 1] = XInt32(pv[L - 1].GetValue() - nTraded);
+            pv[L - 1] = XIntOf(pv[L - 1].GetValue() - nTraded);
         else if (rec.m_nLast == pp[L])
-            pv[L] = XInt32(pv[L].GetValue() - nTraded);
+            pv[L] = XIntOf(pv[L].GetValue() - nTraded);
         ReadVolumeChanges(stream, nMarket, L, W, nOldBid, nOldAsk, pv);
         return;
     }
@@ -455,16 +455,16 @@ struct FlowSums
     const INT64 amt = r.m_xAmount.GetValue();
     if (bFirst)
     {
-        b.m_pxBuyVolume[0] = XInt32(vol - s.buyVol);
-        b.m_pxBuyAmount[0] = XInt32(amt - s.buyAmt);
-        b.m_pxSellVolume[0] = XInt32(vol - s.sellVol);
-        b.m_pxSellAmount[0] = XInt32(amt - s.sellAmt);
+        b.m_pxBuyVolume[0] = XIntOf(vol - s.buyVol);
+        b.m_pxBuyAmount[0] = XIntOf(amt - s.buyAmt);
+        b.m_pxSellVolume[0] = XIntOf(vol - s.sellVol);
+        b.m_pxSellAmount[0] = XIntOf(amt - s.sellAmt);
         return;
     }
     b.m_pdwCount2[0] =
         s.counts < r.m_dwTradeCount ? static_cast<DWORD>(r.m_dwTradeCount - s.counts) : 0;
-    b.m_pxSellVolume[0] = XInt32(vol - s.buyVol - s.sellVol);
-    b.m_pxSellAmount[0] = XInt32(amt - s.buyAmt - s.sellAmt);
+    b.m_pxSellVolume[0] = XIntOf(vol - s.buyVol - s.sellVol);
+    b.m_pxSellAmount[0] = XIntOf(amt - s.buyAmt - s.sellAmt);
 }
 
 // The shortest code of a step of 0 in each of the order flow's difference tables, and runs of
