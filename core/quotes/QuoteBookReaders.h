@@ -565,9 +565,11 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
     };
 
     FlowSums sums;
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i)
+    // Class by class with the class a constant, so that no class's own code asks which fields
+    // it carries.
+    auto oneClass = [&](auto nClass) __attribute__((always_inline))
     {
+        constexpr int i = nClass;
         const FlowClassFields c = FlowClassOf(i, bFirst);
         if (!pPrev || !steady(i))
         {
@@ -598,7 +600,11 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
             sums.sellVol += out.m_pxSellVolume[i].GetValue();
             sums.sellAmt += out.m_pxSellAmount[i].GetValue();
         }
-    }
+    };
+    oneClass(std::integral_constant<int, 0>());
+    oneClass(std::integral_constant<int, 1>());
+    oneClass(std::integral_constant<int, 2>());
+    oneClass(std::integral_constant<int, 3>());
     SetDerivedFlow(out, record, bFirst, sums);
 }
 

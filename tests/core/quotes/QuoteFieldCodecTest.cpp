@@ -718,6 +718,24 @@ TEST(QuoteFieldPackTest, ThirtyTwoBitValuesPackAsXInt32Does)
     }
 }
 
+// The decoders' packing of 64-bit values (steps added to previous values, the order flow's
+// derived words) takes the exact range apart: the same words as XInt32::Pack at the range's
+// edges, every exponent's edges, both signs and beyond the largest word.
+TEST(QuoteFieldPackTest, WideValuesPackAsXInt32Does)
+{
+    std::vector<INT64> values = {0, INT64_MIN, INT64_MAX, XInt32::kMax, XInt32::kMin,
+                                 XInt32::kMax + 1, XInt32::kMin - 1};
+    for (int k = 0; k < 63; ++k)
+        for (INT64 d = -2; d <= 2; ++d)
+            for (const INT64 sign : {1, -1})
+                values.push_back(sign * ((INT64(1) << k) + d));
+    std::mt19937_64 rng(73);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(static_cast<INT64>(rng()) >> (rng() % 64));
+    for (const INT64 v : values)
+        ASSERT_EQ(XInt32::Pack(v), quotecodec::PackWord(v)) << v;
+}
+
 TEST_F(QuoteFieldDecoderTest, AZeroStepGivesThePreviousValueInItsShortestWord)
 {
     auto word = [](DWORD e, INT32 m) { return (e << 29) | (static_cast<DWORD>(m) & 0x1FFFFFFFu); };
