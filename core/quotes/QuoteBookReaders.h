@@ -467,6 +467,16 @@ struct FlowSums
     b.m_pxSellAmount[0] = XIntOf(amt - s.buyAmt - s.sellAmt);
 }
 
+// A word's value times 8: its mantissa's 29 bits at the top of 32 (8 m, a 32-bit number) scaled
+// by 16^e, one shift fewer than the value itself; the sums of an order-flow block are summed so
+// (at most seven values, each below 2^59 in size) and divided by 8 once.
+[[gnu::always_inline]] inline INT64 EightTimes(XInt32 x)
+{
+    const DWORD raw = x.GetRawData();
+    return static_cast<INT64>(static_cast<UINT64>(static_cast<INT64>(static_cast<INT32>(raw << 3)))
+                              << (4 * (raw >> 29)));
+}
+
 // The shortest code of a step of 0 in each of the order flow's difference tables, and runs of
 // them: a field that did not move. T43 "00"; T39 "10" with four data bits 0 (0 x 100); T41 "00"
 // with four data bits 0.
@@ -592,19 +602,23 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
             sums.counts += out.m_pdwCount2[i];
         if (c.bBuy)
         {
-            sums.buyVol += out.m_pxBuyVolume[i].GetValue();
-            sums.buyAmt += out.m_pxBuyAmount[i].GetValue();
+            sums.buyVol += EightTimes(out.m_pxBuyVolume[i]);
+            sums.buyAmt += EightTimes(out.m_pxBuyAmount[i]);
         }
         if (c.bSell)
         {
-            sums.sellVol += out.m_pxSellVolume[i].GetValue();
-            sums.sellAmt += out.m_pxSellAmount[i].GetValue();
+            sums.sellVol += EightTimes(out.m_pxSellVolume[i]);
+            sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
         }
     };
     oneClass(std::integral_constant<int, 0>());
     oneClass(std::integral_constant<int, 1>());
     oneClass(std::integral_constant<int, 2>());
     oneClass(std::integral_constant<int, 3>());
+    sums.buyVol >>= 3;
+    sums.buyAmt >>= 3;
+    sums.sellVol >>= 3;
+    sums.sellAmt >>= 3;
     SetDerivedFlow(out, record, bFirst, sums);
 }
 
