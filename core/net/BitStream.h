@@ -307,7 +307,8 @@ template <size_t N> constexpr BitCodeRules RulesOf(const BitCode (&codes)[N])
 // Whether a table's short codes (code and data within the 8 bits of a direct entry) are its
 // likely values: a prefix code of n bits is made for a value of about 2^-n, so the share of the
 // 256 direct entries its short codes fill is the share of values they are expected to take. At
-// half or more a reader takes them before it looks at the window's fill.
+// three quarters or more a reader takes them before it looks at the window's fill (at half, the
+// readers of the benchmark's records ran more instructions in all).
 template <size_t N> constexpr bool ShortCodesFirst(const BitCode (&codes)[N])
 {
     int nShort = 0;
@@ -318,7 +319,7 @@ template <size_t N> constexpr bool ShortCodesFirst(const BitCode (&codes)[N])
         if (e.nCodeLen + e.nDataBits <= 8 && e.cKind != 'O')
             nShort += 256 >> e.nCodeLen;
     }
-    return 2 * nShort >= 256;
+    return 4 * nShort >= 3 * 256;
 }
 
 class CBitCursor;

@@ -1328,11 +1328,12 @@ TEST(BitCodeTablesTest, ShortCodesFirstReadAsTheWindowFirstReadAnywhere)
                 }
         }
     };
-    // Tables whose short codes fill half or more of the direct entries and tables with fewer,
-    // as the rule picks them.
+    // Tables whose short codes fill three quarters or more of the direct entries and tables
+    // with fewer (T40 half, T39 and T41 a quarter, T38 and T26 none), as the rule picks them.
     static_assert(ShortCodesFirst(bitcode::codes::kT43) && ShortCodesFirst(bitcode::codes::kT24) &&
-                  ShortCodesFirst(bitcode::codes::kT40) && ShortCodesFirst(bitcode::codes::kT37));
-    static_assert(!ShortCodesFirst(bitcode::codes::kT38) &&
+                  ShortCodesFirst(bitcode::codes::kT37) && ShortCodesFirst(bitcode::codes::kT46));
+    static_assert(!ShortCodesFirst(bitcode::codes::kT40) &&
+                  !ShortCodesFirst(bitcode::codes::kT38) &&
                   !ShortCodesFirst(bitcode::codes::kT26) &&
                   !ShortCodesFirst(bitcode::codes::kT39) && !ShortCodesFirst(bitcode::codes::kT41));
     check(43, bitcode::ruled::T43);
