@@ -574,6 +574,20 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
         return true;
     };
 
+    // A class that moved mostly moves one side: the other side's volume and amount are told
+    // by one comparison as well (their words in their shortest form, as above).
+    auto steadyPair = [&](const XInt32& prevVolume, const XInt32& prevAmount, XInt32& volumeOut,
+                          XInt32& amountOut) __attribute__((always_inline))
+    {
+        constexpr ZeroSteps z = kZeroVolumeStep + kZeroAmountStep;
+        if (!pPrev || !IsShortestWord(prevVolume.GetRawData()) ||
+            !IsShortestWord(prevAmount.GetRawData()) || !stream.SkipIfNext(z.dwBits, z.nBits))
+            return false;
+        volumeOut = prevVolume;
+        amountOut = prevAmount;
+        return true;
+    };
+
     FlowSums sums;
     // Class by class with the class a constant, so that no class's own code asks which fields
     // it carries.
@@ -586,12 +600,14 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
             out.m_pdwCount1[i] = count(p.m_pdwCount1[i]);
             if (c.bCount2)
                 out.m_pdwCount2[i] = count(p.m_pdwCount2[i]);
-            if (c.bBuy)
+            if (c.bBuy && !steadyPair(p.m_pxBuyVolume[i], p.m_pxBuyAmount[i], out.m_pxBuyVolume[i],
+                                      out.m_pxBuyAmount[i]))
             {
                 out.m_pxBuyVolume[i] = volume(p.m_pxBuyVolume[i]);
                 out.m_pxBuyAmount[i] = amount(p.m_pxBuyAmount[i]);
             }
-            if (c.bSell)
+            if (c.bSell && !steadyPair(p.m_pxSellVolume[i], p.m_pxSellAmount[i],
+                                       out.m_pxSellVolume[i], out.m_pxSellAmount[i]))
             {
                 out.m_pxSellVolume[i] = volume(p.m_pxSellVolume[i]);
                 out.m_pxSellAmount[i] = amount(p.m_pxSellAmount[i]);
