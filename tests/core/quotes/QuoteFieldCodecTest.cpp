@@ -861,6 +861,7 @@ TEST_F(QuoteFieldDecoderTest, OrderFlowClassesThatStayedKeepTheirWords)
         Stay,       // every field's step 0 in its shortest code
         StayLonger, // the buy volume's step 0 in a longer code
         Move,       // the buy volume moves by 300, the count by 1
+        MoveLonger, // as Move, and the sell volume's step 0 in a longer code
     };
     struct Case
     {
@@ -876,6 +877,14 @@ TEST_F(QuoteFieldDecoderTest, OrderFlowClassesThatStayedKeepTheirWords)
          false},
         {"some moved", {{Move, Stay, Move, Stay}, {Stay, Move, Stay, Stay}}, false},
         {"some moved, raw words", {{Stay, Move, Stay, Stay}, {Move, Stay, Stay, Move}}, true},
+        // A moved class's side that stayed holds words not in their shortest form, or sends its
+        // step 0 in a longer code: it is read field by field.
+        {"moved, raw words on the side that stayed",
+         {{Stay, Stay, Stay, Move}, {Stay, Stay, Move, Stay}},
+         true},
+        {"moved, the side that stayed in a longer zero code",
+         {{Stay, MoveLonger, Stay, Stay}, {Stay, Stay, MoveLonger, Move}},
+         false},
     };
     for (const Case& c : cases)
     {
@@ -903,13 +912,16 @@ TEST_F(QuoteFieldDecoderTest, OrderFlowClassesThatStayedKeepTheirWords)
             for (int i = 0; i < 4; ++i)
             {
                 const Step step = c.steps[k][i];
-                const int nCount = step == Move ? 1 : 0;
+                const int nCount = step == Move || step == MoveLonger ? 1 : 0;
                 auto xstep =
                     [&](const XInt32& previous, XInt32& result, const BitCodeTable& t, bool bVolume)
                 {
-                    const int v = step == Move && bVolume ? 300 : 0;
+                    const bool bSellSide =
+                        &result == &e.m_pxSellVolume[i] || &result == &e.m_pxSellAmount[i];
+                    const bool bMoves = step == Move || (step == MoveLonger && !bSellSide);
+                    const int v = bMoves && bVolume ? 300 : 0;
                     result = XInt32(previous.GetValue() + v); // a step repacks the word
-                    if (step == StayLonger && bVolume)
+                    if ((step == StayLonger || (step == MoveLonger && bSellSide)) && bVolume)
                         b.Bits(0b11100, 5).Bits(0, 12); // T39's 'D' entry of 12 data bits
                     else
                         b.Val(t, v);
