@@ -698,15 +698,22 @@ TEST_F(QuoteFieldDecoderTest, DifferenceTimeStepsThroughTheSecondsOfTheDay)
 
 // A step of 0 from a previous word gives the word its value packs to: the word itself when it
 // is in its shortest form, else the shorter word (a word sent raw need not be the shortest).
+// The values next to each power of two below 2^nShifts, of both signs: every edge of XInt32's
+// exponents and of the mantissa's sign among them.
+static std::vector<INT64> QuoteFieldPackEdges(std::vector<INT64> values, int nShifts)
+{
+    for (int k = 0; k < nShifts; ++k)
+        for (INT64 d = -2; d <= 2; ++d)
+            for (const INT64 sign : {1, -1})
+                values.push_back(sign * ((INT64(1) << k) + d));
+    return values;
+}
+
 // The decoders pack a record's 32-bit values by a shorter rule than XInt32's: the same words at
 // every edge of the exponents and the mantissa's sign, and over a spread of values.
 TEST(QuoteFieldPackTest, ThirtyTwoBitValuesPackAsXInt32Does)
 {
-    std::vector<INT64> values = {INT32_MIN, INT32_MAX, 0};
-    for (int k = 0; k < 32; ++k)
-        for (INT64 d = -2; d <= 2; ++d)
-            for (const INT64 sign : {1, -1})
-                values.push_back(sign * ((INT64(1) << k) + d));
+    std::vector<INT64> values = QuoteFieldPackEdges({INT32_MIN, INT32_MAX, 0}, 32);
     std::mt19937 rng(73);
     for (int i = 0; i < 20000; ++i)
         values.push_back(static_cast<INT32>(rng()));
@@ -723,12 +730,9 @@ TEST(QuoteFieldPackTest, ThirtyTwoBitValuesPackAsXInt32Does)
 // edges, every exponent's edges, both signs and beyond the largest word.
 TEST(QuoteFieldPackTest, WideValuesPackAsXInt32Does)
 {
-    std::vector<INT64> values = {0, INT64_MIN, INT64_MAX, XInt32::kMax, XInt32::kMin,
-                                 XInt32::kMax + 1, XInt32::kMin - 1};
-    for (int k = 0; k < 63; ++k)
-        for (INT64 d = -2; d <= 2; ++d)
-            for (const INT64 sign : {1, -1})
-                values.push_back(sign * ((INT64(1) << k) + d));
+    std::vector<INT64> values = QuoteFieldPackEdges(
+        {0, INT64_MIN, INT64_MAX, XInt32::kMax, XInt32::kMin, XInt32::kMax + 1, XInt32::kMin - 1},
+        63);
     std::mt19937_64 rng(73);
     for (int i = 0; i < 20000; ++i)
         values.push_back(static_cast<INT64>(rng()) >> (rng() % 64));
