@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quotecodec
 {
@@ -477,6 +480,34 @@ struct FlowSums
                               << (4 * (raw >> 29)));
 }
 
+// The sum of the values of the words of a block's array (its four classes) that nClasses
+// names. Volumes are mostly within the exact range: when every word is, the four are summed
+// as 32-bit mantissas at once (at most four of 29 bits, which cannot overflow 32 bits).
+template <unsigned nClasses>
+[[gnu::always_inline]] inline INT64 SumOfWords(const XInt32 (&words)[4])
+{
+#if defined(__SSE2__)
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+    if constexpr (nClasses != 0b1111)
+        x = _mm_and_si128(x,
+                          _mm_set_epi32((nClasses >> 3) & 1 ? -1 : 0, (nClasses >> 2) & 1 ? -1 : 0,
+                                        (nClasses >> 1) & 1 ? -1 : 0, nClasses & 1 ? -1 : 0));
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(x, 29), zero)) == 0xFFFF)
+    {
+        __m128i m = _mm_srai_epi32(_mm_slli_epi32(x, 3), 3);
+        m = _mm_add_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+        m = _mm_add_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+        return _mm_cvtsi128_si32(m);
+    }
+#endif
+    INT64 sum = 0;
+    for (int i = 0; i < 4; ++i)
+        if ((nClasses >> i) & 1)
+            sum += EightTimes(words[i]);
+    return sum >> 3;
+}
+
 // The shortest code of a step of 0 in each of the order flow's difference tables, and runs of
 // them: a field that did not move. T43 "00"; T39 "10" with four data bits 0 (0 x 100); T41 "00"
 // with four data bits 0.
@@ -617,23 +648,20 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
         if (i > 0)
             sums.counts += out.m_pdwCount2[i];
         if (c.bBuy)
-        {
-            sums.buyVol += EightTimes(out.m_pxBuyVolume[i]);
             sums.buyAmt += EightTimes(out.m_pxBuyAmount[i]);
-        }
         if (c.bSell)
-        {
-            sums.sellVol += EightTimes(out.m_pxSellVolume[i]);
             sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
-        }
     };
     oneClass(std::integral_constant<int, 0>());
     oneClass(std::integral_constant<int, 1>());
     oneClass(std::integral_constant<int, 2>());
     oneClass(std::integral_constant<int, 3>());
-    sums.buyVol >>= 3;
+    // The volumes by array once the classes are read (the first block's buys and both blocks'
+    // sells without class 0).
+    sums.buyVol =
+        bFirst ? SumOfWords<0b1110>(out.m_pxBuyVolume) : SumOfWords<0b1111>(out.m_pxBuyVolume);
+    sums.sellVol = SumOfWords<0b1110>(out.m_pxSellVolume);
     sums.buyAmt >>= 3;
-    sums.sellVol >>= 3;
     sums.sellAmt >>= 3;
     SetDerivedFlow(out, record, bFirst, sums);
 }
