@@ -470,6 +470,18 @@ struct FlowSums
     b.m_pxSellAmount[0] = XIntOf(amt - s.buyAmt - s.sellAmt);
 }
 
+// Whether both words are in their shortest form (IsShortestWord), without a jump on each: an
+// amount's exponent is 0 or not about as often, the answer for the two nearly always yes.
+[[gnu::always_inline]] inline bool ShortestPair(XInt32 a, XInt32 b)
+{
+    auto shortest = [](DWORD raw) __attribute__((always_inline))
+    {
+        return static_cast<unsigned>(raw < (DWORD(1) << 29)) |
+               static_cast<unsigned>(((raw + (DWORD(1) << 24)) & 0x1FFFFFFFu) >= (DWORD(1) << 25));
+    };
+    return (shortest(a.GetRawData()) & shortest(b.GetRawData())) != 0;
+}
+
 // A word's value times 8: its mantissa's 29 bits at the top of 32 (8 m, a 32-bit number) scaled
 // by 16^e, one shift fewer than the value itself; the sums of an order-flow block are summed so
 // (at most seven values, each below 2^59 in size) and divided by 8 once.
@@ -581,10 +593,8 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
     auto steady = [&](int i) __attribute__((always_inline))
     {
         const FlowClassFields c = FlowClassOf(i, bFirst);
-        if ((c.bBuy && !(IsShortestWord(p.m_pxBuyVolume[i].GetRawData()) &&
-                         IsShortestWord(p.m_pxBuyAmount[i].GetRawData()))) ||
-            (c.bSell && !(IsShortestWord(p.m_pxSellVolume[i].GetRawData()) &&
-                          IsShortestWord(p.m_pxSellAmount[i].GetRawData()))))
+        if ((c.bBuy && !ShortestPair(p.m_pxBuyVolume[i], p.m_pxBuyAmount[i])) ||
+            (c.bSell && !ShortestPair(p.m_pxSellVolume[i], p.m_pxSellAmount[i])))
             return false;
         const ZeroSteps z = SteadyFlowClass(i, bFirst);
         if (!stream.SkipIfNext(z.dwBits, z.nBits))
@@ -611,8 +621,8 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
                           XInt32& amountOut) __attribute__((always_inline))
     {
         constexpr ZeroSteps z = kZeroVolumeStep + kZeroAmountStep;
-        if (!pPrev || !IsShortestWord(prevVolume.GetRawData()) ||
-            !IsShortestWord(prevAmount.GetRawData()) || !stream.SkipIfNext(z.dwBits, z.nBits))
+        if (!pPrev || !ShortestPair(prevVolume, prevAmount) ||
+            !stream.SkipIfNext(z.dwBits, z.nBits))
             return false;
         volumeOut = prevVolume;
         amountOut = prevAmount;
