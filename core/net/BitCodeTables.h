@@ -355,54 +355,93 @@ extern const BitCodeTable T45, T46, T47, T48;
 // The same tables with their rules, for readers compiled against them.
 namespace ruled
 {
-inline constexpr BitCodeTableRef<RulesOf(codes::kT1)> T1{bitcode::T1};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT2)> T2{bitcode::T2};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT3)> T3{bitcode::T3};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT4)> T4{bitcode::T4};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT5)> T5{bitcode::T5};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT6)> T6{bitcode::T6};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT7)> T7{bitcode::T7};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT8)> T8{bitcode::T8};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT9)> T9{bitcode::T9};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT10)> T10{bitcode::T10};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT11)> T11{bitcode::T11};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT12)> T12{bitcode::T12};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT13)> T13{bitcode::T13};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT14)> T14{bitcode::T14};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT15)> T15{bitcode::T15};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT16)> T16{bitcode::T16};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT17)> T17{bitcode::T17};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT18)> T18{bitcode::T18};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT19)> T19{bitcode::T19};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT20)> T20{bitcode::T20};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT21)> T21{bitcode::T21};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT22)> T22{bitcode::T22};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT23)> T23{bitcode::T23};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT24)> T24{bitcode::T24};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT25)> T25{bitcode::T25};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT26)> T26{bitcode::T26};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT27)> T27{bitcode::T27};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT28)> T28{bitcode::T28};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT29)> T29{bitcode::T29};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT30)> T30{bitcode::T30};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT31)> T31{bitcode::T31};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT32)> T32{bitcode::T32};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT33)> T33{bitcode::T33};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT34)> T34{bitcode::T34};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT35)> T35{bitcode::T35};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT36)> T36{bitcode::T36};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT37)> T37{bitcode::T37};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT38)> T38{bitcode::T38};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT39)> T39{bitcode::T39};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT40)> T40{bitcode::T40};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT41)> T41{bitcode::T41};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT42)> T42{bitcode::T42};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT43)> T43{bitcode::T43};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT44)> T44{bitcode::T44};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT45)> T45{bitcode::T45};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT46)> T46{bitcode::T46};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT47)> T47{bitcode::T47};
-inline constexpr BitCodeTableRef<RulesOf(codes::kT48)> T48{bitcode::T48};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT1), ShortCodesFirst(codes::kT1)> T1{bitcode::T1};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT2), ShortCodesFirst(codes::kT2)> T2{bitcode::T2};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT3), ShortCodesFirst(codes::kT3)> T3{bitcode::T3};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT4), ShortCodesFirst(codes::kT4)> T4{bitcode::T4};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT5), ShortCodesFirst(codes::kT5)> T5{bitcode::T5};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT6), ShortCodesFirst(codes::kT6)> T6{bitcode::T6};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT7), ShortCodesFirst(codes::kT7)> T7{bitcode::T7};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT8), ShortCodesFirst(codes::kT8)> T8{bitcode::T8};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT9), ShortCodesFirst(codes::kT9)> T9{bitcode::T9};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT10), ShortCodesFirst(codes::kT10)> T10{
+    bitcode::T10};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT11), ShortCodesFirst(codes::kT11)> T11{
+    bitcode::T11};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT12), ShortCodesFirst(codes::kT12)> T12{
+    bitcode::T12};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT13), ShortCodesFirst(codes::kT13)> T13{
+    bitcode::T13};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT14), ShortCodesFirst(codes::kT14)> T14{
+    bitcode::T14};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT15), ShortCodesFirst(codes::kT15)> T15{
+    bitcode::T15};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT16), ShortCodesFirst(codes::kT16)> T16{
+    bitcode::T16};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT17), ShortCodesFirst(codes::kT17)> T17{
+    bitcode::T17};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT18), ShortCodesFirst(codes::kT18)> T18{
+    bitcode::T18};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT19), ShortCodesFirst(codes::kT19)> T19{
+    bitcode::T19};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT20), ShortCodesFirst(codes::kT20)> T20{
+    bitcode::T20};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT21), ShortCodesFirst(codes::kT21)> T21{
+    bitcode::T21};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT22), ShortCodesFirst(codes::kT22)> T22{
+    bitcode::T22};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT23), ShortCodesFirst(codes::kT23)> T23{
+    bitcode::T23};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT24), ShortCodesFirst(codes::kT24)> T24{
+    bitcode::T24};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT25), ShortCodesFirst(codes::kT25)> T25{
+    bitcode::T25};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT26), ShortCodesFirst(codes::kT26)> T26{
+    bitcode::T26};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT27), ShortCodesFirst(codes::kT27)> T27{
+    bitcode::T27};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT28), ShortCodesFirst(codes::kT28)> T28{
+    bitcode::T28};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT29), ShortCodesFirst(codes::kT29)> T29{
+    bitcode::T29};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT30), ShortCodesFirst(codes::kT30)> T30{
+    bitcode::T30};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT31), ShortCodesFirst(codes::kT31)> T31{
+    bitcode::T31};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT32), ShortCodesFirst(codes::kT32)> T32{
+    bitcode::T32};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT33), ShortCodesFirst(codes::kT33)> T33{
+    bitcode::T33};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT34), ShortCodesFirst(codes::kT34)> T34{
+    bitcode::T34};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT35), ShortCodesFirst(codes::kT35)> T35{
+    bitcode::T35};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT36), ShortCodesFirst(codes::kT36)> T36{
+    bitcode::T36};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT37), ShortCodesFirst(codes::kT37)> T37{
+    bitcode::T37};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT38), ShortCodesFirst(codes::kT38)> T38{
+    bitcode::T38};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT39), ShortCodesFirst(codes::kT39)> T39{
+    bitcode::T39};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT40), ShortCodesFirst(codes::kT40)> T40{
+    bitcode::T40};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT41), ShortCodesFirst(codes::kT41)> T41{
+    bitcode::T41};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT42), ShortCodesFirst(codes::kT42)> T42{
+    bitcode::T42};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT43), ShortCodesFirst(codes::kT43)> T43{
+    bitcode::T43};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT44), ShortCodesFirst(codes::kT44)> T44{
+    bitcode::T44};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT45), ShortCodesFirst(codes::kT45)> T45{
+    bitcode::T45};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT46), ShortCodesFirst(codes::kT46)> T46{
+    bitcode::T46};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT47), ShortCodesFirst(codes::kT47)> T47{
+    bitcode::T47};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT48), ShortCodesFirst(codes::kT48)> T48{
+    bitcode::T48};
 } // namespace ruled
 
 // The marker value of T44 and T45.

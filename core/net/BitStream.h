@@ -304,6 +304,24 @@ template <size_t N> constexpr BitCodeRules RulesOf(const BitCode (&codes)[N])
     return {rule(0), rule(1), rule(2)};
 }
 
+// Whether a table's short codes (code and data within the 8 bits of a direct entry) are its
+// likely values: a prefix code of n bits is made for a value of about 2^-n, so the share of the
+// 256 direct entries its short codes fill is the share of values they are expected to take. At
+// three quarters or more a reader takes them before it looks at the window's fill (at half, the
+// readers of the benchmark's records ran more instructions in all).
+template <size_t N> constexpr bool ShortCodesFirst(const BitCode (&codes)[N])
+{
+    int nShort = 0;
+    for (const BitCode& e : codes)
+    {
+        if (e.nCodeLen < 1 || e.nCodeLen > 8 || e.wCode >= (1u << e.nCodeLen))
+            continue;
+        if (e.nCodeLen + e.nDataBits <= 8 && e.cKind != 'O')
+            nShort += 256 >> e.nCodeLen;
+    }
+    return 4 * nShort >= 3 * 256;
+}
+
 class CBitCursor;
 class CBitStream
 {
@@ -554,17 +572,24 @@ public:
     // One coded value through a table, and whether it was an escape. Short codes come straight
     // from the table's direct entry, other codes of up to 8 bits by their entry's rule; longer
     // codes, tables without an index and the end of the data take the search. R: the table's
-    // rules when the caller knows them (RulesOf), kAnyRules otherwise.
-    template <BitCodeRules R = kAnyRules> INT32 Decode(const BitCodeTable& t, bool& bEscape);
+    // rules when the caller knows them (RulesOf), kAnyRules otherwise. bShortFirst: the table's
+    // short codes are its likely values (ShortCodesFirst), which are then taken without a look
+    // at the window's fill.
+    template <BitCodeRules R = kAnyRules, bool bShortFirst = false>
+    INT32 Decode(const BitCodeTable& t, bool& bEscape);
 
     // Whether the next nBits (1-32) are the given bits, which are read if so. False when fewer
     // are left too: the caller reads them one by one then, failing where the data ends. A
     // decoder tells a run of values it knows the codes of (unmoved fields) in one comparison.
     [[gnu::always_inline]] bool SkipIfNext(DWORD bits, int nBits)
     {
-        if (m_nBits < 32)
+        if (m_nBits < nBits)
+        {
             Refill();
-        if (m_nBits < nBits || static_cast<DWORD>(m_qwWindow >> (64 - nBits)) != bits)
+            if (m_nBits < nBits)
+                return false;
+        }
+        if (static_cast<DWORD>(m_qwWindow >> (64 - nBits)) != bits)
             return false;
         Drop(nBits);
         return true;
@@ -639,13 +664,36 @@ struct CBitReader::Searched
     bool bEscape;
 };
 
-template <BitCodeRules R>
+template <BitCodeRules R, bool bShortFirst>
 [[gnu::always_inline]] inline INT32 CBitReader::Decode(const BitCodeTable& t, bool& bEscape)
 {
-    // 32 bits serve every value but the longer escapes, which the search reads.
-    if (m_nBits < 32)
-        Refill();
-    const BitCodeDirect& x = t.pDirect[m_qwWindow >> 56];
+    const BitCodeDirect* px = nullptr;
+    if constexpr (bShortFirst)
+    {
+        // Bits past the valid ones may be looked at: the entry a code finds depends on the
+        // code's own bits only, and its bit counts say whether the valid bits hold it. A short
+        // code needs no look at the window first; it is topped up only when a code does not fit.
+        px = &t.pDirect[m_qwWindow >> 56];
+        if (px->nBits <= m_nBits)
+        {
+            Drop(px->nBits);
+            bEscape = false;
+            return px->nValue;
+        }
+        if (m_nBits < 32)
+        {
+            Refill();
+            px = &t.pDirect[m_qwWindow >> 56];
+        }
+    }
+    else
+    {
+        // 32 bits serve every value but the longer escapes, which the search reads.
+        if (m_nBits < 32)
+            Refill();
+        px = &t.pDirect[m_qwWindow >> 56];
+    }
+    const BitCodeDirect& x = *px;
     // Bits past the valid ones may be looked at: they are not used.
     if (x.nBits <= m_nBits)
     {
@@ -738,17 +786,18 @@ private:
 
 // A table whose rules are known at compile time (BitCodeRules, RulesOf its entries): reads
 // through it apply them.
-template <BitCodeRules R> struct BitCodeTableRef
+// bShortFirst: its short codes are its likely values (ShortCodesFirst).
+template <BitCodeRules R, bool bShortFirst = false> struct BitCodeTableRef
 {
     const BitCodeTable& table;
 };
 
-template <BitCodeRules R>
-[[gnu::always_inline]] inline INT32 DecodeValue(CBitReader& reader, BitCodeTableRef<R> table,
-                                                bool* pEscape = nullptr)
+template <BitCodeRules R, bool bShortFirst>
+[[gnu::always_inline]] inline INT32
+DecodeValue(CBitReader& reader, BitCodeTableRef<R, bShortFirst> table, bool* pEscape = nullptr)
 {
     bool bEscape = false;
-    const INT32 v = reader.Decode<R>(table.table, bEscape);
+    const INT32 v = reader.Decode<R, bShortFirst>(table.table, bEscape);
     if (pEscape)
         *pEscape = bEscape;
     return v;

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quotecodec
 {
@@ -297,9 +300,9 @@ template <typename Levels>
                 if (i < L - nOldBid || i >= L + nOldAsk)
                     pv[i] = XInt32();
         if (rec.m_nLast == pp[L - 1])
-            pv[L - 1] = XInt32(pv[L - 1].GetValue() - nTraded);
+            pv[L - 1] = XIntOf(pv[L - 1].GetValue() - nTraded);
         else if (rec.m_nLast == pp[L])
-            pv[L] = XInt32(pv[L].GetValue() - nTraded);
+            pv[L] = XIntOf(pv[L].GetValue() - nTraded);
         ReadVolumeChanges(stream, nMarket, L, W, nOldBid, nOldAsk, pv);
         return;
     }
@@ -455,16 +458,66 @@ struct FlowSums
     const INT64 amt = r.m_xAmount.GetValue();
     if (bFirst)
     {
-        b.m_pxBuyVolume[0] = XInt32(vol - s.buyVol);
-        b.m_pxBuyAmount[0] = XInt32(amt - s.buyAmt);
-        b.m_pxSellVolume[0] = XInt32(vol - s.sellVol);
-        b.m_pxSellAmount[0] = XInt32(amt - s.sellAmt);
+        b.m_pxBuyVolume[0] = XIntOf(vol - s.buyVol);
+        b.m_pxBuyAmount[0] = XIntOf(amt - s.buyAmt);
+        b.m_pxSellVolume[0] = XIntOf(vol - s.sellVol);
+        b.m_pxSellAmount[0] = XIntOf(amt - s.sellAmt);
         return;
     }
     b.m_pdwCount2[0] =
         s.counts < r.m_dwTradeCount ? static_cast<DWORD>(r.m_dwTradeCount - s.counts) : 0;
-    b.m_pxSellVolume[0] = XInt32(vol - s.buyVol - s.sellVol);
-    b.m_pxSellAmount[0] = XInt32(amt - s.buyAmt - s.sellAmt);
+    b.m_pxSellVolume[0] = XIntOf(vol - s.buyVol - s.sellVol);
+    b.m_pxSellAmount[0] = XIntOf(amt - s.buyAmt - s.sellAmt);
+}
+
+// Whether both words are in their shortest form (IsShortestWord), without a jump on each: an
+// amount's exponent is 0 or not about as often, the answer for the two nearly always yes.
+[[gnu::always_inline]] inline bool ShortestPair(XInt32 a, XInt32 b)
+{
+    auto shortest = [](DWORD raw) __attribute__((always_inline))
+    {
+        return static_cast<unsigned>(raw < (DWORD(1) << 29)) |
+               static_cast<unsigned>(((raw + (DWORD(1) << 24)) & 0x1FFFFFFFu) >= (DWORD(1) << 25));
+    };
+    return (shortest(a.GetRawData()) & shortest(b.GetRawData())) != 0;
+}
+
+// A word's value times 8: its mantissa's 29 bits at the top of 32 (8 m, a 32-bit number) scaled
+// by 16^e, one shift fewer than the value itself; the sums of an order-flow block are summed so
+// (at most seven values, each below 2^59 in size) and divided by 8 once.
+[[gnu::always_inline]] inline INT64 EightTimes(XInt32 x)
+{
+    const DWORD raw = x.GetRawData();
+    return static_cast<INT64>(static_cast<UINT64>(static_cast<INT64>(static_cast<INT32>(raw << 3)))
+                              << (4 * (raw >> 29)));
+}
+
+// The sum of the values of the words of a block's array (its four classes) that nClasses
+// names. Volumes are mostly within the exact range: when every word is, the four are summed
+// as 32-bit mantissas at once (at most four of 29 bits, which cannot overflow 32 bits).
+template <unsigned nClasses>
+[[gnu::always_inline]] inline INT64 SumOfWords(const XInt32 (&words)[4])
+{
+#if defined(__SSE2__)
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+    if constexpr (nClasses != 0b1111)
+        x = _mm_and_si128(x,
+                          _mm_set_epi32((nClasses >> 3) & 1 ? -1 : 0, (nClasses >> 2) & 1 ? -1 : 0,
+                                        (nClasses >> 1) & 1 ? -1 : 0, nClasses & 1 ? -1 : 0));
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(x, 29), zero)) == 0xFFFF)
+    {
+        __m128i m = _mm_srai_epi32(_mm_slli_epi32(x, 3), 3);
+        m = _mm_add_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+        m = _mm_add_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+        return _mm_cvtsi128_si32(m);
+    }
+#endif
+    INT64 sum = 0;
+    for (int i = 0; i < 4; ++i)
+        if ((nClasses >> i) & 1)
+            sum += EightTimes(words[i]);
+    return sum >> 3;
 }
 
 // The shortest code of a step of 0 in each of the order flow's difference tables, and runs of
@@ -540,10 +593,8 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
     auto steady = [&](int i) __attribute__((always_inline))
     {
         const FlowClassFields c = FlowClassOf(i, bFirst);
-        if ((c.bBuy && !(IsShortestWord(p.m_pxBuyVolume[i].GetRawData()) &&
-                         IsShortestWord(p.m_pxBuyAmount[i].GetRawData()))) ||
-            (c.bSell && !(IsShortestWord(p.m_pxSellVolume[i].GetRawData()) &&
-                          IsShortestWord(p.m_pxSellAmount[i].GetRawData()))))
+        if ((c.bBuy && !ShortestPair(p.m_pxBuyVolume[i], p.m_pxBuyAmount[i])) ||
+            (c.bSell && !ShortestPair(p.m_pxSellVolume[i], p.m_pxSellAmount[i])))
             return false;
         const ZeroSteps z = SteadyFlowClass(i, bFirst);
         if (!stream.SkipIfNext(z.dwBits, z.nBits))
@@ -564,22 +615,40 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
         return true;
     };
 
-    FlowSums sums;
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i)
+    // A class that moved mostly moves one side: the other side's volume and amount are told
+    // by one comparison as well (their words in their shortest form, as above).
+    auto steadyPair = [&](const XInt32& prevVolume, const XInt32& prevAmount, XInt32& volumeOut,
+                          XInt32& amountOut) __attribute__((always_inline))
     {
+        constexpr ZeroSteps z = kZeroVolumeStep + kZeroAmountStep;
+        if (!pPrev || !ShortestPair(prevVolume, prevAmount) ||
+            !stream.SkipIfNext(z.dwBits, z.nBits))
+            return false;
+        volumeOut = prevVolume;
+        amountOut = prevAmount;
+        return true;
+    };
+
+    FlowSums sums;
+    // Class by class with the class a constant, so that no class's own code asks which fields
+    // it carries.
+    auto oneClass = [&](auto nClass) __attribute__((always_inline))
+    {
+        constexpr int i = nClass;
         const FlowClassFields c = FlowClassOf(i, bFirst);
         if (!pPrev || !steady(i))
         {
             out.m_pdwCount1[i] = count(p.m_pdwCount1[i]);
             if (c.bCount2)
                 out.m_pdwCount2[i] = count(p.m_pdwCount2[i]);
-            if (c.bBuy)
+            if (c.bBuy && !steadyPair(p.m_pxBuyVolume[i], p.m_pxBuyAmount[i], out.m_pxBuyVolume[i],
+                                      out.m_pxBuyAmount[i]))
             {
                 out.m_pxBuyVolume[i] = volume(p.m_pxBuyVolume[i]);
                 out.m_pxBuyAmount[i] = amount(p.m_pxBuyAmount[i]);
             }
-            if (c.bSell)
+            if (c.bSell && !steadyPair(p.m_pxSellVolume[i], p.m_pxSellAmount[i],
+                                       out.m_pxSellVolume[i], out.m_pxSellAmount[i]))
             {
                 out.m_pxSellVolume[i] = volume(p.m_pxSellVolume[i]);
                 out.m_pxSellAmount[i] = amount(p.m_pxSellAmount[i]);
@@ -589,16 +658,21 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
         if (i > 0)
             sums.counts += out.m_pdwCount2[i];
         if (c.bBuy)
-        {
-            sums.buyVol += out.m_pxBuyVolume[i].GetValue();
-            sums.buyAmt += out.m_pxBuyAmount[i].GetValue();
-        }
+            sums.buyAmt += EightTimes(out.m_pxBuyAmount[i]);
         if (c.bSell)
-        {
-            sums.sellVol += out.m_pxSellVolume[i].GetValue();
-            sums.sellAmt += out.m_pxSellAmount[i].GetValue();
-        }
-    }
+            sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
+    };
+    oneClass(std::integral_constant<int, 0>());
+    oneClass(std::integral_constant<int, 1>());
+    oneClass(std::integral_constant<int, 2>());
+    oneClass(std::integral_constant<int, 3>());
+    // The volumes by array once the classes are read (the first block's buys and both blocks'
+    // sells without class 0).
+    sums.buyVol =
+        bFirst ? SumOfWords<0b1110>(out.m_pxBuyVolume) : SumOfWords<0b1111>(out.m_pxBuyVolume);
+    sums.sellVol = SumOfWords<0b1110>(out.m_pxSellVolume);
+    sums.buyAmt >>= 3;
+    sums.sellAmt >>= 3;
     SetDerivedFlow(out, record, bFirst, sums);
 }
 

@@ -572,11 +572,12 @@ template <bool bLevel2>
 // buffer, in a function of its own: the stream the record would be read through is not made, the
 // reader starts at the buffer's read position and the buffer moves past the words read, as the
 // stream's close would move it.
+// pStart and nBytes: the buffer's unread bytes, as the caller found them.
 template <bool bLevel2, bool bDifference>
-[[gnu::noinline]] int DecodeStockFormInPlace(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer)
+[[gnu::noinline]] int DecodeStockFormInPlace(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer,
+                                             const BYTE* pStart, UINT nBytes)
 {
-    const BYTE* const pStart = buffer.GetBuffer();
-    CBitReader reader(pStart, buffer.GetBufferLen());
+    CBitReader reader(pStart, nBytes);
     int nResult = 0;
     try
     {
@@ -619,9 +620,11 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
         return -1;
     // The record's first two bits (level 2, difference) pick its form's reader. Without a whole
     // word there is no bit to read.
-    if (buffer.GetBufferLen() < 4)
+    const UINT nBytes = buffer.GetBufferLen();
+    if (nBytes < 4)
         return -2;
-    const unsigned nForm = buffer.GetBuffer()[0] >> 6;
+    const BYTE* const pStart = buffer.GetBuffer();
+    const unsigned nForm = pStart[0] >> 6;
     if ((nForm & 1) && !bHeld)
     {
         buffer.SkipData(4); // the word the two bits were read from, as the stream takes it
@@ -630,13 +633,13 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
     switch (nForm)
     {
     case 0:
-        return DecodeStockFormInPlace<false, false>(pGoods, record, buffer);
+        return DecodeStockFormInPlace<false, false>(pGoods, record, buffer, pStart, nBytes);
     case 1:
-        return DecodeStockFormInPlace<false, true>(pGoods, record, buffer);
+        return DecodeStockFormInPlace<false, true>(pGoods, record, buffer, pStart, nBytes);
     case 2:
-        return DecodeStockFormInPlace<true, false>(pGoods, record, buffer);
+        return DecodeStockFormInPlace<true, false>(pGoods, record, buffer, pStart, nBytes);
     default:
-        return DecodeStockFormInPlace<true, true>(pGoods, record, buffer);
+        return DecodeStockFormInPlace<true, true>(pGoods, record, buffer, pStart, nBytes);
     }
 }
 

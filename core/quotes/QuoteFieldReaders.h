@@ -60,6 +60,22 @@ template <typename Table> [[gnu::always_inline]] inline XInt32 XInt(CBitReader& 
     return x;
 }
 
+// XInt32::Pack with its common case first: a value of the exact range (-2^28 .. 2^28-1) is its
+// own mantissa at exponent 0. Inline at each field, so that each field's jump follows that
+// field's values (a volume is mostly exact, a large amount mostly not).
+[[gnu::always_inline]] inline DWORD PackWord(INT64 v)
+{
+    if (static_cast<UINT64>(v) + (UINT64(1) << 28) < (UINT64(1) << 29))
+        return static_cast<DWORD>(v) & 0x1FFFFFFFu;
+    return XInt32::Pack(v);
+}
+[[gnu::always_inline]] inline XInt32 XIntOf(INT64 v)
+{
+    XInt32 x;
+    x.SetRawData(PackWord(v));
+    return x;
+}
+
 // Whether packing the word's value gives the word back: its exponent is 0, or its mantissa
 // would not fit one exponent lower (outside -2^24 .. 2^24-1). Words sent raw need not be.
 [[gnu::always_inline]] inline bool IsShortestWord(DWORD raw)
@@ -82,7 +98,7 @@ template <typename Table>
     else if (v == 0 && IsShortestWord(pPrev->GetRawData()))
         x = *pPrev;
     else
-        x.SetRawData(XInt32::Pack(pPrev->GetValue() + v));
+        x.SetRawData(PackWord(pPrev->GetValue() + v));
     return x;
 }
 

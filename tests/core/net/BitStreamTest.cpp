@@ -1285,6 +1285,66 @@ TEST(BitCodeTablesTest, RuledReadsAgreeWithTheFlagByFlagRead)
 #undef PELVAR_CHECK_RULED
 }
 
+// A reader that takes a table's short codes before it looks at the window's fill reads what
+// the reader that tops the window up first reads, wherever the window stands: after every
+// count of bits read before the value (so that the valid bits end inside a code, inside its
+// data or past it, and the bits after them are zeros or data already loaded), with the data
+// cut at every word.
+TEST(BitCodeTablesTest, ShortCodesFirstReadAsTheWindowFirstReadAnywhere)
+{
+    std::mt19937 rng(29);
+    auto check = [&](int n, auto ruled)
+    {
+        const BitCodeTable& t = Table(n);
+        for (int round = 0; round < 40; ++round)
+        {
+            std::vector<BYTE> bytes(24);
+            for (BYTE& c : bytes)
+                c = static_cast<BYTE>(rng());
+            for (size_t nBytes = 4; nBytes <= bytes.size(); nBytes += 4)
+                for (int nBefore = 0; nBefore < 8 * static_cast<int>(nBytes); ++nBefore)
+                {
+                    INT32 pValue[2] = {};
+                    bool pEscape[2] = {};
+                    DWORD pNext[2] = {};
+                    int pCode[2] = {};
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        CBitReader reader(bytes.data(), nBytes);
+                        pCode[k] = CodeOf(
+                            [&]
+                            {
+                                for (int left = nBefore; left > 0; left -= 7)
+                                    reader.Read(std::min(left, 7));
+                                pValue[k] = k == 0 ? DecodeValue(reader, t, &pEscape[k])
+                                                   : DecodeValue(reader, ruled, &pEscape[k]);
+                                pNext[k] = reader.Read(9);
+                            });
+                    }
+                    ASSERT_EQ(pCode[0], pCode[1]) << "T" << n << " after " << nBefore;
+                    ASSERT_EQ(pValue[0], pValue[1]) << "T" << n << " after " << nBefore;
+                    ASSERT_EQ(pEscape[0], pEscape[1]) << "T" << n << " after " << nBefore;
+                    ASSERT_EQ(pNext[0], pNext[1]) << "T" << n << " after " << nBefore;
+                }
+        }
+    };
+    // Tables whose short codes fill three quarters or more of the direct entries and tables
+    // with fewer (T40 half, T39 and T41 a quarter, T38 and T26 none), as the rule picks them.
+    static_assert(ShortCodesFirst(bitcode::codes::kT43) && ShortCodesFirst(bitcode::codes::kT24) &&
+                  ShortCodesFirst(bitcode::codes::kT37) && ShortCodesFirst(bitcode::codes::kT46));
+    static_assert(!ShortCodesFirst(bitcode::codes::kT40) &&
+                  !ShortCodesFirst(bitcode::codes::kT38) &&
+                  !ShortCodesFirst(bitcode::codes::kT26) &&
+                  !ShortCodesFirst(bitcode::codes::kT39) && !ShortCodesFirst(bitcode::codes::kT41));
+    check(43, bitcode::ruled::T43);
+    check(24, bitcode::ruled::T24);
+    check(40, bitcode::ruled::T40);
+    check(37, bitcode::ruled::T37);
+    check(46, bitcode::ruled::T46);
+    check(45, bitcode::ruled::T45);
+    check(39, bitcode::ruled::T39);
+}
+
 // The rules are those of the tables' entries: each kind of rule is met (all, none, some), so
 // that the reads above cover every specialised path.
 TEST(BitCodeTablesTest, RulesFollowTheEntries)

@@ -698,15 +698,22 @@ TEST_F(QuoteFieldDecoderTest, DifferenceTimeStepsThroughTheSecondsOfTheDay)
 
 // A step of 0 from a previous word gives the word its value packs to: the word itself when it
 // is in its shortest form, else the shorter word (a word sent raw need not be the shortest).
+// The values next to each power of two below 2^nShifts, of both signs: every edge of XInt32's
+// exponents and of the mantissa's sign among them.
+static std::vector<INT64> QuoteFieldPackEdges(std::vector<INT64> values, int nShifts)
+{
+    for (int k = 0; k < nShifts; ++k)
+        for (INT64 d = -2; d <= 2; ++d)
+            for (const INT64 sign : {1, -1})
+                values.push_back(sign * ((INT64(1) << k) + d));
+    return values;
+}
+
 // The decoders pack a record's 32-bit values by a shorter rule than XInt32's: the same words at
 // every edge of the exponents and the mantissa's sign, and over a spread of values.
 TEST(QuoteFieldPackTest, ThirtyTwoBitValuesPackAsXInt32Does)
 {
-    std::vector<INT64> values = {INT32_MIN, INT32_MAX, 0};
-    for (int k = 0; k < 32; ++k)
-        for (INT64 d = -2; d <= 2; ++d)
-            for (const INT64 sign : {1, -1})
-                values.push_back(sign * ((INT64(1) << k) + d));
+    std::vector<INT64> values = QuoteFieldPackEdges({INT32_MIN, INT32_MAX, 0}, 32);
     std::mt19937 rng(73);
     for (int i = 0; i < 20000; ++i)
         values.push_back(static_cast<INT32>(rng()));
@@ -716,6 +723,21 @@ TEST(QuoteFieldPackTest, ThirtyTwoBitValuesPackAsXInt32Does)
             continue;
         ASSERT_EQ(XInt32::Pack(v), quotecodec::PackWord32(static_cast<INT32>(v))) << v;
     }
+}
+
+// The decoders' packing of 64-bit values (steps added to previous values, the order flow's
+// derived words) takes the exact range apart: the same words as XInt32::Pack at the range's
+// edges, every exponent's edges, both signs and beyond the largest word.
+TEST(QuoteFieldPackTest, WideValuesPackAsXInt32Does)
+{
+    std::vector<INT64> values = QuoteFieldPackEdges(
+        {0, INT64_MIN, INT64_MAX, XInt32::kMax, XInt32::kMin, XInt32::kMax + 1, XInt32::kMin - 1},
+        63);
+    std::mt19937_64 rng(73);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(static_cast<INT64>(rng()) >> (rng() % 64));
+    for (const INT64 v : values)
+        ASSERT_EQ(XInt32::Pack(v), quotecodec::PackWord(v)) << v;
 }
 
 TEST_F(QuoteFieldDecoderTest, AZeroStepGivesThePreviousValueInItsShortestWord)
@@ -843,6 +865,7 @@ TEST_F(QuoteFieldDecoderTest, OrderFlowClassesThatStayedKeepTheirWords)
         Stay,       // every field's step 0 in its shortest code
         StayLonger, // the buy volume's step 0 in a longer code
         Move,       // the buy volume moves by 300, the count by 1
+        MoveLonger, // as Move, and the sell volume's step 0 in a longer code
     };
     struct Case
     {
@@ -858,6 +881,14 @@ TEST_F(QuoteFieldDecoderTest, OrderFlowClassesThatStayedKeepTheirWords)
          false},
         {"some moved", {{Move, Stay, Move, Stay}, {Stay, Move, Stay, Stay}}, false},
         {"some moved, raw words", {{Stay, Move, Stay, Stay}, {Move, Stay, Stay, Move}}, true},
+        // A moved class's side that stayed holds words not in their shortest form, or sends its
+        // step 0 in a longer code: it is read field by field.
+        {"moved, raw words on the side that stayed",
+         {{Stay, Stay, Stay, Move}, {Stay, Stay, Move, Stay}},
+         true},
+        {"moved, the side that stayed in a longer zero code",
+         {{Stay, MoveLonger, Stay, Stay}, {Stay, Stay, MoveLonger, Move}},
+         false},
     };
     for (const Case& c : cases)
     {
@@ -885,13 +916,16 @@ TEST_F(QuoteFieldDecoderTest, OrderFlowClassesThatStayedKeepTheirWords)
             for (int i = 0; i < 4; ++i)
             {
                 const Step step = c.steps[k][i];
-                const int nCount = step == Move ? 1 : 0;
+                const int nCount = step == Move || step == MoveLonger ? 1 : 0;
                 auto xstep =
                     [&](const XInt32& previous, XInt32& result, const BitCodeTable& t, bool bVolume)
                 {
-                    const int v = step == Move && bVolume ? 300 : 0;
+                    const bool bSellSide =
+                        &result == &e.m_pxSellVolume[i] || &result == &e.m_pxSellAmount[i];
+                    const bool bMoves = step == Move || (step == MoveLonger && !bSellSide);
+                    const int v = bMoves && bVolume ? 300 : 0;
                     result = XInt32(previous.GetValue() + v); // a step repacks the word
-                    if (step == StayLonger && bVolume)
+                    if ((step == StayLonger || (step == MoveLonger && bSellSide)) && bVolume)
                         b.Bits(0b11100, 5).Bits(0, 12); // T39's 'D' entry of 12 data bits
                     else
                         b.Val(t, v);
