@@ -45,7 +45,9 @@ class IndState;
 class BarLog;
 } // namespace tavix
 
-class CQNIndBase
+// Aligned so that the members a calculation reads (the first 192 bytes) take three cache lines,
+// not four.
+class alignas(64) CQNIndBase
 {
 public:
     CQNIndBase();
