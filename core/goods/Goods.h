@@ -129,8 +129,8 @@ public:
     // Hands today's bar to every attached day-bar series (data type 4), under the lock.
     void PushTodayBar();
     // Whether a day-bar series is attached: only then has PushTodayBar anything to do. The
-    // caller holds the lock.
-    BOOL HasDayBarSeries() const;
+    // caller holds the lock. Most quoted goods have no series at all: that answer costs no call.
+    BOOL HasDayBarSeries() const { return m_arrData.GetSize() > 0 && FindDayBarSeries(); }
     // Bars of the source type merged into bars of the wanted type and period (multiple):
     // source bars first .. end - 1 when they are of the wanted type; otherwise the period bars
     // of an unlisted local series of the wanted type and period (adjustment 2). The number of
@@ -253,6 +253,7 @@ public:
     int m_nBarDownloadDate = 0;
 
 private:
+    BOOL FindDayBarSeries() const;
     void WriteParamList() const;
 };
 

@@ -65,7 +65,7 @@ BOOL CGoods::MakeTodayBar(CDay& bar) const
     return TRUE;
 }
 
-BOOL CGoods::HasDayBarSeries() const
+BOOL CGoods::FindDayBarSeries() const
 {
     for (INT_PTR i = 0; i < m_arrData.GetSize(); ++i)
         if (m_arrData[i]->m_sDataType == DATA_TYPE_DAY_BARS)

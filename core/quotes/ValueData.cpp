@@ -99,23 +99,6 @@ template <typename T> T ValueDataTake(CBuffer& buffer, T (CBuffer::*pRead)())
     return value;
 }
 
-// The goods' lock for one entry: its section entered and left straight, without the virtual
-// unlock and the acquired flag of a CSingleLock (a push takes one per goods).
-class ValueDataGoodsLock
-{
-public:
-    explicit ValueDataGoodsLock(CCriticalSection& section) : m_section(section)
-    {
-        EnterCriticalSection(&m_section.m_sect);
-    }
-    ~ValueDataGoodsLock() { LeaveCriticalSection(&m_section.m_sect); }
-    ValueDataGoodsLock(const ValueDataGoodsLock&) = delete;
-    ValueDataGoodsLock& operator=(const ValueDataGoodsLock&) = delete;
-
-private:
-    CCriticalSection& m_section;
-};
-
 // The buffer's codes of a reply that ends early.
 bool IsShortReply(int nCode)
 {
@@ -309,8 +292,8 @@ int CDS_ValueData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
             BOOL bQuoted = FALSE;
             BOOL bDayBars = FALSE;
             {
-                ValueDataGoodsLock lock(pGoods->m_lock);
-                bDayBars = pGoods->m_arrData.GetSize() > 0 && pGoods->HasDayBarSeries();
+                CSingleLock lock(&pGoods->m_lock, TRUE);
+                bDayBars = pGoods->HasDayBarSeries();
                 try
                 {
                     if (!ReadEntry(buffer, pGoods, bQuoted))
