@@ -470,16 +470,47 @@ struct FlowSums
     b.m_pxSellAmount[0] = XIntOf(amt - s.buyAmt - s.sellAmt);
 }
 
-// Whether both words are in their shortest form (IsShortestWord), without a jump on each: an
-// amount's exponent is 0 or not about as often, the answer for the two nearly always yes.
-[[gnu::always_inline]] inline bool ShortestPair(XInt32 a, XInt32 b)
+// The words of a block's volumes and amounts not in their shortest form (IsShortestWord), one
+// bit each, for all sixteen at once and without a jump: bit i the buy volume of class i, 4 + i
+// the sell volume, 8 + i the buy amount, 12 + i the sell amount (the arrays' order in the
+// block). A class, or a side of one, is kept by one test of its bits; an amount's exponent is 0
+// or not about as often from goods to goods, so a jump per word would be mispredicted often.
+[[gnu::always_inline]] inline unsigned LongFlowWords(const COrderFlowBlock& b)
 {
-    auto shortest = [](DWORD raw) __attribute__((always_inline))
+    static_assert(
+        offsetof(COrderFlowBlock, m_pxSellVolume) ==
+            offsetof(COrderFlowBlock, m_pxBuyVolume) + 16 &&
+        offsetof(COrderFlowBlock, m_pxBuyAmount) == offsetof(COrderFlowBlock, m_pxBuyVolume) + 32 &&
+        offsetof(COrderFlowBlock, m_pxSellAmount) == offsetof(COrderFlowBlock, m_pxBuyVolume) + 48);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(1 << 24);
+    const __m128i mantissa = _mm_set1_epi32(0x1FFFFFFF);
+    auto longWords = [&](int nArray) __attribute__((always_inline))
     {
-        return static_cast<unsigned>(raw < (DWORD(1) << 29)) |
-               static_cast<unsigned>(((raw + (DWORD(1) << 24)) & 0x1FFFFFFFu) >= (DWORD(1) << 25));
+        const __m128i x =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_pxBuyVolume) + nArray);
+        const __m128i exact = _mm_cmpeq_epi32(_mm_srli_epi32(x, 29), zero);
+        const __m128i narrow = _mm_cmpeq_epi32(
+            _mm_srli_epi32(_mm_and_si128(_mm_add_epi32(x, half), mantissa), 25), zero);
+        return _mm_andnot_si128(exact, narrow);
     };
-    return (shortest(a.GetRawData()) & shortest(b.GetRawData())) != 0;
+    const __m128i volumes = _mm_packs_epi32(longWords(0), longWords(1));
+    const __m128i amounts = _mm_packs_epi32(longWords(2), longWords(3));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(volumes, amounts)));
+#else
+    const XInt32* w = b.m_pxBuyVolume;
+    unsigned m = 0;
+    for (int i = 0; i < 16; ++i)
+        m |= static_cast<unsigned>(!IsShortestWord(w[i].GetRawData())) << i;
+    return m;
+#endif
+}
+
+// The bits of LongFlowWords for a side of class i: its volume and its amount.
+constexpr unsigned FlowSideWords(int i, bool bBuy)
+{
+    return bBuy ? (1u << i) | (1u << (8 + i)) : (1u << (4 + i)) | (1u << (12 + i));
 }
 
 // A word's value times 8: its mantissa's 29 bits at the top of 32 (8 m, a 32-bit number) scaled
@@ -567,10 +598,11 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
 // An order-flow block, whole (pPrev null) or as a difference from *pPrev, with its derived
 // class-0 fields (as CompleteOrderFlow makes them). Every field is decoded or derived, so the
 // block needs no clearing, and the sums the derived fields need are taken as the fields come.
-[[gnu::always_inline]] inline void DecodeOrderFlowBlock(CBitReader& stream,
-                                                        const COrderFlowBlock* pPrev,
-                                                        COrderFlowBlock& out,
-                                                        const CDynamicQuote& record, BOOL bFirst)
+// The block (first or second) is a constant, so that each class's fields are known when compiled.
+template <bool bFirst>
+[[gnu::always_inline]] inline void
+DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlowBlock& out,
+                     const CDynamicQuote& record)
 {
     const COrderFlowBlock& p = pPrev ? *pPrev : out; // read only with a previous block
     auto count = [&](const DWORD& previous) __attribute__((always_inline))
@@ -590,13 +622,15 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
     // the codes, when the words they keep are in their shortest form (a step of 0 repacks any
     // other word, see XInt; the slow path does). Nothing is packed here: packing inline in
     // every class costs the reader its registers.
-    auto steady = [&](int i) __attribute__((always_inline))
+    const unsigned nLong = pPrev ? LongFlowWords(p) : 0;
+    auto steady = [&](auto nClass) __attribute__((always_inline))
     {
-        const FlowClassFields c = FlowClassOf(i, bFirst);
-        if ((c.bBuy && !ShortestPair(p.m_pxBuyVolume[i], p.m_pxBuyAmount[i])) ||
-            (c.bSell && !ShortestPair(p.m_pxSellVolume[i], p.m_pxSellAmount[i])))
+        constexpr int i = nClass;
+        constexpr FlowClassFields c = FlowClassOf(i, bFirst);
+        if (nLong &
+            ((c.bBuy ? FlowSideWords(i, true) : 0) | (c.bSell ? FlowSideWords(i, false) : 0)))
             return false;
-        const ZeroSteps z = SteadyFlowClass(i, bFirst);
+        constexpr ZeroSteps z = SteadyFlowClass(i, bFirst);
         if (!stream.SkipIfNext(z.dwBits, z.nBits))
             return false;
         out.m_pdwCount1[i] = p.m_pdwCount1[i];
@@ -617,12 +651,11 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
 
     // A class that moved mostly moves one side: the other side's volume and amount are told
     // by one comparison as well (their words in their shortest form, as above).
-    auto steadyPair = [&](const XInt32& prevVolume, const XInt32& prevAmount, XInt32& volumeOut,
-                          XInt32& amountOut) __attribute__((always_inline))
+    auto steadyPair = [&](unsigned nSide, const XInt32& prevVolume, const XInt32& prevAmount,
+                          XInt32& volumeOut, XInt32& amountOut) __attribute__((always_inline))
     {
         constexpr ZeroSteps z = kZeroVolumeStep + kZeroAmountStep;
-        if (!pPrev || !ShortestPair(prevVolume, prevAmount) ||
-            !stream.SkipIfNext(z.dwBits, z.nBits))
+        if (!pPrev || (nLong & nSide) || !stream.SkipIfNext(z.dwBits, z.nBits))
             return false;
         volumeOut = prevVolume;
         amountOut = prevAmount;
@@ -635,20 +668,22 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
     auto oneClass = [&](auto nClass) __attribute__((always_inline))
     {
         constexpr int i = nClass;
-        const FlowClassFields c = FlowClassOf(i, bFirst);
-        if (!pPrev || !steady(i))
+        constexpr FlowClassFields c = FlowClassOf(i, bFirst);
+        if (!pPrev || !steady(nClass))
         {
             out.m_pdwCount1[i] = count(p.m_pdwCount1[i]);
             if (c.bCount2)
                 out.m_pdwCount2[i] = count(p.m_pdwCount2[i]);
-            if (c.bBuy && !steadyPair(p.m_pxBuyVolume[i], p.m_pxBuyAmount[i], out.m_pxBuyVolume[i],
-                                      out.m_pxBuyAmount[i]))
+            if (c.bBuy &&
+                !steadyPair(FlowSideWords(i, true), p.m_pxBuyVolume[i], p.m_pxBuyAmount[i],
+                            out.m_pxBuyVolume[i], out.m_pxBuyAmount[i]))
             {
                 out.m_pxBuyVolume[i] = volume(p.m_pxBuyVolume[i]);
                 out.m_pxBuyAmount[i] = amount(p.m_pxBuyAmount[i]);
             }
-            if (c.bSell && !steadyPair(p.m_pxSellVolume[i], p.m_pxSellAmount[i],
-                                       out.m_pxSellVolume[i], out.m_pxSellAmount[i]))
+            if (c.bSell &&
+                !steadyPair(FlowSideWords(i, false), p.m_pxSellVolume[i], p.m_pxSellAmount[i],
+                            out.m_pxSellVolume[i], out.m_pxSellAmount[i]))
             {
                 out.m_pxSellVolume[i] = volume(p.m_pxSellVolume[i]);
                 out.m_pxSellAmount[i] = amount(p.m_pxSellAmount[i]);
@@ -679,14 +714,20 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
 [[gnu::always_inline]] inline void ReadOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
                                                      const CDynamicQuote& record, BOOL bFirst)
 {
-    DecodeOrderFlowBlock(stream, nullptr, out, record, bFirst);
+    if (bFirst)
+        DecodeOrderFlowBlock<true>(stream, nullptr, out, record);
+    else
+        DecodeOrderFlowBlock<false>(stream, nullptr, out, record);
 }
 
 [[gnu::always_inline]] inline void ReadOrderFlow(CBitReader& stream, const COrderFlowBlock& prev,
                                                  COrderFlowBlock& out, const CDynamicQuote& record,
                                                  BOOL bFirst)
 {
-    DecodeOrderFlowBlock(stream, &prev, out, record, bFirst);
+    if (bFirst)
+        DecodeOrderFlowBlock<true>(stream, &prev, out, record);
+    else
+        DecodeOrderFlowBlock<false>(stream, &prev, out, record);
 }
 
 } // namespace quotecodec

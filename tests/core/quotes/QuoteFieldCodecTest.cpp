@@ -1750,6 +1750,121 @@ TEST(QuoteFieldRecordTest, DirtyOutRecordsAndCutRecords)
     }
 }
 
+// The order flow over long chains of level-2 differences whose classes stay, move one side, move
+// their counts or move whole, from held records that now and then hold words not in their
+// shortest form (any of a block's sixteen volume and amount words, the derived ones too): both
+// decoders give the record the encoder was given, its words in their shortest form and its
+// derived class-0 words as CompleteOrderFlow makes them; cut anywhere, a record fails and leaves
+// the buffer as it was.
+TEST(QuoteFieldFlowTest, LongChainsOfMovedAndSteadyClasses)
+{
+    int nLongWordsKept = 0; // steady fields over a word not in its shortest form
+    for (unsigned seed = 1; seed <= 12; ++seed)
+    {
+        RecordGenerator gen(seed);
+        CGoods goods;
+        MakeGoods(goods, MARKET_SH, 600000, 12340);
+        CQuoteRecordForm form;
+        form.bLevel2 = TRUE;
+        form.bWithDepth = FALSE;
+
+        CDynamicQuote held{};
+        gen.Trade(held, nullptr, 12340);
+        ClearBook(held);
+        held.m_xOpenInterest = held.m_xCurOIChange = 0;
+        held.m_nNominalPrice = 0;
+        gen.Flow(held);
+        for (int n = 0; n < 150; ++n)
+        {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << " record " << n);
+            bool bLong[2][16] = {};
+            if (gen.Chance(30))
+                for (int c = gen.Int(1, 4); c > 0; --c)
+                {
+                    // A word of exponent 1-3 whose mantissa would fit one exponent lower.
+                    const int k = gen.Int(0, 1);
+                    const int w = gen.Int(0, 15);
+                    const DWORD e = static_cast<DWORD>(gen.Int(1, 3));
+                    const INT32 m = gen.Int(-(1 << 24), (1 << 24) - 1);
+                    COrderFlowBlock& b = held.m_pFlow[k];
+                    XInt32* const arrays[] = {b.m_pxBuyVolume, b.m_pxSellVolume, b.m_pxBuyAmount,
+                                              b.m_pxSellAmount};
+                    arrays[w / 4][w % 4].SetRawData((e << 29) |
+                                                    (static_cast<DWORD>(m) & 0x1FFFFFFFu));
+                    bLong[k][w] = true;
+                }
+
+            CDynamicQuote r{};
+            gen.Trade(r, &held, 12340);
+            ClearBook(r);
+            r.m_xOpenInterest = r.m_xCurOIChange = 0; // not carried by stock records
+            r.m_nNominalPrice = 0;
+            for (int k = 0; k < 2; ++k)
+            {
+                COrderFlowBlock& b = r.m_pFlow[k];
+                for (int i = 0; i < 4; ++i)
+                {
+                    const int choice = gen.Int(0, 9);
+                    const bool bBuy = choice == 5 || choice >= 8;
+                    const bool bSell = choice == 6 || choice >= 8;
+                    if (choice == 7 || choice >= 8)
+                    {
+                        b.m_pdwCount1[i] = static_cast<DWORD>(gen.Int(0, 5000));
+                        b.m_pdwCount2[i] = static_cast<DWORD>(gen.Int(0, 5000));
+                    }
+                    if (bBuy)
+                    {
+                        b.m_pxBuyVolume[i] = gen.Volume();
+                        b.m_pxBuyAmount[i] = gen.Volume() * 10;
+                    }
+                    if (bSell)
+                    {
+                        b.m_pxSellVolume[i] = gen.Volume();
+                        b.m_pxSellAmount[i] = gen.Volume() * 10;
+                    }
+                    nLongWordsKept += (!bBuy && (bLong[k][i] || bLong[k][8 + i])) +
+                                      (!bSell && (bLong[k][4 + i] || bLong[k][12 + i]));
+                }
+                // Every word as packing its value gives it: the decoders repack a step of 0.
+                for (XInt32& x : b.m_pxBuyVolume)
+                    x = XInt32(x.GetValue());
+                for (XInt32& x : b.m_pxSellVolume)
+                    x = XInt32(x.GetValue());
+                for (XInt32& x : b.m_pxBuyAmount)
+                    x = XInt32(x.GetValue());
+                for (XInt32& x : b.m_pxSellAmount)
+                    x = XInt32(x.GetValue());
+                CompleteOrderFlow(b, r, k == 0);
+            }
+
+            CBitWriter w;
+            ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
+            const std::vector<BYTE> bytes = w.GetBytes();
+            Reply reply(w);
+            CDynamicQuote copied{};
+            ASSERT_EQ(1, DecodeStockRecord(&goods, &held, copied, reply.stream));
+            ASSERT_EQ(0, std::memcmp(&r, &copied, sizeof r)) << Diff(r, copied);
+            CBuffer buffer;
+            buffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            CDynamicQuote inPlace = held;
+            ASSERT_EQ(1, DecodeStockRecordInPlace(&goods, inPlace, TRUE, buffer));
+            ASSERT_EQ(0, std::memcmp(&r, &inPlace, sizeof r)) << Diff(r, inPlace);
+            if (n % 10 == 0)
+                for (size_t cut = 0; cut < bytes.size() / 4 * 4; ++cut)
+                {
+                    CBuffer part;
+                    part.Write(bytes.data(), static_cast<UINT>(cut));
+                    CDynamicQuote partial = held;
+                    ASSERT_EQ(-2, DecodeStockRecordInPlace(&goods, partial, TRUE, part)) << cut;
+                    EXPECT_EQ(cut, part.GetBufferLen()) << cut;
+                }
+            held = r;
+        }
+    }
+    // The chains took the path of a steady side over such a word.
+    EXPECT_GT(nLongWordsKept, 20);
+}
+
 // The in-place stock decoder (the record holds the previous one and a difference changes it)
 // against the copying decoder, over chains of records of every form: level 2 or not (the book's
 // size changing under a held record), with and without the book, plain, call auctions, whole
