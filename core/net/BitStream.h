@@ -595,6 +595,24 @@ public:
         return true;
     }
 
+    // The next nBits (1-32) looked at, not read: a decoder tells a group of flags and short
+    // codes that follow each other from one look and reads what they took with Skip. Bits past
+    // the data's end look as whatever follows them; Skip fails on them.
+    [[gnu::always_inline]] DWORD Peek(int nBits)
+    {
+        if (m_nBits < nBits)
+            Refill();
+        return static_cast<DWORD>(m_qwWindow >> (64 - nBits));
+    }
+
+    // Reads nBits (0-32) that Peek looked at; fails as Read does where the data ends.
+    [[gnu::always_inline]] void Skip(INT64 nBits)
+    {
+        if (m_nBits < nBits)
+            Fail(m_nEndCode);
+        Drop(nBits);
+    }
+
 protected:
     // The state of a copy that was read from (the end and the failure stay).
     [[gnu::always_inline]] void Take(const CBitReader& r)
