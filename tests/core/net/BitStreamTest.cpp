@@ -1345,6 +1345,70 @@ TEST(BitCodeTablesTest, ShortCodesFirstReadAsTheWindowFirstReadAnywhere)
     check(39, bitcode::ruled::T39);
 }
 
+// A group of bits looked at at once and read with Skip gives what reading its bits one by one
+// gives: the same bits, the same bits after them, and a failure exactly where reading one by one
+// fails, after every count of bits read before the group (the valid bits ending before it,
+// inside it or past it) over data cut at every word. The group is either read whole, or is a
+// flag followed by a second flag when it is set (as the record decoders read theirs).
+TEST(BitStreamTest, PeekedGroupsReadAsBitByBit)
+{
+    std::mt19937 rng(73);
+    for (int round = 0; round < 30; ++round)
+    {
+        std::vector<BYTE> bytes(20);
+        for (BYTE& c : bytes)
+            c = static_cast<BYTE>(rng());
+        for (size_t nBytes = 4; nBytes <= bytes.size(); nBytes += 4)
+            for (int nBefore = 0; nBefore <= 8 * static_cast<int>(nBytes); ++nBefore)
+                for (int nLook : {2, 4, 5, 9, 32})
+                    for (const bool bWhole : {true, false})
+                    {
+                        DWORD pGroup[2] = {};
+                        DWORD pNext[2] = {};
+                        int pCode[2] = {};
+                        for (int k = 0; k < 2; ++k)
+                        {
+                            CBitReader reader(bytes.data(), nBytes);
+                            pCode[k] = CodeOf(
+                                [&]
+                                {
+                                    for (int left = nBefore; left > 0; left -= 7)
+                                        reader.Read(std::min(left, 7));
+                                    if (k == 0)
+                                    {
+                                        const DWORD g = reader.Peek(nLook);
+                                        const int n =
+                                            bWhole ? nLook : 1 + static_cast<int>(g >> (nLook - 1));
+                                        reader.Skip(n);
+                                        pGroup[k] = g >> (nLook - n);
+                                    }
+                                    else if (bWhole)
+                                        for (int i = 0; i < nLook; ++i)
+                                            pGroup[k] = pGroup[k] << 1 | reader.Read(1);
+                                    else
+                                    {
+                                        pGroup[k] = reader.Read(1);
+                                        if (pGroup[k])
+                                            pGroup[k] = pGroup[k] << 1 | reader.Read(1);
+                                    }
+                                    pNext[k] = reader.Read(9);
+                                });
+                        }
+                        SCOPED_TRACE(::testing::Message()
+                                     << nBytes << " bytes, " << nBefore << " read before, look "
+                                     << nLook << (bWhole ? ", whole" : ", flags"));
+                        ASSERT_EQ(pCode[1], pCode[0]);
+                        if (pCode[0] == 0)
+                        {
+                            ASSERT_EQ(pGroup[1], pGroup[0]);
+                            ASSERT_EQ(pNext[1], pNext[0]);
+                        }
+                        else
+                            ASSERT_EQ(CBitStream::ErrNoData, pCode[0]);
+                    }
+    }
+}
+
 // The rules are those of the tables' entries: each kind of rule is met (all, none, some), so
 // that the reads above cover every specialised path.
 TEST(BitCodeTablesTest, RulesFollowTheEntries)
