@@ -119,7 +119,7 @@ namespace quotecodec
     if (nMarket == MARKET_IF)
         changes(rc::T7);
     else
-        changes(rc::T40);
+        changes(wc::T40);
 }
 
 // The new prices of a depth difference whose prices moved (kind 2: changes to the old ladder,

@@ -531,14 +531,14 @@ template <bool bLevel2>
     const BOOL bPlain = nTradeFlags >> 1;
     if (nTradeFlags & 1)
     {
-        rec.m_xVolume = XInt(stream, rc::T39, &prevVolume);
+        rec.m_xVolume = XInt(stream, wc::T39, &prevVolume);
         if (bPlain)
             rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
         else
         {
             const XInt32 pred =
                 PredictAmount(rec.m_xAmount, prevVolume, rec.m_xVolume, rec.m_nLast, f);
-            rec.m_xAmount = XInt(stream, rc::T41, &pred);
+            rec.m_xAmount = XInt(stream, wc::T41, &pred);
         }
         rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
     }
@@ -567,8 +567,8 @@ template <bool bLevel2>
     }
     if (Bit(stream))
     {
-        rec.m_xInnerVolume = XInt(stream, rc::T39, &rec.m_xInnerVolume);
-        rec.m_xCurVolume = XInt(stream, rc::T39);
+        rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
+        rec.m_xCurVolume = XInt(stream, wc::T39);
         rec.m_cDirection = Direction(stream);
     }
     // The earlier price and the strength mostly stay: no flag, and T29's code for a step of 0.

@@ -1345,6 +1345,67 @@ TEST(BitCodeTablesTest, ShortCodesFirstReadAsTheWindowFirstReadAnywhere)
     check(39, bitcode::ruled::T39);
 }
 
+// A table whose direct entries are found by 10 bits (bitcode::wide) reads what the same table
+// by 8 bits reads: every 16-bit start (every code of up to 16 bits with the data after it),
+// random bits after it, after every count of bits read before the value (the valid bits ending
+// inside its code, inside its data or past it) and over data cut at every word; the value, the
+// escape, a failure and where the reader stands after (the next 9 bits read the same).
+TEST(BitCodeTablesTest, WideDirectEntriesReadAsTheByteEntries)
+{
+    std::mt19937 rng(41);
+    auto read = [](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore, auto table,
+                   INT32& nValue, bool& bEscape, DWORD& nNext)
+    {
+        CBitReader reader(bytes.data(), nBytes);
+        return CodeOf(
+            [&]
+            {
+                for (int left = nBefore; left > 0; left -= 7)
+                    reader.Read(std::min(left, 7));
+                nValue = DecodeValue(reader, table, &bEscape);
+                nNext = reader.Read(9);
+            });
+    };
+    auto check = [&](int n, auto wide)
+    {
+        const BitCodeTable& t = Table(n);
+        auto same = [&](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore)
+        {
+            INT32 pValue[2] = {};
+            bool pEscape[2] = {};
+            DWORD pNext[2] = {};
+            const int nCode = read(bytes, nBytes, nBefore, t, pValue[0], pEscape[0], pNext[0]);
+            ASSERT_EQ(nCode, read(bytes, nBytes, nBefore, wide, pValue[1], pEscape[1], pNext[1]))
+                << "T" << n << " after " << nBefore << " of " << nBytes;
+            ASSERT_EQ(pValue[0], pValue[1]) << "T" << n << " after " << nBefore;
+            ASSERT_EQ(pEscape[0], pEscape[1]) << "T" << n << " after " << nBefore;
+            ASSERT_EQ(pNext[0], pNext[1]) << "T" << n << " after " << nBefore;
+        };
+        for (int start = 0; start < 65536; ++start)
+        {
+            std::vector<BYTE> bytes(8);
+            for (BYTE& c : bytes)
+                c = static_cast<BYTE>(rng());
+            bytes[0] = static_cast<BYTE>(start >> 8);
+            bytes[1] = static_cast<BYTE>(start);
+            for (size_t nBytes : {size_t(4), size_t(8)})
+                same(bytes, nBytes, 0);
+        }
+        for (int round = 0; round < 30; ++round)
+        {
+            std::vector<BYTE> bytes(24);
+            for (BYTE& c : bytes)
+                c = static_cast<BYTE>(rng());
+            for (size_t nBytes = 4; nBytes <= bytes.size(); nBytes += 4)
+                for (int nBefore = 0; nBefore < 8 * static_cast<int>(nBytes); ++nBefore)
+                    same(bytes, nBytes, nBefore);
+        }
+    };
+    check(39, bitcode::wide::T39);
+    check(40, bitcode::wide::T40);
+    check(41, bitcode::wide::T41);
+}
+
 // A group of bits looked at at once and read with Skip gives what reading its bits one by one
 // gives: the same bits, the same bits after them, and a failure exactly where reading one by one
 // fails, after every count of bits read before the group (the valid bits ending before it,
