@@ -264,7 +264,9 @@ template <size_t N, int nIndexBits> struct BitCodeWideDirect
         constexpr int B = nIndexBits;
         for (int b = 0; b < (1 << B); ++b)
         {
-            const BitCode* pFound = nullptr;
+            // The entry found, by index (a pointer's comparison is no constant expression under
+            // the sanitizers).
+            size_t nFound = N;
             for (size_t i = 0; i < N; ++i)
             {
                 const BitCode& e = codes[i];
@@ -272,15 +274,15 @@ template <size_t N, int nIndexBits> struct BitCodeWideDirect
                     continue; // never matches
                 if (e.nCodeLen <= B && (b >> (B - e.nCodeLen)) == e.wCode)
                 {
-                    pFound = &e;
+                    nFound = i;
                     break;
                 }
                 if (e.nCodeLen > B && (e.wCode >> (e.nCodeLen - B)) == b)
                     break; // the search's
             }
-            if (!pFound)
+            if (nFound == N)
                 continue;
-            const BitCode& e = *pFound;
+            const BitCode& e = codes[nFound];
             const int total = e.nCodeLen + e.nDataBits;
             const char c = e.cKind;
             const bool bKind = c == 'C' || c == 'D' || c == 'I' || c == 'H' || c == 'h' || c == 'O';
