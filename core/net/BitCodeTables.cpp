@@ -150,6 +150,16 @@ constexpr BitCodePrefixIndex kI48(codes::kT48);
 const BitCodeTable T48 = {codes::kT48, static_cast<int>(std::size(codes::kT48)), kI48.pEntry,
                           kI48.pDirect};
 
+constexpr BitCodeWideDirect<std::size(codes::kT39), wide::kDirectBits> kW39(codes::kT39);
+const BitCodeTable T39W = {codes::kT39, static_cast<int>(std::size(codes::kT39)), kI39.pEntry,
+                           kW39.pDirect};
+constexpr BitCodeWideDirect<std::size(codes::kT40), wide::kDirectBits> kW40(codes::kT40);
+const BitCodeTable T40W = {codes::kT40, static_cast<int>(std::size(codes::kT40)), kI40.pEntry,
+                           kW40.pDirect};
+constexpr BitCodeWideDirect<std::size(codes::kT41), wide::kDirectBits> kW41(codes::kT41);
+const BitCodeTable T41W = {codes::kT41, static_cast<int>(std::size(codes::kT41)), kI41.pEntry,
+                           kW41.pDirect};
+
 const BitCodeTable* TableByNumber(int n)
 {
     static const BitCodeTable* const all[] = {

@@ -444,6 +444,19 @@ inline constexpr BitCodeTableRef<RulesOf(codes::kT48), ShortCodesFirst(codes::kT
     bitcode::T48};
 } // namespace ruled
 
+// Tables whose common codes with their data take 9 or 10 bits (the volumes of a difference, the
+// book's volume changes, a difference's amount), with direct entries by 10 bits: those codes are
+// short there. The same entries and rules as above. Which read their short codes first was
+// measured (the book's volume changes fewer mispredicted jumps with the window topped up first).
+extern const BitCodeTable T39W, T40W, T41W;
+namespace wide
+{
+inline constexpr int kDirectBits = 10;
+inline constexpr BitCodeTableRef<RulesOf(codes::kT39), true, kDirectBits> T39{bitcode::T39W};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT40), false, kDirectBits> T40{bitcode::T40W};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT41), true, kDirectBits> T41{bitcode::T41W};
+} // namespace wide
+
 // The marker value of T44 and T45.
 constexpr INT32 kLadderMarker = 999999;
 

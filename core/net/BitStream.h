@@ -251,6 +251,61 @@ template <size_t N> struct BitCodePrefixIndex
     }
 };
 
+// Direct entries by the next nIndexBits (9-12) bits, as BitCodePrefixIndex's by 8: for a table
+// whose common codes with their data take a few bits more than 8, so that they are short codes
+// too. Codes longer than nIndexBits find entries that never serve (the search reads them).
+template <size_t N, int nIndexBits> struct BitCodeWideDirect
+{
+    static_assert(nIndexBits > 8 && nIndexBits <= 12);
+    BitCodeDirect pDirect[1 << nIndexBits] = {};
+
+    constexpr explicit BitCodeWideDirect(const BitCode (&codes)[N])
+    {
+        constexpr int B = nIndexBits;
+        for (int b = 0; b < (1 << B); ++b)
+        {
+            // The entry found, by index (a pointer's comparison is no constant expression under
+            // the sanitizers).
+            size_t nFound = N;
+            for (size_t i = 0; i < N; ++i)
+            {
+                const BitCode& e = codes[i];
+                if (e.nCodeLen < 1 || e.nCodeLen > 16 || e.wCode >= (1u << e.nCodeLen))
+                    continue; // never matches
+                if (e.nCodeLen <= B && (b >> (B - e.nCodeLen)) == e.wCode)
+                {
+                    nFound = i;
+                    break;
+                }
+                if (e.nCodeLen > B && (e.wCode >> (e.nCodeLen - B)) == b)
+                    break; // the search's
+            }
+            if (nFound == N)
+                continue;
+            const BitCode& e = codes[nFound];
+            const int total = e.nCodeLen + e.nDataBits;
+            const char c = e.cKind;
+            const bool bKind = c == 'C' || c == 'D' || c == 'I' || c == 'H' || c == 'h' || c == 'O';
+            BitCodeDirect& x = pDirect[b];
+            x.nTotal = static_cast<BYTE>(total);
+            x.nData = e.nDataBits;
+            x.nFlags = static_cast<BYTE>(
+                (bKind && c != 'C' ? BitCodeDirect::FlagData : 0) |
+                ((c == 'I' || c == 'h') && e.nDataBits > 0 ? BitCodeDirect::FlagSigned : 0) |
+                (c == 'H' || c == 'h' ? BitCodeDirect::FlagHundred : 0) |
+                (c == 'O' ? BitCodeDirect::FlagEscape : 0));
+            x.nValue = bKind && c != 'O' ? e.nBase : 0;
+            if (total <= B && c != 'O')
+            {
+                const DWORD d = static_cast<DWORD>(b >> (B - total)) &
+                                static_cast<DWORD>((1u << e.nDataBits) - 1);
+                x.nValue = bitstream_detail::EntryValue(e, d);
+                x.nBits = static_cast<BYTE>(total);
+            }
+        }
+    }
+};
+
 // What a table's longer codes do (its escapes and every entry whose code and data take more
 // than the 8 bits of a direct entry), worked out at compile time from its entries: a reader
 // compiled against the table applies a rule all of them share without looking at the entry's
@@ -575,7 +630,8 @@ public:
     // rules when the caller knows them (RulesOf), kAnyRules otherwise. bShortFirst: the table's
     // short codes are its likely values (ShortCodesFirst), which are then taken without a look
     // at the window's fill.
-    template <BitCodeRules R = kAnyRules, bool bShortFirst = false>
+    // nDirectBits: the bits t's direct entries are found by (8, or BitCodeWideDirect's).
+    template <BitCodeRules R = kAnyRules, bool bShortFirst = false, int nDirectBits = 8>
     INT32 Decode(const BitCodeTable& t, bool& bEscape);
 
     // Whether the next nBits (1-32) are the given bits, which are read if so. False when fewer
@@ -593,6 +649,24 @@ public:
             return false;
         Drop(nBits);
         return true;
+    }
+
+    // The next nBits (1-32) looked at, not read: a decoder tells a group of flags and short
+    // codes that follow each other from one look and reads what they took with Skip. Bits past
+    // the data's end look as whatever follows them; Skip fails on them.
+    [[gnu::always_inline]] DWORD Peek(int nBits)
+    {
+        if (m_nBits < nBits)
+            Refill();
+        return static_cast<DWORD>(m_qwWindow >> (64 - nBits));
+    }
+
+    // Reads nBits (0-32) that Peek looked at; fails as Read does where the data ends.
+    [[gnu::always_inline]] void Skip(INT64 nBits)
+    {
+        if (m_nBits < nBits)
+            Fail(m_nEndCode);
+        Drop(nBits);
     }
 
 protected:
@@ -664,7 +738,7 @@ struct CBitReader::Searched
     bool bEscape;
 };
 
-template <BitCodeRules R, bool bShortFirst>
+template <BitCodeRules R, bool bShortFirst, int nDirectBits>
 [[gnu::always_inline]] inline INT32 CBitReader::Decode(const BitCodeTable& t, bool& bEscape)
 {
     const BitCodeDirect* px = nullptr;
@@ -673,7 +747,7 @@ template <BitCodeRules R, bool bShortFirst>
         // Bits past the valid ones may be looked at: the entry a code finds depends on the
         // code's own bits only, and its bit counts say whether the valid bits hold it. A short
         // code needs no look at the window first; it is topped up only when a code does not fit.
-        px = &t.pDirect[m_qwWindow >> 56];
+        px = &t.pDirect[m_qwWindow >> (64 - nDirectBits)];
         if (px->nBits <= m_nBits)
         {
             Drop(px->nBits);
@@ -683,7 +757,7 @@ template <BitCodeRules R, bool bShortFirst>
         if (m_nBits < 32)
         {
             Refill();
-            px = &t.pDirect[m_qwWindow >> 56];
+            px = &t.pDirect[m_qwWindow >> (64 - nDirectBits)];
         }
     }
     else
@@ -691,7 +765,7 @@ template <BitCodeRules R, bool bShortFirst>
         // 32 bits serve every value but the longer escapes, which the search reads.
         if (m_nBits < 32)
             Refill();
-        px = &t.pDirect[m_qwWindow >> 56];
+        px = &t.pDirect[m_qwWindow >> (64 - nDirectBits)];
     }
     const BitCodeDirect& x = *px;
     // Bits past the valid ones may be looked at: they are not used.
@@ -786,18 +860,20 @@ private:
 
 // A table whose rules are known at compile time (BitCodeRules, RulesOf its entries): reads
 // through it apply them.
-// bShortFirst: its short codes are its likely values (ShortCodesFirst).
-template <BitCodeRules R, bool bShortFirst = false> struct BitCodeTableRef
+// bShortFirst: its short codes are its likely values (ShortCodesFirst). nDirectBits: the bits its
+// direct entries are found by (BitCodeWideDirect's when more than 8).
+template <BitCodeRules R, bool bShortFirst = false, int nDirectBits = 8> struct BitCodeTableRef
 {
     const BitCodeTable& table;
 };
 
-template <BitCodeRules R, bool bShortFirst>
-[[gnu::always_inline]] inline INT32
-DecodeValue(CBitReader& reader, BitCodeTableRef<R, bShortFirst> table, bool* pEscape = nullptr)
+template <BitCodeRules R, bool bShortFirst, int nDirectBits>
+[[gnu::always_inline]] inline INT32 DecodeValue(CBitReader& reader,
+                                                BitCodeTableRef<R, bShortFirst, nDirectBits> table,
+                                                bool* pEscape = nullptr)
 {
     bool bEscape = false;
-    const INT32 v = reader.Decode<R, bShortFirst>(table.table, bEscape);
+    const INT32 v = reader.Decode<R, bShortFirst, nDirectBits>(table.table, bEscape);
     if (pEscape)
         *pEscape = bEscape;
     return v;

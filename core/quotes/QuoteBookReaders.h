@@ -119,7 +119,7 @@ namespace quotecodec
     if (nMarket == MARKET_IF)
         changes(rc::T7);
     else
-        changes(rc::T40);
+        changes(wc::T40);
 }
 
 // The new prices of a depth difference whose prices moved (kind 2: changes to the old ladder,
@@ -226,20 +226,31 @@ static_assert(offsetof(CDynamicQuote, m_pnAskPrice) == offsetof(CDynamicQuote, m
     return reinterpret_cast<BYTE*>(&r) + nArrayEnd - 40 - 4 * nLevels;
 }
 
-// Zeroes the bytes [nFirst, nLast) of a record, sixteen at a time (see CDynamicQuote::Clear).
+// Zeroes the bytes [nFirst, nLast) of a record, sixteen at a time (see CDynamicQuote::Clear); a
+// run of 16 bytes or more that is not a multiple of 16 ends with a store that overlaps the one
+// before (a five-level book's 20-byte runs: two stores instead of one and four bytes).
 [[gnu::always_inline]] inline void ZeroRecordBytes(CDynamicQuote& r, size_t nFirst, size_t nLast)
 {
-    UINT64 zero[2] = {};
-    __asm__("" : : "r"(zero) : "memory");
     BYTE* p = reinterpret_cast<BYTE*>(&r) + nFirst;
     const size_t n = nLast - nFirst;
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
 #pragma GCC unroll 16
     for (; i + 16 <= n; i += 16)
-        std::memcpy(p + i, zero, 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), zero);
+    if (i == n)
+        return;
+    if (n >= 16)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 16), zero);
+        return;
+    }
+#endif
+    const UINT64 qwZero = 0;
     if (i + 8 <= n)
     {
-        std::memcpy(p + i, zero, 8);
+        std::memcpy(p + i, &qwZero, 8);
         i += 8;
     }
     for (; i < n; ++i)

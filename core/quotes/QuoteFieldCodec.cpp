@@ -24,9 +24,8 @@ int HHMMSSToSeconds(DWORD t)
 }
 
 // A T37 step of seconds from the previous time; an escape is the time itself.
-[[gnu::always_inline]] inline DWORD StepTime(CBitReader& s, DWORD prev)
+[[gnu::always_inline]] inline DWORD StepTimeBy(const CodedValue& c, DWORD prev)
 {
-    const CodedValue c = Coded(s, rc::T37);
     if (c.bEscape)
         return static_cast<DWORD>(c.nValue);
     // Most steps stay within the minute of a time of the day: the seconds alone move, and the
@@ -37,6 +36,38 @@ int HHMMSSToSeconds(DWORD t)
         return prev + static_cast<DWORD>(c.nValue);
     const int sec = HHMMSSToSeconds(prev) + c.nValue;
     return static_cast<DWORD>(sec / 3600 * 10000 + sec % 3600 / 60 * 100 + sec % 60);
+}
+
+[[gnu::always_inline]] inline DWORD StepTime(CBitReader& s, DWORD prev)
+{
+    return StepTimeBy(Coded(s, rc::T37), prev);
+}
+
+// T37's one-bit code: the usual step between two records.
+constexpr DWORD kTimeStepCode = bc::codes::kT37[0].wCode;
+constexpr CodedValue kTimeStep{bc::codes::kT37[0].nBase, false};
+static_assert(bc::codes::kT37[0].nCodeLen == 1 && bc::codes::kT37[0].cKind == 'C');
+
+// T29's code for a step of 0 (its first code with data bits of 0), and its length.
+constexpr DWORD kStrengthStaysCode = DWORD(bc::codes::kT29[0].wCode)
+                                     << bc::codes::kT29[0].nDataBits;
+constexpr int kStrengthStaysBits = bc::codes::kT29[0].nCodeLen + bc::codes::kT29[0].nDataBits;
+static_assert(bc::codes::kT29[0].cKind == 'I' && bc::codes::kT29[0].nBase == 0 &&
+              kStrengthStaysBits <= 8);
+
+// The time's step of a difference and the three bits after it that say which prices moved (e):
+// the usual step and e are told from one look at the next four bits.
+[[gnu::always_inline]] inline DWORD StepTimeAndPrices(CBitReader& s, DWORD& dwTime)
+{
+    const DWORD g = s.Peek(4);
+    if ((g >> 3) == kTimeStepCode)
+    {
+        s.Skip(4);
+        dwTime = StepTimeBy(kTimeStep, dwTime);
+        return g & 7;
+    }
+    dwTime = StepTime(s, dwTime);
+    return Bits(s, 3);
 }
 
 // Open, high, low and last of a difference: e says which of them moved.
@@ -304,13 +335,10 @@ BYTE CheckFuturesRecordSum(const CDynamicQuote& r)
 namespace
 {
 
-// A whole stock record into a cleared record.
-[[gnu::always_inline]] inline int ReadWholeStockRecord(CBitReader& stream, CDynamicQuote& out,
-                                                       CGoods* pGoods, BOOL bLevel2)
+// A whole stock record into a cleared record, after its price factor f.
+[[gnu::always_inline]] inline int ReadWholeStockRecordBy(CBitReader& stream, CDynamicQuote& out,
+                                                         CGoods* pGoods, BOOL bLevel2, int f)
 {
-    if (!pGoods)
-        return -1;
-    const int f = PriceFactor(stream);
     out.m_dwTime = Bits(stream, 18);
     out.m_nOpen = Plus(stream, rc::T24, RefClose(*pGoods, f));
     WholePrices(stream, out);
@@ -356,6 +384,14 @@ namespace
     if (!SumMatches(stream, StockRecordSum(out, bDepth, bLevel2)))
         return -5;
     return bDepth ? 0 : 1;
+}
+
+[[gnu::always_inline]] inline int ReadWholeStockRecord(CBitReader& stream, CDynamicQuote& out,
+                                                       CGoods* pGoods, BOOL bLevel2)
+{
+    if (!pGoods)
+        return -1;
+    return ReadWholeStockRecordBy(stream, out, pGoods, bLevel2, PriceFactor(stream));
 }
 
 } // namespace
@@ -467,9 +503,10 @@ namespace
 // change. rec ends as ReadStockRecord leaves a cleared record given a copy of rec as the
 // previous one; after a failure it is undefined. Each form (level 2 or not) is compiled apart,
 // so that its reader has the registers to itself.
+// f: the price factor, read with the record's form.
 template <bool bLevel2>
 [[gnu::always_inline]] inline int ReadStockDifferenceInPlace(CBitReader& stream, CDynamicQuote& rec,
-                                                             CGoods* pGoods)
+                                                             CGoods* pGoods, int f)
 {
     // The fields this form does not carry, as in a cleared record.
     rec.m_dwReserved = 0;
@@ -478,9 +515,7 @@ template <bool bLevel2>
     rec.m_nNominalPrice = 0;
     rec.m_cAuction = 0;
 
-    const int f = PriceFactor(stream);
-    rec.m_dwTime = StepTime(stream, rec.m_dwTime);
-    const DWORD e = Bits(stream, 3);
+    const DWORD e = StepTimeAndPrices(stream, rec.m_dwTime);
     if (e >= 1)
         rec.m_nLast = Plus(stream, rc::T24, rec.m_nLast);
     if (e == 2 || e == 4)
@@ -492,26 +527,30 @@ template <bool bLevel2>
 
     const XInt32 prevVolume = rec.m_xVolume;
     BOOL bDepth = FALSE;
-    const BOOL bPlain = Bit(stream);
-    if (Bit(stream))
+    const DWORD nTradeFlags = Bits(stream, 2); // plain, then whether the trade moved
+    const BOOL bPlain = nTradeFlags >> 1;
+    if (nTradeFlags & 1)
     {
-        rec.m_xVolume = XInt(stream, rc::T39, &prevVolume);
+        rec.m_xVolume = XInt(stream, wc::T39, &prevVolume);
         if (bPlain)
             rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
         else
         {
             const XInt32 pred =
                 PredictAmount(rec.m_xAmount, prevVolume, rec.m_xVolume, rec.m_nLast, f);
-            rec.m_xAmount = XInt(stream, rc::T41, &pred);
+            rec.m_xAmount = XInt(stream, wc::T41, &pred);
         }
         rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
     }
     if (!bPlain)
     {
-        bDepth = Bit(stream);
+        // The book's flag, and when it is set the auction's after it.
+        const DWORD nBookFlags = stream.Peek(2);
+        bDepth = nBookFlags >> 1;
+        stream.Skip(1 + bDepth);
         if (bDepth)
         {
-            if (Bit(stream))
+            if (nBookFlags & 1)
                 ReadAuctionInPlace(stream, rec);
             else
                 ReadDepthInPlace(stream, bLevel2, rec, prevVolume.GetValue(), pGoods->m_cMarket);
@@ -528,13 +567,17 @@ template <bool bLevel2>
     }
     if (Bit(stream))
     {
-        rec.m_xInnerVolume = XInt(stream, rc::T39, &rec.m_xInnerVolume);
-        rec.m_xCurVolume = XInt(stream, rc::T39);
+        rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
+        rec.m_xCurVolume = XInt(stream, wc::T39);
         rec.m_cDirection = Direction(stream);
     }
-    if (Bit(stream))
-        rec.m_nEarlierPrice = Plus(stream, rc::T24, rec.m_nEarlierPrice);
-    rec.m_nStrength = Plus(stream, rc::T29, rec.m_nStrength);
+    // The earlier price and the strength mostly stay: no flag, and T29's code for a step of 0.
+    if (!stream.SkipIfNext(kStrengthStaysCode, kStrengthStaysBits + 1))
+    {
+        if (Bit(stream))
+            rec.m_nEarlierPrice = Plus(stream, rc::T24, rec.m_nEarlierPrice);
+        rec.m_nStrength = Plus(stream, rc::T29, rec.m_nStrength);
+    }
     if constexpr (bLevel2)
     {
         ReadOrderFlow(stream, rec.m_pFlow[0], rec.m_pFlow[0], rec, TRUE);
@@ -564,8 +607,9 @@ template <bool bLevel2>
     }
     if (!bHeld)
         return -1;
-    return bLevel2 ? ReadStockDifferenceInPlace<true>(stream, rec, pGoods)
-                   : ReadStockDifferenceInPlace<false>(stream, rec, pGoods);
+    const int f = PriceFactor(stream);
+    return bLevel2 ? ReadStockDifferenceInPlace<true>(stream, rec, pGoods, f)
+                   : ReadStockDifferenceInPlace<false>(stream, rec, pGoods, f);
 }
 
 // One form of stock record (level 2 or not, whole or a difference) read straight from a reply
@@ -583,13 +627,14 @@ template <bool bLevel2, bool bDifference>
     {
         // The goods record is seldom in the cache: its market is needed only at the order book.
         __builtin_prefetch(&pGoods->m_cMarket);
-        Bits(reader, 2); // level 2 and difference: this form
+        // Level 2 and difference (this form), then the price factor.
+        const int f = Bits(reader, 3) & 1 ? 10 : 1;
         if constexpr (bDifference)
-            nResult = ReadStockDifferenceInPlace<bLevel2>(reader, rec, pGoods);
+            nResult = ReadStockDifferenceInPlace<bLevel2>(reader, rec, pGoods, f);
         else
         {
             rec.Clear();
-            nResult = ReadWholeStockRecord(reader, rec, pGoods, bLevel2);
+            nResult = ReadWholeStockRecordBy(reader, rec, pGoods, bLevel2, f);
         }
     }
     catch (int)

@@ -18,6 +18,8 @@ namespace quotecodec
 namespace bc = bitcode;
 // The tables with their rules known here (see BitCodeRules).
 namespace rc = bitcode::ruled;
+// Tables with direct entries by 10 bits (BitCodeWideDirect), where their common codes are longer.
+namespace wc = bitcode::wide;
 
 // A count or position that does not fit the record is a damaged stream.
 inline constexpr int kBadStream = CBitStream::ErrNoData;

@@ -1290,43 +1290,68 @@ TEST(BitCodeTablesTest, RuledReadsAgreeWithTheFlagByFlagRead)
 // count of bits read before the value (so that the valid bits end inside a code, inside its
 // data or past it, and the bits after them are zeros or data already loaded), with the data
 // cut at every word.
+// f(bytes, nBytes, nBefore) over rounds of nSize random bytes: every length of whole words, and
+// every count of bits read before (up to the data's end, or to one bit before it).
+template <typename F>
+void ForEveryStartAndCut(std::mt19937& rng, int nRounds, size_t nSize, bool bToTheEnd, F&& f)
+{
+    for (int round = 0; round < nRounds; ++round)
+    {
+        std::vector<BYTE> bytes(nSize);
+        for (BYTE& c : bytes)
+            c = static_cast<BYTE>(rng());
+        for (size_t nBytes = 4; nBytes <= bytes.size(); nBytes += 4)
+            for (int nBefore = 0; nBefore < 8 * static_cast<int>(nBytes) + (bToTheEnd ? 1 : 0);
+                 ++nBefore)
+                f(bytes, nBytes, nBefore);
+    }
+}
+
+// read(reader) through a reader over the first nBytes after nBefore bits read seven at a time:
+// what it threw, or 0.
+template <typename F>
+int CodeAfter(const std::vector<BYTE>& bytes, size_t nBytes, int nBefore, F&& read)
+{
+    CBitReader reader(bytes.data(), nBytes);
+    return CodeOf(
+        [&]
+        {
+            for (int left = nBefore; left > 0; left -= 7)
+                reader.Read(std::min(left, 7));
+            read(reader);
+        });
+}
+
 TEST(BitCodeTablesTest, ShortCodesFirstReadAsTheWindowFirstReadAnywhere)
 {
     std::mt19937 rng(29);
     auto check = [&](int n, auto ruled)
     {
         const BitCodeTable& t = Table(n);
-        for (int round = 0; round < 40; ++round)
-        {
-            std::vector<BYTE> bytes(24);
-            for (BYTE& c : bytes)
-                c = static_cast<BYTE>(rng());
-            for (size_t nBytes = 4; nBytes <= bytes.size(); nBytes += 4)
-                for (int nBefore = 0; nBefore < 8 * static_cast<int>(nBytes); ++nBefore)
+        ForEveryStartAndCut(
+            rng, 40, 24, false,
+            [&](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore)
+            {
+                INT32 pValue[2] = {};
+                bool pEscape[2] = {};
+                DWORD pNext[2] = {};
+                int pCode[2] = {};
+                for (int k = 0; k < 2; ++k)
                 {
-                    INT32 pValue[2] = {};
-                    bool pEscape[2] = {};
-                    DWORD pNext[2] = {};
-                    int pCode[2] = {};
-                    for (int k = 0; k < 2; ++k)
-                    {
-                        CBitReader reader(bytes.data(), nBytes);
-                        pCode[k] = CodeOf(
-                            [&]
-                            {
-                                for (int left = nBefore; left > 0; left -= 7)
-                                    reader.Read(std::min(left, 7));
-                                pValue[k] = k == 0 ? DecodeValue(reader, t, &pEscape[k])
-                                                   : DecodeValue(reader, ruled, &pEscape[k]);
-                                pNext[k] = reader.Read(9);
-                            });
-                    }
-                    ASSERT_EQ(pCode[0], pCode[1]) << "T" << n << " after " << nBefore;
-                    ASSERT_EQ(pValue[0], pValue[1]) << "T" << n << " after " << nBefore;
-                    ASSERT_EQ(pEscape[0], pEscape[1]) << "T" << n << " after " << nBefore;
-                    ASSERT_EQ(pNext[0], pNext[1]) << "T" << n << " after " << nBefore;
+                    pCode[k] = CodeAfter(bytes, nBytes, nBefore,
+                                         [&](CBitReader& reader)
+                                         {
+                                             pValue[k] =
+                                                 k == 0 ? DecodeValue(reader, t, &pEscape[k])
+                                                        : DecodeValue(reader, ruled, &pEscape[k]);
+                                             pNext[k] = reader.Read(9);
+                                         });
                 }
-        }
+                ASSERT_EQ(pCode[0], pCode[1]) << "T" << n << " after " << nBefore;
+                ASSERT_EQ(pValue[0], pValue[1]) << "T" << n << " after " << nBefore;
+                ASSERT_EQ(pEscape[0], pEscape[1]) << "T" << n << " after " << nBefore;
+                ASSERT_EQ(pNext[0], pNext[1]) << "T" << n << " after " << nBefore;
+            });
     };
     // Tables whose short codes fill three quarters or more of the direct entries and tables
     // with fewer (T40 half, T39 and T41 a quarter, T38 and T26 none), as the rule picks them.
@@ -1343,6 +1368,115 @@ TEST(BitCodeTablesTest, ShortCodesFirstReadAsTheWindowFirstReadAnywhere)
     check(46, bitcode::ruled::T46);
     check(45, bitcode::ruled::T45);
     check(39, bitcode::ruled::T39);
+}
+
+// A table whose direct entries are found by 10 bits (bitcode::wide) reads what the same table
+// by 8 bits reads: every 16-bit start (every code of up to 16 bits with the data after it),
+// random bits after it, after every count of bits read before the value (the valid bits ending
+// inside its code, inside its data or past it) and over data cut at every word; the value, the
+// escape, a failure and where the reader stands after (the next 9 bits read the same).
+TEST(BitCodeTablesTest, WideDirectEntriesReadAsTheByteEntries)
+{
+    std::mt19937 rng(41);
+    auto read = [](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore, auto table,
+                   INT32& nValue, bool& bEscape, DWORD& nNext)
+    {
+        return CodeAfter(bytes, nBytes, nBefore,
+                         [&](CBitReader& reader)
+                         {
+                             nValue = DecodeValue(reader, table, &bEscape);
+                             nNext = reader.Read(9);
+                         });
+    };
+    auto check = [&](int n, auto wide)
+    {
+        const BitCodeTable& t = Table(n);
+        auto same = [&](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore)
+        {
+            INT32 pValue[2] = {};
+            bool pEscape[2] = {};
+            DWORD pNext[2] = {};
+            const int nCode = read(bytes, nBytes, nBefore, t, pValue[0], pEscape[0], pNext[0]);
+            ASSERT_EQ(nCode, read(bytes, nBytes, nBefore, wide, pValue[1], pEscape[1], pNext[1]))
+                << "T" << n << " after " << nBefore << " of " << nBytes;
+            ASSERT_EQ(pValue[0], pValue[1]) << "T" << n << " after " << nBefore;
+            ASSERT_EQ(pEscape[0], pEscape[1]) << "T" << n << " after " << nBefore;
+            ASSERT_EQ(pNext[0], pNext[1]) << "T" << n << " after " << nBefore;
+        };
+        for (int start = 0; start < 65536; ++start)
+        {
+            std::vector<BYTE> bytes(8);
+            for (BYTE& c : bytes)
+                c = static_cast<BYTE>(rng());
+            bytes[0] = static_cast<BYTE>(start >> 8);
+            bytes[1] = static_cast<BYTE>(start);
+            for (size_t nBytes : {size_t(4), size_t(8)})
+                same(bytes, nBytes, 0);
+        }
+        ForEveryStartAndCut(rng, 30, 24, false, same);
+    };
+    check(39, bitcode::wide::T39);
+    check(40, bitcode::wide::T40);
+    check(41, bitcode::wide::T41);
+}
+
+// A group of bits looked at at once and read with Skip gives what reading its bits one by one
+// gives: the same bits, the same bits after them, and a failure exactly where reading one by one
+// fails, after every count of bits read before the group (the valid bits ending before it,
+// inside it or past it) over data cut at every word. The group is either read whole, or is a
+// flag followed by a second flag when it is set (as the record decoders read theirs).
+TEST(BitStreamTest, PeekedGroupsReadAsBitByBit)
+{
+    std::mt19937 rng(73);
+    ForEveryStartAndCut(
+        rng, 30, 20, true,
+        [&](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore)
+        {
+            for (int nLook : {2, 4, 5, 9, 32})
+                for (const bool bWhole : {true, false})
+                {
+                    DWORD pGroup[2] = {};
+                    DWORD pNext[2] = {};
+                    int pCode[2] = {};
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        pCode[k] = CodeAfter(
+                            bytes, nBytes, nBefore,
+                            [&](CBitReader& reader)
+                            {
+                                if (k == 0)
+                                {
+                                    const DWORD g = reader.Peek(nLook);
+                                    const int n =
+                                        bWhole ? nLook : 1 + static_cast<int>(g >> (nLook - 1));
+                                    reader.Skip(n);
+                                    pGroup[k] = g >> (nLook - n);
+                                }
+                                else if (bWhole)
+                                    for (int i = 0; i < nLook; ++i)
+                                        pGroup[k] = pGroup[k] << 1 | reader.Read(1);
+                                else
+                                {
+                                    pGroup[k] = reader.Read(1);
+                                    if (pGroup[k])
+                                        pGroup[k] = pGroup[k] << 1 | reader.Read(1);
+                                }
+                                pNext[k] = reader.Read(9);
+                            });
+                    }
+                    SCOPED_TRACE(::testing::Message()
+                                 << nBytes << " bytes, " << nBefore << " read before, look "
+                                 << nLook << (bWhole ? ", whole" : ", flags"));
+                    ASSERT_EQ(pCode[1], pCode[0]);
+                    if (pCode[0] == 0)
+                    {
+                        ASSERT_EQ(pGroup[1], pGroup[0]);
+                        ASSERT_EQ(pNext[1], pNext[0]);
+                    }
+                    else
+                        ASSERT_EQ(CBitStream::ErrNoData, pCode[0]);
+                }
+        });
 }
 
 // The rules are those of the tables' entries: each kind of rule is met (all, none, some), so

@@ -2046,6 +2046,9 @@ TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
         bool bLevel2;
         bool bDifference;
         Book book;
+        // The usual difference: 3 s on, the earlier price and the strength as held (the reader
+        // tells these from groups of bits; every bit flipped leads it down the other ways).
+        bool bUsual = false;
     };
     const Case cases[] = {
         {"level 2, whole", true, false, Book::PricesMoved},
@@ -2057,6 +2060,10 @@ TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
         {"five levels, difference, prices moved", false, true, Book::PricesMoved},
         {"five levels, difference, call auction", false, true, Book::Auction},
         {"five levels, difference, no book", false, true, Book::None},
+        {"level 2, difference, volumes moved, usual", true, true, Book::VolumesOnly, true},
+        {"five levels, difference, volumes moved, usual", false, true, Book::VolumesOnly, true},
+        {"five levels, difference, prices moved, usual", false, true, Book::PricesMoved, true},
+        {"five levels, difference, no book, usual", false, true, Book::None, true},
     };
     for (const Case& c : cases)
         for (unsigned seed = 1; seed <= 6; ++seed)
@@ -2115,6 +2122,15 @@ TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
             {
                 r.m_xVolume = held.m_xVolume.GetValue() + 300 * seed;
                 r.m_xAmount = held.m_xAmount.GetValue() + INT64(300) * seed * r.m_nLast;
+            }
+            if (c.bUsual)
+            {
+                // Within the minute for most seeds, into the next minute for the others.
+                held.m_dwTime = 103000 + (seed % 3 == 0 ? 58 : 10 * seed);
+                const int s = 10 * 3600 + 30 * 60 + static_cast<int>(held.m_dwTime % 100) + 3;
+                r.m_dwTime = static_cast<DWORD>(s / 3600 * 10000 + s % 3600 / 60 * 100 + s % 60);
+                r.m_nEarlierPrice = held.m_nEarlierPrice;
+                r.m_nStrength = held.m_nStrength;
             }
             if (c.book == Book::None)
                 ClearBook(r);
