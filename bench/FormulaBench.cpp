@@ -253,10 +253,13 @@ struct SetFixture
     {
         if (log)
             log->Changed(changed);
-        for (auto& ind : inds)
+        // as the chart's block does: the next indicator's memory asked for before this one runs
+        for (size_t k = 0; k < inds.size(); ++k)
         {
-            ind->SetBars(records.data(), count, 0, end);
-            ind->CalcChangedFrom(from, end);
+            if (k + 1 < inds.size())
+                inds[k + 1]->PrefetchCalc(end);
+            inds[k]->SetBars(records.data(), count, 0, end);
+            inds[k]->CalcChangedFrom(from, end);
         }
     }
     // The whole set computed anew as after a load of the bars: the log, if any, says every bar

@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CBuffer;
 class CNewExpReaderBase;
@@ -125,6 +126,11 @@ public:
     void Change();
     void Calc(int nBegin, int nEnd);
     void CalcChangedFrom(int nChangedFrom, int nEnd);
+    // Asks for the memory the next Calc up to nEnd will touch, as far as the last one knows it,
+    // without waiting for it: a caller computing several indicators one after the other calls
+    // it for the next one before computing this one, so that the next one's cache misses
+    // overlap this one's work. Harmless at any time: only prefetches.
+    void PrefetchCalc(int nEnd) const;
     // The log in which the owner of the bars notes their changes (platform/tavix/BarLog.h),
     // shared by the indicators of one bar buffer; null: none (the engine compares the fields).
     void SetBarLog(std::shared_ptr<tavix::BarLog> pLog);
@@ -162,6 +168,7 @@ public:
 
 private:
     bool m_bFullCopy;
+    mutable bool m_bPrefetched = false; // PrefetchCalc asked for the next Calc's memory
 
 public:
     int m_nBarCount; // records in the array
@@ -172,8 +179,13 @@ public:
 
 private:
     // The lines' and arguments' counts at the last check of their texts (TextsChecked).
-    int m_nCheckedLines = -1;
-    int m_nCheckedArgs = -1;
+    // (A count past a short's range never matches: such an indicator is checked every time.)
+    short m_nCheckedLines = -1;
+    short m_nCheckedArgs = -1;
+    // The cache lines the next calculation will touch, noted after the last one (NoteTouches),
+    // asked for at its start: counts of lines, value arrays and validity arrays, then their
+    // addresses. Null before the first calculation. Only ever prefetched.
+    const uintptr_t* m_pTouch = nullptr;
     std::shared_ptr<const tavix::Program> m_pProgram;
     std::unique_ptr<tavix::IndState> m_pState;
     std::shared_ptr<tavix::BarLog> m_pBarLog;
@@ -225,9 +237,17 @@ private:
     // Lines served from the engine's registers forget them (the engine goes).
     void DropServed();
     void Compute(int nBegin, int nEnd, int nChangedFrom);
+    // Lists what the next calculation will touch (m_pTouch), after a calculation that may have
+    // moved any of it.
+    void NoteTouches();
 
     // The compiled lines' and arguments' texts in one buffer (lengths and bytes), for the
     // check before a Calc that they still match.
     std::string m_syncKey;
     std::map<std::string, double> m_expParams;
+    // m_pTouch's storage, the evaluator's layout it was made for, and whether a line's storage
+    // may have moved since.
+    std::vector<uintptr_t> m_touchStore;
+    uint32_t m_nTouchSerial = 0;
+    bool m_bTouchStale = true;
 };
