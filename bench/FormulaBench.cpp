@@ -253,13 +253,10 @@ struct SetFixture
     {
         if (log)
             log->Changed(changed);
-        // as the chart's block does: the next indicator's memory asked for before this one runs
-        for (size_t k = 0; k < inds.size(); ++k)
+        for (auto& ind : inds)
         {
-            if (k + 1 < inds.size())
-                inds[k + 1]->PrefetchCalc(end);
-            inds[k]->SetBars(records.data(), count, 0, end);
-            inds[k]->CalcChangedFrom(from, end);
+            ind->SetBars(records.data(), count, 0, end);
+            ind->CalcChangedFrom(from, end);
         }
     }
     // The whole set computed anew as after a load of the bars: the log, if any, says every bar

@@ -1088,19 +1088,11 @@ void CQNIndBase::NoteTouches()
     m_bTouchStale = false;
 }
 
-void CQNIndBase::PrefetchCalc(int nEnd) const
-{
-    if (!m_pTouch)
-        return;
-    quindbase::PrefetchTouches(m_pTouch, std::min({nEnd, m_nEndIndex, m_nBarCount}) - 1);
-    m_bPrefetched = true;
-}
-
 void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
 {
-    if (!m_bPrefetched) // else the caller asked for it already
-        PrefetchCalc(nEnd);
-    m_bPrefetched = false;
+    // what the last calculation noted, asked for before anything of it is read
+    if (m_pTouch)
+        quindbase::PrefetchTouches(m_pTouch, std::min({nEnd, m_nEndIndex, m_nBarCount}) - 1);
     if (nEnd < nBegin || !SyncProgram())
     {
         if (!m_pProgram)

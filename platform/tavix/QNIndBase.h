@@ -126,11 +126,6 @@ public:
     void Change();
     void Calc(int nBegin, int nEnd);
     void CalcChangedFrom(int nChangedFrom, int nEnd);
-    // Asks for the memory the next Calc up to nEnd will touch, as far as the last one knows it,
-    // without waiting for it: a caller computing several indicators one after the other calls
-    // it for the next one before computing this one, so that the next one's cache misses
-    // overlap this one's work. Harmless at any time: only prefetches.
-    void PrefetchCalc(int nEnd) const;
     // The log in which the owner of the bars notes their changes (platform/tavix/BarLog.h),
     // shared by the indicators of one bar buffer; null: none (the engine compares the fields).
     void SetBarLog(std::shared_ptr<tavix::BarLog> pLog);
@@ -168,7 +163,6 @@ public:
 
 private:
     bool m_bFullCopy;
-    mutable bool m_bPrefetched = false; // PrefetchCalc asked for the next Calc's memory
 
 public:
     int m_nBarCount; // records in the array

@@ -547,11 +547,11 @@ TEST(Incremental, CalcFromALaterBeginStillFindsAnOlderChange)
     ExpectSame(whole, inc, 500, formula);
 }
 
-// A caller asks for an indicator's memory before each calculation (PrefetchCalc), as the
-// chart's block does for the next pane. What the indicator noted of its memory goes stale with
-// every change below: the values stay those of a whole computation, and nothing freed is read
-// (the address sanitizer's build).
-TEST(Incremental, AskingAheadForTheMemoryOfACalculationChangesNoValue)
+// A calculation asks at its start for the memory the last one noted it would touch. That note
+// goes stale with every change below (the lines' or registers' storage moved, another program,
+// fewer bars, other line records): the values stay those of a whole computation, and nothing
+// freed is read (the address sanitizer's build).
+TEST(Incremental, WhatALiveUpdateAsksForAheadMayBeStale)
 {
     const char* const formula = "BOLL:MA(CLOSE,20);UB:BOLL+2*STD(CLOSE,20);"
                                 "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;"
@@ -611,11 +611,10 @@ TEST(Incremental, AskingAheadForTheMemoryOfACalculationChangesNoValue)
         h.Write();
         log.reset();
         CQNIndBase inc = MakeIndicator(formula);
-        inc.PrefetchCalc(80); // nothing noted yet
         inc.Alloc(h.Count() + 5);
         h.Hand(inc);
         inc.Calc(0, h.Count());
-        // live updates with the memory asked for first, the event, then more of them
+        // live updates, the event, then more of them
         for (int step = 0; step < 12; ++step)
         {
             const int before = static_cast<int>(h.bars.size());
@@ -629,7 +628,6 @@ TEST(Incremental, AskingAheadForTheMemoryOfACalculationChangesNoValue)
             const int n = static_cast<int>(h.bars.size());
             if (log)
                 log->Changed(std::max(0, std::min(before, n) - 1));
-            inc.PrefetchCalc(n);
             h.Hand(inc);
             inc.Calc(0, n);
             CQNIndBase whole(inc);
