@@ -1764,6 +1764,7 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
     const size_t atSpreads = layout.Add<SpreadMarks>(static_cast<size_t>(m_markCount));
     // 64 bytes more, so that the block can start on a cache line
     m_hotStore.assign(layout.Bytes() / 8 + 8, 0);
+    m_hotBytes = layout.Bytes();
     unsigned char* base = reinterpret_cast<unsigned char*>(m_hotStore.data());
     base += (64 - reinterpret_cast<uintptr_t>(base) % 64) % 64;
     auto place = [&]<class T>(size_t at, const std::vector<T>& from)
@@ -1905,6 +1906,39 @@ void Evaluator::PlaceRegisters(size_t room)
     }
     m_regStore.swap(store);
     m_room = static_cast<int>(room);
+    ++m_layoutSerial;
+}
+
+void Evaluator::CollectTouches(std::vector<uintptr_t>& lines, std::vector<uintptr_t>& tails) const
+{
+    auto span = [&](const void* from, const void* to)
+    {
+        const uintptr_t end = reinterpret_cast<uintptr_t>(to);
+        for (uintptr_t at = reinterpret_cast<uintptr_t>(from) & ~uintptr_t{63}; at < end; at += 64)
+            lines.push_back(at);
+    };
+    // the members a run reads first, then its block of bookkeeping
+    span(this, &m_markCount);
+    const unsigned char* block = reinterpret_cast<const unsigned char*>(m_steps);
+    span(block, block + m_hotBytes);
+    if (m_blocks)
+        span(m_blocks, m_blocks + 16); // a short run's inner values of the fused trees
+    const size_t regs = m_prog->regs.size();
+    for (size_t r = 0; r < regs; ++r)
+        if (m_isSeries[r] && m_reg[r].p)
+            tails.push_back(reinterpret_cast<uintptr_t>(m_reg[r].p));
+    // a window sum's oldest bar
+    for (int k = 0; k < m_stepCount; ++k)
+    {
+        const Step& st = m_steps[k];
+        if (st.kind != Step::kPlain || st.link < 0 || st.in[0] < 0 || st.in[1] < 0 ||
+            (st.series & 3) != 1 || !m_reg[st.in[0]].p)
+            continue;
+        const double n = m_reg[st.in[1]].s;
+        if (n >= 1 && n < 1e6)
+            tails.push_back(reinterpret_cast<uintptr_t>(m_reg[st.in[0]].p) -
+                            static_cast<uintptr_t>(n) * sizeof(double));
+    }
 }
 
 // A longer or shorter bar array: the values of the bars both have are kept. Registers grow
@@ -2031,7 +2065,11 @@ void Evaluator::ExtractPrices(const BarInput& bars)
             PriceRead& p = prices[f];
             const size_t out = static_cast<size_t>(p.out);
             if (m_viewPrices)
-                m_reg[out].p = const_cast<double*>(logged[p.field]);
+            {
+                double* view = const_cast<double*>(logged[p.field]);
+                m_layoutSerial += m_reg[out].p != view; // the log's array moved
+                m_reg[out].p = view;
+            }
             else if (m_to > m_from)
                 std::memcpy(outs[f] + m_from, logged[p.field] + m_from,
                             sizeof(double) * static_cast<size_t>(m_to - m_from));

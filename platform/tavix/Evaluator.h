@@ -137,6 +137,18 @@ public:
     // compact: a caller walks them after every Run).
     const int* LineRegs() const { return m_lineRegs; }
 
+    // The cache lines the next run will touch, as far as the last run knows them, for a caller
+    // that asks for them all before the run starts (an update's data lie cold in memory, and a
+    // run reaches most of them one dependent load after another). Appends to `lines` the
+    // addresses of lines it reads whole (its own members, its block of bookkeeping) and to
+    // `tails` those of value arrays whose last bar it reads or writes, as the address of bar 0
+    // (of bar -n for a window of n, whose oldest bar a window sum reads). Only ever prefetched:
+    // a stale list costs a prefetch in vain, never a value.
+    void CollectTouches(std::vector<uintptr_t>& lines, std::vector<uintptr_t>& tails) const;
+    // Changes whenever what CollectTouches lists may have moved (the registers placed anew, the
+    // log's arrays moved).
+    uint32_t LayoutSerial() const { return m_layoutSerial; }
+
 private:
     // What a run reads and writes of one instruction to run, in one entry of 32 bytes: a run
     // walks these in code order and reads the program itself only for the few instructions
@@ -226,6 +238,7 @@ private:
     int m_stepCount = 0;
     int m_constCount = 0;
     int m_priceCount = 0;
+    uint32_t m_layoutSerial = 0;
     const BarLog* m_log = nullptr; // the owner's log at the last run, its id and serial then
     uint64_t m_logId = 0;
     uint64_t m_logSerial = 0;
@@ -260,6 +273,7 @@ private:
 
     // Read when the program is taken or the registers are made.
     int m_markCount = 0;
+    size_t m_hotBytes = 0; // the length of the block in m_hotStore that the pointers above use
     std::vector<uint64_t> m_hotStore; // the block the pointers above point into
     std::vector<double> m_blockStore;
     std::vector<double> m_regStore; // the own registers' values

@@ -1000,8 +1000,9 @@ void CQNIndBase::NoteTextsChecked()
         e.m_nCheckedBy = m_nCheckToken;
     for (CQNExp& e : m_aArg)
         e.m_nCheckedBy = m_nCheckToken;
-    m_nCheckedLines = static_cast<int>(m_aExp.GetSize());
-    m_nCheckedArgs = static_cast<int>(m_aArg.GetSize());
+    m_nCheckedLines = static_cast<short>(m_aExp.GetSize());
+    m_nCheckedArgs = static_cast<short>(m_aArg.GetSize());
+    m_bTouchStale = true; // the lists may hold other records now
 }
 
 void CQNIndBase::Calc(int nBegin, int nEnd)
@@ -1014,8 +1015,84 @@ void CQNIndBase::CalcChangedFrom(int nChangedFrom, int nEnd)
     Compute(nChangedFrom, nEnd, nChangedFrom);
 }
 
+namespace quindbase
+{
+
+// Asks for the cache line at `at` without waiting for it (never faults, whatever the address).
+// The compiler may drop a loop of nothing but its own prefetches: this one it keeps.
+inline void PrefetchLine(uintptr_t at)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    __asm__ volatile("prefetcht0 (%0)" : : "r"(at));
+#else
+    __builtin_prefetch(reinterpret_cast<const void*>(at));
+    __asm__ volatile("" : : "r"(at));
+#endif
+}
+
+// Asks for the lines of a touch list (CQNIndBase::m_pTouch) at once, the value and validity
+// arrays' at bar `last`, so that their misses overlap instead of following one another.
+inline void PrefetchTouches(const uintptr_t* touch, int last)
+{
+    const uintptr_t lines = touch[0], tails = touch[1], bytes = touch[2];
+    const uintptr_t* at = touch + 3;
+    for (uintptr_t i = 0; i < lines; ++i)
+        PrefetchLine(at[i]);
+    if (last < 0)
+        return;
+    at += lines;
+    const uintptr_t offset = static_cast<uintptr_t>(last) * sizeof(double);
+    for (uintptr_t i = 0; i < tails; ++i)
+        PrefetchLine(at[i] + offset);
+    at += tails;
+    for (uintptr_t i = 0; i < bytes; ++i)
+        PrefetchLine(at[i] + static_cast<uintptr_t>(last));
+}
+
+} // namespace quindbase
+
+void CQNIndBase::NoteTouches()
+{
+    std::vector<uintptr_t> lines, tails, bytes;
+    auto record = [&](const CQNExp& line)
+    {
+        // its first cache line: what a calculation reads and writes of it
+        lines.push_back(reinterpret_cast<uintptr_t>(&line));
+        if (line.m_pData && line.m_pValid)
+        {
+            tails.push_back(reinterpret_cast<uintptr_t>(line.m_pData));
+            bytes.push_back(reinterpret_cast<uintptr_t>(line.m_pValid));
+        }
+    };
+    for (const CQNExp& e : m_aExp)
+        record(e);
+    for (const CQNExp& e : m_aArg)
+        record(e);
+    const unsigned char* self = reinterpret_cast<const unsigned char*>(this);
+    for (size_t at = 0; at < 192; at += 64)
+        lines.push_back(reinterpret_cast<uintptr_t>(self + at));
+    if (m_pState)
+    {
+        lines.push_back(reinterpret_cast<uintptr_t>(m_pState.get()));
+        m_pState->Eval().CollectTouches(lines, tails);
+        m_nTouchSerial = m_pState->Eval().LayoutSerial();
+    }
+    m_touchStore.clear();
+    m_touchStore.push_back(lines.size());
+    m_touchStore.push_back(tails.size());
+    m_touchStore.push_back(bytes.size());
+    m_touchStore.insert(m_touchStore.end(), lines.begin(), lines.end());
+    m_touchStore.insert(m_touchStore.end(), tails.begin(), tails.end());
+    m_touchStore.insert(m_touchStore.end(), bytes.begin(), bytes.end());
+    m_pTouch = m_touchStore.data();
+    m_bTouchStale = false;
+}
+
 void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
 {
+    // what the last calculation noted, asked for before anything of it is read
+    if (m_pTouch)
+        quindbase::PrefetchTouches(m_pTouch, std::min({nEnd, m_nEndIndex, m_nBarCount}) - 1);
     if (nEnd < nBegin || !SyncProgram())
     {
         if (!m_pProgram)
@@ -1034,6 +1111,7 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
         // lines grow by half at least and keep their values, so most new bars cost no copy.
         int grown = m_nCapacity + m_nCapacity / 2;
         m_nCapacity = std::max(count, grown);
+        m_bTouchStale = true;
         for (CQNExp& e : m_aExp)
             if (!e.IsServed() && e.GetSize() < count)
                 e.Alloc(m_nCapacity);
@@ -1081,6 +1159,8 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
     for (INT_PTR i = 0, n = m_aArg.GetSize(); i < n; ++i)
         CopyOut(args[i], prog.args[static_cast<size_t>(i)], begin, to, full, false);
     m_bFullCopy = false;
+    if (full || m_bTouchStale || eval.LayoutSerial() != m_nTouchSerial)
+        NoteTouches();
 }
 
 namespace quindbase
@@ -1211,6 +1291,7 @@ void CQNIndBase::CopyOutAll(CQNExp& line, int reg, int begin, int to, bool full,
             line.ClearValues();
         line.Alloc(std::max(m_nCapacity, to));
         full = true;
+        m_bTouchStale = true;
     }
     const double* v = eval.Values(reg);
     int size = line.GetSize();

@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CBuffer;
 class CNewExpReaderBase;
@@ -172,8 +173,13 @@ public:
 
 private:
     // The lines' and arguments' counts at the last check of their texts (TextsChecked).
-    int m_nCheckedLines = -1;
-    int m_nCheckedArgs = -1;
+    // (A count past a short's range never matches: such an indicator is checked every time.)
+    short m_nCheckedLines = -1;
+    short m_nCheckedArgs = -1;
+    // The cache lines the next calculation will touch, noted after the last one (NoteTouches),
+    // asked for at its start: counts of lines, value arrays and validity arrays, then their
+    // addresses. Null before the first calculation. Only ever prefetched.
+    const uintptr_t* m_pTouch = nullptr;
     std::shared_ptr<const tavix::Program> m_pProgram;
     std::unique_ptr<tavix::IndState> m_pState;
     std::shared_ptr<tavix::BarLog> m_pBarLog;
@@ -225,9 +231,17 @@ private:
     // Lines served from the engine's registers forget them (the engine goes).
     void DropServed();
     void Compute(int nBegin, int nEnd, int nChangedFrom);
+    // Lists what the next calculation will touch (m_pTouch), after a calculation that may have
+    // moved any of it.
+    void NoteTouches();
 
     // The compiled lines' and arguments' texts in one buffer (lengths and bytes), for the
     // check before a Calc that they still match.
     std::string m_syncKey;
     std::map<std::string, double> m_expParams;
+    // m_pTouch's storage, the evaluator's layout it was made for, and whether a line's storage
+    // may have moved since.
+    std::vector<uintptr_t> m_touchStore;
+    uint32_t m_nTouchSerial = 0;
+    bool m_bTouchStale = true;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 using namespace tavixtest;
@@ -544,6 +545,102 @@ TEST(Incremental, CalcFromALaterBeginStillFindsAnOlderChange)
     h.Hand(whole);
     whole.Calc(0, 500);
     ExpectSame(whole, inc, 500, formula);
+}
+
+// A calculation asks at its start for the memory the last one noted it would touch. That note
+// goes stale with every change below (the lines' or registers' storage moved, another program,
+// fewer bars, other line records): the values stay those of a whole computation, and nothing
+// freed is read (the address sanitizer's build).
+TEST(Incremental, WhatALiveUpdateAsksForAheadMayBeStale)
+{
+    const char* const formula = "BOLL:MA(CLOSE,20);UB:BOLL+2*STD(CLOSE,20);"
+                                "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;"
+                                "K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;";
+    std::shared_ptr<tavix::BarLog> log; // the owner's, once an event gives it one
+    struct Event
+    {
+        const char* name;
+        std::function<void(CQNIndBase& ind, History& h, std::mt19937& rng, double& price)> apply;
+    };
+    const Event events[] = {
+        {"nothing", [](CQNIndBase&, History&, std::mt19937&, double&) {}},
+        {"bars appended past the lines' room",
+         [](CQNIndBase&, History& h, std::mt19937& rng, double& price)
+         {
+             for (int i = 0; i < 40; ++i)
+                 h.bars.push_back(NextBar(rng, price, h.bars.back().time + 1));
+         }},
+        {"lines sized anew by the owner",
+         [](CQNIndBase& ind, History& h, std::mt19937&, double&) { ind.Alloc(h.Count() + 300); }},
+        {"bars removed",
+         [](CQNIndBase&, History& h, std::mt19937&, double&) { h.bars.resize(h.bars.size() - 7); }},
+        {"a line's text changed", [](CQNIndBase& ind, History&, std::mt19937&, double&)
+         { ind.m_aExp[0].SetExp("MA(CLOSE,7)"); }},
+        {"lines taken from another indicator",
+         [](CQNIndBase& ind, History& h, std::mt19937&, double&)
+         {
+             CQNIndBase other = MakeIndicator("A:EMA(C,5);B:MA(C,3);");
+             other.Alloc(h.Count());
+             h.Hand(other);
+             other.Calc(0, static_cast<int>(h.bars.size()));
+             ind.m_aExp.Copy(other.m_aExp);
+         }},
+        {"definition assigned from a copy",
+         [](CQNIndBase& ind, History&, std::mt19937&, double&)
+         {
+             CQNIndBase copy(ind);
+             ind = MakeIndicator("X:HHV(H,5);Y:SUM(V,4);");
+             ind = copy;
+         }},
+        {"a log taken",
+         [&log](CQNIndBase& ind, History&, std::mt19937&, double&)
+         {
+             log = std::make_shared<tavix::BarLog>();
+             ind.SetBarLog(log);
+         }},
+        {"computed anew", [](CQNIndBase& ind, History&, std::mt19937&, double&) { ind.Change(); }},
+    };
+    unsigned seed = 40;
+    for (const Event& event : events)
+    {
+        std::mt19937 rng(seed++);
+        double price = 25;
+        History h;
+        for (int i = 0; i < 80; ++i)
+            h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+        h.Write();
+        log.reset();
+        CQNIndBase inc = MakeIndicator(formula);
+        inc.Alloc(h.Count() + 5);
+        h.Hand(inc);
+        inc.Calc(0, h.Count());
+        // live updates, the event, then more of them
+        for (int step = 0; step < 12; ++step)
+        {
+            const int before = static_cast<int>(h.bars.size());
+            if (step == 6)
+                event.apply(inc, h, rng, price);
+            else if (step % 2)
+                h.bars.push_back(NextBar(rng, price, h.bars.back().time + 1));
+            else
+                h.bars.back().close *= 1.002;
+            h.Write();
+            const int n = static_cast<int>(h.bars.size());
+            if (log)
+                log->Changed(std::max(0, std::min(before, n) - 1));
+            h.Hand(inc);
+            inc.Calc(0, n);
+            CQNIndBase whole(inc);
+            whole.Change();
+            whole.SetBarLog(nullptr);
+            whole.Alloc(h.Count());
+            h.Hand(whole);
+            whole.Calc(0, n);
+            ExpectSame(whole, inc, n, std::string(event.name) + " step " + std::to_string(step));
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
 }
 
 } // namespace incrementaltest
