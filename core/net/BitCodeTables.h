@@ -455,6 +455,10 @@ inline constexpr int kDirectBits = 10;
 inline constexpr BitCodeTableRef<RulesOf(codes::kT39), true, kDirectBits> T39{bitcode::T39W};
 inline constexpr BitCodeTableRef<RulesOf(codes::kT40), false, kDirectBits> T40{bitcode::T40W};
 inline constexpr BitCodeTableRef<RulesOf(codes::kT41), true, kDirectBits> T41{bitcode::T41W};
+// The order flow's volumes and amounts in a difference: the same entries, the window topped up
+// first (fewer mispredicted jumps there than with the short codes first, measured).
+inline constexpr BitCodeTableRef<RulesOf(codes::kT39), false, kDirectBits> T39Flow{bitcode::T39W};
+inline constexpr BitCodeTableRef<RulesOf(codes::kT41), false, kDirectBits> T41Flow{bitcode::T41W};
 } // namespace wide
 
 // The marker value of T44 and T45.

@@ -623,11 +623,11 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
     };
     auto volume = [&](const XInt32& previous) __attribute__((always_inline))
     {
-        return pPrev ? XInt(stream, rc::T39, &previous) : XInt(stream, rc::T38);
+        return pPrev ? XInt(stream, wc::T39Flow, &previous) : XInt(stream, rc::T38);
     };
     auto amount = [&](const XInt32& previous) __attribute__((always_inline))
     {
-        return pPrev ? XInt(stream, rc::T41, &previous) : XInt(stream, rc::T26);
+        return pPrev ? XInt(stream, wc::T41Flow, &previous) : XInt(stream, rc::T26);
     };
     // Most classes of a difference did not move: their steps of 0 are told by one comparison of
     // the codes, when the words they keep are in their shortest form (a step of 0 repacks any

@@ -1418,6 +1418,9 @@ TEST(BitCodeTablesTest, WideDirectEntriesReadAsTheByteEntries)
     check(39, bitcode::wide::T39);
     check(40, bitcode::wide::T40);
     check(41, bitcode::wide::T41);
+    // The same entries read with the window topped up first.
+    check(39, bitcode::wide::T39Flow);
+    check(41, bitcode::wide::T41Flow);
 }
 
 // A group of bits looked at at once and read with Skip gives what reading its bits one by one
