@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <cstdio>
@@ -1000,8 +1001,10 @@ void CQNIndBase::NoteTextsChecked()
         e.m_nCheckedBy = m_nCheckToken;
     for (CQNExp& e : m_aArg)
         e.m_nCheckedBy = m_nCheckToken;
-    m_nCheckedLines = static_cast<short>(m_aExp.GetSize());
-    m_nCheckedArgs = static_cast<short>(m_aArg.GetSize());
+    // a count past a short's range is kept as -1, which no list's size matches
+    auto held = [](INT_PTR n) { return n <= SHRT_MAX ? static_cast<short>(n) : short(-1); };
+    m_nCheckedLines = held(m_aExp.GetSize());
+    m_nCheckedArgs = held(m_aArg.GetSize());
     m_bTouchStale = true; // the lists may hold other records now
 }
 

@@ -173,7 +173,8 @@ public:
 
 private:
     // The lines' and arguments' counts at the last check of their texts (TextsChecked).
-    // (A count past a short's range never matches: such an indicator is checked every time.)
+    // (A count past a short's range is held as -1, which matches no list: such an indicator is
+    // checked every time.)
     short m_nCheckedLines = -1;
     short m_nCheckedArgs = -1;
     // The cache lines the next calculation will touch, noted after the last one (NoteTouches),
