@@ -189,6 +189,53 @@ template <auto R>
 
 } // namespace bitstream_detail
 
+namespace bitstream_detail
+{
+// The first entry (in search order) that the next B bits b find: its index; N when an entry
+// with a longer code comes first or matches (the search's); N + 1 when no entry can match.
+template <size_t N> constexpr size_t EntryByBits(const BitCode (&codes)[N], int b, int B)
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        const BitCode& e = codes[i];
+        if (e.nCodeLen < 1 || e.nCodeLen > 16 || e.wCode >= (1u << e.nCodeLen))
+            continue; // never matches
+        if (e.nCodeLen <= B && (b >> (B - e.nCodeLen)) == e.wCode)
+            return i;
+        if (e.nCodeLen > B && (e.wCode >> (e.nCodeLen - B)) == b)
+            return N;
+    }
+    return N + 1;
+}
+
+// The direct entry of e as the next B bits b find it (see BitCodeDirect): a short code's value
+// when code and data fit in the B bits, else the entry's rule.
+constexpr BitCodeDirect DirectEntry(const BitCode& e, int b, int B)
+{
+    BitCodeDirect x;
+    const int total = e.nCodeLen + e.nDataBits;
+    const char c = e.cKind;
+    const bool bKind = c == 'C' || c == 'D' || c == 'I' || c == 'H' || c == 'h' || c == 'O';
+    x.nTotal = static_cast<BYTE>(total);
+    x.nData = e.nDataBits;
+    x.nFlags = static_cast<BYTE>(
+        (bKind && c != 'C' ? BitCodeDirect::FlagData : 0) |
+        ((c == 'I' || c == 'h') && e.nDataBits > 0 ? BitCodeDirect::FlagSigned : 0) |
+        (c == 'H' || c == 'h' ? BitCodeDirect::FlagHundred : 0) |
+        (c == 'O' ? BitCodeDirect::FlagEscape : 0));
+    x.nValue = bKind && c != 'O' ? e.nBase : 0;
+    // An escape is never short: readers tell it by its rule.
+    if (total <= B && c != 'O')
+    {
+        const DWORD d =
+            static_cast<DWORD>(b >> (B - total)) & static_cast<DWORD>((1u << e.nDataBits) - 1);
+        x.nValue = EntryValue(e, d);
+        x.nBits = static_cast<BYTE>(total);
+    }
+    return x;
+}
+} // namespace bitstream_detail
+
 // The entry of a table by the next 8 bits of a stream: 1 + the index of the first entry (in
 // search order) that matches, kPrefixSearch when an entry with a longer code comes first or
 // matches, kPrefixNoCode when no entry can match. Tables of up to 250 entries. pDirect: the
@@ -205,48 +252,10 @@ template <size_t N> struct BitCodePrefixIndex
         static_assert(N < 251, "a table of this size needs the search");
         for (int b = 0; b < 256; ++b)
         {
-            BYTE k = kPrefixNoCode;
-            for (size_t i = 0; i < N; ++i)
-            {
-                const BitCode& e = codes[i];
-                if (e.nCodeLen < 1 || e.nCodeLen > 16 || e.wCode >= (1u << e.nCodeLen))
-                    continue; // never matches
-                if (e.nCodeLen <= 8 && (b >> (8 - e.nCodeLen)) == e.wCode)
-                {
-                    k = static_cast<BYTE>(i + 1);
-                    break;
-                }
-                if (e.nCodeLen > 8 && (e.wCode >> (e.nCodeLen - 8)) == b)
-                {
-                    k = kPrefixSearch;
-                    break;
-                }
-            }
-            pEntry[b] = k;
-            if (k != kPrefixSearch && k != kPrefixNoCode)
-            {
-                const BitCode& e = codes[k - 1];
-                const int total = e.nCodeLen + e.nDataBits;
-                const char c = e.cKind;
-                const bool bKind =
-                    c == 'C' || c == 'D' || c == 'I' || c == 'H' || c == 'h' || c == 'O';
-                pDirect[b].nTotal = static_cast<BYTE>(total);
-                pDirect[b].nData = e.nDataBits;
-                pDirect[b].nFlags = static_cast<BYTE>(
-                    (bKind && c != 'C' ? BitCodeDirect::FlagData : 0) |
-                    ((c == 'I' || c == 'h') && e.nDataBits > 0 ? BitCodeDirect::FlagSigned : 0) |
-                    (c == 'H' || c == 'h' ? BitCodeDirect::FlagHundred : 0) |
-                    (c == 'O' ? BitCodeDirect::FlagEscape : 0));
-                pDirect[b].nValue = bKind && c != 'O' ? e.nBase : 0;
-                // An escape is never short: readers tell it by its rule.
-                if (total <= 8 && c != 'O')
-                {
-                    const DWORD d = static_cast<DWORD>(b >> (8 - total)) &
-                                    static_cast<DWORD>((1u << e.nDataBits) - 1);
-                    pDirect[b].nValue = bitstream_detail::EntryValue(e, d);
-                    pDirect[b].nBits = static_cast<BYTE>(total);
-                }
-            }
+            const size_t i = bitstream_detail::EntryByBits(codes, b, 8);
+            pEntry[b] = i == N ? kPrefixSearch : i > N ? kPrefixNoCode : static_cast<BYTE>(i + 1);
+            if (i < N)
+                pDirect[b] = bitstream_detail::DirectEntry(codes[i], b, 8);
         }
     }
 };
@@ -261,48 +270,9 @@ template <size_t N, int nIndexBits> struct BitCodeWideDirect
 
     constexpr explicit BitCodeWideDirect(const BitCode (&codes)[N])
     {
-        constexpr int B = nIndexBits;
-        for (int b = 0; b < (1 << B); ++b)
-        {
-            // The entry found, by index (a pointer's comparison is no constant expression under
-            // the sanitizers).
-            size_t nFound = N;
-            for (size_t i = 0; i < N; ++i)
-            {
-                const BitCode& e = codes[i];
-                if (e.nCodeLen < 1 || e.nCodeLen > 16 || e.wCode >= (1u << e.nCodeLen))
-                    continue; // never matches
-                if (e.nCodeLen <= B && (b >> (B - e.nCodeLen)) == e.wCode)
-                {
-                    nFound = i;
-                    break;
-                }
-                if (e.nCodeLen > B && (e.wCode >> (e.nCodeLen - B)) == b)
-                    break; // the search's
-            }
-            if (nFound == N)
-                continue;
-            const BitCode& e = codes[nFound];
-            const int total = e.nCodeLen + e.nDataBits;
-            const char c = e.cKind;
-            const bool bKind = c == 'C' || c == 'D' || c == 'I' || c == 'H' || c == 'h' || c == 'O';
-            BitCodeDirect& x = pDirect[b];
-            x.nTotal = static_cast<BYTE>(total);
-            x.nData = e.nDataBits;
-            x.nFlags = static_cast<BYTE>(
-                (bKind && c != 'C' ? BitCodeDirect::FlagData : 0) |
-                ((c == 'I' || c == 'h') && e.nDataBits > 0 ? BitCodeDirect::FlagSigned : 0) |
-                (c == 'H' || c == 'h' ? BitCodeDirect::FlagHundred : 0) |
-                (c == 'O' ? BitCodeDirect::FlagEscape : 0));
-            x.nValue = bKind && c != 'O' ? e.nBase : 0;
-            if (total <= B && c != 'O')
-            {
-                const DWORD d = static_cast<DWORD>(b >> (B - total)) &
-                                static_cast<DWORD>((1u << e.nDataBits) - 1);
-                x.nValue = bitstream_detail::EntryValue(e, d);
-                x.nBits = static_cast<BYTE>(total);
-            }
-        }
+        for (int b = 0; b < (1 << nIndexBits); ++b)
+            if (const size_t i = bitstream_detail::EntryByBits(codes, b, nIndexBits); i < N)
+                pDirect[b] = bitstream_detail::DirectEntry(codes[i], b, nIndexBits);
     }
 };
 
