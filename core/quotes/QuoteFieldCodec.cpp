@@ -306,82 +306,45 @@ static_assert(offsetof(CDynamicQuote, m_pnAskPrice) == kNearPricesFirst + 20 &&
 namespace
 {
 
-// The byte sum of a difference: only its low byte is compared with the record's check byte, and a
-// sum modulo 256 is the sum of the bytes' lanes modulo 256. The runs' sixteen bytes are added lane
-// by lane (one wrapping add a run) and the lanes summed once, where CByteSum sums each run's lanes
-// as it adds it. Its low byte is CByteSum's.
-class CLowByteSum
-{
-public:
-    template <size_t nFirst, size_t nLast, typename T>
-    [[gnu::always_inline]] void AddRun(const T& object)
-    {
-        constexpr size_t n = nLast + 4 - nFirst;
-        static_assert(n % 4 == 0);
-        const BYTE* p = reinterpret_cast<const BYTE*>(&object) + nFirst;
+// The byte sum of a five-level difference: only its low byte is compared with the record's check
+// byte, and a sum modulo 256 is the sum of the bytes' lanes modulo 256. Its runs' bytes are added
+// lane by lane (one wrapping add for each 16 or 8 bytes) and the lanes summed once at the end,
+// where CByteSum sums each run's lanes as it adds it. Its low byte is StockRecordSum's (a level-2
+// difference's sum so took more instructions than through CByteSum: measured).
 #if defined(__SSE2__)
-        size_t i = 0;
-#pragma GCC unroll 16
-        for (; i + 16 <= n; i += 16)
-            Add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-        if constexpr (n % 16 >= 8)
-        {
-            Add(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)));
-            i += 8;
-        }
-        if constexpr (n % 8 == 4)
-        {
-            int w;
-            std::memcpy(&w, p + i, 4);
-            Add(_mm_cvtsi32_si128(w));
-        }
-#else
-        for (size_t i = 0; i < n; ++i)
-            m_dwRest += p[i];
-#endif
-    }
-    [[gnu::always_inline]] void AddValue(DWORD v)
-    {
-        m_dwRest += v;
-    }
-    [[gnu::always_inline]] BYTE Get() const
-    {
-#if defined(__SSE2__)
-        const __m128i lanes = _mm_sad_epu8(m_acc, _mm_setzero_si128());
-        return static_cast<BYTE>(
-            m_dwRest + static_cast<DWORD>(_mm_cvtsi128_si32(lanes) + _mm_extract_epi16(lanes, 4)));
-#else
-        return static_cast<BYTE>(m_dwRest);
-#endif
-    }
-
-private:
-#if defined(__SSE2__)
-    [[gnu::always_inline]] void Add(__m128i bytes)
-    {
-        m_acc = _mm_add_epi8(m_acc, bytes);
-    }
-    __m128i m_acc = _mm_setzero_si128();
-#endif
-    DWORD m_dwRest = 0;
-};
-
-// StockRecordSum of a decoded difference without level 2 (a level-2 difference's sum through
-// CLowByteSum took more instructions than through CByteSum: measured).
 [[gnu::always_inline]] inline BYTE FiveLevelDifferenceSum(const CDynamicQuote& r, BOOL bWithDepth)
 {
-    CLowByteSum s;
-    s.AddRun<kTradeFirst, kTradeLast>(r);
+    const BYTE* const p = reinterpret_cast<const BYTE*>(&r);
+    __m128i acc = _mm_setzero_si128();
+    auto run = [&]<size_t nFirst, size_t nBytes>() __attribute__((always_inline))
+    {
+        static_assert(nBytes % 8 == 0);
+#pragma GCC unroll 4
+        for (size_t i = 0; i + 16 <= nBytes; i += 16)
+            acc = _mm_add_epi8(acc,
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + nFirst + i)));
+        if constexpr (nBytes % 16 == 8)
+            acc = _mm_add_epi8(
+                acc, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + nFirst + nBytes - 8)));
+    };
+    run.template operator()<kTradeFirst, kTradeLast + 4 - kTradeFirst>();
     if (bWithDepth)
     {
-        s.AddRun<kNearPricesFirst, kNearPricesFirst + 36>(r);
-        s.AddRun<kNearVolumesFirst, kNearVolumesFirst + 36>(r);
+        run.template operator()<kNearPricesFirst, 40>();
+        run.template operator()<kNearVolumesFirst, 40>();
     }
-    s.AddRun<kTotalsFirst, kTotalsLast>(r);
-    s.AddValue(static_cast<BYTE>(r.m_cDirection));
-    s.AddRun<kLateFirst, kLateLast>(r);
-    return s.Get();
+    run.template operator()<kTotalsFirst, kTotalsLast + 4 - kTotalsFirst>();
+    run.template operator()<kLateFirst, kLateLast + 4 - kLateFirst>();
+    const __m128i lanes = _mm_sad_epu8(acc, _mm_setzero_si128());
+    return static_cast<BYTE>(static_cast<BYTE>(r.m_cDirection) + _mm_cvtsi128_si32(lanes) +
+                             _mm_extract_epi16(lanes, 4));
 }
+#else
+[[gnu::always_inline]] inline BYTE FiveLevelDifferenceSum(const CDynamicQuote& r, BOOL bWithDepth)
+{
+    return StockRecordSum(r, bWithDepth, FALSE);
+}
+#endif
 
 } // namespace
 
