@@ -240,9 +240,10 @@ void Decode(benchmark::State& state, Reply kind, bool bBusy)
             for (int i = 0; i < kGoods; ++i)
             {
                 // As the goods decode: into the held record, of which a difference keeps a copy
-                // (the goods' copy for a record that fails).
+                // (the goods' copy for a record that fails), made as the goods make it: the
+                // compiler's own copy of a record is a string instruction, about twice as slow.
                 if (pPrev)
-                    out = (*pPrev)[i];
+                    out.CopyFrom((*pPrev)[i]);
                 const int r =
                     DecodeStockRecordInPlace(m.goods[i].get(), out, pPrev != nullptr, reply);
                 bad += r < 0;

@@ -303,6 +303,51 @@ static_assert(offsetof(CDynamicQuote, m_pnAskPrice) == kNearPricesFirst + 20 &&
 
 } // namespace
 
+namespace
+{
+
+// The byte sum of a five-level difference: only its low byte is compared with the record's check
+// byte, and a sum modulo 256 is the sum of the bytes' lanes modulo 256. Its runs' bytes are added
+// lane by lane (one wrapping add for each 16 or 8 bytes) and the lanes summed once at the end,
+// where CByteSum sums each run's lanes as it adds it. Its low byte is StockRecordSum's (a level-2
+// difference's sum so took more instructions than through CByteSum: measured).
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline BYTE FiveLevelDifferenceSum(const CDynamicQuote& r, BOOL bWithDepth)
+{
+    const BYTE* const p = reinterpret_cast<const BYTE*>(&r);
+    __m128i acc = _mm_setzero_si128();
+    auto run = [&]<size_t nFirst, size_t nBytes>() __attribute__((always_inline))
+    {
+        static_assert(nBytes % 8 == 0);
+#pragma GCC unroll 4
+        for (size_t i = 0; i + 16 <= nBytes; i += 16)
+            acc = _mm_add_epi8(acc,
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + nFirst + i)));
+        if constexpr (nBytes % 16 == 8)
+            acc = _mm_add_epi8(
+                acc, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + nFirst + nBytes - 8)));
+    };
+    run.template operator()<kTradeFirst, kTradeLast + 4 - kTradeFirst>();
+    if (bWithDepth)
+    {
+        run.template operator()<kNearPricesFirst, 40>();
+        run.template operator()<kNearVolumesFirst, 40>();
+    }
+    run.template operator()<kTotalsFirst, kTotalsLast + 4 - kTotalsFirst>();
+    run.template operator()<kLateFirst, kLateLast + 4 - kLateFirst>();
+    const __m128i lanes = _mm_sad_epu8(acc, _mm_setzero_si128());
+    return static_cast<BYTE>(static_cast<BYTE>(r.m_cDirection) + _mm_cvtsi128_si32(lanes) +
+                             _mm_extract_epi16(lanes, 4));
+}
+#else
+[[gnu::always_inline]] inline BYTE FiveLevelDifferenceSum(const CDynamicQuote& r, BOOL bWithDepth)
+{
+    return StockRecordSum(r, bWithDepth, FALSE);
+}
+#endif
+
+} // namespace
+
 BYTE CheckStockRecordSum(const CDynamicQuote& r, BOOL bWithDepth)
 {
     return StockRecordSum(r, bWithDepth, TRUE);
@@ -586,7 +631,8 @@ template <bool bLevel2>
     else
         ZeroRecordBytes(rec, offsetof(CDynamicQuote, m_pFlow),
                         offsetof(CDynamicQuote, m_pFlow) + sizeof rec.m_pFlow);
-    if (!SumMatches(stream, StockRecordSum(rec, bDepth, bLevel2)))
+    if (!SumMatches(stream, bLevel2 ? StockRecordSum(rec, bDepth, bLevel2)
+                                    : FiveLevelDifferenceSum(rec, bDepth)))
         return -5;
     return bDepth ? 0 : 1;
 }

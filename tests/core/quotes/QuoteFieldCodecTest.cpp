@@ -2330,3 +2330,92 @@ TEST(QuoteFieldSumTest, StockRecordSumCountsTheCarriedFieldsOnly)
         set(r, 0xFFFFFFFF);
     EXPECT_EQ(static_cast<BYTE>(all), CheckStockRecordSum(r, TRUE));
 }
+
+// A five-level difference's byte sum is taken modulo 256 lane by lane: records whose every byte
+// is high (each byte's lane wraps many times over) decode in place as the copying decoder
+// decodes them, whole and with each bit flipped in turn (result, every byte of the record).
+TEST(QuoteFieldSumTest, FiveLevelDifferencesOfHighBytesAsTheCopyingDecoder)
+{
+    std::mt19937 rng(73);
+    auto high = [&rng] { return static_cast<DWORD>(rng()) | 0xC0C0C0C0u; };
+    auto highRecord = [&](CDynamicQuote& r, bool bBook)
+    {
+        r.m_nOpen = static_cast<int>(high());
+        r.m_nHigh = static_cast<int>(high());
+        r.m_nLow = static_cast<int>(high());
+        r.m_nLast = static_cast<int>(high());
+        r.m_xVolume.SetRawData(high());
+        r.m_xAmount.SetRawData(high());
+        r.m_dwTradeCount = high();
+        r.m_nAvgBidPrice = static_cast<int>(high());
+        r.m_xTotalBidVolume.SetRawData(high());
+        r.m_nAvgAskPrice = static_cast<int>(high());
+        r.m_xTotalAskVolume.SetRawData(high());
+        r.m_xInnerVolume.SetRawData(high());
+        r.m_xCurVolume.SetRawData(high());
+        r.m_cDirection = -1;
+        r.m_nEarlierPrice = static_cast<int>(high());
+        r.m_nStrength = static_cast<int>(high());
+        ClearBook(r);
+        if (!bBook)
+            return;
+        r.m_cBidLevels = r.m_cAskLevels = 5;
+        for (int i = 0; i < 5; ++i)
+        {
+            r.m_pnBidPrice[5 + i] = static_cast<int>(high());
+            r.m_pnAskPrice[i] = static_cast<int>(high());
+            r.m_pxBidVolume[5 + i].SetRawData(high());
+            r.m_pxAskVolume[i].SetRawData(high());
+        }
+    };
+    CGoods goods;
+    MakeGoods(goods, MARKET_SZ, 2, 12340);
+    int nChecked = 0;
+    for (int n = 0; n < 24; ++n)
+    {
+        SCOPED_TRACE(::testing::Message() << "record " << n);
+        CQuoteRecordForm form;
+        form.nPriceFactor = n % 2 ? 10 : 1;
+        form.bWithDepth = n % 3 != 0;
+        form.bPlain = n % 6 == 5;
+        const bool bBook = form.bWithDepth && !form.bPlain;
+        CDynamicQuote held{};
+        held.m_dwTime = 93000;
+        highRecord(held, bBook);
+        CDynamicQuote next = held;
+        next.m_dwTime = 93003;
+        highRecord(next, bBook);
+        CBitWriter w;
+        ASSERT_TRUE(EncodeStockRecord(w, goods, &held, next, form));
+        const std::vector<BYTE> bytes = w.GetBytes();
+        for (int nBit = -1; nBit < 8 * static_cast<int>(bytes.size()); ++nBit)
+        {
+            std::vector<BYTE> damaged = bytes;
+            if (nBit >= 0)
+                damaged[static_cast<size_t>(nBit / 8)] ^= static_cast<BYTE>(0x80 >> (nBit % 8));
+            CBuffer copyingBuffer;
+            copyingBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
+            CBitStream copyingStream(&copyingBuffer);
+            CDynamicQuote copied{};
+            const int nCopying = DecodeStockRecord(&goods, &held, copied, copyingStream);
+            CBuffer directBuffer;
+            directBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
+            CDynamicQuote direct = held;
+            ASSERT_EQ(nCopying, DecodeStockRecordInPlace(&goods, direct, TRUE, directBuffer))
+                << "bit " << nBit;
+            if (nBit < 0)
+            {
+                ASSERT_EQ(bBook ? 0 : 1, nCopying);
+                EXPECT_EQ(0, std::memcmp(&next, &copied, sizeof next)) << Diff(next, copied);
+            }
+            if (nCopying >= 0)
+            {
+                ASSERT_EQ(0, std::memcmp(&copied, &direct, sizeof copied))
+                    << "bit " << nBit << Diff(copied, direct);
+                ++nChecked;
+            }
+        }
+    }
+    // The check byte's own bits refused alike (-5) is not all: some flips still decode.
+    EXPECT_GT(nChecked, 24);
+}
