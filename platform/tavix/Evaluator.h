@@ -267,6 +267,7 @@ private:
     // The price and volume fields the program reads, and their offsets in the records of
     // m_offsetType.
     int m_offsetType = -1;
+    int m_recordSize = 0; // of m_offsetType
     int m_offsets[6] = {};
     PriceRead m_prices[6];
     std::shared_ptr<const Program> m_prog;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 
 using namespace tavixtest;
@@ -37,6 +38,12 @@ const char* const kFormulas[] = {
     "MV:MA(C,BARSLAST(C>O)+2);BS:BARSSINCE(C>O);BC:BARSCOUNT(C);BLC:BARSLASTCOUNT(C>O);"
     "FL:FILTER(C>O,3);LX:LONGCROSS(C,MA(C,5),2);",
     "DM:DMA(C,0.3);EM:EXPMA(C,5);ME:MEMA(C,7);",
+    // pointwise operations alone and in fused trees, over zero divisors, missing values,
+    // negative roots and logarithms (a live update computes its one bar apart from the loops)
+    "D0:C-O;D1:C/(C-O);D2:(C>O)+(C<O)*2+(C>=O)*4+(C<=O)*8+(C=O)*16+(C<>O)*32;D8:-C;D9:C*2;"
+    "D3:(C>O AND O>REF(C,1))+(C>O OR O>REF(C,1))*2;D4:MAX(C-O,0)+MIN(C-O,0)*2-ABS(O-C);"
+    "D5:IF(C>O,H,L);D6:IF(C-O,REF(C,2),V);D7:SQRT(C-O)+LN(O-REF(C,1))+SIGN(C-O)+NOT(C>O);"
+    "DA:POW(C-O,2)+MOD(V,7);",
     // scalars, fields of the bars' times, extra inputs and whole-range instructions beside
     // windows and fused trees
     "N:=2*3;SR:SAR(10,2,20);ZG:ZIG(3,5);DT:DATE;MN:MONTH+C*0;TB:TOTALBARSCOUNT;"
@@ -545,6 +552,73 @@ TEST(Incremental, CalcFromALaterBeginStillFindsAnOlderChange)
     h.Hand(whole);
     whole.Calc(0, 500);
     ExpectSame(whole, inc, 500, formula);
+}
+
+// A live update reads its last few bars' fields one field at a time: a field that is not a
+// finite number there reads as missing, as in a whole computation, and the first changed bar of
+// each field is found whatever the others did.
+TEST(Incremental, ALiveUpdateReadsOddFieldsAsAWholeComputationDoes)
+{
+    const char* const formula = "A:C;B:H-L;M:MA(C,3);S:SUM(V,4);X:C/O;";
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Edit
+    {
+        const char* name;
+        int back; // bars before the end the edit starts at (the hint)
+        std::function<void(std::vector<Bar>&)> apply;
+    };
+    const Edit edits[] = {
+        {"close infinite", 1, [&](std::vector<Bar>& b) { b.back().close = inf; }},
+        {"close not a number", 1, [&](std::vector<Bar>& b) { b.back().close = nan; }},
+        {"close finite again", 1, [&](std::vector<Bar>& b) { b.back().close = 21; }},
+        {"high and volume odd, close unchanged", 1,
+         [&](std::vector<Bar>& b)
+         {
+             b.back().high = -inf;
+             b.back().volume = nan;
+         }},
+        {"open zero three bars back", 3, [&](std::vector<Bar>& b) { b[b.size() - 3].open = 0; }},
+        {"only the low of the bar before the last", 2,
+         [&](std::vector<Bar>& b) { b[b.size() - 2].low *= 0.5; }},
+        {"a bar appended with an infinite volume", 0,
+         [&](std::vector<Bar>& b)
+         {
+             Bar n = b.back();
+             n.time += 1;
+             n.volume = inf;
+             b.push_back(n);
+         }},
+        {"nothing changed, a long hint range", 8, [](std::vector<Bar>&) {}},
+    };
+    std::mt19937 rng(7);
+    double price = 20;
+    History h;
+    for (int i = 0; i < 40; ++i)
+        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    h.Write();
+    CQNIndBase inc = MakeIndicator(formula);
+    inc.Alloc(h.Count());
+    h.Hand(inc);
+    inc.Calc(0, h.Count());
+    for (const Edit& edit : edits)
+    {
+        const int before = h.Count();
+        edit.apply(h.bars);
+        h.Write();
+        h.Hand(inc);
+        if (inc.m_nCapacity < h.Count())
+            inc.Alloc(h.Count());
+        const int n = h.Count();
+        inc.CalcChangedFrom(before - edit.back, n);
+        CQNIndBase whole = MakeIndicator(formula);
+        whole.Alloc(n);
+        h.Hand(whole);
+        whole.Calc(0, n);
+        ExpectSame(whole, inc, n, edit.name);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
 }
 
 // A calculation asks at its start for the memory the last one noted it would touch. That note
