@@ -1845,7 +1845,7 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
     // kernels' states, the lines' registers; last what only spreads read.
     HotLayout layout;
     const size_t atSteps = layout.Add<Step>(steps.size());
-    const size_t atDirty = layout.Add<int>(regs);
+    const size_t atDirty = layout.Add<int>(regs + 1); // and one before register 0
     const size_t atSeries = layout.Add<unsigned char>(regs);
     const size_t atConsts = layout.Add<int>(consts.size());
     const size_t atReg = layout.Add<RegValue>(regs);
@@ -1869,7 +1869,8 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
     m_steps = place(atSteps, steps);
     m_stepCount = static_cast<int>(steps.size());
     // unwritten registers never change but where a full run marks the constants
-    m_dirty = place(atDirty, std::vector<int>(regs, kUnchanged));
+    // m_dirty[-1], read for an input a step lacks (-1), never changes
+    m_dirty = place(atDirty, std::vector<int>(regs + 1, kUnchanged)) + 1;
     m_consts = place(atConsts, consts);
     m_constCount = static_cast<int>(consts.size());
     m_reg = place(atReg, std::vector<RegValue>(regs, RegValue{nullptr}));
@@ -2361,10 +2362,8 @@ void Evaluator::RunStep(Step& st, const BarInput& bars, EvalHost& host)
         break;
     }
 
-    int inDirty = e;
-    for (int r : st.in)
-        if (r >= 0)
-            inDirty = std::min(inDirty, m_dirty[static_cast<size_t>(r)]);
+    // an input the step lacks (-1) reads m_dirty[-1]: unchanged
+    int inDirty = std::min({e, m_dirty[st.in[0]], m_dirty[st.in[1]], m_dirty[st.in[2]]});
     if (st.more)
         for (int r : m_prog->code[static_cast<size_t>(st.index)].more)
             if (r >= 0)
