@@ -129,6 +129,26 @@ struct History
     }
 };
 
+// `count` bars of a made-up walk, one a day from 2000-01-01, written as records.
+History MadeUpHistory(std::mt19937& rng, double& price, int count)
+{
+    History h;
+    for (int i = 0; i < count; ++i)
+        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    h.Write();
+    return h;
+}
+
+// `whole` computed anew over the bars up to `end` and compared with the incremental `inc`.
+void ExpectSameAsWhole(CQNIndBase& whole, const History& h, const CQNIndBase& inc, int end,
+                       const std::string& what)
+{
+    whole.Alloc(h.Count());
+    h.Hand(whole);
+    whole.Calc(0, end);
+    ExpectSame(whole, inc, end, what);
+}
+
 // How the incremental indicator learns where its bars changed: from the caller's hint half of
 // the time and else by comparing (Compared), or from the bars' owner's log, which it shares with
 // another indicator that reads other fields and computes before it (Logged).
@@ -350,10 +370,7 @@ TEST(Incremental, AnIndicatorBehindTheLogsMemoryComputesEverything)
 {
     std::mt19937 rng(11);
     double price = 30;
-    History h;
-    for (int i = 0; i < 300; ++i)
-        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
-    h.Write();
+    History h = MadeUpHistory(rng, price, 300);
     const char* formula = "A:MA(C,20);E:EMA(C,12);K:SMA(H-L,5,1);";
     auto log = std::make_shared<tavix::BarLog>();
     CQNIndBase inc = MakeIndicator(formula);
@@ -519,10 +536,7 @@ TEST(Incremental, KeptWindowStatesFollowTheEndTheDataAndTheWindow)
             inc.Calc(0, end);
         CQNIndBase whole = make();
         whole.m_aParam[0].SetValue(inc.m_aParam[0].GetValue());
-        whole.Alloc(h.Count());
-        h.Hand(whole);
-        whole.Calc(0, end);
-        ExpectSame(whole, inc, end, st.what);
+        ExpectSameAsWhole(whole, h, inc, end, st.what);
         if (::testing::Test::HasFatalFailure())
             return;
     }
@@ -593,10 +607,7 @@ TEST(Incremental, ALiveUpdateReadsOddFieldsAsAWholeComputationDoes)
     };
     std::mt19937 rng(7);
     double price = 20;
-    History h;
-    for (int i = 0; i < 40; ++i)
-        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
-    h.Write();
+    History h = MadeUpHistory(rng, price, 40);
     CQNIndBase inc = MakeIndicator(formula);
     inc.Alloc(h.Count());
     h.Hand(inc);
@@ -612,13 +623,62 @@ TEST(Incremental, ALiveUpdateReadsOddFieldsAsAWholeComputationDoes)
         const int n = h.Count();
         inc.CalcChangedFrom(before - edit.back, n);
         CQNIndBase whole = MakeIndicator(formula);
-        whole.Alloc(n);
-        h.Hand(whole);
-        whole.Calc(0, n);
-        ExpectSame(whole, inc, n, edit.name);
+        ExpectSameAsWhole(whole, h, inc, n, edit.name);
         if (::testing::Test::HasFatalFailure())
             return;
     }
+}
+
+// The owner's log hands each indicator the fields it asks for, reading the records only where
+// it does not hold them since the last change: asked again with nothing changed it hands the
+// same arrays, and a change, a new field or more bars are read.
+TEST(Incremental, TheLogHandsTheFieldsAsTheRecordsHoldThem)
+{
+    using tavix::DataField;
+    constexpr int kClose = static_cast<int>(DataField::Close);
+    constexpr int kHigh = static_cast<int>(DataField::High);
+    constexpr int kVolume = static_cast<int>(DataField::Volume);
+    std::mt19937 rng(3);
+    double price = 20;
+    std::vector<Bar> bars;
+    for (int i = 0; i < 30; ++i)
+        bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    std::vector<unsigned char> records = DayRecords(bars);
+    tavix::BarLog log;
+    auto fetch = [&](int to, unsigned mask, const std::string& what)
+    {
+        const double* out[tavix::BarLog::kFields] = {};
+        log.Fetch(records.data(), 4, to, mask, out);
+        for (int f = 0; f < tavix::BarLog::kFields; ++f)
+        {
+            if (!(mask & (1u << f)))
+                continue;
+            ASSERT_NE(out[f], nullptr) << what << " field " << f;
+            for (int i = 0; i < to; ++i)
+            {
+                double want = tavix::ReadBarPrice(records.data(), i, 4, static_cast<DataField>(f));
+                ASSERT_EQ(0, std::memcmp(&want, &out[f][i], sizeof want))
+                    << what << " field " << f << " bar " << i;
+            }
+        }
+    };
+    const unsigned close = 1u << kClose, high = 1u << kHigh, volume = 1u << kVolume;
+    fetch(20, close, "first");
+    fetch(20, close, "again, nothing changed");
+    fetch(18, close, "fewer bars");
+    bars[19].close = std::numeric_limits<double>::infinity();
+    records = DayRecords(bars);
+    log.Changed(19);
+    fetch(20, close, "the last bar changed");
+    fetch(20, close | high, "a field more");
+    bars[5].close *= 1.5;
+    bars.push_back(NextBar(rng, price, bars.back().time + 1));
+    records = DayRecords(bars);
+    log.Changed(5);
+    fetch(31, high, "an older bar changed and a bar appended, another field asked first");
+    fetch(31, close | high, "then the changed field");
+    fetch(31, volume, "a third field");
+    fetch(31, close | high | volume, "all, nothing changed");
 }
 
 // A calculation asks at its start for the memory the last one noted it would touch. That note
