@@ -98,6 +98,15 @@ int BarLog::ChangedSince(uint64_t serial) const
 void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
                    const double* out[kFields])
 {
+    if (dataType == m_dataType && m_fetched == m_serial && !(mask & ~m_wanted) && to <= m_readAll)
+    {
+        // every field asked for is read as far (the indicators after the first of an update):
+        // the arrays as they stand
+        for (int f = 0; f < kFields; ++f)
+            if (mask & (1u << f))
+                out[f] = m_values[f].data();
+        return;
+    }
     if (dataType != m_dataType)
     {
         m_dataType = dataType;
@@ -145,6 +154,10 @@ void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
         if (asked & (1u << f))
             out[f] = v.data();
     }
+    m_readAll = INT_MAX;
+    for (int f = 0; f < kFields; ++f)
+        if (mask & (1u << f))
+            m_readAll = std::min(m_readAll, m_read[f]);
     if (!count)
         return;
     // one pass over the records for all fields (they share the records' cache lines)

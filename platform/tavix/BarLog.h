@@ -68,6 +68,7 @@ private:
     uint64_t m_fetched = 1;
     int m_dataType = INT_MIN;
     unsigned m_wanted = 0; // the fields asked for so far
+    int m_readAll = 0;     // the least of m_read over the fields asked for so far
     std::vector<double> m_values[kFields];
     int m_read[kFields] = {};
 };

@@ -110,6 +110,36 @@ TAVIX_INLINE double Cmp(double x, double y, bool r)
     return Bad(x) || Bad(y) ? kNaN : (r ? 1.0 : 0.0);
 }
 
+// The value of one bar of each pointwise operation with its own loop below; Pointwise's loops
+// and PointOne (a live update's single bar) both compute through these, so both give the same
+// bits.
+TAVIX_INLINE double PwDiv(double x, double y)
+{
+    // divided always and then chosen, so that a loop has no branch
+    double q = x / y;
+    return y == 0 ? kNaN : q;
+}
+TAVIX_INLINE double PwAnd(double x, double y)
+{
+    return Cmp(x, y, x != 0 && y != 0);
+}
+TAVIX_INLINE double PwOr(double x, double y)
+{
+    return Cmp(x, y, x != 0 || y != 0);
+}
+TAVIX_INLINE double PwMax(double x, double y)
+{
+    return Bad(x) || Bad(y) ? kNaN : (x > y ? x : y);
+}
+TAVIX_INLINE double PwMin(double x, double y)
+{
+    return Bad(x) || Bad(y) ? kNaN : (x < y ? x : y);
+}
+TAVIX_INLINE double PwIf(double x, double y, double z)
+{
+    return Bad(x) ? kNaN : (x != 0 ? y : z);
+}
+
 // Compiled twice: the loops run four values to an instruction where the processor has them
 // (the same operations on each value, so the same bits).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -126,13 +156,7 @@ void Pointwise(Op op, int args, Opd a, Opd b, Opd c, double* o, int s, int e)
     case Op::Mul:
         return Map2(a, b, o, s, e, [](double x, double y) { return x * y; });
     case Op::Div:
-        // divided always and then chosen, so that the loop has no branch
-        return Map2(a, b, o, s, e,
-                    [](double x, double y)
-                    {
-                        double q = x / y;
-                        return y == 0 ? kNaN : q;
-                    });
+        return Map2(a, b, o, s, e, [](double x, double y) { return PwDiv(x, y); });
     case Op::Lt:
         return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x < y); });
     case Op::Le:
@@ -146,15 +170,13 @@ void Pointwise(Op op, int args, Opd a, Opd b, Opd c, double* o, int s, int e)
     case Op::Ne:
         return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x != y); });
     case Op::And:
-        return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x != 0 && y != 0); });
+        return Map2(a, b, o, s, e, [](double x, double y) { return PwAnd(x, y); });
     case Op::Or:
-        return Map2(a, b, o, s, e, [](double x, double y) { return Cmp(x, y, x != 0 || y != 0); });
+        return Map2(a, b, o, s, e, [](double x, double y) { return PwOr(x, y); });
     case Op::Max:
-        return Map2(a, b, o, s, e,
-                    [](double x, double y) { return Bad(x) || Bad(y) ? kNaN : (x > y ? x : y); });
+        return Map2(a, b, o, s, e, [](double x, double y) { return PwMax(x, y); });
     case Op::Min:
-        return Map2(a, b, o, s, e,
-                    [](double x, double y) { return Bad(x) || Bad(y) ? kNaN : (x < y ? x : y); });
+        return Map2(a, b, o, s, e, [](double x, double y) { return PwMin(x, y); });
     case Op::Neg:
         return Map1(a, o, s, e, [](double x) { return -x; });
     case Op::Abs:
@@ -163,17 +185,62 @@ void Pointwise(Op op, int args, Opd a, Opd b, Opd c, double* o, int s, int e)
         if (a.Series() && b.Series() && c.Series())
         {
             for (int i = s; i < e; ++i)
-                o[i] = Bad(a.p[i]) ? kNaN : (a.p[i] != 0 ? b.p[i] : c.p[i]);
+                o[i] = PwIf(a.p[i], b.p[i], c.p[i]);
             return;
         }
         for (int i = s; i < e; ++i)
-            o[i] = Bad(a[i]) ? kNaN : (a[i] != 0 ? b[i] : c[i]);
+            o[i] = PwIf(a[i], b[i], c[i]);
         return;
     default:
         break;
     }
     for (int i = s; i < e; ++i)
         o[i] = ApplyScalar(op, a[i], args > 1 ? b[i] : 0.0, args > 2 ? c[i] : 0.0);
+}
+
+// Pointwise's value of one bar, its inputs' values given (NaN for an input it lacks): a live
+// update's single bar without a loop's set-up.
+double PointOne(Op op, int args, double x, double y, double z)
+{
+    switch (op)
+    {
+    case Op::Add:
+        return x + y;
+    case Op::Sub:
+        return x - y;
+    case Op::Mul:
+        return x * y;
+    case Op::Div:
+        return PwDiv(x, y);
+    case Op::Lt:
+        return Cmp(x, y, x < y);
+    case Op::Le:
+        return Cmp(x, y, x <= y);
+    case Op::Gt:
+        return Cmp(x, y, x > y);
+    case Op::Ge:
+        return Cmp(x, y, x >= y);
+    case Op::Eq:
+        return Cmp(x, y, x == y);
+    case Op::Ne:
+        return Cmp(x, y, x != y);
+    case Op::And:
+        return PwAnd(x, y);
+    case Op::Or:
+        return PwOr(x, y);
+    case Op::Max:
+        return PwMax(x, y);
+    case Op::Min:
+        return PwMin(x, y);
+    case Op::Neg:
+        return -x;
+    case Op::Abs:
+        return std::fabs(x);
+    case Op::If:
+        return PwIf(x, y, z);
+    default:
+        return ApplyScalar(op, x, args > 1 ? y : 0.0, args > 2 ? z : 0.0);
+    }
 }
 
 // ---- windows ----
@@ -1414,6 +1481,8 @@ namespace
 std::atomic<bool> g_fusion{true};
 // A register's first changed bar when it did not change (past any end; read through min).
 constexpr int kUnchanged = std::numeric_limits<int>::max();
+// Bars a run reads field by field rather than record by record (a live update's one or two).
+constexpr int kShortPriceRead = 8;
 constexpr int kTreeBlock = 256; // bars of a fused tree's block: its inner values stay in L1
 } // namespace
 
@@ -1648,6 +1717,30 @@ void Evaluator::RunTree(const Step& st, int s, int e)
     // line or two; a longer one takes whole blocks. Pointwise operations give the same bits
     // however the bars are cut.
     const int stride = std::min(kTreeBlock, (e - s + 3) & ~3);
+    if (e - s == 1)
+    {
+        // a live update's one bar: each node's value computed as it stands, in the same places
+        for (int k = 0; k < count; ++k)
+        {
+            const TreeNode& node = nodes[k];
+            double v[3] = {kNaN, kNaN, kNaN};
+            for (int j = 0; j < 3; ++j)
+            {
+                const int r = node.in[j];
+                if (r < 0)
+                    continue;
+                if (node.slot[j] >= 0)
+                    v[j] = blocks[node.slot[j] * stride];
+                else if (node.series >> j & 1)
+                    v[j] = m_reg[r].p[s];
+                else
+                    v[j] = m_reg[r].s;
+            }
+            double* o = k + 1 == count ? root + s : blocks + k * stride;
+            *o = PointOne(node.op, node.args, v[0], v[1], v[2]);
+        }
+        return;
+    }
     for (int at = s; at < e; at += stride)
     {
         const int len = std::min(stride, e - at);
@@ -1752,7 +1845,7 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
     // kernels' states, the lines' registers; last what only spreads read.
     HotLayout layout;
     const size_t atSteps = layout.Add<Step>(steps.size());
-    const size_t atDirty = layout.Add<int>(regs);
+    const size_t atDirty = layout.Add<int>(regs + 1); // and one before register 0
     const size_t atSeries = layout.Add<unsigned char>(regs);
     const size_t atConsts = layout.Add<int>(consts.size());
     const size_t atReg = layout.Add<RegValue>(regs);
@@ -1776,7 +1869,8 @@ Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_prog(std::move(
     m_steps = place(atSteps, steps);
     m_stepCount = static_cast<int>(steps.size());
     // unwritten registers never change but where a full run marks the constants
-    m_dirty = place(atDirty, std::vector<int>(regs, kUnchanged));
+    // m_dirty[-1], read for an input a step lacks (-1), never changes
+    m_dirty = place(atDirty, std::vector<int>(regs + 1, kUnchanged)) + 1;
     m_consts = place(atConsts, consts);
     m_constCount = static_cast<int>(consts.size());
     m_reg = place(atReg, std::vector<RegValue>(regs, RegValue{nullptr}));
@@ -2034,14 +2128,53 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     const int count = m_priceCount;
     if (!count)
         return;
-    int size = BarRecordSize(bars.dataType);
     if (m_offsetType != bars.dataType)
     {
         m_offsetType = bars.dataType;
+        m_recordSize = BarRecordSize(bars.dataType);
         for (int f = 0; f < count; ++f)
-            m_offsets[f] =
-                size ? BarFieldOffset(bars.dataType, static_cast<DataField>(m_prices[f].field))
-                     : -1;
+            m_offsets[f] = m_recordSize ? BarFieldOffset(bars.dataType,
+                                                         static_cast<DataField>(m_prices[f].field))
+                                        : -1;
+    }
+    const int size = m_recordSize;
+    // Compared as bit patterns (NaN equals NaN); anything not finite reads as the one NaN.
+    constexpr uint64_t kExpMask = 0x7FF0000000000000ull;
+    uint64_t nanBits;
+    std::memcpy(&nanBits, &kNaN, sizeof nanBits);
+    if (!bars.log && !m_full && bars.bars && m_to - m_from <= kShortPriceRead)
+    {
+        // A live update reads a bar or two: field by field, with nothing to set up. Each
+        // field's first changed bar is the one the pass below finds (it skips only bars where
+        // no field differs).
+        const unsigned char* rec =
+            static_cast<const unsigned char*>(bars.bars) + static_cast<size_t>(size) * m_from;
+        for (int f = 0; f < count; ++f)
+        {
+            PriceRead& p = m_prices[f];
+            uint64_t* out = reinterpret_cast<uint64_t*>(m_reg[p.out].p);
+            const int offset = m_offsets[f];
+            int first = m_to;
+            const unsigned char* at = rec;
+            for (int i = m_from; i < m_to; ++i, at += size)
+            {
+                uint64_t bits = nanBits;
+                if (offset >= 0)
+                {
+                    std::memcpy(&bits, at + offset, sizeof bits);
+                    if ((bits & kExpMask) == kExpMask)
+                        bits = nanBits;
+                }
+                if (bits != out[i])
+                {
+                    out[i] = bits;
+                    first = std::min(first, i);
+                }
+            }
+            m_dirty[static_cast<size_t>(p.out)] = std::min(first, std::max(p.done, m_begin));
+            p.done = m_to;
+        }
+        return;
     }
     PriceRead* prices = m_prices;
     uint64_t* outs[6];
@@ -2078,10 +2211,6 @@ void Evaluator::ExtractPrices(const BarInput& bars)
         }
         return;
     }
-    // Compared as bit patterns (NaN equals NaN); anything not finite reads as the one NaN.
-    constexpr uint64_t kExpMask = 0x7FF0000000000000ull;
-    uint64_t nanBits;
-    std::memcpy(&nanBits, &kNaN, sizeof nanBits);
     const unsigned char* base = static_cast<const unsigned char*>(bars.bars);
     const size_t stride = static_cast<size_t>(size);
     auto read = [&](const unsigned char* rec, int f)
@@ -2233,10 +2362,8 @@ void Evaluator::RunStep(Step& st, const BarInput& bars, EvalHost& host)
         break;
     }
 
-    int inDirty = e;
-    for (int r : st.in)
-        if (r >= 0)
-            inDirty = std::min(inDirty, m_dirty[static_cast<size_t>(r)]);
+    // an input the step lacks (-1) reads m_dirty[-1]: unchanged
+    int inDirty = std::min({e, m_dirty[st.in[0]], m_dirty[st.in[1]], m_dirty[st.in[2]]});
     if (st.more)
         for (int r : m_prog->code[static_cast<size_t>(st.index)].more)
             if (r >= 0)
@@ -2492,6 +2619,11 @@ void Evaluator::RunKernel(const Step& st, int s, int e)
         return;
     default:
         break;
+    }
+    if (IsPointwise(st.op) && e - s == 1)
+    {
+        o[s] = PointOne(st.op, st.in[2] >= 0 ? 3 : (st.in[1] >= 0 ? 2 : 1), a[s], b[s], c[s]);
+        return;
     }
     if (IsPointwise(st.op))
         return Pointwise(st.op, st.in[2] >= 0 ? 3 : (st.in[1] >= 0 ? 2 : 1), a, b, c, o, s, e);

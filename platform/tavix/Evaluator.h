@@ -243,7 +243,8 @@ private:
     uint64_t m_logId = 0;
     uint64_t m_logSerial = 0;
     Step* m_steps = nullptr; // the instructions to run, in code order
-    int* m_dirty = nullptr;  // per register: the first bar it changed at in the last run
+    int* m_dirty = nullptr;  // per register: the first bar it changed at in the last run;
+                             // [-1], read for no register: unchanged
     // The constants' registers: changed on a full run only. No instruction notes their first
     // changed bar, nor that of other unwritten registers and the inner values of fused trees
     // (never changed).
@@ -267,6 +268,7 @@ private:
     // The price and volume fields the program reads, and their offsets in the records of
     // m_offsetType.
     int m_offsetType = -1;
+    int m_recordSize = 0; // of m_offsetType
     int m_offsets[6] = {};
     PriceRead m_prices[6];
     std::shared_ptr<const Program> m_prog;

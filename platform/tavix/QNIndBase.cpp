@@ -1035,21 +1035,32 @@ inline void PrefetchLine(uintptr_t at)
 
 // Asks for the lines of a touch list (CQNIndBase::m_pTouch) at once, the value and validity
 // arrays' at bar `last`, so that their misses overlap instead of following one another.
+// Four to a turn of the loop: the loop's own count and test cost as much as a prefetch.
+inline void PrefetchRun(const uintptr_t* at, uintptr_t count, uintptr_t offset)
+{
+    uintptr_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        PrefetchLine(at[i] + offset);
+        PrefetchLine(at[i + 1] + offset);
+        PrefetchLine(at[i + 2] + offset);
+        PrefetchLine(at[i + 3] + offset);
+    }
+    for (; i < count; ++i)
+        PrefetchLine(at[i] + offset);
+}
+
 inline void PrefetchTouches(const uintptr_t* touch, int last)
 {
     const uintptr_t lines = touch[0], tails = touch[1], bytes = touch[2];
     const uintptr_t* at = touch + 3;
-    for (uintptr_t i = 0; i < lines; ++i)
-        PrefetchLine(at[i]);
+    PrefetchRun(at, lines, 0);
     if (last < 0)
         return;
     at += lines;
-    const uintptr_t offset = static_cast<uintptr_t>(last) * sizeof(double);
-    for (uintptr_t i = 0; i < tails; ++i)
-        PrefetchLine(at[i] + offset);
+    PrefetchRun(at, tails, static_cast<uintptr_t>(last) * sizeof(double));
     at += tails;
-    for (uintptr_t i = 0; i < bytes; ++i)
-        PrefetchLine(at[i] + static_cast<uintptr_t>(last));
+    PrefetchRun(at, bytes, static_cast<uintptr_t>(last));
 }
 
 } // namespace quindbase

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 
 using namespace tavixtest;
@@ -37,6 +38,12 @@ const char* const kFormulas[] = {
     "MV:MA(C,BARSLAST(C>O)+2);BS:BARSSINCE(C>O);BC:BARSCOUNT(C);BLC:BARSLASTCOUNT(C>O);"
     "FL:FILTER(C>O,3);LX:LONGCROSS(C,MA(C,5),2);",
     "DM:DMA(C,0.3);EM:EXPMA(C,5);ME:MEMA(C,7);",
+    // pointwise operations alone and in fused trees, over zero divisors, missing values,
+    // negative roots and logarithms (a live update computes its one bar apart from the loops)
+    "D0:C-O;D1:C/(C-O);D2:(C>O)+(C<O)*2+(C>=O)*4+(C<=O)*8+(C=O)*16+(C<>O)*32;D8:-C;D9:C*2;"
+    "D3:(C>O AND O>REF(C,1))+(C>O OR O>REF(C,1))*2;D4:MAX(C-O,0)+MIN(C-O,0)*2-ABS(O-C);"
+    "D5:IF(C>O,H,L);D6:IF(C-O,REF(C,2),V);D7:SQRT(C-O)+LN(O-REF(C,1))+SIGN(C-O)+NOT(C>O);"
+    "DA:POW(C-O,2)+MOD(V,7);",
     // scalars, fields of the bars' times, extra inputs and whole-range instructions beside
     // windows and fused trees
     "N:=2*3;SR:SAR(10,2,20);ZG:ZIG(3,5);DT:DATE;MN:MONTH+C*0;TB:TOTALBARSCOUNT;"
@@ -121,6 +128,26 @@ struct History
                     static_cast<int>(bars.size()));
     }
 };
+
+// `count` bars of a made-up walk, one a day from 2000-01-01, written as records.
+History MadeUpHistory(std::mt19937& rng, double& price, int count)
+{
+    History h;
+    for (int i = 0; i < count; ++i)
+        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    h.Write();
+    return h;
+}
+
+// `whole` computed anew over the bars up to `end` and compared with the incremental `inc`.
+void ExpectSameAsWhole(CQNIndBase& whole, const History& h, const CQNIndBase& inc, int end,
+                       const std::string& what)
+{
+    whole.Alloc(h.Count());
+    h.Hand(whole);
+    whole.Calc(0, end);
+    ExpectSame(whole, inc, end, what);
+}
 
 // How the incremental indicator learns where its bars changed: from the caller's hint half of
 // the time and else by comparing (Compared), or from the bars' owner's log, which it shares with
@@ -343,10 +370,7 @@ TEST(Incremental, AnIndicatorBehindTheLogsMemoryComputesEverything)
 {
     std::mt19937 rng(11);
     double price = 30;
-    History h;
-    for (int i = 0; i < 300; ++i)
-        h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
-    h.Write();
+    History h = MadeUpHistory(rng, price, 300);
     const char* formula = "A:MA(C,20);E:EMA(C,12);K:SMA(H-L,5,1);";
     auto log = std::make_shared<tavix::BarLog>();
     CQNIndBase inc = MakeIndicator(formula);
@@ -512,10 +536,7 @@ TEST(Incremental, KeptWindowStatesFollowTheEndTheDataAndTheWindow)
             inc.Calc(0, end);
         CQNIndBase whole = make();
         whole.m_aParam[0].SetValue(inc.m_aParam[0].GetValue());
-        whole.Alloc(h.Count());
-        h.Hand(whole);
-        whole.Calc(0, end);
-        ExpectSame(whole, inc, end, st.what);
+        ExpectSameAsWhole(whole, h, inc, end, st.what);
         if (::testing::Test::HasFatalFailure())
             return;
     }
@@ -545,6 +566,119 @@ TEST(Incremental, CalcFromALaterBeginStillFindsAnOlderChange)
     h.Hand(whole);
     whole.Calc(0, 500);
     ExpectSame(whole, inc, 500, formula);
+}
+
+// A live update reads its last few bars' fields one field at a time: a field that is not a
+// finite number there reads as missing, as in a whole computation, and the first changed bar of
+// each field is found whatever the others did.
+TEST(Incremental, ALiveUpdateReadsOddFieldsAsAWholeComputationDoes)
+{
+    const char* const formula = "A:C;B:H-L;M:MA(C,3);S:SUM(V,4);X:C/O;";
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Edit
+    {
+        const char* name;
+        int back; // bars before the end the edit starts at (the hint)
+        std::function<void(std::vector<Bar>&)> apply;
+    };
+    const Edit edits[] = {
+        {"close infinite", 1, [&](std::vector<Bar>& b) { b.back().close = inf; }},
+        {"close not a number", 1, [&](std::vector<Bar>& b) { b.back().close = nan; }},
+        {"close finite again", 1, [&](std::vector<Bar>& b) { b.back().close = 21; }},
+        {"high and volume odd, close unchanged", 1,
+         [&](std::vector<Bar>& b)
+         {
+             b.back().high = -inf;
+             b.back().volume = nan;
+         }},
+        {"open zero three bars back", 3, [&](std::vector<Bar>& b) { b[b.size() - 3].open = 0; }},
+        {"only the low of the bar before the last", 2,
+         [&](std::vector<Bar>& b) { b[b.size() - 2].low *= 0.5; }},
+        {"a bar appended with an infinite volume", 0,
+         [&](std::vector<Bar>& b)
+         {
+             Bar n = b.back();
+             n.time += 1;
+             n.volume = inf;
+             b.push_back(n);
+         }},
+        {"nothing changed, a long hint range", 8, [](std::vector<Bar>&) {}},
+    };
+    std::mt19937 rng(7);
+    double price = 20;
+    History h = MadeUpHistory(rng, price, 40);
+    CQNIndBase inc = MakeIndicator(formula);
+    inc.Alloc(h.Count());
+    h.Hand(inc);
+    inc.Calc(0, h.Count());
+    for (const Edit& edit : edits)
+    {
+        const int before = h.Count();
+        edit.apply(h.bars);
+        h.Write();
+        h.Hand(inc);
+        if (inc.m_nCapacity < h.Count())
+            inc.Alloc(h.Count());
+        const int n = h.Count();
+        inc.CalcChangedFrom(before - edit.back, n);
+        CQNIndBase whole = MakeIndicator(formula);
+        ExpectSameAsWhole(whole, h, inc, n, edit.name);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// The owner's log hands each indicator the fields it asks for, reading the records only where
+// it does not hold them since the last change: asked again with nothing changed it hands the
+// same arrays, and a change, a new field or more bars are read.
+TEST(Incremental, TheLogHandsTheFieldsAsTheRecordsHoldThem)
+{
+    using tavix::DataField;
+    constexpr int kClose = static_cast<int>(DataField::Close);
+    constexpr int kHigh = static_cast<int>(DataField::High);
+    constexpr int kVolume = static_cast<int>(DataField::Volume);
+    std::mt19937 rng(3);
+    double price = 20;
+    std::vector<Bar> bars;
+    for (int i = 0; i < 30; ++i)
+        bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    std::vector<unsigned char> records = DayRecords(bars);
+    tavix::BarLog log;
+    auto fetch = [&](int to, unsigned mask, const std::string& what)
+    {
+        const double* out[tavix::BarLog::kFields] = {};
+        log.Fetch(records.data(), 4, to, mask, out);
+        for (int f = 0; f < tavix::BarLog::kFields; ++f)
+        {
+            if (!(mask & (1u << f)))
+                continue;
+            ASSERT_NE(out[f], nullptr) << what << " field " << f;
+            for (int i = 0; i < to; ++i)
+            {
+                double want = tavix::ReadBarPrice(records.data(), i, 4, static_cast<DataField>(f));
+                ASSERT_EQ(0, std::memcmp(&want, &out[f][i], sizeof want))
+                    << what << " field " << f << " bar " << i;
+            }
+        }
+    };
+    const unsigned close = 1u << kClose, high = 1u << kHigh, volume = 1u << kVolume;
+    fetch(20, close, "first");
+    fetch(20, close, "again, nothing changed");
+    fetch(18, close, "fewer bars");
+    bars[19].close = std::numeric_limits<double>::infinity();
+    records = DayRecords(bars);
+    log.Changed(19);
+    fetch(20, close, "the last bar changed");
+    fetch(20, close | high, "a field more");
+    bars[5].close *= 1.5;
+    bars.push_back(NextBar(rng, price, bars.back().time + 1));
+    records = DayRecords(bars);
+    log.Changed(5);
+    fetch(31, high, "an older bar changed and a bar appended, another field asked first");
+    fetch(31, close | high, "then the changed field");
+    fetch(31, volume, "a third field");
+    fetch(31, close | high | volume, "all, nothing changed");
 }
 
 // A calculation asks at its start for the memory the last one noted it would touch. That note
