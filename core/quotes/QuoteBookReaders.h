@@ -374,9 +374,9 @@ template <typename Levels>
             v[i] = XInt(stream, t);
     };
     if (nMarket == MARKET_IF)
-        volumes(rc::T38);
+        volumes(wt::T38);
     else
-        volumes(rc::T39);
+        volumes(wt::T39);
     std::memcpy(LadderBytes(out, kLadderPriceEnd, L), p, 8 * L);
     if (nBid == L && nAsk == L)
         std::memcpy(LadderBytes(out, kLadderVolumeEnd, L), v, 8 * L); // a full book
@@ -722,13 +722,58 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
     SetDerivedFlow(out, record, bFirst, sums);
 }
 
+// An order-flow block of a whole record, with its derived class-0 fields (as
+// CompleteOrderFlow makes them): every field read through its table's classes, the sums for the
+// derived fields taken as the fields come.
+template <bool bFirst>
+[[gnu::always_inline]] inline void ReadWholeFlowBlock(CBitReader& stream, COrderFlowBlock& out,
+                                                      const CDynamicQuote& record)
+{
+    FlowSums sums;
+    auto oneClass = [&](auto nClass) __attribute__((always_inline))
+    {
+        constexpr int i = nClass;
+        constexpr FlowClassFields c = FlowClassOf(i, bFirst);
+        out.m_pdwCount1[i] = static_cast<DWORD>(DecodeValue(stream, wt::T42));
+        sums.counts += out.m_pdwCount1[i];
+        if constexpr (c.bCount2)
+        {
+            out.m_pdwCount2[i] = static_cast<DWORD>(DecodeValue(stream, wt::T42));
+            if constexpr (i > 0)
+                sums.counts += out.m_pdwCount2[i];
+        }
+        if constexpr (c.bBuy)
+        {
+            out.m_pxBuyVolume[i] = XInt(stream, wt::T38);
+            out.m_pxBuyAmount[i] = XInt(stream, wt::T26);
+            sums.buyAmt += EightTimes(out.m_pxBuyAmount[i]);
+        }
+        if constexpr (c.bSell)
+        {
+            out.m_pxSellVolume[i] = XInt(stream, wt::T38);
+            out.m_pxSellAmount[i] = XInt(stream, wt::T26);
+            sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
+        }
+    };
+    oneClass(std::integral_constant<int, 0>());
+    oneClass(std::integral_constant<int, 1>());
+    oneClass(std::integral_constant<int, 2>());
+    oneClass(std::integral_constant<int, 3>());
+    sums.buyVol =
+        bFirst ? SumOfWords<0b1110>(out.m_pxBuyVolume) : SumOfWords<0b1111>(out.m_pxBuyVolume);
+    sums.sellVol = SumOfWords<0b1110>(out.m_pxSellVolume);
+    sums.buyAmt >>= 3;
+    sums.sellAmt >>= 3;
+    SetDerivedFlow(out, record, bFirst, sums);
+}
+
 [[gnu::always_inline]] inline void ReadOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
                                                      const CDynamicQuote& record, BOOL bFirst)
 {
     if (bFirst)
-        DecodeOrderFlowBlock<true>(stream, nullptr, out, record);
+        ReadWholeFlowBlock<true>(stream, out, record);
     else
-        DecodeOrderFlowBlock<false>(stream, nullptr, out, record);
+        ReadWholeFlowBlock<false>(stream, out, record);
 }
 
 [[gnu::always_inline]] inline void ReadOrderFlow(CBitReader& stream, const COrderFlowBlock& prev,
