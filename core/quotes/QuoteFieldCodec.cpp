@@ -366,9 +366,11 @@ namespace
     }
     if (Bit(stream))
     {
-        out.m_nAvgBidPrice = Minus(stream, rc::T24, INT64(out.m_nLow) * f);
+        // The average prices lie further from the low and the high than a few ticks: their
+        // codes are mostly longer than 8 bits, read by the classes.
+        out.m_nAvgBidPrice = Minus(stream, wt::T24, INT64(out.m_nLow) * f);
         out.m_xTotalBidVolume = XInt(stream, wt::T38);
-        out.m_nAvgAskPrice = Plus(stream, rc::T24, INT64(out.m_nHigh) * f);
+        out.m_nAvgAskPrice = Plus(stream, wt::T24, INT64(out.m_nHigh) * f);
         out.m_xTotalAskVolume = XInt(stream, wt::T38);
     }
     out.m_xInnerVolume = XInt(stream, wt::T38);
