@@ -353,6 +353,68 @@ template <typename Levels>
 
 // ---- Order book of a whole record -----------------------------------------------------------
 
+// The price ladder of a whole record, as ReadPriceLadder reads it. A whole book's levels mostly
+// lie one tick apart (no step sent): its prices are then the first price's neighbours, filled by
+// a straight loop without the walk's test of each level's bit.
+template <typename Levels>
+[[gnu::always_inline]] inline int ReadWholePriceLadder(CBitReader& stream, Levels L, int nBidLevels,
+                                                       int nAskLevels, int* p, int nLast)
+{
+    if ((L != 1 && L != 5 && L != 10) || nBidLevels < 0 || nAskLevels < 0 || nBidLevels > L ||
+        nAskLevels > L)
+        return -1;
+    const int W = L == 10 ? 5 : (L == 5 ? 4 : 2);
+    const DWORD g = Bits(stream, 2);
+    const CodedValue v = Coded(stream, rc::T45);
+    int h = 0;
+    if (!v.bEscape && v.nValue == bc::kLadderMarker)
+    {
+        h = L;
+        p[L] = nLast;
+    }
+    else
+    {
+        h = nBidLevels > 0 ? L - 1 : L;
+        p[h] = v.bEscape ? v.nValue : Wrap(INT64(nLast) + v.nValue);
+    }
+    const INT64 nFirst = p[h];
+    if (g == 0 || g == 3)
+    {
+        // No step sent: every level one tick from the next (wrapping as the walk's steps do).
+        for (int i = L - nBidLevels; i < h; ++i)
+            p[i] = Wrap(nFirst - (h - i));
+        for (int i = h + 1; i < L + nAskLevels; ++i)
+            p[i] = Wrap(nFirst + (i - h));
+        return 0;
+    }
+    UINT64 m = 0;
+    if (g == 1)
+        m = UINT64(1) << Bits(stream, W);
+    else
+        m = UINT64(Bits(stream, nBidLevels + nAskLevels - 1)) << (L - nBidLevels);
+    for (int i = h - 1; i >= L - nBidLevels; --i)
+    {
+        if ((m >> i) & 1)
+        {
+            const CodedValue s = Coded(stream, rc::T46);
+            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i + 1]) - s.nValue);
+        }
+        else
+            p[i] = Wrap(INT64(p[i + 1]) - 1);
+    }
+    for (int i = h + 1; i <= L + nAskLevels - 1; ++i)
+    {
+        if ((m >> (i - 1)) & 1)
+        {
+            const CodedValue s = Coded(stream, rc::T46);
+            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i - 1]) + s.nValue);
+        }
+        else
+            p[i] = Wrap(INT64(p[i - 1]) + 1);
+    }
+    return 0;
+}
+
 // The book of a whole record into a cleared record: prices and volumes read into the slots of a
 // book of L levels, which are copied into the record as one run each (L a constant for the two
 // stock book sizes).
@@ -364,7 +426,7 @@ template <typename Levels>
     int nAsk = 0;
     ReadCounts(stream, shape, nBid, nAsk);
     int p[20] = {};
-    if (ReadPriceLadder(stream, L, nBid, nAsk, p, out.m_nLast) < 0)
+    if (ReadWholePriceLadder(stream, L, nBid, nAsk, p, out.m_nLast) < 0)
         throw kBadStream;
     XInt32 v[20];
     // Each table read as known here (its rules), stocks and index futures apart.
