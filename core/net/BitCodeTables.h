@@ -477,7 +477,7 @@ struct BitCodeClass
     INT32 nFactor = 1; // 100 for 'H' and 'h'
     BYTE nCodeLen = 0;
     BYTE nTotal = 0; // code and data bits
-    BYTE nData = 0;  // data bits that count (0 for 'C')
+    BYTE nShift = 32; // 32 less the data bits that count (none for 'C'): their shift down
     bool bSigned = false;
     bool bEscape = false;
 };
@@ -539,9 +539,10 @@ template <const auto& kCodes> struct BitCodeClasses
                 continue;
             k.nBase = e.nBase;
             k.nFactor = c == 'H' || c == 'h' ? 100 : 1;
-            k.nData = c == 'C' ? 0 : e.nDataBits;
-            k.bSigned = (c == 'I' || c == 'h') && k.nData > 0;
-            if (k.nData == 0)
+            const int nData = c == 'C' ? 0 : e.nDataBits;
+            k.nShift = static_cast<BYTE>(32 - nData);
+            k.bSigned = (c == 'I' || c == 'h') && nData > 0;
+            if (nData == 0)
                 b.bAnyNoData = true;
             else
                 (k.bSigned ? b.bAnySigned : b.bAnyUnsigned) = true;
@@ -549,17 +550,17 @@ template <const auto& kCodes> struct BitCodeClasses
             b.nLongest = k.nTotal > b.nLongest ? k.nTotal : b.nLongest;
             // The values of the class: its data's range, the base added away from 0.
             INT64 lo = 0, hi = 0;
-            if (k.nData > 0 && k.bSigned)
+            if (nData > 0 && k.bSigned)
             {
-                lo = -(INT64(1) << (k.nData - 1)) - k.nBase;
-                hi = (INT64(1) << (k.nData - 1)) - 1 + k.nBase;
+                lo = -(INT64(1) << (nData - 1)) - k.nBase;
+                hi = (INT64(1) << (nData - 1)) - 1 + k.nBase;
                 if (k.nBase < 0 || hi < lo)
                     b.bComplete = false; // rules this reader does not take
             }
             else
             {
                 lo = k.nBase;
-                hi = k.nBase + (k.nData > 0 ? (INT64(1) << k.nData) - 1 : 0);
+                hi = k.nBase + (nData > 0 ? (INT64(1) << nData) - 1 : 0);
             }
             lo *= k.nFactor;
             hi *= k.nFactor;
@@ -633,7 +634,7 @@ template <const auto& kCodes, const auto& kRef>
         return static_cast<INT32>(reader.Read(k.nTotal - k.nCodeLen));
     }
     const DWORD x = top << k.nCodeLen;
-    const int nShift = 32 - k.nData; // 32 for no data bits: 0 either way
+    const int nShift = k.nShift; // 32 for no data bits: 0 either way
     const INT64 uv = static_cast<INT64>(UINT64(x) >> nShift);
     const INT64 sv = static_cast<INT64>(static_cast<INT32>(x)) >> nShift;
     INT64 v = 0;
