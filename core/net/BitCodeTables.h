@@ -476,7 +476,7 @@ struct BitCodeClass
     INT32 nBase = 0;   // the kind's constant (0 for an escape)
     INT32 nFactor = 1; // 100 for 'H' and 'h'
     BYTE nCodeLen = 0;
-    BYTE nTotal = 0; // code and data bits
+    BYTE nTotal = 0;  // code and data bits
     BYTE nShift = 32; // 32 less the data bits that count (none for 'C'): their shift down
     bool bSigned = false;
     bool bEscape = false;
@@ -507,8 +507,8 @@ template <const auto& kCodes> struct BitCodeClasses
         bool bComplete = true;
         bool bAnySigned = false, bAnyUnsigned = false; // among values with data bits
         bool bAnyHundred = false, bAnyPlain = false;
-        bool bAnyNoData = false; // a value without data bits ('C', or none sent)
-        int nLongest = 0;        // code and data bits of a value that is not an escape
+        bool bAnyNoData = false;  // a value without data bits ('C', or none sent)
+        int nLongest = 0;         // code and data bits of a value that is not an escape
         INT64 nMin = 0, nMax = 0; // the values that are not escapes
     };
 
@@ -582,8 +582,8 @@ template <const auto& kCodes> struct BitCodeClasses
     static constexpr bool bAnyNoData = kBuilt.bAnyNoData;
     // Every value that is not an escape is its own XInt32 mantissa at exponent 0 (within
     // -2^28 .. 2^28-1), and (bWordIsValue) is not below 0, so that its word is the value itself.
-    static constexpr bool bExactWords = kBuilt.nMin >= -(INT64(1) << 28) &&
-                                        kBuilt.nMax < (INT64(1) << 28);
+    static constexpr bool bExactWords =
+        kBuilt.nMin >= -(INT64(1) << 28) && kBuilt.nMax < (INT64(1) << 28);
     static constexpr bool bWordIsValue = bExactWords && kBuilt.nMin >= 0;
 };
 
@@ -619,9 +619,8 @@ const BitCodeTable* TableByNumber(int n);
 // class by their first K, the value by the class's formula. An escape reads its data after its
 // code; where the data end, the reads fail as the table's own reader fails.
 template <const auto& kCodes, const auto& kRef>
-[[gnu::always_inline]] inline INT32 DecodeValue(CBitReader& reader,
-                                                bitcode::BitCodeClassTable<kCodes, kRef>,
-                                                bool* pEscape = nullptr)
+[[gnu::always_inline]] inline INT32
+DecodeValue(CBitReader& reader, bitcode::BitCodeClassTable<kCodes, kRef>, bool* pEscape = nullptr)
 {
     using C = bitcode::BitCodeClasses<kCodes>;
     const DWORD top = reader.Peek(32);
@@ -653,4 +652,3 @@ template <const auto& kCodes, const auto& kRef>
         *pEscape = false;
     return static_cast<INT32>(v);
 }
-

@@ -353,6 +353,33 @@ template <typename Levels>
 
 // ---- Order book of a whole record -----------------------------------------------------------
 
+// The levels of a price ladder from its first price p[h] outwards: a level whose bit of m is
+// set takes a T46 step from its neighbour, any other lies one tick from it.
+[[gnu::always_inline]] inline void WalkPriceLadder(CBitReader& stream, int* p, int h, UINT64 m,
+                                                   int L, int nBidLevels, int nAskLevels)
+{
+    for (int i = h - 1; i >= L - nBidLevels; --i)
+    {
+        if ((m >> i) & 1)
+        {
+            const CodedValue s = Coded(stream, rc::T46);
+            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i + 1]) - s.nValue);
+        }
+        else
+            p[i] = Wrap(INT64(p[i + 1]) - 1);
+    }
+    for (int i = h + 1; i <= L + nAskLevels - 1; ++i)
+    {
+        if ((m >> (i - 1)) & 1)
+        {
+            const CodedValue s = Coded(stream, rc::T46);
+            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i - 1]) + s.nValue);
+        }
+        else
+            p[i] = Wrap(INT64(p[i - 1]) + 1);
+    }
+}
+
 // The price ladder of a whole record, as ReadPriceLadder reads it. A whole book's levels mostly
 // lie one tick apart (no step sent): its prices are then the first price's neighbours, filled by
 // a straight loop without the walk's test of each level's bit.
@@ -387,31 +414,9 @@ template <typename Levels>
             p[i] = Wrap(nFirst + (i - h));
         return 0;
     }
-    UINT64 m = 0;
-    if (g == 1)
-        m = UINT64(1) << Bits(stream, W);
-    else
-        m = UINT64(Bits(stream, nBidLevels + nAskLevels - 1)) << (L - nBidLevels);
-    for (int i = h - 1; i >= L - nBidLevels; --i)
-    {
-        if ((m >> i) & 1)
-        {
-            const CodedValue s = Coded(stream, rc::T46);
-            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i + 1]) - s.nValue);
-        }
-        else
-            p[i] = Wrap(INT64(p[i + 1]) - 1);
-    }
-    for (int i = h + 1; i <= L + nAskLevels - 1; ++i)
-    {
-        if ((m >> (i - 1)) & 1)
-        {
-            const CodedValue s = Coded(stream, rc::T46);
-            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i - 1]) + s.nValue);
-        }
-        else
-            p[i] = Wrap(INT64(p[i - 1]) + 1);
-    }
+    const UINT64 m = g == 1 ? UINT64(1) << Bits(stream, W)
+                            : UINT64(Bits(stream, nBidLevels + nAskLevels - 1)) << (L - nBidLevels);
+    WalkPriceLadder(stream, p, h, m, L, nBidLevels, nAskLevels);
     return 0;
 }
 
