@@ -617,17 +617,19 @@ const BitCodeTable* TableByNumber(int n);
 
 // A value of a table read by its classes (see BitCodeClasses): one look at the next 32 bits, the
 // class by their first K, the value by the class's formula. An escape reads its data after its
-// code; where the data end, the reads fail as the table's own reader fails.
+// code. Where fewer than 32 bits are left the table's own reader reads the value.
 template <const auto& kCodes, const auto& kRef>
 [[gnu::always_inline]] inline INT32
 DecodeValue(CBitReader& reader, bitcode::BitCodeClassTable<kCodes, kRef>, bool* pEscape = nullptr)
 {
     using C = bitcode::BitCodeClasses<kCodes>;
-    const DWORD top = reader.Peek(32);
+    DWORD top = 0;
+    if (!reader.PeekHeld(top))
+        return DecodeValue(reader, kRef, pEscape); // the last bits of the data
     const bitcode::BitCodeClass& k = C::kBuilt.pClass[top >> (32 - C::K)];
     if (k.bEscape)
     {
-        reader.Skip(k.nCodeLen);
+        reader.SkipHeld(k.nCodeLen);
         if (pEscape)
             *pEscape = true;
         return static_cast<INT32>(reader.Read(k.nTotal - k.nCodeLen));
@@ -647,7 +649,7 @@ DecodeValue(CBitReader& reader, bitcode::BitCodeClassTable<kCodes, kRef>, bool* 
         v *= 100;
     else if constexpr (C::bAnyHundred)
         v *= k.nFactor;
-    reader.Skip(k.nTotal);
+    reader.SkipHeld(k.nTotal); // at most 32 bits (nLongest)
     if (pEscape)
         *pEscape = false;
     return static_cast<INT32>(v);
