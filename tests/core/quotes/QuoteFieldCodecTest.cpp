@@ -1124,7 +1124,7 @@ TEST(QuoteFieldWholeTest, WholeLadderAndFlowReadAsTheDifferenceFormsReaders)
                     int pCode[2] = {};
                     for (int k = 0; k < 2; ++k)
                     {
-                        std::memset(&pBlock[k], 0x5A, sizeof pBlock[k]);
+                        std::memset(static_cast<void*>(&pBlock[k]), 0x5A, sizeof pBlock[k]);
                         pCode[k] = run(
                             bytes, nBytes, nBefore,
                             [&](CBitReader& reader)
