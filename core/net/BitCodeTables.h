@@ -9,6 +9,9 @@
 // stream is an error.
 #include "core/net/BitStream.h"
 
+#include <cstdint>
+#include <iterator>
+
 namespace bitcode
 {
 
@@ -461,6 +464,149 @@ inline constexpr BitCodeTableRef<RulesOf(codes::kT39), false, kDirectBits> T39Fl
 inline constexpr BitCodeTableRef<RulesOf(codes::kT41), false, kDirectBits> T41Flow{bitcode::T41W};
 } // namespace wide
 
+// ---- Code classes: the tables of a whole record ------------------------------------------------
+
+// A table's codes found by its next K bits, K the length of its longest code (at most 8), each
+// with its rule as a formula: no short codes apart from the longer ones. A whole record's values
+// mostly take codes whose data reach past the 8 bits of a direct entry (a book's volumes, the
+// order flow's counts, volumes and amounts), where the direct entry cost a second jump on its
+// kind of entry and the rule's flags were looked at one by one.
+struct BitCodeClass
+{
+    INT32 nBase = 0;   // the kind's constant (0 for an escape)
+    INT32 nFactor = 1; // 100 for 'H' and 'h'
+    BYTE nCodeLen = 0;
+    BYTE nTotal = 0;  // code and data bits
+    BYTE nShift = 32; // 32 less the data bits that count (none for 'C'): their shift down
+    bool bSigned = false;
+    bool bEscape = false;
+};
+
+namespace classes_detail
+{
+template <size_t N> constexpr int LongestCode(const BitCode (&codes)[N])
+{
+    int n = 0;
+    for (const BitCode& e : codes)
+        n = e.nCodeLen > n ? e.nCodeLen : n;
+    return n;
+}
+} // namespace classes_detail
+
+// The classes of a table of prefix-free codes that leave no K-bit start unmatched, with what the
+// table's values have in common (known when compiled, so that a reader applies only what its
+// table needs). Escapes are flagged: their 32 data bits are read by the table's own reader.
+template <const auto& kCodes> struct BitCodeClasses
+{
+    static constexpr int K = classes_detail::LongestCode(kCodes);
+    static_assert(K >= 1 && K <= 8);
+
+    struct Built
+    {
+        BitCodeClass pClass[1 << K] = {};
+        bool bComplete = true;
+        bool bAnySigned = false, bAnyUnsigned = false; // among values with data bits
+        bool bAnyHundred = false, bAnyPlain = false;
+        bool bAnyNoData = false;  // a value without data bits ('C', or none sent)
+        int nLongest = 0;         // code and data bits of a value that is not an escape
+        INT64 nMin = 0, nMax = 0; // the values that are not escapes
+    };
+
+    static constexpr Built Build()
+    {
+        Built b;
+        bool bFirst = true;
+        for (int x = 0; x < (1 << K); ++x)
+        {
+            const size_t i = bitstream_detail::EntryByBits(kCodes, x, K);
+            if (i >= std::size(kCodes))
+            {
+                b.bComplete = false;
+                continue;
+            }
+            const BitCode& e = kCodes[i];
+            const char c = e.cKind;
+            if (c != 'C' && c != 'D' && c != 'I' && c != 'H' && c != 'h' && c != 'O')
+            {
+                b.bComplete = false; // a kind of no value: left to the table's own reader
+                continue;
+            }
+            BitCodeClass& k = b.pClass[x];
+            k.nCodeLen = e.nCodeLen;
+            k.nTotal = static_cast<BYTE>(e.nCodeLen + e.nDataBits);
+            k.bEscape = c == 'O';
+            if (k.bEscape)
+                continue;
+            k.nBase = e.nBase;
+            k.nFactor = c == 'H' || c == 'h' ? 100 : 1;
+            const int nData = c == 'C' ? 0 : e.nDataBits;
+            k.nShift = static_cast<BYTE>(32 - nData);
+            k.bSigned = (c == 'I' || c == 'h') && nData > 0;
+            if (nData == 0)
+                b.bAnyNoData = true;
+            else
+                (k.bSigned ? b.bAnySigned : b.bAnyUnsigned) = true;
+            (k.nFactor == 100 ? b.bAnyHundred : b.bAnyPlain) = true;
+            b.nLongest = k.nTotal > b.nLongest ? k.nTotal : b.nLongest;
+            // The values of the class: its data's range, the base added away from 0.
+            INT64 lo = 0, hi = 0;
+            if (nData > 0 && k.bSigned)
+            {
+                lo = -(INT64(1) << (nData - 1)) - k.nBase;
+                hi = (INT64(1) << (nData - 1)) - 1 + k.nBase;
+                if (k.nBase < 0 || hi < lo)
+                    b.bComplete = false; // rules this reader does not take
+            }
+            else
+            {
+                lo = k.nBase;
+                hi = k.nBase + (nData > 0 ? (INT64(1) << nData) - 1 : 0);
+            }
+            lo *= k.nFactor;
+            hi *= k.nFactor;
+            b.nMin = bFirst || lo < b.nMin ? lo : b.nMin;
+            b.nMax = bFirst || hi > b.nMax ? hi : b.nMax;
+            bFirst = false;
+        }
+        return b;
+    }
+    static constexpr Built kBuilt = Build();
+    static_assert(kBuilt.bComplete, "every start of K bits finds a code of a known kind");
+    static_assert(kBuilt.nLongest <= 32, "a value and its code are read from one look at 32 bits");
+    static_assert(kBuilt.nMin > INT32_MIN && kBuilt.nMax < INT32_MAX, "the values fit 32 bits");
+
+    static constexpr bool bAllSigned = !kBuilt.bAnyUnsigned;
+    static constexpr bool bAnySigned = kBuilt.bAnySigned;
+    static constexpr bool bAllHundred = !kBuilt.bAnyPlain;
+    static constexpr bool bAnyHundred = kBuilt.bAnyHundred;
+    static constexpr bool bAnyNoData = kBuilt.bAnyNoData;
+    // Every value that is not an escape is its own XInt32 mantissa at exponent 0 (within
+    // -2^28 .. 2^28-1), and (bWordIsValue) is not below 0, so that its word is the value itself.
+    static constexpr bool bExactWords =
+        kBuilt.nMin >= -(INT64(1) << 28) && kBuilt.nMax < (INT64(1) << 28);
+    static constexpr bool bWordIsValue = bExactWords && kBuilt.nMin >= 0;
+};
+
+// A table read by its classes where a whole record reads it, and by its own reader (Ref) for its
+// escapes and where the data end.
+template <const auto& kCodes, const auto& kRef> struct BitCodeClassTable
+{
+    using Classes = BitCodeClasses<kCodes>;
+    static constexpr const auto& ref = kRef;
+};
+
+// The tables a whole stock record reads.
+namespace whole
+{
+inline constexpr BitCodeClassTable<codes::kT24, ruled::T24> T24{};
+inline constexpr BitCodeClassTable<codes::kT25, ruled::T25> T25{};
+inline constexpr BitCodeClassTable<codes::kT26, ruled::T26> T26{};
+inline constexpr BitCodeClassTable<codes::kT28, ruled::T28> T28{};
+inline constexpr BitCodeClassTable<codes::kT38, ruled::T38> T38{};
+inline constexpr BitCodeClassTable<codes::kT39, ruled::T39> T39{};
+inline constexpr BitCodeClassTable<codes::kT42, ruled::T42> T42{};
+} // namespace whole
+
 // The marker value of T44 and T45.
 constexpr INT32 kLadderMarker = 999999;
 
@@ -468,3 +614,43 @@ constexpr INT32 kLadderMarker = 999999;
 const BitCodeTable* TableByNumber(int n);
 
 } // namespace bitcode
+
+// A value of a table read by its classes (see BitCodeClasses): one look at the next 32 bits, the
+// class by their first K, the value by the class's formula. An escape reads its data after its
+// code. Where fewer than 32 bits are left the table's own reader reads the value.
+template <const auto& kCodes, const auto& kRef>
+[[gnu::always_inline]] inline INT32
+DecodeValue(CBitReader& reader, bitcode::BitCodeClassTable<kCodes, kRef>, bool* pEscape = nullptr)
+{
+    using C = bitcode::BitCodeClasses<kCodes>;
+    DWORD top = 0;
+    if (!reader.PeekHeld(top))
+        return DecodeValue(reader, kRef, pEscape); // the last bits of the data
+    const bitcode::BitCodeClass& k = C::kBuilt.pClass[top >> (32 - C::K)];
+    if (k.bEscape)
+    {
+        reader.SkipHeld(k.nCodeLen);
+        if (pEscape)
+            *pEscape = true;
+        return static_cast<INT32>(reader.Read(k.nTotal - k.nCodeLen));
+    }
+    const DWORD x = top << k.nCodeLen;
+    const int nShift = k.nShift; // 32 for no data bits: 0 either way
+    const INT64 uv = static_cast<INT64>(UINT64(x) >> nShift);
+    const INT64 sv = static_cast<INT64>(static_cast<INT32>(x)) >> nShift;
+    INT64 v = 0;
+    if constexpr (!C::bAnySigned)
+        v = uv + k.nBase;
+    else if constexpr (C::bAllSigned && !C::bAnyNoData)
+        v = sv >= 0 ? sv + k.nBase : sv - k.nBase;
+    else
+        v = k.bSigned ? (sv >= 0 ? sv + k.nBase : sv - k.nBase) : uv + k.nBase;
+    if constexpr (C::bAllHundred)
+        v *= 100;
+    else if constexpr (C::bAnyHundred)
+        v *= k.nFactor;
+    reader.SkipHeld(k.nTotal); // at most 32 bits (nLongest)
+    if (pEscape)
+        *pEscape = false;
+    return static_cast<INT32>(v);
+}

@@ -639,6 +639,23 @@ public:
         Drop(nBits);
     }
 
+    // ---- Looks at 32 held bits (the whole records' tables read by their classes) ----
+    // The next 32 bits into top when the data hold them all; false otherwise, with nothing read
+    // (the caller reads through a checked path then). Bits that PeekHeld showed are taken with
+    // SkipHeld (nBits 0-32), which needs no check of the window.
+    [[gnu::always_inline]] bool PeekHeld(DWORD& top)
+    {
+        if (m_nBits < 32)
+        {
+            Refill();
+            if (m_nBits < 32)
+                return false;
+        }
+        top = static_cast<DWORD>(m_qwWindow >> 32);
+        return true;
+    }
+    [[gnu::always_inline]] void SkipHeld(INT64 nBits) { Drop(nBits); }
+
 protected:
     // The state of a copy that was read from (the end and the failure stay).
     [[gnu::always_inline]] void Take(const CBitReader& r)

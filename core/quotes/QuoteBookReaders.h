@@ -353,6 +353,73 @@ template <typename Levels>
 
 // ---- Order book of a whole record -----------------------------------------------------------
 
+// The levels of a price ladder from its first price p[h] outwards: a level whose bit of m is
+// set takes a T46 step from its neighbour, any other lies one tick from it.
+[[gnu::always_inline]] inline void WalkPriceLadder(CBitReader& stream, int* p, int h, UINT64 m,
+                                                   int L, int nBidLevels, int nAskLevels)
+{
+    for (int i = h - 1; i >= L - nBidLevels; --i)
+    {
+        if ((m >> i) & 1)
+        {
+            const CodedValue s = Coded(stream, rc::T46);
+            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i + 1]) - s.nValue);
+        }
+        else
+            p[i] = Wrap(INT64(p[i + 1]) - 1);
+    }
+    for (int i = h + 1; i <= L + nAskLevels - 1; ++i)
+    {
+        if ((m >> (i - 1)) & 1)
+        {
+            const CodedValue s = Coded(stream, rc::T46);
+            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i - 1]) + s.nValue);
+        }
+        else
+            p[i] = Wrap(INT64(p[i - 1]) + 1);
+    }
+}
+
+// The price ladder of a whole record, as ReadPriceLadder reads it. A whole book's levels mostly
+// lie one tick apart (no step sent): its prices are then the first price's neighbours, filled by
+// a straight loop without the walk's test of each level's bit.
+template <typename Levels>
+[[gnu::always_inline]] inline int ReadWholePriceLadder(CBitReader& stream, Levels L, int nBidLevels,
+                                                       int nAskLevels, int* p, int nLast)
+{
+    if ((L != 1 && L != 5 && L != 10) || nBidLevels < 0 || nAskLevels < 0 || nBidLevels > L ||
+        nAskLevels > L)
+        return -1;
+    const int W = L == 10 ? 5 : (L == 5 ? 4 : 2);
+    const DWORD g = Bits(stream, 2);
+    const CodedValue v = Coded(stream, rc::T45);
+    int h = 0;
+    if (!v.bEscape && v.nValue == bc::kLadderMarker)
+    {
+        h = L;
+        p[L] = nLast;
+    }
+    else
+    {
+        h = nBidLevels > 0 ? L - 1 : L;
+        p[h] = v.bEscape ? v.nValue : Wrap(INT64(nLast) + v.nValue);
+    }
+    const INT64 nFirst = p[h];
+    if (g == 0 || g == 3)
+    {
+        // No step sent: every level one tick from the next (wrapping as the walk's steps do).
+        for (int i = L - nBidLevels; i < h; ++i)
+            p[i] = Wrap(nFirst - (h - i));
+        for (int i = h + 1; i < L + nAskLevels; ++i)
+            p[i] = Wrap(nFirst + (i - h));
+        return 0;
+    }
+    const UINT64 m = g == 1 ? UINT64(1) << Bits(stream, W)
+                            : UINT64(Bits(stream, nBidLevels + nAskLevels - 1)) << (L - nBidLevels);
+    WalkPriceLadder(stream, p, h, m, L, nBidLevels, nAskLevels);
+    return 0;
+}
+
 // The book of a whole record into a cleared record: prices and volumes read into the slots of a
 // book of L levels, which are copied into the record as one run each (L a constant for the two
 // stock book sizes).
@@ -364,7 +431,7 @@ template <typename Levels>
     int nAsk = 0;
     ReadCounts(stream, shape, nBid, nAsk);
     int p[20] = {};
-    if (ReadPriceLadder(stream, L, nBid, nAsk, p, out.m_nLast) < 0)
+    if (ReadWholePriceLadder(stream, L, nBid, nAsk, p, out.m_nLast) < 0)
         throw kBadStream;
     XInt32 v[20];
     // Each table read as known here (its rules), stocks and index futures apart.
@@ -374,9 +441,9 @@ template <typename Levels>
             v[i] = XInt(stream, t);
     };
     if (nMarket == MARKET_IF)
-        volumes(rc::T38);
+        volumes(wt::T38);
     else
-        volumes(rc::T39);
+        volumes(wt::T39);
     std::memcpy(LadderBytes(out, kLadderPriceEnd, L), p, 8 * L);
     if (nBid == L && nAsk == L)
         std::memcpy(LadderBytes(out, kLadderVolumeEnd, L), v, 8 * L); // a full book
@@ -722,13 +789,58 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
     SetDerivedFlow(out, record, bFirst, sums);
 }
 
+// An order-flow block of a whole record, with its derived class-0 fields (as
+// CompleteOrderFlow makes them): every field read through its table's classes, the sums for the
+// derived fields taken as the fields come.
+template <bool bFirst>
+[[gnu::always_inline]] inline void ReadWholeFlowBlock(CBitReader& stream, COrderFlowBlock& out,
+                                                      const CDynamicQuote& record)
+{
+    FlowSums sums;
+    auto oneClass = [&](auto nClass) __attribute__((always_inline))
+    {
+        constexpr int i = nClass;
+        constexpr FlowClassFields c = FlowClassOf(i, bFirst);
+        out.m_pdwCount1[i] = static_cast<DWORD>(DecodeValue(stream, wt::T42));
+        sums.counts += out.m_pdwCount1[i];
+        if constexpr (c.bCount2)
+        {
+            out.m_pdwCount2[i] = static_cast<DWORD>(DecodeValue(stream, wt::T42));
+            if constexpr (i > 0)
+                sums.counts += out.m_pdwCount2[i];
+        }
+        if constexpr (c.bBuy)
+        {
+            out.m_pxBuyVolume[i] = XInt(stream, wt::T38);
+            out.m_pxBuyAmount[i] = XInt(stream, wt::T26);
+            sums.buyAmt += EightTimes(out.m_pxBuyAmount[i]);
+        }
+        if constexpr (c.bSell)
+        {
+            out.m_pxSellVolume[i] = XInt(stream, wt::T38);
+            out.m_pxSellAmount[i] = XInt(stream, wt::T26);
+            sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
+        }
+    };
+    oneClass(std::integral_constant<int, 0>());
+    oneClass(std::integral_constant<int, 1>());
+    oneClass(std::integral_constant<int, 2>());
+    oneClass(std::integral_constant<int, 3>());
+    sums.buyVol =
+        bFirst ? SumOfWords<0b1110>(out.m_pxBuyVolume) : SumOfWords<0b1111>(out.m_pxBuyVolume);
+    sums.sellVol = SumOfWords<0b1110>(out.m_pxSellVolume);
+    sums.buyAmt >>= 3;
+    sums.sellAmt >>= 3;
+    SetDerivedFlow(out, record, bFirst, sums);
+}
+
 [[gnu::always_inline]] inline void ReadOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
                                                      const CDynamicQuote& record, BOOL bFirst)
 {
     if (bFirst)
-        DecodeOrderFlowBlock<true>(stream, nullptr, out, record);
+        ReadWholeFlowBlock<true>(stream, out, record);
     else
-        DecodeOrderFlowBlock<false>(stream, nullptr, out, record);
+        ReadWholeFlowBlock<false>(stream, out, record);
 }
 
 [[gnu::always_inline]] inline void ReadOrderFlow(CBitReader& stream, const COrderFlowBlock& prev,

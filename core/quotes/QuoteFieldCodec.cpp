@@ -388,18 +388,18 @@ namespace
     out.m_nOpen = Plus(stream, rc::T24, RefClose(*pGoods, f));
     WholePrices(stream, out);
     const BOOL bPlain = Bit(stream);
-    out.m_xVolume = XInt(stream, rc::T38);
+    out.m_xVolume = XInt(stream, wt::T38);
     BOOL bDepth = FALSE;
     if (bPlain)
     {
-        out.m_xAmount = XInt(stream, rc::T26);
-        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, rc::T42));
+        out.m_xAmount = XInt(stream, wt::T26);
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
     }
     else
     {
         const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
-        out.m_xAmount = XInt(stream, rc::T26, &pred);
-        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, rc::T42));
+        out.m_xAmount = XInt(stream, wt::T26, &pred);
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
         bDepth = Bit(stream);
         if (bDepth)
         {
@@ -411,16 +411,18 @@ namespace
     }
     if (Bit(stream))
     {
-        out.m_nAvgBidPrice = Minus(stream, rc::T24, INT64(out.m_nLow) * f);
-        out.m_xTotalBidVolume = XInt(stream, rc::T38);
-        out.m_nAvgAskPrice = Plus(stream, rc::T24, INT64(out.m_nHigh) * f);
-        out.m_xTotalAskVolume = XInt(stream, rc::T38);
+        // The average prices lie further from the low and the high than a few ticks: their
+        // codes are mostly longer than 8 bits, read by the classes.
+        out.m_nAvgBidPrice = Minus(stream, wt::T24, INT64(out.m_nLow) * f);
+        out.m_xTotalBidVolume = XInt(stream, wt::T38);
+        out.m_nAvgAskPrice = Plus(stream, wt::T24, INT64(out.m_nHigh) * f);
+        out.m_xTotalAskVolume = XInt(stream, wt::T38);
     }
-    out.m_xInnerVolume = XInt(stream, rc::T38);
-    out.m_xCurVolume = XInt(stream, rc::T39);
+    out.m_xInnerVolume = XInt(stream, wt::T38);
+    out.m_xCurVolume = XInt(stream, wt::T39);
     out.m_cDirection = Direction(stream);
     out.m_nEarlierPrice = Plus(stream, rc::T24, out.m_nLast);
-    out.m_nStrength = DecodeValue(stream, rc::T28);
+    out.m_nStrength = DecodeValue(stream, wt::T28);
     if (bLevel2)
     {
         ReadOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);

@@ -104,6 +104,29 @@ template <typename Table>
     return x;
 }
 
+// ---- Whole records: tables read by their classes (bitcode::whole) ----
+
+namespace wt = bitcode::whole;
+
+// As XInt above through a table's classes: a value that is its own word (BitCodeClasses'
+// bExactWords) is not packed, and where every value is (bWordIsValue) an escape's raw word is the
+// value as well.
+template <const auto& kCodes, const auto& kRef>
+[[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, bc::BitCodeClassTable<kCodes, kRef> t)
+{
+    using C = bc::BitCodeClasses<kCodes>;
+    bool bEscape = false;
+    const INT32 v = DecodeValue(s, t, &bEscape);
+    XInt32 x;
+    if constexpr (C::bWordIsValue)
+        x.SetRawData(static_cast<DWORD>(v));
+    else if constexpr (C::bExactWords)
+        x.SetRawData(bEscape ? static_cast<DWORD>(v) : static_cast<DWORD>(v) & 0x1FFFFFFFu);
+    else
+        x.SetRawData(bEscape ? static_cast<DWORD>(v) : PackWord32(v));
+    return x;
+}
+
 [[gnu::always_inline]] inline signed char Direction(CBitReader& s)
 {
     return static_cast<signed char>(static_cast<int>(Bits(s, 2)) - 1);

@@ -1,5 +1,6 @@
 #include "core/net/BitCodeTables.h"
 #include "core/net/BitStream.h"
+#include "core/quotes/QuoteFieldReaders.h"
 #include "testkit/codec/BitWriter.h"
 #include "platform/wqc/Buffer.h"
 
@@ -1264,24 +1265,24 @@ TEST(BitCodeTablesTest, RuledReadsAgreeWithTheFlagByFlagRead)
     };
 #define PELVAR_CHECK_RULED(n) check(n, bitcode::ruled::T##n);
     PELVAR_CHECK_RULED(1)
-    PELVAR_CHECK_RULED(2) PELVAR_CHECK_RULED(3) PELVAR_CHECK_RULED(4) PELVAR_CHECK_RULED(
-        5) PELVAR_CHECK_RULED(6) PELVAR_CHECK_RULED(7) PELVAR_CHECK_RULED(8) PELVAR_CHECK_RULED(9)
-        PELVAR_CHECK_RULED(10) PELVAR_CHECK_RULED(11) PELVAR_CHECK_RULED(12) PELVAR_CHECK_RULED(13)
-            PELVAR_CHECK_RULED(14) PELVAR_CHECK_RULED(15) PELVAR_CHECK_RULED(16) PELVAR_CHECK_RULED(
-                17) PELVAR_CHECK_RULED(18) PELVAR_CHECK_RULED(19) PELVAR_CHECK_RULED(20)
-                PELVAR_CHECK_RULED(21) PELVAR_CHECK_RULED(22) PELVAR_CHECK_RULED(23)
-                    PELVAR_CHECK_RULED(24) PELVAR_CHECK_RULED(25) PELVAR_CHECK_RULED(26)
-                        PELVAR_CHECK_RULED(27) PELVAR_CHECK_RULED(28) PELVAR_CHECK_RULED(29)
-                            PELVAR_CHECK_RULED(30) PELVAR_CHECK_RULED(31) PELVAR_CHECK_RULED(32)
-                                PELVAR_CHECK_RULED(33) PELVAR_CHECK_RULED(34) PELVAR_CHECK_RULED(35)
-                                    PELVAR_CHECK_RULED(36) PELVAR_CHECK_RULED(37)
-                                        PELVAR_CHECK_RULED(38) PELVAR_CHECK_RULED(39)
-                                            PELVAR_CHECK_RULED(40) PELVAR_CHECK_RULED(41)
-                                                PELVAR_CHECK_RULED(42) PELVAR_CHECK_RULED(43)
-                                                    PELVAR_CHECK_RULED(44) PELVAR_CHECK_RULED(45)
-                                                        PELVAR_CHECK_RULED(46)
-                                                            PELVAR_CHECK_RULED(47)
-                                                                PELVAR_CHECK_RULED(48)
+    PELVAR_CHECK_RULED(2)
+    PELVAR_CHECK_RULED(3) PELVAR_CHECK_RULED(4) PELVAR_CHECK_RULED(5) PELVAR_CHECK_RULED(
+        6) PELVAR_CHECK_RULED(7) PELVAR_CHECK_RULED(8) PELVAR_CHECK_RULED(9) PELVAR_CHECK_RULED(10)
+        PELVAR_CHECK_RULED(11) PELVAR_CHECK_RULED(12) PELVAR_CHECK_RULED(13) PELVAR_CHECK_RULED(14)
+            PELVAR_CHECK_RULED(15) PELVAR_CHECK_RULED(16) PELVAR_CHECK_RULED(17) PELVAR_CHECK_RULED(
+                18) PELVAR_CHECK_RULED(19) PELVAR_CHECK_RULED(20) PELVAR_CHECK_RULED(21)
+                PELVAR_CHECK_RULED(22) PELVAR_CHECK_RULED(23) PELVAR_CHECK_RULED(24)
+                    PELVAR_CHECK_RULED(25) PELVAR_CHECK_RULED(26) PELVAR_CHECK_RULED(27)
+                        PELVAR_CHECK_RULED(28) PELVAR_CHECK_RULED(29) PELVAR_CHECK_RULED(30)
+                            PELVAR_CHECK_RULED(31) PELVAR_CHECK_RULED(32) PELVAR_CHECK_RULED(33)
+                                PELVAR_CHECK_RULED(34) PELVAR_CHECK_RULED(35) PELVAR_CHECK_RULED(36)
+                                    PELVAR_CHECK_RULED(37) PELVAR_CHECK_RULED(38)
+                                        PELVAR_CHECK_RULED(39) PELVAR_CHECK_RULED(40)
+                                            PELVAR_CHECK_RULED(41) PELVAR_CHECK_RULED(42)
+                                                PELVAR_CHECK_RULED(43) PELVAR_CHECK_RULED(44)
+                                                    PELVAR_CHECK_RULED(45) PELVAR_CHECK_RULED(46)
+                                                        PELVAR_CHECK_RULED(47)
+                                                            PELVAR_CHECK_RULED(48)
 #undef PELVAR_CHECK_RULED
 }
 
@@ -1320,6 +1321,21 @@ int CodeAfter(const std::vector<BYTE>& bytes, size_t nBytes, int nBefore, F&& re
                 reader.Read(std::min(left, 7));
             read(reader);
         });
+}
+
+// f(bytes, nBytes, 0) for every 16-bit start of 8 random bytes, over 4 and over 8 of them.
+template <typename F> void ForEverySixteenBitStart(std::mt19937& rng, F&& f)
+{
+    for (int start = 0; start < 65536; ++start)
+    {
+        std::vector<BYTE> bytes(8);
+        for (BYTE& c : bytes)
+            c = static_cast<BYTE>(rng());
+        bytes[0] = static_cast<BYTE>(start >> 8);
+        bytes[1] = static_cast<BYTE>(start);
+        for (size_t nBytes : {size_t(4), size_t(8)})
+            f(bytes, nBytes, 0);
+    }
 }
 
 TEST(BitCodeTablesTest, ShortCodesFirstReadAsTheWindowFirstReadAnywhere)
@@ -1403,16 +1419,7 @@ TEST(BitCodeTablesTest, WideDirectEntriesReadAsTheByteEntries)
             ASSERT_EQ(pEscape[0], pEscape[1]) << "T" << n << " after " << nBefore;
             ASSERT_EQ(pNext[0], pNext[1]) << "T" << n << " after " << nBefore;
         };
-        for (int start = 0; start < 65536; ++start)
-        {
-            std::vector<BYTE> bytes(8);
-            for (BYTE& c : bytes)
-                c = static_cast<BYTE>(rng());
-            bytes[0] = static_cast<BYTE>(start >> 8);
-            bytes[1] = static_cast<BYTE>(start);
-            for (size_t nBytes : {size_t(4), size_t(8)})
-                same(bytes, nBytes, 0);
-        }
+        ForEverySixteenBitStart(rng, same);
         ForEveryStartAndCut(rng, 30, 24, false, same);
     };
     check(39, bitcode::wide::T39);
@@ -1421,6 +1428,84 @@ TEST(BitCodeTablesTest, WideDirectEntriesReadAsTheByteEntries)
     // The same entries read with the window topped up first.
     check(39, bitcode::wide::T39Flow);
     check(41, bitcode::wide::T41Flow);
+}
+
+// A table read by its code classes (as whole records read it) reads what the table's own reader
+// reads: every 16-bit start (every code with the data after it, escapes included), random bits
+// after it, after every count of bits read before the value (the valid bits ending inside its
+// code, inside its data or past it) and over data cut at every word: the value, the escape, a
+// failure and where the reader stands after. The value's XInt32 word is the packed value's (or
+// an escape's raw word) without the packing. The tables cover every rule the classes take:
+// signed and not, times 100 for some or none, values without data bits, escapes of 32 bits and
+// fewer, words that are the value itself, exact and not.
+TEST(BitCodeTablesTest, CodeClassesReadAsTheTablesOwnReader)
+{
+    std::mt19937 rng(83);
+    auto read = [](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore, auto table,
+                   INT32& nValue, bool& bEscape, DWORD& dwWord, DWORD& nNext)
+    {
+        return CodeAfter(bytes, nBytes, nBefore,
+                         [&](CBitReader& reader)
+                         {
+                             CBitReader again = reader;
+                             nValue = DecodeValue(reader, table, &bEscape);
+                             dwWord = quotecodec::XInt(again, table).GetRawData();
+                             nNext = reader.Read(9);
+                         });
+    };
+    auto check = [&](int n, auto classes)
+    {
+        const BitCodeTable& t = Table(n);
+        auto same = [&](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore)
+        {
+            INT32 pValue[2] = {};
+            bool pEscape[2] = {};
+            DWORD pWord[2] = {};
+            DWORD pNext[2] = {};
+            const int nCode =
+                read(bytes, nBytes, nBefore, t, pValue[0], pEscape[0], pWord[0], pNext[0]);
+            ASSERT_EQ(nCode, read(bytes, nBytes, nBefore, classes, pValue[1], pEscape[1], pWord[1],
+                                  pNext[1]))
+                << "T" << n << " after " << nBefore << " of " << nBytes;
+            if (nCode != 0)
+                return;
+            ASSERT_EQ(pValue[0], pValue[1]) << "T" << n << " after " << nBefore;
+            ASSERT_EQ(pEscape[0], pEscape[1]) << "T" << n << " after " << nBefore;
+            const DWORD dwWord =
+                pEscape[0] ? static_cast<DWORD>(pValue[0]) : quotecodec::PackWord32(pValue[0]);
+            ASSERT_EQ(dwWord, pWord[1]) << "T" << n << " after " << nBefore;
+            ASSERT_EQ(pNext[0], pNext[1]) << "T" << n << " after " << nBefore;
+        };
+        ForEverySixteenBitStart(rng, same);
+        ForEveryStartAndCut(rng, 20, 24, false, same);
+    };
+    namespace c = bitcode::codes;
+    namespace r = bitcode::ruled;
+    using bitcode::BitCodeClasses;
+    using bitcode::BitCodeClassTable;
+    // The tables of a whole record.
+    check(24, bitcode::whole::T24);
+    check(25, bitcode::whole::T25);
+    check(26, bitcode::whole::T26);
+    check(28, bitcode::whole::T28);
+    check(38, bitcode::whole::T38);
+    check(39, bitcode::whole::T39);
+    check(42, bitcode::whole::T42);
+    // Other rules: 'h' and 'I' (T40), 'C' beside signed and unsigned data (T45, T46, T43), an
+    // escape of 18 bits (T37).
+    check(40, BitCodeClassTable<c::kT40, r::T40>{});
+    check(45, BitCodeClassTable<c::kT45, r::T45>{});
+    check(46, BitCodeClassTable<c::kT46, r::T46>{});
+    check(43, BitCodeClassTable<c::kT43, r::T43>{});
+    check(37, BitCodeClassTable<c::kT37, r::T37>{});
+    // The rules picked: T39 times 100 for some, unsigned, its words the values; T26 signed and
+    // exact; T40 signed, some times 100, not all exact.
+    static_assert(!BitCodeClasses<c::kT39>::bAllHundred && BitCodeClasses<c::kT39>::bAnyHundred &&
+                  !BitCodeClasses<c::kT39>::bAnySigned && BitCodeClasses<c::kT39>::bWordIsValue);
+    static_assert(BitCodeClasses<c::kT26>::bAllSigned && BitCodeClasses<c::kT26>::bExactWords &&
+                  !BitCodeClasses<c::kT26>::bWordIsValue);
+    static_assert(BitCodeClasses<c::kT45>::bAnyNoData && BitCodeClasses<c::kT45>::bAnySigned);
+    static_assert(BitCodeClasses<c::kT40>::bAnyHundred && BitCodeClasses<c::kT40>::bAllSigned);
 }
 
 // A group of bits looked at at once and read with Skip gives what reading its bits one by one

@@ -1040,6 +1040,116 @@ TEST(PriceLadderTest, RefusesBookSizesAndCountsItDoesNotKnow)
     }
 }
 
+// A whole record's ladder and order-flow blocks, read by their own routines, read what the
+// difference form's routines read for a ladder sent whole and a block without a previous one:
+// random data (every kind of ladder start, mask and step, every code of the flow's tables, long
+// escapes), after every count of bits read before them and over data cut at every word. The
+// result (or the failure), the slots or the block, and where the reader stands after.
+TEST(QuoteFieldWholeTest, WholeLadderAndFlowReadAsTheDifferenceFormsReaders)
+{
+    using namespace quotecodec;
+    std::mt19937 rng(97);
+    // read(reader) after nBefore bits over the first nBytes: what it threw, else 0; then the
+    // next 9 bits (where the reader stands).
+    auto run =
+        [](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore, auto&& read, DWORD& dwNext)
+    {
+        CBitReader reader(bytes.data(), nBytes);
+        try
+        {
+            for (int left = nBefore; left > 0; left -= 7)
+                reader.Read(std::min(left, 7));
+            read(reader);
+            dwNext = reader.Read(9);
+            return 0;
+        }
+        catch (int n)
+        {
+            return n;
+        }
+    };
+    struct Ladder
+    {
+        int L, nBid, nAsk;
+    };
+    const Ladder ladders[] = {{10, 10, 10}, {10, 3, 10}, {10, 0, 7}, {10, 10, 0}, {5, 5, 5},
+                              {5, 2, 4},    {5, 0, 0},   {1, 1, 1},  {1, 0, 1},   {10, 0, 0}};
+    for (int round = 0; round < 60; ++round)
+    {
+        std::vector<BYTE> bytes(96);
+        for (BYTE& c : bytes)
+            c = static_cast<BYTE>(rng());
+        CDynamicQuote record{};
+        record.m_xVolume = INT64(rng() % 5000000) * 100;
+        record.m_xAmount = INT64(rng() % 5000000) * 100000;
+        record.m_dwTradeCount = rng() % 100000;
+        const int nLast = static_cast<int>(rng() % 20000);
+        for (size_t nBytes = 4; nBytes <= bytes.size(); nBytes += 4 + 8 * (nBytes > 24))
+            for (int nBefore = 0; nBefore < 40; nBefore += 1 + 4 * (nBytes > 24))
+            {
+                SCOPED_TRACE(::testing::Message() << "round " << round << ", " << nBytes
+                                                  << " bytes, " << nBefore << " before");
+                for (const Ladder& d : ladders)
+                {
+                    int pSlots[2][20];
+                    DWORD pNext[2] = {};
+                    int pResult[2] = {};
+                    int pCode[2] = {};
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        std::fill(pSlots[k], pSlots[k] + 20, 7);
+                        pCode[k] = run(
+                            bytes, nBytes, nBefore,
+                            [&](CBitReader& reader)
+                            {
+                                pResult[k] = k == 0 ? ReadWholePriceLadder(reader, d.L, d.nBid,
+                                                                           d.nAsk, pSlots[k], nLast)
+                                                    : ReadPriceLadder(reader, d.L, d.nBid, d.nAsk,
+                                                                      pSlots[k], nLast);
+                            },
+                            pNext[k]);
+                    }
+                    ASSERT_EQ(pCode[1], pCode[0]) << d.L << " " << d.nBid << " " << d.nAsk;
+                    if (pCode[0] != 0)
+                        continue;
+                    ASSERT_EQ(pResult[1], pResult[0]);
+                    ASSERT_EQ(0, std::memcmp(pSlots[0], pSlots[1], sizeof pSlots[0]))
+                        << d.L << " " << d.nBid << " " << d.nAsk;
+                    ASSERT_EQ(pNext[1], pNext[0]);
+                }
+                for (const bool bFirst : {true, false})
+                {
+                    COrderFlowBlock pBlock[2];
+                    DWORD pNext[2] = {};
+                    int pCode[2] = {};
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        std::memset(static_cast<void*>(&pBlock[k]), 0x5A, sizeof pBlock[k]);
+                        pCode[k] = run(
+                            bytes, nBytes, nBefore,
+                            [&](CBitReader& reader)
+                            {
+                                if (k == 0 && bFirst)
+                                    ReadWholeFlowBlock<true>(reader, pBlock[k], record);
+                                else if (k == 0)
+                                    ReadWholeFlowBlock<false>(reader, pBlock[k], record);
+                                else if (bFirst)
+                                    DecodeOrderFlowBlock<true>(reader, nullptr, pBlock[k], record);
+                                else
+                                    DecodeOrderFlowBlock<false>(reader, nullptr, pBlock[k], record);
+                            },
+                            pNext[k]);
+                    }
+                    ASSERT_EQ(pCode[1], pCode[0]) << bFirst;
+                    if (pCode[0] != 0)
+                        continue;
+                    ASSERT_EQ(0, std::memcmp(&pBlock[0], &pBlock[1], sizeof pBlock[0])) << bFirst;
+                    ASSERT_EQ(pNext[1], pNext[0]);
+                }
+            }
+    }
+}
+
 // A level-2 stock record with the previous book of ten levels around 1000.
 class DepthDifferenceTest : public ::testing::Test
 {
