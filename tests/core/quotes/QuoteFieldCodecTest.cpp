@@ -2031,6 +2031,23 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
 // with any one bit of the record flipped it gives what the copying decoder gives (result, where
 // the buffer ends, every byte of the record), and cut after any byte it fails with -2, leaves
 // the buffer where the record began and a goods applying it keeps its held record.
+// A held record as the goods hold it: with its order flow in the level-2 form, without the
+// fields a stock record does not carry, decoded.
+void HoldAsDecoded(RecordGenerator& gen, const CGoods& goods, const CQuoteRecordForm& form,
+                   CDynamicQuote& held)
+{
+    if (form.bLevel2)
+        gen.Flow(held);
+    held.m_xOpenInterest = held.m_xCurOIChange = 0;
+    held.m_nNominalPrice = 0;
+    CBitWriter w;
+    ASSERT_TRUE(EncodeStockRecord(w, goods, nullptr, held, form));
+    Reply reply(w);
+    CDynamicQuote decoded{};
+    ASSERT_GE(DecodeStockRecord(&goods, nullptr, decoded, reply.stream), 0);
+    held = decoded;
+}
+
 // A stock record's bytes (encoded from r against held) decoded in place into held with each bit
 // flipped in turn (the whole record first) and cut after every byte: the in-place decoder gives
 // what the copying decoder gives, leaves the buffer where it does, and a goods applying a cut
@@ -2156,19 +2173,7 @@ TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
                     held.m_cBidLevels = static_cast<BYTE>(held.m_cBidLevels - 1);
                 }
             }
-            if (c.bLevel2)
-                gen.Flow(held);
-            held.m_xOpenInterest = held.m_xCurOIChange = 0;
-            held.m_nNominalPrice = 0;
-            {
-                // As the goods hold it: decoded.
-                CBitWriter w;
-                ASSERT_TRUE(EncodeStockRecord(w, goods, nullptr, held, form));
-                Reply reply(w);
-                CDynamicQuote decoded{};
-                ASSERT_GE(DecodeStockRecord(&goods, nullptr, decoded, reply.stream), 0);
-                held = decoded;
-            }
+            ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
             // A held record may carry a volume outside its levels, which a difference drops.
             if (seed % 2 == 0 && held.m_cBidLevels > 0 && held.m_cBidLevels < L)
                 held.m_pxBidVolume[9 - held.m_cBidLevels] = 777;
@@ -2274,18 +2279,7 @@ TEST(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
                 gen.Book(held, L, false, nullptr);
             }
             ASSERT_GT(held.m_cBidLevels, 0);
-            if (bLevel2)
-                gen.Flow(held);
-            held.m_xOpenInterest = held.m_xCurOIChange = 0;
-            held.m_nNominalPrice = 0;
-            {
-                CBitWriter w;
-                ASSERT_TRUE(EncodeStockRecord(w, goods, nullptr, held, form));
-                Reply reply(w);
-                CDynamicQuote decoded{};
-                ASSERT_GE(DecodeStockRecord(&goods, nullptr, decoded, reply.stream), 0);
-                held = decoded;
-            }
+            ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
             held.m_xVolume.SetRawData(c.dwHeldVolume);
 
             // Traded at the best bid, whose volume and the best ask's moved.
