@@ -2033,7 +2033,7 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
 // the buffer where the record began and a goods applying it keeps its held record.
 // A held record as the goods hold it: with its order flow in the level-2 form, without the
 // fields a stock record does not carry, decoded.
-void HoldAsDecoded(RecordGenerator& gen, const CGoods& goods, const CQuoteRecordForm& form,
+void HoldAsDecoded(RecordGenerator& gen, CGoods& goods, const CQuoteRecordForm& form,
                    CDynamicQuote& held)
 {
     if (form.bLevel2)
@@ -2052,7 +2052,7 @@ void HoldAsDecoded(RecordGenerator& gen, const CGoods& goods, const CQuoteRecord
 // flipped in turn (the whole record first) and cut after every byte: the in-place decoder gives
 // what the copying decoder gives, leaves the buffer where it does, and a goods applying a cut
 // record keeps its held record.
-void ExpectDamagedOrCutAsTheCopyingDecoder(const CGoods& goods, const CDynamicQuote& held,
+void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& held,
                                            const CDynamicQuote& r, const std::vector<BYTE>& bytes)
 {
     // With a plain byte after the record.
