@@ -2052,8 +2052,11 @@ void HoldAsDecoded(RecordGenerator& gen, CGoods& goods, const CQuoteRecordForm& 
 // flipped in turn (the whole record first) and cut after every byte: the in-place decoder gives
 // what the copying decoder gives, leaves the buffer where it does, and a goods applying a cut
 // record keeps its held record.
+// pSent: the record the bytes were encoded from, which the whole bytes must give (null when they
+// are decoded against another held record than the one they were encoded against).
 void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& held,
-                                           const CDynamicQuote& r, const std::vector<BYTE>& bytes)
+                                           const CDynamicQuote* pSent,
+                                           const std::vector<BYTE>& bytes)
 {
     // With a plain byte after the record.
     for (int nBit = -1; nBit < static_cast<int>(bytes.size() * 8); ++nBit)
@@ -2069,7 +2072,8 @@ void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& h
         if (nBit < 0)
         {
             ASSERT_GE(nCopying, 0);
-            ASSERT_EQ("", Diff(r, copied));
+            if (pSent)
+                ASSERT_EQ("", Diff(*pSent, copied));
         }
         CBuffer directBuffer;
         directBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
@@ -2234,7 +2238,7 @@ TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
             ASSERT_EQ(c.bLevel2 ? 1 : 0, bytes[0] >> 7);
             ASSERT_EQ(c.bDifference ? 1 : 0, (bytes[0] >> 6) & 1);
 
-            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, r, bytes));
+            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
         }
 }
 
@@ -2242,7 +2246,8 @@ TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
 // the last price) comes from the volume's word as stepped: within the exact range, across its
 // edge and above it (where a damaged step's sum is not the word's value), a step of 0 over a
 // word longer than its value needs, and a step wider than the table's codes. Each with its bits
-// flipped in turn and cut anywhere, as the copying decoder decodes it.
+// flipped in turn and cut anywhere, as the copying decoder decodes it; and against a held volume
+// that drifted from the sender's.
 TEST(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
 {
     constexpr INT64 k28 = INT64(1) << 28;
@@ -2282,15 +2287,19 @@ TEST(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
             ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
             held.m_xVolume.SetRawData(c.dwHeldVolume);
 
-            // Traded at the best bid, whose volume and the best ask's moved.
+            // An amount fine enough to show a wrong traded volume in its prediction.
+            held.m_xAmount = 1000000;
+
+            // Traded at the best bid, whose volume loses the traded volume and a little more,
+            // and the best ask's moved.
             CDynamicQuote r = held;
             r.m_dwTime = held.m_dwTime + 3;
             r.m_nLast = held.m_pnBidPrice[9];
             r.m_xVolume = c.nVolume;
-            r.m_xAmount = held.m_xAmount.GetValue() +
-                          (r.m_xVolume.GetValue() - held.m_xVolume.GetValue()) * r.m_nLast + 17;
+            const INT64 nTraded = r.m_xVolume.GetValue() - held.m_xVolume.GetValue();
+            r.m_xAmount = held.m_xAmount.GetValue() + nTraded * r.m_nLast + 17;
             r.m_dwTradeCount = held.m_dwTradeCount + 1;
-            r.m_pxBidVolume[9] = gen.Volume();
+            r.m_pxBidVolume[9] = held.m_pxBidVolume[9].GetValue() - nTraded - 100;
             r.m_pxAskVolume[0] = gen.Volume();
             r.m_xCurVolume = 100;
             if (bLevel2)
@@ -2299,7 +2308,33 @@ TEST(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
             ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
             const std::vector<BYTE> bytes = w.GetBytes();
             ASSERT_EQ(1, (bytes[0] >> 6) & 1);
-            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, r, bytes));
+            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
+
+            // The same bytes against a held volume 5 lower (a goods whose record drifted), their
+            // sum byte set to what the copying decoder accepts: above the exact range the step's
+            // sum is then not the new word's value.
+            CDynamicQuote drifted = held;
+            drifted.m_xVolume = held.m_xVolume.GetValue() - 5;
+            std::vector<BYTE> resummed = bytes;
+            const int nSumBit = w.GetBitCount() - 8;
+            bool bAccepted = false;
+            for (int nSum = 0; nSum < 256 && !bAccepted; ++nSum)
+            {
+                for (int b = 0; b < 8; ++b)
+                {
+                    BYTE& byte = resummed[static_cast<size_t>((nSumBit + b) / 8)];
+                    const BYTE mask = static_cast<BYTE>(0x80 >> ((nSumBit + b) % 8));
+                    byte = static_cast<BYTE>((nSum >> (7 - b)) & 1 ? byte | mask : byte & ~mask);
+                }
+                CBuffer buffer;
+                buffer.Write(resummed.data(), static_cast<UINT>(resummed.size()));
+                CBitStream stream(&buffer);
+                CDynamicQuote copied{};
+                bAccepted = DecodeStockRecord(&goods, &drifted, copied, stream) >= 0;
+            }
+            ASSERT_TRUE(bAccepted);
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectDamagedOrCutAsTheCopyingDecoder(goods, drifted, nullptr, resummed));
         }
 }
 
