@@ -280,13 +280,13 @@ template <typename Levels>
     ZeroRecordBytes(r, kLadderVolumeEnd - n, kLadderVolumeEnd);
 }
 
-// ReadDepth with the previous record in rec itself (its volume the previous volume, passed
-// apart as rec's is the new one already); rec is left as ReadDepth leaves a cleared record. L
+// ReadDepth with the previous record in rec itself (nTraded: rec's volume, the new one already,
+// less the previous one); rec is left as ReadDepth leaves a cleared record. L
 // is a constant for the book sizes of stock records, so that the slots are copied without calls.
 template <typename Levels>
 [[gnu::always_inline]] inline void ReadDepthInPlaceBy(CBitReader& stream, CDynamicQuote& rec,
-                                                      INT64 nPrevVolume, int nMarket, Levels L,
-                                                      int W, const CDepthShape& shape)
+                                                      INT64 nTraded, int nMarket, Levels L, int W,
+                                                      const CDepthShape& shape)
 {
     const int nOldBid = std::min<int>(rec.m_cBidLevels, L);
     const int nOldAsk = std::min<int>(rec.m_cAskLevels, L);
@@ -298,7 +298,6 @@ template <typename Levels>
     if (k == 0)
         return; // the book as it was
 
-    const INT64 nTraded = rec.m_xVolume.GetValue() - nPrevVolume;
     if (k == 1)
     {
         // Only volumes moved: every volume stays in its slot (CarryVolumes with the same
@@ -336,19 +335,17 @@ template <typename Levels>
 }
 
 [[gnu::always_inline]] inline void ReadDepthInPlace(CBitReader& stream, BOOL bLevel2,
-                                                    CDynamicQuote& rec, INT64 nPrevVolume,
-                                                    int nMarket)
+                                                    CDynamicQuote& rec, INT64 nTraded, int nMarket)
 {
     const CDepthShape shape = DepthShapeOf(nMarket, bLevel2);
     if (shape.nLevels == 10)
-        ReadDepthInPlaceBy(stream, rec, nPrevVolume, nMarket, std::integral_constant<int, 10>(),
+        ReadDepthInPlaceBy(stream, rec, nTraded, nMarket, std::integral_constant<int, 10>(),
                            shape.nIndexBits, shape);
     else if (shape.nLevels == 5)
-        ReadDepthInPlaceBy(stream, rec, nPrevVolume, nMarket, std::integral_constant<int, 5>(),
+        ReadDepthInPlaceBy(stream, rec, nTraded, nMarket, std::integral_constant<int, 5>(),
                            shape.nIndexBits, shape);
     else
-        ReadDepthInPlaceBy(stream, rec, nPrevVolume, nMarket, shape.nLevels, shape.nIndexBits,
-                           shape);
+        ReadDepthInPlaceBy(stream, rec, nTraded, nMarket, shape.nLevels, shape.nIndexBits, shape);
 }
 
 // ---- Order book of a whole record -----------------------------------------------------------

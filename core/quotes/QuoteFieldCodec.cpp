@@ -572,19 +572,33 @@ template <bool bLevel2>
     if (e == 4)
         rec.m_nOpen = Plus(stream, rc::T24, rec.m_nOpen);
 
+    // The volume traded since the previous record. A five-level difference takes it from the
+    // values as stepped, so that the amount's prediction and the book do not unpack the volumes
+    // again; the level-2 form unpacks them (measured: faster there).
     const XInt32 prevVolume = rec.m_xVolume;
+    INT64 nTraded = 0;
     BOOL bDepth = FALSE;
     const DWORD nTradeFlags = Bits(stream, 2); // plain, then whether the trade moved
     const BOOL bPlain = nTradeFlags >> 1;
     if (nTradeFlags & 1)
     {
-        rec.m_xVolume = XInt(stream, wc::T39, &prevVolume);
+        if constexpr (bLevel2)
+        {
+            rec.m_xVolume = XInt(stream, wc::T39, &prevVolume);
+            nTraded = rec.m_xVolume.GetValue() - prevVolume.GetValue();
+        }
+        else
+        {
+            const INT64 nPrevVolume = prevVolume.GetValue();
+            const ValuedWord volume = XIntValued(stream, wc::T39, prevVolume, nPrevVolume);
+            rec.m_xVolume = volume.x;
+            nTraded = volume.nValue - nPrevVolume;
+        }
         if (bPlain)
             rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
         else
         {
-            const XInt32 pred =
-                PredictAmount(rec.m_xAmount, prevVolume, rec.m_xVolume, rec.m_nLast, f);
+            const XInt32 pred = PredictAmountOfTraded(rec.m_xAmount, nTraded, rec.m_nLast, f);
             rec.m_xAmount = XInt(stream, wc::T41, &pred);
         }
         rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
@@ -600,7 +614,7 @@ template <bool bLevel2>
             if (nBookFlags & 1)
                 ReadAuctionInPlace(stream, rec);
             else
-                ReadDepthInPlace(stream, bLevel2, rec, prevVolume.GetValue(), pGoods->m_cMarket);
+                ReadDepthInPlace(stream, bLevel2, rec, nTraded, pGoods->m_cMarket);
         }
     }
     if (!bDepth)

@@ -127,6 +127,49 @@ template <const auto& kCodes, const auto& kRef>
     return x;
 }
 
+// A stepped word with its value, for a difference that goes on to use the value: on the common
+// path (a value of the exact range) the value is the sum itself and is not unpacked again.
+struct ValuedWord
+{
+    XInt32 x;
+    INT64 nValue;
+};
+
+// XInt(s, t, &prev) given prev's value too (nPrev, prev's GetValue()), with the new word's value.
+template <typename Table>
+[[gnu::always_inline]] inline ValuedWord XIntValued(CBitReader& s, const Table& t, XInt32 prev,
+                                                    INT64 nPrev)
+{
+    bool bEscape = false;
+    const INT32 v = DecodeValue(s, t, &bEscape);
+    ValuedWord r;
+    if (bEscape)
+    {
+        r.x.SetRawData(static_cast<DWORD>(v));
+        r.nValue = r.x.GetValue();
+    }
+    else if (v == 0 && IsShortestWord(prev.GetRawData()))
+    {
+        r.x = prev;
+        r.nValue = nPrev;
+    }
+    else
+    {
+        const INT64 n = nPrev + v;
+        if (static_cast<UINT64>(n) + (UINT64(1) << 28) < (UINT64(1) << 29))
+        {
+            r.x.SetRawData(static_cast<DWORD>(n) & 0x1FFFFFFFu);
+            r.nValue = n;
+        }
+        else
+        {
+            r.x.SetRawData(XInt32::Pack(n));
+            r.nValue = r.x.GetValue();
+        }
+    }
+    return r;
+}
+
 [[gnu::always_inline]] inline signed char Direction(CBitReader& s)
 {
     return static_cast<signed char>(static_cast<int>(Bits(s, 2)) - 1);

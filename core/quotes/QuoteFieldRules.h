@@ -89,12 +89,17 @@ void SetLadder(CDynamicQuote& r, int nLevels, const int* pPrices, const XInt32* 
 
 // The previous amount plus the traded volume times the price, the base of a difference
 // record's amount. Inline: every difference with a trade predicts its amount.
-inline XInt32 PredictAmount(XInt32 prevAmount, XInt32 prevVolume, XInt32 volume, int nLast, int f)
+// nTraded: the new volume's value less the previous one's.
+inline XInt32 PredictAmountOfTraded(XInt32 prevAmount, INT64 nTraded, int nLast, int f)
 {
-    const UINT64 traded = static_cast<UINT64>(volume.GetValue() - prevVolume.GetValue());
-    const UINT64 add = traded * static_cast<UINT64>(static_cast<INT64>(nLast)) *
+    const UINT64 add = static_cast<UINT64>(nTraded) *
+                       static_cast<UINT64>(static_cast<INT64>(nLast)) *
                        static_cast<UINT64>(static_cast<INT64>(f));
     return XInt32(static_cast<INT64>(static_cast<UINT64>(prevAmount.GetValue()) + add));
+}
+inline XInt32 PredictAmount(XInt32 prevAmount, XInt32 prevVolume, XInt32 volume, int nLast, int f)
+{
+    return PredictAmountOfTraded(prevAmount, volume.GetValue() - prevVolume.GetValue(), nLast, f);
 }
 // XInt32::Pack of a value read from a record, which is never wider than 32 bits: the exponent is
 // 0 or 1 (from 2^28 on; a negative mantissa reaches -2^28 at 0) and nothing needs clamping.

@@ -2141,6 +2141,86 @@ TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
 // with any one bit of the record flipped it gives what the copying decoder gives (result, where
 // the buffer ends, every byte of the record), and cut after any byte it fails with -2, leaves
 // the buffer where the record began and a goods applying it keeps its held record.
+// A held record as the goods hold it: with its order flow in the level-2 form, without the
+// fields a stock record does not carry, decoded.
+void HoldAsDecoded(RecordGenerator& gen, CGoods& goods, const CQuoteRecordForm& form,
+                   CDynamicQuote& held)
+{
+    if (form.bLevel2)
+        gen.Flow(held);
+    held.m_xOpenInterest = held.m_xCurOIChange = 0;
+    held.m_nNominalPrice = 0;
+    CBitWriter w;
+    ASSERT_TRUE(EncodeStockRecord(w, goods, nullptr, held, form));
+    Reply reply(w);
+    CDynamicQuote decoded{};
+    ASSERT_GE(DecodeStockRecord(&goods, nullptr, decoded, reply.stream), 0);
+    held = decoded;
+}
+
+// A stock record's bytes (encoded from r against held) decoded in place into held with each bit
+// flipped in turn (the whole record first) and cut after every byte: the in-place decoder gives
+// what the copying decoder gives, leaves the buffer where it does, and a goods applying a cut
+// record keeps its held record.
+// pSent: the record the bytes were encoded from, which the whole bytes must give (null when they
+// are decoded against another held record than the one they were encoded against).
+void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& held,
+                                           const CDynamicQuote* pSent,
+                                           const std::vector<BYTE>& bytes)
+{
+    // With a plain byte after the record.
+    for (int nBit = -1; nBit < static_cast<int>(bytes.size() * 8); ++nBit)
+    {
+        std::vector<BYTE> damaged = bytes;
+        if (nBit >= 0)
+            damaged[static_cast<size_t>(nBit / 8)] ^= static_cast<BYTE>(0x80 >> (nBit % 8));
+        CBuffer copyingBuffer;
+        copyingBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
+        CBitStream copyingStream(&copyingBuffer);
+        CDynamicQuote copied{};
+        const int nCopying = DecodeStockRecord(&goods, &held, copied, copyingStream);
+        if (nBit < 0)
+        {
+            ASSERT_GE(nCopying, 0);
+            if (pSent)
+                ASSERT_EQ("", Diff(*pSent, copied));
+        }
+        CBuffer directBuffer;
+        directBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
+        directBuffer.WriteChar(0x5A);
+        CDynamicQuote direct = held;
+        ASSERT_EQ(nCopying, DecodeStockRecordInPlace(&goods, direct, TRUE, directBuffer))
+            << "bit " << nBit;
+        ASSERT_EQ(copyingBuffer.GetBufferLen() + 1, directBuffer.GetBufferLen()) << "bit " << nBit;
+        if (nCopying >= 0)
+        {
+            ASSERT_EQ(0, std::memcmp(&copied, &direct, sizeof copied))
+                << "bit " << nBit << Diff(copied, direct);
+        }
+    }
+
+    // Cut after every byte (within the last word too: only whole words are read).
+    for (size_t nCut = 0; nCut < bytes.size(); ++nCut)
+    {
+        CBuffer buffer;
+        buffer.Write(bytes.data(), static_cast<UINT>(nCut));
+        CDynamicQuote direct = held;
+        ASSERT_EQ(-2, DecodeStockRecordInPlace(&goods, direct, TRUE, buffer)) << nCut;
+        ASSERT_EQ(nCut, buffer.GetBufferLen());
+
+        CGoods client;
+        MakeGoods(client, MARKET_SH, 600001, 12340);
+        client.m_dynamic = held;
+        client.m_bDynamicHeld = TRUE;
+        CBuffer clientBuffer;
+        clientBuffer.Write(bytes.data(), static_cast<UINT>(nCut));
+        ASSERT_EQ(-2, ApplyDynamicRecordOf(client, clientBuffer, nullptr, FALSE)) << nCut;
+        ASSERT_EQ(nCut, clientBuffer.GetBufferLen());
+        ASSERT_EQ(0, std::memcmp(&held, &client.m_dynamic, sizeof held))
+            << nCut << Diff(held, client.m_dynamic);
+    }
+}
+
 TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
 {
     enum class Book
@@ -2207,19 +2287,7 @@ TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
                     held.m_cBidLevels = static_cast<BYTE>(held.m_cBidLevels - 1);
                 }
             }
-            if (c.bLevel2)
-                gen.Flow(held);
-            held.m_xOpenInterest = held.m_xCurOIChange = 0;
-            held.m_nNominalPrice = 0;
-            {
-                // As the goods hold it: decoded.
-                CBitWriter w;
-                ASSERT_TRUE(EncodeStockRecord(w, goods, nullptr, held, form));
-                Reply reply(w);
-                CDynamicQuote decoded{};
-                ASSERT_GE(DecodeStockRecord(&goods, nullptr, decoded, reply.stream), 0);
-                held = decoded;
-            }
+            ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
             // A held record may carry a volume outside its levels, which a difference drops.
             if (seed % 2 == 0 && held.m_cBidLevels > 0 && held.m_cBidLevels < L)
                 held.m_pxBidVolume[9 - held.m_cBidLevels] = 777;
@@ -2280,57 +2348,103 @@ TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
             ASSERT_EQ(c.bLevel2 ? 1 : 0, bytes[0] >> 7);
             ASSERT_EQ(c.bDifference ? 1 : 0, (bytes[0] >> 6) & 1);
 
-            // Every bit flipped in turn (the whole record first), with a plain byte after it.
-            for (int nBit = -1; nBit < static_cast<int>(bytes.size() * 8); ++nBit)
-            {
-                std::vector<BYTE> damaged = bytes;
-                if (nBit >= 0)
-                    damaged[static_cast<size_t>(nBit / 8)] ^= static_cast<BYTE>(0x80 >> (nBit % 8));
-                CBuffer copyingBuffer;
-                copyingBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
-                CBitStream copyingStream(&copyingBuffer);
-                CDynamicQuote copied{};
-                const int nCopying = DecodeStockRecord(&goods, &held, copied, copyingStream);
-                if (nBit < 0)
-                {
-                    ASSERT_GE(nCopying, 0);
-                    ASSERT_EQ("", Diff(r, copied));
-                }
-                CBuffer directBuffer;
-                directBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
-                directBuffer.WriteChar(0x5A);
-                CDynamicQuote direct = held;
-                ASSERT_EQ(nCopying, DecodeStockRecordInPlace(&goods, direct, TRUE, directBuffer))
-                    << "bit " << nBit;
-                ASSERT_EQ(copyingBuffer.GetBufferLen() + 1, directBuffer.GetBufferLen())
-                    << "bit " << nBit;
-                if (nCopying >= 0)
-                {
-                    ASSERT_EQ(0, std::memcmp(&copied, &direct, sizeof copied))
-                        << "bit " << nBit << Diff(copied, direct);
-                }
-            }
+            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
+        }
+}
 
-            // Cut after every byte (within the last word too: only whole words are read).
-            for (size_t nCut = 0; nCut < bytes.size(); ++nCut)
+// A difference's traded volume (the amount's prediction, the volume taken off the book's slot at
+// the last price) comes from the volume's word as stepped: within the exact range, across its
+// edge and above it (where a damaged step's sum is not the word's value), a step of 0 over a
+// word longer than its value needs, and a step wider than the table's codes. Each with its bits
+// flipped in turn and cut anywhere, as the copying decoder decodes it; and against a held volume
+// that drifted from the sender's.
+TEST(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
+{
+    constexpr INT64 k28 = INT64(1) << 28;
+    auto word = [](INT64 v) { return XInt32(v).GetRawData(); };
+    const struct
+    {
+        const char* name;
+        DWORD dwHeldVolume; // the held record's word
+        INT64 nVolume;
+    } cases[] = {
+        {"within the exact range", word(1000000), 1012345},
+        {"up across the exact range's edge", word(k28 - 5000), k28 + 70000},
+        {"above the exact range", word(4 * k28 + 160), 4 * k28 + 3360},
+        {"as held, in a longer word than it needs", (DWORD(1) << 29) | 100u, 1600},
+        {"a step wider than the table's codes", word(1000), 1000 + 200000000},
+    };
+    for (const bool bLevel2 : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << (bLevel2 ? ", level 2" : ""));
+            RecordGenerator gen(bLevel2 ? 11 : 7);
+            CGoods goods;
+            MakeGoods(goods, MARKET_SH, 600001, 12340);
+            CQuoteRecordForm form;
+            form.bLevel2 = bLevel2;
+            form.bWithDepth = true;
+            const int L = GetDepthShape(MARKET_SH, bLevel2).nLevels;
+
+            CDynamicQuote held{};
+            gen.Trade(held, nullptr, 12340);
+            for (int n = 0; n < 20 && (n == 0 || held.m_cAuction || held.m_cBidLevels == 0); ++n)
             {
+                ClearBook(held);
+                gen.Book(held, L, false, nullptr);
+            }
+            ASSERT_GT(held.m_cBidLevels, 0);
+            ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
+            held.m_xVolume.SetRawData(c.dwHeldVolume);
+
+            // An amount fine enough to show a wrong traded volume in its prediction.
+            held.m_xAmount = 1000000;
+
+            // Traded at the best bid, whose volume loses the traded volume and a little more,
+            // and the best ask's moved.
+            CDynamicQuote r = held;
+            r.m_dwTime = held.m_dwTime + 3;
+            r.m_nLast = held.m_pnBidPrice[9];
+            r.m_xVolume = c.nVolume;
+            const INT64 nTraded = r.m_xVolume.GetValue() - held.m_xVolume.GetValue();
+            r.m_xAmount = held.m_xAmount.GetValue() + nTraded * r.m_nLast + 17;
+            r.m_dwTradeCount = held.m_dwTradeCount + 1;
+            r.m_pxBidVolume[9] = held.m_pxBidVolume[9].GetValue() - nTraded - 100;
+            r.m_pxAskVolume[0] = gen.Volume();
+            r.m_xCurVolume = 100;
+            if (bLevel2)
+                gen.Flow(r);
+            CBitWriter w;
+            ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
+            const std::vector<BYTE> bytes = w.GetBytes();
+            ASSERT_EQ(1, (bytes[0] >> 6) & 1);
+            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
+
+            // The same bytes against a held volume 5 lower (a goods whose record drifted), their
+            // sum byte set to what the copying decoder accepts: above the exact range the step's
+            // sum is then not the new word's value.
+            CDynamicQuote drifted = held;
+            drifted.m_xVolume = held.m_xVolume.GetValue() - 5;
+            std::vector<BYTE> resummed = bytes;
+            const int nSumBit = w.GetBitCount() - 8;
+            bool bAccepted = false;
+            for (int nSum = 0; nSum < 256 && !bAccepted; ++nSum)
+            {
+                for (int b = 0; b < 8; ++b)
+                {
+                    BYTE& byte = resummed[static_cast<size_t>((nSumBit + b) / 8)];
+                    const BYTE mask = static_cast<BYTE>(0x80 >> ((nSumBit + b) % 8));
+                    byte = static_cast<BYTE>((nSum >> (7 - b)) & 1 ? byte | mask : byte & ~mask);
+                }
                 CBuffer buffer;
-                buffer.Write(bytes.data(), static_cast<UINT>(nCut));
-                CDynamicQuote direct = held;
-                ASSERT_EQ(-2, DecodeStockRecordInPlace(&goods, direct, TRUE, buffer)) << nCut;
-                ASSERT_EQ(nCut, buffer.GetBufferLen());
-
-                CGoods client;
-                MakeGoods(client, MARKET_SH, 600001, 12340);
-                client.m_dynamic = held;
-                client.m_bDynamicHeld = TRUE;
-                CBuffer clientBuffer;
-                clientBuffer.Write(bytes.data(), static_cast<UINT>(nCut));
-                ASSERT_EQ(-2, ApplyDynamicRecordOf(client, clientBuffer, nullptr, FALSE)) << nCut;
-                ASSERT_EQ(nCut, clientBuffer.GetBufferLen());
-                ASSERT_EQ(0, std::memcmp(&held, &client.m_dynamic, sizeof held))
-                    << nCut << Diff(held, client.m_dynamic);
+                buffer.Write(resummed.data(), static_cast<UINT>(resummed.size()));
+                CBitStream stream(&buffer);
+                CDynamicQuote copied{};
+                bAccepted = DecodeStockRecord(&goods, &drifted, copied, stream) >= 0;
             }
+            ASSERT_TRUE(bAccepted);
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectDamagedOrCutAsTheCopyingDecoder(goods, drifted, nullptr, resummed));
         }
 }
 
