@@ -733,6 +733,13 @@ TEST(Incremental, WhatALiveUpdateAsksForAheadMayBeStale)
              ind.SetBarLog(log);
          }},
         {"computed anew", [](CQNIndBase& ind, History&, std::mt19937&, double&) { ind.Change(); }},
+        {"bars taken away, computed, given back",
+         [](CQNIndBase& ind, History& h, std::mt19937& rng, double& price)
+         {
+             ind.SetBars(nullptr, 0, 0, 0);
+             ind.Calc(0, 0);
+             h.bars.push_back(NextBar(rng, price, h.bars.back().time + 1));
+         }},
     };
     unsigned seed = 40;
     for (const Event& event : events)
