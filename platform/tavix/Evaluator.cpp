@@ -751,6 +751,24 @@ template <bool High> void ExtremeDoubling(const double* x, int n, double* o, int
     }
 }
 
+// HHV/LLV over a fixed window for a live update's few bars: each window joined value by value,
+// from its first bar on (a missing bar before 0 first), to the same value to the bit as the
+// doubling (a join keeps the later of two equal values and the earlier of two missing ones,
+// in any grouping), without its buffer and passes.
+constexpr int kExtremeScanMost = 2;
+
+template <bool High> void ExtremeScan(const double* x, int n, double* o, int s, int e)
+{
+    for (int i = s; i < e; ++i)
+    {
+        const int lo = i - n + 1;
+        double best = lo < 0 ? kNaN : x[lo];
+        for (int j = std::max(lo + 1, 0); j <= i; ++j)
+            best = JoinLater<High>(best, x[j]);
+        o[i] = best;
+    }
+}
+
 // HHV/LLV (want the value) or HHVBARS/LLVBARS (want the distance) over the valid values of
 // the window [i-n+1, i] (n = 0: all bars so far); NaN when the window has no value.
 template <bool High> void Extreme(const double* x, Opd len, double* o, int s, int e, bool bars)
@@ -781,7 +799,8 @@ template <bool High> void Extreme(const double* x, Opd len, double* o, int s, in
         if (bars)
             return ExtremeFixed<High, true>(x, n, o, s, e);
         if (n <= kDoublingMost)
-            return ExtremeDoubling<High>(x, n, o, s, e);
+            return e - s <= kExtremeScanMost ? ExtremeScan<High>(x, n, o, s, e)
+                                             : ExtremeDoubling<High>(x, n, o, s, e);
         return ExtremeFixed<High, false>(x, n, o, s, e);
     }
     for (int i = s; i < e; ++i)

@@ -1050,10 +1050,22 @@ inline void PrefetchRun(const uintptr_t* at, uintptr_t count, uintptr_t offset)
         PrefetchLine(at[i] + offset);
 }
 
-inline void PrefetchTouches(const uintptr_t* touch, int last)
+// Every field the engine reads lies in a record's first bytes, whatever its layout.
+constexpr uintptr_t kQuIndFieldBytes = 56;
+
+inline void PrefetchTouches(const uintptr_t* touch, const void* bars, int last)
 {
-    const uintptr_t lines = touch[0], tails = touch[1], bytes = touch[2];
-    const uintptr_t* at = touch + 3;
+    const uintptr_t lines = touch[0], tails = touch[1], bytes = touch[2], recordSize = touch[3];
+    // The bar record at the end first: an appended bar's is one nothing has read yet, the
+    // farthest of the update's lines.
+    if (last >= 0 && bars && recordSize)
+    {
+        const uintptr_t record =
+            reinterpret_cast<uintptr_t>(bars) + static_cast<uintptr_t>(last) * recordSize;
+        PrefetchLine(record);
+        PrefetchLine(record + kQuIndFieldBytes - 1);
+    }
+    const uintptr_t* at = touch + 4;
     PrefetchRun(at, lines, 0);
     if (last < 0)
         return;
@@ -1095,6 +1107,7 @@ void CQNIndBase::NoteTouches()
     m_touchStore.push_back(lines.size());
     m_touchStore.push_back(tails.size());
     m_touchStore.push_back(bytes.size());
+    m_touchStore.push_back(static_cast<uintptr_t>(tavix::BarRecordSize(m_nDataType)));
     m_touchStore.insert(m_touchStore.end(), lines.begin(), lines.end());
     m_touchStore.insert(m_touchStore.end(), tails.begin(), tails.end());
     m_touchStore.insert(m_touchStore.end(), bytes.begin(), bytes.end());
@@ -1106,7 +1119,8 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
 {
     // what the last calculation noted, asked for before anything of it is read
     if (m_pTouch)
-        quindbase::PrefetchTouches(m_pTouch, std::min({nEnd, m_nEndIndex, m_nBarCount}) - 1);
+        quindbase::PrefetchTouches(m_pTouch, m_pBars,
+                                   std::min({nEnd, m_nEndIndex, m_nBarCount}) - 1);
     if (nEnd < nBegin || !SyncProgram())
     {
         if (!m_pProgram)

@@ -178,8 +178,9 @@ private:
     short m_nCheckedLines = -1;
     short m_nCheckedArgs = -1;
     // The cache lines the next calculation will touch, noted after the last one (NoteTouches),
-    // asked for at its start: counts of lines, value arrays and validity arrays, then their
-    // addresses. Null before the first calculation. Only ever prefetched.
+    // asked for at its start: counts of lines, value arrays and validity arrays, the bar
+    // record's size, then their addresses. Null before the first calculation. Only ever
+    // prefetched.
     const uintptr_t* m_pTouch = nullptr;
     std::shared_ptr<const tavix::Program> m_pProgram;
     std::unique_ptr<tavix::IndState> m_pState;

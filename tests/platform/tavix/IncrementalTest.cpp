@@ -733,6 +733,13 @@ TEST(Incremental, WhatALiveUpdateAsksForAheadMayBeStale)
              ind.SetBarLog(log);
          }},
         {"computed anew", [](CQNIndBase& ind, History&, std::mt19937&, double&) { ind.Change(); }},
+        {"bars taken away, computed, given back",
+         [](CQNIndBase& ind, History& h, std::mt19937& rng, double& price)
+         {
+             ind.SetBars(nullptr, 0, 0, 0);
+             ind.Calc(0, 0);
+             h.bars.push_back(NextBar(rng, price, h.bars.back().time + 1));
+         }},
     };
     unsigned seed = 40;
     for (const Event& event : events)
@@ -863,7 +870,7 @@ namespace incrementaltest
 
 // HHV and LLV against the definition, to the bit: the best present value of the window (fewer
 // bars at the start, missing only when none is present), the later of equal values (0 and -0),
-// computed whole and from every later bar on.
+// computed whole, from every later bar on and bar by bar.
 TEST(Incremental, HighestAndLowestFollowTheirDefinition)
 {
     std::mt19937 rng(31);
@@ -926,6 +933,22 @@ TEST(Incremental, HighestAndLowestFollowTheirDefinition)
                 std::vector<double> a = r.Line(name), b = again.Line(name);
                 ASSERT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(double) * a.size()))
                     << name << " n " << n << " from " << from;
+            }
+        }
+        // a live update's short runs: the bars appended one and two at a time
+        for (int step : {1, 2})
+        {
+            Runner grown;
+            ASSERT_EQ("", grown.Compile(head + "A:HHV(Z," + ns + ");B:LLV(Z," + ns + ");C1:HHV(Q," +
+                                        ns + ");D1:LLV(Q," + ns + ");"));
+            for (int end = step; end <= 160; end += step)
+                grown.Run(records, 0, end, end);
+            for (const char* name : {"A", "B", "C1", "D1"})
+            {
+                std::vector<double> a = r.Line(name), b = grown.Line(name);
+                ASSERT_EQ(a.size(), b.size()) << name << " n " << n << " by " << step;
+                ASSERT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(double) * a.size()))
+                    << name << " n " << n << " by " << step;
             }
         }
     }
