@@ -25,33 +25,11 @@ namespace quotecodec
 
 // ---- Order book -----------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline int ReadPriceLadder(CBitReader& stream, int nLevels, int nBidLevels,
-                                                  int nAskLevels, int* pLadder, int nLast)
+// The levels of a price ladder from its first price p[h] outwards: a level whose bit of m is
+// set takes a T46 step from its neighbour, any other lies one tick from it.
+[[gnu::always_inline]] inline void WalkPriceLadder(CBitReader& stream, int* p, int h, UINT64 m,
+                                                   int L, int nBidLevels, int nAskLevels)
 {
-    const int L = nLevels;
-    if ((L != 1 && L != 5 && L != 10) || nBidLevels < 0 || nAskLevels < 0 || nBidLevels > L ||
-        nAskLevels > L)
-        return -1;
-    const int W = L == 10 ? 5 : (L == 5 ? 4 : 2);
-    int* p = pLadder;
-    const DWORD g = Bits(stream, 2);
-    const CodedValue v = Coded(stream, rc::T45);
-    int h = 0;
-    if (!v.bEscape && v.nValue == bc::kLadderMarker)
-    {
-        h = L;
-        p[L] = nLast;
-    }
-    else
-    {
-        h = nBidLevels > 0 ? L - 1 : L;
-        p[h] = v.bEscape ? v.nValue : Wrap(INT64(nLast) + v.nValue);
-    }
-    UINT64 m = 0;
-    if (g == 1)
-        m = UINT64(1) << Bits(stream, W);
-    else if (g == 2)
-        m = UINT64(Bits(stream, nBidLevels + nAskLevels - 1)) << (L - nBidLevels);
     for (int i = h - 1; i >= L - nBidLevels; --i)
     {
         if ((m >> i) & 1)
@@ -72,6 +50,41 @@ namespace quotecodec
         else
             p[i] = Wrap(INT64(p[i - 1]) + 1);
     }
+}
+
+// A ladder's first price: the marker puts the last price in slot L; any other value is the best
+// bid's (slot L - 1, or L without bids), sent against the last price. Returns its slot.
+[[gnu::always_inline]] inline int ReadLadderFirstPrice(CBitReader& stream, int L, int nBidLevels,
+                                                       int* p, int nLast)
+{
+    const CodedValue v = Coded(stream, rc::T45);
+    if (!v.bEscape && v.nValue == bc::kLadderMarker)
+    {
+        p[L] = nLast;
+        return L;
+    }
+    const int h = nBidLevels > 0 ? L - 1 : L;
+    p[h] = v.bEscape ? v.nValue : Wrap(INT64(nLast) + v.nValue);
+    return h;
+}
+
+[[gnu::always_inline]] inline int ReadPriceLadder(CBitReader& stream, int nLevels, int nBidLevels,
+                                                  int nAskLevels, int* pLadder, int nLast)
+{
+    const int L = nLevels;
+    if ((L != 1 && L != 5 && L != 10) || nBidLevels < 0 || nAskLevels < 0 || nBidLevels > L ||
+        nAskLevels > L)
+        return -1;
+    const int W = L == 10 ? 5 : (L == 5 ? 4 : 2);
+    int* p = pLadder;
+    const DWORD g = Bits(stream, 2);
+    const int h = ReadLadderFirstPrice(stream, L, nBidLevels, p, nLast);
+    UINT64 m = 0;
+    if (g == 1)
+        m = UINT64(1) << Bits(stream, W);
+    else if (g == 2)
+        m = UINT64(Bits(stream, nBidLevels + nAskLevels - 1)) << (L - nBidLevels);
+    WalkPriceLadder(stream, p, h, m, L, nBidLevels, nAskLevels);
     return 0;
 }
 
@@ -350,33 +363,6 @@ template <typename Levels>
 
 // ---- Order book of a whole record -----------------------------------------------------------
 
-// The levels of a price ladder from its first price p[h] outwards: a level whose bit of m is
-// set takes a T46 step from its neighbour, any other lies one tick from it.
-[[gnu::always_inline]] inline void WalkPriceLadder(CBitReader& stream, int* p, int h, UINT64 m,
-                                                   int L, int nBidLevels, int nAskLevels)
-{
-    for (int i = h - 1; i >= L - nBidLevels; --i)
-    {
-        if ((m >> i) & 1)
-        {
-            const CodedValue s = Coded(stream, rc::T46);
-            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i + 1]) - s.nValue);
-        }
-        else
-            p[i] = Wrap(INT64(p[i + 1]) - 1);
-    }
-    for (int i = h + 1; i <= L + nAskLevels - 1; ++i)
-    {
-        if ((m >> (i - 1)) & 1)
-        {
-            const CodedValue s = Coded(stream, rc::T46);
-            p[i] = s.bEscape ? s.nValue : Wrap(INT64(p[i - 1]) + s.nValue);
-        }
-        else
-            p[i] = Wrap(INT64(p[i - 1]) + 1);
-    }
-}
-
 // The price ladder of a whole record, as ReadPriceLadder reads it. A whole book's levels mostly
 // lie one tick apart (no step sent): its prices are then the first price's neighbours, filled by
 // a straight loop without the walk's test of each level's bit.
@@ -389,18 +375,7 @@ template <typename Levels>
         return -1;
     const int W = L == 10 ? 5 : (L == 5 ? 4 : 2);
     const DWORD g = Bits(stream, 2);
-    const CodedValue v = Coded(stream, rc::T45);
-    int h = 0;
-    if (!v.bEscape && v.nValue == bc::kLadderMarker)
-    {
-        h = L;
-        p[L] = nLast;
-    }
-    else
-    {
-        h = nBidLevels > 0 ? L - 1 : L;
-        p[h] = v.bEscape ? v.nValue : Wrap(INT64(nLast) + v.nValue);
-    }
+    const int h = ReadLadderFirstPrice(stream, L, nBidLevels, p, nLast);
     const INT64 nFirst = p[h];
     if (g == 0 || g == 3)
     {

@@ -2164,9 +2164,10 @@ void HoldAsDecoded(RecordGenerator& gen, CGoods& goods, const CQuoteRecordForm& 
 // record keeps its held record.
 // pSent: the record the bytes were encoded from, which the whole bytes must give (null when they
 // are decoded against another held record than the one they were encoded against).
+// pnDecoded: if given, the damaged records that still decoded are added to it.
 void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& held,
                                            const CDynamicQuote* pSent,
-                                           const std::vector<BYTE>& bytes)
+                                           const std::vector<BYTE>& bytes, int* pnDecoded = nullptr)
 {
     // With a plain byte after the record.
     for (int nBit = -1; nBit < static_cast<int>(bytes.size() * 8); ++nBit)
@@ -2183,7 +2184,9 @@ void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& h
         {
             ASSERT_GE(nCopying, 0);
             if (pSent)
+            {
                 ASSERT_EQ("", Diff(*pSent, copied));
+            }
         }
         CBuffer directBuffer;
         directBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
@@ -2196,6 +2199,8 @@ void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& h
         {
             ASSERT_EQ(0, std::memcmp(&copied, &direct, sizeof copied))
                 << "bit " << nBit << Diff(copied, direct);
+            if (pnDecoded && nBit >= 0)
+                ++*pnDecoded;
         }
     }
 
@@ -2612,33 +2617,13 @@ TEST(QuoteFieldSumTest, FiveLevelDifferencesOfHighBytesAsTheCopyingDecoder)
         CBitWriter w;
         ASSERT_TRUE(EncodeStockRecord(w, goods, &held, next, form));
         const std::vector<BYTE> bytes = w.GetBytes();
-        for (int nBit = -1; nBit < 8 * static_cast<int>(bytes.size()); ++nBit)
-        {
-            std::vector<BYTE> damaged = bytes;
-            if (nBit >= 0)
-                damaged[static_cast<size_t>(nBit / 8)] ^= static_cast<BYTE>(0x80 >> (nBit % 8));
-            CBuffer copyingBuffer;
-            copyingBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
-            CBitStream copyingStream(&copyingBuffer);
-            CDynamicQuote copied{};
-            const int nCopying = DecodeStockRecord(&goods, &held, copied, copyingStream);
-            CBuffer directBuffer;
-            directBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
-            CDynamicQuote direct = held;
-            ASSERT_EQ(nCopying, DecodeStockRecordInPlace(&goods, direct, TRUE, directBuffer))
-                << "bit " << nBit;
-            if (nBit < 0)
-            {
-                ASSERT_EQ(bBook ? 0 : 1, nCopying);
-                EXPECT_EQ(0, std::memcmp(&next, &copied, sizeof next)) << Diff(next, copied);
-            }
-            if (nCopying >= 0)
-            {
-                ASSERT_EQ(0, std::memcmp(&copied, &direct, sizeof copied))
-                    << "bit " << nBit << Diff(copied, direct);
-                ++nChecked;
-            }
-        }
+        CBuffer wholeBuffer;
+        wholeBuffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        CBitStream wholeStream(&wholeBuffer);
+        CDynamicQuote whole{};
+        ASSERT_EQ(bBook ? 0 : 1, DecodeStockRecord(&goods, &held, whole, wholeStream));
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &next, bytes, &nChecked));
     }
     // The check byte's own bits refused alike (-5) is not all: some flips still decode.
     EXPECT_GT(nChecked, 24);
