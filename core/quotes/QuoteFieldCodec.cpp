@@ -306,13 +306,14 @@ static_assert(offsetof(CDynamicQuote, m_pnAskPrice) == kNearPricesFirst + 20 &&
 namespace
 {
 
-// The byte sum of a five-level difference: only its low byte is compared with the record's check
-// byte, and a sum modulo 256 is the sum of the bytes' lanes modulo 256. Its runs' bytes are added
-// lane by lane (one wrapping add for each 16 or 8 bytes) and the lanes summed once at the end,
-// where CByteSum sums each run's lanes as it adds it. Its low byte is StockRecordSum's (a level-2
-// difference's sum so took more instructions than through CByteSum: measured).
+// The byte sum of a five-level record (whole or a difference): only its low byte is compared with
+// the record's check byte, and a sum modulo 256 is the sum of the bytes' lanes modulo 256. Its
+// runs' bytes are added lane by lane (one wrapping add for each 16 or 8 bytes) and the lanes summed
+// once at the end, where CByteSum sums each run's lanes as it adds it. Its low byte is
+// StockRecordSum's (a level-2 record's sum so took more instructions than through CByteSum:
+// measured).
 #if defined(__SSE2__)
-[[gnu::always_inline]] inline BYTE FiveLevelDifferenceSum(const CDynamicQuote& r, BOOL bWithDepth)
+[[gnu::always_inline]] inline BYTE FiveLevelSum(const CDynamicQuote& r, BOOL bWithDepth)
 {
     const BYTE* const p = reinterpret_cast<const BYTE*>(&r);
     __m128i acc = _mm_setzero_si128();
@@ -340,7 +341,7 @@ namespace
                              _mm_extract_epi16(lanes, 4));
 }
 #else
-[[gnu::always_inline]] inline BYTE FiveLevelDifferenceSum(const CDynamicQuote& r, BOOL bWithDepth)
+[[gnu::always_inline]] inline BYTE FiveLevelSum(const CDynamicQuote& r, BOOL bWithDepth)
 {
     return StockRecordSum(r, bWithDepth, FALSE);
 }
@@ -428,7 +429,8 @@ namespace
         ReadOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);
         ReadOrderFlowFull(stream, out.m_pFlow[1], out, FALSE);
     }
-    if (!SumMatches(stream, StockRecordSum(out, bDepth, bLevel2)))
+    if (!SumMatches(stream,
+                    bLevel2 ? StockRecordSum(out, bDepth, bLevel2) : FiveLevelSum(out, bDepth)))
         return -5;
     return bDepth ? 0 : 1;
 }
@@ -647,8 +649,8 @@ template <bool bLevel2>
     else
         ZeroRecordBytes(rec, offsetof(CDynamicQuote, m_pFlow),
                         offsetof(CDynamicQuote, m_pFlow) + sizeof rec.m_pFlow);
-    if (!SumMatches(stream, bLevel2 ? StockRecordSum(rec, bDepth, bLevel2)
-                                    : FiveLevelDifferenceSum(rec, bDepth)))
+    if (!SumMatches(stream,
+                    bLevel2 ? StockRecordSum(rec, bDepth, bLevel2) : FiveLevelSum(rec, bDepth)))
         return -5;
     return bDepth ? 0 : 1;
 }
