@@ -645,6 +645,25 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
                   SteadyFlowClass(0, false).nBits == 14,
               "a class's codes are read in one comparison");
 
+// A block's four classes read in turn (each class a constant to its reader), then its derived
+// class-0 fields: the volumes summed by array once the classes are read (the first block's buys
+// and both blocks' sells without class 0), the amounts' sums from eighths.
+template <bool bFirst, typename OneClass>
+[[gnu::always_inline]] inline void ReadFlowClasses(OneClass& oneClass, COrderFlowBlock& out,
+                                                   const CDynamicQuote& record, FlowSums& sums)
+{
+    oneClass(std::integral_constant<int, 0>());
+    oneClass(std::integral_constant<int, 1>());
+    oneClass(std::integral_constant<int, 2>());
+    oneClass(std::integral_constant<int, 3>());
+    sums.buyVol =
+        bFirst ? SumOfWords<0b1110>(out.m_pxBuyVolume) : SumOfWords<0b1111>(out.m_pxBuyVolume);
+    sums.sellVol = SumOfWords<0b1110>(out.m_pxSellVolume);
+    sums.buyAmt >>= 3;
+    sums.sellAmt >>= 3;
+    SetDerivedFlow(out, record, bFirst, sums);
+}
+
 // An order-flow block, whole (pPrev null) or as a difference from *pPrev, with its derived
 // class-0 fields (as CompleteOrderFlow makes them). Every field is decoded or derived, so the
 // block needs no clearing, and the sums the derived fields need are taken as the fields come.
@@ -747,18 +766,7 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
         if (c.bSell)
             sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
     };
-    oneClass(std::integral_constant<int, 0>());
-    oneClass(std::integral_constant<int, 1>());
-    oneClass(std::integral_constant<int, 2>());
-    oneClass(std::integral_constant<int, 3>());
-    // The volumes by array once the classes are read (the first block's buys and both blocks'
-    // sells without class 0).
-    sums.buyVol =
-        bFirst ? SumOfWords<0b1110>(out.m_pxBuyVolume) : SumOfWords<0b1111>(out.m_pxBuyVolume);
-    sums.sellVol = SumOfWords<0b1110>(out.m_pxSellVolume);
-    sums.buyAmt >>= 3;
-    sums.sellAmt >>= 3;
-    SetDerivedFlow(out, record, bFirst, sums);
+    ReadFlowClasses<bFirst>(oneClass, out, record, sums);
 }
 
 // An order-flow block of a whole record, with its derived class-0 fields (as
@@ -794,16 +802,7 @@ template <bool bFirst>
             sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
         }
     };
-    oneClass(std::integral_constant<int, 0>());
-    oneClass(std::integral_constant<int, 1>());
-    oneClass(std::integral_constant<int, 2>());
-    oneClass(std::integral_constant<int, 3>());
-    sums.buyVol =
-        bFirst ? SumOfWords<0b1110>(out.m_pxBuyVolume) : SumOfWords<0b1111>(out.m_pxBuyVolume);
-    sums.sellVol = SumOfWords<0b1110>(out.m_pxSellVolume);
-    sums.buyAmt >>= 3;
-    sums.sellAmt >>= 3;
-    SetDerivedFlow(out, record, bFirst, sums);
+    ReadFlowClasses<bFirst>(oneClass, out, record, sums);
 }
 
 [[gnu::always_inline]] inline void ReadOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
