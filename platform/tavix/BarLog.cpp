@@ -95,6 +95,41 @@ int BarLog::ChangedSince(uint64_t serial) const
     return first;
 }
 
+// A few bars (a live update's): each field's values compared with those they replace, so that
+// the note says which field changed where.
+void BarLog::ReadShort(const void* bars, int count, const int* fields, int lo, int to)
+{
+    constexpr uint64_t kExpMask = 0x7FF0000000000000ull;
+    uint64_t nanBits;
+    std::memcpy(&nanBits, &kNaN, sizeof nanBits);
+    FieldNote& note = m_fieldNotes[m_fetches % kKept];
+    const unsigned char* base = static_cast<const unsigned char*>(bars);
+    const size_t stride = static_cast<size_t>(m_size);
+    for (int k = 0; k < count; ++k)
+    {
+        const int f = fields[k];
+        const int offset = base && m_size ? m_offsets[f] : -1;
+        uint64_t* out = reinterpret_cast<uint64_t*>(m_values[f].data());
+        int first = INT_MAX;
+        const unsigned char* rec = offset >= 0 ? base + stride * static_cast<size_t>(lo) : nullptr;
+        for (int i = lo; i < to; ++i)
+        {
+            uint64_t bits = nanBits;
+            if (rec)
+            {
+                std::memcpy(&bits, rec + offset, sizeof bits);
+                if ((bits & kExpMask) == kExpMask)
+                    bits = nanBits;
+                rec += stride;
+            }
+            if (bits != out[i] && i < first)
+                first = i;
+            out[i] = bits;
+        }
+        note.first[f] = first;
+    }
+}
+
 void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
                    const double* out[kFields])
 {
@@ -111,6 +146,9 @@ void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
     {
         m_dataType = dataType;
         std::fill(std::begin(m_read), std::end(m_read), 0);
+        m_size = BarRecordSize(dataType);
+        for (int f = 0; f < kFields; ++f)
+            m_offsets[f] = m_size ? BarFieldOffset(dataType, static_cast<DataField>(f)) : -1;
     }
     else if (m_fetched != m_serial)
     {
@@ -125,10 +163,11 @@ void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
     const unsigned asked = mask;
     m_wanted |= mask;
     mask = m_wanted;
-    const int size = BarRecordSize(dataType);
+    const int size = m_size;
     int lo = to;
     int offsets[kFields];
     double* dst[kFields];
+    int fields[kFields];
     int count = 0;
     for (int f = 0; f < kFields; ++f)
     {
@@ -145,9 +184,9 @@ void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
         if (m_read[f] < to)
         {
             lo = std::min(lo, m_read[f]);
-            offsets[count] =
-                bars && size ? BarFieldOffset(dataType, static_cast<DataField>(f)) : -1;
+            offsets[count] = bars && size ? m_offsets[f] : -1;
             dst[count] = v.data();
+            fields[count] = f;
             ++count;
             m_read[f] = to;
         }
@@ -160,7 +199,24 @@ void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
             m_readAll = std::min(m_readAll, m_read[f]);
     if (!count)
         return;
+    // A read changes the arrays: noted field by field for the readers that fetch later.
+    FieldNote& note = m_fieldNotes[++m_fetches % kKept];
+    std::fill(std::begin(note.first), std::end(note.first), INT_MAX);
+    if (to - lo <= kCompared)
+        ReadShort(bars, count, fields, lo, to);
+    else
+    {
+        for (int k = 0; k < count; ++k)
+            note.first[fields[k]] = lo;
+        ReadLong(bars, offsets, count, dst, lo, to);
+    }
+}
+
+void BarLog::ReadLong(const void* bars, const int* offsets, int count, double* const* dst, int lo,
+                      int to)
+{
     // one pass over the records for all fields (they share the records' cache lines)
+    const int size = m_size;
     const unsigned char* base = static_cast<const unsigned char*>(bars);
     if (base && std::all_of(offsets, offsets + count, [](int o) { return o >= 0; }))
         return ReadRecordFields(base, size, offsets, count, dst, lo, to);
