@@ -130,18 +130,8 @@ void BarLog::ReadShort(const void* bars, int count, const int* fields, int lo, i
     }
 }
 
-void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
-                   const double* out[kFields])
+void BarLog::ReadChanged(const void* bars, int dataType, int to, unsigned mask)
 {
-    if (dataType == m_dataType && m_fetched == m_serial && !(mask & ~m_wanted) && to <= m_readAll)
-    {
-        // every field asked for is read as far (the indicators after the first of an update):
-        // the arrays as they stand
-        for (int f = 0; f < kFields; ++f)
-            if (mask & (1u << f))
-                out[f] = m_values[f].data();
-        return;
-    }
     if (dataType != m_dataType)
     {
         m_dataType = dataType;
@@ -160,7 +150,6 @@ void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
     to = std::max(to, 0);
     // Every field any indicator of these bars asked for is read in the same pass: the fields
     // share the records' cache lines, so the next indicator's fields cost no second pass.
-    const unsigned asked = mask;
     m_wanted |= mask;
     mask = m_wanted;
     const int size = m_size;
@@ -190,8 +179,6 @@ void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
             ++count;
             m_read[f] = to;
         }
-        if (asked & (1u << f))
-            out[f] = v.data();
     }
     m_readAll = INT_MAX;
     for (int f = 0; f < kFields; ++f)

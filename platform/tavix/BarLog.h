@@ -55,7 +55,21 @@ public:
     // one value per bar, the field's bits or NaN for a value that is not finite (or a record
     // without the field). Bars are read from the records only where the log does not hold them
     // since the last change.
-    void Fetch(const void* bars, int dataType, int to, unsigned mask, const double* out[kFields]);
+    void Fetch(const void* bars, int dataType, int to, unsigned mask, const double* out[kFields])
+    {
+        Read(bars, dataType, to, mask);
+        for (int f = 0; f < kFields; ++f)
+            if (mask & (1u << f))
+                out[f] = m_values[f].data();
+    }
+    // The same, the arrays then read through Values: the indicators after the first of an
+    // update find every field read as far as they ask and nothing changed since.
+    void Read(const void* bars, int dataType, int to, unsigned mask)
+    {
+        if (dataType != m_dataType || m_fetched != m_serial || (mask & ~m_wanted) || to > m_readAll)
+            ReadChanged(bars, dataType, to, mask);
+    }
+    const double* Values(int field) const { return m_values[field].data(); }
     // Counts the Fetch calls that read bars: an indicator keeps the count after its own Fetch
     // and asks FieldChangedSince at its next one.
     uint64_t Fetches() const { return m_fetches; }
@@ -91,6 +105,7 @@ private:
     {
         int first[kFields] = {};
     };
+    void ReadChanged(const void* bars, int dataType, int to, unsigned mask);
     void ReadShort(const void* bars, int count, const int* fields, int lo, int to);
     void ReadLong(const void* bars, const int* offsets, int count, double* const* dst, int lo,
                   int to);

@@ -2132,7 +2132,10 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
             m_dirty[static_cast<size_t>(m_consts[k])] = m_full ? begin : kUnchanged;
         m_constsMarked = m_full;
     }
-    ExtractPrices(bars);
+    if (bars.log)
+        FetchPrices(bars);
+    else
+        ExtractPrices(bars);
     for (int k = 0; k < m_stepCount; ++k)
         RunStep(m_steps[k], bars, host);
     m_readTo = to;
@@ -2195,8 +2198,6 @@ void Evaluator::ExtractPrices(const BarInput& bars)
         }
         return;
     }
-    if (bars.log)
-        return FetchPrices(bars);
     PriceRead* prices = m_prices;
     uint64_t* outs[6];
     int offsets[6];
@@ -2285,12 +2286,13 @@ void Evaluator::ExtractPrices(const BarInput& bars)
 void Evaluator::FetchPrices(const BarInput& bars)
 {
     const int count = m_priceCount;
+    if (!count)
+        return;
     unsigned mask = 0;
     for (int f = 0; f < count; ++f)
         mask |= 1u << m_prices[f].field;
     BarLog& log = *bars.log;
-    const double* logged[BarLog::kFields]; // the fields asked for are filled
-    log.Fetch(bars.bars, bars.dataType, m_to, mask, logged);
+    log.Read(bars.bars, bars.dataType, m_to, mask);
     const uint64_t seen = m_logFetches;
     m_logFetches = log.Fetches();
     for (int f = 0; f < count; ++f)
@@ -2300,12 +2302,12 @@ void Evaluator::FetchPrices(const BarInput& bars)
         const int from = m_full ? m_from : std::max(m_from, log.FieldChangedSince(seen, p.field));
         if (m_viewPrices)
         {
-            double* view = const_cast<double*>(logged[p.field]);
+            double* view = const_cast<double*>(log.Values(p.field));
             m_layoutSerial += m_reg[out].p != view; // the log's array moved
             m_reg[out].p = view;
         }
         else if (m_to > m_from)
-            std::memcpy(m_reg[out].p + m_from, logged[p.field] + m_from,
+            std::memcpy(m_reg[out].p + m_from, log.Values(p.field) + m_from,
                         sizeof(double) * static_cast<size_t>(m_to - m_from));
         m_dirty[out] = std::min(from, std::max(p.done, m_begin));
         p.done = m_to;
