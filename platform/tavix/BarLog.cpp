@@ -130,16 +130,28 @@ void BarLog::ReadShort(const void* bars, int count, const int* fields, int lo, i
     }
 }
 
+// The rarer parts of a read apart, so that a live update's read runs through few lines of code.
+void BarLog::TakeType(int dataType)
+{
+    m_dataType = dataType;
+    std::fill(std::begin(m_read), std::end(m_read), 0);
+    m_size = BarRecordSize(dataType);
+    for (int f = 0; f < kFields; ++f)
+        m_offsets[f] = m_size ? BarFieldOffset(dataType, static_cast<DataField>(f)) : -1;
+}
+
+void BarLog::Grow(std::vector<double>& v, int to)
+{
+    // geometric growth: a bar at a time costs no copy on most bars
+    if (v.capacity() < static_cast<size_t>(to))
+        v.reserve(std::max(static_cast<size_t>(to), v.capacity() + v.capacity() / 2));
+    v.resize(static_cast<size_t>(to));
+}
+
 void BarLog::ReadChanged(const void* bars, int dataType, int to, unsigned mask)
 {
-    if (dataType != m_dataType)
-    {
-        m_dataType = dataType;
-        std::fill(std::begin(m_read), std::end(m_read), 0);
-        m_size = BarRecordSize(dataType);
-        for (int f = 0; f < kFields; ++f)
-            m_offsets[f] = m_size ? BarFieldOffset(dataType, static_cast<DataField>(f)) : -1;
-    }
+    if (dataType != m_dataType) [[unlikely]]
+        TakeType(dataType);
     else if (m_fetched != m_serial)
     {
         int from = ChangedSince(m_fetched);
@@ -163,13 +175,8 @@ void BarLog::ReadChanged(const void* bars, int dataType, int to, unsigned mask)
         if (!(mask & (1u << f)))
             continue;
         std::vector<double>& v = m_values[f];
-        if (v.size() < static_cast<size_t>(to))
-        {
-            // geometric growth: a bar at a time costs no copy on most bars
-            if (v.capacity() < static_cast<size_t>(to))
-                v.reserve(std::max(static_cast<size_t>(to), v.capacity() + v.capacity() / 2));
-            v.resize(static_cast<size_t>(to));
-        }
+        if (v.size() < static_cast<size_t>(to)) [[unlikely]]
+            Grow(v, to);
         if (m_read[f] < to)
         {
             lo = std::min(lo, m_read[f]);

@@ -106,6 +106,8 @@ private:
         int first[kFields] = {};
     };
     void ReadChanged(const void* bars, int dataType, int to, unsigned mask);
+    [[gnu::noinline]] void TakeType(int dataType);
+    [[gnu::noinline]] static void Grow(std::vector<double>& v, int to);
     void ReadShort(const void* bars, int count, const int* fields, int lo, int to);
     void ReadLong(const void* bars, const int* offsets, int count, double* const* dst, int lo,
                   int to);
