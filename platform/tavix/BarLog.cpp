@@ -85,14 +85,7 @@ void BarLog::Changed(int from)
 
 int BarLog::ChangedSince(uint64_t serial) const
 {
-    if (serial >= m_serial)
-        return INT_MAX;
-    if (m_serial - serial >= kKept)
-        return 0;
-    int first = INT_MAX;
-    for (uint64_t s = serial + 1; s <= m_serial; ++s)
-        first = std::min(first, m_notes[s % kKept].from);
-    return first;
+    return LeastSince(serial, m_serial, [&](size_t k) { return m_notes[k].from; });
 }
 
 // A few bars (a live update's): each field's values compared with those they replace, so that

@@ -80,18 +80,25 @@ public:
     // read, more fetches since than it remembers).
     int FieldChangedSince(uint64_t fetches, int field) const
     {
-        if (fetches >= m_fetches)
-            return INT_MAX;
-        if (m_fetches - fetches >= kKept)
-            return 0;
-        int first = INT_MAX;
-        for (uint64_t s = fetches + 1; s <= m_fetches; ++s)
-            first = std::min(first, m_fieldNotes[s % kKept].first[field]);
-        return first;
+        return LeastSince(fetches, m_fetches,
+                          [&](size_t k) { return m_fieldNotes[k].first[field]; });
     }
 
 private:
     static constexpr int kKept = 64; // changes remembered
+    // The least of note(k) over the ring's notes after `since` up to `now`: INT_MAX when there
+    // are none, 0 when the ring no longer holds them all.
+    template <class Note> static int LeastSince(uint64_t since, uint64_t now, Note note)
+    {
+        if (since >= now)
+            return INT_MAX;
+        if (now - since >= kKept)
+            return 0;
+        int first = INT_MAX;
+        for (uint64_t s = since + 1; s <= now; ++s)
+            first = std::min(first, note(static_cast<size_t>(s % kKept)));
+        return first;
+    }
     // Up to this many bars a read compares each value with the one it replaces; a longer one
     // (a history loaded anew) counts its whole range as changed.
     static constexpr int kCompared = 64;

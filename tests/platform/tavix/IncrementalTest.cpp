@@ -695,10 +695,9 @@ TEST(Incremental, TheLogTellsEachReaderWhereEachFieldChanged)
     constexpr int kFields = tavix::BarLog::kFields;
     std::mt19937 rng(21);
     double price = 20;
-    std::vector<Bar> bars;
-    for (int i = 0; i < 40; ++i)
-        bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
-    std::vector<unsigned char> records = DayRecords(bars);
+    History h = MadeUpHistory(rng, price, 40);
+    std::vector<Bar>& bars = h.bars;
+    std::vector<unsigned char>& records = h.records;
     tavix::BarLog log;
     struct Reader
     {
