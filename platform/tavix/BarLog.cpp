@@ -85,33 +85,66 @@ void BarLog::Changed(int from)
 
 int BarLog::ChangedSince(uint64_t serial) const
 {
-    if (serial >= m_serial)
-        return INT_MAX;
-    if (m_serial - serial >= kKept)
-        return 0;
-    int first = INT_MAX;
-    for (uint64_t s = serial + 1; s <= m_serial; ++s)
-        first = std::min(first, m_notes[s % kKept].from);
-    return first;
+    return LeastSince(serial, m_serial, [&](size_t k) { return m_notes[k].from; });
 }
 
-void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
-                   const double* out[kFields])
+// A few bars (a live update's): each field's values compared with those they replace, so that
+// the note says which field changed where.
+void BarLog::ReadShort(const void* bars, int count, const int* fields, int lo, int to)
 {
-    if (dataType == m_dataType && m_fetched == m_serial && !(mask & ~m_wanted) && to <= m_readAll)
+    constexpr uint64_t kExpMask = 0x7FF0000000000000ull;
+    uint64_t nanBits;
+    std::memcpy(&nanBits, &kNaN, sizeof nanBits);
+    FieldNote& note = m_fieldNotes[m_fetches % kKept];
+    const unsigned char* base = static_cast<const unsigned char*>(bars);
+    const size_t stride = static_cast<size_t>(m_size);
+    for (int k = 0; k < count; ++k)
     {
-        // every field asked for is read as far (the indicators after the first of an update):
-        // the arrays as they stand
-        for (int f = 0; f < kFields; ++f)
-            if (mask & (1u << f))
-                out[f] = m_values[f].data();
-        return;
+        const int f = fields[k];
+        const int offset = base && m_size ? m_offsets[f] : -1;
+        uint64_t* out = reinterpret_cast<uint64_t*>(m_values[f].data());
+        int first = INT_MAX;
+        const unsigned char* rec = offset >= 0 ? base + stride * static_cast<size_t>(lo) : nullptr;
+        for (int i = lo; i < to; ++i)
+        {
+            uint64_t bits = nanBits;
+            if (rec)
+            {
+                std::memcpy(&bits, rec + offset, sizeof bits);
+                if ((bits & kExpMask) == kExpMask)
+                    bits = nanBits;
+                rec += stride;
+            }
+            if (bits != out[i] && i < first)
+                first = i;
+            out[i] = bits;
+        }
+        note.first[f] = first;
     }
-    if (dataType != m_dataType)
-    {
-        m_dataType = dataType;
-        std::fill(std::begin(m_read), std::end(m_read), 0);
-    }
+}
+
+// The rarer parts of a read apart, so that a live update's read runs through few lines of code.
+void BarLog::TakeType(int dataType)
+{
+    m_dataType = dataType;
+    std::fill(std::begin(m_read), std::end(m_read), 0);
+    m_size = BarRecordSize(dataType);
+    for (int f = 0; f < kFields; ++f)
+        m_offsets[f] = m_size ? BarFieldOffset(dataType, static_cast<DataField>(f)) : -1;
+}
+
+void BarLog::Grow(std::vector<double>& v, int to)
+{
+    // geometric growth: a bar at a time costs no copy on most bars
+    if (v.capacity() < static_cast<size_t>(to))
+        v.reserve(std::max(static_cast<size_t>(to), v.capacity() + v.capacity() / 2));
+    v.resize(static_cast<size_t>(to));
+}
+
+void BarLog::ReadChanged(const void* bars, int dataType, int to, unsigned mask)
+{
+    if (dataType != m_dataType) [[unlikely]]
+        TakeType(dataType);
     else if (m_fetched != m_serial)
     {
         int from = ChangedSince(m_fetched);
@@ -122,37 +155,30 @@ void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
     to = std::max(to, 0);
     // Every field any indicator of these bars asked for is read in the same pass: the fields
     // share the records' cache lines, so the next indicator's fields cost no second pass.
-    const unsigned asked = mask;
     m_wanted |= mask;
     mask = m_wanted;
-    const int size = BarRecordSize(dataType);
+    const int size = m_size;
     int lo = to;
     int offsets[kFields];
     double* dst[kFields];
+    int fields[kFields];
     int count = 0;
     for (int f = 0; f < kFields; ++f)
     {
         if (!(mask & (1u << f)))
             continue;
         std::vector<double>& v = m_values[f];
-        if (v.size() < static_cast<size_t>(to))
-        {
-            // geometric growth: a bar at a time costs no copy on most bars
-            if (v.capacity() < static_cast<size_t>(to))
-                v.reserve(std::max(static_cast<size_t>(to), v.capacity() + v.capacity() / 2));
-            v.resize(static_cast<size_t>(to));
-        }
+        if (v.size() < static_cast<size_t>(to)) [[unlikely]]
+            Grow(v, to);
         if (m_read[f] < to)
         {
             lo = std::min(lo, m_read[f]);
-            offsets[count] =
-                bars && size ? BarFieldOffset(dataType, static_cast<DataField>(f)) : -1;
+            offsets[count] = bars && size ? m_offsets[f] : -1;
             dst[count] = v.data();
+            fields[count] = f;
             ++count;
             m_read[f] = to;
         }
-        if (asked & (1u << f))
-            out[f] = v.data();
     }
     m_readAll = INT_MAX;
     for (int f = 0; f < kFields; ++f)
@@ -160,7 +186,24 @@ void BarLog::Fetch(const void* bars, int dataType, int to, unsigned mask,
             m_readAll = std::min(m_readAll, m_read[f]);
     if (!count)
         return;
+    // A read changes the arrays: noted field by field for the readers that fetch later.
+    FieldNote& note = m_fieldNotes[++m_fetches % kKept];
+    std::fill(std::begin(note.first), std::end(note.first), INT_MAX);
+    if (to - lo <= kCompared)
+        ReadShort(bars, count, fields, lo, to);
+    else
+    {
+        for (int k = 0; k < count; ++k)
+            note.first[fields[k]] = lo;
+        ReadLong(bars, offsets, count, dst, lo, to);
+    }
+}
+
+void BarLog::ReadLong(const void* bars, const int* offsets, int count, double* const* dst, int lo,
+                      int to)
+{
     // one pass over the records for all fields (they share the records' cache lines)
+    const int size = m_size;
     const unsigned char* base = static_cast<const unsigned char*>(bars);
     if (base && std::all_of(offsets, offsets + count, [](int o) { return o >= 0; }))
         return ReadRecordFields(base, size, offsets, count, dst, lo, to);

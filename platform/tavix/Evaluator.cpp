@@ -2132,7 +2132,10 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
             m_dirty[static_cast<size_t>(m_consts[k])] = m_full ? begin : kUnchanged;
         m_constsMarked = m_full;
     }
-    ExtractPrices(bars);
+    if (bars.log)
+        FetchPrices(bars);
+    else
+        ExtractPrices(bars);
     for (int k = 0; k < m_stepCount; ++k)
         RunStep(m_steps[k], bars, host);
     m_readTo = to;
@@ -2198,37 +2201,10 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     PriceRead* prices = m_prices;
     uint64_t* outs[6];
     int offsets[6];
-    unsigned mask = 0;
     for (int f = 0; f < count; ++f)
     {
-        // own arrays (the log's serve where m_viewPrices)
-        outs[f] = reinterpret_cast<uint64_t*>(m_viewPrices ? nullptr : m_reg[prices[f].out].p);
+        outs[f] = reinterpret_cast<uint64_t*>(m_reg[prices[f].out].p);
         offsets[f] = bars.bars ? m_offsets[f] : -1;
-        mask |= 1u << prices[f].field;
-    }
-    if (bars.log)
-    {
-        // The owner's log holds the fields, read once for all indicators of the bars: the
-        // registers are its arrays. Bars before m_from are unchanged, by the log's word.
-        const double* logged[BarLog::kFields] = {};
-        bars.log->Fetch(bars.bars, bars.dataType, m_to, mask, logged);
-        for (int f = 0; f < count; ++f)
-        {
-            PriceRead& p = prices[f];
-            const size_t out = static_cast<size_t>(p.out);
-            if (m_viewPrices)
-            {
-                double* view = const_cast<double*>(logged[p.field]);
-                m_layoutSerial += m_reg[out].p != view; // the log's array moved
-                m_reg[out].p = view;
-            }
-            else if (m_to > m_from)
-                std::memcpy(outs[f] + m_from, logged[p.field] + m_from,
-                            sizeof(double) * static_cast<size_t>(m_to - m_from));
-            m_dirty[out] = std::min(m_from, std::max(p.done, m_begin));
-            p.done = m_to;
-        }
-        return;
     }
     const unsigned char* base = static_cast<const unsigned char*>(bars.bars);
     const size_t stride = static_cast<size_t>(size);
@@ -2300,6 +2276,41 @@ void Evaluator::ExtractPrices(const BarInput& bars)
         m_dirty[static_cast<size_t>(prices[f].out)] =
             std::min(firsts[f], std::max(prices[f].done, m_begin));
         prices[f].done = m_to;
+    }
+}
+
+// The owner's log holds the fields, read once for all indicators of the bars: the registers
+// are its arrays (or, where bars precede the data, copies of them). Bars before m_from are
+// unchanged, by the log's word, and each field is unchanged before the first bar the log read
+// differently since this evaluator's last fetch (a moved close leaves the high's steps alone).
+void Evaluator::FetchPrices(const BarInput& bars)
+{
+    const int count = m_priceCount;
+    if (!count)
+        return;
+    unsigned mask = 0;
+    for (int f = 0; f < count; ++f)
+        mask |= 1u << m_prices[f].field;
+    BarLog& log = *bars.log;
+    log.Read(bars.bars, bars.dataType, m_to, mask);
+    const uint64_t seen = m_logFetches;
+    m_logFetches = log.Fetches();
+    for (int f = 0; f < count; ++f)
+    {
+        PriceRead& p = m_prices[f];
+        const size_t out = static_cast<size_t>(p.out);
+        const int from = m_full ? m_from : std::max(m_from, log.FieldChangedSince(seen, p.field));
+        if (m_viewPrices)
+        {
+            double* view = const_cast<double*>(log.Values(p.field));
+            m_layoutSerial += m_reg[out].p != view; // the log's array moved
+            m_reg[out].p = view;
+        }
+        else if (m_to > m_from)
+            std::memcpy(m_reg[out].p + m_from, log.Values(p.field) + m_from,
+                        sizeof(double) * static_cast<size_t>(m_to - m_from));
+        m_dirty[out] = std::min(from, std::max(p.done, m_begin));
+        p.done = m_to;
     }
 }
 

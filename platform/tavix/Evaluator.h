@@ -207,6 +207,7 @@ private:
     void Resize(int size);
     void PlaceRegisters(size_t room);
     void ExtractPrices(const BarInput& bars);
+    void FetchPrices(const BarInput& bars);
     void RunStep(Step& st, const BarInput& bars, EvalHost& host);
     void RunKernel(const Step& st, int s, int e);
     void FindTrees(std::vector<TreeNode>& nodes, std::vector<int>& leaves,
@@ -242,9 +243,10 @@ private:
     const BarLog* m_log = nullptr; // the owner's log at the last run, its id and serial then
     uint64_t m_logId = 0;
     uint64_t m_logSerial = 0;
-    Step* m_steps = nullptr; // the instructions to run, in code order
-    int* m_dirty = nullptr;  // per register: the first bar it changed at in the last run;
-                             // [-1], read for no register: unchanged
+    uint64_t m_logFetches = 0; // the log's Fetches() after this evaluator's last fetch
+    Step* m_steps = nullptr;   // the instructions to run, in code order
+    int* m_dirty = nullptr;    // per register: the first bar it changed at in the last run;
+                               // [-1], read for no register: unchanged
     // The constants' registers: changed on a full run only. No instruction notes their first
     // changed bar, nor that of other unwritten registers and the inner values of fused trees
     // (never changed).

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -679,6 +680,237 @@ TEST(Incremental, TheLogHandsTheFieldsAsTheRecordsHoldThem)
     fetch(31, close | high, "then the changed field");
     fetch(31, volume, "a third field");
     fetch(31, close | high | volume, "all, nothing changed");
+}
+
+// The log tells each reader, field by field, the first bar whose value changed since that
+// reader's last fetch. Three readers fetch at different times (one after every change, asking
+// for every field; two now and then, asking for a few) through edits of one field of the last or
+// an older bar, values set back to what they were, appended and removed bars, a change noted
+// over every bar, records read as another data type: no reader is ever told a field is
+// unchanged where its value differs from what it read (it would keep stale values), and the
+// reader that fetches after every change of a few bars is told exactly where each field
+// changed.
+TEST(Incremental, TheLogTellsEachReaderWhereEachFieldChanged)
+{
+    constexpr int kFields = tavix::BarLog::kFields;
+    std::mt19937 rng(21);
+    double price = 20;
+    History h = MadeUpHistory(rng, price, 40);
+    std::vector<Bar>& bars = h.bars;
+    std::vector<unsigned char>& records = h.records;
+    tavix::BarLog log;
+    struct Reader
+    {
+        unsigned mask = 0;
+        unsigned odds = 1; // fetches after one change in `odds`
+        uint64_t seen = 0;
+        int dataType = 0;
+        std::vector<double> saw[kFields];
+    };
+    Reader readers[3];
+    readers[0].mask = 0x3Fu; // every field, after every change
+    readers[1].mask = (1u << 1) | (1u << 2) | (1u << 3);
+    readers[1].odds = 3;
+    readers[2].mask = (1u << 4) | 1u;
+    readers[2].odds = 40;
+    auto field = [](Bar& b, int f) -> double&
+    {
+        double* const fields[] = {&b.open, &b.high, &b.low, &b.close, &b.volume, &b.amount};
+        return *fields[f];
+    };
+    for (int step = 0; step < 400; ++step)
+    {
+        const int n = static_cast<int>(bars.size());
+        const unsigned what = rng() % 100;
+        const int f = static_cast<int>(rng() % kFields);
+        int from = n - 1;
+        int dataType = 4;
+        std::string name;
+        if (what < 30)
+        {
+            name = "one field of the last bar";
+            field(bars.back(), f) *= 1 + static_cast<double>(rng() % 5 + 1) * 1e-3;
+        }
+        else if (what < 45)
+        {
+            name = "one field of an older bar";
+            from = static_cast<int>(rng() % static_cast<unsigned>(n));
+            field(bars[static_cast<size_t>(from)], f) *= 0.99;
+        }
+        else if (what < 55)
+        {
+            name = "noted, nothing changed";
+            from = static_cast<int>(rng() % static_cast<unsigned>(n));
+        }
+        else if (what < 75 && n < 90)
+        {
+            name = "appended";
+            bars.push_back(NextBar(rng, price, bars.back().time + 1));
+            from = n;
+        }
+        else if (what < 85 && n > 5)
+        {
+            name = "removed";
+            bars.pop_back();
+        }
+        else if (what < 93)
+        {
+            name = "removed and another appended";
+            bars.back() = NextBar(rng, price, bars.back().time);
+        }
+        else if (what < 97)
+        {
+            name = "every bar noted";
+            from = 0;
+        }
+        else
+        {
+            name = "read as minute bars";
+            from = 0;
+            dataType = 5;
+        }
+        records = DayRecords(bars);
+        log.Changed(from);
+        const int to = static_cast<int>(bars.size());
+        for (size_t r = 0; r < std::size(readers); ++r)
+        {
+            Reader& rd = readers[r];
+            if (step > 0 && rng() % rd.odds != 0)
+                continue;
+            const double* out[kFields] = {};
+            log.Fetch(records.data(), dataType, to, rd.mask, out);
+            const std::string where =
+                name + ", step " + std::to_string(step) + ", reader " + std::to_string(r);
+            for (int k = 0; k < kFields; ++k)
+            {
+                if (!(rd.mask & (1u << k)))
+                    continue;
+                const std::vector<double>& saw = rd.saw[k];
+                const int had = std::min(static_cast<int>(saw.size()), to);
+                int first = INT_MAX; // where the values differ from those the reader read
+                for (int i = 0; i < had && first == INT_MAX; ++i)
+                    if (std::memcmp(&saw[static_cast<size_t>(i)], &out[k][i], sizeof(double)))
+                        first = i;
+                if (rd.dataType != dataType)
+                    first = 0;
+                const int told = log.FieldChangedSince(rd.seen, k);
+                if (step == 0)
+                    continue;
+                ASSERT_LE(told, first) << where << " field " << k;
+                // exact within the bars the reader had (past them, anything at or after)
+                if (r == 0 && to - from <= 8 && rd.dataType == dataType)
+                {
+                    ASSERT_GE(told, std::min(first, had)) << where << " field " << k;
+                }
+            }
+            rd.seen = log.Fetches();
+            rd.dataType = dataType;
+            for (int k = 0; k < kFields; ++k)
+                if (rd.mask & (1u << k))
+                    rd.saw[k].assign(out[k], out[k] + to);
+        }
+    }
+}
+
+// Live updates of one field at a time, learnt from the owner's log by indicators that compute
+// at different times (each skips some updates and learns them later from the log): every
+// computed indicator equals to the bit the same indicator computed whole.
+TEST(Incremental, OneFieldChangesLearntFromTheLogMatchWholeComputation)
+{
+    unsigned seed = 700;
+    for (size_t g = 0; g < std::size(kFormulas); g += 3)
+    {
+        std::mt19937 rng(seed++);
+        double price = 20;
+        History h;
+        h.spare = g % 2 == 0;
+        h.first = g % 6 == 3 ? 3 : 0; // bars before the data: the prices copied from the log
+        for (int i = 0; i < 120; ++i)
+            h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+        h.Write();
+        auto log = std::make_shared<tavix::BarLog>();
+        std::vector<CQNIndBase> inds;
+        std::vector<std::string> formulas;
+        for (size_t k = g; k < std::min(g + 3, std::size(kFormulas)); ++k)
+        {
+            formulas.push_back(kFormulas[k]);
+            inds.push_back(MakeIndicator(kFormulas[k]));
+            inds.back().SetBarLog(log);
+            inds.back().Alloc(h.Count());
+            h.Hand(inds.back());
+            inds.back().Calc(0, static_cast<int>(h.bars.size()));
+        }
+        for (int step = 0; step < 160; ++step)
+        {
+            int n = static_cast<int>(h.bars.size());
+            int from = n - 1;
+            const unsigned what = rng() % 100;
+            std::string name;
+            Bar& last = h.bars.back();
+            if (what < 15)
+            {
+                name = "close";
+                last.close *= 1 + (static_cast<int>(rng() % 11) - 5) * 1e-3;
+            }
+            else if (what < 25)
+            {
+                name = "high";
+                last.high *= 1.002;
+            }
+            else if (what < 35)
+            {
+                name = "low";
+                last.low *= 0.998;
+            }
+            else if (what < 42)
+            {
+                name = "open";
+                last.open = rng() % 2 ? last.close : last.open * 1.001;
+            }
+            else if (what < 50)
+            {
+                name = "volume";
+                last.volume += 100;
+                last.amount = last.volume * last.close;
+            }
+            else if (what < 60)
+            {
+                name = "an older bar's high";
+                from = static_cast<int>(rng() % static_cast<unsigned>(n));
+                h.bars[static_cast<size_t>(from)].high *= 1.01;
+            }
+            else if (what < 80 && n < 390)
+            {
+                name = "append";
+                h.bars.push_back(NextBar(rng, price, last.time + 1));
+                from = n;
+            }
+            else if (n > h.first + 3)
+            {
+                name = "removal";
+                h.bars.pop_back();
+            }
+            n = static_cast<int>(h.bars.size());
+            h.Write();
+            log->Changed(from);
+            for (size_t k = 0; k < inds.size(); ++k)
+            {
+                if (rng() % 3 == 0)
+                    continue; // learns this change with a later one
+                CQNIndBase& ind = inds[k];
+                h.Hand(ind);
+                if (ind.m_nCapacity < h.Count())
+                    ind.Alloc(h.Count());
+                ind.Calc(0, n);
+                CQNIndBase whole = MakeIndicator(formulas[k].c_str());
+                ExpectSameAsWhole(whole, h, ind, n,
+                                  formulas[k] + " step " + std::to_string(step) + " (" + name +
+                                      ")");
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
+        }
+    }
 }
 
 // A calculation asks at its start for the memory the last one noted it would touch. That note
