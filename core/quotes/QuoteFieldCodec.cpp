@@ -443,6 +443,62 @@ namespace
     return ReadWholeStockRecordBy(stream, out, pGoods, bLevel2, PriceFactor(stream));
 }
 
+// A whole five-level record (a stock's without level 2, as a value push sends it) into rec, after
+// its price factor f: ReadWholeStockRecordBy's record, the book read into the record's slots and
+// the amount stepped from its prediction in one way.
+[[gnu::always_inline]] inline int ReadWholeFiveLevelRecord(CBitReader& stream, CDynamicQuote& out,
+                                                           CGoods* pGoods, int f)
+{
+    out.Clear();
+    out.m_dwTime = Bits(stream, 18);
+    out.m_nOpen = Plus(stream, rc::T24, RefClose(*pGoods, f));
+    WholePrices(stream, out);
+    const BOOL bPlain = Bit(stream);
+    out.m_xVolume = XInt(stream, wt::T38);
+    BOOL bDepth = FALSE;
+    if (bPlain)
+    {
+        out.m_xAmount = XInt(stream, wt::T26);
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
+    }
+    else
+    {
+        // XInt's step from the predicted word, without its test for a step of 0: a word in its
+        // shortest form is what packing its value gives, and any other is packed again by XInt.
+        const INT64 nBase =
+            PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume).GetValue();
+        bool bEscape = false;
+        const INT32 nStep = DecodeValue(stream, wt::T26, &bEscape);
+        out.m_xAmount.SetRawData(bEscape ? static_cast<DWORD>(nStep) : PackWord(nBase + nStep));
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
+        bDepth = Bit(stream);
+        if (bDepth)
+        {
+            if (Bit(stream))
+                ReadAuctionFull(stream, out);
+            else if (pGoods->m_cMarket == MARKET_IF)
+                ReadDepthFull(stream, FALSE, out, pGoods->m_cMarket);
+            else
+                ReadWholeFiveLevelDepth(stream, out);
+        }
+    }
+    if (Bit(stream))
+    {
+        out.m_nAvgBidPrice = Minus(stream, wt::T24, INT64(out.m_nLow) * f);
+        out.m_xTotalBidVolume = XInt(stream, wt::T38);
+        out.m_nAvgAskPrice = Plus(stream, wt::T24, INT64(out.m_nHigh) * f);
+        out.m_xTotalAskVolume = XInt(stream, wt::T38);
+    }
+    out.m_xInnerVolume = XInt(stream, wt::T38);
+    out.m_xCurVolume = XInt(stream, wt::T39);
+    out.m_cDirection = Direction(stream);
+    out.m_nEarlierPrice = Plus(stream, rc::T24, out.m_nLast);
+    out.m_nStrength = DecodeValue(stream, wt::T28);
+    if (!SumMatches(stream, FiveLevelSum(out, bDepth)))
+        return -5;
+    return bDepth ? 0 : 1;
+}
+
 } // namespace
 
 int DecodeStockRecordFull(CGoods* pGoods, BOOL bLevel2, CDynamicQuote& out, CBitStream& source)
@@ -695,6 +751,8 @@ template <bool bLevel2, bool bDifference>
         const int f = Bits(reader, 3) & 1 ? 10 : 1;
         if constexpr (bDifference)
             nResult = ReadStockDifferenceInPlace<bLevel2>(reader, rec, pGoods, f);
+        else if constexpr (!bLevel2)
+            nResult = ReadWholeFiveLevelRecord(reader, rec, pGoods, f);
         else
         {
             rec.Clear();
