@@ -2425,7 +2425,7 @@ TEST(QuoteFieldInPlaceTest, WholeFiveLevelRecordsDamagedOrCutAsTheCopyingDecoder
             CDynamicQuote held{};
             gen.Trade(held, nullptr, 12340);
             ClearBook(held);
-            gen.Book(held, 5, true, nullptr);
+            gen.Book(held, GetDepthShape(c.nMarket, FALSE).nLevels, true, nullptr);
             ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
 
             CDynamicQuote r{};
