@@ -381,35 +381,28 @@ BYTE CheckFuturesRecordSum(const CDynamicQuote& r)
 namespace
 {
 
-// A whole stock record into a cleared record, after its price factor f.
-[[gnu::always_inline]] inline int ReadWholeStockRecordBy(CBitReader& stream, CDynamicQuote& out,
-                                                         CGoods* pGoods, BOOL bLevel2, int f)
+// The fields a whole stock record begins with: its time, open, high, low and last, the plain
+// form's flag and the volume, and in the plain form its amount and trade count. Returns the flag.
+[[gnu::always_inline]] inline BOOL ReadWholeTradeHead(CBitReader& stream, CDynamicQuote& out,
+                                                      const CGoods& goods, int f)
 {
     out.m_dwTime = Bits(stream, 18);
-    out.m_nOpen = Plus(stream, rc::T24, RefClose(*pGoods, f));
+    out.m_nOpen = Plus(stream, rc::T24, RefClose(goods, f));
     WholePrices(stream, out);
     const BOOL bPlain = Bit(stream);
     out.m_xVolume = XInt(stream, wt::T38);
-    BOOL bDepth = FALSE;
     if (bPlain)
     {
         out.m_xAmount = XInt(stream, wt::T26);
         out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
     }
-    else
-    {
-        const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
-        out.m_xAmount = XInt(stream, wt::T26, &pred);
-        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
-        bDepth = Bit(stream);
-        if (bDepth)
-        {
-            if (Bit(stream))
-                ReadAuctionFull(stream, out);
-            else
-                ReadDepthFull(stream, bLevel2, out, pGoods->m_cMarket);
-        }
-    }
+    return bPlain;
+}
+
+// The fields of a whole stock record after its book: the book's totals when sent, inner and last
+// volume, direction, earlier price and strength.
+[[gnu::always_inline]] inline void ReadWholeTradeTail(CBitReader& stream, CDynamicQuote& out, int f)
+{
     if (Bit(stream))
     {
         // The average prices lie further from the low and the high than a few ticks: their
@@ -424,6 +417,29 @@ namespace
     out.m_cDirection = Direction(stream);
     out.m_nEarlierPrice = Plus(stream, rc::T24, out.m_nLast);
     out.m_nStrength = DecodeValue(stream, wt::T28);
+}
+
+// A whole stock record into a cleared record, after its price factor f.
+[[gnu::always_inline]] inline int ReadWholeStockRecordBy(CBitReader& stream, CDynamicQuote& out,
+                                                         CGoods* pGoods, BOOL bLevel2, int f)
+{
+    const BOOL bPlain = ReadWholeTradeHead(stream, out, *pGoods, f);
+    BOOL bDepth = FALSE;
+    if (!bPlain)
+    {
+        const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
+        out.m_xAmount = XInt(stream, wt::T26, &pred);
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
+        bDepth = Bit(stream);
+        if (bDepth)
+        {
+            if (Bit(stream))
+                ReadAuctionFull(stream, out);
+            else
+                ReadDepthFull(stream, bLevel2, out, pGoods->m_cMarket);
+        }
+    }
+    ReadWholeTradeTail(stream, out, f);
     if (bLevel2)
     {
         ReadOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);
@@ -450,18 +466,9 @@ namespace
                                                            CGoods* pGoods, int f)
 {
     out.Clear();
-    out.m_dwTime = Bits(stream, 18);
-    out.m_nOpen = Plus(stream, rc::T24, RefClose(*pGoods, f));
-    WholePrices(stream, out);
-    const BOOL bPlain = Bit(stream);
-    out.m_xVolume = XInt(stream, wt::T38);
+    const BOOL bPlain = ReadWholeTradeHead(stream, out, *pGoods, f);
     BOOL bDepth = FALSE;
-    if (bPlain)
-    {
-        out.m_xAmount = XInt(stream, wt::T26);
-        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
-    }
-    else
+    if (!bPlain)
     {
         // XInt's step from the predicted word, without its test for a step of 0: a word in its
         // shortest form is what packing its value gives, and any other is packed again by XInt.
@@ -482,18 +489,7 @@ namespace
                 ReadWholeFiveLevelDepth(stream, out);
         }
     }
-    if (Bit(stream))
-    {
-        out.m_nAvgBidPrice = Minus(stream, wt::T24, INT64(out.m_nLow) * f);
-        out.m_xTotalBidVolume = XInt(stream, wt::T38);
-        out.m_nAvgAskPrice = Plus(stream, wt::T24, INT64(out.m_nHigh) * f);
-        out.m_xTotalAskVolume = XInt(stream, wt::T38);
-    }
-    out.m_xInnerVolume = XInt(stream, wt::T38);
-    out.m_xCurVolume = XInt(stream, wt::T39);
-    out.m_cDirection = Direction(stream);
-    out.m_nEarlierPrice = Plus(stream, rc::T24, out.m_nLast);
-    out.m_nStrength = DecodeValue(stream, wt::T28);
+    ReadWholeTradeTail(stream, out, f);
     if (!SumMatches(stream, FiveLevelSum(out, bDepth)))
         return -5;
     return bDepth ? 0 : 1;
