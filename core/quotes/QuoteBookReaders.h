@@ -441,6 +441,66 @@ template <typename Levels>
         ReadDepthFullBy(stream, out, nMarket, shape.nLevels, shape);
 }
 
+// ---- Order book of a whole five-level record, read into its record --------------------------
+
+// ReadDepthFull for a stock's five-level book (no level 2) into a cleared record, read straight
+// into the record's ten slots: a full book (the usual one) without a first pass through local
+// slots, its prices one tick apart stored four at a time, its ten volumes read without a loop.
+// Other books go as ReadWholePriceLadder and ReadDepthFullBy take them; the slots they do not
+// reach stay cleared.
+[[gnu::always_inline]] inline void ReadWholeFiveLevelDepth(CBitReader& stream, CDynamicQuote& out)
+{
+    constexpr int L = 5;
+    constexpr CDepthShape kShape{L, 4};
+    int nBid = 0;
+    int nAsk = 0;
+    ReadCounts(stream, kShape, nBid, nAsk);
+    int* const p = reinterpret_cast<int*>(LadderBytes(out, kLadderPriceEnd, L));
+    XInt32* const v = reinterpret_cast<XInt32*>(LadderBytes(out, kLadderVolumeEnd, L));
+    const bool bFull = nBid == L && nAsk == L;
+    const DWORD g = Bits(stream, 2);
+    const int h = ReadLadderFirstPrice(stream, L, nBid, p, out.m_nLast);
+    if (g == 0 || g == 3)
+    {
+        // No step sent: every level one tick from the next (wrapping as the walk's steps do).
+        const INT64 nFirst = p[h];
+#if defined(__SSE2__)
+        if (bFull)
+        {
+            const __m128i base = _mm_set1_epi32(Wrap(nFirst - h));
+            __m128i* const q = reinterpret_cast<__m128i*>(p);
+            _mm_storeu_si128(q, _mm_add_epi32(base, _mm_set_epi32(3, 2, 1, 0)));
+            _mm_storeu_si128(q + 1, _mm_add_epi32(base, _mm_set_epi32(7, 6, 5, 4)));
+            _mm_storel_epi64(q + 2, _mm_add_epi32(base, _mm_set_epi32(0, 0, 9, 8)));
+        }
+        else
+#endif
+        {
+            for (int i = L - nBid; i < h; ++i)
+                p[i] = Wrap(nFirst - (h - i));
+            for (int i = h + 1; i < L + nAsk; ++i)
+                p[i] = Wrap(nFirst + (i - h));
+        }
+    }
+    else
+    {
+        const UINT64 m = g == 1 ? UINT64(1) << Bits(stream, kShape.nIndexBits)
+                                : UINT64(Bits(stream, nBid + nAsk - 1)) << (L - nBid);
+        WalkPriceLadder(stream, p, h, m, L, nBid, nAsk);
+    }
+    if (bFull)
+    {
+#pragma GCC unroll 10
+        for (int i = 0; i < 2 * L; ++i)
+            v[i] = XInt(stream, wt::T39);
+    }
+    else
+        for (int i = L - nBid; i < L + nAsk; ++i)
+            v[i] = XInt(stream, wt::T39);
+    out.m_cBidLevels = static_cast<BYTE>(nBid);
+    out.m_cAskLevels = static_cast<BYTE>(nAsk);
+}
+
 // ---- Call auction ---------------------------------------------------------------------------
 
 [[gnu::always_inline]] inline void ReadAuctionFull(CBitReader& stream, CDynamicQuote& out)

@@ -381,35 +381,28 @@ BYTE CheckFuturesRecordSum(const CDynamicQuote& r)
 namespace
 {
 
-// A whole stock record into a cleared record, after its price factor f.
-[[gnu::always_inline]] inline int ReadWholeStockRecordBy(CBitReader& stream, CDynamicQuote& out,
-                                                         CGoods* pGoods, BOOL bLevel2, int f)
+// The fields a whole stock record begins with: its time, open, high, low and last, the plain
+// form's flag and the volume, and in the plain form its amount and trade count. Returns the flag.
+[[gnu::always_inline]] inline BOOL ReadWholeTradeHead(CBitReader& stream, CDynamicQuote& out,
+                                                      const CGoods& goods, int f)
 {
     out.m_dwTime = Bits(stream, 18);
-    out.m_nOpen = Plus(stream, rc::T24, RefClose(*pGoods, f));
+    out.m_nOpen = Plus(stream, rc::T24, RefClose(goods, f));
     WholePrices(stream, out);
     const BOOL bPlain = Bit(stream);
     out.m_xVolume = XInt(stream, wt::T38);
-    BOOL bDepth = FALSE;
     if (bPlain)
     {
         out.m_xAmount = XInt(stream, wt::T26);
         out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
     }
-    else
-    {
-        const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
-        out.m_xAmount = XInt(stream, wt::T26, &pred);
-        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
-        bDepth = Bit(stream);
-        if (bDepth)
-        {
-            if (Bit(stream))
-                ReadAuctionFull(stream, out);
-            else
-                ReadDepthFull(stream, bLevel2, out, pGoods->m_cMarket);
-        }
-    }
+    return bPlain;
+}
+
+// The fields of a whole stock record after its book: the book's totals when sent, inner and last
+// volume, direction, earlier price and strength.
+[[gnu::always_inline]] inline void ReadWholeTradeTail(CBitReader& stream, CDynamicQuote& out, int f)
+{
     if (Bit(stream))
     {
         // The average prices lie further from the low and the high than a few ticks: their
@@ -424,6 +417,29 @@ namespace
     out.m_cDirection = Direction(stream);
     out.m_nEarlierPrice = Plus(stream, rc::T24, out.m_nLast);
     out.m_nStrength = DecodeValue(stream, wt::T28);
+}
+
+// A whole stock record into a cleared record, after its price factor f.
+[[gnu::always_inline]] inline int ReadWholeStockRecordBy(CBitReader& stream, CDynamicQuote& out,
+                                                         CGoods* pGoods, BOOL bLevel2, int f)
+{
+    const BOOL bPlain = ReadWholeTradeHead(stream, out, *pGoods, f);
+    BOOL bDepth = FALSE;
+    if (!bPlain)
+    {
+        const XInt32 pred = PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume);
+        out.m_xAmount = XInt(stream, wt::T26, &pred);
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
+        bDepth = Bit(stream);
+        if (bDepth)
+        {
+            if (Bit(stream))
+                ReadAuctionFull(stream, out);
+            else
+                ReadDepthFull(stream, bLevel2, out, pGoods->m_cMarket);
+        }
+    }
+    ReadWholeTradeTail(stream, out, f);
     if (bLevel2)
     {
         ReadOrderFlowFull(stream, out.m_pFlow[0], out, TRUE);
@@ -441,6 +457,42 @@ namespace
     if (!pGoods)
         return -1;
     return ReadWholeStockRecordBy(stream, out, pGoods, bLevel2, PriceFactor(stream));
+}
+
+// A whole five-level record (a stock's without level 2, as a value push sends it) into rec, after
+// its price factor f: ReadWholeStockRecordBy's record, the book read into the record's slots and
+// the amount stepped from its prediction in one way.
+[[gnu::always_inline]] inline int ReadWholeFiveLevelRecord(CBitReader& stream, CDynamicQuote& out,
+                                                           CGoods* pGoods, int f)
+{
+    out.Clear();
+    const BOOL bPlain = ReadWholeTradeHead(stream, out, *pGoods, f);
+    BOOL bDepth = FALSE;
+    if (!bPlain)
+    {
+        // XInt's step from the predicted word, without its test for a step of 0: a word in its
+        // shortest form is what packing its value gives, and any other is packed again by XInt.
+        const INT64 nBase =
+            PredictWholeAmount(out.m_nHigh, out.m_nLow, f, out.m_xVolume).GetValue();
+        bool bEscape = false;
+        const INT32 nStep = DecodeValue(stream, wt::T26, &bEscape);
+        out.m_xAmount.SetRawData(bEscape ? static_cast<DWORD>(nStep) : PackWord(nBase + nStep));
+        out.m_dwTradeCount = static_cast<DWORD>(DecodeValue(stream, wt::T42));
+        bDepth = Bit(stream);
+        if (bDepth)
+        {
+            if (Bit(stream))
+                ReadAuctionFull(stream, out);
+            else if (pGoods->m_cMarket == MARKET_IF)
+                ReadDepthFull(stream, FALSE, out, pGoods->m_cMarket);
+            else
+                ReadWholeFiveLevelDepth(stream, out);
+        }
+    }
+    ReadWholeTradeTail(stream, out, f);
+    if (!SumMatches(stream, FiveLevelSum(out, bDepth)))
+        return -5;
+    return bDepth ? 0 : 1;
 }
 
 } // namespace
@@ -695,6 +747,8 @@ template <bool bLevel2, bool bDifference>
         const int f = Bits(reader, 3) & 1 ? 10 : 1;
         if constexpr (bDifference)
             nResult = ReadStockDifferenceInPlace<bLevel2>(reader, rec, pGoods, f);
+        else if constexpr (!bLevel2)
+            nResult = ReadWholeFiveLevelRecord(reader, rec, pGoods, f);
         else
         {
             rec.Clear();

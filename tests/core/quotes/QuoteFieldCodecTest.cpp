@@ -2357,6 +2357,127 @@ TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
         }
 }
 
+// Whole five-level records (a value push's form), one case for each way their book and amount
+// are read: a full book one tick apart from the last price at the best ask or from the best bid,
+// full books with one and with several steps, fewer levels on either side or none, a book
+// wrapping past the top of the int range, a call auction, a futures goods' book of one level, the
+// plain form; amounts whose prediction lies beyond the largest word or wraps below 0. Each with
+// every bit flipped and cut after every byte, as the copying decoder decodes it.
+TEST(QuoteFieldInPlaceTest, WholeFiveLevelRecordsDamagedOrCutAsTheCopyingDecoder)
+{
+    constexpr int kNone = INT32_MIN; // the end of a side's list
+    struct Case
+    {
+        const char* name;
+        int bids[6];       // offsets from the last price, best bid first
+        int asks[6];       // the same for the asks, best ask first
+        int nLast = 12345; // the last price (high and low around it)
+        INT64 nVolume = 0; // 0: a generated volume
+        bool bAuction = false;
+        bool bPlain = false;
+        int nMarket = MARKET_SH;
+    };
+    const Case cases[] = {
+        {"full, one tick apart, last at the best ask",
+         {-1, -2, -3, -4, -5, kNone},
+         {0, 1, 2, 3, 4, kNone}},
+        {"full, one tick apart, from the best bid",
+         {-2, -3, -4, -5, -6, kNone},
+         {1, 2, 3, 4, 5, kNone}},
+        {"full, one step", {-1, -2, -3, -4, -5, kNone}, {0, 1, 2, 9, 10, kNone}},
+        {"full, several steps", {-1, -3, -4, -10, -11, kNone}, {2, 3, 7, 8, 20, kNone}},
+        {"three bids", {-1, -2, -3, kNone}, {0, 1, 2, 3, 4, kNone}},
+        {"four asks", {-1, -2, -3, -4, -5, kNone}, {1, 2, 3, 4, kNone}},
+        {"no bids", {kNone}, {1, 2, kNone}},
+        {"no asks", {-1, -2, -3, -4, -5, kNone}, {kNone}},
+        {"no levels", {kNone}, {kNone}},
+        {"past the top of the int range",
+         {-1, -2, -3, -4, -5, kNone},
+         {0, 1, 2, 3, 4, kNone},
+         INT32_MAX - 2},
+        {"amount predicted beyond the largest word",
+         {-1, -2, -3, -4, -5, kNone},
+         {0, 1, 2, 3, 4, kNone},
+         1 << 20,
+         INT64(1) << 38},
+        {"amount predicted past 2^63",
+         {-1, -2, -3, -4, -5, kNone},
+         {0, 1, 2, 3, 4, kNone},
+         (1 << 29) + 1,
+         INT64(3) << 30},
+        {"negative volume", {-1, -2, -3, -4, -5, kNone}, {0, 1, 2, 3, 4, kNone}, 12345, -70000},
+        {"call auction", {kNone}, {kNone}, 12345, 0, true},
+        {"plain", {kNone}, {kNone}, 12345, 0, false, true},
+        {"futures goods, one level", {-1, kNone}, {0, kNone}, 12345, 0, false, false, MARKET_IF},
+    };
+    int nDecoded = 0;
+    for (const Case& c : cases)
+        for (unsigned seed = 1; seed <= 4; ++seed)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", seed " << seed);
+            RecordGenerator gen(seed * 17);
+            CGoods goods;
+            MakeGoods(goods, c.nMarket, 600001, 12340);
+            CQuoteRecordForm form;
+            form.nPriceFactor = seed % 2 ? 10 : 1;
+            form.bPlain = c.bPlain;
+
+            CDynamicQuote held{};
+            gen.Trade(held, nullptr, 12340);
+            ClearBook(held);
+            gen.Book(held, GetDepthShape(c.nMarket, FALSE).nLevels, true, nullptr);
+            ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
+
+            CDynamicQuote r{};
+            gen.Trade(r, nullptr, 12340);
+            r.m_xOpenInterest = r.m_xCurOIChange = 0;
+            r.m_nNominalPrice = 0;
+            r.m_nLast = r.m_nOpen = c.nLast;
+            r.m_nHigh = static_cast<int>(std::min<INT64>(INT64(c.nLast) + 40, INT32_MAX));
+            r.m_nLow = c.nLast - 40;
+            if (c.nVolume != 0)
+            {
+                r.m_xVolume = c.nVolume;
+                r.m_xAmount = c.nVolume * 7;
+            }
+            ClearBook(r);
+            if (c.bAuction)
+            {
+                r.m_pnBidPrice[9] = r.m_pnAskPrice[0] = r.m_nLast;
+                r.m_pxBidVolume[9] = r.m_pxAskVolume[0] = gen.Volume();
+                r.m_pxAskVolume[1] = gen.Int(0, 100000);
+                r.m_cAuction = 1;
+            }
+            else if (!c.bPlain)
+            {
+                for (int i = 0; i < 5 && c.bids[i] != kNone; ++i)
+                {
+                    r.m_pnBidPrice[9 - i] = quotecodec::Wrap(INT64(c.nLast) + c.bids[i]);
+                    r.m_pxBidVolume[9 - i] = gen.Volume();
+                    r.m_cBidLevels = static_cast<BYTE>(i + 1);
+                }
+                for (int i = 0; i < 5 && c.asks[i] != kNone; ++i)
+                {
+                    r.m_pnAskPrice[i] = quotecodec::Wrap(INT64(c.nLast) + c.asks[i]);
+                    r.m_pxAskVolume[i] = gen.Volume();
+                    r.m_cAskLevels = static_cast<BYTE>(i + 1);
+                }
+            }
+            CBitWriter w;
+            ASSERT_TRUE(EncodeStockRecord(w, goods, nullptr, r, form));
+            const std::vector<BYTE> bytes = w.GetBytes();
+            ASSERT_EQ(0, bytes[0] >> 6); // five levels, whole
+
+            // The undamaged record decodes (through both decoders) to what was sent where the
+            // sender's form holds it; the ends of the ranges are compared between the decoders.
+            const bool bExact = c.nLast < (1 << 20) && c.nVolume >= 0;
+            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(
+                goods, held, bExact ? &r : nullptr, bytes, &nDecoded));
+        }
+    // Flipped bits that still decode took the readers' other ways.
+    EXPECT_GT(nDecoded, 100);
+}
+
 // A difference's traded volume (the amount's prediction, the volume taken off the book's slot at
 // the last price) comes from the volume's word as stepped: within the exact range, across its
 // edge and above it (where a damaged step's sum is not the word's value), a step of 0 over a
