@@ -827,6 +827,43 @@ TEST(QuoteFieldFlowTest, ZeroStepCodesAreTheTablesStepsOfZero)
     }
 }
 
+// The mask of a block's words not in their shortest form, worked out sixteen at once, says what
+// IsShortestWord says of each word: words at every exponent with mantissas at the edges of the
+// shortest rule (about +-2^24 and +-2^28) and at random, in every slot of the four arrays.
+TEST(QuoteFieldFlowTest, LongWordsMaskFollowsTheShortestRule)
+{
+    std::vector<DWORD> words;
+    for (DWORD e = 0; e < 8; ++e)
+        for (const INT64 m :
+             {INT64(0), INT64(1), INT64(-1), INT64(1) << 24, -(INT64(1) << 24),
+              (INT64(1) << 28) - 1, -(INT64(1) << 28), INT64(1) << 20, -(INT64(1) << 20)})
+            for (INT64 d = -2; d <= 2; ++d)
+                words.push_back((e << 29) | (static_cast<DWORD>(m + d) & 0x1FFFFFFFu));
+    std::mt19937 rng(731);
+    for (int i = 0; i < 4000; ++i)
+        words.push_back(static_cast<DWORD>(rng()));
+    for (size_t first = 0; first < words.size(); first += 5)
+    {
+        COrderFlowBlock b{};
+        XInt32* slots[16];
+        for (int i = 0; i < 4; ++i)
+        {
+            slots[i] = &b.m_pxBuyVolume[i];
+            slots[4 + i] = &b.m_pxSellVolume[i];
+            slots[8 + i] = &b.m_pxBuyAmount[i];
+            slots[12 + i] = &b.m_pxSellAmount[i];
+        }
+        unsigned expected = 0;
+        for (int i = 0; i < 16; ++i)
+        {
+            const DWORD w = words[(first + 7 * static_cast<size_t>(i)) % words.size()];
+            slots[i]->SetRawData(w);
+            expected |= static_cast<unsigned>(!quotecodec::IsShortestWord(w)) << i;
+        }
+        ASSERT_EQ(expected, quotecodec::LongFlowWords(b)) << first;
+    }
+}
+
 // A level-2 difference whose order-flow classes move or stay, each block's fields written one by
 // one: a class that stayed keeps its words (repacked where a word was not in its shortest
 // form, as a step of 0 of any field), also when a step of 0 comes in a longer code; and a
