@@ -629,16 +629,27 @@ template <bool bLevel2>
     }
     if (!bPlain)
     {
-        // The book's flag, and when it is set the auction's after it.
-        const DWORD nBookFlags = stream.Peek(2);
-        bDepth = nBookFlags >> 1;
-        stream.Skip(1 + bDepth);
-        if (bDepth)
+        // A five-level book that moved a few volumes by index: its flags and count in one look.
+        const DWORD g = bLevel2 ? 0 : stream.Peek(kFiveLevelSlotsFlagBits + 2);
+        if (!bLevel2 && (g >> 2) == kFiveLevelSlotsFlags && pGoods->m_cMarket != MARKET_IF)
         {
-            if (nBookFlags & 1)
-                ReadAuctionInPlace(stream, rec);
-            else
-                ReadDepthInPlace(stream, bLevel2, rec, nTraded, pGoods->m_cMarket);
+            stream.Skip(kFiveLevelSlotsFlagBits + 2);
+            bDepth = TRUE;
+            ReadFiveLevelSlotsInPlace(stream, rec, nTraded, static_cast<int>(g & 3));
+        }
+        else
+        {
+            // The book's flag, and when it is set the auction's after it.
+            const DWORD nBookFlags = stream.Peek(2);
+            bDepth = nBookFlags >> 1;
+            stream.Skip(1 + bDepth);
+            if (bDepth)
+            {
+                if (nBookFlags & 1)
+                    ReadAuctionInPlace(stream, rec);
+                else
+                    ReadDepthInPlace(stream, bLevel2, rec, nTraded, pGoods->m_cMarket);
+            }
         }
     }
     if (!bDepth)

@@ -2506,6 +2506,83 @@ TEST(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
         }
 }
 
+// Five-level differences whose book only moved volumes (the usual book, whose flags and count of
+// moved slots are read in one look, and the books beside it: no volume moved, more than three by
+// mask, the prices moved), from held books of every count of levels on a side, traded at the best
+// bid, at the best ask or between them, with short and long steps and an escape: each bit flipped
+// and cut after every byte as the copying decoder decodes them.
+TEST(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
+{
+    const struct
+    {
+        const char* name;
+        int nBidLevels, nAskLevels; // the held book's
+        int nTradedAt;              // the slot traded at (-1: between the best bid and ask)
+        std::vector<std::pair<int, INT64>> moved; // slot (0-9, bids first), its new volume
+        int nPriceStep;                           // added to the best ask's price
+    } cases[] = {
+        {"one slot, a short step", 5, 5, 5, {{5, 2900}}, 0},
+        {"two slots, short and long", 5, 5, 4, {{4, 100}, {7, 3 * 1000000 + 7}}, 0},
+        {"three slots, an escape", 5, 5, -1, {{0, 1}, {9, INT64(1) << 40}, {6, 0}}, 0},
+        {"no volume moved", 5, 5, -1, {}, 0},
+        {"four slots by mask", 5, 5, 5, {{1, 10}, {2, 20}, {5, 30}, {8, 40}}, 0},
+        {"a price moved", 5, 5, 5, {{5, 2900}}, 1},
+        {"three bids and two asks held", 3, 2, 4, {{3, 500}, {5, 700}}, 0},
+        {"no bids held", 0, 5, 5, {{6, 800}}, 0},
+        {"no asks held", 4, 0, 4, {{2, 900}}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordGenerator gen(23);
+        CGoods goods;
+        MakeGoods(goods, MARKET_SH, 600001, 12340);
+        CQuoteRecordForm form;
+        form.bWithDepth = true;
+
+        CDynamicQuote held{};
+        gen.Trade(held, nullptr, 12340);
+        ClearBook(held);
+        held.m_cBidLevels = static_cast<BYTE>(c.nBidLevels);
+        held.m_cAskLevels = static_cast<BYTE>(c.nAskLevels);
+        for (int i = 0; i < c.nBidLevels; ++i)
+        {
+            held.m_pnBidPrice[9 - i] = held.m_nLast - i - 1;
+            held.m_pxBidVolume[9 - i] = 1000 * (i + 1);
+        }
+        for (int i = 0; i < c.nAskLevels; ++i)
+        {
+            held.m_pnAskPrice[i] = held.m_nLast + i;
+            held.m_pxAskVolume[i] = 2000 * (i + 1);
+        }
+        ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
+
+        auto volume = [](CDynamicQuote& r, int slot) -> XInt32&
+        { return slot < 5 ? r.m_pxBidVolume[5 + slot] : r.m_pxAskVolume[slot - 5]; };
+        CDynamicQuote r = held;
+        r.m_dwTime = held.m_dwTime + 3;
+        const INT64 nTraded = 300;
+        if (c.nTradedAt >= 0)
+        {
+            r.m_nLast = c.nTradedAt < 5 ? held.m_pnBidPrice[5 + c.nTradedAt]
+                                        : held.m_pnAskPrice[c.nTradedAt - 5];
+            volume(r, c.nTradedAt) = volume(held, c.nTradedAt).GetValue() - nTraded;
+        }
+        r.m_xVolume = held.m_xVolume.GetValue() + nTraded;
+        r.m_xAmount = held.m_xAmount.GetValue() + nTraded * r.m_nLast + 11;
+        r.m_dwTradeCount = held.m_dwTradeCount + 1;
+        for (const auto& [slot, v] : c.moved)
+            volume(r, slot) = v;
+        r.m_pnAskPrice[0] += c.nPriceStep;
+        r.m_xCurVolume = nTraded;
+        CBitWriter w;
+        ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
+        const std::vector<BYTE> bytes = w.GetBytes();
+        ASSERT_EQ(1, (bytes[0] >> 6) & 1);
+        ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
+    }
+}
+
 } // namespace
 
 // The stock record's byte sum counts exactly the fields the record carries: each of them,
