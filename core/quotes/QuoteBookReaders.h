@@ -361,6 +361,46 @@ template <typename Levels>
         ReadDepthInPlaceBy(stream, rec, nTraded, nMarket, shape.nLevels, shape.nIndexBits, shape);
 }
 
+// ---- The usual book of a five-level difference ----------------------------------------------
+
+// A five-level difference's book mostly moves a few volumes by slot index. Its flags from the
+// book's own on (a book 1, not an auction 0, only volumes moved 01, by index 0) and the count of
+// moved slots after them are told from one look at their seven bits.
+inline constexpr DWORD kFiveLevelSlotsFlags = 0b10010;
+inline constexpr int kFiveLevelSlotsFlagBits = 5;
+
+// ReadDepthInPlaceBy of a five-level stock book (not an index future's) for those flags, read,
+// with the count n of moved slots: every volume stays in its slot, the traded volume comes off
+// the slot at the last price, and the n slots read take their changes.
+[[gnu::always_inline]] inline void ReadFiveLevelSlotsInPlace(CBitReader& stream, CDynamicQuote& rec,
+                                                             INT64 nTraded, int n)
+{
+    constexpr std::integral_constant<int, 5> L;
+    constexpr int W = 4; // DepthShapeOf's five-level stock book
+    const int nOldBid = std::min<int>(rec.m_cBidLevels, L);
+    const int nOldAsk = std::min<int>(rec.m_cAskLevels, L);
+    ClearOutsideLadder(rec, L);
+    rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
+    rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
+    XInt32* const pv = reinterpret_cast<XInt32*>(LadderBytes(rec, kLadderVolumeEnd, L));
+    const int* const pp = reinterpret_cast<const int*>(LadderBytes(rec, kLadderPriceEnd, L));
+    if (nOldBid != L || nOldAsk != L)
+        for (int i = 0; i < 2 * L; ++i)
+            if (i < L - nOldBid || i >= L + nOldAsk)
+                pv[i] = XInt32();
+    if (rec.m_nLast == pp[L - 1])
+        pv[L - 1] = XIntOf(pv[L - 1].GetValue() - nTraded);
+    else if (rec.m_nLast == pp[L])
+        pv[L] = XIntOf(pv[L].GetValue() - nTraded);
+    for (int c = 0; c < n; ++c)
+    {
+        const int slot = static_cast<int>(Bits(stream, W));
+        if (slot >= 2 * L)
+            throw kBadStream;
+        pv[slot] = XInt(stream, wc::T40, &pv[slot]);
+    }
+}
+
 // ---- Order book of a whole record -----------------------------------------------------------
 
 // The price ladder of a whole record, as ReadPriceLadder reads it. A whole book's levels mostly

@@ -38,6 +38,28 @@ int HHMMSSToSeconds(DWORD t)
     return static_cast<DWORD>(sec / 3600 * 10000 + sec % 3600 / 60 * 100 + sec % 60);
 }
 
+// Whether n's remainder by d is below k, without the quotient: for n < 2^32, n * ceil(2^64 / d)
+// taken modulo 2^64 lies in [r ceil(2^64 / d), (r + 1) ceil(2^64 / d)) for n's remainder r (the
+// product is q (2^64 + e) + r ceil(2^64 / d) with e < d, and q e < 2^32 stays below the step).
+template <UINT64 d, UINT64 k> [[gnu::always_inline]] inline bool RemainderBelow(DWORD n)
+{
+    constexpr UINT64 kInverse = ~UINT64(0) / d + 1;
+    static_assert(d > 1 && k < d && kInverse > (UINT64(1) << 32));
+    return UINT64(n) * kInverse < k * kInverse;
+}
+
+// StepTimeBy for the usual step of a difference (T37's one-bit code): the check that the
+// step stays within the minute of a valid time of the day by two products instead of the
+// divisions (a step past the minute, or a time that is not of the day, takes StepTimeBy).
+template <DWORD nStep> [[gnu::always_inline]] inline DWORD StepTimeWithinMinute(DWORD prev)
+{
+    static_assert(nStep < 60);
+    if (prev < 240000 &&
+        (RemainderBelow<10000, 6000>(prev) & RemainderBelow<100, 60 - nStep>(prev)))
+        return prev + nStep;
+    return StepTimeBy(CodedValue{static_cast<INT32>(nStep), false}, prev);
+}
+
 [[gnu::always_inline]] inline DWORD StepTime(CBitReader& s, DWORD prev)
 {
     return StepTimeBy(Coded(s, rc::T37), prev);
@@ -63,7 +85,7 @@ static_assert(bc::codes::kT29[0].cKind == 'I' && bc::codes::kT29[0].nBase == 0 &
     if ((g >> 3) == kTimeStepCode)
     {
         s.Skip(4);
-        dwTime = StepTimeBy(kTimeStep, dwTime);
+        dwTime = StepTimeWithinMinute<kTimeStep.nValue>(dwTime);
         return g & 7;
     }
     dwTime = StepTime(s, dwTime);
@@ -659,16 +681,27 @@ template <bool bLevel2>
     }
     if (!bPlain)
     {
-        // The book's flag, and when it is set the auction's after it.
-        const DWORD nBookFlags = stream.Peek(2);
-        bDepth = nBookFlags >> 1;
-        stream.Skip(1 + bDepth);
-        if (bDepth)
+        // A five-level book that moved a few volumes by index: its flags and count in one look.
+        const DWORD g = bLevel2 ? 0 : stream.Peek(kFiveLevelSlotsFlagBits + 2);
+        if (!bLevel2 && (g >> 2) == kFiveLevelSlotsFlags && pGoods->m_cMarket != MARKET_IF)
         {
-            if (nBookFlags & 1)
-                ReadAuctionInPlace(stream, rec);
-            else
-                ReadDepthInPlace(stream, bLevel2, rec, nTraded, pGoods->m_cMarket);
+            stream.Skip(kFiveLevelSlotsFlagBits + 2);
+            bDepth = TRUE;
+            ReadFiveLevelSlotsInPlace(stream, rec, nTraded, static_cast<int>(g & 3));
+        }
+        else
+        {
+            // The book's flag, and when it is set the auction's after it.
+            const DWORD nBookFlags = stream.Peek(2);
+            bDepth = nBookFlags >> 1;
+            stream.Skip(1 + bDepth);
+            if (bDepth)
+            {
+                if (nBookFlags & 1)
+                    ReadAuctionInPlace(stream, rec);
+                else
+                    ReadDepthInPlace(stream, bLevel2, rec, nTraded, pGoods->m_cMarket);
+            }
         }
     }
     if (!bDepth)

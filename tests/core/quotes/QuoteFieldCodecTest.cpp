@@ -654,6 +654,42 @@ TEST_F(QuoteFieldDecoderTest, DifferenceWithEFiveMovesLastAndHighOnly)
 // A difference's time is the previous time plus a step of seconds, through the seconds of the
 // day: within a minute, across a minute, an hour and midnight, and previous times that are not
 // times of the day (the minutes or seconds above 59 carry as seconds do).
+// A five-level difference that steps the time of prev by nStep seconds and moves nothing else,
+// decoded by the copying decoder and in place (through a stream and straight from the buffer):
+// each gives dwExpected and the record as it was otherwise.
+void ExpectTimeStep(CGoods& goods, DWORD dwPrev, int nStep, DWORD dwExpected)
+{
+    SCOPED_TRACE(::testing::Message() << dwPrev << " + " << nStep);
+    CDynamicQuote prev{};
+    prev.m_dwTime = dwPrev;
+    prev.m_nOpen = prev.m_nHigh = prev.m_nLow = prev.m_nLast = 100;
+    prev.m_xVolume = 1000;
+    prev.m_nStrength = 4;
+    CDynamicQuote expected = prev;
+    expected.m_dwTime = dwExpected;
+    StreamBuilder b;
+    b.Bit(0).Bit(1).Bit(0);
+    b.Val(bc::T37, nStep);
+    b.Bits(0, 3);           // no price moved
+    b.Bit(0).Bit(0).Bit(0); // not plain, no trade, no book
+    b.Bit(0).Bit(0).Bit(0); // no averages, last trade nor earlier price
+    b.Val(bc::T29, 0);      // strength
+    b.Bits(CheckStockRecordSum(expected, FALSE), 8);
+
+    Reply copying(b.Writer());
+    CDynamicQuote r{};
+    ASSERT_EQ(1, DecodeStockRecord(&goods, &prev, r, copying.stream));
+    EXPECT_EQ(dwExpected, r.m_dwTime);
+    Reply inPlace(b.Writer());
+    CDynamicQuote held = prev;
+    ASSERT_EQ(1, DecodeStockRecordInPlace(&goods, held, TRUE, inPlace.stream));
+    EXPECT_EQ(0, std::memcmp(&expected, &held, sizeof held)) << Diff(expected, held);
+    Reply direct(b.Writer());
+    held = prev;
+    ASSERT_EQ(1, DecodeStockRecordInPlace(&goods, held, TRUE, direct.buffer));
+    EXPECT_EQ(0, std::memcmp(&expected, &held, sizeof held)) << Diff(expected, held);
+}
+
 TEST_F(QuoteFieldDecoderTest, DifferenceTimeStepsThroughTheSecondsOfTheDay)
 {
     const struct
@@ -662,38 +698,55 @@ TEST_F(QuoteFieldDecoderTest, DifferenceTimeStepsThroughTheSecondsOfTheDay)
         int nStep;
         DWORD dwExpected;
     } cases[] = {
-        {93000, 5, 93005},   {93055, 4, 93059},   {93055, 5, 93100},   {93058, 15, 93113},
-        {95959, 3, 100002},  {235958, 3, 240001}, {0, 0, 0},           {0, 15, 15},
-        {107030, 5, 111035}, {100075, 0, 100115}, {100075, 6, 100121}, {250000, 5, 250005},
+        {93000, 5, 93005},
+        {93055, 4, 93059},
+        {93055, 5, 93100},
+        {93058, 15, 93113},
+        {95959, 3, 100002},
+        {235958, 3, 240001},
+        {0, 0, 0},
+        {0, 15, 15},
+        {107030, 5, 111035},
+        {100075, 0, 100115},
+        {100075, 6, 100121},
+        {250000, 5, 250005},
+        // The usual step (T37's one-bit code): within the minute, to its edge and past it, and
+        // from times that are not of the day (seconds or minutes of 60 and more, 24:00:00 on).
+        {93056, 3, 93059},
+        {93057, 3, 93100},
+        {95957, 3, 100000},
+        {235956, 3, 235959},
+        {235957, 3, 240000},
+        {100060, 3, 100103},
+        {100099, 3, 100142},
+        {106000, 3, 110003},
+        {109955, 3, 113958},
+        {240000, 3, 240003},
+        {239999, 3, 244042},
+        {0, 3, 3},
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << c.dwPrev << " + " << c.nStep);
-        CDynamicQuote prev{};
-        prev.m_dwTime = c.dwPrev;
-        prev.m_nOpen = prev.m_nHigh = prev.m_nLow = prev.m_nLast = 100;
-        prev.m_xVolume = 1000;
-        prev.m_nStrength = 4;
-        CDynamicQuote expected = prev;
-        expected.m_dwTime = c.dwExpected;
-        StreamBuilder b;
-        b.Bit(0).Bit(1).Bit(0);
-        b.Val(bc::T37, c.nStep);
-        b.Bits(0, 3);           // no price moved
-        b.Bit(0).Bit(0).Bit(0); // not plain, no trade, no book
-        b.Bit(0).Bit(0).Bit(0); // no averages, last trade nor earlier price
-        b.Val(bc::T29, 0);      // strength
-        b.Bits(CheckStockRecordSum(expected, FALSE), 8);
+        ASSERT_NO_FATAL_FAILURE(ExpectTimeStep(m_goods, c.dwPrev, c.nStep, c.dwExpected));
+}
 
-        Reply copying(b.Writer());
-        CDynamicQuote r{};
-        ASSERT_EQ(1, DecodeStockRecord(&m_goods, &prev, r, copying.stream));
-        EXPECT_EQ(c.dwExpected, r.m_dwTime);
-        Reply inPlace(b.Writer());
-        CDynamicQuote held = prev;
-        ASSERT_EQ(1, DecodeStockRecordInPlace(&m_goods, held, TRUE, inPlace.stream));
-        EXPECT_EQ(0, std::memcmp(&expected, &held, sizeof held)) << Diff(expected, held);
-    }
+// The usual step from every second of the minutes and hours at the edges of a time of the day
+// (and past them): as the round trip through the seconds of the day gives it.
+TEST_F(QuoteFieldDecoderTest, UsualTimeStepFromEverySecondNearTheEdgesOfTheDay)
+{
+    auto roundTrip = [](DWORD t, int nStep)
+    {
+        const int s = static_cast<int>(t / 10000 * 3600 + t / 100 % 100 * 60 + t % 100) + nStep;
+        return static_cast<DWORD>(s / 3600 * 10000 + s % 3600 / 60 * 100 + s % 60);
+    };
+    for (const DWORD h : {0u, 9u, 15u, 23u, 24u, 25u, 99u, 429u})
+        for (const DWORD m : {0u, 1u, 58u, 59u, 60u, 61u, 99u})
+            for (DWORD sec = 0; sec < 100; ++sec)
+            {
+                const DWORD t = h * 10000 + m * 100 + sec;
+                const bool bWithin = t < 240000 && m < 60 && sec + 3 < 60;
+                ASSERT_NO_FATAL_FAILURE(
+                    ExpectTimeStep(m_goods, t, 3, bWithin ? t + 3 : roundTrip(t, 3)));
+            }
 }
 
 // A step of 0 from a previous word gives the word its value packs to: the word itself when it
@@ -2609,6 +2662,83 @@ TEST(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
             ASSERT_NO_FATAL_FAILURE(
                 ExpectDamagedOrCutAsTheCopyingDecoder(goods, drifted, nullptr, resummed));
         }
+}
+
+// Five-level differences whose book only moved volumes (the usual book, whose flags and count of
+// moved slots are read in one look, and the books beside it: no volume moved, more than three by
+// mask, the prices moved), from held books of every count of levels on a side, traded at the best
+// bid, at the best ask or between them, with short and long steps and an escape: each bit flipped
+// and cut after every byte as the copying decoder decodes them.
+TEST(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
+{
+    const struct
+    {
+        const char* name;
+        int nBidLevels, nAskLevels; // the held book's
+        int nTradedAt;              // the slot traded at (-1: between the best bid and ask)
+        std::vector<std::pair<int, INT64>> moved; // slot (0-9, bids first), its new volume
+        int nPriceStep;                           // added to the best ask's price
+    } cases[] = {
+        {"one slot, a short step", 5, 5, 5, {{5, 2900}}, 0},
+        {"two slots, short and long", 5, 5, 4, {{4, 100}, {7, 3 * 1000000 + 7}}, 0},
+        {"three slots, an escape", 5, 5, -1, {{0, 1}, {9, INT64(1) << 40}, {6, 0}}, 0},
+        {"no volume moved", 5, 5, -1, {}, 0},
+        {"four slots by mask", 5, 5, 5, {{1, 10}, {2, 20}, {5, 30}, {8, 40}}, 0},
+        {"a price moved", 5, 5, 5, {{5, 2900}}, 1},
+        {"three bids and two asks held", 3, 2, 4, {{3, 500}, {5, 700}}, 0},
+        {"no bids held", 0, 5, 5, {{6, 800}}, 0},
+        {"no asks held", 4, 0, 4, {{2, 900}}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordGenerator gen(23);
+        CGoods goods;
+        MakeGoods(goods, MARKET_SH, 600001, 12340);
+        CQuoteRecordForm form;
+        form.bWithDepth = true;
+
+        CDynamicQuote held{};
+        gen.Trade(held, nullptr, 12340);
+        ClearBook(held);
+        held.m_cBidLevels = static_cast<BYTE>(c.nBidLevels);
+        held.m_cAskLevels = static_cast<BYTE>(c.nAskLevels);
+        for (int i = 0; i < c.nBidLevels; ++i)
+        {
+            held.m_pnBidPrice[9 - i] = held.m_nLast - i - 1;
+            held.m_pxBidVolume[9 - i] = 1000 * (i + 1);
+        }
+        for (int i = 0; i < c.nAskLevels; ++i)
+        {
+            held.m_pnAskPrice[i] = held.m_nLast + i;
+            held.m_pxAskVolume[i] = 2000 * (i + 1);
+        }
+        ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
+
+        auto volume = [](CDynamicQuote& r, int slot) -> XInt32&
+        { return slot < 5 ? r.m_pxBidVolume[5 + slot] : r.m_pxAskVolume[slot - 5]; };
+        CDynamicQuote r = held;
+        r.m_dwTime = held.m_dwTime + 3;
+        const INT64 nTraded = 300;
+        if (c.nTradedAt >= 0)
+        {
+            r.m_nLast = c.nTradedAt < 5 ? held.m_pnBidPrice[5 + c.nTradedAt]
+                                        : held.m_pnAskPrice[c.nTradedAt - 5];
+            volume(r, c.nTradedAt) = volume(held, c.nTradedAt).GetValue() - nTraded;
+        }
+        r.m_xVolume = held.m_xVolume.GetValue() + nTraded;
+        r.m_xAmount = held.m_xAmount.GetValue() + nTraded * r.m_nLast + 11;
+        r.m_dwTradeCount = held.m_dwTradeCount + 1;
+        for (const auto& [slot, v] : c.moved)
+            volume(r, slot) = v;
+        r.m_pnAskPrice[0] += c.nPriceStep;
+        r.m_xCurVolume = nTraded;
+        CBitWriter w;
+        ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
+        const std::vector<BYTE> bytes = w.GetBytes();
+        ASSERT_EQ(1, (bytes[0] >> 6) & 1);
+        ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
+    }
 }
 
 } // namespace
