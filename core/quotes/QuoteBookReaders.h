@@ -293,6 +293,26 @@ template <typename Levels>
     ZeroRecordBytes(r, kLadderVolumeEnd - n, kLadderVolumeEnd);
 }
 
+// The volumes of a book whose prices stay, in the record's own slots (CarryVolumes with the
+// same prices): the slots beyond the held levels emptied, the traded volume off the slot at the
+// last price. Returns the slots, for the changes read after.
+template <typename Levels>
+[[gnu::always_inline]] inline XInt32* CarryVolumesInPlace(CDynamicQuote& rec, Levels L, int nOldBid,
+                                                          int nOldAsk, INT64 nTraded)
+{
+    XInt32* const pv = reinterpret_cast<XInt32*>(LadderBytes(rec, kLadderVolumeEnd, L));
+    const int* const pp = reinterpret_cast<const int*>(LadderBytes(rec, kLadderPriceEnd, L));
+    if (nOldBid != L || nOldAsk != L)
+        for (int i = 0; i < 2 * L; ++i)
+            if (i < L - nOldBid || i >= L + nOldAsk)
+                pv[i] = XInt32();
+    if (rec.m_nLast == pp[L - 1])
+        pv[L - 1] = XIntOf(pv[L - 1].GetValue() - nTraded);
+    else if (rec.m_nLast == pp[L])
+        pv[L] = XIntOf(pv[L].GetValue() - nTraded);
+    return pv;
+}
+
 // ReadDepth with the previous record in rec itself (nTraded: rec's volume, the new one already,
 // less the previous one); rec is left as ReadDepth leaves a cleared record. L
 // is a constant for the book sizes of stock records, so that the slots are copied without calls.
@@ -316,16 +336,7 @@ template <typename Levels>
         // Only volumes moved: every volume stays in its slot (CarryVolumes with the same
         // prices), the traded volume off the slot at the last price; the changes are read into
         // the record's slots, the prices stay.
-        XInt32* const pv = reinterpret_cast<XInt32*>(LadderBytes(rec, kLadderVolumeEnd, L));
-        const int* const pp = reinterpret_cast<const int*>(LadderBytes(rec, kLadderPriceEnd, L));
-        if (nOldBid != L || nOldAsk != L)
-            for (int i = 0; i < 2 * L; ++i)
-                if (i < L - nOldBid || i >= L + nOldAsk)
-                    pv[i] = XInt32();
-        if (rec.m_nLast == pp[L - 1])
-            pv[L - 1] = XIntOf(pv[L - 1].GetValue() - nTraded);
-        else if (rec.m_nLast == pp[L])
-            pv[L] = XIntOf(pv[L].GetValue() - nTraded);
+        XInt32* const pv = CarryVolumesInPlace(rec, L, nOldBid, nOldAsk, nTraded);
         ReadVolumeChanges(stream, nMarket, L, W, nOldBid, nOldAsk, pv);
         return;
     }
@@ -382,16 +393,7 @@ inline constexpr int kFiveLevelSlotsFlagBits = 5;
     ClearOutsideLadder(rec, L);
     rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
     rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
-    XInt32* const pv = reinterpret_cast<XInt32*>(LadderBytes(rec, kLadderVolumeEnd, L));
-    const int* const pp = reinterpret_cast<const int*>(LadderBytes(rec, kLadderPriceEnd, L));
-    if (nOldBid != L || nOldAsk != L)
-        for (int i = 0; i < 2 * L; ++i)
-            if (i < L - nOldBid || i >= L + nOldAsk)
-                pv[i] = XInt32();
-    if (rec.m_nLast == pp[L - 1])
-        pv[L - 1] = XIntOf(pv[L - 1].GetValue() - nTraded);
-    else if (rec.m_nLast == pp[L])
-        pv[L] = XIntOf(pv[L].GetValue() - nTraded);
+    XInt32* const pv = CarryVolumesInPlace(rec, L, nOldBid, nOldAsk, nTraded);
     for (int c = 0; c < n; ++c)
     {
         const int slot = static_cast<int>(Bits(stream, W));
