@@ -422,6 +422,19 @@ template <typename Levels>
     if (g == 0 || g == 3)
     {
         // No step sent: every level one tick from the next (wrapping as the walk's steps do).
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<Levels, std::integral_constant<int, 5>>)
+            if (nBidLevels == L && nAskLevels == L)
+            {
+                // a full five-level book (a value push's usual one): its ten prices by three stores
+                const __m128i base = _mm_set1_epi32(Wrap(nFirst - h));
+                __m128i* const q = reinterpret_cast<__m128i*>(p);
+                _mm_storeu_si128(q, _mm_add_epi32(base, _mm_set_epi32(3, 2, 1, 0)));
+                _mm_storeu_si128(q + 1, _mm_add_epi32(base, _mm_set_epi32(7, 6, 5, 4)));
+                _mm_storel_epi64(q + 2, _mm_add_epi32(base, _mm_set_epi32(0, 0, 9, 8)));
+                return 0;
+            }
+#endif
         for (int i = L - nBidLevels; i < h; ++i)
             p[i] = Wrap(nFirst - (h - i));
         for (int i = h + 1; i < L + nAskLevels; ++i)
@@ -492,7 +505,7 @@ template <typename Levels>
 // reach stay cleared.
 [[gnu::always_inline]] inline void ReadWholeFiveLevelDepth(CBitReader& stream, CDynamicQuote& out)
 {
-    constexpr int L = 5;
+    constexpr std::integral_constant<int, 5> L;
     constexpr CDepthShape kShape{L, 4};
     int nBid = 0;
     int nAsk = 0;
@@ -500,36 +513,8 @@ template <typename Levels>
     int* const p = reinterpret_cast<int*>(LadderBytes(out, kLadderPriceEnd, L));
     XInt32* const v = reinterpret_cast<XInt32*>(LadderBytes(out, kLadderVolumeEnd, L));
     const bool bFull = nBid == L && nAsk == L;
-    const DWORD g = Bits(stream, 2);
-    const int h = ReadLadderFirstPrice(stream, L, nBid, p, out.m_nLast);
-    if (g == 0 || g == 3)
-    {
-        // No step sent: every level one tick from the next (wrapping as the walk's steps do).
-        const INT64 nFirst = p[h];
-#if defined(__SSE2__)
-        if (bFull)
-        {
-            const __m128i base = _mm_set1_epi32(Wrap(nFirst - h));
-            __m128i* const q = reinterpret_cast<__m128i*>(p);
-            _mm_storeu_si128(q, _mm_add_epi32(base, _mm_set_epi32(3, 2, 1, 0)));
-            _mm_storeu_si128(q + 1, _mm_add_epi32(base, _mm_set_epi32(7, 6, 5, 4)));
-            _mm_storel_epi64(q + 2, _mm_add_epi32(base, _mm_set_epi32(0, 0, 9, 8)));
-        }
-        else
-#endif
-        {
-            for (int i = L - nBid; i < h; ++i)
-                p[i] = Wrap(nFirst - (h - i));
-            for (int i = h + 1; i < L + nAsk; ++i)
-                p[i] = Wrap(nFirst + (i - h));
-        }
-    }
-    else
-    {
-        const UINT64 m = g == 1 ? UINT64(1) << Bits(stream, kShape.nIndexBits)
-                                : UINT64(Bits(stream, nBid + nAsk - 1)) << (L - nBid);
-        WalkPriceLadder(stream, p, h, m, L, nBid, nAsk);
-    }
+    if (ReadWholePriceLadder(stream, L, nBid, nAsk, p, out.m_nLast) < 0)
+        throw kBadStream;
     if (bFull)
     {
 #pragma GCC unroll 10
