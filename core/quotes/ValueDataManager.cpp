@@ -11,6 +11,35 @@ namespace
 // Set while the service exists; callbacks destroyed after it (at exit) find it gone.
 CValueDataManager* g_pManager = nullptr;
 
+// How far ahead of the goods being told a push asks for the entries, their callback lists and
+// the callbacks themselves.
+constexpr size_t kValueEntryAhead = 12;
+constexpr size_t kValueListAhead = 6;
+constexpr size_t kValueCallbackAhead = 3;
+
+// A whole market's push has moved every entry and callback list out of the caches by the time
+// it is told (its own goods records pass through them), and an entry, its list and its callback
+// are three loads one after the other. Told in request order, the goods to come are known: each
+// step asks for the entry further ahead, the list of one nearer (whose entry came by now) and
+// the callback of one nearer still, so that each is at hand when its goods comes. Inlined
+// always: a function whose only effect is a prefetch counts as having none, and the compiler
+// drops its calls before it would inline them.
+template <typename Entries>
+[[gnu::always_inline]] inline void ValueEntriesPrefetch(const Entries& entries, size_t nNext)
+{
+    const size_t n = entries.size();
+    if (nNext + kValueEntryAhead < n)
+        __builtin_prefetch(entries[nNext + kValueEntryAhead].get());
+    if (nNext + kValueListAhead < n)
+        __builtin_prefetch(entries[nNext + kValueListAhead]->m_arrCallback.data());
+    if (nNext + kValueCallbackAhead < n)
+    {
+        const auto& list = entries[nNext + kValueCallbackAhead]->m_arrCallback;
+        if (!list.empty())
+            __builtin_prefetch(list.front());
+    }
+}
+
 } // namespace
 
 IValueDataCallback::~IValueDataCallback()
@@ -179,6 +208,7 @@ void CValueDataManager::OnSockDataRefreshed(CNetworkData* pData)
     {
         // Who is to be called is fixed first; each one is checked again just before its call,
         // since an earlier callback may have removed (or destroyed) it.
+        ValueEntriesPrefetch(m_arrEntry, nNext);
         const CEntry* p = nullptr;
         if (nNext < m_arrEntry.size() && m_arrEntry[nNext]->m_dwGoodsID == dwID)
             p = m_arrEntry[nNext++].get();
