@@ -11,34 +11,9 @@ namespace
 // Set while the service exists; callbacks destroyed after it (at exit) find it gone.
 CValueDataManager* g_pManager = nullptr;
 
-// How far ahead of the goods being told a push asks for the entries, their callback lists and
-// the callbacks themselves.
-constexpr size_t kValueEntryAhead = 12;
-constexpr size_t kValueListAhead = 6;
+// How far ahead of the goods being told a push asks for its callback: each one is an object of
+// its own, which a whole market's push has moved out of the caches by the time it is told.
 constexpr size_t kValueCallbackAhead = 3;
-
-// A whole market's push has moved every entry and callback list out of the caches by the time
-// it is told (its own goods records pass through them), and an entry, its list and its callback
-// are three loads one after the other. Told in request order, the goods to come are known: each
-// step asks for the entry further ahead, the list of one nearer (whose entry came by now) and
-// the callback of one nearer still, so that each is at hand when its goods comes. Inlined
-// always: a function whose only effect is a prefetch counts as having none, and the compiler
-// drops its calls before it would inline them.
-template <typename Entries>
-[[gnu::always_inline]] inline void ValueEntriesPrefetch(const Entries& entries, size_t nNext)
-{
-    const size_t n = entries.size();
-    if (nNext + kValueEntryAhead < n)
-        __builtin_prefetch(entries[nNext + kValueEntryAhead].get());
-    if (nNext + kValueListAhead < n)
-        __builtin_prefetch(entries[nNext + kValueListAhead]->m_arrCallback.data());
-    if (nNext + kValueCallbackAhead < n)
-    {
-        const auto& list = entries[nNext + kValueCallbackAhead]->m_arrCallback;
-        if (!list.empty())
-            __builtin_prefetch(list.front());
-    }
-}
 
 } // namespace
 
@@ -102,8 +77,10 @@ void CValueDataManager::AddCallback(DWORD dwGoodsID, IValueDataCallback* pCallba
         if (pCallback && std::find(p->m_arrCallback.begin(), p->m_arrCallback.end(), pCallback) ==
                              p->m_arrCallback.end())
             p->m_arrCallback.push_back(pCallback);
+        EntriesChanged();
         return;
     }
+    EntriesChanged();
     auto entry = std::make_unique<CEntry>();
     entry->m_dwGoodsID = dwGoodsID;
     if (pCallback)
@@ -115,6 +92,7 @@ void CValueDataManager::AddCallback(DWORD dwGoodsID, IValueDataCallback* pCallba
 
 void CValueDataManager::RemoveCallback(IValueDataCallback* pCallback)
 {
+    EntriesChanged();
     for (auto it = m_arrEntry.rbegin(); it != m_arrEntry.rend(); ++it)
     {
         std::vector<IValueDataCallback*>& v = (*it)->m_arrCallback;
@@ -128,6 +106,7 @@ void CValueDataManager::RemoveCallback(IValueDataCallback* pCallback)
 
 void CValueDataManager::RemoveGoodsCallback(DWORD dwGoodsID, IValueDataCallback* pCallback)
 {
+    EntriesChanged();
     if (CEntry* p = FindEntry(dwGoodsID))
     {
         std::vector<IValueDataCallback*>& v = p->m_arrCallback;
@@ -141,6 +120,7 @@ void CValueDataManager::RemoveGoodsCallback(DWORD dwGoodsID, IValueDataCallback*
 
 void CValueDataManager::RemoveEmptyEntries()
 {
+    EntriesChanged();
     for (const auto& p : m_arrEntry)
         if (p->m_arrCallback.empty())
             m_index.erase(p->m_dwGoodsID);
@@ -152,6 +132,9 @@ void CValueDataManager::RemoveEmptyEntries()
 
 void CValueDataManager::Clear()
 {
+    EntriesChanged();
+    m_arrTold.clear();
+    m_arrTold.shrink_to_fit();
     m_index.clear();
     m_arrEntry.clear();
     CancelRequest();
@@ -195,6 +178,19 @@ void CValueDataManager::SendRequest()
     m_pNetwork->Send(m_pRequest);
 }
 
+void CValueDataManager::MakeToldEntries()
+{
+    m_arrTold.resize(m_arrEntry.size());
+    for (size_t i = 0; i < m_arrEntry.size(); ++i)
+    {
+        const CEntry& entry = *m_arrEntry[i];
+        m_arrTold[i].m_dwGoodsID = entry.m_dwGoodsID;
+        m_arrTold[i].m_pSole =
+            entry.m_arrCallback.size() == 1 ? entry.m_arrCallback.front() : nullptr;
+    }
+    m_nToldChanges = m_nChanges;
+}
+
 void CValueDataManager::OnSockDataRefreshed(CNetworkData* pData)
 {
     CDS_ValueData* pRequest = dynamic_cast<CDS_ValueData*>(pData);
@@ -204,11 +200,21 @@ void CValueDataManager::OnSockDataRefreshed(CNetworkData* pData)
     // The request lists the goods in the entries' order and pushes answer in it: the entry after
     // the last one found is tried before the index.
     size_t nNext = 0;
+    if (m_nToldChanges != m_nChanges)
+        MakeToldEntries();
     for (DWORD dwID : arrUpdated)
     {
+        // While nothing changed since the told entries were made, they are the entries.
+        if (m_nToldChanges == m_nChanges && nNext < m_arrTold.size() &&
+            m_arrTold[nNext].m_dwGoodsID == dwID && m_arrTold[nNext].m_pSole)
+        {
+            if (nNext + kValueCallbackAhead < m_arrTold.size())
+                __builtin_prefetch(m_arrTold[nNext + kValueCallbackAhead].m_pSole);
+            m_arrTold[nNext++].m_pSole->OnValueDataChanged(dwID);
+            continue;
+        }
         // Who is to be called is fixed first; each one is checked again just before its call,
         // since an earlier callback may have removed (or destroyed) it.
-        ValueEntriesPrefetch(m_arrEntry, nNext);
         const CEntry* p = nullptr;
         if (nNext < m_arrEntry.size() && m_arrEntry[nNext]->m_dwGoodsID == dwID)
             p = m_arrEntry[nNext++].get();
