@@ -120,14 +120,16 @@ void CValueDataManager::RemoveGoodsCallback(DWORD dwGoodsID, IValueDataCallback*
 
 void CValueDataManager::RemoveEmptyEntries()
 {
-    EntriesChanged();
     for (const auto& p : m_arrEntry)
         if (p->m_arrCallback.empty())
             m_index.erase(p->m_dwGoodsID);
-    m_arrEntry.erase(std::remove_if(m_arrEntry.begin(), m_arrEntry.end(),
-                                    [](const std::unique_ptr<CEntry>& p)
-                                    { return p->m_arrCallback.empty(); }),
-                     m_arrEntry.end());
+    const auto last =
+        std::remove_if(m_arrEntry.begin(), m_arrEntry.end(),
+                       [](const std::unique_ptr<CEntry>& p) { return p->m_arrCallback.empty(); });
+    if (last == m_arrEntry.end())
+        return;
+    EntriesChanged();
+    m_arrEntry.erase(last, m_arrEntry.end());
 }
 
 void CValueDataManager::Clear()
