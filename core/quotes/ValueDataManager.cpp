@@ -14,6 +14,8 @@ CValueDataManager* g_pManager = nullptr;
 // How far ahead of the goods being told a push asks for its callback: each one is an object of
 // its own, which a whole market's push has moved out of the caches by the time it is told.
 constexpr size_t kValueCallbackAhead = 3;
+// The told entries are made again for a push that names at least one in this many entries.
+constexpr size_t kValueToldShare = 8;
 
 } // namespace
 
@@ -202,7 +204,9 @@ void CValueDataManager::OnSockDataRefreshed(CNetworkData* pData)
     // The request lists the goods in the entries' order and pushes answer in it: the entry after
     // the last one found is tried before the index.
     size_t nNext = 0;
-    if (m_nToldChanges != m_nChanges)
+    // Made again only for a push that names a good part of the entries: it reads them all, and
+    // a push of a few goods after a change finds them through the entries as well.
+    if (m_nToldChanges != m_nChanges && arrUpdated.size() * kValueToldShare >= m_arrEntry.size())
         MakeToldEntries();
     for (DWORD dwID : arrUpdated)
     {

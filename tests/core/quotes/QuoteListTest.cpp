@@ -1147,6 +1147,33 @@ TEST_F(QuoteListTest, APushCallsTheCallbacksRegisteredWhenItsGoodsComes)
     log.clear();
     Notify(manager, {1, 2, 4, 3});
     EXPECT_EQ((std::vector<std::string>{"1:1", "second:2", "added:4", "4:4", "again:3"}), log);
+
+    // Pushes of a few goods after a change, then a push of all of them.
+    Recorder many(&log, "many");
+    for (DWORD id = 11; id <= 50; ++id)
+        manager.AddCallback(id, &many);
+    manager.AddCallback(4, &second);
+    log.clear();
+    Notify(manager, {4});
+    EXPECT_EQ((std::vector<std::string>{"second:4", "added:4", "4:4"}), log);
+    manager.RemoveGoodsCallback(12, &many);
+    log.clear();
+    Notify(manager, {11, 12, 13});
+    EXPECT_EQ((std::vector<std::string>{"many:11", "many:13"}), log);
+    std::vector<DWORD> push = {1, 2, 4, 3, 11};
+    std::vector<std::string> told = {"1:1", "second:2", "second:4", "added:4",
+                                     "4:4", "again:3",  "many:11"};
+    for (DWORD id = 13; id <= 50; ++id)
+    {
+        push.push_back(id);
+        told.push_back("many:" + std::to_string(id));
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        log.clear();
+        Notify(manager, push);
+        EXPECT_EQ(told, log) << i;
+    }
     manager.Clear();
     manager.SetNetwork(nullptr);
 }
