@@ -81,7 +81,7 @@ private:
     void CancelRequest();
     void RemoveEmptyEntries();
     CEntry* FindEntry(DWORD dwGoodsID) const;
-    // The entries or a list changed: the told entries are made again before the next push.
+    // The entries or a list changed: the told entries are out of date until made again.
     void EntriesChanged() { ++m_nChanges; }
     void MakeToldEntries();
 
@@ -91,9 +91,9 @@ private:
     std::unordered_map<DWORD, CEntry*> m_index;
     // The entries in their order, one after the other: a push of a whole market finds each
     // goods' callback in one array read in order instead of through an entry and its list
-    // allocated apart (two loads from memory a goods, one waiting for the other). Made when a
-    // push is told after a change; a change while a push is told sends the rest of it the way
-    // through the entries.
+    // allocated apart (two loads from memory a goods, one waiting for the other). Made again when
+    // a push naming a good part of the entries is told after a change; until then, and after a
+    // change while a push is told for the rest of it, goods go the way through the entries.
     std::vector<CToldEntry> m_arrTold;
     UINT64 m_nChanges = 0;
     UINT64 m_nToldChanges = ~UINT64(0);
