@@ -4,6 +4,7 @@
 // one goods, both to the request that lists all of them. The push is what the test server sends:
 // each goods' state and its dynamic record in the plain five-level form. Each is timed beside
 // zlib inflating a deflated buffer of the same packed size. "items_per_second" counts goods.
+// The "Busy" variant runs the push of all goods with a second busy process on the same CPU.
 #include "bench/Reference.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -93,10 +95,17 @@ std::vector<BYTE> Push(int nStep, int nFirst, int nCount)
     return std::vector<BYTE>(out.GetBuffer(), out.GetBuffer() + out.GetBufferLen());
 }
 
-// range(0): goods per push.
-void BM_ApplyValuePush(benchmark::State& state)
+// range(0): goods per push. bBusy: with a second process spinning on the same CPU.
+void ApplyValuePush(benchmark::State& state, bool bBusy)
 {
     const int nPushed = static_cast<int>(state.range(0));
+    std::unique_ptr<benchref::BusyNeighbour> pBusy;
+    if (bBusy)
+    {
+        pBusy = std::make_unique<benchref::BusyNeighbour>();
+        if (!pBusy->IsRunning())
+            return state.SkipWithError("no second process");
+    }
     for (int i = 0; i < kGoods; ++i)
     {
         CGoods* g = GetGoodsTable()->GetGoods(IdOf(i), TRUE);
@@ -169,6 +178,17 @@ void BM_ApplyValuePush(benchmark::State& state)
     manager.Clear();
     manager.SetNetwork(nullptr);
 }
+void BM_ApplyValuePush(benchmark::State& state)
+{
+    ApplyValuePush(state, false);
+}
 BENCHMARK(BM_ApplyValuePush)->Arg(kGoods)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// The same beside a busy process on the same CPU: the push and inflate share the CPU alike.
+void BM_ApplyValuePushBusy(benchmark::State& state)
+{
+    ApplyValuePush(state, true);
+}
+BENCHMARK(BM_ApplyValuePushBusy)->Arg(kGoods)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace

@@ -173,6 +173,9 @@ public:
     BOOL m_bDynamicHeld = FALSE; // m_dynamic holds a decoded record: base of a difference
     DWORD m_dwQuoteListFlag = 0; // 1 once in the application's list of quoted goods
     int m_pnUpdateCount[3] = {}; // quote, status and dynamic updates
+    // The day bars' last download (yyyymmdd). Cold, but here it fills the hole before the stamp,
+    // which at the end would have left four bytes of padding: the record is 8 bytes smaller.
+    int m_nBarDownloadDate = 0;
     // Changes whenever m_dynamic is set, to a value no goods had before: a row carrying it holds
     // the same record (CGoodsDynamic::m_nStamp).
     UINT64 m_nDynamicStamp = 0;
@@ -250,7 +253,6 @@ public:
     double m_dLimitRatio = 0.1;
     DWORD m_pdwSysBlock[4] = {}; // bit k-1: member of system block 1000 + k
     CIndex* m_pIndex = nullptr;
-    int m_nBarDownloadDate = 0;
 
 private:
     BOOL FindDayBarSeries() const;

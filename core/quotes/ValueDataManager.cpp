@@ -11,6 +11,12 @@ namespace
 // Set while the service exists; callbacks destroyed after it (at exit) find it gone.
 CValueDataManager* g_pManager = nullptr;
 
+// How far ahead of the goods being told a push asks for its callback: each one is an object of
+// its own, which a whole market's push has moved out of the caches by the time it is told.
+constexpr size_t kValueCallbackAhead = 3;
+// The told entries are made again for a push that names at least one in this many entries.
+constexpr size_t kValueToldShare = 8;
+
 } // namespace
 
 IValueDataCallback::~IValueDataCallback()
@@ -73,8 +79,10 @@ void CValueDataManager::AddCallback(DWORD dwGoodsID, IValueDataCallback* pCallba
         if (pCallback && std::find(p->m_arrCallback.begin(), p->m_arrCallback.end(), pCallback) ==
                              p->m_arrCallback.end())
             p->m_arrCallback.push_back(pCallback);
+        EntriesChanged();
         return;
     }
+    EntriesChanged();
     auto entry = std::make_unique<CEntry>();
     entry->m_dwGoodsID = dwGoodsID;
     if (pCallback)
@@ -86,6 +94,7 @@ void CValueDataManager::AddCallback(DWORD dwGoodsID, IValueDataCallback* pCallba
 
 void CValueDataManager::RemoveCallback(IValueDataCallback* pCallback)
 {
+    EntriesChanged();
     for (auto it = m_arrEntry.rbegin(); it != m_arrEntry.rend(); ++it)
     {
         std::vector<IValueDataCallback*>& v = (*it)->m_arrCallback;
@@ -99,6 +108,7 @@ void CValueDataManager::RemoveCallback(IValueDataCallback* pCallback)
 
 void CValueDataManager::RemoveGoodsCallback(DWORD dwGoodsID, IValueDataCallback* pCallback)
 {
+    EntriesChanged();
     if (CEntry* p = FindEntry(dwGoodsID))
     {
         std::vector<IValueDataCallback*>& v = p->m_arrCallback;
@@ -115,14 +125,20 @@ void CValueDataManager::RemoveEmptyEntries()
     for (const auto& p : m_arrEntry)
         if (p->m_arrCallback.empty())
             m_index.erase(p->m_dwGoodsID);
-    m_arrEntry.erase(std::remove_if(m_arrEntry.begin(), m_arrEntry.end(),
-                                    [](const std::unique_ptr<CEntry>& p)
-                                    { return p->m_arrCallback.empty(); }),
-                     m_arrEntry.end());
+    const auto last =
+        std::remove_if(m_arrEntry.begin(), m_arrEntry.end(),
+                       [](const std::unique_ptr<CEntry>& p) { return p->m_arrCallback.empty(); });
+    if (last == m_arrEntry.end())
+        return;
+    EntriesChanged();
+    m_arrEntry.erase(last, m_arrEntry.end());
 }
 
 void CValueDataManager::Clear()
 {
+    EntriesChanged();
+    m_arrTold.clear();
+    m_arrTold.shrink_to_fit();
     m_index.clear();
     m_arrEntry.clear();
     CancelRequest();
@@ -166,6 +182,19 @@ void CValueDataManager::SendRequest()
     m_pNetwork->Send(m_pRequest);
 }
 
+void CValueDataManager::MakeToldEntries()
+{
+    m_arrTold.resize(m_arrEntry.size());
+    for (size_t i = 0; i < m_arrEntry.size(); ++i)
+    {
+        const CEntry& entry = *m_arrEntry[i];
+        m_arrTold[i].m_dwGoodsID = entry.m_dwGoodsID;
+        m_arrTold[i].m_pSole =
+            entry.m_arrCallback.size() == 1 ? entry.m_arrCallback.front() : nullptr;
+    }
+    m_nToldChanges = m_nChanges;
+}
+
 void CValueDataManager::OnSockDataRefreshed(CNetworkData* pData)
 {
     CDS_ValueData* pRequest = dynamic_cast<CDS_ValueData*>(pData);
@@ -175,8 +204,21 @@ void CValueDataManager::OnSockDataRefreshed(CNetworkData* pData)
     // The request lists the goods in the entries' order and pushes answer in it: the entry after
     // the last one found is tried before the index.
     size_t nNext = 0;
+    // Made again only for a push that names a good part of the entries: it reads them all, and
+    // a push of a few goods after a change finds them through the entries as well.
+    if (m_nToldChanges != m_nChanges && arrUpdated.size() * kValueToldShare >= m_arrEntry.size())
+        MakeToldEntries();
     for (DWORD dwID : arrUpdated)
     {
+        // While nothing changed since the told entries were made, they are the entries.
+        if (m_nToldChanges == m_nChanges && nNext < m_arrTold.size() &&
+            m_arrTold[nNext].m_dwGoodsID == dwID && m_arrTold[nNext].m_pSole)
+        {
+            if (nNext + kValueCallbackAhead < m_arrTold.size())
+                __builtin_prefetch(m_arrTold[nNext + kValueCallbackAhead].m_pSole);
+            m_arrTold[nNext++].m_pSole->OnValueDataChanged(dwID);
+            continue;
+        }
         // Who is to be called is fixed first; each one is checked again just before its call,
         // since an earlier callback may have removed (or destroyed) it.
         const CEntry* p = nullptr;

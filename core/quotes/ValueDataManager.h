@@ -70,15 +70,33 @@ private:
         std::vector<IValueDataCallback*> m_arrCallback;
     };
 
+    // An entry as a push reads it: its goods and its callback when it has exactly one.
+    struct CToldEntry
+    {
+        DWORD m_dwGoodsID = 0;
+        IValueDataCallback* m_pSole = nullptr;
+    };
+
     void SendRequest();
     void CancelRequest();
     void RemoveEmptyEntries();
     CEntry* FindEntry(DWORD dwGoodsID) const;
+    // The entries or a list changed: the told entries are out of date until made again.
+    void EntriesChanged() { ++m_nChanges; }
+    void MakeToldEntries();
 
     // One entry per goods, in the order the goods were added; the index finds a goods' entry
     // without a walk over all of them (a full market's push names thousands of goods).
     std::vector<std::unique_ptr<CEntry>> m_arrEntry;
     std::unordered_map<DWORD, CEntry*> m_index;
+    // The entries in their order, one after the other: a push of a whole market finds each
+    // goods' callback in one array read in order instead of through an entry and its list
+    // allocated apart (two loads from memory a goods, one waiting for the other). Made again when
+    // a push naming a good part of the entries is told after a change; until then, and after a
+    // change while a push is told for the rest of it, goods go the way through the entries.
+    std::vector<CToldEntry> m_arrTold;
+    UINT64 m_nChanges = 0;
+    UINT64 m_nToldChanges = ~UINT64(0);
     INetwork* m_pNetwork = nullptr;
     CDS_ValueData* m_pRequest = nullptr;
 };

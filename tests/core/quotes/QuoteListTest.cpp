@@ -1071,6 +1071,113 @@ TEST_F(QuoteListTest, APushInRequestOrderFindsItsCallbacksAsEntriesComeAndGo)
     manager.SetNetwork(nullptr);
 }
 
+// Between pushes and while one is told, registrations change the ways a window's can: a second
+// callback for a goods and one taken out again, a goods' only callback swapped for another, a
+// callback destroyed. Each push calls exactly the callbacks registered when their goods comes,
+// once each, as a push told before any change does.
+TEST_F(QuoteListTest, APushCallsTheCallbacksRegisteredWhenItsGoodsComes)
+{
+    FakeNetwork net;
+    CValueDataManager& manager = CValueDataManager::GetInstance();
+    manager.SetNetwork(&net);
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (DWORD id = 1; id <= 5; ++id)
+    {
+        recorders.push_back(std::make_unique<Recorder>(&log, std::to_string(id)));
+        manager.AddCallback(id, recorders.back().get());
+    }
+    Recorder second(&log, "second"), swapped(&log, "swapped");
+    const std::vector<DWORD> all = {1, 2, 3, 4, 5};
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change; // between the pushes
+        std::vector<DWORD> push;
+        std::vector<std::string> told;
+    };
+    const std::vector<Step> steps = {
+        {"as registered", [] {}, all, {"1:1", "2:2", "3:3", "4:4", "5:5"}},
+        {"a second callback for goods 2 (the later one first)",
+         [&] { manager.AddCallback(2, &second); },
+         all,
+         {"1:1", "second:2", "2:2", "3:3", "4:4", "5:5"}},
+        {"goods 2's first callback out again",
+         [&] { manager.RemoveGoodsCallback(2, recorders[1].get()); },
+         all,
+         {"1:1", "second:2", "3:3", "4:4", "5:5"}},
+        {"goods 3's only callback swapped (goods 3 listed last now)",
+         [&]
+         {
+             manager.RemoveGoodsCallback(3, recorders[2].get());
+             manager.AddCallback(3, &swapped);
+         },
+         {1, 2, 4, 5, 3},
+         {"1:1", "second:2", "4:4", "5:5", "swapped:3"}},
+        {"goods 5's callback destroyed",
+         [&] { recorders[4].reset(); },
+         {1, 2, 4, 3},
+         {"1:1", "second:2", "4:4", "swapped:3"}},
+        {"told twice without a change",
+         [] {},
+         {1, 2, 4, 3},
+         {"1:1", "second:2", "4:4", "swapped:3"}},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        log.clear();
+        Notify(manager, step.push);
+        EXPECT_EQ(step.told, log) << step.what;
+    }
+
+    // While a push is told: goods 1's callback gives goods 4 a second callback and swaps goods
+    // 3's, both still to come; the swapped one is not called, the new ones are.
+    Recorder added(&log, "added"), swappedAgain(&log, "again");
+    recorders[0]->onCall = [&]
+    {
+        manager.AddCallback(4, &added);
+        manager.RemoveGoodsCallback(3, &swapped);
+        manager.AddCallback(3, &swappedAgain);
+        recorders[0]->onCall = nullptr;
+    };
+    log.clear();
+    Notify(manager, {1, 2, 4, 3});
+    EXPECT_EQ((std::vector<std::string>{"1:1", "second:2", "added:4", "4:4", "again:3"}), log);
+    log.clear();
+    Notify(manager, {1, 2, 4, 3});
+    EXPECT_EQ((std::vector<std::string>{"1:1", "second:2", "added:4", "4:4", "again:3"}), log);
+
+    // Pushes of a few goods after a change, then a push of all of them.
+    Recorder many(&log, "many");
+    for (DWORD id = 11; id <= 50; ++id)
+        manager.AddCallback(id, &many);
+    manager.AddCallback(4, &second);
+    log.clear();
+    Notify(manager, {4});
+    EXPECT_EQ((std::vector<std::string>{"second:4", "added:4", "4:4"}), log);
+    manager.RemoveGoodsCallback(12, &many);
+    log.clear();
+    Notify(manager, {11, 12, 13});
+    EXPECT_EQ((std::vector<std::string>{"many:11", "many:13"}), log);
+    std::vector<DWORD> push = {1, 2, 4, 3, 11};
+    std::vector<std::string> told = {"1:1", "second:2", "second:4", "added:4",
+                                     "4:4", "again:3",  "many:11"};
+    for (DWORD id = 13; id <= 50; ++id)
+    {
+        push.push_back(id);
+        told.push_back("many:" + std::to_string(id));
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        log.clear();
+        Notify(manager, push);
+        EXPECT_EQ(told, log) << i;
+    }
+    manager.Clear();
+    manager.SetNetwork(nullptr);
+}
+
 // ---- Against the test server ----------------------------------------------------------------
 
 class QuoteListServerTest : public QuoteListTest
