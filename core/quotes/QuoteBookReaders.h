@@ -588,6 +588,18 @@ struct FlowSums
     UINT64 counts = 0; // the second block's: count 1 of all classes, count 2 of classes 1-3
 };
 
+// XInt32::Pack for the order flow's derived amounts, which lie mostly between 2^28 and the
+// largest word: a value from 0 to XInt32::kMax takes the smallest exponent its bit width allows,
+// with no clamp, sign or negative edge to look at; any other goes through XInt32::Pack.
+[[gnu::always_inline]] inline DWORD PackFlowAmount(INT64 v)
+{
+    if (static_cast<UINT64>(v) > static_cast<UINT64>(XInt32::kMax))
+        return XInt32::Pack(v);
+    const int nWidth = 64 - __builtin_clzll(static_cast<UINT64>(v) | 1);
+    const int e = ((nWidth < 28 ? 28 : nWidth) - 25) >> 2;
+    return (static_cast<DWORD>(e) << 29) | static_cast<DWORD>(static_cast<UINT64>(v) >> (4 * e));
+}
+
 [[gnu::always_inline]] inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r,
                                                   BOOL bFirst, const FlowSums& s)
 {
@@ -596,15 +608,15 @@ struct FlowSums
     if (bFirst)
     {
         b.m_pxBuyVolume[0] = XIntOf(vol - s.buyVol);
-        b.m_pxBuyAmount[0] = XIntOf(amt - s.buyAmt);
+        b.m_pxBuyAmount[0].SetRawData(PackFlowAmount(amt - s.buyAmt));
         b.m_pxSellVolume[0] = XIntOf(vol - s.sellVol);
-        b.m_pxSellAmount[0] = XIntOf(amt - s.sellAmt);
+        b.m_pxSellAmount[0].SetRawData(PackFlowAmount(amt - s.sellAmt));
         return;
     }
     b.m_pdwCount2[0] =
         s.counts < r.m_dwTradeCount ? static_cast<DWORD>(r.m_dwTradeCount - s.counts) : 0;
     b.m_pxSellVolume[0] = XIntOf(vol - s.buyVol - s.sellVol);
-    b.m_pxSellAmount[0] = XIntOf(amt - s.buyAmt - s.sellAmt);
+    b.m_pxSellAmount[0].SetRawData(PackFlowAmount(amt - s.buyAmt - s.sellAmt));
 }
 
 // The words of a block's volumes and amounts not in their shortest form (IsShortestWord), one

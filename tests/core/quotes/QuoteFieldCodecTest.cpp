@@ -790,7 +790,11 @@ TEST(QuoteFieldPackTest, WideValuesPackAsXInt32Does)
     for (int i = 0; i < 20000; ++i)
         values.push_back(static_cast<INT64>(rng()) >> (rng() % 64));
     for (const INT64 v : values)
+    {
         ASSERT_EQ(XInt32::Pack(v), quotecodec::PackWord(v)) << v;
+        // The order flow's derived amounts: their own way between 0 and the largest word.
+        ASSERT_EQ(XInt32::Pack(v), quotecodec::PackFlowAmount(v)) << v;
+    }
 }
 
 TEST_F(QuoteFieldDecoderTest, AZeroStepGivesThePreviousValueInItsShortestWord)
