@@ -313,6 +313,24 @@ template <typename Levels>
     return pv;
 }
 
+// The kind of a ten-level stock book's change that moved only volumes (01) and the flag of their
+// slots by index (0), before the count of slots (2 bits).
+inline constexpr DWORD kTenLevelSlotsFlags = 0b010;
+inline constexpr int kTenLevelSlotsBits = 5;
+
+// The n volume changes by slot index of a ten-level stock book (ReadVolumeChanges' by index).
+[[gnu::always_inline]] inline void ReadTenLevelSlots(CBitReader& stream, XInt32* pv, int n)
+{
+    constexpr int W = 5; // DepthShapeOf's ten-level stock book
+    for (int c = 0; c < n; ++c)
+    {
+        const int slot = static_cast<int>(Bits(stream, W));
+        if (slot >= 20)
+            throw kBadStream;
+        pv[slot] = XInt(stream, wc::T40, &pv[slot]);
+    }
+}
+
 // ReadDepth with the previous record in rec itself (nTraded: rec's volume, the new one already,
 // less the previous one); rec is left as ReadDepth leaves a cleared record. L
 // is a constant for the book sizes of stock records, so that the slots are copied without calls.
@@ -327,6 +345,19 @@ template <typename Levels>
     rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
     rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
 
+    if constexpr (std::is_same_v<Levels, std::integral_constant<int, 10>>)
+    {
+        // A ten-level book (a stock's of level 2) mostly moves a few volumes by slot index: its
+        // kind (01, only volumes), the index flag (0) and the count of slots from one look.
+        const DWORD g = stream.Peek(kTenLevelSlotsBits);
+        if ((g >> 2) == kTenLevelSlotsFlags)
+        {
+            stream.Skip(kTenLevelSlotsBits);
+            XInt32* const pv = CarryVolumesInPlace(rec, L, nOldBid, nOldAsk, nTraded);
+            ReadTenLevelSlots(stream, pv, static_cast<int>(g & 3));
+            return;
+        }
+    }
     const DWORD k = Bits(stream, 2);
     if (k == 0)
         return; // the book as it was

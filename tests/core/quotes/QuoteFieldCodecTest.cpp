@@ -2745,6 +2745,97 @@ TEST(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopying
     }
 }
 
+// Level-2 differences whose ten-level book only moved volumes (the usual book, whose kind, index
+// flag and count of moved slots are read in one look, and the books beside it: no volume moved,
+// more than three by mask, the prices moved, the book as it was), from held books of every count
+// of levels on a side, traded at the best bid, at the best ask or between them, with short and
+// long steps and an escape, the order flow moved in one class or none: each bit flipped and cut
+// after every byte as the copying decoder decodes them.
+TEST(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
+{
+    const struct
+    {
+        const char* name;
+        int nBidLevels, nAskLevels; // the held book's
+        int nTradedAt;              // the slot traded at (-1: between the best bid and ask)
+        std::vector<std::pair<int, INT64>> moved; // slot (0-19, bids first), its new volume
+        int nPriceStep;                           // added to the best ask's price
+        bool bFlowMoved;                          // a class of each order-flow block moved
+    } cases[] = {
+        {"one slot, a short step", 10, 10, 10, {{10, 2900}}, 0, true},
+        {"two slots, short and long", 10, 10, 9, {{9, 100}, {17, 3 * 1000000 + 7}}, 0, false},
+        {"three slots, an escape", 10, 10, -1, {{0, 1}, {19, INT64(1) << 40}, {13, 0}}, 0, true},
+        {"no volume moved", 10, 10, -1, {}, 0, true},
+        {"four slots by mask", 10, 10, 10, {{1, 10}, {5, 20}, {12, 30}, {18, 40}}, 0, false},
+        {"a price moved", 10, 10, 10, {{10, 2900}}, 1, true},
+        {"seven bids and three asks held", 7, 3, 9, {{4, 500}, {11, 700}}, 0, true},
+        {"no bids held", 0, 10, 10, {{16, 800}}, 0, false},
+        {"no asks held", 8, 0, 9, {{3, 900}}, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordGenerator gen(29);
+        CGoods goods;
+        MakeGoods(goods, MARKET_SH, 600002, 12340);
+        CQuoteRecordForm form;
+        form.bWithDepth = true;
+        form.bLevel2 = TRUE;
+
+        CDynamicQuote held{};
+        gen.Trade(held, nullptr, 12340);
+        ClearBook(held);
+        held.m_cBidLevels = static_cast<BYTE>(c.nBidLevels);
+        held.m_cAskLevels = static_cast<BYTE>(c.nAskLevels);
+        for (int i = 0; i < c.nBidLevels; ++i)
+        {
+            held.m_pnBidPrice[9 - i] = held.m_nLast - i - 1;
+            held.m_pxBidVolume[9 - i] = 1000 * (i + 1);
+        }
+        for (int i = 0; i < c.nAskLevels; ++i)
+        {
+            held.m_pnAskPrice[i] = held.m_nLast + i;
+            held.m_pxAskVolume[i] = 2000 * (i + 1);
+        }
+        ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
+
+        auto volume = [](CDynamicQuote& r, int slot) -> XInt32&
+        { return slot < 10 ? r.m_pxBidVolume[slot] : r.m_pxAskVolume[slot - 10]; };
+        CDynamicQuote r = held;
+        r.m_dwTime = held.m_dwTime + 3;
+        const INT64 nTraded = 300;
+        if (c.nTradedAt >= 0)
+        {
+            r.m_nLast = c.nTradedAt < 10 ? held.m_pnBidPrice[c.nTradedAt]
+                                         : held.m_pnAskPrice[c.nTradedAt - 10];
+            volume(r, c.nTradedAt) = volume(held, c.nTradedAt).GetValue() - nTraded;
+        }
+        r.m_xVolume = held.m_xVolume.GetValue() + nTraded;
+        r.m_xAmount = held.m_xAmount.GetValue() + nTraded * r.m_nLast + 11;
+        r.m_dwTradeCount = held.m_dwTradeCount + 1;
+        for (const auto& [slot, v] : c.moved)
+            volume(r, slot) = v;
+        r.m_pnAskPrice[0] += c.nPriceStep;
+        r.m_xCurVolume = nTraded;
+        for (int k = 0; k < 2; ++k)
+        {
+            COrderFlowBlock& b = r.m_pFlow[k];
+            if (c.bFlowMoved)
+            {
+                b.m_pdwCount1[2] += 1;
+                b.m_pxBuyVolume[2] = b.m_pxBuyVolume[2].GetValue() + nTraded;
+                b.m_pxBuyAmount[2] = b.m_pxBuyAmount[2].GetValue() + nTraded * r.m_nLast;
+            }
+            CompleteOrderFlow(b, r, k == 0);
+        }
+        CBitWriter w;
+        ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
+        const std::vector<BYTE> bytes = w.GetBytes();
+        ASSERT_EQ(3, (bytes[0] >> 6) & 3);
+        ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
+    }
+}
+
 } // namespace
 
 // The stock record's byte sum counts exactly the fields the record carries: each of them,
