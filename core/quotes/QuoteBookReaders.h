@@ -313,6 +313,24 @@ template <typename Levels>
     return pv;
 }
 
+// The kind of a ten-level stock book's change that moved only volumes (01) and the flag of their
+// slots by index (0), before the count of slots (2 bits).
+inline constexpr DWORD kTenLevelSlotsFlags = 0b010;
+inline constexpr int kTenLevelSlotsBits = 5;
+
+// The n volume changes by slot index of a ten-level stock book (ReadVolumeChanges' by index).
+[[gnu::always_inline]] inline void ReadTenLevelSlots(CBitReader& stream, XInt32* pv, int n)
+{
+    constexpr int W = 5; // DepthShapeOf's ten-level stock book
+    for (int c = 0; c < n; ++c)
+    {
+        const int slot = static_cast<int>(Bits(stream, W));
+        if (slot >= 20)
+            throw kBadStream;
+        pv[slot] = XInt(stream, wc::T40, &pv[slot]);
+    }
+}
+
 // ReadDepth with the previous record in rec itself (nTraded: rec's volume, the new one already,
 // less the previous one); rec is left as ReadDepth leaves a cleared record. L
 // is a constant for the book sizes of stock records, so that the slots are copied without calls.
@@ -327,6 +345,19 @@ template <typename Levels>
     rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
     rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
 
+    if constexpr (std::is_same_v<Levels, std::integral_constant<int, 10>>)
+    {
+        // A ten-level book (a stock's of level 2) mostly moves a few volumes by slot index: its
+        // kind (01, only volumes), the index flag (0) and the count of slots from one look.
+        const DWORD g = stream.Peek(kTenLevelSlotsBits);
+        if ((g >> 2) == kTenLevelSlotsFlags)
+        {
+            stream.Skip(kTenLevelSlotsBits);
+            XInt32* const pv = CarryVolumesInPlace(rec, L, nOldBid, nOldAsk, nTraded);
+            ReadTenLevelSlots(stream, pv, static_cast<int>(g & 3));
+            return;
+        }
+    }
     const DWORD k = Bits(stream, 2);
     if (k == 0)
         return; // the book as it was
@@ -588,6 +619,18 @@ struct FlowSums
     UINT64 counts = 0; // the second block's: count 1 of all classes, count 2 of classes 1-3
 };
 
+// XInt32::Pack for the order flow's derived amounts, which lie mostly between 2^28 and the
+// largest word: a value from 0 to XInt32::kMax takes the smallest exponent its bit width allows,
+// with no clamp, sign or negative edge to look at; any other goes through XInt32::Pack.
+[[gnu::always_inline]] inline DWORD PackFlowAmount(INT64 v)
+{
+    if (static_cast<UINT64>(v) > static_cast<UINT64>(XInt32::kMax))
+        return XInt32::Pack(v);
+    const int nWidth = 64 - __builtin_clzll(static_cast<UINT64>(v) | 1);
+    const int e = ((nWidth < 28 ? 28 : nWidth) - 25) >> 2;
+    return (static_cast<DWORD>(e) << 29) | static_cast<DWORD>(static_cast<UINT64>(v) >> (4 * e));
+}
+
 [[gnu::always_inline]] inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r,
                                                   BOOL bFirst, const FlowSums& s)
 {
@@ -596,15 +639,15 @@ struct FlowSums
     if (bFirst)
     {
         b.m_pxBuyVolume[0] = XIntOf(vol - s.buyVol);
-        b.m_pxBuyAmount[0] = XIntOf(amt - s.buyAmt);
+        b.m_pxBuyAmount[0].SetRawData(PackFlowAmount(amt - s.buyAmt));
         b.m_pxSellVolume[0] = XIntOf(vol - s.sellVol);
-        b.m_pxSellAmount[0] = XIntOf(amt - s.sellAmt);
+        b.m_pxSellAmount[0].SetRawData(PackFlowAmount(amt - s.sellAmt));
         return;
     }
     b.m_pdwCount2[0] =
         s.counts < r.m_dwTradeCount ? static_cast<DWORD>(r.m_dwTradeCount - s.counts) : 0;
     b.m_pxSellVolume[0] = XIntOf(vol - s.buyVol - s.sellVol);
-    b.m_pxSellAmount[0] = XIntOf(amt - s.buyAmt - s.sellAmt);
+    b.m_pxSellAmount[0].SetRawData(PackFlowAmount(amt - s.buyAmt - s.sellAmt));
 }
 
 // The words of a block's volumes and amounts not in their shortest form (IsShortestWord), one

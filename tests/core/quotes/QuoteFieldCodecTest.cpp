@@ -790,7 +790,11 @@ TEST(QuoteFieldPackTest, WideValuesPackAsXInt32Does)
     for (int i = 0; i < 20000; ++i)
         values.push_back(static_cast<INT64>(rng()) >> (rng() % 64));
     for (const INT64 v : values)
+    {
         ASSERT_EQ(XInt32::Pack(v), quotecodec::PackWord(v)) << v;
+        // The order flow's derived amounts: their own way between 0 and the largest word.
+        ASSERT_EQ(XInt32::Pack(v), quotecodec::PackFlowAmount(v)) << v;
+    }
 }
 
 TEST_F(QuoteFieldDecoderTest, AZeroStepGivesThePreviousValueInItsShortestWord)
@@ -2664,39 +2668,32 @@ TEST(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
         }
 }
 
-// Five-level differences whose book only moved volumes (the usual book, whose flags and count of
-// moved slots are read in one look, and the books beside it: no volume moved, more than three by
-// mask, the prices moved), from held books of every count of levels on a side, traded at the best
-// bid, at the best ask or between them, with short and long steps and an escape: each bit flipped
-// and cut after every byte as the copying decoder decodes them.
-TEST(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
+// A difference whose book only moved volumes, against a held book of nBidLevels and nAskLevels.
+struct MovedVolumesCase
 {
-    const struct
-    {
-        const char* name;
-        int nBidLevels, nAskLevels; // the held book's
-        int nTradedAt;              // the slot traded at (-1: between the best bid and ask)
-        std::vector<std::pair<int, INT64>> moved; // slot (0-9, bids first), its new volume
-        int nPriceStep;                           // added to the best ask's price
-    } cases[] = {
-        {"one slot, a short step", 5, 5, 5, {{5, 2900}}, 0},
-        {"two slots, short and long", 5, 5, 4, {{4, 100}, {7, 3 * 1000000 + 7}}, 0},
-        {"three slots, an escape", 5, 5, -1, {{0, 1}, {9, INT64(1) << 40}, {6, 0}}, 0},
-        {"no volume moved", 5, 5, -1, {}, 0},
-        {"four slots by mask", 5, 5, 5, {{1, 10}, {2, 20}, {5, 30}, {8, 40}}, 0},
-        {"a price moved", 5, 5, 5, {{5, 2900}}, 1},
-        {"three bids and two asks held", 3, 2, 4, {{3, 500}, {5, 700}}, 0},
-        {"no bids held", 0, 5, 5, {{6, 800}}, 0},
-        {"no asks held", 4, 0, 4, {{2, 900}}, 0},
-    };
+    const char* name;
+    int nBidLevels, nAskLevels; // the held book's
+    int nTradedAt;              // the slot traded at (-1: between the best bid and ask)
+    std::vector<std::pair<int, INT64>> moved; // slot (bids first, then asks), its new volume
+    int nPriceStep;                           // added to the best ask's price
+    bool bFlowMoved = false; // level 2: a class of each order-flow block moved
+};
+
+// Each case's difference of a book of L levels a side (5: a value push's form, 10: level 2) with
+// each bit flipped and cut after every byte, decoded in place as the copying decoder decodes it.
+void ExpectMovedVolumesAsTheCopyingDecoder(int L, unsigned seed, DWORD dwCode,
+                                           const std::vector<MovedVolumesCase>& cases)
+{
+    const bool bLevel2 = L == 10;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        RecordGenerator gen(23);
+        RecordGenerator gen(seed);
         CGoods goods;
-        MakeGoods(goods, MARKET_SH, 600001, 12340);
+        MakeGoods(goods, MARKET_SH, dwCode, 12340);
         CQuoteRecordForm form;
         form.bWithDepth = true;
+        form.bLevel2 = bLevel2;
 
         CDynamicQuote held{};
         gen.Trade(held, nullptr, 12340);
@@ -2715,15 +2712,15 @@ TEST(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopying
         }
         ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
 
-        auto volume = [](CDynamicQuote& r, int slot) -> XInt32&
-        { return slot < 5 ? r.m_pxBidVolume[5 + slot] : r.m_pxAskVolume[slot - 5]; };
+        auto volume = [L](CDynamicQuote& r, int slot) -> XInt32&
+        { return slot < L ? r.m_pxBidVolume[10 - L + slot] : r.m_pxAskVolume[slot - L]; };
         CDynamicQuote r = held;
         r.m_dwTime = held.m_dwTime + 3;
         const INT64 nTraded = 300;
         if (c.nTradedAt >= 0)
         {
-            r.m_nLast = c.nTradedAt < 5 ? held.m_pnBidPrice[5 + c.nTradedAt]
-                                        : held.m_pnAskPrice[c.nTradedAt - 5];
+            r.m_nLast = c.nTradedAt < L ? held.m_pnBidPrice[10 - L + c.nTradedAt]
+                                        : held.m_pnAskPrice[c.nTradedAt - L];
             volume(r, c.nTradedAt) = volume(held, c.nTradedAt).GetValue() - nTraded;
         }
         r.m_xVolume = held.m_xVolume.GetValue() + nTraded;
@@ -2733,12 +2730,66 @@ TEST(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopying
             volume(r, slot) = v;
         r.m_pnAskPrice[0] += c.nPriceStep;
         r.m_xCurVolume = nTraded;
+        for (int k = 0; bLevel2 && k < 2; ++k)
+        {
+            COrderFlowBlock& b = r.m_pFlow[k];
+            if (c.bFlowMoved)
+            {
+                b.m_pdwCount1[2] += 1;
+                b.m_pxBuyVolume[2] = b.m_pxBuyVolume[2].GetValue() + nTraded;
+                b.m_pxBuyAmount[2] = b.m_pxBuyAmount[2].GetValue() + nTraded * r.m_nLast;
+            }
+            CompleteOrderFlow(b, r, k == 0);
+        }
         CBitWriter w;
         ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
         const std::vector<BYTE> bytes = w.GetBytes();
-        ASSERT_EQ(1, (bytes[0] >> 6) & 1);
+        ASSERT_EQ(bLevel2 ? 3 : 1, (bytes[0] >> 6) & 3); // the form's level 2 and difference bits
         ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
     }
+}
+
+// Five-level differences whose book only moved volumes (the usual book, whose flags and count of
+// moved slots are read in one look, and the books beside it: no volume moved, more than three by
+// mask, the prices moved), from held books of every count of levels on a side, traded at the best
+// bid, at the best ask or between them, with short and long steps and an escape: each bit flipped
+// and cut after every byte as the copying decoder decodes them.
+TEST(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
+{
+    ExpectMovedVolumesAsTheCopyingDecoder(
+        5, 23, 600001,
+        {
+            {"one slot, a short step", 5, 5, 5, {{5, 2900}}, 0},
+            {"two slots, short and long", 5, 5, 4, {{4, 100}, {7, 3 * 1000000 + 7}}, 0},
+            {"three slots, an escape", 5, 5, -1, {{0, 1}, {9, INT64(1) << 40}, {6, 0}}, 0},
+            {"no volume moved", 5, 5, -1, {}, 0},
+            {"four slots by mask", 5, 5, 5, {{1, 10}, {2, 20}, {5, 30}, {8, 40}}, 0},
+            {"a price moved", 5, 5, 5, {{5, 2900}}, 1},
+            {"three bids and two asks held", 3, 2, 4, {{3, 500}, {5, 700}}, 0},
+            {"no bids held", 0, 5, 5, {{6, 800}}, 0},
+            {"no asks held", 4, 0, 4, {{2, 900}}, 0},
+        });
+}
+
+// Level-2 differences whose ten-level book only moved volumes (the usual book, whose kind, index
+// flag and count of moved slots are read in one look, and the books beside it, as above), the
+// order flow moved in one class or none.
+TEST(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
+{
+    ExpectMovedVolumesAsTheCopyingDecoder(
+        10, 29, 600002,
+        {
+            {"one slot, a short step", 10, 10, 10, {{10, 2900}}, 0, true},
+            {"two slots, short and long", 10, 10, 9, {{9, 100}, {17, 3 * 1000000 + 7}}, 0},
+            {"three slots, an escape", 10, 10, -1, {{0, 1}, {19, INT64(1) << 40}, {13, 0}}, 0,
+             true},
+            {"no volume moved", 10, 10, -1, {}, 0, true},
+            {"four slots by mask", 10, 10, 10, {{1, 10}, {5, 20}, {12, 30}, {18, 40}}, 0},
+            {"a price moved", 10, 10, 10, {{10, 2900}}, 1, true},
+            {"seven bids and three asks held", 7, 3, 9, {{4, 500}, {11, 700}}, 0, true},
+            {"no bids held", 0, 10, 10, {{16, 800}}, 0},
+            {"no asks held", 8, 0, 9, {{3, 900}}, 0, true},
+        });
 }
 
 } // namespace
