@@ -740,6 +740,126 @@ template <bool bLevel2>
     return bDepth ? 0 : 1;
 }
 
+// The usual front of a five-level difference, its first nine bits: not level 2 (0), a difference
+// (1), the price factor (either), the time stepped by T37's one-bit code, no price moved (000),
+// not plain (0) and the trade moved (1).
+constexpr int kUsualFrontBits = 9;
+constexpr DWORD kUsualFront = 0b01'0'0'000'01u | (kTimeStepCode << 5);
+constexpr DWORD kUsualFrontMask = 0b11'0'1'111'11u;
+static_assert(kTimeStepCode <= 1);
+
+// ReadStockDifferenceInPlace<false> from the record's first bit, the reader at the start of a
+// whole word of the buffer: the usual front is told from one look at its nine bits.
+[[gnu::always_inline]] inline int ReadFiveLevelDifferenceInPlace(CBitReader& stream,
+                                                                 CDynamicQuote& rec, CGoods* pGoods)
+{
+    // The fields this form does not carry, as in a cleared record.
+    rec.m_dwReserved = 0;
+    rec.m_xOpenInterest = XInt32();
+    rec.m_xCurOIChange = XInt32();
+    rec.m_nNominalPrice = 0;
+    rec.m_cAuction = 0;
+
+    const DWORD front = stream.Peek(kUsualFrontBits);
+    int f = 1;
+    DWORD e = 0;
+    DWORD nTradeFlags = 1; // plain, then whether the trade moved
+    if ((front & kUsualFrontMask) == kUsualFront)
+    {
+        stream.Skip(kUsualFrontBits);
+        f = (front >> 6) & 1 ? 10 : 1;
+        rec.m_dwTime = StepTimeWithinMinute<kTimeStep.nValue>(rec.m_dwTime);
+    }
+    else
+    {
+        f = Bits(stream, 3) & 1 ? 10 : 1;
+        e = StepTimeAndPrices(stream, rec.m_dwTime);
+        if (e >= 1)
+            rec.m_nLast = Plus(stream, rc::T24, rec.m_nLast);
+        if (e == 2 || e == 4)
+            rec.m_nLow = Plus(stream, rc::T24, rec.m_nLow);
+        if (e >= 3)
+            rec.m_nHigh = Plus(stream, rc::T24, rec.m_nHigh);
+        if (e == 4)
+            rec.m_nOpen = Plus(stream, rc::T24, rec.m_nOpen);
+        nTradeFlags = Bits(stream, 2);
+    }
+
+    // The volume traded since the previous record, from the values as stepped, so that the
+    // amount's prediction and the book do not unpack the volumes again.
+    const XInt32 prevVolume = rec.m_xVolume;
+    INT64 nTraded = 0;
+    BOOL bDepth = FALSE;
+    const BOOL bPlain = nTradeFlags >> 1;
+    if (nTradeFlags & 1)
+    {
+        const INT64 nPrevVolume = prevVolume.GetValue();
+        const ValuedWord volume = XIntValued(stream, wc::T39, prevVolume, nPrevVolume);
+        rec.m_xVolume = volume.x;
+        nTraded = volume.nValue - nPrevVolume;
+        if (bPlain)
+            rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
+        else
+        {
+            const XInt32 pred = PredictAmountOfTraded(rec.m_xAmount, nTraded, rec.m_nLast, f);
+            rec.m_xAmount = XInt(stream, wc::T41, &pred);
+        }
+        rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
+    }
+    if (!bPlain)
+    {
+        // A book that moved a few volumes by index: its flags and count in one look.
+        const DWORD g = stream.Peek(kFiveLevelSlotsFlagBits + 2);
+        if ((g >> 2) == kFiveLevelSlotsFlags && pGoods->m_cMarket != MARKET_IF)
+        {
+            stream.Skip(kFiveLevelSlotsFlagBits + 2);
+            bDepth = TRUE;
+            ReadFiveLevelSlotsInPlace(stream, rec, nTraded, static_cast<int>(g & 3));
+        }
+        else
+        {
+            // The book's flag, and when it is set the auction's after it.
+            const DWORD nBookFlags = stream.Peek(2);
+            bDepth = nBookFlags >> 1;
+            stream.Skip(1 + bDepth);
+            if (bDepth)
+            {
+                if (nBookFlags & 1)
+                    ReadAuctionInPlace(stream, rec);
+                else
+                    ReadDepthInPlace(stream, FALSE, rec, nTraded, pGoods->m_cMarket);
+            }
+        }
+    }
+    if (!bDepth)
+        ClearRecordBook(rec);
+    if (Bit(stream))
+    {
+        rec.m_nAvgBidPrice = Plus(stream, rc::T24, rec.m_nAvgBidPrice);
+        rec.m_xTotalBidVolume = XInt(stream, rc::T38);
+        rec.m_nAvgAskPrice = Plus(stream, rc::T24, rec.m_nAvgAskPrice);
+        rec.m_xTotalAskVolume = XInt(stream, rc::T38);
+    }
+    if (Bit(stream))
+    {
+        rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
+        rec.m_xCurVolume = XInt(stream, wc::T39);
+        rec.m_cDirection = Direction(stream);
+    }
+    // The earlier price and the strength mostly stay: no flag, and T29's code for a step of 0.
+    if (!stream.SkipIfNext(kStrengthStaysCode, kStrengthStaysBits + 1))
+    {
+        if (Bit(stream))
+            rec.m_nEarlierPrice = Plus(stream, rc::T24, rec.m_nEarlierPrice);
+        rec.m_nStrength = Plus(stream, rc::T29, rec.m_nStrength);
+    }
+    ZeroRecordBytes(rec, offsetof(CDynamicQuote, m_pFlow),
+                    offsetof(CDynamicQuote, m_pFlow) + sizeof rec.m_pFlow);
+    if (!SumMatches(stream, FiveLevelSum(rec, bDepth)))
+        return -5;
+    return bDepth ? 0 : 1;
+}
+
 // A stock record into rec, which holds the previous record (bHeld): a whole record replaces it,
 // a difference changes only the fields that moved.
 [[gnu::always_inline]] inline int ReadStockRecordInPlace(CBitReader& stream, CDynamicQuote& rec,
@@ -776,16 +896,21 @@ template <bool bLevel2, bool bDifference>
     {
         // The goods record is seldom in the cache: its market is needed only at the order book.
         __builtin_prefetch(&pGoods->m_cMarket);
-        // Level 2 and difference (this form), then the price factor.
-        const int f = Bits(reader, 3) & 1 ? 10 : 1;
-        if constexpr (bDifference)
-            nResult = ReadStockDifferenceInPlace<bLevel2>(reader, rec, pGoods, f);
-        else if constexpr (!bLevel2)
-            nResult = ReadWholeFiveLevelRecord(reader, rec, pGoods, f);
+        if constexpr (bDifference && !bLevel2)
+            nResult = ReadFiveLevelDifferenceInPlace(reader, rec, pGoods);
         else
         {
-            rec.Clear();
-            nResult = ReadWholeStockRecordBy(reader, rec, pGoods, bLevel2, f);
+            // Level 2 and difference (this form), then the price factor.
+            const int f = Bits(reader, 3) & 1 ? 10 : 1;
+            if constexpr (bDifference)
+                nResult = ReadStockDifferenceInPlace<bLevel2>(reader, rec, pGoods, f);
+            else if constexpr (!bLevel2)
+                nResult = ReadWholeFiveLevelRecord(reader, rec, pGoods, f);
+            else
+            {
+                rec.Clear();
+                nResult = ReadWholeStockRecordBy(reader, rec, pGoods, bLevel2, f);
+            }
         }
     }
     catch (int)

@@ -2792,6 +2792,101 @@ TEST(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingD
         });
 }
 
+// A five-level difference's first nine bits (form, price factor, the time's step, which prices
+// moved, the trade's flags) are told from one look when they are the usual ones: the time stepped
+// by three seconds, no price moved, the trade moved, not plain. Records of that shape and records
+// changed one field at a time out of it decode straight from the buffer as the copying decoder
+// decodes them, whole, with each bit flipped and cut after every byte.
+TEST(QuoteFieldInPlaceTest, FiveLevelDifferencesOutOfTheUsualFrontAsTheCopyingDecoder)
+{
+    const struct
+    {
+        const char* name;
+        bool bUsualFront; // what the record's first nine bits are
+        int nPriceFactor;
+        DWORD dwHeldTime;
+        DWORD dwTime;
+        int nLastStep, nLowStep, nHighStep, nOpenStep;
+        bool bTraded;
+        bool bPlain;
+        bool bWithDepth;
+    } cases[] = {
+        {"usual", true, 10, 100503, 100506, 0, 0, 0, 0, true, false, true},
+        {"usual, prices in record units", true, 1, 100503, 100506, 0, 0, 0, 0, true, false, true},
+        {"usual, the step ends the minute", true, 10, 100556, 100559, 0, 0, 0, 0, true, false,
+         true},
+        {"usual code past the minute", true, 10, 100558, 100601, 0, 0, 0, 0, true, false, true},
+        {"usual code past the hour", true, 10, 105959, 110002, 0, 0, 0, 0, true, false, true},
+        {"a step of five seconds", false, 10, 100503, 100508, 0, 0, 0, 0, true, false, true},
+        {"a step of six seconds", false, 10, 100503, 100509, 0, 0, 0, 0, true, false, true},
+        {"a jump of the time", false, 10, 100503, 133000, 0, 0, 0, 0, true, false, true},
+        {"the last price moved", false, 10, 100503, 100506, 1, 0, 0, 0, true, false, true},
+        {"last and low moved", false, 10, 100503, 100506, -2, -2, 0, 0, true, false, true},
+        {"last and high moved", false, 10, 100503, 100506, 3, 0, 3, 0, true, false, true},
+        {"every price moved", false, 10, 100503, 100506, 1, -1, 2, 1, true, false, true},
+        {"no trade", false, 10, 100503, 100506, 0, 0, 0, 0, false, false, true},
+        {"plain", false, 10, 100503, 100506, 0, 0, 0, 0, true, true, false},
+        {"no book", true, 10, 100503, 100506, 0, 0, 0, 0, true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (unsigned seed = 1; seed <= 3; ++seed)
+        {
+            RecordGenerator gen(seed);
+            CGoods goods;
+            MakeGoods(goods, MARKET_SH, 600001, 12340);
+            CQuoteRecordForm form;
+            form.nPriceFactor = c.nPriceFactor;
+            form.bWithDepth = c.bWithDepth;
+            form.bPlain = c.bPlain;
+
+            CDynamicQuote held{};
+            gen.Trade(held, nullptr, 12340 / c.nPriceFactor);
+            ClearBook(held);
+            held.m_cBidLevels = held.m_cAskLevels = 5;
+            for (int i = 0; i < 5; ++i)
+            {
+                held.m_pnBidPrice[9 - i] = held.m_nLast - i - 1;
+                held.m_pxBidVolume[9 - i] = 1000 * (i + 1);
+                held.m_pnAskPrice[i] = held.m_nLast + i;
+                held.m_pxAskVolume[i] = 2000 * (i + 1);
+            }
+            held.m_dwTime = c.dwHeldTime;
+            ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
+
+            CDynamicQuote r = held;
+            r.m_dwTime = c.dwTime;
+            r.m_nLast += c.nLastStep;
+            r.m_nLow += c.nLowStep;
+            r.m_nHigh += c.nHighStep;
+            r.m_nOpen += c.nOpenStep;
+            const INT64 nTraded = c.bTraded ? 100 * gen.Int(1, 50) : 0;
+            r.m_xVolume = held.m_xVolume.GetValue() + nTraded;
+            if (c.bTraded)
+                r.m_xAmount = held.m_xAmount.GetValue() + nTraded * r.m_nLast * c.nPriceFactor +
+                              gen.Int(-40, 40);
+            r.m_dwTradeCount = held.m_dwTradeCount + (c.bTraded ? 2 : 0);
+            if (c.bWithDepth)
+            {
+                r.m_pxAskVolume[0] = held.m_pxAskVolume[0].GetValue() - nTraded;
+                r.m_pxBidVolume[7] = 300 * gen.Int(1, 50);
+            }
+            else
+                ClearBook(r);
+            r.m_xCurVolume = nTraded;
+            r.m_xInnerVolume = held.m_xInnerVolume.GetValue() + nTraded / 2;
+            CBitWriter w;
+            ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
+            const std::vector<BYTE> bytes = w.GetBytes();
+            ASSERT_EQ(0b01, bytes[0] >> 6);
+            const DWORD front = (DWORD(bytes[0]) << 1) | (bytes[1] >> 7);
+            EXPECT_EQ(c.bUsualFront, (front & 0b110111111u) == 0b010000001u);
+            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
+        }
+    }
+}
+
 } // namespace
 
 // The stock record's byte sum counts exactly the fields the record carries: each of them,
