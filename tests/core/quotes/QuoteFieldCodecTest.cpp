@@ -2676,7 +2676,7 @@ struct MovedVolumesCase
     int nTradedAt;              // the slot traded at (-1: between the best bid and ask)
     std::vector<std::pair<int, INT64>> moved; // slot (bids first, then asks), its new volume
     int nPriceStep;                           // added to the best ask's price
-    bool bFlowMoved = false; // level 2: a class of each order-flow block moved
+    bool bFlowMoved = false;                  // level 2: a class of each order-flow block moved
 };
 
 // Each case's difference of a book of L levels a side (5: a value push's form, 10: level 2) with
@@ -2781,7 +2781,12 @@ TEST(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingD
         {
             {"one slot, a short step", 10, 10, 10, {{10, 2900}}, 0, true},
             {"two slots, short and long", 10, 10, 9, {{9, 100}, {17, 3 * 1000000 + 7}}, 0},
-            {"three slots, an escape", 10, 10, -1, {{0, 1}, {19, INT64(1) << 40}, {13, 0}}, 0,
+            {"three slots, an escape",
+             10,
+             10,
+             -1,
+             {{0, 1}, {19, INT64(1) << 40}, {13, 0}},
+             0,
              true},
             {"no volume moved", 10, 10, -1, {}, 0, true},
             {"four slots by mask", 10, 10, 10, {{1, 10}, {5, 20}, {12, 30}, {18, 40}}, 0},
