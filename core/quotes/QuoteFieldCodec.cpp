@@ -622,6 +622,54 @@ int DecodeStockRecord(CGoods* pGoods, const CDynamicQuote* pPrev, CDynamicQuote&
 namespace
 {
 
+// The fields a stock difference does not carry, as in a cleared record.
+[[gnu::always_inline]] inline void ClearFieldsDifferencesLack(CDynamicQuote& rec)
+{
+    rec.m_dwReserved = 0;
+    rec.m_xOpenInterest = XInt32();
+    rec.m_xCurOIChange = XInt32();
+    rec.m_nNominalPrice = 0;
+    rec.m_cAuction = 0;
+}
+
+// A difference's prices that moved, e saying which (StepTimeAndPrices).
+[[gnu::always_inline]] inline void ReadMovedPrices(CBitReader& stream, CDynamicQuote& rec, DWORD e)
+{
+    if (e >= 1)
+        rec.m_nLast = Plus(stream, rc::T24, rec.m_nLast);
+    if (e == 2 || e == 4)
+        rec.m_nLow = Plus(stream, rc::T24, rec.m_nLow);
+    if (e >= 3)
+        rec.m_nHigh = Plus(stream, rc::T24, rec.m_nHigh);
+    if (e == 4)
+        rec.m_nOpen = Plus(stream, rc::T24, rec.m_nOpen);
+}
+
+// A difference's averages, last trade, earlier price and strength, after its book.
+[[gnu::always_inline]] inline void ReadDifferenceAfterBook(CBitReader& stream, CDynamicQuote& rec)
+{
+    if (Bit(stream))
+    {
+        rec.m_nAvgBidPrice = Plus(stream, rc::T24, rec.m_nAvgBidPrice);
+        rec.m_xTotalBidVolume = XInt(stream, rc::T38);
+        rec.m_nAvgAskPrice = Plus(stream, rc::T24, rec.m_nAvgAskPrice);
+        rec.m_xTotalAskVolume = XInt(stream, rc::T38);
+    }
+    if (Bit(stream))
+    {
+        rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
+        rec.m_xCurVolume = XInt(stream, wc::T39);
+        rec.m_cDirection = Direction(stream);
+    }
+    // The earlier price and the strength mostly stay: no flag, and T29's code for a step of 0.
+    if (!stream.SkipIfNext(kStrengthStaysCode, kStrengthStaysBits + 1))
+    {
+        if (Bit(stream))
+            rec.m_nEarlierPrice = Plus(stream, rc::T24, rec.m_nEarlierPrice);
+        rec.m_nStrength = Plus(stream, rc::T29, rec.m_nStrength);
+    }
+}
+
 // A stock difference into rec, which holds the previous record: only the fields that moved
 // change. rec ends as ReadStockRecord leaves a cleared record given a copy of rec as the
 // previous one; after a failure it is undefined. Each form (level 2 or not) is compiled apart,
@@ -631,31 +679,18 @@ template <bool bLevel2>
 [[gnu::always_inline]] inline int ReadStockDifferenceInPlace(CBitReader& stream, CDynamicQuote& rec,
                                                              CGoods* pGoods, int f)
 {
-    // The fields this form does not carry, as in a cleared record.
-    rec.m_dwReserved = 0;
-    rec.m_xOpenInterest = XInt32();
-    rec.m_xCurOIChange = XInt32();
-    rec.m_nNominalPrice = 0;
-    rec.m_cAuction = 0;
+    ClearFieldsDifferencesLack(rec);
 
     const DWORD e = StepTimeAndPrices(stream, rec.m_dwTime);
-    if (e >= 1)
-        rec.m_nLast = Plus(stream, rc::T24, rec.m_nLast);
-    if (e == 2 || e == 4)
-        rec.m_nLow = Plus(stream, rc::T24, rec.m_nLow);
-    if (e >= 3)
-        rec.m_nHigh = Plus(stream, rc::T24, rec.m_nHigh);
-    if (e == 4)
-        rec.m_nOpen = Plus(stream, rc::T24, rec.m_nOpen);
+    ReadMovedPrices(stream, rec, e);
 
+    const DWORD nTradeFlags = Bits(stream, 2); // plain, then whether the trade moved
+    const BOOL bPlain = nTradeFlags >> 1;
     // The volume traded since the previous record. A five-level difference takes it from the
     // values as stepped, so that the amount's prediction and the book do not unpack the volumes
     // again; the level-2 form unpacks them (measured: faster there).
     const XInt32 prevVolume = rec.m_xVolume;
     INT64 nTraded = 0;
-    BOOL bDepth = FALSE;
-    const DWORD nTradeFlags = Bits(stream, 2); // plain, then whether the trade moved
-    const BOOL bPlain = nTradeFlags >> 1;
     if (nTradeFlags & 1)
     {
         if constexpr (bLevel2)
@@ -679,6 +714,7 @@ template <bool bLevel2>
         }
         rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
     }
+    BOOL bDepth = FALSE;
     if (!bPlain)
     {
         // A five-level book that moved a few volumes by index: its flags and count in one look.
@@ -706,26 +742,7 @@ template <bool bLevel2>
     }
     if (!bDepth)
         ClearRecordBook(rec);
-    if (Bit(stream))
-    {
-        rec.m_nAvgBidPrice = Plus(stream, rc::T24, rec.m_nAvgBidPrice);
-        rec.m_xTotalBidVolume = XInt(stream, rc::T38);
-        rec.m_nAvgAskPrice = Plus(stream, rc::T24, rec.m_nAvgAskPrice);
-        rec.m_xTotalAskVolume = XInt(stream, rc::T38);
-    }
-    if (Bit(stream))
-    {
-        rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
-        rec.m_xCurVolume = XInt(stream, wc::T39);
-        rec.m_cDirection = Direction(stream);
-    }
-    // The earlier price and the strength mostly stay: no flag, and T29's code for a step of 0.
-    if (!stream.SkipIfNext(kStrengthStaysCode, kStrengthStaysBits + 1))
-    {
-        if (Bit(stream))
-            rec.m_nEarlierPrice = Plus(stream, rc::T24, rec.m_nEarlierPrice);
-        rec.m_nStrength = Plus(stream, rc::T29, rec.m_nStrength);
-    }
+    ReadDifferenceAfterBook(stream, rec);
     if constexpr (bLevel2)
     {
         ReadOrderFlow(stream, rec.m_pFlow[0], rec.m_pFlow[0], rec, TRUE);
@@ -753,12 +770,7 @@ static_assert(kTimeStepCode <= 1);
 [[gnu::always_inline]] inline int ReadFiveLevelDifferenceInPlace(CBitReader& stream,
                                                                  CDynamicQuote& rec, CGoods* pGoods)
 {
-    // The fields this form does not carry, as in a cleared record.
-    rec.m_dwReserved = 0;
-    rec.m_xOpenInterest = XInt32();
-    rec.m_xCurOIChange = XInt32();
-    rec.m_nNominalPrice = 0;
-    rec.m_cAuction = 0;
+    ClearFieldsDifferencesLack(rec);
 
     const DWORD front = stream.Peek(kUsualFrontBits);
     int f = 1;
@@ -774,23 +786,13 @@ static_assert(kTimeStepCode <= 1);
     {
         f = Bits(stream, 3) & 1 ? 10 : 1;
         e = StepTimeAndPrices(stream, rec.m_dwTime);
-        if (e >= 1)
-            rec.m_nLast = Plus(stream, rc::T24, rec.m_nLast);
-        if (e == 2 || e == 4)
-            rec.m_nLow = Plus(stream, rc::T24, rec.m_nLow);
-        if (e >= 3)
-            rec.m_nHigh = Plus(stream, rc::T24, rec.m_nHigh);
-        if (e == 4)
-            rec.m_nOpen = Plus(stream, rc::T24, rec.m_nOpen);
+        ReadMovedPrices(stream, rec, e);
         nTradeFlags = Bits(stream, 2);
     }
 
-    // The volume traded since the previous record, from the values as stepped, so that the
-    // amount's prediction and the book do not unpack the volumes again.
+    const BOOL bPlain = nTradeFlags >> 1;
     const XInt32 prevVolume = rec.m_xVolume;
     INT64 nTraded = 0;
-    BOOL bDepth = FALSE;
-    const BOOL bPlain = nTradeFlags >> 1;
     if (nTradeFlags & 1)
     {
         const INT64 nPrevVolume = prevVolume.GetValue();
@@ -806,9 +808,11 @@ static_assert(kTimeStepCode <= 1);
         }
         rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
     }
+    BOOL bDepth = FALSE;
     if (!bPlain)
     {
-        // A book that moved a few volumes by index: its flags and count in one look.
+        // A book that moved a few volumes by index: its flags and count in one look. (The general
+        // reader's book in a routine both call cost this reader 31 instructions a record.)
         const DWORD g = stream.Peek(kFiveLevelSlotsFlagBits + 2);
         if ((g >> 2) == kFiveLevelSlotsFlags && pGoods->m_cMarket != MARKET_IF)
         {
@@ -833,26 +837,7 @@ static_assert(kTimeStepCode <= 1);
     }
     if (!bDepth)
         ClearRecordBook(rec);
-    if (Bit(stream))
-    {
-        rec.m_nAvgBidPrice = Plus(stream, rc::T24, rec.m_nAvgBidPrice);
-        rec.m_xTotalBidVolume = XInt(stream, rc::T38);
-        rec.m_nAvgAskPrice = Plus(stream, rc::T24, rec.m_nAvgAskPrice);
-        rec.m_xTotalAskVolume = XInt(stream, rc::T38);
-    }
-    if (Bit(stream))
-    {
-        rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
-        rec.m_xCurVolume = XInt(stream, wc::T39);
-        rec.m_cDirection = Direction(stream);
-    }
-    // The earlier price and the strength mostly stay: no flag, and T29's code for a step of 0.
-    if (!stream.SkipIfNext(kStrengthStaysCode, kStrengthStaysBits + 1))
-    {
-        if (Bit(stream))
-            rec.m_nEarlierPrice = Plus(stream, rc::T24, rec.m_nEarlierPrice);
-        rec.m_nStrength = Plus(stream, rc::T29, rec.m_nStrength);
-    }
+    ReadDifferenceAfterBook(stream, rec);
     ZeroRecordBytes(rec, offsetof(CDynamicQuote, m_pFlow),
                     offsetof(CDynamicQuote, m_pFlow) + sizeof rec.m_pFlow);
     if (!SumMatches(stream, FiveLevelSum(rec, bDepth)))
