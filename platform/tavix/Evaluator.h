@@ -153,6 +153,8 @@ public:
     // Changes whenever what CollectTouches lists may have moved (the registers placed anew, the
     // log's arrays moved).
     uint32_t LayoutSerial() const { return m_layoutSerial; }
+    // Whether the next run, unless it computes everything, walks the prepared records.
+    bool UsesPreparedPath() const { return m_prepared && m_preparedSerial == m_layoutSerial; }
 
 private:
     // What a run reads and writes of one instruction to run, in one entry of 32 bytes: a run
