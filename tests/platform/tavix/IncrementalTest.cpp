@@ -297,6 +297,29 @@ TEST(Incremental, HistoriesLearntFromTheOwnersLogMatchWholeComputationToTheBit)
     }
 }
 
+// Every line's register of `inc` equals that of `whole` to the bit over the first `bars` bars.
+void ExpectSameLines(Runner& whole, Runner& inc, size_t bars, const std::string& what)
+{
+    const tavix::Program& prog = whole.Eval().GetProgram();
+    for (size_t k = 0; k < prog.lines.size(); ++k)
+    {
+        const int reg = prog.lines[k].reg;
+        const double* w = whole.Eval().Values(reg);
+        const double* g = inc.Eval().Values(reg);
+        const std::string line = what + " line " + std::to_string(k);
+        ASSERT_EQ(w == nullptr, g == nullptr) << line;
+        if (!w)
+        {
+            const double a = whole.Eval().Scalar(reg), b = inc.Eval().Scalar(reg);
+            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << line;
+            continue;
+        }
+        for (size_t i = 0; i < bars; ++i)
+            ASSERT_EQ(0, std::memcmp(w + i, g + i, sizeof(double)))
+                << line << " bar " << i << ": whole " << w[i] << ", kept " << g[i];
+    }
+}
+
 // An owner that hands more bars than it made room for (no capacity given): the registers grow
 // by half past their room, all of an indicator's in one block, and move with their values;
 // bars taken away keep the values past the end. Every line of the table, kept up to date
@@ -342,25 +365,10 @@ TEST(Incremental, RegistersGrowingPastTheirRoomKeepTheirValues)
             Runner whole;
             ASSERT_EQ("", whole.Compile(formula));
             run(whole, records, 0);
-            const tavix::Program& prog = whole.Eval().GetProgram();
-            for (size_t k = 0; k < prog.lines.size(); ++k)
-            {
-                const int reg = prog.lines[k].reg;
-                const double* w = whole.Eval().Values(reg);
-                const double* g = inc.Eval().Values(reg);
-                const std::string what = std::string(formula) + " step " + std::to_string(step) +
-                                         " line " + std::to_string(k);
-                ASSERT_EQ(w == nullptr, g == nullptr) << what;
-                if (!w)
-                {
-                    const double a = whole.Eval().Scalar(reg), b = inc.Eval().Scalar(reg);
-                    ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << what;
-                    continue;
-                }
-                for (size_t i = 0; i < bars.size(); ++i)
-                    ASSERT_EQ(0, std::memcmp(w + i, g + i, sizeof(double)))
-                        << what << " bar " << i << ": whole " << w[i] << ", kept " << g[i];
-            }
+            ExpectSameLines(whole, inc, bars.size(),
+                            std::string(formula) + " step " + std::to_string(step));
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
 }
@@ -453,26 +461,11 @@ TEST(Incremental, PreparedUpdatePathMatchesWholeComputationToTheBit)
                 whole.params = inc.params;
                 ASSERT_EQ("", whole.Compile(formula));
                 run(whole, records, 0, nullptr);
-                const tavix::Program& prog = whole.Eval().GetProgram();
-                for (size_t k = 0; k < prog.lines.size(); ++k)
-                {
-                    const int reg = prog.lines[k].reg;
-                    const double* w = whole.Eval().Values(reg);
-                    const double* g = inc.Eval().Values(reg);
-                    const std::string what = std::string(formula) + (logged ? " logged" : "") +
-                                             " step " + std::to_string(step) + " (" + name +
-                                             ") line " + std::to_string(k);
-                    ASSERT_EQ(w == nullptr, g == nullptr) << what;
-                    if (!w)
-                    {
-                        const double a = whole.Eval().Scalar(reg), b = inc.Eval().Scalar(reg);
-                        ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << what;
-                        continue;
-                    }
-                    for (size_t i = 0; i < bars.size(); ++i)
-                        ASSERT_EQ(0, std::memcmp(w + i, g + i, sizeof(double)))
-                            << what << " bar " << i << ": whole " << w[i] << ", kept " << g[i];
-                }
+                ExpectSameLines(whole, inc, bars.size(),
+                                std::string(formula) + (logged ? " logged" : "") + " step " +
+                                    std::to_string(step) + " (" + name + ")");
+                if (::testing::Test::HasFatalFailure())
+                    return;
             }
             // the chart's set (the table's first six) is what the records cover
             if (f < 6)
