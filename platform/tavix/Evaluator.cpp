@@ -1144,6 +1144,17 @@ void ChainPairPacked(Chain a, Chain b, int s, int e, bool bReadsA)
 }
 #endif
 
+// One recursion of a fixed weight over bars [s, e), from the block holding s.
+void RunChain(Chain c, int s, int e)
+{
+    int i = s - s % 4;
+    c.Start(i);
+    for (; i + 4 <= e; i += 4)
+        c.Block(i);
+    for (; i < e; ++i)
+        c.Bar(i);
+}
+
 template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
 {
     double prev = s > 0 ? o[s - 1] : kNaN;
@@ -1153,14 +1164,7 @@ template <int Kind> void Smooth(Opd x, Opd p1, Opd p2, double* o, int s, int e)
         double w = Weight<Kind>(p1, p2, 0);
         if (Bad(w))
             return Fill(o, s, e, kNaN);
-        Chain c(x.p, o, w);
-        int i = s - s % 4;
-        c.Start(i);
-        for (; i + 4 <= e; i += 4)
-            c.Block(i);
-        for (; i < e; ++i)
-            c.Bar(i);
-        return;
+        return RunChain(Chain(x.p, o, w), s, e);
     }
     for (int i = s; i < e; ++i)
     {
@@ -1498,6 +1502,9 @@ inline bool Same(double a, double b)
 namespace
 {
 std::atomic<bool> g_fusion{true};
+std::atomic<bool> g_prepared{true};
+// What a prepared operand reads where an input is missing.
+const double kPreparedNaN = kNaN;
 // A register's first changed bar when it did not change (past any end; read through min).
 constexpr int kUnchanged = std::numeric_limits<int>::max();
 // Bars a run reads field by field rather than record by record (a live update's one or two).
@@ -1555,6 +1562,11 @@ void WindowMarks::Put(const WindowState& st, SpreadMarks* spread)
 void SetFusion(bool on)
 {
     g_fusion = on;
+}
+
+void SetPreparedPath(bool on)
+{
+    g_prepared = on;
 }
 
 // Pointwise operations whose value goes to one pointwise operation only, and is no line or
@@ -2036,6 +2048,12 @@ void Evaluator::CollectTouches(std::vector<uintptr_t>& lines, std::vector<uintpt
     span(block, block + m_hotBytes);
     if (m_blocks)
         span(m_blocks, m_blocks + 16); // a short run's inner values of the fused trees
+    if (m_prepared && m_preparedSerial == m_layoutSerial)
+    {
+        span(m_prepared, m_prepared + m_stepCount);
+        if (!m_preparedNodeStore.empty())
+            span(m_preparedNodes, m_preparedNodes + m_preparedNodeStore.size());
+    }
     const size_t regs = m_prog->regs.size();
     for (size_t r = 0; r < regs; ++r)
         if (m_isSeries[r] && m_reg[r].p)
@@ -2136,9 +2154,278 @@ void Evaluator::Run(const BarInput& bars, int to, EvalHost& host, int changedFro
         FetchPrices(bars);
     else
         ExtractPrices(bars);
-    for (int k = 0; k < m_stepCount; ++k)
-        RunStep(m_steps[k], bars, host);
+    // A run after the first (the constants unmarked) walks the prepared records where they
+    // still point at the registers; the first run after a move prepares them anew.
+    const bool prepared = m_prepared && m_preparedSerial == m_layoutSerial;
+    if (prepared && !m_full && g_prepared)
+        RunPrepared();
+    else
+        for (int k = 0; k < m_stepCount; ++k)
+            RunStep(m_steps[k], bars, host);
     m_readTo = to;
+    if (!prepared && m_preparable != 0 && g_prepared)
+        Prepare();
+}
+
+// Resolves, per step, what RunStep and RunKernel find out at every run; a program with a step
+// the records do not cover (a scalar, a time field, an outside series, a whole-range or
+// look-ahead operation, a window or weight from a series) keeps the general walk.
+void Evaluator::Prepare()
+{
+    m_prepared = nullptr;
+    std::vector<Prepared> records(static_cast<size_t>(m_stepCount));
+    std::vector<PreparedNode> nodes;
+    auto input = [&](const Step& st, int j) { return InputOf(m_reg, st.in[j], st.series, j); };
+    for (int k = 0; k < m_stepCount; ++k)
+    {
+        const Step& st = m_steps[k];
+        Prepared& q = records[static_cast<size_t>(k)];
+        if (st.more || st.whole || !m_reg[st.out].p)
+        {
+            m_preparable = 0;
+            return;
+        }
+        const Opd a = input(st, 0), b = input(st, 1), c = input(st, 2);
+        q.op = st.op;
+        q.link = st.link;
+        q.x = a.p;
+        q.o = m_reg[st.out].p;
+        q.v = b.s;
+        // a window kernel reads a series through a fixed window
+        const bool fixed = a.Series() && !b.Series();
+        bool covered = true;
+        switch (st.kind)
+        {
+        case Step::kPlain:
+            switch (st.op)
+            {
+            case Op::Ma:
+            case Op::Sum:
+                q.kind = Prepared::kSum;
+                q.sub = st.op == Op::Ma;
+                q.w.marks = &m_marks[st.link];
+                q.w.spread = nullptr;
+                covered = fixed;
+                break;
+            case Op::Std:
+            case Op::StdP:
+            case Op::Var:
+            case Op::VarP:
+            case Op::DevSq:
+                q.kind = Prepared::kSpread;
+                q.sub = st.op == Op::Std    ? 0
+                        : st.op == Op::StdP ? 1
+                        : st.op == Op::Var  ? 2
+                        : st.op == Op::VarP ? 3
+                                            : 5;
+                q.w.marks = &m_marks[st.link];
+                q.w.spread = &m_spreadMarks[st.link];
+                covered = fixed;
+                break;
+            case Op::Hhv:
+            case Op::Llv:
+                q.kind = st.op == Op::Hhv ? Prepared::kHigh : Prepared::kLow;
+                covered = fixed;
+                break;
+            case Op::Ref:
+                q.kind = Prepared::kRef;
+                covered = fixed;
+                break;
+            case Op::Ema:
+            case Op::Sma:
+            case Op::Dma:
+                q.kind = Prepared::kSmooth;
+                q.v = FixedWeight(st.op, a, b, c);
+                covered = !Bad(q.v);
+                break;
+            default:
+                if (!IsPointwise(st.op))
+                {
+                    covered = false;
+                    break;
+                }
+                q.kind = Prepared::kPoint;
+                q.sub = st.in[2] >= 0 ? 3 : (st.in[1] >= 0 ? 2 : 1);
+                for (int j = 0; j < 3; ++j)
+                {
+                    const int r = st.in[j];
+                    if (r >= 0 && (st.series >> j & 1))
+                    {
+                        q.in[j] = m_reg[r].p;
+                        q.mask |= static_cast<unsigned char>(1u << j);
+                    }
+                    else
+                        q.in[j] = r >= 0 ? &m_reg[r].s : &kPreparedNaN;
+                }
+                break;
+            }
+            break;
+        case Step::kWaits:
+        case Step::kPair:
+            // a pair runs packed only with both weights fixed
+            q.kind = st.kind == Step::kWaits ? Prepared::kWaits : Prepared::kPair;
+            q.v = FixedWeight(st.op, a, b, c);
+            covered = !Bad(q.v);
+            break;
+        case Step::kTree:
+        {
+            q.kind = Prepared::kTree;
+            q.nodes = static_cast<int>(nodes.size());
+            const Tree& t = m_trees[st.link];
+            // a run of one bar: the inner values one after the other, four apart (RunTree's
+            // short stride)
+            for (int n = 0; n < t.nodes; ++n)
+            {
+                const TreeNode& node = m_nodes[t.node + n];
+                PreparedNode pn;
+                pn.op = node.op;
+                pn.args = node.args;
+                for (int j = 0; j < 3; ++j)
+                {
+                    const int r = node.in[j];
+                    if (r < 0)
+                        pn.in[j] = &kPreparedNaN;
+                    else if (node.slot[j] >= 0)
+                        pn.in[j] = m_blocks + node.slot[j] * 4;
+                    else if (node.series >> j & 1)
+                    {
+                        pn.in[j] = m_reg[r].p;
+                        pn.mask |= static_cast<unsigned char>(1u << j);
+                    }
+                    else
+                        pn.in[j] = &m_reg[r].s;
+                }
+                pn.o = n + 1 == t.nodes ? nullptr : m_blocks + n * 4;
+                nodes.push_back(pn);
+            }
+            break;
+        }
+        default:
+            covered = false;
+            break;
+        }
+        if (!covered || ((q.kind == Prepared::kPoint || q.kind == Prepared::kTree) && !q.o))
+        {
+            m_preparable = 0;
+            return;
+        }
+    }
+    m_preparable = 1;
+    m_preparedStore.swap(records);
+    m_preparedNodeStore.swap(nodes);
+    m_prepared = m_preparedStore.data();
+    m_preparedNodes = m_preparedNodeStore.data();
+    // the records join what CollectTouches lists
+    m_preparedSerial = ++m_layoutSerial;
+}
+
+// RunStep's walk over the prepared records: the same first changed bars and the same kernels
+// with the same operands, without finding them out again.
+void Evaluator::RunPrepared()
+{
+    const int begin = m_begin;
+    const int e = m_to;
+    int* const dirty = m_dirty;
+    for (int k = 0; k < m_stepCount; ++k)
+    {
+        Step& st = m_steps[k];
+        const Prepared& q = m_prepared[k];
+        const int done = st.done;
+        st.done = e;
+        int s = std::min({e, dirty[st.in[0]], dirty[st.in[1]], dirty[st.in[2]], done});
+        if (q.kind == Prepared::kTree)
+        {
+            const Tree& t = m_trees[st.link];
+            for (int j = 0; j < t.leaves; ++j)
+                s = std::min(s, dirty[m_leaves[t.leaf + j]]);
+        }
+        s = std::max(begin, s);
+        dirty[st.out] = s;
+        if (q.kind == Prepared::kWaits)
+        {
+            m_pairFrom = s;
+            continue;
+        }
+        if (q.kind == Prepared::kPair)
+        {
+            const int from = std::min(s, m_pairFrom);
+            if (from >= e)
+                continue;
+            const Prepared& a = m_prepared[q.link];
+#ifdef __SSE2__
+            ChainPairPacked(Chain(a.x, a.o, a.v), Chain(q.x, q.o, q.v), from, e, q.x == a.o);
+#else
+            ChainPair(Chain(a.x, a.o, a.v), Chain(q.x, q.o, q.v), from, e);
+#endif
+            continue;
+        }
+        if (s >= e)
+            continue;
+        Opd n;
+        n.s = q.v;
+        switch (q.kind)
+        {
+        case Prepared::kSum:
+            WindowSum(q.x, Len(q.v, e), q.o, s, e, q.sub != 0, q.w.marks);
+            break;
+        case Prepared::kSpread:
+            Spread(q.x, Len(q.v, e), q.o, s, e, q.sub, q.w.marks, q.w.spread);
+            break;
+        case Prepared::kHigh:
+            Extreme<true>(q.x, n, q.o, s, e, false);
+            break;
+        case Prepared::kLow:
+            Extreme<false>(q.x, n, q.o, s, e, false);
+            break;
+        case Prepared::kRef:
+            RefKernel(q.x, n, q.o, s, e, false);
+            break;
+        case Prepared::kSmooth:
+            RunChain(Chain(q.x, q.o, q.v), s, e);
+            break;
+        case Prepared::kPoint:
+            if (e - s == 1)
+            {
+                const unsigned m = q.mask;
+                q.o[s] = PointOne(q.op, q.sub, q.in[0][s & -static_cast<int>(m & 1)],
+                                  q.in[1][s & -static_cast<int>(m >> 1 & 1)],
+                                  q.in[2][s & -static_cast<int>(m >> 2 & 1)]);
+            }
+            else
+            {
+                Opd in[3];
+                for (int j = 0; j < 3; ++j)
+                    if (q.mask >> j & 1)
+                        in[j].p = q.in[j];
+                    else
+                        in[j].s = *q.in[j];
+                Pointwise(q.op, q.sub, in[0], in[1], in[2], q.o, s, e);
+            }
+            break;
+        default:
+            if (e - s == 1)
+                RunPreparedTree(st, s);
+            else
+                RunTree(st, s, e);
+            break;
+        }
+    }
+}
+
+// RunTree's run of one bar through the resolved nodes: each node's value in the same place.
+void Evaluator::RunPreparedTree(const Step& st, int s)
+{
+    const int count = m_trees[st.link].nodes;
+    const PreparedNode* node = m_preparedNodes + m_prepared[&st - m_steps].nodes;
+    double* const root = m_reg[st.out].p;
+    for (int k = 0; k < count; ++k, ++node)
+    {
+        const unsigned m = node->mask;
+        const double v = PointOne(node->op, node->args, node->in[0][s & -static_cast<int>(m & 1)],
+                                  node->in[1][s & -static_cast<int>(m >> 1 & 1)],
+                                  node->in[2][s & -static_cast<int>(m >> 2 & 1)]);
+        *(node->o ? node->o : root + s) = v;
+    }
 }
 
 // Reads every price and volume field the program uses in one pass over the records (they share

@@ -57,6 +57,11 @@ public:
 // the plain path, for comparing.
 void SetFusion(bool on);
 
+// Whether evaluators walk a prepared update path (the default) after a whole run: one record
+// per step with its inputs and constant arguments resolved, for programs whose steps it covers.
+// The results are the same to the bit either way; off, every run takes the general walk.
+void SetPreparedPath(bool on);
+
 // Where a window kernel (MA, SUM, STD ...) stood before bar `at`: what it needs to carry on
 // from there to the same bits as a run from the restart before it.
 struct WindowState
@@ -148,6 +153,8 @@ public:
     // Changes whenever what CollectTouches lists may have moved (the registers placed anew, the
     // log's arrays moved).
     uint32_t LayoutSerial() const { return m_layoutSerial; }
+    // Whether the next run, unless it computes everything, walks the prepared records.
+    bool UsesPreparedPath() const { return m_prepared && m_preparedSerial == m_layoutSerial; }
 
 private:
     // What a run reads and writes of one instruction to run, in one entry of 32 bytes: a run
@@ -218,6 +225,9 @@ private:
     void RunData(const Instr& ins, const BarInput& bars, int done);
     void RunExtern(const Instr& ins, const BarInput& bars, EvalHost& host, int done);
     void SetDone(int to);
+    void Prepare();
+    void RunPrepared();
+    void RunPreparedTree(const Step& st, int s);
 
     // What every run reads and writes comes first, so that an update touches few of the
     // object's cache lines; the arrays it walks lie one after the other in one block
@@ -275,6 +285,60 @@ private:
     PriceRead m_prices[6];
     std::shared_ptr<const Program> m_prog;
 
+    // The prepared update path: one record per step, in step order, with what the general walk
+    // finds out at every run (the kernel, the operands' arrays and numbers, a recursion's
+    // weight) found once. Valid while m_layoutSerial equals m_preparedSerial (the registers
+    // and the log's arrays where they were); built for a program whose steps it all covers
+    // (no scalar, time, outside or look-ahead step: its numbers never change).
+    struct Prepared
+    {
+        enum Kind : unsigned char
+        {
+            kSum,    // MA or SUM over a fixed window
+            kSpread, // STD, STDP, VAR, VARP, DEVSQ over a fixed window (sub: which)
+            kHigh,   // HHV over a fixed window
+            kLow,    // LLV over a fixed window
+            kRef,    // REF by a fixed distance
+            kSmooth, // one recursion of a fixed weight
+            kWaits,  // the first of a pair (its weight; runs with its partner)
+            kPair,   // the second of a pair (link: its partner's step)
+            kPoint,  // a pointwise operation
+            kTree,   // a fused tree (link: the tree; nodes: its resolved nodes)
+        };
+        Kind kind = kPoint;
+        unsigned char sub = 0;  // kSum: divides (MA); kSpread: its kind; kPoint: input count
+        unsigned char mask = 0; // kPoint: bit j, input j is a series (else a number at in[j])
+        Op op = Op::Const;
+        int link = -1;
+        const double* x = nullptr; // the first input's values
+        double* o = nullptr;       // the output's values
+        double v = 0;              // the window, distance or weight
+        struct Window
+        {
+            WindowMarks* marks;
+            SpreadMarks* spread;
+        };
+        union
+        {
+            const double* in[3]; // kPoint: the inputs' values or numbers
+            Window w;            // kSum, kSpread: the kept states
+            int nodes;           // kTree: its first resolved node
+        };
+    };
+    // One node of a fused tree for a run of one bar: input j is in[j][bar & -(mask >> j & 1)].
+    struct PreparedNode
+    {
+        const double* in[3] = {nullptr, nullptr, nullptr};
+        double* o = nullptr; // an inner value's place; null for the root
+        Op op = Op::Const;
+        unsigned char args = 0;
+        unsigned char mask = 0;
+    };
+    Prepared* m_prepared = nullptr;
+    PreparedNode* m_preparedNodes = nullptr;
+    uint32_t m_preparedSerial = 0;
+    signed char m_preparable = -1; // -1 not yet known, 0 the program has a step it does not cover
+
     // Read when the program is taken or the registers are made.
     int m_markCount = 0;
     size_t m_hotBytes = 0; // the length of the block in m_hotStore that the pointers above use
@@ -287,6 +351,8 @@ private:
     std::vector<int> m_partner; // per instruction: its partner in a pair of recursions (-1 none)
     std::vector<double> m_scratch;
     std::vector<int> m_own; // registers the evaluator keeps values in
+    std::vector<Prepared> m_preparedStore;
+    std::vector<PreparedNode> m_preparedNodeStore;
 };
 
 } // namespace tavix

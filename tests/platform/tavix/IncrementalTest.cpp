@@ -297,6 +297,29 @@ TEST(Incremental, HistoriesLearntFromTheOwnersLogMatchWholeComputationToTheBit)
     }
 }
 
+// Every line's register of `inc` equals that of `whole` to the bit over the first `bars` bars.
+void ExpectSameLines(Runner& whole, Runner& inc, size_t bars, const std::string& what)
+{
+    const tavix::Program& prog = whole.Eval().GetProgram();
+    for (size_t k = 0; k < prog.lines.size(); ++k)
+    {
+        const int reg = prog.lines[k].reg;
+        const double* w = whole.Eval().Values(reg);
+        const double* g = inc.Eval().Values(reg);
+        const std::string line = what + " line " + std::to_string(k);
+        ASSERT_EQ(w == nullptr, g == nullptr) << line;
+        if (!w)
+        {
+            const double a = whole.Eval().Scalar(reg), b = inc.Eval().Scalar(reg);
+            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << line;
+            continue;
+        }
+        for (size_t i = 0; i < bars; ++i)
+            ASSERT_EQ(0, std::memcmp(w + i, g + i, sizeof(double)))
+                << line << " bar " << i << ": whole " << w[i] << ", kept " << g[i];
+    }
+}
+
 // An owner that hands more bars than it made room for (no capacity given): the registers grow
 // by half past their room, all of an indicator's in one block, and move with their values;
 // bars taken away keep the values past the end. Every line of the table, kept up to date
@@ -342,25 +365,111 @@ TEST(Incremental, RegistersGrowingPastTheirRoomKeepTheirValues)
             Runner whole;
             ASSERT_EQ("", whole.Compile(formula));
             run(whole, records, 0);
-            const tavix::Program& prog = whole.Eval().GetProgram();
-            for (size_t k = 0; k < prog.lines.size(); ++k)
+            ExpectSameLines(whole, inc, bars.size(),
+                            std::string(formula) + " step " + std::to_string(step));
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// After a whole run an evaluator walks its steps' prepared records (kernels, operands and
+// weights resolved once), for the programs whose steps they cover; they are prepared again
+// whenever the registers or the log's arrays move, and never for a program whose numbers may
+// change (a parameter). Every line of the table and two with a parameter, kept up to date
+// through appends, last-bar changes, older edits, removals, a parameter changed now and then,
+// registers growing past their room, with and without the owner's log (whose arrays move as it
+// grows), equals to the bit the same program computed whole; the chart's set does walk the
+// prepared records.
+TEST(Incremental, PreparedUpdatePathMatchesWholeComputationToTheBit)
+{
+    std::vector<const char*> formulas(std::begin(kFormulas), std::end(kFormulas));
+    formulas.push_back("P:MA(C,PN);Q:EMA(C,PN)-REF(C,PN);R:HHV(H,PN)-LLV(L,PN);");
+    formulas.push_back("S:STD(C,PN);T:SMA(C,PN,1);");
+    unsigned seed = 1300;
+    for (size_t f = 0; f < formulas.size(); ++f)
+    {
+        const char* formula = formulas[f];
+        for (const bool logged : {false, true})
+        {
+            std::mt19937 rng(seed++);
+            double price = 20;
+            std::vector<Bar> bars;
+            for (int i = 0; i < 50; ++i)
+                bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+            tavix::BarLog log;
+            auto run = [&](Runner& r, const std::vector<unsigned char>& records, int hint,
+                           tavix::BarLog* with)
             {
-                const int reg = prog.lines[k].reg;
-                const double* w = whole.Eval().Values(reg);
-                const double* g = inc.Eval().Values(reg);
-                const std::string what = std::string(formula) + " step " + std::to_string(step) +
-                                         " line " + std::to_string(k);
-                ASSERT_EQ(w == nullptr, g == nullptr) << what;
-                if (!w)
+                tavix::BarInput in;
+                in.bars = records.data();
+                in.dataType = 4;
+                in.count = in.end = static_cast<int>(bars.size());
+                in.log = with;
+                r.Eval().Run(in, in.end, r, hint);
+            };
+            Runner inc;
+            inc.params["PN"] = 5;
+            ASSERT_EQ("", inc.Compile(formula));
+            run(inc, DayRecords(bars), 0, logged ? &log : nullptr);
+            bool walked = false;
+            for (int step = 0; step < 160; ++step)
+            {
+                const int n = static_cast<int>(bars.size());
+                const unsigned what = rng() % 100;
+                int from = n - 1;
+                std::string name = "last bar";
+                if (what < 35)
                 {
-                    const double a = whole.Eval().Scalar(reg), b = inc.Eval().Scalar(reg);
-                    ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << what;
-                    continue;
+                    name = "append";
+                    bars.push_back(NextBar(rng, price, bars.back().time + 1));
+                    from = n;
                 }
-                for (size_t i = 0; i < bars.size(); ++i)
-                    ASSERT_EQ(0, std::memcmp(w + i, g + i, sizeof(double)))
-                        << what << " bar " << i << ": whole " << w[i] << ", kept " << g[i];
+                else if (what < 65)
+                {
+                    Bar& b = bars.back();
+                    b.close *= 1 + (static_cast<int>(rng() % 21) - 10) * 1e-3;
+                    b.high = std::max(b.high, b.close);
+                    b.low = std::min(b.low, b.close);
+                }
+                else if (what < 80)
+                {
+                    name = "older bar";
+                    from = static_cast<int>(rng() % static_cast<unsigned>(n));
+                    bars[static_cast<size_t>(from)].close *= 1.01;
+                    bars[static_cast<size_t>(from)].high *= 1.01;
+                }
+                else if (what < 92 && n > 5)
+                {
+                    name = "removal";
+                    bars.pop_back();
+                }
+                else
+                {
+                    name = "parameter";
+                    inc.params["PN"] = 2 + static_cast<double>(rng() % 20);
+                    from = 0; // no bar changed: only a hint of none would be wrong
+                }
+                const std::vector<unsigned char> records = DayRecords(bars);
+                if (logged)
+                    log.Changed(std::min(from, static_cast<int>(bars.size())));
+                walked = walked || inc.Eval().UsesPreparedPath();
+                const int hint =
+                    !logged && rng() % 2 ? std::min(from, static_cast<int>(bars.size())) : 0;
+                run(inc, records, hint, logged ? &log : nullptr);
+                Runner whole;
+                whole.params = inc.params;
+                ASSERT_EQ("", whole.Compile(formula));
+                run(whole, records, 0, nullptr);
+                ExpectSameLines(whole, inc, bars.size(),
+                                std::string(formula) + (logged ? " logged" : "") + " step " +
+                                    std::to_string(step) + " (" + name + ")");
+                if (::testing::Test::HasFatalFailure())
+                    return;
             }
+            // the chart's set (the table's first six) is what the records cover
+            if (f < 6)
+                EXPECT_TRUE(walked) << formula << (logged ? " logged" : "");
         }
     }
 }
