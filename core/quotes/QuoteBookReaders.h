@@ -102,6 +102,21 @@ namespace quotecodec
         throw kBadStream;
 }
 
+// n volume changes by slot index (W bits each, of the 2L slots of a book of L levels a side),
+// each read by table t into the slot's own volume.
+template <typename Table>
+[[gnu::always_inline]] inline void ReadSlotChanges(CBitReader& stream, const Table& t, int L, int W,
+                                                   XInt32* nv, int n)
+{
+    for (int c = 0; c < n; ++c)
+    {
+        const int slot = static_cast<int>(Bits(stream, W));
+        if (slot >= 2 * L)
+            throw kBadStream;
+        nv[slot] = XInt(stream, t, &nv[slot]);
+    }
+}
+
 // The volumes that moved against the carried ones: a mask over the shown levels, or up to three
 // slots by index; both decoders read them alike.
 [[gnu::always_inline]] inline void ReadVolumeChanges(CBitReader& stream, int nMarket, int L, int W,
@@ -119,14 +134,7 @@ namespace quotecodec
         }
         else
         {
-            const int n = static_cast<int>(Bits(stream, 2));
-            for (int c = 0; c < n; ++c)
-            {
-                const int slot = static_cast<int>(Bits(stream, W));
-                if (slot >= 2 * L)
-                    throw kBadStream;
-                nv[slot] = XInt(stream, t, &nv[slot]);
-            }
+            ReadSlotChanges(stream, t, L, W, nv, static_cast<int>(Bits(stream, 2)));
         }
     };
     if (nMarket == MARKET_IF)
@@ -321,14 +329,7 @@ inline constexpr int kTenLevelSlotsBits = 5;
 // The n volume changes by slot index of a ten-level stock book (ReadVolumeChanges' by index).
 [[gnu::always_inline]] inline void ReadTenLevelSlots(CBitReader& stream, XInt32* pv, int n)
 {
-    constexpr int W = 5; // DepthShapeOf's ten-level stock book
-    for (int c = 0; c < n; ++c)
-    {
-        const int slot = static_cast<int>(Bits(stream, W));
-        if (slot >= 20)
-            throw kBadStream;
-        pv[slot] = XInt(stream, wc::T40, &pv[slot]);
-    }
+    ReadSlotChanges(stream, wc::T40, 10, 5, pv, n); // DepthShapeOf's ten-level stock book
 }
 
 // ReadDepth with the previous record in rec itself (nTraded: rec's volume, the new one already,
@@ -425,13 +426,7 @@ inline constexpr int kFiveLevelSlotsFlagBits = 5;
     rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
     rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
     XInt32* const pv = CarryVolumesInPlace(rec, L, nOldBid, nOldAsk, nTraded);
-    for (int c = 0; c < n; ++c)
-    {
-        const int slot = static_cast<int>(Bits(stream, W));
-        if (slot >= 2 * L)
-            throw kBadStream;
-        pv[slot] = XInt(stream, wc::T40, &pv[slot]);
-    }
+    ReadSlotChanges(stream, wc::T40, L, W, pv, n);
 }
 
 // ---- Order book of a whole record -----------------------------------------------------------
