@@ -7,6 +7,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/quotes/QuoteFieldCodec.h"
 #include "core/quotes/QuoteFieldRules.h"
+#include "core/series/SeriesRecordBits.h"
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>
@@ -14,47 +15,16 @@
 namespace
 {
 
+using seriesrecord::Bit;
+using seriesrecord::Minus;
+using seriesrecord::Plus;
+using seriesrecord::Scaled;
+using seriesrecord::Sum;
+using seriesrecord::XInt;
+
 // Minute keys hold a two-digit year: dates outside 2000-2099 cannot be named by one.
 constexpr DWORD kFirstMinuteDate = 20000101;
 constexpr DWORD kLastMinuteDate = 20991231;
-
-BYTE Sum(const BYTE* p, int nFrom, int nTo)
-{
-    BYTE s = 0;
-    for (int i = nFrom; i <= nTo; ++i)
-        s = static_cast<BYTE>(s + p[i]);
-    return s;
-}
-
-DWORD Bit(CBitStream& s)
-{
-    return ReadBits(1, s, TRUE);
-}
-
-// A value of the table plus a base; an escape stands for itself.
-INT32 Plus(CBitStream& s, const BitCodeTable& t, INT32 nBase)
-{
-    return quotecodec::ReadPlus(s, t, nBase);
-}
-
-// A base minus a value of the table; an escape stands for itself.
-INT32 Minus(CBitStream& s, const BitCodeTable& t, INT32 nBase)
-{
-    return quotecodec::ReadMinus(s, t, nBase);
-}
-
-XInt32 XInt(CBitStream& s, const BitCodeTable& t, const XInt32* pPrev = nullptr)
-{
-    XInt32 x;
-    DecodeXInt(x, s, t, pPrev);
-    return x;
-}
-
-// A price in record units in stored units (wrapping like the 32-bit field it goes into).
-DWORD Scaled(INT32 nPrice, int f)
-{
-    return static_cast<DWORD>(nPrice) * static_cast<DWORD>(f);
-}
 
 } // namespace
 

@@ -7,11 +7,18 @@
 #include "core/series/MinuteData.h"
 #include "core/quotes/QuoteFieldCodec.h"
 #include "core/quotes/QuoteFieldRules.h"
+#include "core/series/SeriesRecordBits.h"
 
 #include <algorithm>
 
 namespace
 {
+
+using seriesrecord::Bit;
+using seriesrecord::Plus;
+using seriesrecord::Scaled;
+using seriesrecord::Sum;
+using seriesrecord::XInt;
 
 // More minutes than a day has mean a damaged stream.
 constexpr DWORD kMaxMinutes = 24 * 60;
@@ -48,14 +55,6 @@ XInt32 GetX(const BYTE* p)
     return x;
 }
 
-BYTE Sum(const BYTE* p, int nFrom, int nTo)
-{
-    BYTE s = 0;
-    for (int i = nFrom; i <= nTo; ++i)
-        s = static_cast<BYTE>(s + p[i]);
-    return s;
-}
-
 void StoreFlow(const COrderFlowBlock& b, BYTE* p)
 {
     for (int i = 0; i < 4; ++i)
@@ -90,31 +89,6 @@ WORD AddMinutes(WORD wTime, INT32 nMinutes)
     if (t < 0)
         t += 1440;
     return static_cast<WORD>(t / 60 * 100 + t % 60);
-}
-
-DWORD Bit(CBitStream& s)
-{
-    return ReadBits(1, s, TRUE);
-}
-
-// A value of the table plus a base; an escape stands for itself.
-INT32 Plus(CBitStream& s, const BitCodeTable& t, INT32 nBase)
-{
-    return quotecodec::ReadPlus(s, t, nBase);
-}
-
-// A price in record units in stored units, wrapping like the 32-bit field it goes into: a
-// damaged stream must not make the multiplication overflow.
-INT32 Scaled(INT32 nPrice, int f)
-{
-    return quotecodec::Wrap(static_cast<INT64>(nPrice) * f);
-}
-
-XInt32 XInt(CBitStream& s, const BitCodeTable& t, const XInt32* pPrev = nullptr)
-{
-    XInt32 x;
-    DecodeXInt(x, s, t, pPrev);
-    return x;
 }
 
 // The class-0 fields of a minute's order-flow block that the stream does not carry.
