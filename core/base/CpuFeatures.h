@@ -3,8 +3,8 @@
 // Hot decoders compiled a second time for such processors pick their build by it.
 
 // BMI1, BMI2 and LZCNT (shifts by a count in any register, bit-field extracts, leading and
-// trailing zero counts in one instruction), with MOVBE and POPCNT, which every processor that has
-// BMI2 has too. False on other processors and on builds for other architectures.
+// trailing zero counts in one instruction) and MOVBE (byte-swapped loads), which the processors
+// that have BMI2 have too. False on other processors and on builds for other architectures.
 inline bool CpuHasBitManipulation()
 {
 #if defined(__x86_64__)
@@ -13,8 +13,7 @@ inline bool CpuHasBitManipulation()
     {
         __builtin_cpu_init();
         return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-               __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("movbe") &&
-               __builtin_cpu_supports("popcnt");
+               __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("movbe");
     }();
     return bHas;
 #else

@@ -935,10 +935,11 @@ constexpr StockFormReaders kBaselineStockForms{
 #if defined(__x86_64__)
 // The same readers compiled for processors with BMI2 and its companions: the bit reader's shifts
 // by a count in any register (without BMI2 the count must be in CL, three steps on many cores),
-// its zero counts and byte-swapped loads in one instruction each. No "arch=": the readers are
-// always_inline and would not inline into a function of another processor model.
+// its zero counts and byte-swapped loads in one instruction each (POPCNT changed no instruction
+// of them; AVX2 slowed the level-2 differences). No "arch=": the readers are always_inline and
+// would not inline into a function of another processor model.
 template <bool bLevel2, bool bDifference>
-[[gnu::noinline, gnu::target("bmi,bmi2,lzcnt,movbe,popcnt")]] int
+[[gnu::noinline, gnu::target("bmi,bmi2,lzcnt,movbe")]] int
 DecodeStockFormInPlaceBmi(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer, const BYTE* pStart,
                           UINT nBytes)
 {
