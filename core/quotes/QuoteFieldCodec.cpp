@@ -1,13 +1,16 @@
 // The decoders of dynamic quote records and their byte sums (QuoteFieldCodec.h).
 #include "core/quotes/QuoteFieldCodec.h"
 
+#include "core/base/CpuFeatures.h"
 #include "core/goods/Goods.h"
 #include "core/quotes/QuoteBookReaders.h"
 #include "core/quotes/QuoteFieldReaders.h"
 #include "core/quotes/QuoteFieldRules.h"
 #include "platform/wqc/Buffer.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -867,13 +870,14 @@ static_assert(kTimeStepCode <= 1);
 }
 
 // One form of stock record (level 2 or not, whole or a difference) read straight from a reply
-// buffer, in a function of its own: the stream the record would be read through is not made, the
-// reader starts at the buffer's read position and the buffer moves past the words read, as the
-// stream's close would move it.
+// buffer: the stream the record would be read through is not made, the reader starts at the
+// buffer's read position and the buffer moves past the words read, as the stream's close would
+// move it. Inlined into each build of the form's reader below.
 // pStart and nBytes: the buffer's unread bytes, as the caller found them.
 template <bool bLevel2, bool bDifference>
-[[gnu::noinline]] int DecodeStockFormInPlace(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer,
-                                             const BYTE* pStart, UINT nBytes)
+[[gnu::always_inline]] inline int ReadStockFormFromBuffer(CGoods* pGoods, CDynamicQuote& rec,
+                                                          CBuffer& buffer, const BYTE* pStart,
+                                                          UINT nBytes)
 {
     CBitReader reader(pStart, nBytes);
     int nResult = 0;
@@ -906,7 +910,106 @@ template <bool bLevel2, bool bDifference>
     return nResult;
 }
 
+// Each form's reader in a function of its own, for any x86-64 processor.
+template <bool bLevel2, bool bDifference>
+[[gnu::noinline]] int DecodeStockFormInPlace(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer,
+                                             const BYTE* pStart, UINT nBytes)
+{
+    return ReadStockFormFromBuffer<bLevel2, bDifference>(pGoods, rec, buffer, pStart, nBytes);
+}
+
+using StockFormReader = int (*)(CGoods*, CDynamicQuote&, CBuffer&, const BYTE*, UINT);
+
+// The readers of the four forms, by the record's first two bits (level 2, difference).
+struct StockFormReaders
+{
+    StockFormReader pForm[4];
+    StockDecoderBuild build;
+};
+
+constexpr StockFormReaders kBaselineStockForms{
+    {DecodeStockFormInPlace<false, false>, DecodeStockFormInPlace<false, true>,
+     DecodeStockFormInPlace<true, false>, DecodeStockFormInPlace<true, true>},
+    StockDecoderBuild::Baseline};
+
+#if defined(__x86_64__)
+// The same readers compiled for processors with BMI2 and its companions: the bit reader's shifts
+// by a count in any register (without BMI2 the count must be in CL, three steps on many cores),
+// its zero counts and byte-swapped loads in one instruction each (POPCNT changed no instruction
+// of them; AVX2 slowed the level-2 differences). No "arch=": the readers are always_inline and
+// would not inline into a function of another processor model.
+template <bool bLevel2, bool bDifference>
+[[gnu::noinline, gnu::target("bmi,bmi2,lzcnt,movbe")]] int
+DecodeStockFormInPlaceBmi(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer, const BYTE* pStart,
+                          UINT nBytes)
+{
+    return ReadStockFormFromBuffer<bLevel2, bDifference>(pGoods, rec, buffer, pStart, nBytes);
+}
+
+constexpr StockFormReaders kBitManipulationStockForms{
+    {DecodeStockFormInPlaceBmi<false, false>, DecodeStockFormInPlaceBmi<false, true>,
+     DecodeStockFormInPlaceBmi<true, false>, DecodeStockFormInPlaceBmi<true, true>},
+    StockDecoderBuild::BitManipulation};
+#endif
+
+// The readers of a build, nullptr where this processor cannot run it. Automatic: the fastest
+// build this processor runs, unless the environment asks for the baseline.
+const StockFormReaders* StockFormsOf(StockDecoderBuild build)
+{
+    const bool bBitManipulation = CpuHasBitManipulation();
+    if (build == StockDecoderBuild::Automatic)
+    {
+        const char* pszBuild = std::getenv("PELVAR_DECODER_BUILD");
+        const bool bBaselineAsked = pszBuild && std::strcmp(pszBuild, "baseline") == 0;
+        build = bBitManipulation && !bBaselineAsked ? StockDecoderBuild::BitManipulation
+                                                    : StockDecoderBuild::Baseline;
+    }
+    if (build == StockDecoderBuild::Baseline)
+        return &kBaselineStockForms;
+#if defined(__x86_64__)
+    if (bBitManipulation)
+        return &kBitManipulationStockForms;
+#endif
+    return nullptr;
+}
+
+extern std::atomic<const StockFormReaders*> g_pStockForms;
+
+// The first record picks the build and reads through it; later records go straight to it.
+template <unsigned nForm>
+int PickStockFormsAndRead(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer, const BYTE* pStart,
+                          UINT nBytes)
+{
+    const StockFormReaders* pForms = StockFormsOf(StockDecoderBuild::Automatic);
+    g_pStockForms.store(pForms, std::memory_order_relaxed);
+    return pForms->pForm[nForm](pGoods, rec, buffer, pStart, nBytes);
+}
+
+constexpr StockFormReaders kUnpickedStockForms{{PickStockFormsAndRead<0>, PickStockFormsAndRead<1>,
+                                                PickStockFormsAndRead<2>, PickStockFormsAndRead<3>},
+                                               StockDecoderBuild::Automatic};
+
+// Every build reads every record alike, so threads that pick at once may both store.
+std::atomic<const StockFormReaders*> g_pStockForms{&kUnpickedStockForms};
+
 } // namespace
+
+bool UseStockDecoderBuild(StockDecoderBuild build)
+{
+    const StockFormReaders* pForms = StockFormsOf(build);
+    if (!pForms)
+        return false;
+    g_pStockForms.store(pForms, std::memory_order_relaxed);
+    return true;
+}
+
+StockDecoderBuild GetStockDecoderBuild()
+{
+    const StockFormReaders* pForms = g_pStockForms.load(std::memory_order_relaxed);
+    if (pForms->build == StockDecoderBuild::Automatic)
+        pForms = StockFormsOf(StockDecoderBuild::Automatic);
+    return pForms->build;
+}
 
 int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBitStream& source)
 {
@@ -936,17 +1039,8 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
         buffer.SkipData(4); // the word the two bits were read from, as the stream takes it
         return -1;
     }
-    switch (nForm)
-    {
-    case 0:
-        return DecodeStockFormInPlace<false, false>(pGoods, record, buffer, pStart, nBytes);
-    case 1:
-        return DecodeStockFormInPlace<false, true>(pGoods, record, buffer, pStart, nBytes);
-    case 2:
-        return DecodeStockFormInPlace<true, false>(pGoods, record, buffer, pStart, nBytes);
-    default:
-        return DecodeStockFormInPlace<true, true>(pGoods, record, buffer, pStart, nBytes);
-    }
+    return g_pStockForms.load(std::memory_order_relaxed)
+        ->pForm[nForm](pGoods, record, buffer, pStart, nBytes);
 }
 
 // ---- Hong Kong records ----------------------------------------------------------------------

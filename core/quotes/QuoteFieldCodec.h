@@ -40,6 +40,21 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
 // The same for a record that starts at a reply buffer's read position, read without a stream:
 // the buffer ends where a stream opened on it for this record would leave it.
 int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBuffer& buffer);
+// The builds of the stock record readers the buffer form above goes through, alike to the bit:
+// one for any x86-64 processor, one for processors with BMI2 (CpuHasBitManipulation). Automatic
+// takes the second where the processor has it, unless the environment says
+// PELVAR_DECODER_BUILD=baseline; the first record decoded makes that choice, once.
+enum class StockDecoderBuild
+{
+    Automatic,
+    Baseline,
+    BitManipulation,
+};
+// Makes the buffer form read through build from now on (tests run both builds); false, and
+// nothing changed, where this processor cannot run it.
+bool UseStockDecoderBuild(StockDecoderBuild build);
+// The build the buffer form reads through (Baseline or BitManipulation).
+StockDecoderBuild GetStockDecoderBuild();
 int DecodeHKRecord(CDynamicQuote& out, CGoods* pGoods, CBitStream& stream,
                    const CDynamicQuote* pPrev);
 int DecodeHKRecordFull(CGoods* pGoods, CDynamicQuote& out, CBitStream& stream);

@@ -1,5 +1,6 @@
 // The quote-field decoders and encoders: records written by hand bit by bit, the count and
 // slot checks, and seeded random records sent through encoder and decoder.
+#include "core/base/CpuFeatures.h"
 #include "core/net/BitCodeTables.h"
 #include "core/net/BitStream.h"
 #include "testkit/codec/BitWriter.h"
@@ -8,11 +9,13 @@
 #include "core/quotes/QuoteFieldCodec.h"
 #include "core/quotes/QuoteFieldRules.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
+#include "tests/core/quotes/StockDecoderBuilds.h"
 #include "platform/wqc/Buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <functional>
@@ -196,6 +199,13 @@ protected:
     QuoteFieldDecoderTest() { MakeGoods(m_goods, MARKET_SH, 600000, 10000); }
     CGoods m_goods;
 };
+
+// The same for the cases that read from a reply buffer too: once through each decoder build.
+class QuoteFieldDecoderBuildTest
+    : public decoderbuilds::WithStockDecoderBuild<QuoteFieldDecoderTest>
+{
+};
+PELVAR_FOR_EVERY_STOCK_DECODER_BUILD(QuoteFieldDecoderBuildTest);
 
 // A whole stock record without the order book: f = 1, time, prices from the previous close,
 // plain amount and trade count.
@@ -613,7 +623,7 @@ TEST_F(QuoteFieldDecoderTest, ADifferenceNeedsAPreviousRecord)
     EXPECT_EQ(-1, m_goods.ApplyDynamicRecord(reply2.stream, nullptr));
 }
 
-TEST_F(QuoteFieldDecoderTest, DifferenceWithEFiveMovesLastAndHighOnly)
+TEST_P(QuoteFieldDecoderBuildTest, DifferenceWithEFiveMovesLastAndHighOnly)
 {
     CDynamicQuote prev{};
     prev.m_dwTime = 95959;
@@ -925,7 +935,7 @@ TEST(QuoteFieldFlowTest, LongWordsMaskFollowsTheShortestRule)
 // one: a class that stayed keeps its words (repacked where a word was not in its shortest
 // form, as a step of 0 of any field), also when a step of 0 comes in a longer code; and a
 // record cut inside such a class's codes fails.
-TEST_F(QuoteFieldDecoderTest, OrderFlowClassesThatStayedKeepTheirWords)
+TEST_P(QuoteFieldDecoderBuildTest, OrderFlowClassesThatStayedKeepTheirWords)
 {
     auto word = [](DWORD e, INT32 m)
     {
@@ -1771,8 +1781,10 @@ void RoundTrip(Kind kind, unsigned seed, int nRecords)
     const int market =
         kind == Kind::Stock ? MARKET_SZ : (kind == Kind::HongKong ? MARKET_HK : MARKET_IF);
     CGoods client;
+    CGoods direct; // stock records read from the reply buffer
     CGoods reference;
     MakeGoods(client, market, 2, 12340);
+    MakeGoods(direct, market, 2, 12340);
     MakeGoods(reference, market, 2, 12340);
     const CDynamicQuote* pPrev = nullptr;
     for (int n = 0; n < nRecords; ++n)
@@ -1865,6 +1877,24 @@ void RoundTrip(Kind kind, unsigned seed, int nRecords)
         ASSERT_EQ("", Diff(r, out)) << "seed " << seed << " record " << n;
         ASSERT_EQ(reply.stream.GetPosition(), w.GetBitCount())
             << "seed " << seed << " record " << n;
+        if (kind == Kind::Stock)
+        {
+            // Straight from the reply buffer (a plain byte after the record) into a goods that
+            // held what the client held: the same record and goods, the buffer where the stream
+            // leaves its own.
+            CBuffer directBuffer;
+            const std::vector<BYTE> bytes = w.GetBytes();
+            directBuffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            directBuffer.WriteChar(0x5A);
+            CDynamicQuote directRow{};
+            ASSERT_EQ(result, ApplyDynamicRecordOf(direct, directBuffer, &directRow, FALSE))
+                << "seed " << seed << " record " << n;
+            ASSERT_EQ("", Diff(r, directRow)) << "seed " << seed << " record " << n;
+            ASSERT_EQ(0, std::memcmp(&client.m_dynamic, &direct.m_dynamic, sizeof r))
+                << "seed " << seed << " record " << n;
+            ASSERT_EQ(reply.buffer.GetBufferLen() + 1, directBuffer.GetBufferLen())
+                << "seed " << seed << " record " << n;
+        }
         reference.SetDynamicQuote(r, bDepth);
         if (kind == Kind::Futures)
             reference.m_cQuoteLevel = form.bLevel2 ? 2 : 1;
@@ -1873,7 +1903,12 @@ void RoundTrip(Kind kind, unsigned seed, int nRecords)
     }
 }
 
-TEST(QuoteFieldRoundTripTest, StockRecords)
+class QuoteFieldStockRoundTripTest : public decoderbuilds::WithStockDecoderBuild<>
+{
+};
+PELVAR_FOR_EVERY_STOCK_DECODER_BUILD(QuoteFieldStockRoundTripTest);
+
+TEST_P(QuoteFieldStockRoundTripTest, StockRecords)
 {
     for (unsigned seed = 1; seed <= 40; ++seed)
         RoundTrip(Kind::Stock, seed, 100);
@@ -1894,7 +1929,12 @@ TEST(QuoteFieldRoundTripTest, FuturesRecords)
 // A level-2 stock record with its book and order flow, whole and as a difference, decodes the
 // same into a record that holds old data (the decoder clears it, every byte), and cut short
 // anywhere it fails with -2 and leaves the reply where the record began.
-TEST(QuoteFieldRecordTest, DirtyOutRecordsAndCutRecords)
+class QuoteFieldRecordTest : public decoderbuilds::WithStockDecoderBuild<>
+{
+};
+PELVAR_FOR_EVERY_STOCK_DECODER_BUILD(QuoteFieldRecordTest);
+
+TEST_P(QuoteFieldRecordTest, DirtyOutRecordsAndCutRecords)
 {
     RecordGenerator gen(77);
     CGoods goods;
@@ -1960,7 +2000,12 @@ TEST(QuoteFieldRecordTest, DirtyOutRecordsAndCutRecords)
 // decoders give the record the encoder was given, its words in their shortest form and its
 // derived class-0 words as CompleteOrderFlow makes them; cut anywhere, a record fails and leaves
 // the buffer as it was.
-TEST(QuoteFieldFlowTest, LongChainsOfMovedAndSteadyClasses)
+class QuoteFieldFlowChainTest : public decoderbuilds::WithStockDecoderBuild<>
+{
+};
+PELVAR_FOR_EVERY_STOCK_DECODER_BUILD(QuoteFieldFlowChainTest);
+
+TEST_P(QuoteFieldFlowChainTest, LongChainsOfMovedAndSteadyClasses)
 {
     int nLongWordsKept = 0; // steady fields over a word not in its shortest form
     for (unsigned seed = 1; seed <= 12; ++seed)
@@ -2076,7 +2121,13 @@ TEST(QuoteFieldFlowTest, LongChainsOfMovedAndSteadyClasses)
 // flipped). Both must give the same result and leave the stream at the same place; on success
 // the records must be the same in every byte. A goods applying the damaged records keeps its
 // held record as it was.
-TEST(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
+// The in-place decoder's cases, once through each build of its readers.
+class QuoteFieldInPlaceTest : public decoderbuilds::WithStockDecoderBuild<>
+{
+};
+PELVAR_FOR_EVERY_STOCK_DECODER_BUILD(QuoteFieldInPlaceTest);
+
+TEST_P(QuoteFieldInPlaceTest, InPlaceDecoderMatchesTheCopyingDecoder)
 {
     int nDamagedFailed = 0;
     for (unsigned seed = 1; seed <= 30; ++seed)
@@ -2320,7 +2371,7 @@ void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& h
     }
 }
 
-TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
+TEST_P(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
 {
     enum class Book
     {
@@ -2457,7 +2508,7 @@ TEST(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
 // wrapping past the top of the int range, a call auction, a futures goods' book of one level, the
 // plain form; amounts whose prediction lies beyond the largest word or wraps below 0. Each with
 // every bit flipped and cut after every byte, as the copying decoder decodes it.
-TEST(QuoteFieldInPlaceTest, WholeFiveLevelRecordsDamagedOrCutAsTheCopyingDecoder)
+TEST_P(QuoteFieldInPlaceTest, WholeFiveLevelRecordsDamagedOrCutAsTheCopyingDecoder)
 {
     constexpr int kNone = INT32_MIN; // the end of a side's list
     struct Case
@@ -2578,7 +2629,7 @@ TEST(QuoteFieldInPlaceTest, WholeFiveLevelRecordsDamagedOrCutAsTheCopyingDecoder
 // word longer than its value needs, and a step wider than the table's codes. Each with its bits
 // flipped in turn and cut anywhere, as the copying decoder decodes it; and against a held volume
 // that drifted from the sender's.
-TEST(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
+TEST_P(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
 {
     constexpr INT64 k28 = INT64(1) << 28;
     auto word = [](INT64 v) { return XInt32(v).GetRawData(); };
@@ -2754,7 +2805,7 @@ void ExpectMovedVolumesAsTheCopyingDecoder(int L, unsigned seed, DWORD dwCode,
 // mask, the prices moved), from held books of every count of levels on a side, traded at the best
 // bid, at the best ask or between them, with short and long steps and an escape: each bit flipped
 // and cut after every byte as the copying decoder decodes them.
-TEST(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
+TEST_P(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
 {
     ExpectMovedVolumesAsTheCopyingDecoder(
         5, 23, 600001,
@@ -2774,7 +2825,7 @@ TEST(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopying
 // Level-2 differences whose ten-level book only moved volumes (the usual book, whose kind, index
 // flag and count of moved slots are read in one look, and the books beside it, as above), the
 // order flow moved in one class or none.
-TEST(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
+TEST_P(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
 {
     ExpectMovedVolumesAsTheCopyingDecoder(
         10, 29, 600002,
@@ -2802,7 +2853,7 @@ TEST(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingD
 // by three seconds, no price moved, the trade moved, not plain. Records of that shape and records
 // changed one field at a time out of it decode straight from the buffer as the copying decoder
 // decodes them, whole, with each bit flipped and cut after every byte.
-TEST(QuoteFieldInPlaceTest, FiveLevelDifferencesOutOfTheUsualFrontAsTheCopyingDecoder)
+TEST_P(QuoteFieldInPlaceTest, FiveLevelDifferencesOutOfTheUsualFrontAsTheCopyingDecoder)
 {
     const struct
     {
@@ -3002,7 +3053,12 @@ TEST(QuoteFieldSumTest, StockRecordSumCountsTheCarriedFieldsOnly)
 // A five-level difference's byte sum is taken modulo 256 lane by lane: records whose every byte
 // is high (each byte's lane wraps many times over) decode in place as the copying decoder
 // decodes them, whole and with each bit flipped in turn (result, every byte of the record).
-TEST(QuoteFieldSumTest, FiveLevelDifferencesOfHighBytesAsTheCopyingDecoder)
+class QuoteFieldInPlaceSumTest : public decoderbuilds::WithStockDecoderBuild<>
+{
+};
+PELVAR_FOR_EVERY_STOCK_DECODER_BUILD(QuoteFieldInPlaceSumTest);
+
+TEST_P(QuoteFieldInPlaceSumTest, FiveLevelDifferencesOfHighBytesAsTheCopyingDecoder)
 {
     std::mt19937 rng(73);
     auto high = [&rng] { return static_cast<DWORD>(rng()) | 0xC0C0C0C0u; };
@@ -3066,4 +3122,39 @@ TEST(QuoteFieldSumTest, FiveLevelDifferencesOfHighBytesAsTheCopyingDecoder)
     }
     // The check byte's own bits refused alike (-5) is not all: some flips still decode.
     EXPECT_GT(nChecked, 24);
+}
+
+// The automatic choice of the stock readers' build: the processor's fastest, unless the
+// environment asks for the baseline; a build the processor cannot run is refused and the one in
+// use stays.
+TEST(StockDecoderBuildTest, AutomaticChoiceFollowsTheProcessorAndTheEnvironment)
+{
+    const StockDecoderBuild fastest =
+        CpuHasBitManipulation() ? StockDecoderBuild::BitManipulation : StockDecoderBuild::Baseline;
+    const struct
+    {
+        const char* pszSetting; // nullptr: unset
+        StockDecoderBuild expected;
+    } cases[] = {
+        {nullptr, fastest},
+        {"baseline", StockDecoderBuild::Baseline},
+        {"", fastest},
+        {"bmi2", fastest},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.pszSetting)
+            ::setenv("PELVAR_DECODER_BUILD", c.pszSetting, 1);
+        else
+            ::unsetenv("PELVAR_DECODER_BUILD");
+        ASSERT_TRUE(UseStockDecoderBuild(StockDecoderBuild::Automatic));
+        EXPECT_EQ(c.expected, GetStockDecoderBuild()) << (c.pszSetting ? c.pszSetting : "unset");
+    }
+    ::unsetenv("PELVAR_DECODER_BUILD");
+
+    ASSERT_TRUE(UseStockDecoderBuild(StockDecoderBuild::Baseline));
+    EXPECT_EQ(CpuHasBitManipulation(), UseStockDecoderBuild(StockDecoderBuild::BitManipulation));
+    EXPECT_EQ(fastest, GetStockDecoderBuild());
+    ASSERT_TRUE(UseStockDecoderBuild(StockDecoderBuild::Automatic));
+    EXPECT_EQ(fastest, GetStockDecoderBuild());
 }

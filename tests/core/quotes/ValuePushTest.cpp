@@ -16,6 +16,7 @@
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "tests/core/GoodsTestSupport.h"
+#include "tests/core/quotes/StockDecoderBuilds.h"
 
 #include <gtest/gtest.h>
 
@@ -294,7 +295,8 @@ std::string PushDifferences(const CGoods& a, const CGoods& b)
 
 // ---- The synthetic day ----------------------------------------------------------------------
 
-class ValuePushTest : public goodstest::GoodsFixture
+// Once through each build of the stock record readers.
+class ValuePushTest : public decoderbuilds::WithStockDecoderBuild<goodstest::GoodsFixture>
 {
 protected:
     ValuePushTest() { ClearQuotedGoods(); }
@@ -404,7 +406,9 @@ protected:
     Market m_market{5, kPushDate};
 };
 
-TEST_F(ValuePushTest, EveryGoodsEndsAsTheStraightforwardReaderLeavesIt)
+PELVAR_FOR_EVERY_STOCK_DECODER_BUILD(ValuePushTest);
+
+TEST_P(ValuePushTest, EveryGoodsEndsAsTheStraightforwardReaderLeavesIt)
 {
     const std::vector<DWORD> ids = PickGoods();
     ASSERT_GE(ids.size(), 20u);
@@ -607,7 +611,12 @@ std::vector<BYTE> PushRowBytes(const CGoods& goods, const CDynamicQuote* pPrev,
 // hold: after another reply (a quote list's, without this row) changed the goods' record, or
 // with a row that was never written, the goods' own copy must be used. In every case a record
 // cut anywhere leaves the goods' record, their quote fields and the row as they were.
-TEST(ValuePushRowTest, ARecordThatFailsLeavesTheGoodsAndTheRowAsTheyWere)
+class ValuePushRowTest : public decoderbuilds::WithStockDecoderBuild<>
+{
+};
+PELVAR_FOR_EVERY_STOCK_DECODER_BUILD(ValuePushRowTest);
+
+TEST_P(ValuePushRowTest, ARecordThatFailsLeavesTheGoodsAndTheRowAsTheyWere)
 {
     enum class Before
     {
