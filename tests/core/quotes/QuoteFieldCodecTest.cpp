@@ -3067,3 +3067,127 @@ TEST(QuoteFieldSumTest, FiveLevelDifferencesOfHighBytesAsTheCopyingDecoder)
     // The check byte's own bits refused alike (-5) is not all: some flips still decode.
     EXPECT_GT(nChecked, 24);
 }
+
+// A level-2 difference's byte sum is added by byte lanes over its whole book and order flow,
+// the flow's derived words masked off; its book's less usual changes (prices moved, an index
+// future's five levels) are read by a routine of their own. Fields whose every byte is high (the
+// lanes' sums wrap), with a ten-level book or an index future's five levels, with no book, and
+// with an order flow that moved or stayed, decode straight from the buffer as the copying
+// decoder decodes them, whole, with each bit flipped and cut after every byte.
+TEST(QuoteFieldSumTest, Level2DifferencesOfHighBytesAsTheCopyingDecoder)
+{
+    std::mt19937 rng(74);
+    auto high = [&rng] { return static_cast<DWORD>(rng()) | 0xC0C0C0C0u; };
+    auto highRecord = [&](CDynamicQuote& r, int L, bool bBook, bool bFlow)
+    {
+        r.m_nOpen = static_cast<int>(high());
+        r.m_nHigh = static_cast<int>(high());
+        r.m_nLow = static_cast<int>(high());
+        r.m_nLast = static_cast<int>(high());
+        r.m_xVolume.SetRawData(high());
+        r.m_xAmount.SetRawData(high());
+        r.m_dwTradeCount = high();
+        r.m_nAvgBidPrice = static_cast<int>(high());
+        r.m_xTotalBidVolume.SetRawData(high());
+        r.m_nAvgAskPrice = static_cast<int>(high());
+        r.m_xTotalAskVolume.SetRawData(high());
+        r.m_xInnerVolume.SetRawData(high());
+        r.m_xCurVolume.SetRawData(high());
+        r.m_cDirection = -1;
+        r.m_nEarlierPrice = static_cast<int>(high());
+        r.m_nStrength = static_cast<int>(high());
+        for (int k = 0; bFlow && k < 2; ++k)
+        {
+            COrderFlowBlock& b = r.m_pFlow[k];
+            for (int i = 0; i < 4; ++i)
+            {
+                b.m_pdwCount1[i] = high();
+                b.m_pdwCount2[i] = high();
+                b.m_pxBuyVolume[i].SetRawData(high());
+                b.m_pxSellVolume[i].SetRawData(high());
+                b.m_pxBuyAmount[i].SetRawData(high());
+                b.m_pxSellAmount[i].SetRawData(high());
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+            CompleteOrderFlow(r.m_pFlow[k], r, k == 0);
+        ClearBook(r);
+        if (!bBook)
+            return;
+        r.m_cBidLevels = r.m_cAskLevels = static_cast<BYTE>(L);
+        for (int i = 0; i < L; ++i)
+        {
+            r.m_pnBidPrice[10 - L + i] = static_cast<int>(high());
+            r.m_pnAskPrice[i] = static_cast<int>(high());
+            r.m_pxBidVolume[10 - L + i].SetRawData(high());
+            r.m_pxAskVolume[i].SetRawData(high());
+        }
+    };
+    int nChecked = 0;
+    for (const int nMarket : {MARKET_SZ, MARKET_IF})
+        for (int n = 0; n < 12; ++n)
+        {
+            SCOPED_TRACE(::testing::Message() << "market " << nMarket << ", record " << n);
+            CGoods goods;
+            MakeGoods(goods, nMarket, 2, 12340);
+            const int L = GetDepthShape(nMarket, TRUE).nLevels;
+            CQuoteRecordForm form;
+            form.bLevel2 = TRUE;
+            form.nPriceFactor = n % 2 ? 10 : 1;
+            form.bWithDepth = n % 3 != 0;
+            form.bPlain = n % 6 == 5;
+            const bool bBook = form.bWithDepth && !form.bPlain;
+            CDynamicQuote held{};
+            held.m_dwTime = 93000;
+            highRecord(held, L, bBook, true);
+            CDynamicQuote next = held;
+            next.m_dwTime = 93003;
+            highRecord(next, L, bBook, n % 4 != 1);
+            CBitWriter w;
+            ASSERT_TRUE(EncodeStockRecord(w, goods, &held, next, form));
+            const std::vector<BYTE> bytes = w.GetBytes();
+            ASSERT_EQ(3, (bytes[0] >> 6) & 3); // level 2 and a difference
+            if (nMarket != MARKET_IF)
+            {
+                ASSERT_NO_FATAL_FAILURE(
+                    ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &next, bytes, &nChecked));
+                continue;
+            }
+            // An index future's goods apply futures records: its stock records are compared with
+            // the copying decoder only, flipped and cut.
+            for (int nBit = -1; nBit < static_cast<int>(bytes.size() * 8); ++nBit)
+            {
+                std::vector<BYTE> damaged = bytes;
+                if (nBit >= 0)
+                    damaged[static_cast<size_t>(nBit / 8)] ^= static_cast<BYTE>(0x80 >> (nBit % 8));
+                CBuffer copyingBuffer;
+                copyingBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
+                CBitStream copyingStream(&copyingBuffer);
+                CDynamicQuote copied{};
+                const int nCopying = DecodeStockRecord(&goods, &held, copied, copyingStream);
+                CBuffer directBuffer;
+                directBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
+                CDynamicQuote direct = held;
+                ASSERT_EQ(nCopying, DecodeStockRecordInPlace(&goods, direct, TRUE, directBuffer))
+                    << "bit " << nBit;
+                ASSERT_EQ(copyingBuffer.GetBufferLen(), directBuffer.GetBufferLen()) << nBit;
+                if (nBit < 0)
+                    ASSERT_EQ("", Diff(next, copied));
+                if (nCopying >= 0)
+                {
+                    ASSERT_EQ(0, std::memcmp(&copied, &direct, sizeof copied))
+                        << "bit " << nBit << Diff(copied, direct);
+                    nChecked += nBit >= 0;
+                }
+            }
+            for (size_t nCut = 0; nCut < bytes.size(); ++nCut)
+            {
+                CBuffer buffer;
+                buffer.Write(bytes.data(), static_cast<UINT>(nCut));
+                CDynamicQuote direct = held;
+                ASSERT_EQ(-2, DecodeStockRecordInPlace(&goods, direct, TRUE, buffer)) << nCut;
+                ASSERT_EQ(nCut, buffer.GetBufferLen());
+            }
+        }
+    EXPECT_GT(nChecked, 24);
+}
