@@ -2259,9 +2259,12 @@ void HoldAsDecoded(RecordGenerator& gen, CGoods& goods, const CQuoteRecordForm& 
 // pSent: the record the bytes were encoded from, which the whole bytes must give (null when they
 // are decoded against another held record than the one they were encoded against).
 // pnDecoded: if given, the damaged records that still decoded are added to it.
+// bApplied: whether a goods of the market of goods applies the record (an index future's goods
+// apply futures records, not stock records).
 void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& held,
                                            const CDynamicQuote* pSent,
-                                           const std::vector<BYTE>& bytes, int* pnDecoded = nullptr)
+                                           const std::vector<BYTE>& bytes, int* pnDecoded = nullptr,
+                                           bool bApplied = true)
 {
     // With a plain byte after the record.
     for (int nBit = -1; nBit < static_cast<int>(bytes.size() * 8); ++nBit)
@@ -2306,6 +2309,8 @@ void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& h
         CDynamicQuote direct = held;
         ASSERT_EQ(-2, DecodeStockRecordInPlace(&goods, direct, TRUE, buffer)) << nCut;
         ASSERT_EQ(nCut, buffer.GetBufferLen());
+        if (!bApplied)
+            continue;
 
         CGoods client;
         MakeGoods(client, MARKET_SH, 600001, 12340);
@@ -2999,6 +3004,28 @@ TEST(QuoteFieldSumTest, StockRecordSumCountsTheCarriedFieldsOnly)
     EXPECT_EQ(static_cast<BYTE>(all), CheckStockRecordSum(r, TRUE));
 }
 
+// A record's fields outside its book and order flow, each of high bytes (high() gives words whose
+// every byte is at least 0xC0), so that byte sums taken by lanes wrap.
+template <typename High> void HighRecordFields(CDynamicQuote& r, High& high)
+{
+    r.m_nOpen = static_cast<int>(high());
+    r.m_nHigh = static_cast<int>(high());
+    r.m_nLow = static_cast<int>(high());
+    r.m_nLast = static_cast<int>(high());
+    r.m_xVolume.SetRawData(high());
+    r.m_xAmount.SetRawData(high());
+    r.m_dwTradeCount = high();
+    r.m_nAvgBidPrice = static_cast<int>(high());
+    r.m_xTotalBidVolume.SetRawData(high());
+    r.m_nAvgAskPrice = static_cast<int>(high());
+    r.m_xTotalAskVolume.SetRawData(high());
+    r.m_xInnerVolume.SetRawData(high());
+    r.m_xCurVolume.SetRawData(high());
+    r.m_cDirection = -1;
+    r.m_nEarlierPrice = static_cast<int>(high());
+    r.m_nStrength = static_cast<int>(high());
+}
+
 // A five-level difference's byte sum is taken modulo 256 lane by lane: records whose every byte
 // is high (each byte's lane wraps many times over) decode in place as the copying decoder
 // decodes them, whole and with each bit flipped in turn (result, every byte of the record).
@@ -3008,22 +3035,7 @@ TEST(QuoteFieldSumTest, FiveLevelDifferencesOfHighBytesAsTheCopyingDecoder)
     auto high = [&rng] { return static_cast<DWORD>(rng()) | 0xC0C0C0C0u; };
     auto highRecord = [&](CDynamicQuote& r, bool bBook)
     {
-        r.m_nOpen = static_cast<int>(high());
-        r.m_nHigh = static_cast<int>(high());
-        r.m_nLow = static_cast<int>(high());
-        r.m_nLast = static_cast<int>(high());
-        r.m_xVolume.SetRawData(high());
-        r.m_xAmount.SetRawData(high());
-        r.m_dwTradeCount = high();
-        r.m_nAvgBidPrice = static_cast<int>(high());
-        r.m_xTotalBidVolume.SetRawData(high());
-        r.m_nAvgAskPrice = static_cast<int>(high());
-        r.m_xTotalAskVolume.SetRawData(high());
-        r.m_xInnerVolume.SetRawData(high());
-        r.m_xCurVolume.SetRawData(high());
-        r.m_cDirection = -1;
-        r.m_nEarlierPrice = static_cast<int>(high());
-        r.m_nStrength = static_cast<int>(high());
+        HighRecordFields(r, high);
         ClearBook(r);
         if (!bBook)
             return;
@@ -3080,22 +3092,7 @@ TEST(QuoteFieldSumTest, Level2DifferencesOfHighBytesAsTheCopyingDecoder)
     auto high = [&rng] { return static_cast<DWORD>(rng()) | 0xC0C0C0C0u; };
     auto highRecord = [&](CDynamicQuote& r, int L, bool bBook, bool bFlow)
     {
-        r.m_nOpen = static_cast<int>(high());
-        r.m_nHigh = static_cast<int>(high());
-        r.m_nLow = static_cast<int>(high());
-        r.m_nLast = static_cast<int>(high());
-        r.m_xVolume.SetRawData(high());
-        r.m_xAmount.SetRawData(high());
-        r.m_dwTradeCount = high();
-        r.m_nAvgBidPrice = static_cast<int>(high());
-        r.m_xTotalBidVolume.SetRawData(high());
-        r.m_nAvgAskPrice = static_cast<int>(high());
-        r.m_xTotalAskVolume.SetRawData(high());
-        r.m_xInnerVolume.SetRawData(high());
-        r.m_xCurVolume.SetRawData(high());
-        r.m_cDirection = -1;
-        r.m_nEarlierPrice = static_cast<int>(high());
-        r.m_nStrength = static_cast<int>(high());
+        HighRecordFields(r, high);
         for (int k = 0; bFlow && k < 2; ++k)
         {
             COrderFlowBlock& b = r.m_pFlow[k];
@@ -3147,47 +3144,8 @@ TEST(QuoteFieldSumTest, Level2DifferencesOfHighBytesAsTheCopyingDecoder)
             ASSERT_TRUE(EncodeStockRecord(w, goods, &held, next, form));
             const std::vector<BYTE> bytes = w.GetBytes();
             ASSERT_EQ(3, (bytes[0] >> 6) & 3); // level 2 and a difference
-            if (nMarket != MARKET_IF)
-            {
-                ASSERT_NO_FATAL_FAILURE(
-                    ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &next, bytes, &nChecked));
-                continue;
-            }
-            // An index future's goods apply futures records: its stock records are compared with
-            // the copying decoder only, flipped and cut.
-            for (int nBit = -1; nBit < static_cast<int>(bytes.size() * 8); ++nBit)
-            {
-                std::vector<BYTE> damaged = bytes;
-                if (nBit >= 0)
-                    damaged[static_cast<size_t>(nBit / 8)] ^= static_cast<BYTE>(0x80 >> (nBit % 8));
-                CBuffer copyingBuffer;
-                copyingBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
-                CBitStream copyingStream(&copyingBuffer);
-                CDynamicQuote copied{};
-                const int nCopying = DecodeStockRecord(&goods, &held, copied, copyingStream);
-                CBuffer directBuffer;
-                directBuffer.Write(damaged.data(), static_cast<UINT>(damaged.size()));
-                CDynamicQuote direct = held;
-                ASSERT_EQ(nCopying, DecodeStockRecordInPlace(&goods, direct, TRUE, directBuffer))
-                    << "bit " << nBit;
-                ASSERT_EQ(copyingBuffer.GetBufferLen(), directBuffer.GetBufferLen()) << nBit;
-                if (nBit < 0)
-                    ASSERT_EQ("", Diff(next, copied));
-                if (nCopying >= 0)
-                {
-                    ASSERT_EQ(0, std::memcmp(&copied, &direct, sizeof copied))
-                        << "bit " << nBit << Diff(copied, direct);
-                    nChecked += nBit >= 0;
-                }
-            }
-            for (size_t nCut = 0; nCut < bytes.size(); ++nCut)
-            {
-                CBuffer buffer;
-                buffer.Write(bytes.data(), static_cast<UINT>(nCut));
-                CDynamicQuote direct = held;
-                ASSERT_EQ(-2, DecodeStockRecordInPlace(&goods, direct, TRUE, buffer)) << nCut;
-                ASSERT_EQ(nCut, buffer.GetBufferLen());
-            }
+            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(
+                goods, held, &next, bytes, &nChecked, nMarket != MARKET_IF));
         }
     EXPECT_GT(nChecked, 24);
 }
