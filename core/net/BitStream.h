@@ -656,6 +656,41 @@ public:
     }
     [[gnu::always_inline]] void SkipHeld(INT64 nBits) { Drop(nBits); }
 
+    // ---- The moving state in two words (a run of fields read by a routine of its own) ----
+    // The window, and the next byte to load with the window's valid bits (0-64) in the low 7
+    // bits below it (user-space addresses leave its top 7 bits free). A routine that takes the
+    // state and gives it back by value has it in registers at both ends: a 16-byte value is
+    // passed and returned in two. The end and the failure's code go to it as they are.
+    struct Carried
+    {
+        UINT64 qwWindow;
+        UINT64 qwNextAndBits;
+    };
+    [[gnu::always_inline]] Carried Carry() const
+    {
+        return {m_qwWindow,
+                (reinterpret_cast<UINT64>(m_pNext) << 7) | static_cast<UINT64>(m_nBits)};
+    }
+    [[gnu::always_inline]] void TakeCarried(Carried c)
+    {
+        m_qwWindow = c.qwWindow;
+        m_nBits = static_cast<INT64>(c.qwNextAndBits & 127);
+        m_pNext = reinterpret_cast<const BYTE*>(c.qwNextAndBits >> 7);
+    }
+    [[gnu::always_inline]] const BYTE* End() const { return m_pEnd; }
+    [[gnu::always_inline]] INT64 EndCode() const { return m_nEndCode; }
+    // A reader over the state a Carry gave, with the end and the failure's code of the reader
+    // it came from.
+    [[gnu::always_inline]] static CBitReader FromCarried(Carried c, const BYTE* pEnd,
+                                                         INT64 nEndCode)
+    {
+        CBitReader r;
+        r.TakeCarried(c);
+        r.m_pEnd = pEnd;
+        r.m_nEndCode = nEndCode;
+        return r;
+    }
+
 protected:
     // The state of a copy that was read from (the end and the failure stay).
     [[gnu::always_inline]] void Take(const CBitReader& r)

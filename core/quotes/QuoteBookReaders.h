@@ -332,6 +332,20 @@ inline constexpr int kTenLevelSlotsBits = 5;
     ReadSlotChanges(stream, wc::T40, 10, 5, pv, n); // DepthShapeOf's ten-level stock book
 }
 
+// ReadDepthInPlaceBy's usual change of a ten-level stock book, its flags and count n read: the
+// volumes carried in place, then the n slots read.
+[[gnu::always_inline]] inline void ReadTenLevelSlotsInPlace(CBitReader& stream, CDynamicQuote& rec,
+                                                            INT64 nTraded, int n)
+{
+    const std::integral_constant<int, 10> L;
+    const int nOldBid = std::min<int>(rec.m_cBidLevels, L);
+    const int nOldAsk = std::min<int>(rec.m_cAskLevels, L);
+    rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
+    rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
+    XInt32* const pv = CarryVolumesInPlace(rec, L, nOldBid, nOldAsk, nTraded);
+    ReadTenLevelSlots(stream, pv, n);
+}
+
 // ReadDepth with the previous record in rec itself (nTraded: rec's volume, the new one already,
 // less the previous one); rec is left as ReadDepth leaves a cleared record. L
 // is a constant for the book sizes of stock records, so that the slots are copied without calls.

@@ -372,6 +372,57 @@ namespace
 }
 #endif
 
+// StockRecordSum of a level-2 record whose book is its whole ten levels or cleared (a level-2
+// difference's), by byte lanes as FiveLevelSum: the book is summed either way, the order flow's
+// derived class-0 words masked off as AddOrderFlow does.
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline BYTE Level2DifferenceSum(const CDynamicQuote& r)
+{
+    const BYTE* const p = reinterpret_cast<const BYTE*>(&r);
+    __m128i acc = _mm_setzero_si128();
+    auto load = [&](size_t nAt) __attribute__((always_inline))
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + nAt));
+    };
+    auto run = [&]<size_t nFirst, size_t nBytes>() __attribute__((always_inline))
+    {
+        static_assert(nBytes % 8 == 0);
+#pragma GCC unroll 16
+        for (size_t i = 0; i + 16 <= nBytes; i += 16)
+            acc = _mm_add_epi8(acc, load(nFirst + i));
+        if constexpr (nBytes % 16 == 8)
+            acc = _mm_add_epi8(
+                acc, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + nFirst + nBytes - 8)));
+    };
+    run.template operator()<kTradeFirst, kTradeLast + 4 - kTradeFirst>();
+    run.template operator()<kDepthFirst, kDepthLast + 4 - kDepthFirst>();
+    run.template operator()<kTotalsFirst, kTotalsLast + 4 - kTotalsFirst>();
+    run.template operator()<kLateFirst, kLateLast + 4 - kLateFirst>();
+    // Arrays with a derived class 0: the first block's buys and sells, the second's second
+    // counts and sells (AddOrderFlow).
+    const __m128i rest = _mm_set_epi32(-1, -1, -1, 0);
+    for (int nBlock = 0; nBlock < 2; ++nBlock)
+    {
+        const size_t nAt = offsetof(CDynamicQuote, m_pFlow) + sizeof(COrderFlowBlock) * nBlock;
+        const unsigned nDerived = nBlock == 0 ? 0b111100u : 0b101010u;
+#pragma GCC unroll 6
+        for (int i = 0; i < 6; ++i)
+        {
+            const __m128i bytes = load(nAt + 16 * i);
+            acc = _mm_add_epi8(acc, (nDerived >> i) & 1 ? _mm_and_si128(bytes, rest) : bytes);
+        }
+    }
+    const __m128i lanes = _mm_sad_epu8(acc, _mm_setzero_si128());
+    return static_cast<BYTE>(static_cast<BYTE>(r.m_cDirection) + _mm_cvtsi128_si32(lanes) +
+                             _mm_extract_epi16(lanes, 4));
+}
+#else
+[[gnu::always_inline]] inline BYTE Level2DifferenceSum(const CDynamicQuote& r)
+{
+    return StockRecordSum(r, TRUE, TRUE);
+}
+#endif
+
 } // namespace
 
 BYTE CheckStockRecordSum(const CDynamicQuote& r, BOOL bWithDepth)
@@ -673,6 +724,19 @@ namespace
     }
 }
 
+// A level-2 difference's book other than its usual change (a few volumes by slot index, read
+// inline), in a routine of its own that takes the reader's moving state and gives it back by
+// value: its rare paths and their slots take no registers of the record's reader.
+[[gnu::noinline]] CBitReader::Carried ReadLevel2DepthOther(CBitReader::Carried state,
+                                                           const BYTE* pEnd, INT64 nEndCode,
+                                                           CDynamicQuote& rec, INT64 nTraded,
+                                                           int nMarket)
+{
+    CBitReader stream = CBitReader::FromCarried(state, pEnd, nEndCode);
+    ReadDepthInPlace(stream, TRUE, rec, nTraded, nMarket);
+    return stream.Carry();
+}
+
 // A stock difference into rec, which holds the previous record: only the fields that moved
 // change. rec ends as ReadStockRecord leaves a cleared record given a copy of rec as the
 // previous one; after a failure it is undefined. Each form (level 2 or not) is compiled apart,
@@ -738,6 +802,19 @@ template <bool bLevel2>
             {
                 if (nBookFlags & 1)
                     ReadAuctionInPlace(stream, rec);
+                else if constexpr (bLevel2)
+                {
+                    const int nMarket = pGoods->m_cMarket;
+                    const DWORD g = stream.Peek(kTenLevelSlotsBits);
+                    if (nMarket != MARKET_IF && (g >> 2) == kTenLevelSlotsFlags)
+                    {
+                        stream.Skip(kTenLevelSlotsBits);
+                        ReadTenLevelSlotsInPlace(stream, rec, nTraded, static_cast<int>(g & 3));
+                    }
+                    else
+                        stream.TakeCarried(ReadLevel2DepthOther(
+                            stream.Carry(), stream.End(), stream.EndCode(), rec, nTraded, nMarket));
+                }
                 else
                     ReadDepthInPlace(stream, bLevel2, rec, nTraded, pGoods->m_cMarket);
             }
@@ -750,13 +827,16 @@ template <bool bLevel2>
     {
         ReadOrderFlow(stream, rec.m_pFlow[0], rec.m_pFlow[0], rec, TRUE);
         ReadOrderFlow(stream, rec.m_pFlow[1], rec.m_pFlow[1], rec, FALSE);
+        if (!SumMatches(stream, Level2DifferenceSum(rec)))
+            return -5;
     }
     else
+    {
         ZeroRecordBytes(rec, offsetof(CDynamicQuote, m_pFlow),
                         offsetof(CDynamicQuote, m_pFlow) + sizeof rec.m_pFlow);
-    if (!SumMatches(stream,
-                    bLevel2 ? StockRecordSum(rec, bDepth, bLevel2) : FiveLevelSum(rec, bDepth)))
-        return -5;
+        if (!SumMatches(stream, FiveLevelSum(rec, bDepth)))
+            return -5;
+    }
     return bDepth ? 0 : 1;
 }
 

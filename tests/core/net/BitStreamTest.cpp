@@ -1567,6 +1567,66 @@ TEST(BitStreamTest, PeekedGroupsReadAsBitByBit)
         });
 }
 
+// A reader's moving state carried in two words (to a routine and back) reads on as the reader
+// itself: after every count of bits read before (the window's fill anywhere from empty to full,
+// a refill pending or not), with the data cut at every word, both through a reader made from the
+// carried state and through one that took it from another reader; each fails where the data end.
+TEST(BitStreamTest, CarriedStateReadsOnAsTheReader)
+{
+    std::mt19937 rng(37);
+    // The rest read 13, 1 and 32 bits at a time, and by Peek and Skip, until the data end.
+    auto rest = [](CBitReader& r, std::vector<DWORD>& got)
+    {
+        for (int i = 0;; ++i)
+        {
+            if (i % 4 == 3)
+            {
+                got.push_back(r.Peek(5));
+                r.Skip(5);
+            }
+            else
+                got.push_back(r.Read(i % 4 == 0 ? 13 : i % 4 == 1 ? 1 : 32));
+        }
+    };
+    ForEveryStartAndCut(
+        rng, 20, 24, true,
+        [&](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore)
+        {
+            std::vector<DWORD> pGot[3];
+            int pCode[3] = {};
+            for (int k = 0; k < 3; ++k)
+                pCode[k] = CodeAfter(bytes, nBytes, nBefore,
+                                     [&](CBitReader& reader)
+                                     {
+                                         if (k == 0)
+                                             rest(reader, pGot[k]);
+                                         else if (k == 1)
+                                         {
+                                             CBitReader carried = CBitReader::FromCarried(
+                                                 reader.Carry(), reader.End(), reader.EndCode());
+                                             rest(carried, pGot[k]);
+                                         }
+                                         else
+                                         {
+                                             // Through another reader's state and back, the end the
+                                             // first's.
+                                             CBitReader other(bytes.data() + 4, 4);
+                                             other.TakeCarried(reader.Carry());
+                                             CBitReader back = CBitReader::FromCarried(
+                                                 other.Carry(), reader.End(), reader.EndCode());
+                                             rest(back, pGot[k]);
+                                         }
+                                     });
+            SCOPED_TRACE(::testing::Message() << nBytes << " bytes, " << nBefore << " read before");
+            for (int k = 1; k < 3; ++k)
+            {
+                ASSERT_EQ(pCode[0], pCode[k]);
+                ASSERT_EQ(pGot[0], pGot[k]);
+            }
+            ASSERT_EQ(CBitStream::ErrNoData, pCode[0]);
+        });
+}
+
 // The rules are those of the tables' entries: each kind of rule is met (all, none, some), so
 // that the reads above cover every specialised path.
 TEST(BitCodeTablesTest, RulesFollowTheEntries)

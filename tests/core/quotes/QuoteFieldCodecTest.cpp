@@ -2310,9 +2310,12 @@ void HoldAsDecoded(RecordGenerator& gen, CGoods& goods, const CQuoteRecordForm& 
 // pSent: the record the bytes were encoded from, which the whole bytes must give (null when they
 // are decoded against another held record than the one they were encoded against).
 // pnDecoded: if given, the damaged records that still decoded are added to it.
+// bApplied: whether a goods of the market of goods applies the record (an index future's goods
+// apply futures records, not stock records).
 void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& held,
                                            const CDynamicQuote* pSent,
-                                           const std::vector<BYTE>& bytes, int* pnDecoded = nullptr)
+                                           const std::vector<BYTE>& bytes, int* pnDecoded = nullptr,
+                                           bool bApplied = true)
 {
     // With a plain byte after the record.
     for (int nBit = -1; nBit < static_cast<int>(bytes.size() * 8); ++nBit)
@@ -2357,6 +2360,8 @@ void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& h
         CDynamicQuote direct = held;
         ASSERT_EQ(-2, DecodeStockRecordInPlace(&goods, direct, TRUE, buffer)) << nCut;
         ASSERT_EQ(nCut, buffer.GetBufferLen());
+        if (!bApplied)
+            continue;
 
         CGoods client;
         MakeGoods(client, MARKET_SH, 600001, 12340);
@@ -3050,6 +3055,28 @@ TEST(QuoteFieldSumTest, StockRecordSumCountsTheCarriedFieldsOnly)
     EXPECT_EQ(static_cast<BYTE>(all), CheckStockRecordSum(r, TRUE));
 }
 
+// A record's fields outside its book and order flow, each of high bytes (high() gives words whose
+// every byte is at least 0xC0), so that byte sums taken by lanes wrap.
+template <typename High> void HighRecordFields(CDynamicQuote& r, High& high)
+{
+    r.m_nOpen = static_cast<int>(high());
+    r.m_nHigh = static_cast<int>(high());
+    r.m_nLow = static_cast<int>(high());
+    r.m_nLast = static_cast<int>(high());
+    r.m_xVolume.SetRawData(high());
+    r.m_xAmount.SetRawData(high());
+    r.m_dwTradeCount = high();
+    r.m_nAvgBidPrice = static_cast<int>(high());
+    r.m_xTotalBidVolume.SetRawData(high());
+    r.m_nAvgAskPrice = static_cast<int>(high());
+    r.m_xTotalAskVolume.SetRawData(high());
+    r.m_xInnerVolume.SetRawData(high());
+    r.m_xCurVolume.SetRawData(high());
+    r.m_cDirection = -1;
+    r.m_nEarlierPrice = static_cast<int>(high());
+    r.m_nStrength = static_cast<int>(high());
+}
+
 // A five-level difference's byte sum is taken modulo 256 lane by lane: records whose every byte
 // is high (each byte's lane wraps many times over) decode in place as the copying decoder
 // decodes them, whole and with each bit flipped in turn (result, every byte of the record).
@@ -3064,22 +3091,7 @@ TEST_P(QuoteFieldInPlaceSumTest, FiveLevelDifferencesOfHighBytesAsTheCopyingDeco
     auto high = [&rng] { return static_cast<DWORD>(rng()) | 0xC0C0C0C0u; };
     auto highRecord = [&](CDynamicQuote& r, bool bBook)
     {
-        r.m_nOpen = static_cast<int>(high());
-        r.m_nHigh = static_cast<int>(high());
-        r.m_nLow = static_cast<int>(high());
-        r.m_nLast = static_cast<int>(high());
-        r.m_xVolume.SetRawData(high());
-        r.m_xAmount.SetRawData(high());
-        r.m_dwTradeCount = high();
-        r.m_nAvgBidPrice = static_cast<int>(high());
-        r.m_xTotalBidVolume.SetRawData(high());
-        r.m_nAvgAskPrice = static_cast<int>(high());
-        r.m_xTotalAskVolume.SetRawData(high());
-        r.m_xInnerVolume.SetRawData(high());
-        r.m_xCurVolume.SetRawData(high());
-        r.m_cDirection = -1;
-        r.m_nEarlierPrice = static_cast<int>(high());
-        r.m_nStrength = static_cast<int>(high());
+        HighRecordFields(r, high);
         ClearBook(r);
         if (!bBook)
             return;
@@ -3121,6 +3133,76 @@ TEST_P(QuoteFieldInPlaceSumTest, FiveLevelDifferencesOfHighBytesAsTheCopyingDeco
             ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &next, bytes, &nChecked));
     }
     // The check byte's own bits refused alike (-5) is not all: some flips still decode.
+    EXPECT_GT(nChecked, 24);
+}
+
+// A level-2 difference's byte sum is added by byte lanes over its whole book and order flow,
+// the flow's derived words masked off; its book's less usual changes (prices moved, an index
+// future's five levels) are read by a routine of their own. Fields whose every byte is high (the
+// lanes' sums wrap), with a ten-level book or an index future's five levels, with no book, and
+// with an order flow that moved or stayed, decode straight from the buffer as the copying
+// decoder decodes them, whole, with each bit flipped and cut after every byte.
+TEST_P(QuoteFieldInPlaceSumTest, Level2DifferencesOfHighBytesAsTheCopyingDecoder)
+{
+    std::mt19937 rng(74);
+    auto high = [&rng] { return static_cast<DWORD>(rng()) | 0xC0C0C0C0u; };
+    auto highRecord = [&](CDynamicQuote& r, int L, bool bBook, bool bFlow)
+    {
+        HighRecordFields(r, high);
+        for (int k = 0; bFlow && k < 2; ++k)
+        {
+            COrderFlowBlock& b = r.m_pFlow[k];
+            for (int i = 0; i < 4; ++i)
+            {
+                b.m_pdwCount1[i] = high();
+                b.m_pdwCount2[i] = high();
+                b.m_pxBuyVolume[i].SetRawData(high());
+                b.m_pxSellVolume[i].SetRawData(high());
+                b.m_pxBuyAmount[i].SetRawData(high());
+                b.m_pxSellAmount[i].SetRawData(high());
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+            CompleteOrderFlow(r.m_pFlow[k], r, k == 0);
+        ClearBook(r);
+        if (!bBook)
+            return;
+        r.m_cBidLevels = r.m_cAskLevels = static_cast<BYTE>(L);
+        for (int i = 0; i < L; ++i)
+        {
+            r.m_pnBidPrice[10 - L + i] = static_cast<int>(high());
+            r.m_pnAskPrice[i] = static_cast<int>(high());
+            r.m_pxBidVolume[10 - L + i].SetRawData(high());
+            r.m_pxAskVolume[i].SetRawData(high());
+        }
+    };
+    int nChecked = 0;
+    for (const int nMarket : {MARKET_SZ, MARKET_IF})
+        for (int n = 0; n < 12; ++n)
+        {
+            SCOPED_TRACE(::testing::Message() << "market " << nMarket << ", record " << n);
+            CGoods goods;
+            MakeGoods(goods, nMarket, 2, 12340);
+            const int L = GetDepthShape(nMarket, TRUE).nLevels;
+            CQuoteRecordForm form;
+            form.bLevel2 = TRUE;
+            form.nPriceFactor = n % 2 ? 10 : 1;
+            form.bWithDepth = n % 3 != 0;
+            form.bPlain = n % 6 == 5;
+            const bool bBook = form.bWithDepth && !form.bPlain;
+            CDynamicQuote held{};
+            held.m_dwTime = 93000;
+            highRecord(held, L, bBook, true);
+            CDynamicQuote next = held;
+            next.m_dwTime = 93003;
+            highRecord(next, L, bBook, n % 4 != 1);
+            CBitWriter w;
+            ASSERT_TRUE(EncodeStockRecord(w, goods, &held, next, form));
+            const std::vector<BYTE> bytes = w.GetBytes();
+            ASSERT_EQ(3, (bytes[0] >> 6) & 3); // level 2 and a difference
+            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(
+                goods, held, &next, bytes, &nChecked, nMarket != MARKET_IF));
+        }
     EXPECT_GT(nChecked, 24);
 }
 
