@@ -2658,7 +2658,7 @@ TEST_P(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
             CGoods goods;
             MakeGoods(goods, MARKET_SH, 600001, 12340);
             CQuoteRecordForm form;
-            form.bLevel2 = bLevel2;
+            form.bLevel2 = bLevel2 ? TRUE : FALSE;
             form.bWithDepth = true;
             const int L = GetDepthShape(MARKET_SH, bLevel2).nLevels;
 
@@ -2749,7 +2749,7 @@ void ExpectMovedVolumesAsTheCopyingDecoder(int L, unsigned seed, DWORD dwCode,
         MakeGoods(goods, MARKET_SH, dwCode, 12340);
         CQuoteRecordForm form;
         form.bWithDepth = true;
-        form.bLevel2 = bLevel2;
+        form.bLevel2 = bLevel2 ? TRUE : FALSE;
 
         CDynamicQuote held{};
         gen.Trade(held, nullptr, 12340);
@@ -3055,6 +3055,18 @@ TEST(QuoteFieldSumTest, StockRecordSumCountsTheCarriedFieldsOnly)
     EXPECT_EQ(static_cast<BYTE>(all), CheckStockRecordSum(r, TRUE));
 }
 
+// The n-th form the high-byte cases cycle through: both price factors, with and without a book,
+// every sixth one plain.
+CQuoteRecordForm HighBytesForm(int n, bool bLevel2)
+{
+    CQuoteRecordForm form;
+    form.bLevel2 = bLevel2 ? TRUE : FALSE;
+    form.nPriceFactor = n % 2 ? 10 : 1;
+    form.bWithDepth = n % 3 != 0;
+    form.bPlain = n % 6 == 5;
+    return form;
+}
+
 // A record's fields outside its book and order flow, each of high bytes (high() gives words whose
 // every byte is at least 0xC0), so that byte sums taken by lanes wrap.
 template <typename High> void HighRecordFields(CDynamicQuote& r, High& high)
@@ -3110,10 +3122,7 @@ TEST_P(QuoteFieldInPlaceSumTest, FiveLevelDifferencesOfHighBytesAsTheCopyingDeco
     for (int n = 0; n < 24; ++n)
     {
         SCOPED_TRACE(::testing::Message() << "record " << n);
-        CQuoteRecordForm form;
-        form.nPriceFactor = n % 2 ? 10 : 1;
-        form.bWithDepth = n % 3 != 0;
-        form.bPlain = n % 6 == 5;
+        const CQuoteRecordForm form = HighBytesForm(n, false);
         const bool bBook = form.bWithDepth && !form.bPlain;
         CDynamicQuote held{};
         held.m_dwTime = 93000;
@@ -3184,11 +3193,7 @@ TEST_P(QuoteFieldInPlaceSumTest, Level2DifferencesOfHighBytesAsTheCopyingDecoder
             CGoods goods;
             MakeGoods(goods, nMarket, 2, 12340);
             const int L = GetDepthShape(nMarket, TRUE).nLevels;
-            CQuoteRecordForm form;
-            form.bLevel2 = TRUE;
-            form.nPriceFactor = n % 2 ? 10 : 1;
-            form.bWithDepth = n % 3 != 0;
-            form.bPlain = n % 6 == 5;
+            const CQuoteRecordForm form = HighBytesForm(n, true);
             const bool bBook = form.bWithDepth && !form.bPlain;
             CDynamicQuote held{};
             held.m_dwTime = 93000;
