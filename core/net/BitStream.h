@@ -639,6 +639,36 @@ public:
         Drop(nBits);
     }
 
+    // A field of nHead bits (1-8) and the coded value after it, read together: the window is
+    // checked once, and where the value's code is short (its direct entry's, by nDirectBits)
+    // field and value are dropped at once. Any other value is read as Decode reads it, after the
+    // field. head: the field.
+    template <BitCodeRules R = kAnyRules, int nDirectBits = 8>
+    [[gnu::always_inline]] INT32 DecodeAfterHead(int nHead, const BitCodeTable& t, DWORD& head,
+                                                 bool& bEscape)
+    {
+        if (m_nBits < 32)
+        {
+            Refill();
+            if (m_nBits < nHead)
+                Fail(m_nEndCode);
+        }
+        head = static_cast<DWORD>(m_qwWindow >> (64 - nHead));
+        // Bits past the valid ones may be looked at, as in Decode: the entry's bits say whether
+        // the valid ones hold the code.
+        const BitCodeDirect& x = t.pDirect[(m_qwWindow >> (64 - nHead - nDirectBits)) &
+                                           ((UINT64(1) << nDirectBits) - 1)];
+        const INT64 nTaken = nHead + static_cast<INT64>(x.nBits);
+        if (nTaken <= m_nBits)
+        {
+            Drop(nTaken);
+            bEscape = false;
+            return x.nValue;
+        }
+        Drop(nHead);
+        return Decode<R, false, nDirectBits>(t, bEscape);
+    }
+
     // ---- Looks at 32 held bits (the whole records' tables read by their classes) ----
     // The next 32 bits into top when the data hold them all; false otherwise, with nothing read
     // (the caller reads through a checked path then). Bits that PeekHeld showed are taken with
@@ -899,6 +929,15 @@ template <BitCodeRules R, bool bShortFirst, int nDirectBits>
     if (pEscape)
         *pEscape = bEscape;
     return v;
+}
+
+// CBitReader::DecodeAfterHead through a table whose rules are known at compile time.
+template <BitCodeRules R, bool bShortFirst, int nDirectBits>
+[[gnu::always_inline]] inline INT32
+DecodeAfterHead(CBitReader& reader, int nHead, BitCodeTableRef<R, bShortFirst, nDirectBits> table,
+                DWORD& head, bool& bEscape)
+{
+    return reader.DecodeAfterHead<R, nDirectBits>(nHead, table.table, head, bEscape);
 }
 
 // The value and escape flag through a reader (as DecodeValue through a stream).

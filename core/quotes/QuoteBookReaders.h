@@ -426,9 +426,38 @@ template <typename Levels>
 inline constexpr DWORD kFiveLevelSlotsFlags = 0b10010;
 inline constexpr int kFiveLevelSlotsFlagBits = 5;
 
+// ReadSlotChanges of the five-level stock book (4-bit slot indexes, T40's changes): a slot's index
+// and its change are read from one look at the window (CBitReader::DecodeAfterHead), the change
+// stepped as XInt steps it.
+[[gnu::always_inline]] inline void ReadFiveLevelSlotChanges(CBitReader& stream, XInt32* nv, int n)
+{
+    for (int c = 0; c < n; ++c)
+    {
+        DWORD slot = 0;
+        bool bEscape = false;
+        const INT32 v = DecodeAfterHead(stream, 4, wc::T40, slot, bEscape);
+        if (slot >= 10)
+            throw kBadStream;
+        XInt32& x = nv[slot];
+        const DWORD raw = x.GetRawData();
+        if (bEscape)
+            x.SetRawData(static_cast<DWORD>(v));
+        else if (raw < (DWORD(1) << 28))
+        {
+            // A volume of the exact range is its own word (the usual book): no unpacking.
+            if (v != 0)
+                x.SetRawData(PackWord(static_cast<INT64>(raw) + v));
+        }
+        else if (v != 0 || !IsShortestWord(raw))
+            x.SetRawData(PackWord(x.GetValue() + v));
+    }
+}
+
 // ReadDepthInPlaceBy of a five-level stock book (not an index future's) for those flags, read,
 // with the count n of moved slots: every volume stays in its slot, the traded volume comes off
 // the slot at the last price, and the n slots read take their changes.
+// bHeadWithValue: each slot's index and its change read together (ReadFiveLevelSlotChanges).
+template <bool bHeadWithValue = false>
 [[gnu::always_inline]] inline void ReadFiveLevelSlotsInPlace(CBitReader& stream, CDynamicQuote& rec,
                                                              INT64 nTraded, int n)
 {
@@ -440,7 +469,10 @@ inline constexpr int kFiveLevelSlotsFlagBits = 5;
     rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
     rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
     XInt32* const pv = CarryVolumesInPlace(rec, L, nOldBid, nOldAsk, nTraded);
-    ReadSlotChanges(stream, wc::T40, L, W, pv, n);
+    if constexpr (bHeadWithValue)
+        ReadFiveLevelSlotChanges(stream, pv, n);
+    else
+        ReadSlotChanges(stream, wc::T40, L, W, pv, n);
 }
 
 // ---- Order book of a whole record -----------------------------------------------------------

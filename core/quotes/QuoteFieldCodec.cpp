@@ -901,7 +901,7 @@ static_assert(kTimeStepCode <= 1);
         {
             stream.Skip(kFiveLevelSlotsFlagBits + 2);
             bDepth = TRUE;
-            ReadFiveLevelSlotsInPlace(stream, rec, nTraded, static_cast<int>(g & 3));
+            ReadFiveLevelSlotsInPlace<true>(stream, rec, nTraded, static_cast<int>(g & 3));
         }
         else
         {

@@ -1430,6 +1430,63 @@ TEST(BitCodeTablesTest, WideDirectEntriesReadAsTheByteEntries)
     check(41, bitcode::wide::T41Flow);
 }
 
+// A field and the coded value after it read from one look (CBitReader::DecodeAfterHead) read what
+// the field read alone and the value read after it read: every 16-bit start, random bits after
+// it, after every count of bits read before them (the valid bits ending inside the field, the
+// code, its data or past them) and over data cut at every word; the field, the value, the escape,
+// a failure and where the reader stands after (the next 9 bits read the same). Tables by 10 bits
+// and by 8, fields of 1 to 8 bits.
+TEST(BitCodeTablesTest, AFieldAndTheValueAfterItReadAsOneByOne)
+{
+    std::mt19937 rng(43);
+    auto check = [&](int nHead, auto table, bool bEveryStart)
+    {
+        auto same = [&](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore)
+        {
+            DWORD pHead[2] = {};
+            INT32 pValue[2] = {};
+            bool pEscape[2] = {};
+            DWORD pNext[2] = {};
+            const int nCodeApart = CodeAfter(bytes, nBytes, nBefore,
+                                             [&](CBitReader& reader)
+                                             {
+                                                 pHead[0] = reader.Read(nHead);
+                                                 pValue[0] = DecodeValue(reader, table, &pEscape[0]);
+                                                 pNext[0] = reader.Read(9);
+                                             });
+            const int nCodeTogether =
+                CodeAfter(bytes, nBytes, nBefore,
+                          [&](CBitReader& reader)
+                          {
+                              pValue[1] = DecodeAfterHead(reader, nHead, table, pHead[1], pEscape[1]);
+                              pNext[1] = reader.Read(9);
+                          });
+            ASSERT_EQ(nCodeApart, nCodeTogether)
+                << nHead << " bits after " << nBefore << " of " << nBytes;
+            if (nCodeApart != 0)
+                return;
+            ASSERT_EQ(pHead[0], pHead[1]) << nHead << " bits after " << nBefore;
+            ASSERT_EQ(pValue[0], pValue[1]) << nHead << " bits after " << nBefore;
+            ASSERT_EQ(pEscape[0], pEscape[1]) << nHead << " bits after " << nBefore;
+            ASSERT_EQ(pNext[0], pNext[1]) << nHead << " bits after " << nBefore;
+        };
+        if (bEveryStart)
+            ForEverySixteenBitStart(rng, same);
+        ForEveryStartAndCut(rng, 8, 24, false, same);
+    };
+    // The five-level book's slot index and its volume change, every start.
+    check(4, bitcode::wide::T40, true);
+    for (int nHead : {1, 2, 3, 5, 6, 7, 8})
+        check(nHead, bitcode::wide::T40, false);
+    for (int nHead : {1, 4, 8})
+    {
+        check(nHead, bitcode::wide::T39, false);
+        check(nHead, bitcode::wide::T41, false);
+        check(nHead, bitcode::ruled::T43, false);
+        check(nHead, bitcode::ruled::T40, false);
+    }
+}
+
 // A table read by its code classes (as whole records read it) reads what the table's own reader
 // reads: every 16-bit start (every code with the data after it, escapes included), random bits
 // after it, after every count of bits read before the value (the valid bits ending inside its

@@ -2730,9 +2730,10 @@ struct MovedVolumesCase
     const char* name;
     int nBidLevels, nAskLevels; // the held book's
     int nTradedAt;              // the slot traded at (-1: between the best bid and ask)
-    std::vector<std::pair<int, INT64>> moved; // slot (bids first, then asks), its new volume
-    int nPriceStep;                           // added to the best ask's price
-    bool bFlowMoved = false;                  // level 2: a class of each order-flow block moved
+    std::vector<std::pair<int, INT64>> moved;     // slot (bids first, then asks), its new volume
+    int nPriceStep;                               // added to the best ask's price
+    bool bFlowMoved = false;                      // level 2: a class of each order-flow block moved
+    std::vector<std::pair<int, INT64>> held = {}; // slot, its held volume (others as the ladder's)
 };
 
 // Each case's difference of a book of L levels a side (5: a value push's form, 10: level 2) with
@@ -2766,10 +2767,12 @@ void ExpectMovedVolumesAsTheCopyingDecoder(int L, unsigned seed, DWORD dwCode,
             held.m_pnAskPrice[i] = held.m_nLast + i;
             held.m_pxAskVolume[i] = 2000 * (i + 1);
         }
-        ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
-
         auto volume = [L](CDynamicQuote& r, int slot) -> XInt32&
         { return slot < L ? r.m_pxBidVolume[10 - L + slot] : r.m_pxAskVolume[slot - L]; };
+        for (const auto& [slot, v] : c.held)
+            volume(held, slot) = v;
+        ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
+
         CDynamicQuote r = held;
         r.m_dwTime = held.m_dwTime + 3;
         const INT64 nTraded = 300;
@@ -2824,6 +2827,33 @@ TEST_P(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyi
             {"three bids and two asks held", 3, 2, 4, {{3, 500}, {5, 700}}, 0},
             {"no bids held", 0, 5, 5, {{6, 800}}, 0},
             {"no asks held", 4, 0, 4, {{2, 900}}, 0},
+            // Held volumes outside the exact range (negative, with an exponent) and at its edge,
+            // stepped across it both ways, traded at the best ask (so that the three slots are
+            // sent by index).
+            {"held volumes outside the exact range",
+             5,
+             5,
+             5,
+             {{3, 7}, {6, (INT64(1) << 30) + 5}, {8, 123}},
+             0,
+             false,
+             {{3, -20}, {6, INT64(1) << 33}, {8, (INT64(1) << 28) + 16}}},
+            {"held volumes at the exact range's edge",
+             5,
+             5,
+             5,
+             {{1, INT64(1) << 28}, {2, (INT64(1) << 28) - 2}, {7, 5}},
+             0,
+             false,
+             {{1, (INT64(1) << 28) - 1}, {2, (INT64(1) << 28) - 1}, {7, (INT64(1) << 28) - 1}}},
+            {"a held volume with an exponent, traded at",
+             5,
+             5,
+             5,
+             {{5, (INT64(1) << 32) + 1}},
+             0,
+             false,
+             {{5, INT64(1) << 32}}},
         });
 }
 
