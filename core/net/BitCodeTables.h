@@ -471,16 +471,27 @@ inline constexpr BitCodeTableRef<RulesOf(codes::kT41), false, kDirectBits> T41Fl
 // mostly take codes whose data reach past the 8 bits of a direct entry (a book's volumes, the
 // order flow's counts, volumes and amounts), where the direct entry cost a second jump on its
 // kind of entry and the rule's flags were looked at one by one.
+// 8 bytes, so that the class is found by the scaled index of one load.
 struct BitCodeClass
 {
-    INT32 nBase = 0;   // the kind's constant (0 for an escape)
-    INT32 nFactor = 1; // 100 for 'H' and 'h'
+    enum : BYTE
+    {
+        ShiftBits = 63, // the shift's bits of nShiftAndKind
+        Signed = 64,
+        Escape = 128,
+    };
+    INT32 nBase = 0; // the kind's constant (0 for an escape)
     BYTE nCodeLen = 0;
-    BYTE nTotal = 0;  // code and data bits
-    BYTE nShift = 32; // 32 less the data bits that count (none for 'C'): their shift down
-    bool bSigned = false;
-    bool bEscape = false;
+    BYTE nTotal = 0; // code and data bits
+    // 32 less the data bits that count (none for 'C'): their shift down; with Signed and Escape
+    // above it, which a shift of 64 bits by the byte leaves out.
+    BYTE nShiftAndKind = 32;
+    BYTE nFactor = 1; // 100 for 'H' and 'h'
+
+    constexpr bool IsEscape() const { return nShiftAndKind & Escape; }
+    constexpr bool IsSigned() const { return nShiftAndKind & Signed; }
 };
+static_assert(sizeof(BitCodeClass) == 8, "one scaled load per class");
 
 namespace classes_detail
 {
@@ -507,9 +518,11 @@ template <const auto& kCodes> struct BitCodeClasses
         bool bComplete = true;
         bool bAnySigned = false, bAnyUnsigned = false; // among values with data bits
         bool bAnyHundred = false, bAnyPlain = false;
-        bool bAnyNoData = false;  // a value without data bits ('C', or none sent)
-        int nLongest = 0;         // code and data bits of a value that is not an escape
-        INT64 nMin = 0, nMax = 0; // the values that are not escapes
+        bool bAnyNoData = false;              // a value without data bits ('C', or none sent)
+        int nLongest = 0;                     // code and data bits of a value that is not an escape
+        INT64 nMin = 0, nMax = 0;             // the values that are not escapes
+        int nEscapeCode = 0, nEscapeData = 0; // an escape's code and data bits
+        bool bEscapesAlike = true;            // every escape has the same
     };
 
     static constexpr Built Build()
@@ -534,23 +547,31 @@ template <const auto& kCodes> struct BitCodeClasses
             BitCodeClass& k = b.pClass[x];
             k.nCodeLen = e.nCodeLen;
             k.nTotal = static_cast<BYTE>(e.nCodeLen + e.nDataBits);
-            k.bEscape = c == 'O';
-            if (k.bEscape)
+            if (c == 'O')
+            {
+                k.nShiftAndKind = BitCodeClass::Escape;
+                if (b.nEscapeCode != 0 &&
+                    (b.nEscapeCode != e.nCodeLen || b.nEscapeData != e.nDataBits))
+                    b.bEscapesAlike = false;
+                b.nEscapeCode = e.nCodeLen;
+                b.nEscapeData = e.nDataBits;
                 continue;
+            }
             k.nBase = e.nBase;
             k.nFactor = c == 'H' || c == 'h' ? 100 : 1;
             const int nData = c == 'C' ? 0 : e.nDataBits;
-            k.nShift = static_cast<BYTE>(32 - nData);
-            k.bSigned = (c == 'I' || c == 'h') && nData > 0;
+            const bool bSigned = (c == 'I' || c == 'h') && nData > 0;
+            k.nShiftAndKind =
+                static_cast<BYTE>((32 - nData) | (bSigned ? BitCodeClass::Signed : 0));
             if (nData == 0)
                 b.bAnyNoData = true;
             else
-                (k.bSigned ? b.bAnySigned : b.bAnyUnsigned) = true;
+                (bSigned ? b.bAnySigned : b.bAnyUnsigned) = true;
             (k.nFactor == 100 ? b.bAnyHundred : b.bAnyPlain) = true;
             b.nLongest = k.nTotal > b.nLongest ? k.nTotal : b.nLongest;
             // The values of the class: its data's range, the base added away from 0.
             INT64 lo = 0, hi = 0;
-            if (nData > 0 && k.bSigned)
+            if (bSigned)
             {
                 lo = -(INT64(1) << (nData - 1)) - k.nBase;
                 hi = (INT64(1) << (nData - 1)) - 1 + k.nBase;
@@ -574,12 +595,17 @@ template <const auto& kCodes> struct BitCodeClasses
     static_assert(kBuilt.bComplete, "every start of K bits finds a code of a known kind");
     static_assert(kBuilt.nLongest <= 32, "a value and its code are read from one look at 32 bits");
     static_assert(kBuilt.nMin > INT32_MIN && kBuilt.nMax < INT32_MAX, "the values fit 32 bits");
+    static_assert(kBuilt.bEscapesAlike && kBuilt.nEscapeData <= 32,
+                  "an escape's code and data are read with widths known when compiled");
 
     static constexpr bool bAllSigned = !kBuilt.bAnyUnsigned;
     static constexpr bool bAnySigned = kBuilt.bAnySigned;
     static constexpr bool bAllHundred = !kBuilt.bAnyPlain;
     static constexpr bool bAnyHundred = kBuilt.bAnyHundred;
     static constexpr bool bAnyNoData = kBuilt.bAnyNoData;
+    // An escape's code and data bits.
+    static constexpr int nEscapeCode = kBuilt.nEscapeCode;
+    static constexpr int nEscapeData = kBuilt.nEscapeData;
     // Every value that is not an escape is its own XInt32 mantissa at exponent 0 (within
     // -2^28 .. 2^28-1), and (bWordIsValue) is not below 0, so that its word is the value itself.
     static constexpr bool bExactWords =
@@ -627,15 +653,18 @@ DecodeValue(CBitReader& reader, bitcode::BitCodeClassTable<kCodes, kRef>, bool* 
     if (!reader.PeekHeld(top))
         return DecodeValue(reader, kRef, pEscape); // the last bits of the data
     const bitcode::BitCodeClass& k = C::kBuilt.pClass[top >> (32 - C::K)];
-    if (k.bEscape)
+    if (k.IsEscape())
     {
-        reader.SkipHeld(k.nCodeLen);
+        // Its code and data widths are the table's (known when compiled): no look at the class's.
+        reader.SkipHeld(C::nEscapeCode);
         if (pEscape)
             *pEscape = true;
-        return static_cast<INT32>(reader.Read(k.nTotal - k.nCodeLen));
+        return static_cast<INT32>(reader.Read(C::nEscapeData));
     }
     const DWORD x = top << k.nCodeLen;
-    const int nShift = k.nShift; // 32 for no data bits: 0 either way
+    // 32 for no data bits: 0 either way. The kind's bits above the shift's are left out by the
+    // mask, which the 64-bit shifts take for nothing.
+    const int nShift = k.nShiftAndKind & bitcode::BitCodeClass::ShiftBits;
     const INT64 uv = static_cast<INT64>(UINT64(x) >> nShift);
     const INT64 sv = static_cast<INT64>(static_cast<INT32>(x)) >> nShift;
     INT64 v = 0;
@@ -644,7 +673,7 @@ DecodeValue(CBitReader& reader, bitcode::BitCodeClassTable<kCodes, kRef>, bool* 
     else if constexpr (C::bAllSigned && !C::bAnyNoData)
         v = sv >= 0 ? sv + k.nBase : sv - k.nBase;
     else
-        v = k.bSigned ? (sv >= 0 ? sv + k.nBase : sv - k.nBase) : uv + k.nBase;
+        v = k.IsSigned() ? (sv >= 0 ? sv + k.nBase : sv - k.nBase) : uv + k.nBase;
     if constexpr (C::bAllHundred)
         v *= 100;
     else if constexpr (C::bAnyHundred)

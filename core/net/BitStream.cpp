@@ -154,8 +154,9 @@ const BitCode* CBitStream::DecodeSlow(const BitCode* pTable, int nCount, const B
 // ---- CBitReader and CBitCursor ------------------------------------------------------------
 
 CBitReader::State CBitReader::RefillTail(UINT64 qwWindow, INT64 nBits, const BYTE* pNext,
-                                         const BYTE* pEnd)
+                                         INT64 nLastLoad)
 {
+    const BYTE* const pEnd = reinterpret_cast<const BYTE*>(nLastLoad + 8);
     while (nBits <= 56 && pNext < pEnd)
     {
         qwWindow |= UINT64(*pNext++) << (56 - nBits);
@@ -170,7 +171,7 @@ void CBitReader::Fail(INT64 nCode)
 }
 
 CBitReader::Searched CBitReader::DecodeSearch(UINT64 qwWindow, INT64 nBits, const BYTE* pNext,
-                                              const BYTE* pEnd, INT64 nEndCode,
+                                              INT64 nLastLoad, INT64 nEndCode,
                                               const BitCodeTable& t)
 {
     if (!t.pCodes || t.nCount < 1)
@@ -179,7 +180,7 @@ CBitReader::Searched CBitReader::DecodeSearch(UINT64 qwWindow, INT64 nBits, cons
     r.m_qwWindow = qwWindow;
     r.m_nBits = nBits;
     r.m_pNext = pNext;
-    r.m_pEnd = pEnd;
+    r.m_nLastLoad = nLastLoad;
     r.Refill();
     if (r.m_nBits <= 0)
         Fail(nEndCode);
@@ -228,7 +229,7 @@ void CBitCursor::Open(CBitStream& stream)
         if (stream.m_pBuffer)
         {
             m_pStart = stream.m_pBuffer->GetBuffer();
-            m_pEnd = m_pStart + (stream.m_pBuffer->GetBufferLen() & ~3u);
+            SetEnd(m_pStart + (stream.m_pBuffer->GetBufferLen() & ~3u));
         }
         else
             m_nEndCode = CBitStream::ErrNoBuffer; // as the stream says
@@ -240,7 +241,7 @@ void CBitCursor::Open(CBitStream& stream)
     // A block from the byte of the position on, its first bits skipped.
     const INT64 nPos = std::min<INT64>(stream.m_nPosition, stream.m_nBitCount);
     m_pStart = m_pNext = stream.m_pBlock + nPos / 8;
-    m_pEnd = stream.m_pBlock + stream.m_nBitCount / 8;
+    SetEnd(stream.m_pBlock + stream.m_nBitCount / 8);
     const int nSkew = static_cast<int>(nPos % 8);
     m_nBase = nSkew;
     if (nSkew)

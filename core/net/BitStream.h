@@ -569,7 +569,7 @@ public:
     // bytes after the last whole word are never read). A record decoder that reads a reply
     // buffer straight through it, without a stream, moves the buffer past WordBytesRead(p)
     // when it is done.
-    CBitReader(const BYTE* p, size_t nBytes) : m_pNext(p), m_pEnd(p + (nBytes & ~size_t(3))) {}
+    CBitReader(const BYTE* p, size_t nBytes) : m_pNext(p) { SetEnd(p + (nBytes & ~size_t(3))); }
     // The bytes of the whole words the bits read since p reach into.
     [[gnu::always_inline]] UINT WordBytesRead(const BYTE* p) const
     {
@@ -583,12 +583,8 @@ public:
     {
         if (nBits < 1 || nBits > 32)
             return 0;
-        if (m_nBits < nBits)
-        {
-            Refill();
-            if (m_nBits < nBits)
-                Fail(m_nEndCode);
-        }
+        if (m_nBits < nBits && !TopUp(nBits))
+            Fail(m_nEndCode);
         const DWORD bits = static_cast<DWORD>(m_qwWindow >> (64 - nBits));
         Drop(nBits);
         return bits;
@@ -609,12 +605,8 @@ public:
     // decoder tells a run of values it knows the codes of (unmoved fields) in one comparison.
     [[gnu::always_inline]] bool SkipIfNext(DWORD bits, int nBits)
     {
-        if (m_nBits < nBits)
-        {
-            Refill();
-            if (m_nBits < nBits)
-                return false;
-        }
+        if (m_nBits < nBits && !TopUp(nBits))
+            return false;
         if (static_cast<DWORD>(m_qwWindow >> (64 - nBits)) != bits)
             return false;
         Drop(nBits);
@@ -647,12 +639,8 @@ public:
     [[gnu::always_inline]] INT32 DecodeAfterHead(int nHead, const BitCodeTable& t, DWORD& head,
                                                  bool& bEscape)
     {
-        if (m_nBits < 32)
-        {
-            Refill();
-            if (m_nBits < nHead)
-                Fail(m_nEndCode);
-        }
+        if (m_nBits < 32 && !TopUp(nHead))
+            Fail(m_nEndCode);
         head = static_cast<DWORD>(m_qwWindow >> (64 - nHead));
         // Bits past the valid ones may be looked at, as in Decode: the entry's bits say whether
         // the valid ones hold the code.
@@ -675,12 +663,8 @@ public:
     // SkipHeld (nBits 0-32), which needs no check of the window.
     [[gnu::always_inline]] bool PeekHeld(DWORD& top)
     {
-        if (m_nBits < 32)
-        {
-            Refill();
-            if (m_nBits < 32)
-                return false;
-        }
+        if (m_nBits < 32 && !TopUp(32))
+            return false;
         top = static_cast<DWORD>(m_qwWindow >> 32);
         return true;
     }
@@ -707,7 +691,10 @@ public:
         m_nBits = static_cast<INT64>(c.qwNextAndBits & 127);
         m_pNext = reinterpret_cast<const BYTE*>(c.qwNextAndBits >> 7);
     }
-    [[gnu::always_inline]] const BYTE* End() const { return m_pEnd; }
+    [[gnu::always_inline]] const BYTE* End() const
+    {
+        return reinterpret_cast<const BYTE*>(m_nLastLoad + 8);
+    }
     [[gnu::always_inline]] INT64 EndCode() const { return m_nEndCode; }
     // A reader over the state a Carry gave, with the end and the failure's code of the reader
     // it came from.
@@ -716,7 +703,7 @@ public:
     {
         CBitReader r;
         r.TakeCarried(c);
-        r.m_pEnd = pEnd;
+        r.SetEnd(pEnd);
         r.m_nEndCode = nEndCode;
         return r;
     }
@@ -734,11 +721,14 @@ protected:
         m_qwWindow <<= nBits;
         m_nBits -= nBits;
     }
-    // Tops the window up to at least 56 valid bits, or all that are left. The window's bits past
-    // the valid ones are zeros or the data that follows, so the next bytes can be or-ed in.
-    [[gnu::always_inline]] void Refill()
+    // Tops the window (0-63 valid bits) up to at least 56 valid bits, or all that are left, and
+    // says whether it holds nNeed bits (at most 56) after. The window's bits past the valid ones
+    // are zeros or the data that follows, so the next bytes can be or-ed in. A top-up from 8
+    // whole bytes always holds them: only a top-up from the data's last bytes needs the caller's
+    // check again.
+    [[gnu::always_inline]] bool TopUp(INT64 nNeed)
     {
-        if (m_pEnd - m_pNext >= 8)
+        if (reinterpret_cast<INT64>(m_pNext) <= m_nLastLoad)
         {
             UINT64 ahead;
             std::memcpy(&ahead, m_pNext, 8);
@@ -747,15 +737,25 @@ protected:
             m_qwWindow |= ahead >> m_nBits;
             m_pNext += (63 - m_nBits) >> 3;
             m_nBits |= 56;
+            return true;
         }
-        else
-            SetState(RefillTail(m_qwWindow, m_nBits, m_pNext, m_pEnd));
+        SetState(RefillTail(m_qwWindow, m_nBits, m_pNext, m_nLastLoad));
+        return m_nBits >= nNeed;
+    }
+    [[gnu::always_inline]] void Refill() { TopUp(0); }
+    // The end of the bytes that can be read.
+    [[gnu::always_inline]] void SetEnd(const BYTE* pEnd)
+    {
+        m_nLastLoad = reinterpret_cast<INT64>(pEnd) - 8;
     }
 
     UINT64 m_qwWindow = 0;         // the next bits, first at the top
     INT64 m_nBits = 0;             // valid bits in the window (0-64)
     const BYTE* m_pNext = nullptr; // the next byte to load
-    const BYTE* m_pEnd = nullptr;  // the end of the bytes that can be read
+    // The end of the bytes that can be read less 8, as a number: the last byte a load of 8 bytes
+    // may start at, so that the top-up's test of the end is one comparison with the next byte
+    // (below 0 for a reader without data, whose next byte is no address).
+    INT64 m_nLastLoad = -8;
     // What a read past the end throws: ErrNoBuffer over a buffer stream without a buffer. All
     // members are 8 bytes wide, so that copies of the reader are plain moves of its members
     // (which the compiler keeps in registers) rather than copies of its bytes.
@@ -777,8 +777,8 @@ private:
         m_nBits = state.nBits;
         m_pNext = state.pNext;
     }
-    static State RefillTail(UINT64 qwWindow, INT64 nBits, const BYTE* pNext, const BYTE* pEnd);
-    static Searched DecodeSearch(UINT64 qwWindow, INT64 nBits, const BYTE* pNext, const BYTE* pEnd,
+    static State RefillTail(UINT64 qwWindow, INT64 nBits, const BYTE* pNext, INT64 nLastLoad);
+    static Searched DecodeSearch(UINT64 qwWindow, INT64 nBits, const BYTE* pNext, INT64 nLastLoad,
                                  INT64 nEndCode, const BitCodeTable& t);
     [[noreturn]] static void Fail(INT64 nCode);
 };
@@ -835,7 +835,7 @@ template <BitCodeRules R, bool bShortFirst, int nDirectBits>
         bEscape = x.nFlags & BitCodeDirect::FlagEscape;
         return bitstream_detail::DirectValueOfTop<R>(x, top);
     }
-    const Searched r = DecodeSearch(m_qwWindow, m_nBits, m_pNext, m_pEnd, m_nEndCode, t);
+    const Searched r = DecodeSearch(m_qwWindow, m_nBits, m_pNext, m_nLastLoad, m_nEndCode, t);
     SetState(r.state);
     bEscape = r.bEscape;
     return r.nValue;
@@ -857,7 +857,7 @@ public:
             stream.m_nTakenEnd == stream.m_nPosition)
         {
             m_pStart = m_pNext = stream.m_pBuffer->GetBuffer();
-            m_pEnd = m_pStart + (stream.m_pBuffer->GetBufferLen() & ~3u);
+            SetEnd(m_pStart + (stream.m_pBuffer->GetBufferLen() & ~3u));
         }
         else
             Open(stream);

@@ -1624,6 +1624,92 @@ TEST(BitStreamTest, PeekedGroupsReadAsBitByBit)
         });
 }
 
+// The reads of a known width read what the bits say wherever the window stands: after every
+// count of bits read before them (the window topped up from 8 whole bytes or from the data's last
+// ones, its fill anywhere), with the data cut at every word. Read fails exactly where the data
+// end; SkipIfNext takes its bits only when they are all there and match, PeekHeld looks only when
+// 32 bits are there; the reader then stands where the bits taken leave it (the next 9 bits read
+// the same, or fail where the data end).
+TEST(BitStreamTest, FixedWidthReadsAsTheBitsWhereverTheWindowStands)
+{
+    enum How
+    {
+        ByRead,
+        SkipTheBits,
+        SkipOtherBits,
+        HeldAndSkip,
+    };
+    std::mt19937 rng(59);
+    ForEveryStartAndCut(
+        rng, 12, 24, true,
+        [&](const std::vector<BYTE>& bytes, size_t nBytes, int nBefore)
+        {
+            const size_t nTotal = 8 * nBytes;
+            const size_t nAt = static_cast<size_t>(nBefore);
+            for (const int n : {1, 5, 9, 28, 32})
+                for (const How how : {ByRead, SkipTheBits, SkipOtherBits, HeldAndSkip})
+                {
+                    const bool bFits = nAt + n <= nTotal;
+                    const DWORD bits = bFits ? BitsAt(bytes, nAt, n) : 0;
+                    DWORD got = 0;
+                    bool bTaken = false;
+                    DWORD next = 0;
+                    const int code = CodeAfter(bytes, nBytes, nBefore,
+                                               [&](CBitReader& reader)
+                                               {
+                                                   if (how == ByRead)
+                                                       got = reader.Read(n);
+                                                   else if (how == HeldAndSkip)
+                                                   {
+                                                       bTaken = reader.PeekHeld(got);
+                                                       if (bTaken)
+                                                           reader.SkipHeld(n);
+                                                   }
+                                                   else
+                                                       bTaken = reader.SkipIfNext(
+                                                           how == SkipTheBits ? bits : bits ^ 1, n);
+                                                   next = reader.Read(9);
+                                               });
+                    SCOPED_TRACE(::testing::Message()
+                                 << nBytes << " bytes, " << nBefore << " read before, " << n
+                                 << " bits, way " << static_cast<int>(how));
+                    if (how == ByRead && !bFits)
+                    {
+                        ASSERT_EQ(CBitStream::ErrNoData, code);
+                        continue;
+                    }
+                    size_t nAfter = nAt;
+                    if (how == ByRead)
+                    {
+                        ASSERT_EQ(bits, got);
+                        nAfter += n;
+                    }
+                    else if (how == HeldAndSkip)
+                    {
+                        ASSERT_EQ(nAt + 32 <= nTotal, bTaken);
+                        if (bTaken)
+                        {
+                            ASSERT_EQ(BitsAt(bytes, nAt, 32), got);
+                            nAfter += n;
+                        }
+                    }
+                    else
+                    {
+                        ASSERT_EQ(how == SkipTheBits && bFits, bTaken);
+                        if (bTaken)
+                            nAfter += n;
+                    }
+                    if (nAfter + 9 > nTotal)
+                        ASSERT_EQ(CBitStream::ErrNoData, code);
+                    else
+                    {
+                        ASSERT_EQ(0, code);
+                        ASSERT_EQ(BitsAt(bytes, nAfter, 9), next);
+                    }
+                }
+        });
+}
+
 // A reader's moving state carried in two words (to a routine and back) reads on as the reader
 // itself: after every count of bits read before (the window's fill anywhere from empty to full,
 // a refill pending or not), with the data cut at every word, both through a reader made from the
