@@ -704,25 +704,22 @@ struct FlowSums
         offsetof(COrderFlowBlock, m_pxBuyAmount) == offsetof(COrderFlowBlock, m_pxBuyVolume) + 32 &&
         offsetof(COrderFlowBlock, m_pxSellAmount) == offsetof(COrderFlowBlock, m_pxBuyVolume) + 48);
 #if defined(__SSE2__)
-    // The rule needs a word's top 16 bits only: its exponent (bits 13-15 of them) and, as adding
-    // 2^24 to the word carries from bit 24 up only, bits 25-28 of the word plus 2^24 (bits 9-12
-    // of the top half plus 2^8). Eight top halves are tested at once in 16-bit lanes.
+    // The rule needs a word's top byte only: its exponent (bits 5-7 of it) and, as adding 2^24
+    // to the word carries from bit 24 up only, bits 25-28 of the word plus 2^24 (bits 1-4 of the
+    // top byte plus 1). The sixteen top bytes are tested at once in byte lanes, in the arrays'
+    // order.
     const __m128i* const w = reinterpret_cast<const __m128i*>(b.m_pxBuyVolume);
-    auto topHalves = [&](int nArray) __attribute__((always_inline))
+    auto topBytes = [&](int nArray) __attribute__((always_inline))
     {
-        return _mm_packs_epi32(_mm_srai_epi32(_mm_loadu_si128(w + nArray), 16),
-                               _mm_srai_epi32(_mm_loadu_si128(w + nArray + 1), 16));
+        return _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(w + nArray), 24),
+                               _mm_srli_epi32(_mm_loadu_si128(w + nArray + 1), 24));
     };
-    auto longWords = [](__m128i h) __attribute__((always_inline))
-    {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i exact = _mm_cmpeq_epi16(_mm_srli_epi16(h, 13), zero);
-        const __m128i narrow = _mm_cmpeq_epi16(
-            _mm_and_si128(_mm_add_epi16(h, _mm_set1_epi16(0x100)), _mm_set1_epi16(0x1E00)), zero);
-        return _mm_andnot_si128(exact, narrow);
-    };
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_packs_epi16(longWords(topHalves(0)), longWords(topHalves(2)))));
+    const __m128i top = _mm_packus_epi16(topBytes(0), topBytes(2));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i exact = _mm_cmpeq_epi8(_mm_and_si128(top, _mm_set1_epi8(char(0xE0))), zero);
+    const __m128i narrow = _mm_cmpeq_epi8(
+        _mm_and_si128(_mm_add_epi8(top, _mm_set1_epi8(1)), _mm_set1_epi8(0x1E)), zero);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(exact, narrow)));
 #else
     const XInt32* w = b.m_pxBuyVolume;
     unsigned m = 0;
