@@ -735,42 +735,93 @@ constexpr unsigned FlowSideWords(int i, bool bBuy)
     return bBuy ? (1u << i) | (1u << (8 + i)) : (1u << (4 + i)) | (1u << (12 + i));
 }
 
-// A word's value times 8: its mantissa's 29 bits at the top of 32 (8 m, a 32-bit number) scaled
-// by 16^e, one shift fewer than the value itself; the sums of an order-flow block are summed so
-// (at most seven values, each below 2^59 in size) and divided by 8 once.
-[[gnu::always_inline]] inline INT64 EightTimes(XInt32 x)
+// The sums SetDerivedFlow takes, from a block whose carried fields are all read: the first
+// block's buys and sells of classes 1-3 apart; the second block's buys of classes 0-3 and sells
+// of classes 1-3 together (in buyVol and buyAmt; sellVol and sellAmt 0) and its counts. Worked
+// out after the classes rather than as they come, so that reading them holds no sums.
+template <bool bFirst> [[gnu::noinline]] inline FlowSums FlowSumsOneByOne(const COrderFlowBlock& b)
 {
-    const DWORD raw = x.GetRawData();
-    return static_cast<INT64>(static_cast<UINT64>(static_cast<INT64>(static_cast<INT32>(raw << 3)))
-                              << (4 * (raw >> 29)));
+    FlowSums s;
+    for (int i = bFirst ? 1 : 0; i < 4; ++i)
+    {
+        s.buyVol += b.m_pxBuyVolume[i].GetValue();
+        s.buyAmt += b.m_pxBuyAmount[i].GetValue();
+    }
+    for (int i = 1; i < 4; ++i)
+    {
+        (bFirst ? s.sellVol : s.buyVol) += b.m_pxSellVolume[i].GetValue();
+        (bFirst ? s.sellAmt : s.buyAmt) += b.m_pxSellAmount[i].GetValue();
+        s.counts += b.m_pdwCount2[i];
+    }
+    for (int i = 0; i < 4; ++i)
+        s.counts += b.m_pdwCount1[i];
+    return s;
 }
 
-// The sum of the values of the words of a block's array (its four classes) that nClasses
-// names. Volumes are mostly within the exact range: when every word is, the four are summed
-// as 32-bit mantissas at once (at most four of 29 bits, which cannot overflow 32 bits).
-template <unsigned nClasses>
-[[gnu::always_inline]] inline INT64 SumOfWords(const XInt32 (&words)[4])
+template <bool bFirst>
+[[gnu::always_inline]] inline FlowSums FlowBlockSums(const COrderFlowBlock& b)
 {
 #if defined(__SSE2__)
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
-    if constexpr (nClasses != 0b1111)
-        x = _mm_and_si128(x,
-                          _mm_set_epi32((nClasses >> 3) & 1 ? -1 : 0, (nClasses >> 2) & 1 ? -1 : 0,
-                                        (nClasses >> 1) & 1 ? -1 : 0, nClasses & 1 ? -1 : 0));
-    const __m128i zero = _mm_setzero_si128();
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(x, 29), zero)) == 0xFFFF)
+    // A word's value is its mantissa times 16^e: four words at once, the mantissas as unsigned
+    // 32-bit lanes (none negative, checked once a block) times 16^e made as a float's exponent
+    // (4e + 127) and converted, by 32x32-bit products into 64-bit lanes. No jump on whether the
+    // words are exact: an amount is or is not about as often from goods to goods.
+    __m128i mantissas = _mm_setzero_si128();
+    auto pairs = [&](const XInt32(&words)[4], bool bWithClass0) __attribute__((always_inline))
     {
-        __m128i m = _mm_srai_epi32(_mm_slli_epi32(x, 3), 3);
-        m = _mm_add_epi32(m, _mm_shuffle_epi32(m, 0x4E));
-        m = _mm_add_epi32(m, _mm_shuffle_epi32(m, 0xB1));
-        return _mm_cvtsi128_si32(m);
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+        const __m128i m =
+            _mm_and_si128(x, bWithClass0 ? _mm_set1_epi32(0x1FFFFFFF)
+                                         : _mm_set_epi32(0x1FFFFFFF, 0x1FFFFFFF, 0x1FFFFFFF, 0));
+        mantissas = _mm_or_si128(mantissas, m);
+        const __m128i scale = _mm_cvttps_epi32(_mm_castsi128_ps(
+            _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(x, 4), _mm_set1_epi32(0x0E000000)),
+                          _mm_set1_epi32(0x3F800000))));
+        return _mm_add_epi64(
+            _mm_mul_epu32(m, scale),
+            _mm_mul_epu32(_mm_shuffle_epi32(m, 0x31), _mm_shuffle_epi32(scale, 0x31)));
+    };
+    const __m128i buyVol = pairs(b.m_pxBuyVolume, !bFirst);
+    const __m128i sellVol = pairs(b.m_pxSellVolume, false);
+    const __m128i buyAmt = pairs(b.m_pxBuyAmount, !bFirst);
+    const __m128i sellAmt = pairs(b.m_pxSellAmount, false);
+    if (__builtin_expect(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(mantissas, 3))) != 0, 0))
+        return FlowSumsOneByOne<bFirst>(b);
+    FlowSums s;
+    auto both = [](__m128i p, __m128i q) __attribute__((always_inline))
+    {
+        return _mm_add_epi64(_mm_unpacklo_epi64(p, q), _mm_unpackhi_epi64(p, q));
+    };
+    if constexpr (bFirst)
+    {
+        const __m128i v = both(buyVol, sellVol);
+        const __m128i a = both(buyAmt, sellAmt);
+        s.buyVol = _mm_cvtsi128_si64(v);
+        s.sellVol = _mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v));
+        s.buyAmt = _mm_cvtsi128_si64(a);
+        s.sellAmt = _mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a));
     }
+    else
+    {
+        const __m128i va = both(_mm_add_epi64(buyVol, sellVol), _mm_add_epi64(buyAmt, sellAmt));
+        s.buyVol = _mm_cvtsi128_si64(va);
+        s.buyAmt = _mm_cvtsi128_si64(_mm_unpackhi_epi64(va, va));
+        // The counts as 64-bit lanes: count 1 of every class, count 2 of classes 1-3.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_pdwCount1));
+        const __m128i c2 =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_pdwCount2)),
+                          _mm_set_epi32(-1, -1, -1, 0));
+        const __m128i c = _mm_add_epi64(
+            _mm_add_epi64(_mm_unpacklo_epi32(c1, zero), _mm_unpackhi_epi32(c1, zero)),
+            _mm_add_epi64(_mm_unpacklo_epi32(c2, zero), _mm_unpackhi_epi32(c2, zero)));
+        s.counts =
+            static_cast<UINT64>(_mm_cvtsi128_si64(_mm_add_epi64(c, _mm_unpackhi_epi64(c, c))));
+    }
+    return s;
+#else
+    return FlowSumsOneByOne<bFirst>(b);
 #endif
-    INT64 sum = 0;
-    for (int i = 0; i < 4; ++i)
-        if ((nClasses >> i) & 1)
-            sum += EightTimes(words[i]);
-    return sum >> 3;
 }
 
 // The shortest code of a step of 0 in each of the order flow's difference tables, and runs of
@@ -818,27 +869,21 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
               "a class's codes are read in one comparison");
 
 // A block's four classes read in turn (each class a constant to its reader), then its derived
-// class-0 fields: the volumes summed by array once the classes are read (the first block's buys
-// and both blocks' sells without class 0), the amounts' sums from eighths.
+// class-0 fields from the sums of its words.
 template <bool bFirst, typename OneClass>
 [[gnu::always_inline]] inline void ReadFlowClasses(OneClass& oneClass, COrderFlowBlock& out,
-                                                   const CDynamicQuote& record, FlowSums& sums)
+                                                   const CDynamicQuote& record)
 {
     oneClass(std::integral_constant<int, 0>());
     oneClass(std::integral_constant<int, 1>());
     oneClass(std::integral_constant<int, 2>());
     oneClass(std::integral_constant<int, 3>());
-    sums.buyVol =
-        bFirst ? SumOfWords<0b1110>(out.m_pxBuyVolume) : SumOfWords<0b1111>(out.m_pxBuyVolume);
-    sums.sellVol = SumOfWords<0b1110>(out.m_pxSellVolume);
-    sums.buyAmt >>= 3;
-    sums.sellAmt >>= 3;
-    SetDerivedFlow(out, record, bFirst, sums);
+    SetDerivedFlow(out, record, bFirst, FlowBlockSums<bFirst>(out));
 }
 
 // An order-flow block, whole (pPrev null) or as a difference from *pPrev, with its derived
 // class-0 fields (as CompleteOrderFlow makes them). Every field is decoded or derived, so the
-// block needs no clearing, and the sums the derived fields need are taken as the fields come.
+// block needs no clearing.
 // The block (first or second) is a constant, so that each class's fields are known when compiled.
 template <bool bFirst>
 [[gnu::always_inline]] inline void
@@ -903,7 +948,6 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
         return true;
     };
 
-    FlowSums sums;
     // Class by class with the class a constant, so that no class's own code asks which fields
     // it carries.
     auto oneClass = [&](auto nClass) __attribute__((always_inline))
@@ -930,51 +974,35 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
                 out.m_pxSellAmount[i] = amount(p.m_pxSellAmount[i]);
             }
         }
-        sums.counts += out.m_pdwCount1[i];
-        if (i > 0)
-            sums.counts += out.m_pdwCount2[i];
-        if (c.bBuy)
-            sums.buyAmt += EightTimes(out.m_pxBuyAmount[i]);
-        if (c.bSell)
-            sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
     };
-    ReadFlowClasses<bFirst>(oneClass, out, record, sums);
+    ReadFlowClasses<bFirst>(oneClass, out, record);
 }
 
 // An order-flow block of a whole record, with its derived class-0 fields (as
-// CompleteOrderFlow makes them): every field read through its table's classes, the sums for the
-// derived fields taken as the fields come.
+// CompleteOrderFlow makes them): every field read through its table's classes.
 template <bool bFirst>
 [[gnu::always_inline]] inline void ReadWholeFlowBlock(CBitReader& stream, COrderFlowBlock& out,
                                                       const CDynamicQuote& record)
 {
-    FlowSums sums;
     auto oneClass = [&](auto nClass) __attribute__((always_inline))
     {
         constexpr int i = nClass;
         constexpr FlowClassFields c = FlowClassOf(i, bFirst);
         out.m_pdwCount1[i] = static_cast<DWORD>(DecodeValue(stream, wt::T42));
-        sums.counts += out.m_pdwCount1[i];
         if constexpr (c.bCount2)
-        {
             out.m_pdwCount2[i] = static_cast<DWORD>(DecodeValue(stream, wt::T42));
-            if constexpr (i > 0)
-                sums.counts += out.m_pdwCount2[i];
-        }
         if constexpr (c.bBuy)
         {
             out.m_pxBuyVolume[i] = XInt(stream, wt::T38);
             out.m_pxBuyAmount[i] = XInt(stream, wt::T26);
-            sums.buyAmt += EightTimes(out.m_pxBuyAmount[i]);
         }
         if constexpr (c.bSell)
         {
             out.m_pxSellVolume[i] = XInt(stream, wt::T38);
             out.m_pxSellAmount[i] = XInt(stream, wt::T26);
-            sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
         }
     };
-    ReadFlowClasses<bFirst>(oneClass, out, record, sums);
+    ReadFlowClasses<bFirst>(oneClass, out, record);
 }
 
 [[gnu::always_inline]] inline void ReadOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
