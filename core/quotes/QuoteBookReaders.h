@@ -329,7 +329,26 @@ inline constexpr int kTenLevelSlotsBits = 5;
 // The n volume changes by slot index of a ten-level stock book (ReadVolumeChanges' by index).
 [[gnu::always_inline]] inline void ReadTenLevelSlots(CBitReader& stream, XInt32* pv, int n)
 {
-    ReadSlotChanges(stream, wc::T40, 10, 5, pv, n); // DepthShapeOf's ten-level stock book
+    for (int c = 0; c < n; ++c) // DepthShapeOf's ten-level stock book: 5-bit indexes
+    {
+        const int slot = static_cast<int>(Bits(stream, 5));
+        if (slot >= 20)
+            throw kBadStream;
+        XInt32& x = pv[slot];
+        const DWORD raw = x.GetRawData();
+        bool bEscape = false;
+        const INT32 v = DecodeValue(stream, wc::T40, &bEscape);
+        if (bEscape)
+            x.SetRawData(static_cast<DWORD>(v));
+        else if (raw < (DWORD(1) << 28))
+        {
+            // A volume of the exact range is its own word (the usual book): no unpacking.
+            if (v != 0)
+                x.SetRawData(PackWord(static_cast<INT64>(raw) + v));
+        }
+        else if (v != 0 || !IsShortestWord(raw))
+            x.SetRawData(PackWord(x.GetValue() + v));
+    }
 }
 
 // ReadDepthInPlaceBy's usual change of a ten-level stock book, its flags and count n read: the

@@ -2924,8 +2924,8 @@ TEST_P(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyi
 }
 
 // Level-2 differences whose ten-level book only moved volumes (the usual book, whose kind, index
-// flag and count of moved slots are read in one look, and the books beside it, as above), the
-// order flow moved in one class or none.
+// flag and count of moved slots are read in one look, and the books beside it, as above, also
+// over held volumes outside the exact range), the order flow moved in one class or none.
 TEST_P(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
 {
     ExpectMovedVolumesAsTheCopyingDecoder(
@@ -2946,6 +2946,33 @@ TEST_P(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyin
             {"seven bids and three asks held", 7, 3, 9, {{4, 500}, {11, 700}}, 0, true},
             {"no bids held", 0, 10, 10, {{16, 800}}, 0},
             {"no asks held", 8, 0, 9, {{3, 900}}, 0, true},
+            // Held volumes outside the exact range (negative, with an exponent) and at its edge,
+            // stepped across it both ways, traded at the best ask (so that the slots are sent by
+            // index).
+            {"held volumes outside the exact range",
+             10,
+             10,
+             10,
+             {{3, 7}, {14, (INT64(1) << 30) + 5}, {18, 123}},
+             0,
+             true,
+             {{3, -20}, {14, INT64(1) << 33}, {18, (INT64(1) << 28) + 16}}},
+            {"held volumes at the exact range's edge",
+             10,
+             10,
+             10,
+             {{1, INT64(1) << 28}, {12, (INT64(1) << 28) - 2}, {17, 5}},
+             0,
+             false,
+             {{1, (INT64(1) << 28) - 1}, {12, (INT64(1) << 28) - 1}, {17, (INT64(1) << 28) - 1}}},
+            {"a held volume with an exponent, traded at",
+             10,
+             10,
+             10,
+             {{10, (INT64(1) << 32) + 1}},
+             0,
+             true,
+             {{10, INT64(1) << 32}}},
         });
 }
 
