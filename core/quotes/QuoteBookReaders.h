@@ -754,6 +754,44 @@ constexpr unsigned FlowSideWords(int i, bool bBuy)
     return bBuy ? (1u << i) | (1u << (8 + i)) : (1u << (4 + i)) | (1u << (12 + i));
 }
 
+// A word's value times 8: its mantissa's 29 bits at the top of 32 (8 m, a 32-bit number) scaled
+// by 16^e, one shift fewer than the value itself; the sums of an order-flow block are summed so
+// (at most seven values, each below 2^59 in size) and divided by 8 once.
+[[gnu::always_inline]] inline INT64 EightTimes(XInt32 x)
+{
+    const DWORD raw = x.GetRawData();
+    return static_cast<INT64>(static_cast<UINT64>(static_cast<INT64>(static_cast<INT32>(raw << 3)))
+                              << (4 * (raw >> 29)));
+}
+
+// The sum of the values of the words of a block's array (its four classes) that nClasses
+// names. Volumes are mostly within the exact range: when every word is, the four are summed
+// as 32-bit mantissas at once (at most four of 29 bits, which cannot overflow 32 bits).
+template <unsigned nClasses>
+[[gnu::always_inline]] inline INT64 SumOfWords(const XInt32 (&words)[4])
+{
+#if defined(__SSE2__)
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+    if constexpr (nClasses != 0b1111)
+        x = _mm_and_si128(x,
+                          _mm_set_epi32((nClasses >> 3) & 1 ? -1 : 0, (nClasses >> 2) & 1 ? -1 : 0,
+                                        (nClasses >> 1) & 1 ? -1 : 0, nClasses & 1 ? -1 : 0));
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(x, 29), zero)) == 0xFFFF)
+    {
+        __m128i m = _mm_srai_epi32(_mm_slli_epi32(x, 3), 3);
+        m = _mm_add_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+        m = _mm_add_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+        return _mm_cvtsi128_si32(m);
+    }
+#endif
+    INT64 sum = 0;
+    for (int i = 0; i < 4; ++i)
+        if ((nClasses >> i) & 1)
+            sum += EightTimes(words[i]);
+    return sum >> 3;
+}
+
 // The sums SetDerivedFlow takes, from a block whose carried fields are all read: the first
 // block's buys and sells of classes 1-3 apart; the second block's buys of classes 0-3 and sells
 // of classes 1-3 together (in buyVol and buyAmt; sellVol and sellAmt 0) and its counts. Worked
@@ -998,30 +1036,49 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
 }
 
 // An order-flow block of a whole record, with its derived class-0 fields (as
-// CompleteOrderFlow makes them): every field read through its table's classes.
+// CompleteOrderFlow makes them): every field read through its table's classes, the amounts'
+// sums taken as the fields come (every word is just stored: loaded again four at a time, they
+// wait for the stores; measured slower).
 template <bool bFirst>
 [[gnu::always_inline]] inline void ReadWholeFlowBlock(CBitReader& stream, COrderFlowBlock& out,
                                                       const CDynamicQuote& record)
 {
+    FlowSums sums;
     auto oneClass = [&](auto nClass) __attribute__((always_inline))
     {
         constexpr int i = nClass;
         constexpr FlowClassFields c = FlowClassOf(i, bFirst);
         out.m_pdwCount1[i] = static_cast<DWORD>(DecodeValue(stream, wt::T42));
+        sums.counts += out.m_pdwCount1[i];
         if constexpr (c.bCount2)
+        {
             out.m_pdwCount2[i] = static_cast<DWORD>(DecodeValue(stream, wt::T42));
+            if constexpr (i > 0)
+                sums.counts += out.m_pdwCount2[i];
+        }
         if constexpr (c.bBuy)
         {
             out.m_pxBuyVolume[i] = XInt(stream, wt::T38);
             out.m_pxBuyAmount[i] = XInt(stream, wt::T26);
+            sums.buyAmt += EightTimes(out.m_pxBuyAmount[i]);
         }
         if constexpr (c.bSell)
         {
             out.m_pxSellVolume[i] = XInt(stream, wt::T38);
             out.m_pxSellAmount[i] = XInt(stream, wt::T26);
+            sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
         }
     };
-    ReadFlowClasses<bFirst>(oneClass, out, record);
+    oneClass(std::integral_constant<int, 0>());
+    oneClass(std::integral_constant<int, 1>());
+    oneClass(std::integral_constant<int, 2>());
+    oneClass(std::integral_constant<int, 3>());
+    sums.buyVol =
+        bFirst ? SumOfWords<0b1110>(out.m_pxBuyVolume) : SumOfWords<0b1111>(out.m_pxBuyVolume);
+    sums.sellVol = SumOfWords<0b1110>(out.m_pxSellVolume);
+    sums.buyAmt >>= 3;
+    sums.sellAmt >>= 3;
+    SetDerivedFlow(out, record, bFirst, sums);
 }
 
 [[gnu::always_inline]] inline void ReadOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
