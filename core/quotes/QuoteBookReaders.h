@@ -342,9 +342,9 @@ inline constexpr int kTenLevelSlotsBits = 5;
             x.SetRawData(static_cast<DWORD>(v));
         else if (raw < (DWORD(1) << 28))
         {
-            // A volume of the exact range is its own word (the usual book): no unpacking.
-            if (v != 0)
-                x.SetRawData(PackWord(static_cast<INT64>(raw) + v));
+            // A volume of the exact range is its own word (the usual book): no unpacking, and
+            // a step of 0 packs the word itself.
+            x.SetRawData(PackWord(static_cast<INT64>(raw) + v));
         }
         else if (v != 0 || !IsShortestWord(raw))
             x.SetRawData(PackWord(x.GetValue() + v));
