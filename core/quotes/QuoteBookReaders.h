@@ -329,7 +329,26 @@ inline constexpr int kTenLevelSlotsBits = 5;
 // The n volume changes by slot index of a ten-level stock book (ReadVolumeChanges' by index).
 [[gnu::always_inline]] inline void ReadTenLevelSlots(CBitReader& stream, XInt32* pv, int n)
 {
-    ReadSlotChanges(stream, wc::T40, 10, 5, pv, n); // DepthShapeOf's ten-level stock book
+    for (int c = 0; c < n; ++c) // DepthShapeOf's ten-level stock book: 5-bit indexes
+    {
+        const int slot = static_cast<int>(Bits(stream, 5));
+        if (slot >= 20)
+            throw kBadStream;
+        XInt32& x = pv[slot];
+        const DWORD raw = x.GetRawData();
+        bool bEscape = false;
+        const INT32 v = DecodeValue(stream, wc::T40, &bEscape);
+        if (bEscape)
+            x.SetRawData(static_cast<DWORD>(v));
+        else if (raw < (DWORD(1) << 28))
+        {
+            // A volume of the exact range is its own word (the usual book): no unpacking, and
+            // a step of 0 packs the word itself.
+            x.SetRawData(PackWord(static_cast<INT64>(raw) + v));
+        }
+        else if (v != 0 || !IsShortestWord(raw))
+            x.SetRawData(PackWord(x.GetValue() + v));
+    }
 }
 
 // ReadDepthInPlaceBy's usual change of a ten-level stock book, its flags and count n read: the
@@ -704,25 +723,22 @@ struct FlowSums
         offsetof(COrderFlowBlock, m_pxBuyAmount) == offsetof(COrderFlowBlock, m_pxBuyVolume) + 32 &&
         offsetof(COrderFlowBlock, m_pxSellAmount) == offsetof(COrderFlowBlock, m_pxBuyVolume) + 48);
 #if defined(__SSE2__)
-    // The rule needs a word's top 16 bits only: its exponent (bits 13-15 of them) and, as adding
-    // 2^24 to the word carries from bit 24 up only, bits 25-28 of the word plus 2^24 (bits 9-12
-    // of the top half plus 2^8). Eight top halves are tested at once in 16-bit lanes.
+    // The rule needs a word's top byte only: its exponent (bits 5-7 of it) and, as adding 2^24
+    // to the word carries from bit 24 up only, bits 25-28 of the word plus 2^24 (bits 1-4 of the
+    // top byte plus 1). The sixteen top bytes are tested at once in byte lanes, in the arrays'
+    // order.
     const __m128i* const w = reinterpret_cast<const __m128i*>(b.m_pxBuyVolume);
-    auto topHalves = [&](int nArray) __attribute__((always_inline))
+    auto topBytes = [&](int nArray) __attribute__((always_inline))
     {
-        return _mm_packs_epi32(_mm_srai_epi32(_mm_loadu_si128(w + nArray), 16),
-                               _mm_srai_epi32(_mm_loadu_si128(w + nArray + 1), 16));
+        return _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(w + nArray), 24),
+                               _mm_srli_epi32(_mm_loadu_si128(w + nArray + 1), 24));
     };
-    auto longWords = [](__m128i h) __attribute__((always_inline))
-    {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i exact = _mm_cmpeq_epi16(_mm_srli_epi16(h, 13), zero);
-        const __m128i narrow = _mm_cmpeq_epi16(
-            _mm_and_si128(_mm_add_epi16(h, _mm_set1_epi16(0x100)), _mm_set1_epi16(0x1E00)), zero);
-        return _mm_andnot_si128(exact, narrow);
-    };
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_packs_epi16(longWords(topHalves(0)), longWords(topHalves(2)))));
+    const __m128i top = _mm_packus_epi16(topBytes(0), topBytes(2));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i exact = _mm_cmpeq_epi8(_mm_and_si128(top, _mm_set1_epi8(char(0xE0))), zero);
+    const __m128i narrow = _mm_cmpeq_epi8(
+        _mm_and_si128(_mm_add_epi8(top, _mm_set1_epi8(1)), _mm_set1_epi8(0x1E)), zero);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(exact, narrow)));
 #else
     const XInt32* w = b.m_pxBuyVolume;
     unsigned m = 0;
@@ -776,6 +792,95 @@ template <unsigned nClasses>
     return sum >> 3;
 }
 
+// The sums SetDerivedFlow takes, from a block whose carried fields are all read: the first
+// block's buys and sells of classes 1-3 apart; the second block's buys of classes 0-3 and sells
+// of classes 1-3 together (in buyVol and buyAmt; sellVol and sellAmt 0) and its counts. Worked
+// out after the classes rather than as they come, so that reading them holds no sums.
+template <bool bFirst> [[gnu::noinline]] inline FlowSums FlowSumsOneByOne(const COrderFlowBlock& b)
+{
+    FlowSums s;
+    for (int i = bFirst ? 1 : 0; i < 4; ++i)
+    {
+        s.buyVol += b.m_pxBuyVolume[i].GetValue();
+        s.buyAmt += b.m_pxBuyAmount[i].GetValue();
+    }
+    for (int i = 1; i < 4; ++i)
+    {
+        (bFirst ? s.sellVol : s.buyVol) += b.m_pxSellVolume[i].GetValue();
+        (bFirst ? s.sellAmt : s.buyAmt) += b.m_pxSellAmount[i].GetValue();
+        s.counts += b.m_pdwCount2[i];
+    }
+    for (int i = 0; i < 4; ++i)
+        s.counts += b.m_pdwCount1[i];
+    return s;
+}
+
+template <bool bFirst>
+[[gnu::always_inline]] inline FlowSums FlowBlockSums(const COrderFlowBlock& b)
+{
+#if defined(__SSE2__)
+    // A word's value is its mantissa times 16^e: four words at once, the mantissas as unsigned
+    // 32-bit lanes (none negative, checked once a block) times 16^e made as a float's exponent
+    // (4e + 127) and converted, by 32x32-bit products into 64-bit lanes. No jump on whether the
+    // words are exact: an amount is or is not about as often from goods to goods.
+    __m128i mantissas = _mm_setzero_si128();
+    auto pairs = [&](const XInt32(&words)[4], bool bWithClass0) __attribute__((always_inline))
+    {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+        const __m128i m =
+            _mm_and_si128(x, bWithClass0 ? _mm_set1_epi32(0x1FFFFFFF)
+                                         : _mm_set_epi32(0x1FFFFFFF, 0x1FFFFFFF, 0x1FFFFFFF, 0));
+        mantissas = _mm_or_si128(mantissas, m);
+        const __m128i scale = _mm_cvttps_epi32(_mm_castsi128_ps(
+            _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(x, 4), _mm_set1_epi32(0x0E000000)),
+                          _mm_set1_epi32(0x3F800000))));
+        return _mm_add_epi64(
+            _mm_mul_epu32(m, scale),
+            _mm_mul_epu32(_mm_shuffle_epi32(m, 0x31), _mm_shuffle_epi32(scale, 0x31)));
+    };
+    const __m128i buyVol = pairs(b.m_pxBuyVolume, !bFirst);
+    const __m128i sellVol = pairs(b.m_pxSellVolume, false);
+    const __m128i buyAmt = pairs(b.m_pxBuyAmount, !bFirst);
+    const __m128i sellAmt = pairs(b.m_pxSellAmount, false);
+    if (__builtin_expect(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(mantissas, 3))) != 0, 0))
+        return FlowSumsOneByOne<bFirst>(b);
+    FlowSums s;
+    auto both = [](__m128i p, __m128i q) __attribute__((always_inline))
+    {
+        return _mm_add_epi64(_mm_unpacklo_epi64(p, q), _mm_unpackhi_epi64(p, q));
+    };
+    if constexpr (bFirst)
+    {
+        const __m128i v = both(buyVol, sellVol);
+        const __m128i a = both(buyAmt, sellAmt);
+        s.buyVol = _mm_cvtsi128_si64(v);
+        s.sellVol = _mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v));
+        s.buyAmt = _mm_cvtsi128_si64(a);
+        s.sellAmt = _mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a));
+    }
+    else
+    {
+        const __m128i va = both(_mm_add_epi64(buyVol, sellVol), _mm_add_epi64(buyAmt, sellAmt));
+        s.buyVol = _mm_cvtsi128_si64(va);
+        s.buyAmt = _mm_cvtsi128_si64(_mm_unpackhi_epi64(va, va));
+        // The counts as 64-bit lanes: count 1 of every class, count 2 of classes 1-3.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_pdwCount1));
+        const __m128i c2 =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_pdwCount2)),
+                          _mm_set_epi32(-1, -1, -1, 0));
+        const __m128i c = _mm_add_epi64(
+            _mm_add_epi64(_mm_unpacklo_epi32(c1, zero), _mm_unpackhi_epi32(c1, zero)),
+            _mm_add_epi64(_mm_unpacklo_epi32(c2, zero), _mm_unpackhi_epi32(c2, zero)));
+        s.counts =
+            static_cast<UINT64>(_mm_cvtsi128_si64(_mm_add_epi64(c, _mm_unpackhi_epi64(c, c))));
+    }
+    return s;
+#else
+    return FlowSumsOneByOne<bFirst>(b);
+#endif
+}
+
 // The shortest code of a step of 0 in each of the order flow's difference tables, and runs of
 // them: a field that did not move. T43 "00"; T39 "10" with four data bits 0 (0 x 100); T41 "00"
 // with four data bits 0.
@@ -821,27 +926,21 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
               "a class's codes are read in one comparison");
 
 // A block's four classes read in turn (each class a constant to its reader), then its derived
-// class-0 fields: the volumes summed by array once the classes are read (the first block's buys
-// and both blocks' sells without class 0), the amounts' sums from eighths.
+// class-0 fields from the sums of its words.
 template <bool bFirst, typename OneClass>
 [[gnu::always_inline]] inline void ReadFlowClasses(OneClass& oneClass, COrderFlowBlock& out,
-                                                   const CDynamicQuote& record, FlowSums& sums)
+                                                   const CDynamicQuote& record)
 {
     oneClass(std::integral_constant<int, 0>());
     oneClass(std::integral_constant<int, 1>());
     oneClass(std::integral_constant<int, 2>());
     oneClass(std::integral_constant<int, 3>());
-    sums.buyVol =
-        bFirst ? SumOfWords<0b1110>(out.m_pxBuyVolume) : SumOfWords<0b1111>(out.m_pxBuyVolume);
-    sums.sellVol = SumOfWords<0b1110>(out.m_pxSellVolume);
-    sums.buyAmt >>= 3;
-    sums.sellAmt >>= 3;
-    SetDerivedFlow(out, record, bFirst, sums);
+    SetDerivedFlow(out, record, bFirst, FlowBlockSums<bFirst>(out));
 }
 
 // An order-flow block, whole (pPrev null) or as a difference from *pPrev, with its derived
 // class-0 fields (as CompleteOrderFlow makes them). Every field is decoded or derived, so the
-// block needs no clearing, and the sums the derived fields need are taken as the fields come.
+// block needs no clearing.
 // The block (first or second) is a constant, so that each class's fields are known when compiled.
 template <bool bFirst>
 [[gnu::always_inline]] inline void
@@ -906,7 +1005,6 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
         return true;
     };
 
-    FlowSums sums;
     // Class by class with the class a constant, so that no class's own code asks which fields
     // it carries.
     auto oneClass = [&](auto nClass) __attribute__((always_inline))
@@ -933,20 +1031,14 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
                 out.m_pxSellAmount[i] = amount(p.m_pxSellAmount[i]);
             }
         }
-        sums.counts += out.m_pdwCount1[i];
-        if (i > 0)
-            sums.counts += out.m_pdwCount2[i];
-        if (c.bBuy)
-            sums.buyAmt += EightTimes(out.m_pxBuyAmount[i]);
-        if (c.bSell)
-            sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
     };
-    ReadFlowClasses<bFirst>(oneClass, out, record, sums);
+    ReadFlowClasses<bFirst>(oneClass, out, record);
 }
 
 // An order-flow block of a whole record, with its derived class-0 fields (as
-// CompleteOrderFlow makes them): every field read through its table's classes, the sums for the
-// derived fields taken as the fields come.
+// CompleteOrderFlow makes them): every field read through its table's classes, the amounts'
+// sums taken as the fields come (every word is just stored: loaded again four at a time, they
+// wait for the stores; measured slower).
 template <bool bFirst>
 [[gnu::always_inline]] inline void ReadWholeFlowBlock(CBitReader& stream, COrderFlowBlock& out,
                                                       const CDynamicQuote& record)
@@ -977,7 +1069,16 @@ template <bool bFirst>
             sums.sellAmt += EightTimes(out.m_pxSellAmount[i]);
         }
     };
-    ReadFlowClasses<bFirst>(oneClass, out, record, sums);
+    oneClass(std::integral_constant<int, 0>());
+    oneClass(std::integral_constant<int, 1>());
+    oneClass(std::integral_constant<int, 2>());
+    oneClass(std::integral_constant<int, 3>());
+    sums.buyVol =
+        bFirst ? SumOfWords<0b1110>(out.m_pxBuyVolume) : SumOfWords<0b1111>(out.m_pxBuyVolume);
+    sums.sellVol = SumOfWords<0b1110>(out.m_pxSellVolume);
+    sums.buyAmt >>= 3;
+    sums.sellAmt >>= 3;
+    SetDerivedFlow(out, record, bFirst, sums);
 }
 
 [[gnu::always_inline]] inline void ReadOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,

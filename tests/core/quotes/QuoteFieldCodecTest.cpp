@@ -931,6 +931,72 @@ TEST(QuoteFieldFlowTest, LongWordsMaskFollowsTheShortestRule)
     }
 }
 
+// The sums a block's derived class-0 words are made from, worked out four words at a time, are
+// the sums of the words' values: words of every exponent with mantissas at their edges and at
+// random, now and then a negative one (summed one by one then), counts up to the largest; the
+// first block's class-0 words (derived, whatever they hold) left out.
+TEST(QuoteFieldFlowTest, BlockSumsAreTheSumsOfTheWordsValues)
+{
+    std::mt19937 rng(1747);
+    auto word = [&]
+    {
+        const DWORD e = rng() % 8;
+        const INT32 edges[] = {0, 1, (1 << 24) - 1, 1 << 24, (1 << 28) - 1};
+        INT32 m = rng() % 2 ? edges[rng() % 5] : static_cast<INT32>(rng() % (1u << 28));
+        if (rng() % 40 == 0)
+            m = rng() % 2 ? -(1 << 28) : -1 - static_cast<INT32>(rng() % (1u << 28));
+        XInt32 x;
+        x.SetRawData((e << 29) | (static_cast<DWORD>(m) & 0x1FFFFFFFu));
+        return x;
+    };
+    int nWithNegative = 0;
+    for (int n = 0; n < 4000; ++n)
+    {
+        COrderFlowBlock b{};
+        for (int i = 0; i < 4; ++i)
+        {
+            b.m_pdwCount1[i] = rng() % 3 ? static_cast<DWORD>(rng()) : 0xFFFFFFFFu;
+            b.m_pdwCount2[i] = rng() % 3 ? static_cast<DWORD>(rng()) : 0xFFFFFFFFu;
+            b.m_pxBuyVolume[i] = word();
+            b.m_pxSellVolume[i] = word();
+            b.m_pxBuyAmount[i] = word();
+            b.m_pxSellAmount[i] = word();
+        }
+        INT64 buyVol = 0, sellVol = 0, buyAmt = 0, sellAmt = 0;
+        UINT64 counts = 0;
+        bool bNegative = false;
+        for (int i = 0; i < 4; ++i)
+        {
+            counts += b.m_pdwCount1[i];
+            if (i == 0)
+                continue;
+            buyVol += b.m_pxBuyVolume[i].GetValue();
+            sellVol += b.m_pxSellVolume[i].GetValue();
+            buyAmt += b.m_pxBuyAmount[i].GetValue();
+            sellAmt += b.m_pxSellAmount[i].GetValue();
+            counts += b.m_pdwCount2[i];
+            for (const XInt32* x : {&b.m_pxBuyVolume[i], &b.m_pxSellVolume[i], &b.m_pxBuyAmount[i],
+                                    &b.m_pxSellAmount[i]})
+                bNegative |= x->GetValue() < 0;
+        }
+        nWithNegative += bNegative;
+        SCOPED_TRACE(::testing::Message() << "block " << n);
+        const quotecodec::FlowSums first = quotecodec::FlowBlockSums<true>(b);
+        EXPECT_EQ(buyVol, first.buyVol);
+        EXPECT_EQ(sellVol, first.sellVol);
+        EXPECT_EQ(buyAmt, first.buyAmt);
+        EXPECT_EQ(sellAmt, first.sellAmt);
+
+        const quotecodec::FlowSums second = quotecodec::FlowBlockSums<false>(b);
+        EXPECT_EQ(buyVol + sellVol + b.m_pxBuyVolume[0].GetValue(), second.buyVol + second.sellVol);
+        EXPECT_EQ(buyAmt + sellAmt + b.m_pxBuyAmount[0].GetValue(), second.buyAmt + second.sellAmt);
+        EXPECT_EQ(counts, second.counts);
+    }
+    // Both ways were taken: four words at a time, and one by one.
+    EXPECT_GT(nWithNegative, 400);
+    EXPECT_LT(nWithNegative, 3600);
+}
+
 // A level-2 difference whose order-flow classes move or stay, each block's fields written one by
 // one: a class that stayed keeps its words (repacked where a word was not in its shortest
 // form, as a step of 0 of any field), also when a step of 0 comes in a longer code; and a
@@ -2858,8 +2924,8 @@ TEST_P(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyi
 }
 
 // Level-2 differences whose ten-level book only moved volumes (the usual book, whose kind, index
-// flag and count of moved slots are read in one look, and the books beside it, as above), the
-// order flow moved in one class or none.
+// flag and count of moved slots are read in one look, and the books beside it, as above, also
+// over held volumes outside the exact range), the order flow moved in one class or none.
 TEST_P(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyingDecoder)
 {
     ExpectMovedVolumesAsTheCopyingDecoder(
@@ -2880,6 +2946,33 @@ TEST_P(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyin
             {"seven bids and three asks held", 7, 3, 9, {{4, 500}, {11, 700}}, 0, true},
             {"no bids held", 0, 10, 10, {{16, 800}}, 0},
             {"no asks held", 8, 0, 9, {{3, 900}}, 0, true},
+            // Held volumes outside the exact range (negative, with an exponent) and at its edge,
+            // stepped across it both ways, traded at the best ask (so that the slots are sent by
+            // index).
+            {"held volumes outside the exact range",
+             10,
+             10,
+             10,
+             {{3, 7}, {14, (INT64(1) << 30) + 5}, {18, 123}},
+             0,
+             true,
+             {{3, -20}, {14, INT64(1) << 33}, {18, (INT64(1) << 28) + 16}}},
+            {"held volumes at the exact range's edge",
+             10,
+             10,
+             10,
+             {{1, INT64(1) << 28}, {12, (INT64(1) << 28) - 2}, {17, 5}},
+             0,
+             false,
+             {{1, (INT64(1) << 28) - 1}, {12, (INT64(1) << 28) - 1}, {17, (INT64(1) << 28) - 1}}},
+            {"a held volume with an exponent, traded at",
+             10,
+             10,
+             10,
+             {{10, (INT64(1) << 32) + 1}},
+             0,
+             true,
+             {{10, INT64(1) << 32}}},
         });
 }
 
