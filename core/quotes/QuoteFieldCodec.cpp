@@ -956,8 +956,8 @@ static_assert(kTimeStepCode <= 1);
 // pStart and nBytes: the buffer's unread bytes, as the caller found them.
 template <bool bLevel2, bool bDifference>
 [[gnu::always_inline]] inline int ReadStockFormFromBuffer(CGoods* pGoods, CDynamicQuote& rec,
-                                                          CBuffer& buffer, const BYTE* pStart,
-                                                          UINT nBytes)
+                                                          UINT nBytes, CBuffer& buffer,
+                                                          const BYTE* pStart)
 {
     CBitReader reader(pStart, nBytes);
     int nResult = 0;
@@ -986,19 +986,26 @@ template <bool bLevel2, bool bDifference>
     {
         return -2;
     }
-    buffer.SkipData(reader.WordBytesRead(pStart));
+    // The reader takes whole words of the nBytes only, so SkipData's own check cannot fail: said
+    // so, its loads of the buffer's bounds and its throw go.
+    const UINT nRead = reader.WordBytesRead(pStart);
+    if (nRead > buffer.GetBufferLen())
+        __builtin_unreachable();
+    buffer.SkipData(nRead);
     return nResult;
 }
 
 // Each form's reader in a function of its own, for any x86-64 processor.
 template <bool bLevel2, bool bDifference>
-[[gnu::noinline]] int DecodeStockFormInPlace(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer,
-                                             const BYTE* pStart, UINT nBytes)
+[[gnu::noinline]] int DecodeStockFormInPlace(CGoods* pGoods, CDynamicQuote& rec, UINT nBytes,
+                                             CBuffer& buffer, const BYTE* pStart)
 {
-    return ReadStockFormFromBuffer<bLevel2, bDifference>(pGoods, rec, buffer, pStart, nBytes);
+    return ReadStockFormFromBuffer<bLevel2, bDifference>(pGoods, rec, nBytes, buffer, pStart);
 }
 
-using StockFormReader = int (*)(CGoods*, CDynamicQuote&, CBuffer&, const BYTE*, UINT);
+// The arguments in DecodeStockRecordInPlace's registers where it has them (the goods, the record,
+// the buffer), so that it jumps to the reader without moving them.
+using StockFormReader = int (*)(CGoods*, CDynamicQuote&, UINT, CBuffer&, const BYTE*);
 
 // The readers of the four forms, by the record's first two bits (level 2, difference).
 struct StockFormReaders
@@ -1020,10 +1027,10 @@ constexpr StockFormReaders kBaselineStockForms{
 // would not inline into a function of another processor model.
 template <bool bLevel2, bool bDifference>
 [[gnu::noinline, gnu::target("bmi,bmi2,lzcnt,movbe")]] int
-DecodeStockFormInPlaceBmi(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer, const BYTE* pStart,
-                          UINT nBytes)
+DecodeStockFormInPlaceBmi(CGoods* pGoods, CDynamicQuote& rec, UINT nBytes, CBuffer& buffer,
+                          const BYTE* pStart)
 {
-    return ReadStockFormFromBuffer<bLevel2, bDifference>(pGoods, rec, buffer, pStart, nBytes);
+    return ReadStockFormFromBuffer<bLevel2, bDifference>(pGoods, rec, nBytes, buffer, pStart);
 }
 
 constexpr StockFormReaders kBitManipulationStockForms{
@@ -1057,12 +1064,12 @@ extern std::atomic<const StockFormReaders*> g_pStockForms;
 
 // The first record picks the build and reads through it; later records go straight to it.
 template <unsigned nForm>
-int PickStockFormsAndRead(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer, const BYTE* pStart,
-                          UINT nBytes)
+int PickStockFormsAndRead(CGoods* pGoods, CDynamicQuote& rec, UINT nBytes, CBuffer& buffer,
+                          const BYTE* pStart)
 {
     const StockFormReaders* pForms = StockFormsOf(StockDecoderBuild::Automatic);
     g_pStockForms.store(pForms, std::memory_order_relaxed);
-    return pForms->pForm[nForm](pGoods, rec, buffer, pStart, nBytes);
+    return pForms->pForm[nForm](pGoods, rec, nBytes, buffer, pStart);
 }
 
 constexpr StockFormReaders kUnpickedStockForms{{PickStockFormsAndRead<0>, PickStockFormsAndRead<1>,
@@ -1107,6 +1114,9 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
 {
     if (!pGoods)
         return -1;
+    // Without a held record a difference (the form's low bit) is refused: the mask worked out
+    // first, before the buffer's length takes bHeld's register.
+    const unsigned nDifferenceForms = bHeld ? 0 : 1;
     // The record's first two bits (level 2, difference) pick its form's reader. Without a whole
     // word there is no bit to read.
     const UINT nBytes = buffer.GetBufferLen();
@@ -1114,13 +1124,13 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
         return -2;
     const BYTE* const pStart = buffer.GetBuffer();
     const unsigned nForm = pStart[0] >> 6;
-    if ((nForm & 1) && !bHeld)
+    if (nForm & nDifferenceForms)
     {
         buffer.SkipData(4); // the word the two bits were read from, as the stream takes it
         return -1;
     }
     return g_pStockForms.load(std::memory_order_relaxed)
-        ->pForm[nForm](pGoods, record, buffer, pStart, nBytes);
+        ->pForm[nForm](pGoods, record, nBytes, buffer, pStart);
 }
 
 // ---- Hong Kong records ----------------------------------------------------------------------
