@@ -699,21 +699,44 @@ namespace
         rec.m_nOpen = Plus(stream, rc::T24, rec.m_nOpen);
 }
 
+// The usual flags after a difference's book: the averages did not move (0), the last trade did
+// (1). With the inner volume's code after them they are told from one look.
+constexpr DWORD kUsualTradeFlags = 0b01;
+constexpr int kUsualTradeFlagsBits = 2;
+
 // A difference's averages, last trade, earlier price and strength, after its book.
 [[gnu::always_inline]] inline void ReadDifferenceAfterBook(CBitReader& stream, CDynamicQuote& rec)
 {
-    if (Bit(stream))
+    // The usual flags and the inner volume's step by a short code of T39 (its direct entry by the
+    // bits after the flags): flags and code read at once. Bits past the data's end may be looked
+    // at: the entry's own bits are read by Skip, which fails there as the reads one by one would.
+    constexpr int kLook = kUsualTradeFlagsBits + wc::kDirectBits;
+    const DWORD g = stream.Peek(kLook);
+    const BitCodeDirect& x = wc::T39.table.pDirect[g & ((1u << wc::kDirectBits) - 1)];
+    if ((g >> wc::kDirectBits) == kUsualTradeFlags && x.nBits <= wc::kDirectBits)
     {
-        rec.m_nAvgBidPrice = Plus(stream, rc::T24, rec.m_nAvgBidPrice);
-        rec.m_xTotalBidVolume = XInt(stream, rc::T38);
-        rec.m_nAvgAskPrice = Plus(stream, rc::T24, rec.m_nAvgAskPrice);
-        rec.m_xTotalAskVolume = XInt(stream, rc::T38);
-    }
-    if (Bit(stream))
-    {
-        rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
+        stream.Skip(kUsualTradeFlagsBits + x.nBits);
+        const XInt32 prev = rec.m_xInnerVolume;
+        if (x.nValue != 0 || !IsShortestWord(prev.GetRawData()))
+            rec.m_xInnerVolume.SetRawData(PackWord(prev.GetValue() + x.nValue));
         rec.m_xCurVolume = XInt(stream, wc::T39);
         rec.m_cDirection = Direction(stream);
+    }
+    else
+    {
+        if (Bit(stream))
+        {
+            rec.m_nAvgBidPrice = Plus(stream, rc::T24, rec.m_nAvgBidPrice);
+            rec.m_xTotalBidVolume = XInt(stream, rc::T38);
+            rec.m_nAvgAskPrice = Plus(stream, rc::T24, rec.m_nAvgAskPrice);
+            rec.m_xTotalAskVolume = XInt(stream, rc::T38);
+        }
+        if (Bit(stream))
+        {
+            rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
+            rec.m_xCurVolume = XInt(stream, wc::T39);
+            rec.m_cDirection = Direction(stream);
+        }
     }
     // The earlier price and the strength mostly stay: no flag, and T29's code for a step of 0.
     if (!stream.SkipIfNext(kStrengthStaysCode, kStrengthStaysBits + 1))
