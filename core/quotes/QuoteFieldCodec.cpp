@@ -353,14 +353,24 @@ namespace
             acc = _mm_add_epi8(
                 acc, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + nFirst + nBytes - 8)));
     };
+    // Two runs' last 8 bytes in one register's halves: one add for both.
+    auto halves = [&]<size_t nLow, size_t nHigh>() __attribute__((always_inline))
+    {
+        const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + nLow));
+        acc = _mm_add_epi8(
+            acc, _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(low),
+                                               reinterpret_cast<const __m64*>(p + nHigh))));
+    };
     run.template operator()<kTradeFirst, kTradeLast + 4 - kTradeFirst>();
     if (bWithDepth)
     {
-        run.template operator()<kNearPricesFirst, 40>();
-        run.template operator()<kNearVolumesFirst, 40>();
+        run.template operator()<kNearPricesFirst, 32>();
+        run.template operator()<kNearVolumesFirst, 32>();
+        halves.template operator()<kNearPricesFirst + 32, kNearVolumesFirst + 32>();
     }
-    run.template operator()<kTotalsFirst, kTotalsLast + 4 - kTotalsFirst>();
-    run.template operator()<kLateFirst, kLateLast + 4 - kLateFirst>();
+    run.template operator()<kTotalsFirst, 16>();
+    static_assert(kTotalsLast + 4 - kTotalsFirst == 24 && kLateLast + 4 - kLateFirst == 8);
+    halves.template operator()<kTotalsFirst + 16, kLateFirst>();
     const __m128i lanes = _mm_sad_epu8(acc, _mm_setzero_si128());
     return static_cast<BYTE>(static_cast<BYTE>(r.m_cDirection) + _mm_cvtsi128_si32(lanes) +
                              _mm_extract_epi16(lanes, 4));
@@ -682,8 +692,12 @@ namespace
     rec.m_dwReserved = 0;
     rec.m_xOpenInterest = XInt32();
     rec.m_xCurOIChange = XInt32();
-    rec.m_nNominalPrice = 0;
-    rec.m_cAuction = 0;
+    // The nominal price and the auction's flag end the record: one store with the padding after
+    // them, zero as in a cleared record.
+    static_assert(offsetof(CDynamicQuote, m_cAuction) ==
+                      offsetof(CDynamicQuote, m_nNominalPrice) + 4 &&
+                  offsetof(CDynamicQuote, m_nNominalPrice) + 8 == sizeof(CDynamicQuote));
+    ZeroRecordBytes(rec, offsetof(CDynamicQuote, m_nNominalPrice), sizeof(CDynamicQuote));
 }
 
 // A difference's prices that moved, e saying which (StepTimeAndPrices).
