@@ -295,9 +295,9 @@ template <typename Levels>
     const size_t n = 4 * static_cast<size_t>(10 - L);
     ZeroRecordBytes(r, offsetof(CDynamicQuote, m_pnBidPrice),
                     offsetof(CDynamicQuote, m_pnBidPrice) + n);
-    ZeroRecordBytes(r, kLadderPriceEnd - n, kLadderPriceEnd);
-    ZeroRecordBytes(r, offsetof(CDynamicQuote, m_pxBidVolume),
-                    offsetof(CDynamicQuote, m_pxBidVolume) + n);
+    // The far ask prices and the far bid volumes lie together: one run.
+    static_assert(kLadderPriceEnd == offsetof(CDynamicQuote, m_pxBidVolume));
+    ZeroRecordBytes(r, kLadderPriceEnd - n, kLadderPriceEnd + n);
     ZeroRecordBytes(r, kLadderVolumeEnd - n, kLadderVolumeEnd);
 }
 

@@ -353,14 +353,24 @@ namespace
             acc = _mm_add_epi8(
                 acc, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + nFirst + nBytes - 8)));
     };
+    // Two runs' last 8 bytes in one register's halves: one add for both.
+    auto halves = [&]<size_t nLow, size_t nHigh>() __attribute__((always_inline))
+    {
+        const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + nLow));
+        acc = _mm_add_epi8(
+            acc, _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(low),
+                                               reinterpret_cast<const __m64*>(p + nHigh))));
+    };
     run.template operator()<kTradeFirst, kTradeLast + 4 - kTradeFirst>();
     if (bWithDepth)
     {
-        run.template operator()<kNearPricesFirst, 40>();
-        run.template operator()<kNearVolumesFirst, 40>();
+        run.template operator()<kNearPricesFirst, 32>();
+        run.template operator()<kNearVolumesFirst, 32>();
+        halves.template operator()<kNearPricesFirst + 32, kNearVolumesFirst + 32>();
     }
-    run.template operator()<kTotalsFirst, kTotalsLast + 4 - kTotalsFirst>();
-    run.template operator()<kLateFirst, kLateLast + 4 - kLateFirst>();
+    run.template operator()<kTotalsFirst, 16>();
+    static_assert(kTotalsLast + 4 - kTotalsFirst == 24 && kLateLast + 4 - kLateFirst == 8);
+    halves.template operator()<kTotalsFirst + 16, kLateFirst>();
     const __m128i lanes = _mm_sad_epu8(acc, _mm_setzero_si128());
     return static_cast<BYTE>(static_cast<BYTE>(r.m_cDirection) + _mm_cvtsi128_si32(lanes) +
                              _mm_extract_epi16(lanes, 4));
@@ -682,8 +692,12 @@ namespace
     rec.m_dwReserved = 0;
     rec.m_xOpenInterest = XInt32();
     rec.m_xCurOIChange = XInt32();
-    rec.m_nNominalPrice = 0;
-    rec.m_cAuction = 0;
+    // The nominal price and the auction's flag end the record: one store with the padding after
+    // them, zero as in a cleared record.
+    static_assert(offsetof(CDynamicQuote, m_cAuction) ==
+                      offsetof(CDynamicQuote, m_nNominalPrice) + 4 &&
+                  offsetof(CDynamicQuote, m_nNominalPrice) + 8 == sizeof(CDynamicQuote));
+    ZeroRecordBytes(rec, offsetof(CDynamicQuote, m_nNominalPrice), sizeof(CDynamicQuote));
 }
 
 // A difference's prices that moved, e saying which (StepTimeAndPrices).
@@ -699,21 +713,44 @@ namespace
         rec.m_nOpen = Plus(stream, rc::T24, rec.m_nOpen);
 }
 
+// The usual flags after a difference's book: the averages did not move (0), the last trade did
+// (1). With the inner volume's code after them they are told from one look.
+constexpr DWORD kUsualTradeFlags = 0b01;
+constexpr int kUsualTradeFlagsBits = 2;
+
 // A difference's averages, last trade, earlier price and strength, after its book.
 [[gnu::always_inline]] inline void ReadDifferenceAfterBook(CBitReader& stream, CDynamicQuote& rec)
 {
-    if (Bit(stream))
+    // The usual flags and the inner volume's step by a short code of T39 (its direct entry by the
+    // bits after the flags): flags and code read at once. Bits past the data's end may be looked
+    // at: the entry's own bits are read by Skip, which fails there as the reads one by one would.
+    constexpr int kLook = kUsualTradeFlagsBits + wc::kDirectBits;
+    const DWORD g = stream.Peek(kLook);
+    const BitCodeDirect& x = wc::T39.table.pDirect[g & ((1u << wc::kDirectBits) - 1)];
+    if ((g >> wc::kDirectBits) == kUsualTradeFlags && x.nBits <= wc::kDirectBits)
     {
-        rec.m_nAvgBidPrice = Plus(stream, rc::T24, rec.m_nAvgBidPrice);
-        rec.m_xTotalBidVolume = XInt(stream, rc::T38);
-        rec.m_nAvgAskPrice = Plus(stream, rc::T24, rec.m_nAvgAskPrice);
-        rec.m_xTotalAskVolume = XInt(stream, rc::T38);
-    }
-    if (Bit(stream))
-    {
-        rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
+        stream.Skip(kUsualTradeFlagsBits + x.nBits);
+        const XInt32 prev = rec.m_xInnerVolume;
+        if (x.nValue != 0 || !IsShortestWord(prev.GetRawData()))
+            rec.m_xInnerVolume.SetRawData(PackWord(prev.GetValue() + x.nValue));
         rec.m_xCurVolume = XInt(stream, wc::T39);
         rec.m_cDirection = Direction(stream);
+    }
+    else
+    {
+        if (Bit(stream))
+        {
+            rec.m_nAvgBidPrice = Plus(stream, rc::T24, rec.m_nAvgBidPrice);
+            rec.m_xTotalBidVolume = XInt(stream, rc::T38);
+            rec.m_nAvgAskPrice = Plus(stream, rc::T24, rec.m_nAvgAskPrice);
+            rec.m_xTotalAskVolume = XInt(stream, rc::T38);
+        }
+        if (Bit(stream))
+        {
+            rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
+            rec.m_xCurVolume = XInt(stream, wc::T39);
+            rec.m_cDirection = Direction(stream);
+        }
     }
     // The earlier price and the strength mostly stay: no flag, and T29's code for a step of 0.
     if (!stream.SkipIfNext(kStrengthStaysCode, kStrengthStaysBits + 1))
@@ -956,8 +993,8 @@ static_assert(kTimeStepCode <= 1);
 // pStart and nBytes: the buffer's unread bytes, as the caller found them.
 template <bool bLevel2, bool bDifference>
 [[gnu::always_inline]] inline int ReadStockFormFromBuffer(CGoods* pGoods, CDynamicQuote& rec,
-                                                          CBuffer& buffer, const BYTE* pStart,
-                                                          UINT nBytes)
+                                                          UINT nBytes, CBuffer& buffer,
+                                                          const BYTE* pStart)
 {
     CBitReader reader(pStart, nBytes);
     int nResult = 0;
@@ -986,19 +1023,26 @@ template <bool bLevel2, bool bDifference>
     {
         return -2;
     }
-    buffer.SkipData(reader.WordBytesRead(pStart));
+    // The reader takes whole words of the nBytes only, so SkipData's own check cannot fail: said
+    // so, its loads of the buffer's bounds and its throw go.
+    const UINT nRead = reader.WordBytesRead(pStart);
+    if (nRead > buffer.GetBufferLen())
+        __builtin_unreachable();
+    buffer.SkipData(nRead);
     return nResult;
 }
 
 // Each form's reader in a function of its own, for any x86-64 processor.
 template <bool bLevel2, bool bDifference>
-[[gnu::noinline]] int DecodeStockFormInPlace(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer,
-                                             const BYTE* pStart, UINT nBytes)
+[[gnu::noinline]] int DecodeStockFormInPlace(CGoods* pGoods, CDynamicQuote& rec, UINT nBytes,
+                                             CBuffer& buffer, const BYTE* pStart)
 {
-    return ReadStockFormFromBuffer<bLevel2, bDifference>(pGoods, rec, buffer, pStart, nBytes);
+    return ReadStockFormFromBuffer<bLevel2, bDifference>(pGoods, rec, nBytes, buffer, pStart);
 }
 
-using StockFormReader = int (*)(CGoods*, CDynamicQuote&, CBuffer&, const BYTE*, UINT);
+// The arguments in DecodeStockRecordInPlace's registers where it has them (the goods, the record,
+// the buffer), so that it jumps to the reader without moving them.
+using StockFormReader = int (*)(CGoods*, CDynamicQuote&, UINT, CBuffer&, const BYTE*);
 
 // The readers of the four forms, by the record's first two bits (level 2, difference).
 struct StockFormReaders
@@ -1020,10 +1064,10 @@ constexpr StockFormReaders kBaselineStockForms{
 // would not inline into a function of another processor model.
 template <bool bLevel2, bool bDifference>
 [[gnu::noinline, gnu::target("bmi,bmi2,lzcnt,movbe")]] int
-DecodeStockFormInPlaceBmi(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer, const BYTE* pStart,
-                          UINT nBytes)
+DecodeStockFormInPlaceBmi(CGoods* pGoods, CDynamicQuote& rec, UINT nBytes, CBuffer& buffer,
+                          const BYTE* pStart)
 {
-    return ReadStockFormFromBuffer<bLevel2, bDifference>(pGoods, rec, buffer, pStart, nBytes);
+    return ReadStockFormFromBuffer<bLevel2, bDifference>(pGoods, rec, nBytes, buffer, pStart);
 }
 
 constexpr StockFormReaders kBitManipulationStockForms{
@@ -1057,12 +1101,12 @@ extern std::atomic<const StockFormReaders*> g_pStockForms;
 
 // The first record picks the build and reads through it; later records go straight to it.
 template <unsigned nForm>
-int PickStockFormsAndRead(CGoods* pGoods, CDynamicQuote& rec, CBuffer& buffer, const BYTE* pStart,
-                          UINT nBytes)
+int PickStockFormsAndRead(CGoods* pGoods, CDynamicQuote& rec, UINT nBytes, CBuffer& buffer,
+                          const BYTE* pStart)
 {
     const StockFormReaders* pForms = StockFormsOf(StockDecoderBuild::Automatic);
     g_pStockForms.store(pForms, std::memory_order_relaxed);
-    return pForms->pForm[nForm](pGoods, rec, buffer, pStart, nBytes);
+    return pForms->pForm[nForm](pGoods, rec, nBytes, buffer, pStart);
 }
 
 constexpr StockFormReaders kUnpickedStockForms{{PickStockFormsAndRead<0>, PickStockFormsAndRead<1>,
@@ -1107,6 +1151,9 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
 {
     if (!pGoods)
         return -1;
+    // Without a held record a difference (the form's low bit) is refused: the mask worked out
+    // first, before the buffer's length takes bHeld's register.
+    const unsigned nDifferenceForms = bHeld ? 0 : 1;
     // The record's first two bits (level 2, difference) pick its form's reader. Without a whole
     // word there is no bit to read.
     const UINT nBytes = buffer.GetBufferLen();
@@ -1114,13 +1161,13 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
         return -2;
     const BYTE* const pStart = buffer.GetBuffer();
     const unsigned nForm = pStart[0] >> 6;
-    if ((nForm & 1) && !bHeld)
+    if (nForm & nDifferenceForms)
     {
         buffer.SkipData(4); // the word the two bits were read from, as the stream takes it
         return -1;
     }
     return g_pStockForms.load(std::memory_order_relaxed)
-        ->pForm[nForm](pGoods, record, buffer, pStart, nBytes);
+        ->pForm[nForm](pGoods, record, nBytes, buffer, pStart);
 }
 
 // ---- Hong Kong records ----------------------------------------------------------------------

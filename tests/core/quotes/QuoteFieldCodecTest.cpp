@@ -3071,6 +3071,99 @@ TEST_P(QuoteFieldInPlaceTest, FiveLevelDifferencesOutOfTheUsualFrontAsTheCopying
     }
 }
 
+// After a difference's book the averages' flag, the last trade's and the inner volume's code are
+// told from one look when the flags are the usual ones (the averages stayed, the last trade moved)
+// and the code is short. Records of that shape with inner volumes stepped by every kind of code
+// and held in every kind of word, and records with the other flags, decode straight from the
+// buffer as the copying decoder decodes them, whole, with each bit flipped and cut after every
+// byte, in both forms (the level-2 form reads the same fields after its book).
+TEST_P(QuoteFieldInPlaceTest, TradeAfterTheBookDamagedOrCutAsTheCopyingDecoder)
+{
+    constexpr INT64 k28 = INT64(1) << 28;
+    auto word = [](INT64 v) { return XInt32(v).GetRawData(); };
+    const struct
+    {
+        const char* name;
+        DWORD dwHeldInner;          // the held record's inner volume word
+        INT64 nInner;               // the new inner volume
+        INT64 nCurrent;             // the new last trade's volume (held: 500)
+        bool bAverages;             // the averages moved
+        signed char cDirection = 1; // held: 0
+    } cases[] = {
+        {"inner volume as held", word(120000), 120000, 300, false},
+        {"inner volume up by its shortest code", word(120000), 120500, 500, false},
+        {"inner volume up by a code of eight data bits", word(120000), 140000, 2000, false},
+        {"inner volume up by a code longer than the look", word(120000), 900000, 700, false},
+        {"inner volume up by a step wider than the codes", word(120000), 90000000, 700, false},
+        {"inner volume down (an escape)", word(120000), 110000, 700, false},
+        {"inner volume as held in a longer word than it needs", (DWORD(1) << 29) | 100u, 1600, 300,
+         false},
+        {"inner volume stepped in a longer word than it needs", (DWORD(1) << 29) | 100u, 1900, 300,
+         false},
+        {"inner volume held above the exact range", word(4 * k28 + 160), 4 * k28 + 3360, 300,
+         false},
+        {"inner volume stepped across the exact range's edge", word(k28 - 200), k28 + 1400, 300,
+         false},
+        {"only the direction moved", word(120000), 120000, 500, false, 2},
+        {"the last trade as held", word(120000), 120000, 500, false, 0},
+        {"the averages moved, the last trade as held", word(120000), 120000, 500, true, 0},
+        {"the averages and the last trade moved", word(120000), 120300, 300, true},
+    };
+    for (const bool bLevel2 : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << (bLevel2 ? ", level 2" : ""));
+            RecordGenerator gen(bLevel2 ? 5 : 3);
+            CGoods goods;
+            MakeGoods(goods, MARKET_SH, 600001, 12340);
+            CQuoteRecordForm form;
+            form.nPriceFactor = 10;
+            form.bLevel2 = bLevel2 ? TRUE : FALSE;
+
+            CDynamicQuote held{};
+            gen.Trade(held, nullptr, 1234);
+            ClearBook(held);
+            held.m_cBidLevels = held.m_cAskLevels = 5;
+            for (int i = 0; i < 5; ++i)
+            {
+                held.m_pnBidPrice[9 - i] = held.m_nLast - i - 1;
+                held.m_pxBidVolume[9 - i] = 1000 * (i + 1);
+                held.m_pnAskPrice[i] = held.m_nLast + i;
+                held.m_pxAskVolume[i] = 2000 * (i + 1);
+            }
+            held.m_dwTime = 100503;
+            held.m_xCurVolume = 500;
+            held.m_cDirection = 0;
+            ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
+            held.m_xInnerVolume.SetRawData(c.dwHeldInner);
+
+            // The usual difference up to the book: 3 s on, a trade at the best ask.
+            CDynamicQuote r = held;
+            r.m_dwTime = 100506;
+            const INT64 nTraded = 100 * gen.Int(1, 50);
+            r.m_xVolume = held.m_xVolume.GetValue() + nTraded;
+            r.m_xAmount = held.m_xAmount.GetValue() + nTraded * r.m_nLast * 10 + gen.Int(-40, 40);
+            r.m_dwTradeCount = held.m_dwTradeCount + 2;
+            r.m_pxAskVolume[0] = held.m_pxAskVolume[0].GetValue() - nTraded;
+            r.m_pxBidVolume[7] = 300 * gen.Int(1, 50);
+            r.m_xInnerVolume = c.nInner;
+            r.m_xCurVolume = c.nCurrent;
+            r.m_cDirection = c.cDirection;
+            if (c.bAverages)
+            {
+                r.m_nAvgBidPrice = held.m_nAvgBidPrice - 3;
+                r.m_xTotalBidVolume = held.m_xTotalBidVolume.GetValue() + 1000;
+            }
+            if (bLevel2)
+                gen.Flow(r);
+            CBitWriter w;
+            ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
+            const std::vector<BYTE> bytes = w.GetBytes();
+            ASSERT_EQ(1, (bytes[0] >> 6) & 1);
+            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
+        }
+}
+
 } // namespace
 
 // The stock record's byte sum counts exactly the fields the record carries: each of them,
