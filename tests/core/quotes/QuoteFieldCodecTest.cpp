@@ -2442,6 +2442,18 @@ void ExpectDamagedOrCutAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& h
     }
 }
 
+// r sent as a difference from held (into w, its bytes into bytes), decoded as the copying decoder
+// decodes it with each bit flipped and cut after every byte.
+void SendDifferenceAsTheCopyingDecoder(CGoods& goods, const CDynamicQuote& held,
+                                       const CDynamicQuote& r, const CQuoteRecordForm& form,
+                                       CBitWriter& w, std::vector<BYTE>& bytes)
+{
+    ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
+    bytes = w.GetBytes();
+    ASSERT_EQ(1, (bytes[0] >> 6) & 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
+}
+
 TEST_P(QuoteFieldInPlaceTest, EveryFormDamagedOrCutAnywhereAsTheCopyingDecoder)
 {
     enum class Book
@@ -2757,10 +2769,9 @@ TEST_P(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
             if (bLevel2)
                 gen.Flow(r);
             CBitWriter w;
-            ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
-            const std::vector<BYTE> bytes = w.GetBytes();
-            ASSERT_EQ(1, (bytes[0] >> 6) & 1);
-            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
+            std::vector<BYTE> bytes;
+            ASSERT_NO_FATAL_FAILURE(
+                SendDifferenceAsTheCopyingDecoder(goods, held, r, form, w, bytes));
 
             // The same bytes against a held volume 5 lower (a goods whose record drifted), their
             // sum byte set to what the copying decoder accepts: above the exact range the step's
@@ -3157,10 +3168,9 @@ TEST_P(QuoteFieldInPlaceTest, TradeAfterTheBookDamagedOrCutAsTheCopyingDecoder)
             if (bLevel2)
                 gen.Flow(r);
             CBitWriter w;
-            ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
-            const std::vector<BYTE> bytes = w.GetBytes();
-            ASSERT_EQ(1, (bytes[0] >> 6) & 1);
-            ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
+            std::vector<BYTE> bytes;
+            ASSERT_NO_FATAL_FAILURE(
+                SendDifferenceAsTheCopyingDecoder(goods, held, r, form, w, bytes));
         }
 }
 
