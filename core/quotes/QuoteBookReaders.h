@@ -326,6 +326,22 @@ template <typename Levels>
 inline constexpr DWORD kTenLevelSlotsFlags = 0b010;
 inline constexpr int kTenLevelSlotsBits = 5;
 
+// A held volume moved by a slot's change v (its new word when v is an escape), as XInt steps it.
+[[gnu::always_inline]] inline void StepHeldVolume(XInt32& x, INT32 v, bool bEscape)
+{
+    const DWORD raw = x.GetRawData();
+    if (bEscape)
+        x.SetRawData(static_cast<DWORD>(v));
+    else if (raw < (DWORD(1) << 28))
+    {
+        // A volume of the exact range is its own word (the usual book): no unpacking, and a
+        // step of 0 packs the word itself.
+        x.SetRawData(PackWord(static_cast<INT64>(raw) + v));
+    }
+    else if (v != 0 || !IsShortestWord(raw))
+        x.SetRawData(PackWord(x.GetValue() + v));
+}
+
 // The n volume changes by slot index of a ten-level stock book (ReadVolumeChanges' by index).
 [[gnu::always_inline]] inline void ReadTenLevelSlots(CBitReader& stream, XInt32* pv, int n)
 {
@@ -334,20 +350,9 @@ inline constexpr int kTenLevelSlotsBits = 5;
         const int slot = static_cast<int>(Bits(stream, 5));
         if (slot >= 20)
             throw kBadStream;
-        XInt32& x = pv[slot];
-        const DWORD raw = x.GetRawData();
         bool bEscape = false;
         const INT32 v = DecodeValue(stream, wc::T40, &bEscape);
-        if (bEscape)
-            x.SetRawData(static_cast<DWORD>(v));
-        else if (raw < (DWORD(1) << 28))
-        {
-            // A volume of the exact range is its own word (the usual book): no unpacking, and
-            // a step of 0 packs the word itself.
-            x.SetRawData(PackWord(static_cast<INT64>(raw) + v));
-        }
-        else if (v != 0 || !IsShortestWord(raw))
-            x.SetRawData(PackWord(x.GetValue() + v));
+        StepHeldVolume(pv[slot], v, bEscape);
     }
 }
 
@@ -457,18 +462,7 @@ inline constexpr int kFiveLevelSlotsFlagBits = 5;
         const INT32 v = DecodeAfterHead(stream, 4, wc::T40, slot, bEscape);
         if (slot >= 10)
             throw kBadStream;
-        XInt32& x = nv[slot];
-        const DWORD raw = x.GetRawData();
-        if (bEscape)
-            x.SetRawData(static_cast<DWORD>(v));
-        else if (raw < (DWORD(1) << 28))
-        {
-            // A volume of the exact range is its own word (the usual book): no unpacking.
-            if (v != 0)
-                x.SetRawData(PackWord(static_cast<INT64>(raw) + v));
-        }
-        else if (v != 0 || !IsShortestWord(raw))
-            x.SetRawData(PackWord(x.GetValue() + v));
+        StepHeldVolume(nv[slot], v, bEscape);
     }
 }
 
