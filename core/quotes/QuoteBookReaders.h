@@ -476,12 +476,26 @@ template <bool bHeadWithValue = false>
 {
     constexpr std::integral_constant<int, 5> L;
     constexpr int W = 4; // DepthShapeOf's five-level stock book
-    const int nOldBid = std::min<int>(rec.m_cBidLevels, L);
-    const int nOldAsk = std::min<int>(rec.m_cAskLevels, L);
     ClearOutsideLadder(rec, L);
-    rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
-    rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
-    XInt32* const pv = CarryVolumesInPlace(rec, L, nOldBid, nOldAsk, nTraded);
+    // The held book mostly has five levels a side: both counts told by one compare. Any other
+    // is cut to five levels a side and the volumes past its levels emptied, as CarryVolumesInPlace
+    // would empty them; the book then reads as one of five levels a side.
+    static_assert(offsetof(CDynamicQuote, m_cAskLevels) ==
+                  offsetof(CDynamicQuote, m_cBidLevels) + 1);
+    WORD wLevels;
+    std::memcpy(&wLevels, &rec.m_cBidLevels, sizeof wLevels);
+    if (wLevels != (L | L << 8)) [[unlikely]]
+    {
+        const int nOldBid = std::min<int>(rec.m_cBidLevels, L);
+        const int nOldAsk = std::min<int>(rec.m_cAskLevels, L);
+        rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
+        rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
+        XInt32* const pv = reinterpret_cast<XInt32*>(LadderBytes(rec, kLadderVolumeEnd, L));
+        for (int i = 0; i < 2 * L; ++i)
+            if (i < L - nOldBid || i >= L + nOldAsk)
+                pv[i] = XInt32();
+    }
+    XInt32* const pv = CarryVolumesInPlace(rec, L, L, L, nTraded);
     if constexpr (bHeadWithValue)
         ReadFiveLevelSlotChanges(stream, pv, n);
     else
