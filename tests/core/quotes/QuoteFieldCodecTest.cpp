@@ -2947,6 +2947,16 @@ TEST_P(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyi
              0,
              false,
              {{5, INT64(1) << 32}}},
+            // Volumes of the exact range that leave it below 0: more traded than held at the
+            // slot, a slot stepped from its held volume to one below 0.
+            {"more traded than held, a volume stepped below 0",
+             5,
+             5,
+             5,
+             {{2, -50}, {5, -200}},
+             0,
+             false,
+             {{5, 100}}},
             // Held books uneven by side, of a level-2 record: levels past five on one side only.
             {"ten bids and five asks held", 10, 5, 5, {{3, 500}, {6, 700}}, 0, false, {}, true},
             {"five bids and ten asks held", 5, 10, 4, {{2, 400}, {8, 900}}, 0, false, {}, true},
@@ -3005,6 +3015,14 @@ TEST_P(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyin
              0,
              true,
              {{10, INT64(1) << 32}}},
+            {"more traded than held, a volume stepped below 0",
+             10,
+             10,
+             10,
+             {{4, -50}, {10, -200}},
+             0,
+             false,
+             {{10, 100}}},
         });
 }
 
