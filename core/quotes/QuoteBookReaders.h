@@ -472,7 +472,7 @@ inline constexpr int kFiveLevelSlotsFlagBits = 5;
 // stepped as XInt steps it.
 [[gnu::always_inline]] inline void ReadFiveLevelSlotChanges(CBitReader& stream, XInt32* nv, int n)
 {
-    for (int c = 0; c < n; ++c)
+    for (; n != 0; --n)
     {
         DWORD slot = 0;
         bool bEscape = false;
