@@ -920,7 +920,7 @@ static_assert(kTimeStepCode <= 1);
     {
         // The trade read with its flags known (moved, not plain): no flag is held to the book.
         stream.Skip(kUsualFrontBits);
-        const int f = (front >> 6) & 1 ? 10 : 1;
+        const int f = 1 + 9 * static_cast<int>((front >> 6) & 1); // 10 or 1, without a choice
         rec.m_dwTime = StepTimeWithinMinute<kTimeStep.nValue>(rec.m_dwTime);
         nTraded = ReadFiveLevelTrade(stream, rec, f, FALSE);
     }
