@@ -301,6 +301,18 @@ template <typename Levels>
     ZeroRecordBytes(r, kLadderVolumeEnd - n, kLadderVolumeEnd);
 }
 
+// The traded volume off a slot's held volume. A volume of the exact range that stays in it and
+// not negative (the usual book) is its own word before and after: no unpacking or packing.
+[[gnu::always_inline]] inline void TakeTradedVolume(XInt32& x, INT64 nTraded)
+{
+    const DWORD raw = x.GetRawData();
+    const INT64 n = static_cast<INT64>(raw) - nTraded;
+    if (raw < (DWORD(1) << 28) && static_cast<UINT64>(n) < (UINT64(1) << 28)) [[likely]]
+        x.SetRawData(static_cast<DWORD>(n));
+    else
+        x = XIntOf(x.GetValue() - nTraded);
+}
+
 // The volumes of a book whose prices stay, in the record's own slots (CarryVolumes with the
 // same prices): the slots beyond the held levels emptied, the traded volume off the slot at the
 // last price. Returns the slots, for the changes read after.
@@ -315,9 +327,9 @@ template <typename Levels>
             if (i < L - nOldBid || i >= L + nOldAsk)
                 pv[i] = XInt32();
     if (rec.m_nLast == pp[L - 1])
-        pv[L - 1] = XIntOf(pv[L - 1].GetValue() - nTraded);
+        TakeTradedVolume(pv[L - 1], nTraded);
     else if (rec.m_nLast == pp[L])
-        pv[L] = XIntOf(pv[L].GetValue() - nTraded);
+        TakeTradedVolume(pv[L], nTraded);
     return pv;
 }
 
@@ -335,8 +347,13 @@ inline constexpr int kTenLevelSlotsBits = 5;
     else if (raw < (DWORD(1) << 28))
     {
         // A volume of the exact range is its own word (the usual book): no unpacking, and a
-        // step of 0 packs the word itself.
-        x.SetRawData(PackWord(static_cast<INT64>(raw) + v));
+        // step of 0 packs the word itself. A sum in the range and not negative is its own word
+        // too, without packing.
+        const INT64 n = static_cast<INT64>(raw) + v;
+        if (static_cast<UINT64>(n) < (UINT64(1) << 28)) [[likely]]
+            x.SetRawData(static_cast<DWORD>(n));
+        else
+            x.SetRawData(PackWord(n));
     }
     else if (v != 0 || !IsShortestWord(raw))
         x.SetRawData(PackWord(x.GetValue() + v));
@@ -455,7 +472,7 @@ inline constexpr int kFiveLevelSlotsFlagBits = 5;
 // stepped as XInt steps it.
 [[gnu::always_inline]] inline void ReadFiveLevelSlotChanges(CBitReader& stream, XInt32* nv, int n)
 {
-    for (int c = 0; c < n; ++c)
+    for (; n != 0; --n)
     {
         DWORD slot = 0;
         bool bEscape = false;
@@ -476,12 +493,26 @@ template <bool bHeadWithValue = false>
 {
     constexpr std::integral_constant<int, 5> L;
     constexpr int W = 4; // DepthShapeOf's five-level stock book
-    const int nOldBid = std::min<int>(rec.m_cBidLevels, L);
-    const int nOldAsk = std::min<int>(rec.m_cAskLevels, L);
     ClearOutsideLadder(rec, L);
-    rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
-    rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
-    XInt32* const pv = CarryVolumesInPlace(rec, L, nOldBid, nOldAsk, nTraded);
+    // The held book mostly has five levels a side: both counts told by one compare. Any other
+    // is cut to five levels a side and the volumes past its levels emptied, as CarryVolumesInPlace
+    // would empty them; the book then reads as one of five levels a side.
+    static_assert(offsetof(CDynamicQuote, m_cAskLevels) ==
+                  offsetof(CDynamicQuote, m_cBidLevels) + 1);
+    WORD wLevels;
+    std::memcpy(&wLevels, &rec.m_cBidLevels, sizeof wLevels);
+    if (wLevels != (L | L << 8)) [[unlikely]]
+    {
+        const int nOldBid = std::min<int>(rec.m_cBidLevels, L);
+        const int nOldAsk = std::min<int>(rec.m_cAskLevels, L);
+        rec.m_cBidLevels = static_cast<BYTE>(nOldBid);
+        rec.m_cAskLevels = static_cast<BYTE>(nOldAsk);
+        XInt32* const pv = reinterpret_cast<XInt32*>(LadderBytes(rec, kLadderVolumeEnd, L));
+        for (int i = 0; i < 2 * L; ++i)
+            if (i < L - nOldBid || i >= L + nOldAsk)
+                pv[i] = XInt32();
+    }
+    XInt32* const pv = CarryVolumesInPlace(rec, L, L, L, nTraded);
     if constexpr (bHeadWithValue)
         ReadFiveLevelSlotChanges(stream, pv, n);
     else

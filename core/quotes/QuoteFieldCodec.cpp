@@ -885,6 +885,27 @@ constexpr DWORD kUsualFront = 0b01'0'0'000'01u | (kTimeStepCode << 5);
 constexpr DWORD kUsualFrontMask = 0b11'0'1'111'11u;
 static_assert(kTimeStepCode <= 1);
 
+// A five-level difference's trade that moved (its volume, amount and count), bPlain its flag.
+// Returns the volume traded since the previous record.
+[[gnu::always_inline]] inline INT64 ReadFiveLevelTrade(CBitReader& stream, CDynamicQuote& rec,
+                                                       int f, BOOL bPlain)
+{
+    const XInt32 prevVolume = rec.m_xVolume;
+    const INT64 nPrevVolume = prevVolume.GetValue();
+    const ValuedWord volume = XIntValued(stream, wc::T39, prevVolume, nPrevVolume);
+    rec.m_xVolume = volume.x;
+    const INT64 nTraded = volume.nValue - nPrevVolume;
+    if (bPlain)
+        rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
+    else
+    {
+        const XInt32 pred = PredictAmountOfTraded(rec.m_xAmount, nTraded, rec.m_nLast, f);
+        rec.m_xAmount = XInt(stream, wc::T41, &pred);
+    }
+    rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
+    return nTraded;
+}
+
 // ReadStockDifferenceInPlace<false> from the record's first bit, the reader at the start of a
 // whole word of the buffer: the usual front is told from one look at its nine bits.
 [[gnu::always_inline]] inline int ReadFiveLevelDifferenceInPlace(CBitReader& stream,
@@ -893,43 +914,28 @@ static_assert(kTimeStepCode <= 1);
     ClearFieldsDifferencesLack(rec);
 
     const DWORD front = stream.Peek(kUsualFrontBits);
-    int f = 1;
-    DWORD e = 0;
-    DWORD nTradeFlags = 1; // plain, then whether the trade moved
+    INT64 nTraded = 0;
+    BOOL bDepth = FALSE;
     if ((front & kUsualFrontMask) == kUsualFront)
     {
+        // The trade read with its flags known (moved, not plain): no flag is held to the book.
         stream.Skip(kUsualFrontBits);
-        f = (front >> 6) & 1 ? 10 : 1;
+        const int f = 1 + 9 * static_cast<int>((front >> 6) & 1); // 10 or 1, without a choice
         rec.m_dwTime = StepTimeWithinMinute<kTimeStep.nValue>(rec.m_dwTime);
+        nTraded = ReadFiveLevelTrade(stream, rec, f, FALSE);
     }
     else
     {
-        f = Bits(stream, 3) & 1 ? 10 : 1;
-        e = StepTimeAndPrices(stream, rec.m_dwTime);
+        const int f = Bits(stream, 3) & 1 ? 10 : 1;
+        const DWORD e = StepTimeAndPrices(stream, rec.m_dwTime);
         ReadMovedPrices(stream, rec, e);
-        nTradeFlags = Bits(stream, 2);
-    }
-
-    const BOOL bPlain = nTradeFlags >> 1;
-    const XInt32 prevVolume = rec.m_xVolume;
-    INT64 nTraded = 0;
-    if (nTradeFlags & 1)
-    {
-        const INT64 nPrevVolume = prevVolume.GetValue();
-        const ValuedWord volume = XIntValued(stream, wc::T39, prevVolume, nPrevVolume);
-        rec.m_xVolume = volume.x;
-        nTraded = volume.nValue - nPrevVolume;
+        const DWORD nTradeFlags = Bits(stream, 2); // plain, then whether the trade moved
+        const BOOL bPlain = nTradeFlags >> 1;
+        if (nTradeFlags & 1)
+            nTraded = ReadFiveLevelTrade(stream, rec, f, bPlain);
         if (bPlain)
-            rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
-        else
-        {
-            const XInt32 pred = PredictAmountOfTraded(rec.m_xAmount, nTraded, rec.m_nLast, f);
-            rec.m_xAmount = XInt(stream, wc::T41, &pred);
-        }
-        rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
+            goto AfterBook; // a plain record has no book
     }
-    BOOL bDepth = FALSE;
-    if (!bPlain)
     {
         // A book that moved a few volumes by index: its flags and count in one look. (The general
         // reader's book in a routine both call cost this reader 31 instructions a record.)
@@ -955,6 +961,7 @@ static_assert(kTimeStepCode <= 1);
             }
         }
     }
+AfterBook:
     if (!bDepth)
         ClearRecordBook(rec);
     ReadDifferenceAfterBook(stream, rec);

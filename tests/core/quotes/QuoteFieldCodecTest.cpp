@@ -2811,6 +2811,9 @@ struct MovedVolumesCase
     int nPriceStep;                               // added to the best ask's price
     bool bFlowMoved = false;                      // level 2: a class of each order-flow block moved
     std::vector<std::pair<int, INT64>> held = {}; // slot, its held volume (others as the ladder's)
+    // The held record a level-2 record (up to ten levels a side), the difference sent against
+    // its book cut to L levels a side.
+    bool bHeldLevel2 = false;
 };
 
 // Each case's difference of a book of L levels a side (5: a value push's form, 10: level 2) with
@@ -2848,9 +2851,22 @@ void ExpectMovedVolumesAsTheCopyingDecoder(int L, unsigned seed, DWORD dwCode,
         { return slot < L ? r.m_pxBidVolume[10 - L + slot] : r.m_pxAskVolume[slot - L]; };
         for (const auto& [slot, v] : c.held)
             volume(held, slot) = v;
-        ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, form, held));
+        CQuoteRecordForm heldForm = form;
+        heldForm.bLevel2 = c.bHeldLevel2 ? TRUE : form.bLevel2;
+        ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, heldForm, held));
+        // The book as a difference of L levels a side reads it: the levels past L gone.
+        CDynamicQuote sentAgainst = held;
+        sentAgainst.m_cBidLevels = static_cast<BYTE>(std::min<int>(held.m_cBidLevels, L));
+        sentAgainst.m_cAskLevels = static_cast<BYTE>(std::min<int>(held.m_cAskLevels, L));
+        for (int i = L; i < 10; ++i)
+        {
+            sentAgainst.m_pnBidPrice[9 - i] = sentAgainst.m_pnAskPrice[i] = 0;
+            sentAgainst.m_pxBidVolume[9 - i] = sentAgainst.m_pxAskVolume[i] = XInt32();
+        }
 
-        CDynamicQuote r = held;
+        CDynamicQuote r = sentAgainst;
+        if (!bLevel2)
+            r.m_pFlow[0] = r.m_pFlow[1] = COrderFlowBlock{}; // not in a five-level record
         r.m_dwTime = held.m_dwTime + 3;
         const INT64 nTraded = 300;
         if (c.nTradedAt >= 0)
@@ -2878,7 +2894,7 @@ void ExpectMovedVolumesAsTheCopyingDecoder(int L, unsigned seed, DWORD dwCode,
             CompleteOrderFlow(b, r, k == 0);
         }
         CBitWriter w;
-        ASSERT_TRUE(EncodeStockRecord(w, goods, &held, r, form));
+        ASSERT_TRUE(EncodeStockRecord(w, goods, &sentAgainst, r, form));
         const std::vector<BYTE> bytes = w.GetBytes();
         ASSERT_EQ(bLevel2 ? 3 : 1, (bytes[0] >> 6) & 3); // the form's level 2 and difference bits
         ASSERT_NO_FATAL_FAILURE(ExpectDamagedOrCutAsTheCopyingDecoder(goods, held, &r, bytes));
@@ -2931,6 +2947,21 @@ TEST_P(QuoteFieldInPlaceTest, FiveLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyi
              0,
              false,
              {{5, INT64(1) << 32}}},
+            // Volumes of the exact range that leave it below 0: more traded than held at the
+            // slot, a slot stepped from its held volume to one below 0.
+            {"more traded than held, a volume stepped below 0",
+             5,
+             5,
+             5,
+             {{2, -50}, {5, -200}},
+             0,
+             false,
+             {{5, 100}}},
+            // Held books uneven by side, of a level-2 record: levels past five on one side only.
+            {"ten bids and five asks held", 10, 5, 5, {{3, 500}, {6, 700}}, 0, false, {}, true},
+            {"five bids and ten asks held", 5, 10, 4, {{2, 400}, {8, 900}}, 0, false, {}, true},
+            {"seven bids and four asks held", 7, 4, 5, {{1, 300}}, 0, false, {}, true},
+            {"ten bids and ten asks held", 10, 10, -1, {{0, 100}, {9, 200}}, 0, false, {}, true},
         });
 }
 
@@ -2984,6 +3015,14 @@ TEST_P(QuoteFieldInPlaceTest, TenLevelBooksOfMovedVolumesDamagedOrCutAsTheCopyin
              0,
              true,
              {{10, INT64(1) << 32}}},
+            {"more traded than held, a volume stepped below 0",
+             10,
+             10,
+             10,
+             {{4, -50}, {10, -200}},
+             0,
+             false,
+             {{10, 100}}},
         });
 }
 
