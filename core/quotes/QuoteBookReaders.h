@@ -680,8 +680,9 @@ struct FlowSums
 {
     if (static_cast<UINT64>(v) > static_cast<UINT64>(XInt32::kMax))
         return XInt32::Pack(v);
-    const int nWidth = 64 - __builtin_clzll(static_cast<UINT64>(v) | 1);
-    const int e = ((nWidth < 28 ? 28 : nWidth) - 25) >> 2;
+    // Bit 27 set, the width is at least 28: exponent 0 for the exact range with no clamp.
+    const int nWidth = 64 - __builtin_clzll(static_cast<UINT64>(v) | (UINT64(1) << 27));
+    const int e = (nWidth - 25) >> 2;
     return (static_cast<DWORD>(e) << 29) | static_cast<DWORD>(static_cast<UINT64>(v) >> (4 * e));
 }
 
