@@ -686,6 +686,24 @@ struct FlowSums
     return (static_cast<DWORD>(e) << 29) | static_cast<DWORD>(static_cast<UINT64>(v) >> (4 * e));
 }
 
+// XInt(s, t, &prev) for a moved amount of the order flow, packed as the derived amounts are:
+// its values lie mostly between 2^28 and the largest word too.
+template <typename Table>
+[[gnu::always_inline]] inline XInt32 FlowAmountXInt(CBitReader& s, const Table& t,
+                                                    const XInt32& prev)
+{
+    bool bEscape = false;
+    const INT32 v = DecodeValue(s, t, &bEscape);
+    XInt32 x;
+    if (bEscape)
+        x.SetRawData(static_cast<DWORD>(v));
+    else if (v == 0 && IsShortestWord(prev.GetRawData()))
+        x = prev;
+    else
+        x.SetRawData(PackFlowAmount(prev.GetValue() + v));
+    return x;
+}
+
 [[gnu::always_inline]] inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r,
                                                   BOOL bFirst, const FlowSums& s)
 {
@@ -954,7 +972,7 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
     };
     auto amount = [&](const XInt32& previous) __attribute__((always_inline))
     {
-        return pPrev ? XInt(stream, wc::T41Flow, &previous) : XInt(stream, rc::T26);
+        return pPrev ? FlowAmountXInt(stream, wc::T41Flow, previous) : XInt(stream, rc::T26);
     };
     // Most classes of a difference did not move: their steps of 0 are told by one comparison of
     // the codes, when the words they keep are in their shortest form (a step of 0 repacks any
