@@ -678,12 +678,13 @@ struct FlowSums
 // with no clamp, sign or negative edge to look at; any other goes through XInt32::Pack.
 [[gnu::always_inline]] inline DWORD PackFlowAmount(INT64 v)
 {
-    if (static_cast<UINT64>(v) > static_cast<UINT64>(XInt32::kMax))
+    if (__builtin_expect(static_cast<UINT64>(v) > static_cast<UINT64>(XInt32::kMax), 0))
         return XInt32::Pack(v);
-    // Bit 27 set, the width is at least 28: exponent 0 for the exact range with no clamp.
+    // Bit 27 set, the width is at least 28: exponent 0 for the exact range with no clamp. The
+    // shift is 4e, and e << 29 is that shift << 27.
     const int nWidth = 64 - __builtin_clzll(static_cast<UINT64>(v) | (UINT64(1) << 27));
-    const int e = (nWidth - 25) >> 2;
-    return (static_cast<DWORD>(e) << 29) | static_cast<DWORD>(static_cast<UINT64>(v) >> (4 * e));
+    const unsigned nShift = static_cast<unsigned>(nWidth - 25) & ~3u;
+    return (nShift << 27) | static_cast<DWORD>(static_cast<UINT64>(v) >> nShift);
 }
 
 // XInt(s, t, &prev) for a moved amount of the order flow, packed as the derived amounts are:
