@@ -969,7 +969,14 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
     };
     auto volume = [&](const XInt32& previous) __attribute__((always_inline))
     {
-        return pPrev ? XInt(stream, wc::T39Flow, &previous) : XInt(stream, rc::T38);
+        if (!pPrev)
+            return XInt(stream, rc::T38);
+        // As a held volume of the book: mostly of the exact range, stepped without unpacking.
+        bool bEscape = false;
+        const INT32 v = DecodeValue(stream, wc::T39Flow, &bEscape);
+        XInt32 x = previous;
+        StepHeldVolume(x, v, bEscape);
+        return x;
     };
     auto amount = [&](const XInt32& previous) __attribute__((always_inline))
     {
