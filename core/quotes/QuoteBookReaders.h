@@ -326,7 +326,8 @@ template <typename Levels>
 inline constexpr DWORD kTenLevelSlotsFlags = 0b010;
 inline constexpr int kTenLevelSlotsBits = 5;
 
-// A held volume moved by a slot's change v (its new word when v is an escape), as XInt steps it.
+// A held volume (a book's slot, an order-flow class's side) moved by a change v (its new word
+// when v is an escape), as XInt steps it.
 [[gnu::always_inline]] inline void StepHeldVolume(XInt32& x, INT32 v, bool bEscape)
 {
     const DWORD raw = x.GetRawData();
