@@ -338,7 +338,8 @@ template <typename Levels>
 inline constexpr DWORD kTenLevelSlotsFlags = 0b010;
 inline constexpr int kTenLevelSlotsBits = 5;
 
-// A held volume moved by a slot's change v (its new word when v is an escape), as XInt steps it.
+// A held volume (a book's slot, an order-flow class's side) moved by a change v (its new word
+// when v is an escape), as XInt steps it.
 [[gnu::always_inline]] inline void StepHeldVolume(XInt32& x, INT32 v, bool bEscape)
 {
     const DWORD raw = x.GetRawData();
@@ -709,11 +710,31 @@ struct FlowSums
 // with no clamp, sign or negative edge to look at; any other goes through XInt32::Pack.
 [[gnu::always_inline]] inline DWORD PackFlowAmount(INT64 v)
 {
-    if (static_cast<UINT64>(v) > static_cast<UINT64>(XInt32::kMax))
+    if (__builtin_expect(static_cast<UINT64>(v) > static_cast<UINT64>(XInt32::kMax), 0))
         return XInt32::Pack(v);
-    const int nWidth = 64 - __builtin_clzll(static_cast<UINT64>(v) | 1);
-    const int e = ((nWidth < 28 ? 28 : nWidth) - 25) >> 2;
-    return (static_cast<DWORD>(e) << 29) | static_cast<DWORD>(static_cast<UINT64>(v) >> (4 * e));
+    // Bit 27 set, the width is at least 28: exponent 0 for the exact range with no clamp. The
+    // shift is 4e, and e << 29 is that shift << 27.
+    const int nWidth = 64 - __builtin_clzll(static_cast<UINT64>(v) | (UINT64(1) << 27));
+    const unsigned nShift = static_cast<unsigned>(nWidth - 25) & ~3u;
+    return (nShift << 27) | static_cast<DWORD>(static_cast<UINT64>(v) >> nShift);
+}
+
+// XInt(s, t, &prev) for a moved amount of the order flow, packed as the derived amounts are:
+// its values lie mostly between 2^28 and the largest word too.
+template <typename Table>
+[[gnu::always_inline]] inline XInt32 FlowAmountXInt(CBitReader& s, const Table& t,
+                                                    const XInt32& prev)
+{
+    bool bEscape = false;
+    const INT32 v = DecodeValue(s, t, &bEscape);
+    XInt32 x;
+    if (bEscape)
+        x.SetRawData(static_cast<DWORD>(v));
+    else if (v == 0 && IsShortestWord(prev.GetRawData()))
+        x = prev;
+    else
+        x.SetRawData(PackFlowAmount(prev.GetValue() + v));
+    return x;
 }
 
 [[gnu::always_inline]] inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r,
@@ -980,11 +1001,18 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
     };
     auto volume = [&](const XInt32& previous) __attribute__((always_inline))
     {
-        return pPrev ? XInt(stream, wc::T39Flow, &previous) : XInt(stream, rc::T38);
+        if (!pPrev)
+            return XInt(stream, rc::T38);
+        // As a held volume of the book: mostly of the exact range, stepped without unpacking.
+        bool bEscape = false;
+        const INT32 v = DecodeValue(stream, wc::T39Flow, &bEscape);
+        XInt32 x = previous;
+        StepHeldVolume(x, v, bEscape);
+        return x;
     };
     auto amount = [&](const XInt32& previous) __attribute__((always_inline))
     {
-        return pPrev ? XInt(stream, wc::T41Flow, &previous) : XInt(stream, rc::T26);
+        return pPrev ? FlowAmountXInt(stream, wc::T41Flow, previous) : XInt(stream, rc::T26);
     };
     // Most classes of a difference did not move: their steps of 0 are told by one comparison of
     // the codes, when the words they keep are in their shortest form (a step of 0 repacks any
