@@ -804,10 +804,9 @@ template <bool bLevel2>
         }
         else
         {
-            const INT64 nPrevVolume = prevVolume.GetValue();
-            const ValuedWord volume = XIntValued(stream, wc::T39, prevVolume, nPrevVolume);
+            const SteppedWord volume = XIntStepped(stream, wc::T39, prevVolume);
             rec.m_xVolume = volume.x;
-            nTraded = volume.nValue - nPrevVolume;
+            nTraded = volume.nDelta;
         }
         if (bPlain)
             rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
@@ -915,10 +914,9 @@ static_assert(kTimeStepCode <= 1);
     INT64 nTraded = 0;
     if (nTradeFlags & 1)
     {
-        const INT64 nPrevVolume = prevVolume.GetValue();
-        const ValuedWord volume = XIntValued(stream, wc::T39, prevVolume, nPrevVolume);
+        const SteppedWord volume = XIntStepped(stream, wc::T39, prevVolume);
         rec.m_xVolume = volume.x;
-        nTraded = volume.nValue - nPrevVolume;
+        nTraded = volume.nDelta;
         if (bPlain)
             rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
         else
