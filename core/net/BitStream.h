@@ -18,6 +18,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 // One entry of a prefix-code table. Kinds (d = the data bits unsigned, s = the same bits as a
 // two's-complement number of that width):
@@ -600,6 +601,13 @@ public:
     template <BitCodeRules R = kAnyRules, bool bShortFirst = false, int nDirectBits = 8>
     INT32 Decode(const BitCodeTable& t, bool& bEscape);
 
+    // Decode with the value handed to use(value, bEscape) where each path has it, use's result
+    // returned: on a short code's path bEscape is std::false_type, so that what the caller does
+    // with the value is compiled there without the escape's test.
+    template <BitCodeRules R = kAnyRules, bool bShortFirst = false, int nDirectBits = 8,
+              typename Use>
+    auto DecodeThen(const BitCodeTable& t, Use&& use);
+
     // Whether the next nBits (1-32) are the given bits, which are read if so. False when fewer
     // are left too: the caller reads them one by one then, failing where the data ends. A
     // decoder tells a run of values it knows the codes of (unmoved fields) in one comparison.
@@ -839,6 +847,56 @@ template <BitCodeRules R, bool bShortFirst, int nDirectBits>
     SetState(r.state);
     bEscape = r.bEscape;
     return r.nValue;
+}
+
+// The same steps as Decode, each path handing its value on. Decode is kept apart: made through
+// this, it took the value-push differences 6 instructions a record more (their registers).
+template <BitCodeRules R, bool bShortFirst, int nDirectBits, typename Use>
+[[gnu::always_inline]] inline auto CBitReader::DecodeThen(const BitCodeTable& t, Use&& use)
+{
+    const BitCodeDirect* px = nullptr;
+    if constexpr (bShortFirst)
+    {
+        // Bits past the valid ones may be looked at: the entry a code finds depends on the
+        // code's own bits only, and its bit counts say whether the valid bits hold it. A short
+        // code needs no look at the window first; it is topped up only when a code does not fit.
+        px = &t.pDirect[m_qwWindow >> (64 - nDirectBits)];
+        if (px->nBits <= m_nBits)
+        {
+            Drop(px->nBits);
+            return use(px->nValue, std::false_type());
+        }
+        if (m_nBits < 32)
+        {
+            Refill();
+            px = &t.pDirect[m_qwWindow >> (64 - nDirectBits)];
+        }
+    }
+    else
+    {
+        // 32 bits serve every value but the longer escapes, which the search reads.
+        if (m_nBits < 32)
+            Refill();
+        px = &t.pDirect[m_qwWindow >> (64 - nDirectBits)];
+    }
+    const BitCodeDirect& x = *px;
+    // Bits past the valid ones may be looked at: they are not used.
+    if (x.nBits <= m_nBits)
+    {
+        Drop(x.nBits);
+        return use(x.nValue, std::false_type());
+    }
+    if (x.nTotal <= m_nBits)
+    {
+        // The data bits after the code, read from the top (in two shifts so that none is by 64).
+        const UINT64 top = m_qwWindow << (x.nTotal - x.nData);
+        Drop(x.nTotal);
+        const bool bEscape = x.nFlags & BitCodeDirect::FlagEscape;
+        return use(bitstream_detail::DirectValueOfTop<R>(x, top), bEscape);
+    }
+    const Searched r = DecodeSearch(m_qwWindow, m_nBits, m_pNext, m_nLastLoad, m_nEndCode, t);
+    SetState(r.state);
+    return use(r.nValue, r.bEscape);
 }
 
 // Opens a reader on a stream: it reads on from the stream's position, over the same bits the

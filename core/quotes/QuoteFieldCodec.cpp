@@ -804,10 +804,9 @@ template <bool bLevel2>
         }
         else
         {
-            const INT64 nPrevVolume = prevVolume.GetValue();
-            const ValuedWord volume = XIntValued(stream, wc::T39, prevVolume, nPrevVolume);
+            const SteppedWord volume = XIntStepped(stream, wc::T39, prevVolume);
             rec.m_xVolume = volume.x;
-            nTraded = volume.nValue - nPrevVolume;
+            nTraded = volume.nDelta;
         }
         if (bPlain)
             rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
@@ -890,11 +889,9 @@ static_assert(kTimeStepCode <= 1);
 [[gnu::always_inline]] inline INT64 ReadFiveLevelTrade(CBitReader& stream, CDynamicQuote& rec,
                                                        int f, BOOL bPlain)
 {
-    const XInt32 prevVolume = rec.m_xVolume;
-    const INT64 nPrevVolume = prevVolume.GetValue();
-    const ValuedWord volume = XIntValued(stream, wc::T39, prevVolume, nPrevVolume);
+    const SteppedWord volume = XIntStepped(stream, wc::T39, rec.m_xVolume);
     rec.m_xVolume = volume.x;
-    const INT64 nTraded = volume.nValue - nPrevVolume;
+    const INT64 nTraded = volume.nDelta;
     if (bPlain)
         rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
     else

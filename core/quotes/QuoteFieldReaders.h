@@ -52,6 +52,36 @@ template <typename Table>
     return ReadMinus(s, t, base);
 }
 
+// Through a table whose rules are known (rc::, wc::), the readers below use the value on each
+// path of its read: a short code is never an escape, and its value is used without that test.
+
+template <BitCodeRules R, bool bShortFirst, int nDirectBits, typename Use>
+[[gnu::always_inline]] inline auto
+DecodeThen(CBitReader& s, BitCodeTableRef<R, bShortFirst, nDirectBits> t, Use&& use)
+{
+    return s.DecodeThen<R, bShortFirst, nDirectBits>(t.table, std::forward<Use>(use));
+}
+
+template <BitCodeRules R, bool bShortFirst, int nDirectBits>
+[[gnu::always_inline]] inline INT32 Plus(CBitReader& s,
+                                         BitCodeTableRef<R, bShortFirst, nDirectBits> t, INT64 base)
+{
+    return DecodeThen(
+        s, t, [&](INT32 v, auto bEscape) __attribute__((always_inline)) {
+            return bEscape ? v : Wrap(base + v);
+        });
+}
+
+template <BitCodeRules R, bool bShortFirst, int nDirectBits>
+[[gnu::always_inline]] inline INT32
+Minus(CBitReader& s, BitCodeTableRef<R, bShortFirst, nDirectBits> t, INT64 base)
+{
+    return DecodeThen(
+        s, t, [&](INT32 v, auto bEscape) __attribute__((always_inline)) {
+            return bEscape ? v : Wrap(base - v);
+        });
+}
+
 // As DecodeXInt: the value's word, packed from its 32 bits.
 template <typename Table> [[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const Table& t)
 {
@@ -104,6 +134,51 @@ template <typename Table>
     return x;
 }
 
+// A held word moved by a step, with the step in value: the new word's value less the held one's.
+struct SteppedWord
+{
+    XInt32 x;
+    INT64 nDelta;
+};
+
+// XInt(s, t, &prev) with the change in value: what the general path of XIntStepped below
+// gives. Out of line: it takes no registers of the record's reader.
+[[gnu::noinline]] inline SteppedWord StepWordInValue(XInt32 prev, INT32 v, bool bEscape)
+{
+    SteppedWord r;
+    const INT64 nPrev = prev.GetValue();
+    if (bEscape)
+        r.x.SetRawData(static_cast<DWORD>(v));
+    else if (v == 0 && IsShortestWord(prev.GetRawData()))
+        r.x = prev;
+    else
+        r.x.SetRawData(PackWord(nPrev + v));
+    r.nDelta = r.x.GetValue() - nPrev;
+    return r;
+}
+
+// XInt(s, t, &prev) with the change in value, for a field whose step is mostly not 0 (a traded
+// volume): a held word of exponent 0 and not negative (below 2^28) is its own value, so a step
+// that is not an escape is added to it with no unpacking and, when the sum stays exact, is the
+// change itself. Any other word or step is stepped as XInt steps it, out of line.
+template <typename Table>
+[[gnu::always_inline]] inline SteppedWord XIntStepped(CBitReader& s, const Table& t, XInt32 prev)
+{
+    bool bEscape = false;
+    const INT32 v = DecodeValue(s, t, &bEscape);
+    const DWORD raw = prev.GetRawData();
+    const INT64 n = static_cast<INT64>(raw) + v;
+    if (!bEscape && raw < (DWORD(1) << 28) &&
+        static_cast<UINT64>(n) + (UINT64(1) << 28) < (UINT64(1) << 29))
+    {
+        SteppedWord r;
+        r.x.SetRawData(static_cast<DWORD>(n) & 0x1FFFFFFFu);
+        r.nDelta = v;
+        return r;
+    }
+    return StepWordInValue(prev, v, bEscape);
+}
+
 // ---- Whole records: tables read by their classes (bitcode::whole) ----
 
 namespace wt = bitcode::whole;
@@ -125,49 +200,6 @@ template <const auto& kCodes, const auto& kRef>
     else
         x.SetRawData(bEscape ? static_cast<DWORD>(v) : PackWord32(v));
     return x;
-}
-
-// A stepped word with its value, for a difference that goes on to use the value: on the common
-// path (a value of the exact range) the value is the sum itself and is not unpacked again.
-struct ValuedWord
-{
-    XInt32 x;
-    INT64 nValue;
-};
-
-// XInt(s, t, &prev) given prev's value too (nPrev, prev's GetValue()), with the new word's value.
-template <typename Table>
-[[gnu::always_inline]] inline ValuedWord XIntValued(CBitReader& s, const Table& t, XInt32 prev,
-                                                    INT64 nPrev)
-{
-    bool bEscape = false;
-    const INT32 v = DecodeValue(s, t, &bEscape);
-    ValuedWord r;
-    if (bEscape)
-    {
-        r.x.SetRawData(static_cast<DWORD>(v));
-        r.nValue = r.x.GetValue();
-    }
-    else if (v == 0 && IsShortestWord(prev.GetRawData()))
-    {
-        r.x = prev;
-        r.nValue = nPrev;
-    }
-    else
-    {
-        const INT64 n = nPrev + v;
-        if (static_cast<UINT64>(n) + (UINT64(1) << 28) < (UINT64(1) << 29))
-        {
-            r.x.SetRawData(static_cast<DWORD>(n) & 0x1FFFFFFFu);
-            r.nValue = n;
-        }
-        else
-        {
-            r.x.SetRawData(XInt32::Pack(n));
-            r.nValue = r.x.GetValue();
-        }
-    }
-    return r;
 }
 
 [[gnu::always_inline]] inline signed char Direction(CBitReader& s)

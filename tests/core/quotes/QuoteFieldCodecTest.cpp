@@ -2724,6 +2724,9 @@ TEST_P(QuoteFieldInPlaceTest, SteppedVolumesDamagedOrCutAsTheCopyingDecoder)
     } cases[] = {
         {"within the exact range", word(1000000), 1012345},
         {"up across the exact range's edge", word(k28 - 5000), k28 + 70000},
+        {"up across the edge by a short code", word(k28 - 50), k28 + 50},
+        {"to the edge's last exact value by a short code", word(k28 - 101), k28 - 1},
+        {"below 0, stepped by a short code", word(-50), 50},
         {"above the exact range", word(4 * k28 + 160), 4 * k28 + 3360},
         {"as held, in a longer word than it needs", (DWORD(1) << 29) | 100u, 1600},
         {"a step wider than the table's codes", word(1000), 1000 + 200000000},
@@ -3509,4 +3512,59 @@ TEST(StockDecoderBuildTest, AutomaticChoiceFollowsTheProcessorAndTheEnvironment)
     EXPECT_EQ(fastest, GetStockDecoderBuild());
     ASSERT_TRUE(UseStockDecoderBuild(StockDecoderBuild::Automatic));
     EXPECT_EQ(fastest, GetStockDecoderBuild());
+}
+
+// A held word stepped by one coded value with its change in value (XIntStepped), against the
+// general step (XInt from the word) and the values' difference: held words at every exponent's
+// edges of both signs and in longer words than they need, stepped by 0, by short codes, by longer
+// codes and by an escape, up and (T40's signed steps) down, within the exact range and out of it.
+TEST(QuoteFieldReadersTest, SteppedWordAsTheGeneralStepAtEveryEdge)
+{
+    constexpr INT64 k28 = INT64(1) << 28;
+    std::vector<DWORD> held = {0, 1, 100, (DWORD(1) << 29) | 100u, (DWORD(2) << 29) | 7u};
+    for (int e = 0; e <= 7; ++e)
+        for (const INT64 edge : {k28 << (4 * e), -k28 << (4 * e)})
+            for (const INT64 d : {-301, -101, -100, -99, -50, -1, 0, 1, 50, 99, 100, 101, 301})
+                held.push_back(XInt32(edge + d * (INT64(1) << (4 * e))).GetRawData());
+    const DWORD escapes[] = {5, (DWORD(1) << 29) | 12345u, 0x1FFFFFFFu, 0xE0000001u};
+    using quotecodec::SteppedWord;
+    auto run = [&](const auto& wide, const auto& ruled, const auto& codes, const auto& steps)
+    {
+        const BitCodeTable& table = ruled.table;
+        for (const DWORD h : held)
+        {
+            XInt32 prev;
+            prev.SetRawData(h);
+            auto check = [&](const CBitWriter& w, INT64 v)
+            {
+                std::vector<BYTE> bytes = w.GetBytes();
+                bytes.resize((bytes.size() + 3) / 4 * 4 + 8, 0);
+                CBitReader stepped(bytes.data(), bytes.size());
+                const SteppedWord r = quotecodec::XIntStepped(stepped, wide, prev);
+                CBitReader general(bytes.data(), bytes.size());
+                const XInt32 x = quotecodec::XInt(general, ruled, &prev);
+                EXPECT_EQ(x.GetRawData(), r.x.GetRawData()) << std::hex << h << " by " << v;
+                EXPECT_EQ(x.GetValue() - prev.GetValue(), r.nDelta) << std::hex << h << " by " << v;
+                EXPECT_EQ(general.WordBytesRead(bytes.data()), stepped.WordBytesRead(bytes.data()));
+            };
+            for (const INT64 v : steps)
+            {
+                CBitWriter w;
+                ASSERT_TRUE(EncodeValue(w, table, static_cast<INT32>(v))) << v;
+                check(w, v);
+            }
+            for (const DWORD raw : escapes)
+            {
+                CBitWriter w;
+                WriteCode(w, codes[std::size(codes) - 1], raw);
+                check(w, raw);
+            }
+        }
+    };
+    // T39's steps: its short codes (to 27,100 by 100, and by 1 to 4,095 in 10 bits or fewer with
+    // their data) and longer ones. T40's: signed, both ways.
+    const INT64 pT39Steps[] = {0, 100, 1500, 1600, 27100, 3, 4095, 4096, 70000, 436700, 20000000};
+    run(bc::wide::T39, bc::ruled::T39, bc::codes::kT39, pT39Steps);
+    const INT64 pT40Steps[] = {0, 1, -1, 100, -100, 3100, -3100, 4000, -4000, 70000, -70000};
+    run(bc::wide::T40, bc::ruled::T40, bc::codes::kT40, pT40Steps);
 }
