@@ -774,6 +774,38 @@ constexpr int kUsualTradeFlagsBits = 2;
     return stream.Carry();
 }
 
+// A difference's trade that moved (its volume, amount and count), bPlain its flag. Returns the
+// volume traded since the previous record. A five-level difference takes it from the values as
+// stepped, so that the amount's prediction and the book do not unpack the volumes again; the
+// level-2 form unpacks them (measured: faster there).
+template <bool bLevel2>
+[[gnu::always_inline]] inline INT64 ReadMovedTrade(CBitReader& stream, CDynamicQuote& rec, int f,
+                                                   BOOL bPlain)
+{
+    INT64 nTraded = 0;
+    if constexpr (bLevel2)
+    {
+        const XInt32 prevVolume = rec.m_xVolume;
+        rec.m_xVolume = XInt(stream, wc::T39, &prevVolume);
+        nTraded = rec.m_xVolume.GetValue() - prevVolume.GetValue();
+    }
+    else
+    {
+        const SteppedWord volume = XIntStepped(stream, wc::T39, rec.m_xVolume);
+        rec.m_xVolume = volume.x;
+        nTraded = volume.nDelta;
+    }
+    if (bPlain)
+        rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
+    else
+    {
+        const XInt32 pred = PredictAmountOfTraded(rec.m_xAmount, nTraded, rec.m_nLast, f);
+        rec.m_xAmount = XInt(stream, wc::T41, &pred);
+    }
+    rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
+    return nTraded;
+}
+
 // A stock difference into rec, which holds the previous record: only the fields that moved
 // change. rec ends as ReadStockRecord leaves a cleared record given a copy of rec as the
 // previous one; after a failure it is undefined. Each form (level 2 or not) is compiled apart,
@@ -790,33 +822,9 @@ template <bool bLevel2>
 
     const DWORD nTradeFlags = Bits(stream, 2); // plain, then whether the trade moved
     const BOOL bPlain = nTradeFlags >> 1;
-    // The volume traded since the previous record. A five-level difference takes it from the
-    // values as stepped, so that the amount's prediction and the book do not unpack the volumes
-    // again; the level-2 form unpacks them (measured: faster there).
-    const XInt32 prevVolume = rec.m_xVolume;
-    INT64 nTraded = 0;
+    INT64 nTraded = 0; // the volume traded since the previous record
     if (nTradeFlags & 1)
-    {
-        if constexpr (bLevel2)
-        {
-            rec.m_xVolume = XInt(stream, wc::T39, &prevVolume);
-            nTraded = rec.m_xVolume.GetValue() - prevVolume.GetValue();
-        }
-        else
-        {
-            const SteppedWord volume = XIntStepped(stream, wc::T39, prevVolume);
-            rec.m_xVolume = volume.x;
-            nTraded = volume.nDelta;
-        }
-        if (bPlain)
-            rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
-        else
-        {
-            const XInt32 pred = PredictAmountOfTraded(rec.m_xAmount, nTraded, rec.m_nLast, f);
-            rec.m_xAmount = XInt(stream, wc::T41, &pred);
-        }
-        rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
-    }
+        nTraded = ReadMovedTrade<bLevel2>(stream, rec, f, bPlain);
     BOOL bDepth = FALSE;
     if (!bPlain)
     {
@@ -884,25 +892,6 @@ constexpr DWORD kUsualFront = 0b01'0'0'000'01u | (kTimeStepCode << 5);
 constexpr DWORD kUsualFrontMask = 0b11'0'1'111'11u;
 static_assert(kTimeStepCode <= 1);
 
-// A five-level difference's trade that moved (its volume, amount and count), bPlain its flag.
-// Returns the volume traded since the previous record.
-[[gnu::always_inline]] inline INT64 ReadFiveLevelTrade(CBitReader& stream, CDynamicQuote& rec,
-                                                       int f, BOOL bPlain)
-{
-    const SteppedWord volume = XIntStepped(stream, wc::T39, rec.m_xVolume);
-    rec.m_xVolume = volume.x;
-    const INT64 nTraded = volume.nDelta;
-    if (bPlain)
-        rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
-    else
-    {
-        const XInt32 pred = PredictAmountOfTraded(rec.m_xAmount, nTraded, rec.m_nLast, f);
-        rec.m_xAmount = XInt(stream, wc::T41, &pred);
-    }
-    rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
-    return nTraded;
-}
-
 // ReadStockDifferenceInPlace<false> from the record's first bit, the reader at the start of a
 // whole word of the buffer: the usual front is told from one look at its nine bits.
 [[gnu::always_inline]] inline int ReadFiveLevelDifferenceInPlace(CBitReader& stream,
@@ -919,7 +908,7 @@ static_assert(kTimeStepCode <= 1);
         stream.Skip(kUsualFrontBits);
         const int f = 1 + 9 * static_cast<int>((front >> 6) & 1); // 10 or 1, without a choice
         rec.m_dwTime = StepTimeWithinMinute<kTimeStep.nValue>(rec.m_dwTime);
-        nTraded = ReadFiveLevelTrade(stream, rec, f, FALSE);
+        nTraded = ReadMovedTrade<false>(stream, rec, f, FALSE);
     }
     else
     {
@@ -929,7 +918,7 @@ static_assert(kTimeStepCode <= 1);
         const DWORD nTradeFlags = Bits(stream, 2); // plain, then whether the trade moved
         const BOOL bPlain = nTradeFlags >> 1;
         if (nTradeFlags & 1)
-            nTraded = ReadFiveLevelTrade(stream, rec, f, bPlain);
+            nTraded = ReadMovedTrade<false>(stream, rec, f, bPlain);
         if (bPlain)
             goto AfterBook; // a plain record has no book
     }
