@@ -727,14 +727,7 @@ template <typename Table>
 {
     bool bEscape = false;
     const INT32 v = DecodeValue(s, t, &bEscape);
-    XInt32 x;
-    if (bEscape)
-        x.SetRawData(static_cast<DWORD>(v));
-    else if (v == 0 && IsShortestWord(prev.GetRawData()))
-        x = prev;
-    else
-        x.SetRawData(PackFlowAmount(prev.GetValue() + v));
-    return x;
+    return StepWord<PackFlowAmount>(prev, v, bEscape);
 }
 
 [[gnu::always_inline]] inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r,

@@ -731,8 +731,7 @@ constexpr int kUsualTradeFlagsBits = 2;
     {
         stream.Skip(kUsualTradeFlagsBits + x.nBits);
         const XInt32 prev = rec.m_xInnerVolume;
-        if (x.nValue != 0 || !IsShortestWord(prev.GetRawData()))
-            rec.m_xInnerVolume.SetRawData(PackWord(prev.GetValue() + x.nValue));
+        rec.m_xInnerVolume = StepWord(prev, x.nValue, false);
         rec.m_xCurVolume = XInt(stream, wc::T39);
         rec.m_cDirection = Direction(stream);
     }

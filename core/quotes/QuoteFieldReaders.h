@@ -115,23 +115,31 @@ template <typename Table> [[gnu::always_inline]] inline XInt32 XInt(CBitReader& 
     return raw < (DWORD(1) << 29) || ((raw + (DWORD(1) << 24)) & 0x1FFFFFFFu) >= (DWORD(1) << 25);
 }
 
-// The previous value plus the value read, as DecodeXInt. Most differences leave most fields
-// where they were: a step of 0 keeps the previous word without unpacking and packing it, when
-// packing would give the same word. Without the saturating add: a word's value and a 32-bit
-// step cannot overflow 64 bits.
+// A held word moved by a value read (v the new word itself when it is an escape), as DecodeXInt
+// steps it. Most differences leave most fields where they were: a step of 0 keeps the word
+// without unpacking and packing it, when packing would give the same word. Without the
+// saturating add: a word's value and a 32-bit step cannot overflow 64 bits. Pack packs the sum
+// (a field whose values mostly lie above the exact range has a packer of its own).
+template <auto Pack = PackWord>
+[[gnu::always_inline]] inline XInt32 StepWord(const XInt32& prev, INT32 v, bool bEscape)
+{
+    XInt32 x;
+    if (bEscape)
+        x.SetRawData(static_cast<DWORD>(v));
+    else if (v == 0 && IsShortestWord(prev.GetRawData()))
+        x = prev;
+    else
+        x.SetRawData(Pack(prev.GetValue() + v));
+    return x;
+}
+
+// The previous value plus the value read, as DecodeXInt.
 template <typename Table>
 [[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const Table& t, const XInt32* pPrev)
 {
     bool bEscape = false;
     const INT32 v = DecodeValue(s, t, &bEscape);
-    XInt32 x;
-    if (bEscape)
-        x.SetRawData(static_cast<DWORD>(v));
-    else if (v == 0 && IsShortestWord(pPrev->GetRawData()))
-        x = *pPrev;
-    else
-        x.SetRawData(PackWord(pPrev->GetValue() + v));
-    return x;
+    return StepWord(*pPrev, v, bEscape);
 }
 
 // A held word moved by a step, with the step in value: the new word's value less the held one's.
@@ -146,14 +154,8 @@ struct SteppedWord
 [[gnu::noinline]] inline SteppedWord StepWordInValue(XInt32 prev, INT32 v, bool bEscape)
 {
     SteppedWord r;
-    const INT64 nPrev = prev.GetValue();
-    if (bEscape)
-        r.x.SetRawData(static_cast<DWORD>(v));
-    else if (v == 0 && IsShortestWord(prev.GetRawData()))
-        r.x = prev;
-    else
-        r.x.SetRawData(PackWord(nPrev + v));
-    r.nDelta = r.x.GetValue() - nPrev;
+    r.x = StepWord(prev, v, bEscape);
+    r.nDelta = r.x.GetValue() - prev.GetValue();
     return r;
 }
 
