@@ -7,11 +7,11 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/goods/GoodsTable.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/InputResultListDlg.h"
-#include "shell/KeyBoardData.h"
-#include "shell/ViewCaption.h"
+#include "shell/keyboard/InputResultListDlg.h"
+#include "shell/keyboard/KeyBoardData.h"
+#include "shell/frame/ViewCaption.h"
 #include "testkit/Market.h"
 
 #include <algorithm>

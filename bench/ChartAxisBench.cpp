@@ -6,8 +6,8 @@
 #include "chart/pane/Axe.h"
 #include "core/base/ShellServices.h"
 #include "core/goods/GoodsTable.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "platform/wqframe/Page.h"
 #include "platform/wqframe/ResourceManager.h"
 

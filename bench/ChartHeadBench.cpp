@@ -8,7 +8,7 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "core/quotes/FieldDraw.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 #include "platform/wqframe/ResourceManager.h"
 
 #include <benchmark/benchmark.h>

@@ -14,13 +14,13 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "core/series/DayData.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "quotes/BlockGrid.h"
-#include "quotes/QuoteListRegistry.h"
-#include "shell/ShellHooks.h"
-#include "shell/XContext.h"
-#include "shell/XPageFactory.h"
+#include "quotes/grid/BlockGrid.h"
+#include "quotes/grid/QuoteListRegistry.h"
+#include "shell/app/ShellHooks.h"
+#include "shell/pages/XContext.h"
+#include "shell/pages/XPageFactory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "chart/pane/ChartPane.h"
 #include "core/base/ShellServices.h"
 #include "core/goods/GoodsTable.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 #include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/ResourceManager.h"
 

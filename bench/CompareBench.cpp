@@ -4,7 +4,7 @@
 #include "bench/Reference.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "quotes/DlgCompareStat.h"
+#include "quotes/compare/DlgCompareStat.h"
 
 #include <benchmark/benchmark.h>
 

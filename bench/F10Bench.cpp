@@ -2,7 +2,7 @@
 // split into 72-byte lines that never split a GBK character, over a 200 KB section, beside
 // splitting the same text at its line breaks alone.
 #include "bench/Reference.h"
-#include "quotes/NewsBoilerplate.h"
+#include "quotes/f10/NewsBoilerplate.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "bench/Reference.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/user/WinUser.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 
 #include "bench/Reference.h"
 #include "core/base/AppPath.h"
-#include "platform/win/GuiApplication.h"
-#include "shell/DlgAbout.h"
-#include "shell/DlgHelp.h"
+#include "platform/win/user/GuiApplication.h"
+#include "shell/dialogs/DlgAbout.h"
+#include "shell/dialogs/DlgHelp.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -6,9 +6,9 @@
 #include "chart/indicators/AvailableIndManager.h"
 #include "chartdialogs/DlgIndExtention.h"
 #include "core/base/ShellServices.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/Image.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
 
 #include <benchmark/benchmark.h>

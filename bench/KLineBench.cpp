@@ -17,7 +17,7 @@
 #include "core/series/DayData.h"
 #include "platform/tavix/CalcMLX.h"
 #include "platform/tavix/QNIndBase.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,8 +13,8 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "core/series/DayData.h"
-#include "platform/win/GuiApplication.h"
-#include "shell/XContext.h"
+#include "platform/win/user/GuiApplication.h"
+#include "shell/pages/XContext.h"
 
 #include <benchmark/benchmark.h>
 

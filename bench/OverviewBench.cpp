@@ -11,13 +11,13 @@
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/XInt32.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "quotes/BlockIndexInfoSample.h"
-#include "quotes/BlockZLJM.h"
-#include "shell/XContext.h"
+#include "quotes/overview/BlockIndexInfoSample.h"
+#include "quotes/overview/BlockZLJM.h"
+#include "shell/pages/XContext.h"
 #include "testkit/CollectingNetwork.h"
 
 #include <unistd.h>

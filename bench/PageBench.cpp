@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/Reference.h"
-#include "platform/win/File.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/kernel/File.h"
+#include "platform/win/user/GuiApplication.h"
 #include "platform/wqframe/PageController.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // parsing the same document alone.
 #include "bench/Reference.h"
 #include "core/text/JsonRoutines.h"
-#include "quotes/CompareWnd.h"
+#include "quotes/compare/CompareWnd.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // scripts, entities, tabs, full-width blanks and blank lines), beside one pass copying the same
 // text.
 #include "bench/Reference.h"
-#include "quotes/BlockIndexReport.h"
+#include "quotes/overview/BlockIndexReport.h"
 
 #include <benchmark/benchmark.h>
 

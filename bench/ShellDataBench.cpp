@@ -11,9 +11,9 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "core/goods/Group.h"
-#include "platform/win/Path.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/wqc/Buffer.h"
-#include "shell/ShellDataHandlers.h"
+#include "shell/frame/ShellDataHandlers.h"
 
 #include <benchmark/benchmark.h>
 

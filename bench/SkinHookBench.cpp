@@ -2,11 +2,11 @@
 // with three buttons and a progress bar while the skin hook watches, beside the same with the
 // hook removed. Then the skin object list and the resident memory after 1,000 message boxes.
 #include "Reference.h"
-#include "platform/win/DialogTemplate.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/user/DialogTemplate.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/StandardSkins.h"
+#include "shell/skin/StandardSkins.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,11 +6,11 @@
 #include "bench/Reference.h"
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/DlgSetting.h"
-#include "shell/MainFrame.h"
-#include "shell/SkinPack.h"
+#include "shell/settings/DlgSetting.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/skin/SkinPack.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 #include "Reference.h"
 #include "core/net/LoginData.h"
 #include "core/net/ServerListManager.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 #include "platform/wqc/Network.h"
-#include "shell/SpeedTestManager.h"
+#include "shell/connect/SpeedTestManager.h"
 #include "testkit/LoginService.h"
 #include "testkit/QuoteServer.h"
 

@@ -8,8 +8,8 @@
 #include "core/goods/FHSP.h"
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
-#include "platform/win/GuiApplication.h"
-#include "shell/PelvarApp.h"
+#include "platform/win/user/GuiApplication.h"
+#include "shell/app/PelvarApp.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,10 +17,10 @@
 #include "core/quotes/ValueData.h"
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Level2Data.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "quotes/BlockBargain.h"
-#include "quotes/BlockMmp_X2.h"
+#include "quotes/panels/BlockBargain.h"
+#include "quotes/panels/BlockMmp_X2.h"
 #include "testkit/CollectingNetwork.h"
 
 #include <unistd.h>

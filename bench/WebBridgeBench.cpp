@@ -5,8 +5,8 @@
 
 #include "bench/Reference.h"
 #include "platform/web/DHtmlDialog.h"
-#include "platform/win/DialogTemplate.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/DialogTemplate.h"
+#include "platform/win/user/GuiApplication.h"
 
 #include <cstdio>
 #include <cstdlib>

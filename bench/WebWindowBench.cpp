@@ -6,8 +6,8 @@
 
 #include "bench/Reference.h"
 #include "core/base/AppPath.h"
-#include "platform/win/GuiApplication.h"
-#include "shell/DlgUserHome.h"
+#include "platform/win/user/GuiApplication.h"
+#include "shell/usercenter/DlgUserHome.h"
 #include "ui/dialogs/DialogExt.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 
 #include "bench/Reference.h"
 #include "core/goods/GoodsTable.h"
-#include "shell/KeyBoardData.h"
+#include "shell/keyboard/KeyBoardData.h"
 #include "testkit/Market.h"
 
 #include <algorithm>

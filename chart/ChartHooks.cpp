@@ -7,7 +7,7 @@
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
 #include "chart/pages/PageQJ.h"
-#include "shell/ShellHooks.h"
+#include "shell/app/ShellHooks.h"
 
 void LoadIndicatorFiles()
 {

@@ -1,6 +1,6 @@
 #include "chartdialogs/DialogTemplate.h"
 
-#include "platform/win/TextCodec.h"
+#include "platform/win/base/TextCodec.h"
 
 #include <cstring>
 #include <vector>

@@ -2,8 +2,8 @@
 // DialogTemplate: a dialog template built in memory, byte by byte, for the dialogs that have no
 // dialog resource: the DLGTEMPLATE header, no menu, the standard dialog class, the caption and,
 // with a font face, point size 8 and the face. The dialogs create their controls themselves.
-#include "platform/win/DialogTemplate.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/user/DialogTemplate.h"
+#include "platform/win/base/WinDef.h"
 
 class DialogTemplate
 {

@@ -11,7 +11,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "shell/ShellHooks.h"
+#include "shell/app/ShellHooks.h"
 
 IMPLEMENT_DYNAMIC(CDlgHisDynamic, CDialogExt)
 

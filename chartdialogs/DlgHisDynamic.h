@@ -3,7 +3,7 @@
 // today's or a past day's. The main view creates its window hidden; the K-line block shows it
 // for a day bar and hides it again on its own events. It hosts a minute chart block outside any
 // page, with a page context of its own.
-#include "shell/XContext.h"
+#include "shell/pages/XContext.h"
 #include "ui/dialogs/DialogExt.h"
 
 class CBlockDynamic;

@@ -7,10 +7,10 @@
 #include "core/base/SystemInfo.h"
 #include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/InputResultListDlg.h"
-#include "shell/KeyBoardData.h"
-#include "shell/ShellMessages.h"
-#include "shell/UAClient.h"
+#include "shell/keyboard/InputResultListDlg.h"
+#include "shell/keyboard/KeyBoardData.h"
+#include "shell/app/ShellMessages.h"
+#include "shell/app/UAClient.h"
 #include "ui/dialogs/DlgTxt.h"
 
 #include <algorithm>

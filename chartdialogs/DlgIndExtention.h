@@ -4,9 +4,9 @@
 // top (drag to reorder, the right end deletes); below them category tabs, a two-column grid of
 // the category's indicators with a check box each, a search box and OK. The caller hands it the
 // current list and, after OK, reads the new one and whether it changed.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
-#include "shell/InputEdit.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
+#include "shell/keyboard/InputEdit.h"
 #include "ui/dialogs/DialogExt.h"
 #include "ui/xml/ButtonUI.h"
 #include "ui/xml/GridUI.h"

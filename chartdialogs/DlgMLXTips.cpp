@@ -1,8 +1,8 @@
 #include "chartdialogs/DlgMLXTips.h"
 
 #include "core/base/Debugger.h"
-#include "shell/DlgUserHome.h"
-#include "shell/WebPageHosts.h"
+#include "shell/usercenter/DlgUserHome.h"
+#include "shell/usercenter/WebPageHosts.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 //   OnSetDragArea(x, y, width, height) the drag area in client coordinates
 #include "core/base/DisabledDropTarget.h"
 #include "platform/web/DHtmlDialog.h"
-#include "shell/WebDialogDrag.h"
+#include "shell/login/WebDialogDrag.h"
 
 class CDlgMLXTips : public CDHtmlDialog
 {

@@ -1,7 +1,7 @@
 #pragma once
 // CDlgMultiEdit: a small text viewer (or editor) in a rich edit that fills the dialog. The
 // indicator usage dialog shows an indicator's usage text in it, read-only, as a child.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "ui/dialogs/DialogExt.h"
 
 class CChartPane;

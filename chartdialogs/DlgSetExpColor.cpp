@@ -4,7 +4,7 @@
 #include "chart/pane/ChartPane.h"
 #include "chartdialogs/DlgSetParam.h"
 #include "core/base/ShellServices.h"
-#include "platform/win/ColorDialog.h"
+#include "platform/win/controls/ColorDialog.h"
 
 #include <algorithm>
 

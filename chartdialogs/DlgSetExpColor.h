@@ -3,7 +3,7 @@
 // line of the pane's indicator (draw type above 0 and not 2): a check box that switches the
 // line on or off, its width and its colour. Every change applies at once to the pane as the
 // line's pending width or colour; "设为默认值" writes them into the indicator's formula.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "ui/controls/MyColorButton.h"
 #include "ui/controls/ScrollBoxCtrl.h"
 #include "ui/dialogs/DialogExt.h"

@@ -5,7 +5,7 @@
 #include "chart/pane/ChartPane.h"
 #include "chartdialogs/DlgIndExtention.h"
 #include "core/base/ShellServices.h"
-#include "platform/win/Image.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
 
 #include <algorithm>

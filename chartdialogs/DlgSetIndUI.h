@@ -6,7 +6,7 @@
 #include "chartdialogs/DlgMultiEdit.h"
 #include "chartdialogs/DlgSetExpColor.h"
 #include "chartdialogs/DlgSetParam.h"
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "ui/dialogs/DialogExt.h"
 #include "ui/xml/ButtonUI.h"
 

@@ -3,7 +3,7 @@
 // parameter of the pane's indicator; every change applies at once to the pane and is kept for
 // the current goods. Its buttons make the values the indicator's defaults, restore the
 // defaults, store the values for all goods, or drop the values kept for this goods.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "ui/controls/ScrollBoxCtrl.h"
 #include "ui/dialogs/DialogExt.h"
 

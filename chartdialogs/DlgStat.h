@@ -5,7 +5,7 @@
 // flow, circulating shares and turnover, and for K-lines the balance price and the market
 // index's change over the same bars. While it is open the chart shows the range as its
 // statistics band, and four arrows move the range's start and end bar by bar.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "ui/controls/ButtonExt.h"
 #include "ui/controls/StaticExt.h"
 #include "ui/dialogs/DialogExt.h"

@@ -9,8 +9,8 @@
 #include "core/base/SystemInfo.h"
 #include "core/text/CodePage.h"
 #include "platform/wqframe/XmlText.h"
-#include "shell/ShellHooks.h"
-#include "shell/WebPageHosts.h"
+#include "shell/app/ShellHooks.h"
+#include "shell/usercenter/WebPageHosts.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 // day, chosen from the list the maker publishes as "mlxtips.xml".
 //
 // CMLXTipManager keeps the list: the copy in the program folder is read at start-up, a fresh
-// one is downloaded (GetSignatureTipsAddress, shell/WebPageHosts.h) when the main window is
+// one is downloaded (GetSignatureTipsAddress, shell/usercenter/WebPageHosts.h) when the main window is
 // made and, when it has a root element, replaces list and copy. ShowDailyTip picks the tip of
 // the server date: a tip "by count" whose number is the next tip day, or a tip "by date" for
 // that date, the first of either in file order. The show-once state is "MLXTIPNEW" (the date
@@ -14,7 +14,7 @@
 // ("count" or "date", exact), "time", "width", "height" and "url". Reading starts at the first
 // child "mlx" and goes on through every element that follows it; an element whose type is
 // another word, whose size is not positive or whose url is empty is skipped. The text is UTF-8.
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 #include "platform/wqc/HttpClient.h"
 
 #include <functional>

@@ -2,10 +2,10 @@
 
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
-#include "platform/win/Clock.h"
-#include "platform/win/UserConfigFolder.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/kernel/UserConfigFolder.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // The requests of the reply-reader target, shared with the seed writer so that seeds name the
 // request they were made for.
 #include "core/series/Data.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 #include <iterator>
 

@@ -14,7 +14,7 @@
 #include "core/base/ParamFile.h"
 #include "core/text/SignedXml.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/win/Profile.h"
+#include "platform/win/kernel/Profile.h"
 
 #include <cstring>
 #include <filesystem>

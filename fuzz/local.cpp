@@ -4,13 +4,13 @@
 // clipboard into edit fields. A selector byte picks the reader; the rest is its input.
 #include "core/base/ShellRoutines.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/win/Afx.h"
-#include "platform/win/Controls.h"
-#include "platform/win/LocalMemory.h"
-#include "platform/win/TextCodec.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/mfc/Afx.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/kernel/LocalMemory.h"
+#include "platform/win/base/TextCodec.h"
+#include "platform/win/user/WinUser.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/SkinPack.h"
+#include "shell/skin/SkinPack.h"
 
 #include <cstdio>
 #include <cstring>

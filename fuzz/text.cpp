@@ -5,9 +5,9 @@
 #include "core/net/UpdateSignature.h"
 #include "core/text/CodePage.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/win/Registry.h"
-#include "platform/win/String.h"
-#include "platform/win/TextCodec.h"
+#include "platform/win/kernel/Registry.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/TextCodec.h"
 
 #include <algorithm>
 #include <cstdio>

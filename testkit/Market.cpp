@@ -5,7 +5,7 @@
 
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
-#include "platform/win/Clock.h"
+#include "platform/win/kernel/Clock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,7 +23,7 @@
 #include "core/quotes/DynamicQuote.h"
 #include "core/goods/FHSP.h"
 #include "core/goods/GoodsJBM.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 #include <cstdint>
 #include <map>

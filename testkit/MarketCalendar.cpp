@@ -2,7 +2,7 @@
 // phase of a day by the clock.
 #include "testkit/MarketShared.h"
 
-#include "platform/win/Clock.h"
+#include "platform/win/kernel/Clock.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 //
 // Members of packed records may sit at odd addresses: read and write them by value, never
 // through a pointer or reference to a member.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -15,7 +15,7 @@
 #include "platform/tavix/CalcTWR.h"
 #include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/Page.h"
-#include "shell/ChartSurface.h"
+#include "shell/pages/ChartSurface.h"
 
 #include <memory>
 #include <vector>
@@ -42,7 +42,7 @@ class CXG_IndTest;
 #define UA_CHART_ZOOM_IN 3414
 
 // The bar range a layout-free chart (chart type 6) hands its page (ChartRangeRecord) lies
-// beside the chart surface in shell/ChartSurface.h.
+// beside the chart surface in shell/pages/ChartSurface.h.
 
 // A series drawn over the price pane beside the chart's own bars (another goods' day bars).
 struct ExtraSeries
@@ -240,7 +240,7 @@ public:
     int GetBeginIndex() override;
     int GetEndIndex() override;
 
-    // The rest of the chart surface (shell/ChartSurface.h) for pages outside the chart library.
+    // The rest of the chart surface (shell/pages/ChartSurface.h) for pages outside the chart library.
     DWORD GetChartGoodsID() const override { return m_dwGoodsID; }
     short GetChartDataType() const override { return m_nDataType; }
     short GetChartPeriod() const override { return m_nPeriod; }

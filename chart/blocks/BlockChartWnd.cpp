@@ -13,8 +13,8 @@
 #include "core/goods/GroupFile.h"
 #include "core/goods/RecentlyViewed.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/ShellMessages.h"
-#include "shell/UAClient.h"
+#include "shell/app/ShellMessages.h"
+#include "shell/app/UAClient.h"
 #include "ui/dialogs/DlgNewsContent.h"
 #include "ui/xml/ButtonUI.h"
 

@@ -14,7 +14,7 @@
 #include "core/goods/TingPaiManager.h"
 #include "core/quotes/FieldText.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/ShellHooks.h"
+#include "shell/app/ShellHooks.h"
 #include "ui/xml/ButtonUI.h"
 
 #include <algorithm>

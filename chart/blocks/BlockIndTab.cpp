@@ -1,7 +1,7 @@
 #include "chart/blocks/BlockIndTab.h"
 
-#include "shell/BlockTab.h"
-#include "shell/UAClient.h"
+#include "shell/frame/BlockTab.h"
+#include "shell/app/UAClient.h"
 #include "ui/xml/ButtonUI.h"
 
 #include <algorithm>

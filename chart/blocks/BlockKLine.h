@@ -15,7 +15,7 @@
 #include "chart/overlays/OverlayItem.h"
 #include "chart/pane/ChartPane.h"
 #include "core/news/NewsTitleData.h"
-#include "platform/win/Menu.h"
+#include "platform/win/user/Menu.h"
 
 #include <array>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "chart/pane/ChartPane.h"
 #include "core/base/SystemInfo.h"
 #include "platform/tavix/QNIndBase.h"
-#include "shell/UAClient.h"
+#include "shell/app/UAClient.h"
 #include "ui/xml/ButtonUI.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "chart/pane/ChartDateRow.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/SystemInfo.h"
-#include "platform/win/Menu.h"
+#include "platform/win/user/Menu.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/dialogs/DlgNewsContent.h"
 #include "ui/xml/ButtonUI.h"

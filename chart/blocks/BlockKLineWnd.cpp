@@ -15,10 +15,10 @@
 #include "core/base/User.h"
 #include "core/goods/Goods.h"
 #include "platform/tavix/QNIndBase.h"
-#include "platform/win/FileSystem.h"
-#include "platform/win/Profile.h"
+#include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Profile.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/XContext.h"
+#include "shell/pages/XContext.h"
 #include "ui/popups/FloatTipSet.h"
 #include "ui/xml/ButtonUI.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 class CBlockChart;
 class CChartPane;

@@ -1,7 +1,7 @@
 #include "chart/blocks/ChartLayoutFile.h"
 
-#include "platform/win/FileSystem.h"
-#include "platform/win/Path.h"
+#include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Path.h"
 
 #include <cstdio>
 #include <cstring>

@@ -11,8 +11,8 @@
 //
 // No window code here: the fuzz build takes this file with the indicator library.
 #include "chart/indicators/IndColorThickManager.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <cstddef>
 #include <string>

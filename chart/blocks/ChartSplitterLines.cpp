@@ -1,6 +1,6 @@
 #include "chart/blocks/ChartSplitterLines.h"
 
-#include "platform/win/Image.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
 
 #include <new>

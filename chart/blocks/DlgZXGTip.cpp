@@ -1,6 +1,6 @@
 #include "chart/blocks/DlgZXGTip.h"
 
-#include "quotes/GridHooks.h"
+#include "quotes/grid/GridHooks.h"
 
 CDlgZXGTip* CDlgZXGTip::GetInstance()
 {

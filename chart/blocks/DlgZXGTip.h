@@ -2,7 +2,7 @@
 // CDlgZXGTip: the watchlist popup of a chart's watchlist button, in its least form: a goods in
 // the watchlist is removed after the grid's delete confirmation; any other goods is added, and
 // where the "added" note would stand (under the rectangle's top-left corner) is kept.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CDlgZXGTip
 {

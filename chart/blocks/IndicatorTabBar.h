@@ -2,7 +2,7 @@
 // What the chart pages ask of the indicator tab bar under their K-line (the bar itself lives in
 // chartdialogs/, which links the pages): an indicator typed into the keyboard wizard is selected
 // in the bar and switched on in the chart.
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 class IIndicatorTabBar
 {

@@ -1,7 +1,7 @@
 #pragma once
 // CRectTrackerEx: the statistics band of a chart, a rubber-band tracker with its own mouse
 // loop and its own drawing in the band colour (the chart background inverted).
-#include "platform/win/RectTracker.h"
+#include "platform/win/mfc/RectTracker.h"
 
 class CRectTrackerEx : public CRectTracker
 {

@@ -1,6 +1,6 @@
 #include "chart/blocks/TipMulti.h"
 
-#include "platform/win/Image.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/dialogs/DlgNewsContent.h"
 #include "ui/draw/SkinImage.h"

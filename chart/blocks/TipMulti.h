@@ -6,7 +6,7 @@
 // mouse leaves it. Magenta is its colour key.
 #include "core/news/NewsTitle.h"
 #include "core/text/SortArray.h"
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CImage;
 

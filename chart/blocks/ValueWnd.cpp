@@ -5,7 +5,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/quotes/FieldDraw.h"
 #include "core/quotes/Fields.h"
-#include "platform/win/Image.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/draw/MouseTracking.h"

@@ -7,7 +7,7 @@
 // when and where it shows, and writes mode, data kind, reference price and goods before it
 // hands a bar over.
 #include "chart/blocks/BarRecords.h"
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // category and Chinese name. A fixed built-in table; the codes are the names under which the
 // indicator library finds the formulas. The indicator picker and the keyboard wizard read the
 // categories map in its own (byte) order.
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 #include <map>
 

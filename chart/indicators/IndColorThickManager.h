@@ -4,8 +4,8 @@
 //
 // File (little-endian): i32 record count, then per record in ascending name order: string
 // name, i32 entry count, per entry u8 colour flag, u8 width flag, u32 colour, i16 width.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <map>
 #include <vector>

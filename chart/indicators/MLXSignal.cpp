@@ -2,7 +2,7 @@
 
 #include "core/text/NumberFormat.h"
 #include "platform/tavix/CalcMLX.h"
-#include "platform/win/Collections.h"
+#include "platform/win/base/Collections.h"
 
 #include <algorithm>
 #include <vector>

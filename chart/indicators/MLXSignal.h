@@ -2,7 +2,7 @@
 // The signature indicator's results and the text that explains, for a bar, which price and
 // volume conditions would give the next sell signal (while a position is held) or the next
 // buy signal.
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 #include <vector>
 

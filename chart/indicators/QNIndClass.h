@@ -18,8 +18,8 @@
 #include "core/text/SortArray.h"
 #include "platform/tavix/ParamValue.h"
 #include "platform/tavix/QNIndGroup.h"
-#include "platform/win/Collections.h"
-#include "platform/win/String.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/String.h"
 
 class CXG_IndGroup;
 

@@ -13,8 +13,8 @@
 // parameter count i16, then per parameter its name (string) and value f64.
 #include "chart/indicators/QNInd.h"
 #include "platform/tavix/Ind_MRTJ.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <vector>
 

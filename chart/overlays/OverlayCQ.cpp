@@ -4,7 +4,7 @@
 #include "core/base/DrawRoutines.h"
 #include "core/base/ShellServices.h"
 #include "core/text/NumberFormat.h"
-#include "platform/win/GdiObject.h"
+#include "platform/win/gdi/GdiObject.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/popups/FloatTipSet.h"
 

@@ -7,7 +7,7 @@
 // minute keys from 2022 on lie above INT32_MAX.
 #include "core/news/NewsTitle.h"
 #include "core/text/TradingMinutes.h"
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "chart/blocks/BlockChart.h"
 #include "core/base/DrawRoutines.h"
 #include "core/base/ShellServices.h"
-#include "platform/win/GdiObject.h"
+#include "platform/win/gdi/GdiObject.h"
 #include "ui/draw/SkinImage.h"
 
 namespace overlaymine

@@ -6,7 +6,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/series/DayData.h"
 #include "core/text/TextRoutines.h"
-#include "platform/win/GdiObject.h"
+#include "platform/win/gdi/GdiObject.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/draw/SkinImage.h"
 

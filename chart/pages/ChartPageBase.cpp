@@ -1,8 +1,8 @@
 #include "chart/pages/ChartPageBase.h"
 
-#include "quotes/CompareWnd.h"
-#include "shell/ShellMessages.h"
-#include "shell/XContext.h"
+#include "quotes/compare/CompareWnd.h"
+#include "shell/app/ShellMessages.h"
+#include "shell/pages/XContext.h"
 #include "ui/dialogs/MessageBox.h"
 
 #include <new>

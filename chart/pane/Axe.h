@@ -3,7 +3,7 @@
 // vertical value axis of a pane (linear, percent of a base, logarithmic, or percent change
 // against the reference) that also draws its labels, unit box, grid rows and reference line;
 // CAxeX is the horizontal bar axis of a chart block.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 #include <vector>
 

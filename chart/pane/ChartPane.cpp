@@ -14,7 +14,7 @@
 #include "core/goods/GoodsTable.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/NewCWXManager.h"
+#include "shell/app/NewCWXManager.h"
 
 #include <algorithm>
 #include <cmath>

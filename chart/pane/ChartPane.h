@@ -5,7 +5,7 @@
 // block is its price pane; in a minute chart the second is the lower pane, which has no title.
 // A plain class: made only by CBlockChart::AddPane and deleted by its block.
 #include "chart/pane/Axe.h"
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 #include <vector>
 

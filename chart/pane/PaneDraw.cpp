@@ -7,7 +7,7 @@
 #include "core/goods/GoodsTable.h"
 #include "core/series/Data.h"
 #include "platform/tavix/QNIndBase.h"
-#include "platform/win/GdiPlus.h"
+#include "platform/win/gdi/GdiPlus.h"
 #include "platform/wqframe/ResourceManager.h"
 
 #include <climits>

@@ -5,7 +5,7 @@
 #include "chart/blocks/BlockChart.h"
 #include "chart/pane/ChartPane.h"
 #include "platform/tavix/QNExp.h"
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // manager's count of planned goods and the make-a-plan dialog's part that the chart page and the
 // plan mark call. The plans come from a store that callers (the tests, for now) fill; the synced
 // plan store, the alarms and the dialog's window replace this surface when they come.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <json/value.h>
 

@@ -12,8 +12,8 @@
 #include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/ViewBackgroundPainter.h"
-#include "shell/ShellMessages.h"
-#include "shell/XContext.h"
+#include "shell/app/ShellMessages.h"
+#include "shell/pages/XContext.h"
 
 #include <algorithm>
 #include <unordered_set>

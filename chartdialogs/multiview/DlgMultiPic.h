@@ -9,8 +9,8 @@
 //
 // Both are layered windows whose background pictures are transparent where they hold the
 // colour RGB(5, 3, 94). Each hides itself when the focus goes anywhere but to it or its button.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Dialog.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/mfc/Dialog.h"
 
 #include <map>
 

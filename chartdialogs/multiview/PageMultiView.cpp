@@ -4,10 +4,10 @@
 #include "chartdialogs/multiview/DlgMultiPic.h"
 #include "core/base/Debugger.h"
 #include "core/goods/Group.h"
-#include "shell/BlockTab.h"
-#include "shell/ShellHooks.h"
-#include "shell/ShellMessages.h"
-#include "shell/XContext.h"
+#include "shell/frame/BlockTab.h"
+#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellMessages.h"
+#include "shell/pages/XContext.h"
 #include "ui/xml/TabUI.h"
 
 IMPLEMENT_DYNAMIC(CPageMultiView, CPage)

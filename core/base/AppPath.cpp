@@ -1,7 +1,7 @@
 #include "core/base/AppPath.h"
 
 #include "core/base/User.h"
-#include "platform/win/Path.h"
+#include "platform/win/kernel/Path.h"
 
 #include <algorithm>
 #include <mutex>

@@ -4,7 +4,7 @@
 // The program folder is the folder of the running program file, with a trailing separator;
 // every path built here starts with it and goes on in the program's backslash form, which the
 // file layer maps to the native one. None of these routines creates a folder or checks a file.
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 // The program folder P.
 CString GetAppPath();

@@ -1,6 +1,6 @@
 #include "core/base/CrashDump.h"
 
-#include "platform/win/Clock.h"
+#include "platform/win/kernel/Clock.h"
 
 #include <atomic>
 #include <csignal>

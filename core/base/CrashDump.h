@@ -2,7 +2,7 @@
 // The crash report. The unhandled-exception filter writes, beside the program, a text report
 // named "<program>_<yyyymmdd>_<hhmmss>.dmp" (signal, addresses, the stack trace and the
 // process's memory map to resolve it), since there is no minidump format here.
-#include "platform/win/Crash.h"
+#include "platform/win/kernel/Crash.h"
 
 // The filter: writes the report (its result is EXCEPTION_EXECUTE_HANDLER when written, else
 // EXCEPTION_CONTINUE_SEARCH), then, when the start-up replaced a filter, calls that one with

@@ -1,12 +1,12 @@
 #include "core/base/Debugger.h"
 
 #include "core/base/AppPath.h"
-#include "platform/win/DebugOutput.h"
-#include "platform/win/Exception.h"
-#include "platform/win/File.h"
-#include "platform/win/FileSystem.h"
-#include "platform/win/Path.h"
-#include "platform/win/Profile.h"
+#include "platform/win/kernel/DebugOutput.h"
+#include "platform/win/base/Exception.h"
+#include "platform/win/kernel/File.h"
+#include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Path.h"
+#include "platform/win/kernel/Profile.h"
 
 #include <algorithm>
 

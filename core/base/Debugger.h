@@ -9,8 +9,8 @@
 // The format must be a string literal: outside text goes in through "%s", never as a format.
 #include "core/base/MyThread.h"
 #include "core/base/SingletonWrapper.h"
-#include "platform/win/String.h"
-#include "platform/win/Time.h"
+#include "platform/win/base/String.h"
+#include "platform/win/kernel/Time.h"
 
 class CFile;
 

@@ -2,7 +2,7 @@
 // The drop target of the windows that host web pages: it takes every drag and accepts nothing,
 // so no dropped file or text reaches a page. Embedded by value; the owner holds its life, so
 // the reference count is not kept.
-#include "platform/win/Ole.h"
+#include "platform/win/kernel/Ole.h"
 
 class CDisabledDropTarget : public IDropTarget
 {

@@ -1,9 +1,9 @@
 #include "core/base/DrawRoutines.h"
 
 #include "core/base/ShellServices.h"
-#include "platform/win/GdiObject.h"
-#include "platform/win/Image.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/gdi/GdiObject.h"
+#include "platform/win/gdi/Image.h"
+#include "platform/win/user/WinUser.h"
 
 #include <algorithm>
 #include <cstdio>

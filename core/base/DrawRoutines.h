@@ -4,10 +4,10 @@
 // two-pixel borders. Skin colours and fonts are read from the skin caches when drawing, so a
 // skin change shows at the next paint. Each routine leaves the DC's pen, brush, font, text
 // colour and background mode as it found them and frees what it created.
-#include "platform/win/Dc.h"
-#include "platform/win/Geometry.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/gdi/Dc.h"
+#include "platform/win/base/Geometry.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 // A rectangle in the skin's "little_border" colour (1 pixel) filled with "tips_background".
 void DrawFramedBox(CDC* pDC, int nLeft, int nTop, int nRight, int nBottom);

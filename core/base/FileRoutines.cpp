@@ -1,7 +1,7 @@
 #include "core/base/FileRoutines.h"
 
-#include "platform/win/File.h"
-#include "platform/win/FileSystem.h"
+#include "platform/win/kernel/File.h"
+#include "platform/win/kernel/FileSystem.h"
 
 #include <atomic>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file reading and writing and file-name helpers, on program paths (GBK, '\' or '/').
-#include "platform/win/Collections.h"
-#include "platform/win/String.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/String.h"
 
 // Reads all bytes of the file. False, with an empty text, when the path is empty, the file
 // cannot be opened, is empty or reads short, or any file error occurs.

@@ -1,6 +1,6 @@
 #include "core/base/IniFile.h"
 
-#include "platform/win/Profile.h"
+#include "platform/win/kernel/Profile.h"
 
 CString CIniFile::GetString(const CString& strSection, const CString& strKey,
                             const CString& strDefault) const

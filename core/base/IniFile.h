@@ -1,6 +1,6 @@
 #pragma once
 // A reader of one INI file's values.
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 class CIniFile
 {

@@ -3,8 +3,8 @@
 // The program takes it only exclusively, as a re-entrant lock: the owner stays inside the
 // critical section for the whole exclusive section and nested locks on the same thread count.
 // The reader table exists for the shared side, which nothing takes; it stays empty.
-#include "platform/win/Sync.h"
-#include "platform/win/Thread.h"
+#include "platform/win/kernel/Sync.h"
+#include "platform/win/kernel/Thread.h"
 
 class CMultiReadExclusiveWrite
 {

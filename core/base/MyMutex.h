@@ -1,7 +1,7 @@
 #pragma once
 // CMyMutex: the program's plain lock, a re-entrant critical section with a virtual destructor.
 // Lock/Unlock are the enter and leave of the critical section; CMyMutexLock is the scope form.
-#include "platform/win/Sync.h"
+#include "platform/win/kernel/Sync.h"
 
 class CMyMutex
 {

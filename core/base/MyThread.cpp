@@ -1,6 +1,6 @@
 #include "core/base/MyThread.h"
 
-#include "platform/win/Time.h"
+#include "platform/win/kernel/Time.h"
 
 IMPLEMENT_DYNAMIC(CMyThread, CObject)
 

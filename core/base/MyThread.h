@@ -3,8 +3,8 @@
 // returns when it is set; the owner stops it with Stop/StopAndWait. The stop event is
 // auto-reset, so a Run loop that saw it remembers that in m_bStop.
 #include "core/base/MyMutex.h"
-#include "platform/win/Object.h"
-#include "platform/win/Thread.h"
+#include "platform/win/base/Object.h"
+#include "platform/win/kernel/Thread.h"
 
 class CMyThread : public CObject
 {

@@ -1,6 +1,6 @@
 #include "core/base/ParamFile.h"
 
-#include "platform/win/FileSystem.h"
+#include "platform/win/kernel/FileSystem.h"
 #include "platform/wqc/Buffer.h"
 
 int ReadParamFile(LPCSTR lpszPath, CSortArray<CParamValue>& list)

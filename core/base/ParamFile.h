@@ -4,7 +4,7 @@
 // The header string "vdk ind param v3.00", an i32 count, then the formula engine's records.
 #include "core/text/SortArray.h"
 #include "platform/tavix/ParamValue.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 #define PARAM_FILE_HEADER "vdk ind param v3.00"
 

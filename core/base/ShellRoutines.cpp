@@ -3,12 +3,12 @@
 #include "core/text/CodePage.h"
 #include "core/base/FileRoutines.h"
 #include "core/text/TextRoutines.h"
-#include "platform/win/FileFind.h"
-#include "platform/win/Path.h"
-#include "platform/win/Process.h"
-#include "platform/win/ShellFolder.h"
-#include "platform/win/Sync.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/kernel/FileFind.h"
+#include "platform/win/kernel/Path.h"
+#include "platform/win/kernel/Process.h"
+#include "platform/win/kernel/ShellFolder.h"
+#include "platform/win/kernel/Sync.h"
+#include "platform/win/user/WinUser.h"
 
 #include <cstring>
 

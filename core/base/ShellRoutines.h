@@ -2,8 +2,8 @@
 // Finding installed programs through their shortcuts, and starting programs. Here a shortcut
 // is a ".desktop" entry of the user's desktop or of an applications folder; its target is the
 // program its Exec line starts.
-#include "platform/win/Collections.h"
-#include "platform/win/String.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/String.h"
 
 // The path of a shell special folder (CSIDL_...) with a trailing backslash; false when the
 // folder has none.

@@ -3,8 +3,8 @@
 // until the shell library exists and takes these over: the program's build string, pointing the
 // application profile at the settings file, the main window's message numbers, the skin colour
 // cache and the small theme-file helpers.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 // The build string of the program; its numeric value is the build number.
 const char* GetProgramBuildString();

@@ -4,12 +4,12 @@
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "core/text/SignedXml.h"
-#include "platform/win/Clock.h"
-#include "platform/win/DataProtection.h"
-#include "platform/win/Profile.h"
-#include "platform/win/Registry.h"
-#include "platform/win/Time.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/kernel/DataProtection.h"
+#include "platform/win/kernel/Profile.h"
+#include "platform/win/kernel/Registry.h"
+#include "platform/win/kernel/Time.h"
+#include "platform/win/user/WinUser.h"
 #include "platform/wqc/Buffer.h"
 
 #include <ctime>

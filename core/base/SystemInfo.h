@@ -6,7 +6,7 @@
 // and write its fields directly on the user-interface thread; it takes no lock.
 #include "core/series/DataFile.h"
 #include "core/base/SingletonWrapper.h"
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 #include <map>
 

@@ -3,7 +3,7 @@
 // login handling (a generated guest identity, then the account's after a web login); never
 // saved.
 #include "core/base/SingletonWrapper.h"
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 class CUser
 {

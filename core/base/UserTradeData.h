@@ -2,7 +2,7 @@
 // The least of the user's simulated trades: one trade record (the positions chart's marks and the
 // quote list's trade check read it) and the process-wide store the positions marks take a goods'
 // trades from. The trade-records store with its files replaces this surface when it comes.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 // CWRGuard: one writer or many readers, around the screening distribution cache. The gate
 // event serves as a short mutex; the no-readers event is set while no reader is inside.
 // Not re-entrant: a reader that asks for the write lock waits for itself.
-#include "platform/win/Sync.h"
+#include "platform/win/kernel/Sync.h"
 
 class CWRGuard
 {

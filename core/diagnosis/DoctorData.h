@@ -4,8 +4,8 @@
 // (33001). The diagnosis home list (23239) is a quote-list request and lives with those.
 #include "core/diagnosis/InfoFile.h"
 #include "core/text/SortArray.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
 // Packet 31901. Request: u16 n, then n keys {i32 goods id, i32 type, i32 length, 16-byte MD5}.

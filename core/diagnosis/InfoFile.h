@@ -2,9 +2,9 @@
 // The diagnosis document store. For now it keeps the documents of this run in memory; the
 // chunk file "L2Data\DoctorInfo.dat" behind it comes with the diagnosis subsystem.
 #include "core/text/SortArray.h"
-#include "platform/win/String.h"
-#include "platform/win/Sync.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/kernel/Sync.h"
+#include "platform/win/base/WinDef.h"
 
 #include <map>
 #include <utility>

@@ -6,7 +6,7 @@
 #include "core/net/BitCodeTables.h"
 #include "core/net/BitStream.h"
 #include "core/base/Debugger.h"
-#include "platform/win/FileSystem.h"
+#include "platform/win/kernel/FileSystem.h"
 #include "platform/wqc/Buffer.h"
 
 #include <iterator>

@@ -8,9 +8,9 @@
 // its name (CBuffer string) and the 24 statistics values as raw XInt32 words.
 #include "core/goods/Group.h"
 #include "core/text/SortArray.h"
-#include "platform/win/Collections.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"
 
 class CBitStream;

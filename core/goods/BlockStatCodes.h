@@ -5,7 +5,7 @@
 // kit's encoder both read them here.
 #include "core/net/BitStream.h"
 #include "core/goods/Group.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 namespace blockstat
 {

@@ -3,8 +3,8 @@
 // share expansion of every goods (CFHSP events), kept in one process-wide store with its file
 // "L2Data\fhspL2.dat"; the linear map that carries a price across an event; the event's text.
 #include "core/text/SortArray.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/Buffer.h"
 
 // Adjustment modes: a price before the event onto the basis of the later prices (1, the old

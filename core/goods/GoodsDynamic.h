@@ -3,7 +3,7 @@
 // dynamic quote part last decoded for it, and a real value the owner may use. Rows are kept
 // sorted by goods id.
 #include "core/quotes/DynamicQuote.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 struct CGoodsDynamic
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Goods ids: market * 1000000 + code. Classifiers that need only the id.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 // Market numbers.
 #define MARKET_SH 0    // Shanghai

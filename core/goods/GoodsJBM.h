@@ -2,8 +2,8 @@
 // Fundamentals: one CGoodsJBM record per goods (168 bytes stored), the process-wide table of
 // them with its file "L2Data\jbmL2.dat", and the names of the 38 finance items.
 #include "core/text/SortArray.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/XInt32.h"
 

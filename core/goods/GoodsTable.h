@@ -4,9 +4,9 @@
 // character lists from which names get their pinyin initials ("Dat\HZ.dat", "Dat\DYZ.dat").
 // Used from the user-interface thread only.
 #include "core/goods/Goods.h"
-#include "platform/win/Collections.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <memory>
 

@@ -11,10 +11,10 @@
 // added. Groups are values: blocks, page contexts and requests copy them. Used from the
 // user-interface thread only; no lock.
 #include "core/text/SortArray.h"
-#include "platform/win/Collections.h"
-#include "platform/win/Object.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/Object.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"
 
 class CGoods;

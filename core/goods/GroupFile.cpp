@@ -5,9 +5,9 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "core/goods/Group.h"
-#include "platform/win/File.h"
-#include "platform/win/FileSystem.h"
-#include "platform/win/Path.h"
+#include "platform/win/kernel/File.h"
+#include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/wqc/Buffer.h"
 
 #include <vector>

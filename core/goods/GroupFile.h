@@ -10,9 +10,9 @@
 // category or name that is empty, "." or "..", or holds a separator, a colon or a wildcard
 // names no group file. The operations that create, write or delete return false for it; the
 // reading ones find no file. A file is only ever taken by its exact path.
-#include "platform/win/Collections.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 class CGoods;
 

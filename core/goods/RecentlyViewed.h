@@ -2,8 +2,8 @@
 // CRecentlyViewed: the goods the user looked at last, newest first, at most 30 A-share stocks.
 // Stored as the user's group "最近浏览" of the category "自定义板块": read on first use,
 // written back on every change. Used from the user-interface thread only.
-#include "platform/win/Collections.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/WinDef.h"
 
 #define RECENTLY_VIEWED_MAX 30
 

@@ -6,9 +6,9 @@
 // The document: {"root": [{"data": [{"S": "<goods id>", "B": "YYYYMMDDhhmm",
 // "E": "YYYYMMDDhhmm" (absent or empty: open-ended), "R": "<reason>"}, ...]}]}. Texts are kept
 // as the document's bytes. Used on the user-interface thread only.
-#include "platform/win/Collections.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <vector>
 

@@ -12,7 +12,7 @@
 //   CBitStream::ErrNoData   (-2) the data ran out (or a buffer read failed)
 //   CBitStream::ErrNoCode   (-3) no entry of the table matches (or no table / no entries)
 //   CBitStream::ErrNoBuffer (-4) a buffer stream without a buffer
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/XInt32.h"
 

@@ -4,7 +4,7 @@
 #include "core/net/PacketIds.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
-#include "platform/win/Time.h"
+#include "platform/win/kernel/Time.h"
 #include "platform/wqc/Buffer.h"
 
 namespace

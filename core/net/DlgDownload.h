@@ -6,8 +6,8 @@
 // The dialog's window belongs to the shell: the core knows it only through IDownloadWindow,
 // made by the factory the shell installs (SetDownloadWindowFactory). Without a factory (tools,
 // core tests) the dialog keeps the same state without a window.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <deque>
 

@@ -4,7 +4,7 @@
 // Each is answered once and ends with status 5. A reply cut short ends the request with status
 // 3 and stores nothing of the part that was cut; what the server hands out is checked before
 // it is stored.
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 #include "platform/wqc/NetworkData.h"
 
 class CDS_L2LBTestSpeedData : public CNetworkData

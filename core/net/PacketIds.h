@@ -1,7 +1,7 @@
 #pragma once
 // Packet ids of the binary quote protocol: every request kind of the program, answered by
 // replies with the same id (the head is in docs/protocol.md).
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 enum : WORD
 {

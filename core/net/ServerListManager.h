@@ -7,8 +7,8 @@
 // Each list lives in its own signed XML file in "L2Data": "L2Host.xdat" (built-in) and
 // "L2Host_user.xdat" (user). The signature only marks a damaged file to the signing tool; the
 // program reads the lists with the plain parser, so a hand-edited list still loads.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <vector>
 

@@ -16,8 +16,8 @@
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "platform/sigil/MD5Coder.h"
-#include "platform/win/FileSystem.h"
-#include "platform/win/Path.h"
+#include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/Network.h"
 

@@ -16,8 +16,8 @@
 // more (an update package: kMaxUpdateTotal) is refused, its chunks are counted but not stored
 // and nothing is applied. A chunk that would run past the total is not stored. A reply cut
 // short ends the download (status 3) and the queue moves on.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "core/net/UpdateSignature.h"
 
 #include "core/base/AppPath.h"
-#include "platform/win/FileSystem.h"
+#include "platform/win/kernel/FileSystem.h"
 #include "platform/wqc/Buffer.h"
 
 #include <openssl/bio.h>

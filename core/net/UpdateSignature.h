@@ -13,8 +13,8 @@
 //
 // The public key is a setting: the PEM file "UpdateKey.pem" in the program folder, which the
 // program folder ships; without that file the built-in key below (the same key) is used.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 // The trailer's parts.
 inline constexpr char kUpdateSignatureMagic[] = "PELVSIG1"; // 8 bytes, no terminator

@@ -3,8 +3,8 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/net/NetworkDataProxy.h"
-#include "platform/win/File.h"
-#include "platform/win/FileSystem.h"
+#include "platform/win/kernel/File.h"
+#include "platform/win/kernel/FileSystem.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/Network.h"
 

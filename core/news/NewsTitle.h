@@ -3,8 +3,8 @@
 // digest of title, time and owner) names the item's cache file and read mark; its identity and
 // order depend on the news type, so that a sorted array of items keeps each list's own rules.
 #include "core/text/SortArray.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <cstdint>
 

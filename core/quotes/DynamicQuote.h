@@ -1,6 +1,6 @@
 #pragma once
 // The dynamic quote part of a quote record and the order-flow block it carries.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"
 
 #include <cstring>

@@ -4,9 +4,9 @@
 // "smallint" at the right edge, texts in "normaltext", prices split into an integer part and
 // "normaldot" decimals, rise/fall colours and triangles. Each routine puts back the font, text
 // colour and background mode it replaced.
-#include "platform/win/Dc.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/gdi/Dc.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 class CFont;
 

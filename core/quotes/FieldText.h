@@ -2,8 +2,8 @@
 // Value texts: a field of a goods as the text, unit word and colour that grids, panels, tips
 // and value windows show. The format follows the field's display kind (GetFieldFormatType);
 // colours come from the skin and follow the goods' reference price or the value's sign.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 class CGoods;
 

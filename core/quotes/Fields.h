@@ -7,8 +7,8 @@
 // Scales: prices are integers x 1000 (index futures x 10), volumes in shares (contracts for
 // futures), amounts in the value unit, percentages in hundredths of a percent unless an id
 // says otherwise.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 enum EFieldID
 {

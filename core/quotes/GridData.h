@@ -13,7 +13,7 @@
 #include "core/goods/GoodsDynamic.h"
 #include "core/goods/Group.h"
 #include "core/text/SortArray.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
 #include <vector>

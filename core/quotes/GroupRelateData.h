@@ -7,8 +7,8 @@
 #include "core/goods/BlockGroups.h"
 #include "core/goods/Group.h"
 #include "core/text/SortArray.h"
-#include "platform/win/Collections.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
 #include <vector>

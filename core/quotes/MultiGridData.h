@@ -4,8 +4,8 @@
 // answers with the top rows of every cell (a full ranking) and then pushes changed values.
 // A reply whose sequence number or cell count differs from the last send is dropped whole.
 #include "core/goods/Group.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
 #include <vector>

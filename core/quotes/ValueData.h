@@ -8,7 +8,7 @@
 // Status after a reply: 2, or 3 when a record does not decode or names a goods that was not
 // asked for (the entries before it stay applied).
 #include "core/goods/GoodsDynamic.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
 #include <utility>

@@ -10,7 +10,7 @@
 // another callback, or by its own destruction) is not called afterwards.
 //
 // User-interface thread only; no lock.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
 #include <memory>

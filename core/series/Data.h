@@ -14,7 +14,7 @@
 // The request travels in a CDS_NetworkDataProxy over the shared data-server connection; the
 // series is the proxy's target and answers its writer and reader. Everything here runs on the
 // user-interface thread.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "core/series/DataFile.h"
 
 #include "core/base/Debugger.h"
-#include "platform/win/Exception.h"
-#include "platform/win/FileSystem.h"
+#include "platform/win/base/Exception.h"
+#include "platform/win/kernel/FileSystem.h"
 
 #include <algorithm>
 #include <cstring>

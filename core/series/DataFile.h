@@ -21,11 +21,11 @@
 // Write find StoreDataRecord(const T&, BYTE*) and LoadDataRecord(const BYTE*, T&) next to T;
 // the byte-level ReadRecords and WriteRecords need neither.
 #include "core/text/SortArray.h"
-#include "platform/win/Collections.h"
-#include "platform/win/File.h"
-#include "platform/win/String.h"
-#include "platform/win/Sync.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/kernel/File.h"
+#include "platform/win/base/String.h"
+#include "platform/win/kernel/Sync.h"
+#include "platform/win/base/WinDef.h"
 
 #include <vector>
 

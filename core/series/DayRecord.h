@@ -14,7 +14,7 @@
 #include "core/net/BitStream.h"
 #include "core/text/SortArray.h"
 #include "core/text/TradingMinutes.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 // flow, a goods' circulating shares, the balance price of the range's volume distribution and
 // the market index's change over the range.
 #include "core/series/DayRecord.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 class CGoods;
 

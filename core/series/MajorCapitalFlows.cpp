@@ -7,7 +7,7 @@
 #include "core/goods/GoodsTable.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
-#include "platform/win/Wnd.h"
+#include "platform/win/mfc/Wnd.h"
 #include "platform/wqc/Network.h"
 
 #include <algorithm>

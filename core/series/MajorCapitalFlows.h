@@ -7,8 +7,8 @@
 //
 // The owner calls RequestData whenever its goods changes, and GetData from its
 // IDataListener::OnDataUpdate; then it reads m_arrFlows.
-#include "platform/win/Collections.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/WinDef.h"
 
 class CData;
 class CWnd;

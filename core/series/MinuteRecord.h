@@ -9,7 +9,7 @@
 #include "core/net/BitStream.h"
 #include "core/quotes/DynamicQuote.h"
 #include "core/text/SortArray.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"
 
 #include <vector>

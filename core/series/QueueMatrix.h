@@ -4,7 +4,7 @@
 // order-flow statistics here too) and the order-queue series keeps one of its own.
 #include "core/quotes/DynamicQuote.h"
 #include "core/text/SortArray.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/XInt32.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Checksums and digests of byte ranges.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 // CRC-16/XMODEM: polynomial 0x1021, most significant bit first, start 0, no final XOR.
 WORD CRC16(const BYTE* pData, int nLength);

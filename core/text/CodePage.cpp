@@ -1,8 +1,8 @@
 #include "core/text/CodePage.h"
 
-#include "platform/win/Ole.h"
-#include "platform/win/Resource.h"
-#include "platform/win/TextCodec.h"
+#include "platform/win/kernel/Ole.h"
+#include "platform/win/user/Resource.h"
+#include "platform/win/base/TextCodec.h"
 
 #include <cstring>
 #include <string>

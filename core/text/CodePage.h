@@ -1,7 +1,7 @@
 #pragma once
 // Code-page conversion and escapes of network text. The program's text is GBK (code page
 // 936, the ANSI code page here).
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 class TiXmlElement;
 

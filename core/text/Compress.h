@@ -2,7 +2,7 @@
 // LZHUF packing (LZSS with adaptive Huffman coding) of static downloads, diagnosis documents
 // and news replies. A packed block is a 4-byte little-endian unpacked length followed by the
 // bit stream, most significant bit first.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // The reader of compressed diagnosis documents, shared by the document reply and its store.
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 #include "platform/wqc/Buffer.h"
 
 // Reads a status (i32); when it is 0, the goods id and type (i32 each), a length n (i32) and n

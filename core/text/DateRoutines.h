@@ -1,7 +1,7 @@
 #pragma once
 // Date and time arithmetic on the program's integer forms: a date is yyyymmdd, a time hhmmss
 // or hhmm, a 64-bit time counts seconds since 1970 (C runtime, local time).
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 // A real calendar date from 1980-01-01 on (month lengths and leap years checked).
 bool IsValidDate(int yyyymmdd);

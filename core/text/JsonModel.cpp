@@ -1,6 +1,6 @@
 #include "core/text/JsonModel.h"
 
-#include "platform/win/TextCodec.h"
+#include "platform/win/base/TextCodec.h"
 
 #include <charconv>
 #include <cmath>

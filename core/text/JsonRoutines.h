@@ -6,7 +6,7 @@
 // Typing is strict: a number written without fraction or exponent is an integer and is not
 // read as a real, and the reverse.
 #include "core/text/JsonModel.h"
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 #include <json/value.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Number texts and small numeric helpers.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 // The value without needless decimals: "%ld" when it is whole, else one decimal when that is
 // exact, else two ("3", "2.5", "2.46").

@@ -1,7 +1,7 @@
 #pragma once
 // MD5 (RFC 1321) whose four chaining words start from RFC 1321's values plus a multiple of a
 // seed; seed 0 gives plain MD5. The broker list check uses it with SEEDED_MD5_BROKER_SEED.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 // The seed of the broker list check (an integrity constant, the same in every writer and
 // reader of the list).

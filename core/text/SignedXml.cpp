@@ -3,9 +3,9 @@
 #include "core/base/Debugger.h"
 #include "core/base/FileRoutines.h"
 #include "platform/sigil/MD5Coder.h"
-#include "platform/win/FileSystem.h"
-#include "platform/win/Path.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Path.h"
+#include "platform/win/user/WinUser.h"
 #include "platform/wqframe/XmlText.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // XML declaration carries in its attribute "key" the MD5 of the text signed with a signing
 // word and the program's module name. The signature catches damaged and hand-edited files;
 // it is no protection against anyone who has the program (see docs/xdat.md).
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 #include <tinyxml.h>
 

@@ -7,7 +7,7 @@
 // construction, keys ascend; with 0 they descend. An element type that declares
 // kSortReversed = true runs its comparison the other way (the buy levels of an order queue,
 // direction 1, are kept in descending price order).
-#include "platform/win/Collections.h"
+#include "platform/win/base/Collections.h"
 
 #include <compare>
 #include <cstdint>

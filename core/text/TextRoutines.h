@@ -1,8 +1,8 @@
 #pragma once
 // Text routines on GBK text (code page 936): a byte of 0x80 or above starts a two-byte
 // character, which the routines never cut in two.
-#include "platform/win/Collections.h"
-#include "platform/win/String.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/String.h"
 
 // Cuts a text of 9 or more characters to 7 or 8 characters plus ".." or "..." (see the
 // source); true when it was cut.

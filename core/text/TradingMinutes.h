@@ -1,7 +1,7 @@
 #pragma once
 // Trading-minute arithmetic: a minute index counts the minutes of a trading day from 0.
 // Minute bars are named by the clock minute they end at.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 // A minute-bar key yymmdd * 10000 + hhmm. It is unsigned: from 2022 on the key no longer
 // fits a signed 32-bit number, so keys are compared and computed as unsigned only.

@@ -1,6 +1,6 @@
 #include "core/text/UrlRoutines.h"
 
-#include "platform/win/Time.h"
+#include "platform/win/kernel/Time.h"
 
 #include <cstring>
 

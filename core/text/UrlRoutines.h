@@ -1,6 +1,6 @@
 #pragma once
 // URL encodings, byte by byte on the ANSI text, with lower-case hexadecimal digits.
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 // Keeps letters, digits and ! ' ( ) * - . ; a blank becomes "%20", every other byte "%xx".
 CString UrlEncode(const CString& strText);

@@ -1,7 +1,7 @@
 #pragma once
 // MD5 digests (RFC 1321) of byte strings.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <cstddef>
 

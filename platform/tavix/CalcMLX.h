@@ -10,7 +10,7 @@
 // exceeds the average volume of the four bars before it, and which did not close at the daily
 // limit (close below previous close x (1 + limit ratio) - 0.005). A held position is sold on the
 // first later bar whose close is at or below the buy bar's open.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 #include <vector>
 

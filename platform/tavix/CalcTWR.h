@@ -8,7 +8,7 @@
 // from the previous close to the close; a close below it turns the tower: the box runs from the
 // previous close down to the close and changes colour at the previous box's bottom. Falling is
 // the mirror image.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 // values written as formula text.
 //
 // Stored form: string line name, u8 operator, string first value, string second value.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 class CBuffer;
 

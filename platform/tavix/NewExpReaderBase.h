@@ -2,8 +2,8 @@
 // CNewExpReaderBase: the reader through which the engine reaches beyond one indicator (other
 // goods, other indicators) and which checks and compiles single statements for the screening
 // records. The program derives its CNewExpReader from it.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 class CQNIndBase;
 class CQNExp;

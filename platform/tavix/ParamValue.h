@@ -5,8 +5,8 @@
 //
 // Stored form (Read/Write, little-endian; strings in CBuffer's string form):
 //   i16 id, string indicator name, string parameter name, i16 data type, i16 period, f64 value
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 class CBuffer;
 

@@ -13,8 +13,8 @@
 // where none), m_pData and m_pValid stay null, and GetValue, IsValid, HasData and GetMaxMin
 // answer as for a record. Read such lines through those. A copy of such a line takes its values
 // into a record of its own.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <cstdint>
 

@@ -26,9 +26,9 @@
 #include "platform/tavix/QNExp.h"
 #include "platform/tavix/QNIndGroup.h"
 #include "platform/tavix/QNParam.h"
-#include "platform/win/Collections.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/Collections.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <map>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 // CQNIndGroup: the group an indicator belongs to (16-bit id and name). Groups are ordered and
 // told apart by their id alone.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 class CQNIndGroup
 {

@@ -2,8 +2,8 @@
 // CQNParam: one parameter of an indicator, as its parameter text gives it (see
 // docs/formula-language.md): name, range and default, and an optional fixed value that
 // replaces the default for this copy of the indicator.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 class CQNParam
 {

@@ -20,8 +20,8 @@
 //   other origin has no window.external methods of ours and no DHTML events.
 // CanStartWebView tells whether the web engine can run here (its helper process is present);
 // Create and DoModal of a dialog fail when it cannot.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Dispatch.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/mfc/Dispatch.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "platform/wqc/Buffer.h"
 
-#include "platform/win/DurableFile.h"
-#include "platform/win/Path.h"
+#include "platform/win/kernel/DurableFile.h"
+#include "platform/win/kernel/Path.h"
 
 #include <algorithm>
 #include <functional>

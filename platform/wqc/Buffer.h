@@ -8,8 +8,8 @@
 //                               or a write that a buffer without growth cannot take;
 //   CBuffer::ErrBadLength (-2)  the data's own length field (a string) claims more bytes than
 //                               remain: the data is damaged or cut short.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"
 
 #include <vector>

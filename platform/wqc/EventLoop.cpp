@@ -1,6 +1,6 @@
 #include "platform/wqc/EventLoop.h"
 
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 
 namespace wqc
 {

@@ -8,7 +8,7 @@
 // after CancelHttpRequest nothing more is called for its id. Errors: nCode is the HTTP status
 // for an answer of 400 or more, else a negative transport code (see WQC_HTTP_ERR_*); the text
 // is a short description.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/Network.h"
 
 class IHttpClientCallback

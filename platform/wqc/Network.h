@@ -10,8 +10,8 @@
 //    9 GetCurServer          10 Reconnect (after Close: connect again to the last server)
 //   11 Close                 12 NeedReconnect        13 GetState
 //   14 RemoveRequest (packet id)  15 Send  16 SendEx (FALSE when refused)  17 HasRequest
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
 class INetwork;

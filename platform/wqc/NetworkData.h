@@ -15,7 +15,7 @@
 // adopts; an owner that keeps the request takes its own with AddRef. So a request handed over
 // and never touched again is freed by the connection when it ends, and a kept one lives until
 // both sides released it. The last Release deletes.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/PacketHead.h"
 
 #include <atomic>

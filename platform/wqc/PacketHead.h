@@ -1,7 +1,7 @@
 #pragma once
 // The 16-byte packet head of the binary quote protocol (docs/protocol.md). Shared by the
 // connection and by the test server so that both ends agree on one definition.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 namespace wqc
 {

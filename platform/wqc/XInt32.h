@@ -8,7 +8,7 @@
 // whose mantissa fits, rounding toward zero; magnitudes beyond the largest word saturate.
 // The sign of the value is the sign of the mantissa, so a word whose low 29 bits read as a
 // signed number above 0 always holds a value above 0.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 
 class XInt32
 {

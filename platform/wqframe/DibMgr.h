@@ -1,7 +1,7 @@
 #pragma once
 // CDibMgr: an off-screen 32-bit bitmap with its own memory DC, for flicker-free painting: draw
 // into GetSafeHdc, then DrawTo copies the whole picture to a target at its origin.
-#include "platform/win/Dc.h"
+#include "platform/win/gdi/Dc.h"
 
 class CDibMgr
 {

@@ -1,7 +1,7 @@
 #include "platform/wqframe/Page.h"
 
-#include "platform/win/DebugOutput.h"
-#include "platform/win/File.h"
+#include "platform/win/kernel/DebugOutput.h"
+#include "platform/win/kernel/File.h"
 #include "platform/wqframe/PageController.h"
 #include "platform/wqframe/ViewBackgroundPainter.h"
 #include "platform/wqframe/ResourceManager.h"

@@ -2,7 +2,7 @@
 // The page half of WqFrame: a page is a child window of the page pane holding blocks (child
 // windows of the page) and splitter lines, laid out from a layout file (docs/layout-files.md).
 // The page never names a block class itself: it asks its factory (PageController.h).
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "platform/wqframe/ResourceManager.h"
 
-#include "platform/win/Profile.h"
-#include "platform/win/Resource.h"
+#include "platform/win/kernel/Profile.h"
+#include "platform/win/user/Resource.h"
 
 #include <cstdlib>
 #include <cstring>

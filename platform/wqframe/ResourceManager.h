@@ -2,10 +2,10 @@
 // CResourceManager: resolves the skin keys of the current skin template. Every colour, font
 // and image the program paints with is a key string; the values live in the template's skin
 // store (docs/skin-store.md), read on first use of a key and kept until the template changes.
-#include "platform/win/GdiObject.h"
-#include "platform/win/Image.h"
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/gdi/GdiObject.h"
+#include "platform/win/gdi/Image.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 #include <map>
 #include <memory>

@@ -4,7 +4,7 @@
 // page, and a press and a release to the one under the mouse; a line that takes a press (answers
 // nonzero) starts no drag. Points are in the page's client coordinates; leaving the page comes as
 // a move to a point far outside every line.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class ISplitterMouse
 {

@@ -1,7 +1,7 @@
 #pragma once
 // CViewBackgroundPainter: the background behind and between the pages, in the skin's background
 // colour; the page host view tells it its size and skin changes.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CViewBackgroundPainter
 {

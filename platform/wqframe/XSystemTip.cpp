@@ -1,7 +1,7 @@
 #include "platform/wqframe/XSystemTip.h"
 
-#include "platform/win/Gdi.h"
-#include "platform/win/Wnd.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/mfc/Wnd.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // CXSystemTip: the one system tip window. A window asks for a tip text over a rectangle of its
 // client area while the mouse is there; the tip shows below the cursor and goes away when the
 // mouse leaves the rectangle or the window is clicked (the window relays its messages).
-#include "platform/win/String.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/base/String.h"
+#include "platform/win/user/WinUser.h"
 
 class CWnd;
 

@@ -6,8 +6,8 @@
 // WM_COPYDATA to "Tallyr.records" beside it as "<byte count>:<bytes>\n", and ends on the
 // thread message "WM_UA_EXIT" or when the owner window goes, noting which as a line
 // "#exit WM_UA_EXIT" or "#exit owner" in the same file.
-#include "platform/win/GuiApplication.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/WinUser.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // Messages that carry pointers into the program, posted by another process, never reach the
 // main window's handlers.
 #include "core/base/AppPath.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/Process.h"
-#include "platform/win/Sync.h"
-#include "shell/MainFrame.h"
-#include "shell/ShellHooks.h"
-#include "shell/XPageController.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/kernel/Process.h"
+#include "platform/win/kernel/Sync.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/app/ShellHooks.h"
+#include "shell/pages/XPageController.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // A second start of the program while one runs: it restores and raises the running window,
 // exits 0 and writes nothing.
-#include "platform/win/GuiApplication.h"
-#include "platform/win/Process.h"
-#include "platform/win/Sync.h"
-#include "platform/win/WinApp.h"
-#include "shell/PelvarApp.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/kernel/Process.h"
+#include "platform/win/kernel/Sync.h"
+#include "platform/win/mfc/WinApp.h"
+#include "shell/app/PelvarApp.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

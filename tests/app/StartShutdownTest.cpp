@@ -2,12 +2,12 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/goods/GroupFile.h"
-#include "platform/win/DialogTemplate.h"
-#include "platform/win/GuiApplication.h"
-#include "shell/MainFrame.h"
-#include "shell/PelvarApp.h"
-#include "shell/ShellHooks.h"
-#include "shell/StandardSkins.h"
+#include "platform/win/user/DialogTemplate.h"
+#include "platform/win/user/GuiApplication.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/app/PelvarApp.h"
+#include "shell/app/ShellHooks.h"
+#include "shell/skin/StandardSkins.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // writers of the indicator files.
 #include "chart/indicators/QNIndClass.h"
 #include "core/series/DayData.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 #include "platform/wqc/Buffer.h"
 #include "tests/core/GoodsTestSupport.h"
 

@@ -2,8 +2,8 @@
 // A program folder and a user configuration folder of their own for each test, and a clock
 // that stands still at a chosen local time.
 #include "core/base/AppPath.h"
-#include "platform/win/Clock.h"
-#include "platform/win/UserConfigFolder.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/kernel/UserConfigFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <ctime>

@@ -2,9 +2,9 @@
 // Drawing tests: a skin whose colours all differ and whose fonts tell apart by their widths, and
 // a plain window whose DC calls are recorded.
 #include "core/base/ShellServices.h"
-#include "platform/win/Dc.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/gdi/Dc.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/user/WinUser.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "tests/support/TestSupport.h"
 

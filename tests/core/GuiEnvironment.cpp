@@ -1,7 +1,7 @@
 // This program mixes tests of window code with tests of network code. The window layer needs
 // the process's Qt application to be a GUI application, while the network layer makes a plain
 // event-loop application when none exists; so the GUI one is made first, before any test.
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 
 #include <gtest/gtest.h>
 

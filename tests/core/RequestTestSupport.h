@@ -2,8 +2,8 @@
 // Helpers for the tests of request objects: feeding a reply to a reader as the connection
 // does, and a stand-in main window that records the messages the readers post or send.
 #include "core/base/ShellServices.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/WinUser.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/NetworkData.h"
 #include "platform/wqc/EventLoop.h"

@@ -7,7 +7,7 @@
 #include "core/series/DayRecord.h"
 #include "core/goods/GoodsTable.h"
 #include "core/goods/GroupFile.h"
-#include "platform/win/Profile.h"
+#include "platform/win/kernel/Profile.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/quotes/Fields.h"
 #include "core/base/SystemInfo.h"
-#include "platform/win/Clock.h"
+#include "platform/win/kernel/Clock.h"
 #include "testkit/Market.h"
 
 #include <gtest/gtest.h>

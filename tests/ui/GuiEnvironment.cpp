@@ -1,5 +1,5 @@
 // The controls need the process's Qt application to be a GUI application before any test.
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 
 #include <gtest/gtest.h>
 

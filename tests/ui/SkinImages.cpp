@@ -1,7 +1,7 @@
 #include "tests/ui/SkinImages.h"
 
-#include "platform/win/Dc.h"
-#include "platform/win/Image.h"
+#include "platform/win/gdi/Dc.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 // A skin template of a test's own: images drawn as coloured bands, written as PNG files into a
 // temporary resource folder that the resource manager reads while the object lives.
-#include "platform/win/WinDef.h"
+#include "platform/win/base/WinDef.h"
 #include "tests/support/TestSupport.h"
 
 #include <string>

@@ -3,9 +3,9 @@
 // templates are written (the dialog colours and line image of "image\window\", the control
 // colours of the template folder) and selected; everything goes back at the end.
 #include "core/base/AppPath.h"
-#include "platform/win/FileSystem.h"
-#include "platform/win/Image.h"
-#include "platform/win/Profile.h"
+#include "platform/win/kernel/FileSystem.h"
+#include "platform/win/gdi/Image.h"
+#include "platform/win/kernel/Profile.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "tests/support/TestSupport.h"
 

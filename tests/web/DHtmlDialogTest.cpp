@@ -4,8 +4,8 @@
 #include "WebTestSupport.h"
 
 #include "platform/web/DHtmlDialog.h"
-#include "platform/win/DialogTemplate.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/DialogTemplate.h"
+#include "platform/win/user/GuiApplication.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // opening, refused drops, and a missing page.
 #include "WebTestSupport.h"
 
-#include "platform/win/Ole.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/Image.h"
-#include "shell/DlgHelp.h"
-#include "shell/ShellHooks.h"
+#include "platform/win/kernel/Ole.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/gdi/Image.h"
+#include "shell/dialogs/DlgHelp.h"
+#include "shell/app/ShellHooks.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

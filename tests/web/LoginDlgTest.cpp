@@ -4,11 +4,11 @@
 #include "WebTestSupport.h"
 
 #include "core/base/User.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/Image.h"
-#include "shell/LoginDlg.h"
-#include "shell/LoginIdentity.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/gdi/Image.h"
+#include "shell/login/LoginDlg.h"
+#include "shell/login/LoginIdentity.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

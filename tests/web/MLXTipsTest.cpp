@@ -8,8 +8,8 @@
 
 #include "chartdialogs/DlgMLXTips.h"
 #include "core/base/AppPath.h"
-#include "platform/win/GuiApplication.h"
-#include "shell/WebPageHosts.h"
+#include "platform/win/user/GuiApplication.h"
+#include "shell/usercenter/WebPageHosts.h"
 #include "testkit/LoginPages.h"
 #include "testkit/MLXTipPages.h"
 #include "tests/support/TestSupport.h"

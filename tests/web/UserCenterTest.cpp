@@ -7,10 +7,10 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/base/User.h"
-#include "platform/win/Clock.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "shell/DlgUserHome.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "shell/usercenter/DlgUserHome.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "WebTestSupport.h"
 
 #include "core/base/AppPath.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/Image.h"
-#include "platform/win/Profile.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/gdi/Image.h"
+#include "platform/win/kernel/Profile.h"
 #include "testkit/MLXTipPages.h"
 #include "tests/support/TestSupport.h"
 

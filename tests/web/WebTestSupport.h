@@ -3,7 +3,7 @@
 // settings and "NetErr\tc.html", and the test kit's HTTP services (login, opening, user-center
 // and tip pages), made once for the program.
 #include "platform/web/DHtmlDialog.h"
-#include "platform/win/Ole.h"
+#include "platform/win/kernel/Ole.h"
 #include "testkit/HttpService.h"
 #include "testkit/LoginPages.h"
 #include "testkit/UserCenterPages.h"

@@ -1,4 +1,4 @@
-// Writes the GBK/GB18030 tables of platform/win/TextCodec.cpp (docs/text-encoding.md):
+// Writes the GBK/GB18030 tables of platform/win/base/TextCodec.cpp (docs/text-encoding.md):
 //   pelvar_gbktablegen <output .inc>
 // The bulk comes from the system's GB18030 converter (iconv) at build time; the codes on which
 // the editions of the standard differ (and so the C libraries that follow one edition or

@@ -3,7 +3,7 @@
 #include "chart/indicators/AvailableIndManager.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/wqc/Buffer.h"
-#include "platform/win/TextCodec.h"
+#include "platform/win/base/TextCodec.h"
 
 #include <algorithm>
 #include <cstdio>

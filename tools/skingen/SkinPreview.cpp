@@ -1,7 +1,7 @@
 // The preview of a template: a small terminal screen painted from the template folder through
 // the resource manager, as the program would resolve its keys.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "tools/skingen/SkinWriter.h"
 

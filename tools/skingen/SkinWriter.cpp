@@ -1,8 +1,8 @@
 #include "tools/skingen/SkinWriter.h"
 
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
-#include "platform/win/TextCodec.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
+#include "platform/win/base/TextCodec.h"
 #include "tools/skingen/SkinPainter.h"
 
 #include <algorithm>

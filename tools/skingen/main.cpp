@@ -2,7 +2,7 @@
 //
 //   skingen <description folder> <Skin folder>          templates, packs and previews
 //   skingen --resources <description folder> <folder>   the resource pictures
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 #include "tools/skingen/SkinDescription.h"
 #include "tools/skingen/SkinWriter.h"
 

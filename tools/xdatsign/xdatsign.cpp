@@ -6,8 +6,8 @@
 // file (UbPelvar unless --module says otherwise); see docs/xdat.md.
 #include "core/base/FileRoutines.h"
 #include "core/text/SignedXml.h"
-#include "platform/win/Path.h"
-#include "platform/win/TextCodec.h"
+#include "platform/win/kernel/Path.h"
+#include "platform/win/base/TextCodec.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "core/base/ShellServices.h"
 #include "core/text/SortArray.h"
 #include "core/text/TextRoutines.h"
-#include "platform/win/Image.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
 #include "ui/dialogs/DlgNewsContent.h"

@@ -6,7 +6,7 @@
 // click on an item opens it as a news article in the news reader. Owners (the diagnosis blocks)
 // set the layout fields directly, then call a setter, which lays out again and scrolls to the
 // top. Painting is double-buffered; wrapping runs only on layout.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "ui/controls/TextCtrlItem.h"
 #include "ui/controls/XScrollBar.h"
 

@@ -3,8 +3,8 @@
 // parent-background request of docs/ui-controls.md), so that it looks transparent around the
 // image. The strip holds five frames of equal height, top to bottom: normal, hover, pressed,
 // disabled and a spare one.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
 
 class CButtonExt : public CButton
 {

@@ -1,7 +1,7 @@
 #pragma once
 // CComboboxExt: a combo box that paints an image over its drop arrow when one is set.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
 
 class CComboboxExt : public CComboBox
 {

@@ -2,7 +2,7 @@
 // CDBCGDateTime: the date editor of the news scan windows (used in pairs as a date range). The
 // window is a date-time picker; its value travels as an OLE date (days since 1899-12-30, the
 // time of day as the fraction).
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CDBCGDateTime : public CWnd
 {

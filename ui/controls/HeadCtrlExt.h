@@ -1,7 +1,7 @@
 #pragma once
 // CHeadCtrlExt: a list header painted flat in its own colours: the item titles centred in a
 // 9-point "宋体", two bottom lines (a darker above a lighter one) and a height of its own.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CHeadCtrlExt : public CHeaderCtrl
 {

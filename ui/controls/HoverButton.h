@@ -4,8 +4,8 @@
 // under a centred caption in per-state colours. Push, toggle and radio modes; radio buttons form
 // a group around a leader (a radio button without a leader of its own) that keeps the checked
 // one and unchecks it when another member reports with WM_HOVERBUTTON_GROUP.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
 #include "ui/draw/MyMemDC.h"
 
 // Sent by a radio member to its group leader: wParam the member (CHoverButton*), lParam 1.

@@ -3,7 +3,7 @@
 // IListItemCallback. The list keeps only the row height, the column widths, the selection and
 // the vertical scroll position, and turns mouse and keys into selection changes, scrolling and
 // callbacks. The owner's rows are the list's items (InsertItem with any text).
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "ui/controls/HeadCtrlExt.h"
 
 #include <vector>

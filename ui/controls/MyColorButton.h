@@ -1,7 +1,7 @@
 #pragma once
 // CMyColorButton: an owner-drawn swatch button showing a colour in a black frame, with an
 // optional sample "Ａ" in a colour that stands out from it.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CMyColorButton : public CButton
 {

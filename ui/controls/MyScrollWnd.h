@@ -2,7 +2,7 @@
 // CMyScrollWnd: a scroll container whose inner field (CMyScrollField) holds controls made at run
 // time; the owner sets the field's size and the container scrolls it by 8-pixel horizontal and
 // 4-pixel vertical units. The field forwards the clicks of its controls to its owner window.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "ui/controls/StaticExt.h"
 #include "ui/controls/UnitScroller.h"
 

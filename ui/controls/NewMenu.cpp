@@ -1,8 +1,8 @@
 #include "ui/controls/NewMenu.h"
 
-#include "platform/win/Exception.h"
-#include "platform/win/Image.h"
-#include "platform/win/Sync.h"
+#include "platform/win/base/Exception.h"
+#include "platform/win/gdi/Image.h"
+#include "platform/win/kernel/Sync.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 // A caller constructs a CNewMenu, loads it, calls SetMenuSkin, shows a sub-menu with
 // TrackPopupMenu and destroys it. The owner window, in its WM_INITMENUPOPUP handler after the
 // default handling, records the pop-up with CNewMenu::SetMenuOpening and calls its Rebuild.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CImage;
 class CNewMenu;

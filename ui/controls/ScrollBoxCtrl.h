@@ -4,7 +4,7 @@
 // "PARAM#d" (d the parameter's number from 1) is replaced by an edit with a spin button, and
 // sends the edits and clicks of its rows to the dialog.
 #include "platform/tavix/QNIndBase.h"
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "ui/controls/UnitScroller.h"
 
 // Sent (not posted) to the notify window, lParam 0: a row's value changed (wParam the row; the

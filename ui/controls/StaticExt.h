@@ -3,8 +3,8 @@
 // its text, icon or bitmap drawn transparently over it, in the skin's button text colours.
 // CColorStatic: a static in fixed colours whose text and background can blink between two
 // colours each.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
 
 class CStaticExt : public CStatic
 {

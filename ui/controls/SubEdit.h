@@ -3,7 +3,7 @@
 // empty and unfocused. On each tick of the timer its owner runs on it, a changed text is posted
 // to the notify window; losing the focus to a window outside its group is sent to the
 // grandparent, which closes the group.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 // Posted to the notify window, wParam the edit (CWnd*): its text changed.
 #define WM_SUBEDIT_TEXT_CHANGED 32185

@@ -1,8 +1,8 @@
 #pragma once
 // CTextCtrlItem: one record of a CBlockTextCtrl line list, filled by the diagnosis blocks and
 // copied by value into the control.
-#include "platform/win/String.h"
-#include "platform/win/WinDef.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/WinDef.h"
 
 class CImage;
 

@@ -2,7 +2,7 @@
 // The scrolling shared by the own scroll windows: a window whose whole content (its children)
 // scrolls by 8-pixel horizontal and 4-pixel vertical units, with its position kept in its own
 // scroll bars.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CUnitScroller
 {

@@ -3,8 +3,8 @@
 // (five frames stacked vertically: normal, hot, pressed, selected and a spare), an optional
 // small inner button at the top right (four frames: normal, hot, pressed, spare) and a centred
 // text. Clicks are posted to a notify window rather than sent as commands.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
 
 // Posted to the notify window with the button as wParam.
 #define WM_WEBBUTTON_CLICKED 12024

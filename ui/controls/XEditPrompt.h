@@ -2,7 +2,7 @@
 // CXEditPrompt: an edit box that shows a grey prompt text while it is empty and unfocused. While
 // the prompt shows, the box reads as empty; a click or a key clears it, and leaving the box empty
 // shows the prompt again.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CXEditPrompt : public CEdit
 {

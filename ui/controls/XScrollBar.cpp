@@ -1,7 +1,7 @@
 #include "ui/controls/XScrollBar.h"
 
 #include "ui/draw/MouseTracking.h"
-#include "platform/win/Image.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/ResourceManager.h"
 

@@ -3,7 +3,7 @@
 // images (background, two arrows with normal, hot and pressed frames, thumb and grip mark). It
 // keeps its own range, page and position and reports the user's actions to its owner with
 // WM_HSCROLL / WM_VSCROLL, so an owner treats it like a system scroll bar.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CImage;
 

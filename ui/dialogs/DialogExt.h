@@ -4,8 +4,8 @@
 // parent-background requests of its controls (docs/ui-controls.md), reloads the skin on
 // WM_SKINCHANGED, and keeps the process-wide list of open modal dialogs so that all of them can
 // be cancelled at once (the account was logged in elsewhere, the program is closing).
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // CBitmapEx: a bitmap that can describe its own shape as a window region.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CBitmapEx : public CBitmap
 {

@@ -4,7 +4,7 @@
 // no opening mark (（「《 ...) at its end, and never inside a run of digits or Latin letters
 // ("12月20日" breaks before "20", not inside it). A run or a character wider than the line is
 // the only thing broken against those rules.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // but not selected: the user selects it around the drawing. The DC's window origin is the
 // rectangle's top-left, so drawing uses the same coordinates as the target, and CopyTo puts the
 // rectangle back at those coordinates.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 class CMyMemDC : public CDC
 {

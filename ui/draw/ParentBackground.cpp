@@ -1,6 +1,6 @@
 #include "ui/draw/ParentBackground.h"
 
-#include "platform/win/Wnd.h"
+#include "platform/win/mfc/Wnd.h"
 
 BOOL CaptureParentBackground(CWnd* pWnd, CImage& image)
 {

@@ -5,7 +5,7 @@
 // background that the control covers into it. The parent gets WM_ERASEBKGND with the image's DC
 // as wParam and the control's window rectangle (screen coordinates) as lParam; a parent that
 // does not answer leaves the image blank (transparent black).
-#include "platform/win/Image.h"
+#include "platform/win/gdi/Image.h"
 
 class CWnd;
 

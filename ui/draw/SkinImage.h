@@ -1,8 +1,8 @@
 #pragma once
 // Drawing of skin images into a DC, always through CImage::Draw (so the image's alpha channel or
 // transparent colour is honoured).
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
 
 // How DrawSkinImage places the image.
 enum

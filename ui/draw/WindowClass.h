@@ -1,6 +1,6 @@
 #pragma once
 // Window classes of the program's own windows.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 // Registers, once, a class with the default window procedure, the arrow cursor and the button
 // face background (CS_VREDRAW | CS_HREDRAW); a resource exception when that fails.

@@ -5,8 +5,8 @@
 // after a while without the mouse, be dragged by its background, show button captions as system
 // tips, and open a child popup for a hovered button. Subclasses build the items and place the
 // window.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Collections.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/base/Collections.h"
 #include "ui/popups/FloatItems.h"
 #include "ui/draw/MyMemDC.h"
 

@@ -2,8 +2,8 @@
 // The light-weight drawing items of the floating popup (CDlgFloat): texts, images, image buttons
 // with visual states that report every change by a posted message, and the nine-part frame with
 // an optional pointing arrow. Items draw into the popup's memory DC; the popup owns them.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
 
 class CDlgFloat;
 

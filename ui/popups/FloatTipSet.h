@@ -7,8 +7,8 @@
 // Ownership: the set outlives the blocks that use it. A block makes sure it exists
 // (EnsureInstance) and removes its own bubbles when it goes (RemoveOwner); only the application
 // deletes the set, at exit (DeleteInstance), so no block can pull it from under another.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Collections.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/base/Collections.h"
 
 class CDlgFloatTip;
 

@@ -1,7 +1,7 @@
 #include "ui/popups/MaskWindow.h"
 
-#include "platform/win/GdiPlus.h"
-#include "platform/win/Image.h"
+#include "platform/win/gdi/GdiPlus.h"
+#include "platform/win/gdi/Image.h"
 
 IMPLEMENT_DYNAMIC(CMaskWindow, CWnd)
 

@@ -2,7 +2,7 @@
 // CMaskWindow: a translucent layered pop-up laid over its owner with holes: the holes stay fully
 // transparent (the windows under them show through and take the mouse), the rest is dimmed and
 // shows the forbidden-sign cursor.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 //   <prompt>
 //     <tip name="市盈率"><parameters><title>...</title><content>...</content></parameters></tip>
 //   </prompt>
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 // The prompt file of the program folder.
 CString GetPromptFilePath();

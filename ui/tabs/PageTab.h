@@ -5,8 +5,8 @@
 // disabled, be dragged to a new place and show a tooltip. Metrics, painting, mouse behaviour and
 // tooltip creation are replaceable interfaces; the strip has built-in metrics, behaviour and
 // tooltips (CPageTab::Service) but paints nothing without a drawing interface.
-#include "platform/win/AfxWin.h"
-#include "platform/win/ImageList.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/ImageList.h"
 #include "ui/tabs/PageTabHooks.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ui/tabs/PageTabHooks.h"
 
-#include "platform/win/Sync.h"
+#include "platform/win/kernel/Sync.h"
 
 #include <map>
 #include <new>

@@ -4,7 +4,7 @@
 // keyboard focus entered or left it or one of its descendants. Each is installed for the thread
 // that uses it first and kept until the process ends; its registry is guarded by a critical
 // section that is held while notifications run.
-#include "platform/win/WinUser.h"
+#include "platform/win/user/WinUser.h"
 
 class KeyboardHook
 {

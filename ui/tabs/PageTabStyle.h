@@ -2,7 +2,7 @@
 // Styles that paint a tab strip: the style interface IPageTabStyle, the base PageTabStyle_base
 // that implements the strip's drawing interface through it, the pass-through metrics
 // PageTabRecalcStub, and the program's skinned style PageTabStyle_Tarnel.
-#include "platform/win/Image.h"
+#include "platform/win/gdi/Image.h"
 #include "ui/tabs/PageTab.h"
 
 class PageTabDraw;

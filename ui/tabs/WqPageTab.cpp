@@ -1,7 +1,7 @@
 #include "ui/tabs/WqPageTab.h"
 
 #include "core/base/ShellServices.h"
-#include "platform/win/Profile.h"
+#include "platform/win/kernel/Profile.h"
 #include "ui/dialogs/DialogExt.h"
 #include "ui/draw/ParentBackground.h"
 

@@ -2,7 +2,7 @@
 // CWqPageTab: the program's tab strip. It paints with PageTabStyle_Tarnel, shows the part of
 // its parent's background it covers, and reads its skin from the [PageTab] section of the
 // current skin's "theme.ini".
-#include "platform/win/Image.h"
+#include "platform/win/gdi/Image.h"
 #include "ui/tabs/PageTab.h"
 #include "ui/tabs/PageTabStyle.h"
 

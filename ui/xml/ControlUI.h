@@ -3,7 +3,7 @@
 // client area of a host window; it paints into the host's DC, is hit-tested by the host and gets
 // the host's mouse input as calls. Colours, fonts and images are skin keys, resolved again on
 // every skin change. docs/ui-controls.md has the XML vocabulary.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "platform/wqframe/ResourceManager.h"
 
 #include <vector>

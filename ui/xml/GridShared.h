@@ -1,7 +1,7 @@
 #pragma once
 // Rectangle and image tests shared by the windowless grid and its scroll bar.
-#include "platform/win/Geometry.h"
-#include "platform/win/Image.h"
+#include "platform/win/base/Geometry.h"
+#include "platform/win/gdi/Image.h"
 
 namespace gridui
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The windowless skinned scroll bar the grid embeds: arrows, track and thumb drawn from images
 // its owner sets, and the mouse and wheel input that moves its position and tells a listener.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
 
 class CScrollBarUI;
 

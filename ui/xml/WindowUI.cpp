@@ -2,8 +2,8 @@
 
 #include "ui/draw/MouseTracking.h"
 #include "core/text/CodePage.h"
-#include "platform/win/Path.h"
-#include "platform/win/TextCodec.h"
+#include "platform/win/kernel/Path.h"
+#include "platform/win/base/TextCodec.h"
 #include "platform/wqframe/XmlText.h"
 #include "ui/xml/ButtonUI.h"
 

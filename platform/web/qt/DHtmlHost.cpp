@@ -32,10 +32,10 @@
 #include <unistd.h>
 
 #include "platform/web/DHtmlDialog.h"
-#include "platform/win/Path.h"
-#include "platform/win/TextCodec.h"
-#include "platform/win/qt/WinCore.h"
-#include "platform/win/qt/WinWidget.h"
+#include "platform/win/kernel/Path.h"
+#include "platform/win/base/TextCodec.h"
+#include "platform/win/user/qt/WinCore.h"
+#include "platform/win/user/qt/WinWidget.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The web engine frees some of its own objects with another size than it made them with

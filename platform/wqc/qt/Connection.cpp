@@ -1,8 +1,8 @@
 #include "platform/wqc/qt/Connection.h"
 
-#include "platform/win/Clock.h"
-#include "platform/win/WinApp.h"
-#include "platform/win/Wnd.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/mfc/WinApp.h"
+#include "platform/win/mfc/Wnd.h"
 #include "platform/wqc/WqcLog.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "platform/wqc/HttpClient.h"
 
-#include "platform/win/Path.h"
+#include "platform/win/kernel/Path.h"
 
 #include "platform/wqc/WqcLog.h"
 

@@ -1,5 +1,5 @@
 #include "core/base/CrashDump.h"
-#include "platform/win/Clock.h"
+#include "platform/win/kernel/Clock.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

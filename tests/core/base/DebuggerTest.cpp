@@ -1,6 +1,6 @@
 #include "core/base/Debugger.h"
-#include "platform/win/DebugOutput.h"
-#include "platform/win/Path.h"
+#include "platform/win/kernel/DebugOutput.h"
+#include "platform/win/kernel/Path.h"
 #include "tests/core/CoreTestSupport.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // Shared drawing routines: boxes, the no-data text, wrapped text, dashes, glyphs, gradients
 // and border lines, checked on the recorded calls and the pixels of a window's DC.
 #include "core/base/DrawRoutines.h"
-#include "platform/win/Image.h"
+#include "platform/win/gdi/Image.h"
 #include "tests/core/DrawTestSupport.h"
 
 #include <cstring>

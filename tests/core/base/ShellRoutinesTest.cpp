@@ -1,9 +1,9 @@
 #include "core/base/FileRoutines.h"
 #include "core/base/ShellRoutines.h"
 #include "core/text/TextRoutines.h"
-#include "platform/win/Process.h"
-#include "platform/win/ShellFolder.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/kernel/Process.h"
+#include "platform/win/kernel/ShellFolder.h"
+#include "platform/win/user/WinUser.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "core/base/ShellServices.h"
 #include "platform/tavix/QNExp.h"
-#include "platform/win/GdiObject.h"
-#include "platform/win/Geometry.h"
-#include "platform/win/Image.h"
-#include "platform/win/ImageResource.h"
+#include "platform/win/gdi/GdiObject.h"
+#include "platform/win/base/Geometry.h"
+#include "platform/win/gdi/Image.h"
+#include "platform/win/gdi/ImageResource.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "tests/support/TestSupport.h"
 

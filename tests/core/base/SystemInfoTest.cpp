@@ -1,11 +1,11 @@
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/Profile.h"
-#include "platform/win/Registry.h"
-#include "platform/win/WinApp.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/kernel/Profile.h"
+#include "platform/win/kernel/Registry.h"
+#include "platform/win/mfc/WinApp.h"
 #include "tests/core/CoreTestSupport.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #include "core/base/TrackMouse.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 
 #include <gtest/gtest.h>
 

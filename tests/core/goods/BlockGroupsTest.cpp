@@ -3,7 +3,7 @@
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/BlockGroups.h"
 #include "testkit/codec/BlockGroupsEncoder.h"
-#include "platform/win/Path.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/wqc/Buffer.h"
 #include "tests/core/GoodsTestSupport.h"
 

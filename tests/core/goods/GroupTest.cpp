@@ -2,7 +2,7 @@
 #include "core/goods/Group.h"
 #include "core/goods/GroupFile.h"
 #include "core/goods/RecentlyViewed.h"
-#include "platform/win/Path.h"
+#include "platform/win/kernel/Path.h"
 #include "testkit/Market.h"
 #include "tests/core/GoodsTestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "core/text/CodePage.h"
 #include "core/base/DisabledDropTarget.h"
-#include "platform/win/Ole.h"
-#include "platform/win/TextCodec.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/kernel/Ole.h"
+#include "platform/win/base/TextCodec.h"
+#include "platform/win/user/WinUser.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/text/TextRoutines.h"
 #include "core/text/UrlRoutines.h"
 
-#include "platform/win/Clock.h"
+#include "platform/win/kernel/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "core/base/FileRoutines.h"
 #include "core/text/SignedXml.h"
 #include "core/base/SystemInfo.h"
-#include "platform/win/Profile.h"
+#include "platform/win/kernel/Profile.h"
 #include "tests/core/CoreTestSupport.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "platform/tavix/BarLog.h"
 #include "platform/tavix/Evaluator.h"
 #include "platform/tavix/QNIndBase.h"
-#include "platform/win/TextCodec.h"
+#include "platform/win/base/TextCodec.h"
 #include "tests/platform/tavix/EngineTestSupport.h"
 
 #include <gtest/gtest.h>

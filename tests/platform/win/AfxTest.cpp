@@ -1,4 +1,4 @@
-#include "platform/win/Afx.h"
+#include "platform/win/mfc/Afx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/win/Collections.h"
+#include "platform/win/base/Collections.h"
 
 #include <gtest/gtest.h>
 

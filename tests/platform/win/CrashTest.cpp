@@ -1,6 +1,6 @@
-#include "platform/win/Crash.h"
-#include "platform/win/Sync.h"
-#include "platform/win/Thread.h"
+#include "platform/win/kernel/Crash.h"
+#include "platform/win/kernel/Sync.h"
+#include "platform/win/kernel/Thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/win/DataProtection.h"
-#include "platform/win/UserConfigFolder.h"
+#include "platform/win/kernel/DataProtection.h"
+#include "platform/win/kernel/UserConfigFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Dispatch maps: names found without case through the class and its bases, arguments converted
 // to the member's own types (last argument first, as automation passes them), results typed by
 // the member, and the errors a caller gets for a wrong name, count or type.
-#include "platform/win/Dispatch.h"
+#include "platform/win/mfc/Dispatch.h"
 
-#include "platform/win/TextCodec.h"
+#include "platform/win/base/TextCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/win/FileFind.h"
-#include "platform/win/FileSystem.h"
-#include "platform/win/Path.h"
+#include "platform/win/kernel/FileFind.h"
+#include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Path.h"
 
 #include "tests/support/TestSupport.h"
 

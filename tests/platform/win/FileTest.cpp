@@ -1,5 +1,5 @@
-#include "platform/win/File.h"
-#include "platform/win/Path.h"
+#include "platform/win/kernel/File.h"
+#include "platform/win/kernel/Path.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/win/Geometry.h"
+#include "platform/win/base/Geometry.h"
 
 #include <gtest/gtest.h>
 

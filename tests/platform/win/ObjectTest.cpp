@@ -1,4 +1,4 @@
-#include "platform/win/Object.h"
+#include "platform/win/base/Object.h"
 
 #include <gtest/gtest.h>
 

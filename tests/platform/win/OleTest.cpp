@@ -1,4 +1,4 @@
-#include "platform/win/Ole.h"
+#include "platform/win/kernel/Ole.h"
 
 #include <gtest/gtest.h>
 

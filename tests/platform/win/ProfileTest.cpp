@@ -1,6 +1,6 @@
-#include "platform/win/Path.h"
-#include "platform/win/Profile.h"
-#include "platform/win/UserConfigFolder.h"
+#include "platform/win/kernel/Path.h"
+#include "platform/win/kernel/Profile.h"
+#include "platform/win/kernel/UserConfigFolder.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "platform/win/Registry.h"
-#include "platform/win/UserConfigFolder.h"
+#include "platform/win/kernel/Registry.h"
+#include "platform/win/kernel/UserConfigFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/win/String.h"
+#include "platform/win/base/String.h"
 
 #include <gtest/gtest.h>
 

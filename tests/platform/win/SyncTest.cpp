@@ -1,5 +1,5 @@
-#include "platform/win/Sync.h"
-#include "platform/win/Thread.h"
+#include "platform/win/kernel/Sync.h"
+#include "platform/win/kernel/Thread.h"
 
 #include <gtest/gtest.h>
 

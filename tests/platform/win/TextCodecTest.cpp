@@ -1,5 +1,5 @@
-#include "platform/win/String.h"
-#include "platform/win/TextCodec.h"
+#include "platform/win/base/String.h"
+#include "platform/win/base/TextCodec.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/win/Clock.h"
-#include "platform/win/Time.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/kernel/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // CBitmapButton: the owner-drawn button shows its up, down, focus and disabled bitmaps as its
 // state changes, through the parent's reflected WM_DRAWITEM.
-#include "platform/win/ImageResource.h"
-#include "platform/win/StdControls.h"
+#include "platform/win/gdi/ImageResource.h"
+#include "platform/win/controls/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
 using namespace guitest;

@@ -1,7 +1,7 @@
 // The colour chooser: the colour it opens with, what an answer and a cancel leave in the
 // record, and CColorDialog over it.
-#include "platform/win/ColorDialog.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/controls/ColorDialog.h"
+#include "platform/win/user/GuiTesting.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 // Standard controls driven as a user and as the program would: typed input, clicks, their
 // messages and the notifications their parent gets.
-#include "platform/win/DialogTemplate.h"
-#include "platform/win/LocalMemory.h"
-#include "platform/win/StdControls.h"
+#include "platform/win/user/DialogTemplate.h"
+#include "platform/win/kernel/LocalMemory.h"
+#include "platform/win/controls/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 

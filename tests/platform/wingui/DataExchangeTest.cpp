@@ -1,5 +1,5 @@
 // The MFC control wrappers and dialog data exchange on a dialog from a resource template.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
 using namespace guitest;

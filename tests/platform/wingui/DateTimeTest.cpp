@@ -1,6 +1,6 @@
 // The date-time picker: values set and read back, the range, field editing by keys and digits,
 // the drop-down calendar, and DTN_DATETIMECHANGE for the user's changes only.
-#include "platform/win/StdControls.h"
+#include "platform/win/controls/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 

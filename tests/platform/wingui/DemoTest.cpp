@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 

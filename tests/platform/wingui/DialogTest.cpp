@@ -1,7 +1,7 @@
 // Win32 dialogs: modal loops end from timers, test answers keep modal code from hanging,
 // keyboard navigation of the dialog manager.
-#include "platform/win/Clock.h"
-#include "platform/win/DialogTemplate.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/user/DialogTemplate.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
 using namespace guitest;

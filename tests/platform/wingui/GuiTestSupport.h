@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/Gdi.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/user/WinUser.h"
 
 namespace guitest
 {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/win/GdiPlus.h"
-#include "platform/win/Image.h"
+#include "platform/win/gdi/GdiPlus.h"
+#include "platform/win/gdi/Image.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 

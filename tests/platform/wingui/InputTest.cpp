@@ -1,6 +1,6 @@
 // Input: synthesized Qt events arrive as the Win32 messages of the window under the point,
 // or of the capture and focus windows.
-#include "platform/win/Clock.h"
+#include "platform/win/kernel/Clock.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
 using namespace guitest;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <set>
 
-#include "platform/win/StdControls.h"
+#include "platform/win/controls/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/win/Clock.h"
+#include "platform/win/kernel/Clock.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
 using namespace guitest;

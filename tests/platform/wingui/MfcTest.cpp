@@ -1,8 +1,8 @@
 // The MFC window classes: message maps chained to the base class, default processing,
 // command and notification routing, PreTranslateMessage, subclassing, modal dialogs, frames,
 // views and splitters.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Clock.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/kernel/Clock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/DialogTemplate.h"
-#include "platform/win/Image.h"
-#include "platform/win/Menu.h"
+#include "platform/win/user/DialogTemplate.h"
+#include "platform/win/gdi/Image.h"
+#include "platform/win/user/Menu.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // A dialog made from a template with a date-time picker, a rich edit, a bitmap button and a
 // tooltip, as the program's plan and note dialogs use them; saved for a look.
-#include "platform/win/Clock.h"
-#include "platform/win/DialogTemplate.h"
-#include "platform/win/StdControls.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/user/DialogTemplate.h"
+#include "platform/win/controls/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win/ImageList.h"
-#include "platform/win/ImageResource.h"
+#include "platform/win/gdi/ImageList.h"
+#include "platform/win/gdi/ImageResource.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/win/Dialog.h"
-#include "platform/win/Menu.h"
-#include "platform/win/Resource.h"
+#include "platform/win/mfc/Dialog.h"
+#include "platform/win/user/Menu.h"
+#include "platform/win/user/Resource.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // The rich edit: coloured runs painted in their colours on its own background, positions and
 // the limit in characters, and change notifications as its event mask asks.
-#include "platform/win/StdControls.h"
+#include "platform/win/controls/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 

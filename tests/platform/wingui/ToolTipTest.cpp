@@ -1,7 +1,7 @@
 // The tooltip control: tips shown after the mouse rests on a tool (relayed or subclassed mouse
 // messages), timed on the manual clock, texts asked of the tool's window, hidden on request.
-#include "platform/win/Clock.h"
-#include "platform/win/StdControls.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/controls/StdControls.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
 using namespace guitest;

@@ -1,7 +1,7 @@
 // Window state: z-order, show states, enabling, redraw switch, cursor clipping, keyboard and
 // message hooks, modeless and nested modal dialogs.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Clock.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/kernel/Clock.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
 using namespace guitest;

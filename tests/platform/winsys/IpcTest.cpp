@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "tests/platform/winsys/WinsysTestSupport.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/Process.h"
-#include "platform/win/Sync.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/kernel/Process.h"
+#include "platform/win/kernel/Sync.h"
+#include "platform/win/user/WinUser.h"
 
 namespace
 {

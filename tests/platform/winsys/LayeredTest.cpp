@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "tests/platform/winsys/WinsysTestSupport.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/user/WinUser.h"
 #include "tests/support/TestSupport.h"
 
 namespace

@@ -9,10 +9,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/win/Process.h"
-#include "platform/win/Sync.h"
-#include "platform/win/TextCodec.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/kernel/Process.h"
+#include "platform/win/kernel/Sync.h"
+#include "platform/win/base/TextCodec.h"
+#include "platform/win/user/WinUser.h"
 
 namespace
 {

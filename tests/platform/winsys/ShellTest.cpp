@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "tests/platform/winsys/WinsysTestSupport.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/LocalMemory.h"
-#include "platform/win/NotifyIcon.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/kernel/LocalMemory.h"
+#include "platform/win/user/NotifyIcon.h"
+#include "platform/win/user/WinUser.h"
 
 namespace
 {

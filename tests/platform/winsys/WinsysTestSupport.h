@@ -1,7 +1,7 @@
 #pragma once
 // Set-up shared by the window tests of this folder.
-#include "platform/win/GuiApplication.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/WinUser.h"
 
 #include <set>
 #include <string>

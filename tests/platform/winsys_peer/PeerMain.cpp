@@ -16,10 +16,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/win/GuiApplication.h"
-#include "platform/win/Sync.h"
-#include "platform/win/TextCodec.h"
-#include "platform/win/WinUser.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/kernel/Sync.h"
+#include "platform/win/base/TextCodec.h"
+#include "platform/win/user/WinUser.h"
 
 namespace
 {

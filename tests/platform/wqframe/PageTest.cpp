@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/DebugOutput.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/kernel/DebugOutput.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "tests/support/TestSupport.h"
 
 #include <map>

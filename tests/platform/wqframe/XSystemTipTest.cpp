@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 
 namespace
 {

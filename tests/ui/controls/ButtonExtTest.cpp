@@ -4,8 +4,8 @@
 #include "ui/controls/ButtonExt.h"
 #include "ui/dialogs/DialogExt.h"
 
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "tests/ui/TestSkin.h"
 #include "tests/support/TestSupport.h"
 

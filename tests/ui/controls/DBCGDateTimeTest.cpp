@@ -1,6 +1,6 @@
 // The date editor of the news scan windows keeps its value as an OLE date.
-#include "platform/win/AfxWin.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/user/GuiApplication.h"
 #include "ui/controls/DBCGDateTime.h"
 
 #include <gtest/gtest.h>

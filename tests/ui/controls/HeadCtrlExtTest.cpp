@@ -1,7 +1,7 @@
 // The skinned list header: flat background, centred titles, two bottom lines, its own height.
-#include "platform/win/AfxWin.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "ui/controls/HeadCtrlExt.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Hover buttons on a dialog: the frame of the strip each state shows (with the colour key left
 // out), the caption colours, double buffering, toggle mode and the radio group around a leader.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Clock.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/gdi/Image.h"
 #include "ui/controls/HoverButton.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,8 +4,8 @@
 // parent.
 #include "ui/controls/ListCtrlExt.h"
 
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

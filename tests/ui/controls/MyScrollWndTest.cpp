@@ -2,10 +2,10 @@
 // bar requests and the wheel (the field moving by whole units), the field's controls and the
 // clicks it passes on to its owner; and the stock-code edit with its cue text, change notices on
 // the test clock and the notice when the focus leaves its group.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Clock.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "ui/controls/MyScrollWnd.h"
 #include "ui/controls/SubEdit.h"
 

@@ -1,8 +1,8 @@
 // The static text with hover colour and placement rules, and the text button that reports
 // check-style and radio-style clicks to its parent.
-#include "platform/win/AfxWin.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "ui/controls/MyStaticText.h"
 
 #include <gtest/gtest.h>

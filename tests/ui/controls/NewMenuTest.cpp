@@ -1,10 +1,10 @@
 // Skinned pop-up menus: rebuilding into owner-drawn items, accelerator texts, the item colours,
 // and a real showing: the hook takes the menu windows (frame stripped, rounded), the skin
 // bitmaps fill the items, and the keyboard moves, opens, closes and chooses.
-#include "platform/win/AfxWin.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "tests/ui/SkinImages.h"
 #include "ui/controls/NewMenu.h"

@@ -2,12 +2,12 @@
 // them, the prompt edit, the colour swatch, the link button's clicks, the blinking static and
 // the layered mask with its holes.
 #include "core/base/AppPath.h"
-#include "platform/win/AfxWin.h"
-#include "platform/win/FileSystem.h"
-#include "platform/win/Profile.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Profile.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "ui/controls/ComboboxExt.h"
 #include "ui/popups/MaskWindow.h"
 #include "ui/controls/MyColorButton.h"

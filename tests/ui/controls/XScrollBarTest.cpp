@@ -1,9 +1,9 @@
 // The skinned scroll bar on a real window: thumb sizes, clamping, the notifications of arrow,
 // page, drag and double click (repeat on the test clock), and the painted skin.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Clock.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "tests/ui/SkinImages.h"
 #include "ui/controls/XScrollBar.h"
 #include "tests/support/TestSupport.h"

@@ -3,8 +3,8 @@
 // list of open modal dialogs that CancelAllModal empties.
 #include "ui/dialogs/DialogExt.h"
 
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "tests/ui/TestSkin.h"
 #include "ui/controls/StaticExt.h"
 

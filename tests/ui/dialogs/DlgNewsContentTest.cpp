@@ -1,7 +1,7 @@
 // The news reader popup: one popup for the process, the layout by the number of items, the item
 // chosen by index, and closing that only hides it.
 #include "core/news/NewsTitle.h"
-#include "platform/win/GuiApplication.h"
+#include "platform/win/user/GuiApplication.h"
 #include "ui/dialogs/DlgNewsContent.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // shown after it instead of being lost.
 #include "ui/dialogs/DlgTxt.h"
 
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "tests/ui/TestSkin.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The warning dialog: a warning the user silenced ends at once, the check box's state comes
 // back on OK, the dialog centres on the caller's rectangle and the message stays on one line.
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "tests/ui/TestSkin.h"
 #include "ui/dialogs/DlgWarning.h"
 #include "tests/support/TestSupport.h"

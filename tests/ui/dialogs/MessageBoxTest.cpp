@@ -2,9 +2,9 @@
 // 25 every 100 ms, then closed; a second notice restarts the cycle; its size follows the text.
 #include "ui/dialogs/MessageBox.h"
 
-#include "platform/win/Clock.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Line breaking of Chinese text by measured width: closing marks never start a line, opening
 // marks never end one, numbers and Latin words stay whole unless wider than a line.
-#include "platform/win/AfxWin.h"
+#include "platform/win/mfc/AfxWin.h"
 #include "ui/draw/LineBreak.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Skin image drawing into a 32-bit target image: the natural, stretched and nine-grid modes, the
 // buffered blend, and the memory DC that the drawing goes through.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/gdi/Image.h"
 #include "ui/draw/MyMemDC.h"
 #include "ui/draw/SkinImage.h"
 

@@ -5,10 +5,10 @@
 #include "ui/popups/DlgFloat.h"
 
 #include "core/base/DrawRoutines.h"
-#include "platform/win/Clock.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/Image.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/XSystemTip.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/base/AppPath.h"
 #include "core/text/SignedXml.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/TextCodec.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/base/TextCodec.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The tab strip on a real window: layout and fitting, activation with disabled tabs, dragging a
 // tab with Esc putting the order back, the scroll buttons' repeat on the test clock, tooltips,
 // and destroying the strip from inside its own button notification.
-#include "platform/win/AfxWin.h"
-#include "platform/win/Clock.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/kernel/Clock.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "ui/tabs/PageTab.h"
 
 #include <gtest/gtest.h>

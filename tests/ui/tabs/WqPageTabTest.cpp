@@ -1,9 +1,9 @@
 // The program's tab strip: the [PageTab] skin rules of "theme.ini", its metrics, the frames it
 // paints for normal, hot, active and disabled tabs, its parent's background, and a screenshot.
-#include "platform/win/AfxWin.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/gdi/Image.h"
 #include "ui/tabs/WqPageTab.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,9 +1,9 @@
 // The windowless grid: page geometry, scrolling by wheel, keys and its scroll bar,
 // column resizing and moving, row dragging, and painting only through the owner.
-#include "platform/win/AfxWin.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/gdi/Image.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/GridUI.h"
 

@@ -1,6 +1,6 @@
 // XML dialogs: a layout merged with the frame template (resources 324 and 325), the caption
 // bar's buttons posting their system commands, and the caption drag.
-#include "platform/win/Resource.h"
+#include "platform/win/user/Resource.h"
 #include "tests/ui/xml/XmlTestSupport.h"
 #include "ui/xml/DialogExt2.h"
 #include "tests/support/TestSupport.h"

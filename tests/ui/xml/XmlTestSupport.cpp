@@ -1,6 +1,6 @@
 #include "tests/ui/xml/XmlTestSupport.h"
 
-#include "platform/win/Path.h"
+#include "platform/win/kernel/Path.h"
 
 namespace xmltest
 {

@@ -1,10 +1,10 @@
 #pragma once
 // The windowless-control tests: a skin with known colours, fonts and image strips, and a host
 // dialog that relays its messages to a CWindowUI, paints it and records what the controls send.
-#include "platform/win/AfxWin.h"
-#include "platform/win/GuiApplication.h"
-#include "platform/win/GuiTesting.h"
-#include "platform/win/Image.h"
+#include "platform/win/mfc/AfxWin.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/WindowUI.h"

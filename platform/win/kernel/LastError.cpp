@@ -1,0 +1,16 @@
+#include "platform/win/base/WinDef.h"
+
+namespace
+{
+thread_local DWORD t_lastError = 0;
+}
+
+DWORD GetLastError()
+{
+    return t_lastError;
+}
+
+void SetLastError(DWORD dwErrCode)
+{
+    t_lastError = dwErrCode;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// SkinPack: a skin template's pack file "<template>.skn" in the program's "Skin" folder, and
+// its unpacking into the folder of the same name beside it, where the resource manager and the
+// skin readers find the files. The unpacked folder lives only while the program runs: it is
+// removed before another pack is unpacked and at shut-down. The pack format is in docs/skin.md.
+#include "platform/win/base/String.h"
+
+#include <functional>
+
+class SkinPack
+{
+public:
+    // The result of Unpack when the pack cannot be opened.
+    static constexpr const char* kMissingPack = "skn文件路径错误";
+
+    // Unpacks "<strBasePath>.<strExtension>" into the folder strBasePath (the program folder,
+    // "Skin" and the template name), first removing the folder unpacked before. Returns the
+    // folder of the last entry, or kMissingPack when the pack cannot be opened (an earlier
+    // run's folder, if any, is then used as it stands). Entries that would land outside the
+    // template folder are skipped, and a cut entry ends the unpacking, each with a warning.
+    static CString Unpack(const CString& strBasePath, const CString& strExtension);
+
+    // Deletes the files of a folder (given with a trailing separator), recursively, then the
+    // folder. Files whose path holds ".skn" stay, and with them their folders.
+    static void Remove(const CString& strFolder);
+
+    // The folder unpacked last, with a trailing backslash; empty before the first Unpack.
+    static CString GetUnpackedFolder();
+    // Removes the folder unpacked last, if any, and forgets it (shut-down).
+    static void RemoveUnpacked();
+
+    // The template to unpack for the "SkinTemplate" setting: the setting itself when it is a
+    // plain folder name, else "blue" (a name with a separator or ".." would reach outside
+    // "Skin", and the resource manager refuses it anyway).
+    static CString ChooseTemplate(const CString& strSetting);
+
+    // Where warnings go besides the program's log (tests); an empty function stops it.
+    static void SetWarningSink(std::function<void(const char*)> sink);
+};

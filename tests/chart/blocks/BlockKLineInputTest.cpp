@@ -1,0 +1,536 @@
+// The K-line block's pane buttons and indicator switching, its keys, mouse drags and the menu
+// over a selected bar range.
+#include "chart/blocks/BlockKLine.h"
+#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartLayoutFile.h"
+#include "chart/pane/ChartPane.h"
+#include "core/base/AppPath.h"
+#include "core/base/ShellServices.h"
+#include "core/base/SystemInfo.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsTable.h"
+#include "core/quotes/ValueDataManager.h"
+#include "core/series/DayData.h"
+#include "platform/tavix/QNIndBase.h"
+#include "platform/win/kernel/FileSystem.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "tests/chart/ChartTestSupport.h"
+#include "tests/support/ProgramSkin.h"
+#include "tests/support/TestSupport.h"
+#include "ui/xml/ButtonUI.h"
+#include "chart/pane/ChartDateRow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace klineinputtest
+{
+
+constexpr DWORD kStock = 600000;
+
+class InputKLine : public CBlockKLine
+{
+public:
+    CNewDayData* Series() const { return dynamic_cast<CNewDayData*>(m_pSeries); }
+};
+
+class InputApp : public CWinApp
+{
+};
+
+class KLineInputTest : public charttest::LibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        pelvar::EnsureGuiApplication();
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
+        LoadSkinColors();
+        LoadSkinFonts();
+        Add(charttest::MakeInd("MA", "MA1:MA(CLOSE,5);"), TRUE);
+        Add(charttest::MakeInd("VOL", "VOLUME:VOL,VOLSTICK;MA1:MA(VOL,5);"), FALSE);
+        Add(charttest::MakeInd("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);"), FALSE);
+        Add(charttest::MakeInd("仓位", "P:CLOSE;"), FALSE);
+        goodstest::SetName(*GetGoodsTable()->GetGoods(kStock, TRUE), "浦发银行");
+        m_savedHooks = GetChartDialogHooks();
+        m_nSavedMLX = CSystemInfo::GetInstance().m_nMLXStatus;
+        std::filesystem::create_directories(pelvar::NativePath(GetAppPath() + "L2Data"));
+    }
+    void TearDown() override
+    {
+        if (m_chart->GetSafeHwnd())
+            m_chart->DestroyWindow();
+        if (m_host.GetSafeHwnd())
+            m_host.DestroyWindow();
+        GetChartDialogHooks() = m_savedHooks;
+        CSystemInfo::GetInstance().m_nMLXStatus = m_nSavedMLX;
+        CValueDataManager::GetInstance().Clear();
+        m_skin.Restore();
+        LoadSkinColors();
+        LoadSkinFonts();
+    }
+
+    static void Add(CQNInd ind, BOOL bMainChart)
+    {
+        ind.m_bMainChart = bMainChart;
+        Library().m_arrInd.Add(ind);
+    }
+    // The chart of the type as a window of 800 x 500 with its default layout and the goods.
+    void Make(const char* pszChartType, bool bShow = false)
+    {
+        if (m_bMade)
+            m_chart = std::make_unique<InputKLine>();
+        m_bMade = true;
+        ASSERT_TRUE(m_host.CreateEx(0, nullptr, "host", WS_POPUP | (bShow ? WS_VISIBLE : 0), 0, 0,
+                                    800, 500, nullptr, nullptr));
+        m_chart->SetParamers({{"charttype", pszChartType}});
+        ASSERT_TRUE(m_chart->CreateBlock(&m_host, 101));
+        m_chart->SetVisible(TRUE);
+        m_chart->SetGoods(kStock);
+        m_chart->SetRect(CRect(0, 0, 800, 500));
+    }
+    // n day bars from 2024-01-01 on (closes 10, 10.1, ...).
+    void Serve(int n)
+    {
+        CNewDayData* pDay = m_chart->Series();
+        ASSERT_NE(pDay, nullptr);
+        pDay->m_arrFDay.RemoveAll();
+        for (int i = 0; i < n; ++i)
+        {
+            CFDay bar;
+            bar.m_dwTime = charttest::DayAfter(2024, 1, 1, i);
+            bar.m_dClose = 10 + 0.1 * i;
+            bar.m_dOpen = bar.m_dClose - 0.05;
+            bar.m_dHigh = bar.m_dClose + 0.2;
+            bar.m_dLow = bar.m_dClose - 0.2;
+            bar.m_dVolume = 1000 + i;
+            bar.m_dAmount = bar.m_dVolume * bar.m_dClose;
+            pDay->m_arrFDay.Add(bar);
+        }
+        pDay->m_nTotalCount = n;
+        ++pDay->m_nUpdateCount;
+        pDay->NotifyDataListeners();
+    }
+    std::vector<CString> PaneNames() const
+    {
+        std::vector<CString> names;
+        for (const CChartPane* pPane : m_chart->GetPanes())
+            names.push_back(pPane->GetIndName());
+        return names;
+    }
+    // The chart layout file as written, parsed; false when missing or unreadable.
+    static bool ReadLayout(chartlayout::LayoutRecord& record)
+    {
+        std::string bytes;
+        return chartlayout::ReadFileBytes(GetChartsFilePath(0), bytes) &&
+               chartlayout::Parse(bytes.data(), bytes.size(), record) ==
+                   chartlayout::ParseResult::Read;
+    }
+
+    testsupport::ProgramSkin m_skin;
+    InputApp m_winApp;
+    ChartDialogHooks m_savedHooks;
+    int m_nSavedMLX = 1;
+    CWnd m_host;
+    // A new chart for each Make: a chart window is made once per block.
+    std::unique_ptr<InputKLine> m_chart = std::make_unique<InputKLine>();
+    bool m_bMade = false;
+};
+
+// ---- Indicator switching and pane buttons ---------------------------------------------------
+
+TEST_F(KLineInputTest, SwitchIndicatorChangesPanesAndWritesTheLayout)
+{
+    using Names = std::vector<CString>;
+    const struct
+    {
+        const char* add;
+        const char* remove;
+        Names panes;
+        int bShowMA;
+        int nKLineType; // -1: as before
+    } cases[] = {
+        // A price-pane indicator the price pane does not show leaves it as it is.
+        {"", "BOLL", {"MA", "VOL"}, 1, -1},
+        // A price-pane indicator leaves the price pane, which stays.
+        {"", "MA", {"", "VOL"}, 0, -1},
+        {"MA", "", {"MA", "VOL"}, 1, -1},
+        // A second pane of the same indicator.
+        {"MACD", "", {"MA", "VOL", "MACD"}, 1, -1},
+        {"MACD", "", {"MA", "VOL", "MACD", "MACD"}, 1, -1},
+        // A name the library lacks adds nothing.
+        {"XYZ", "", {"MA", "VOL", "MACD", "MACD"}, 1, -1},
+        // The lowest pane of the name goes, whatever its case.
+        {"", "Macd", {"MA", "VOL", "MACD"}, 1, -1},
+        {"KDJ", "VOL", {"MA", "MACD"}, 1, -1},
+        // The signature name only switches the colouring.
+        {"VOL", "MLX", {"MA", "MACD"}, 1, 1},
+        {"mlx", "MACD", {"MA", "MACD"}, 1, 4},
+        // A name nowhere: nothing removed, the layout still written.
+        {"", "KDJ", {"MA", "MACD"}, 1, -1},
+    };
+    Add(charttest::MakeInd("BOLL", "MID:MA(CLOSE,20);"), TRUE);
+    Make("0");
+    Serve(120);
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(pelvar::NativePath(GetChartsFilePath(0)));
+        const short nTypeBefore = m_chart->m_nKLineType;
+        m_chart->SwitchIndicator(c.add, c.remove);
+        const std::string what = std::string(c.add) + "/" + c.remove;
+        EXPECT_EQ(c.panes, PaneNames()) << what;
+        EXPECT_EQ(c.bShowMA, m_chart->m_bShowMA) << what;
+        EXPECT_EQ(c.nKLineType < 0 ? nTypeBefore : c.nKLineType, m_chart->m_nKLineType) << what;
+        chartlayout::LayoutRecord record;
+        if (c.nKLineType < 0)
+        {
+            ASSERT_TRUE(ReadLayout(record)) << what;
+            ASSERT_EQ(c.panes.size(), record.panes.size()) << what;
+            for (size_t i = 0; i < c.panes.size(); ++i)
+                EXPECT_EQ(c.panes[i], record.panes[i].strName) << what;
+            EXPECT_EQ(c.bShowMA, record.byShowMA) << what;
+        }
+        else
+        {
+            EXPECT_FALSE(ReadLayout(record)) << what << ": the signature switch writes no layout";
+            EXPECT_EQ(c.nKLineType == 4 ? 1 : 0, CSystemInfo::GetInstance().m_nMLXStatus);
+        }
+    }
+    // The added pane computed its indicator over the bars it was given.
+    const CChartPane* pLast = m_chart->GetPanes().back();
+    ASSERT_NE(pLast->m_pInd, nullptr);
+    EXPECT_FALSE(std::isnan(pLast->m_pInd->m_aExp[0].GetValue(119)));
+    // The panes share the chart from the top down.
+    const auto& panes = m_chart->GetPanes();
+    for (size_t i = 1; i < panes.size(); ++i)
+        EXPECT_EQ(panes[i - 1]->m_rcPane.bottom, panes[i]->m_rcPane.top);
+}
+
+TEST_F(KLineInputTest, PaneIndicatorNamesForTheTabBar)
+{
+    Make("0");
+    CSystemInfo::GetInstance().m_nMLXStatus = 1;
+    CStringArray names;
+    m_chart->GetPaneIndNames(names);
+    ASSERT_EQ(3, names.GetSize());
+    EXPECT_EQ(CString("MA"), names[0]);
+    EXPECT_EQ(CString("VOL"), names[1]);
+    EXPECT_EQ(CString("MLX"), names[2]);
+    m_chart->SwitchIndicator("", "MA");
+    m_chart->SetSignatureMode(FALSE);
+    names.RemoveAll();
+    m_chart->GetPaneIndNames(names);
+    ASSERT_EQ(1, names.GetSize());
+    EXPECT_EQ(CString("VOL"), names[0]);
+}
+
+TEST_F(KLineInputTest, SignatureModeIsKeptInTheSettings)
+{
+    Make("0");
+    m_chart->SetSignatureMode(FALSE);
+    EXPECT_EQ(1, m_chart->m_nKLineType);
+    EXPECT_EQ(0, CSystemInfo::GetInstance().m_nMLXStatus);
+    EXPECT_EQ(0u, ::GetPrivateProfileInt("BlockPic", "MLXStatus", 7, GetConfigFilePath()));
+    m_chart->SetSignatureMode(TRUE);
+    EXPECT_EQ(4, m_chart->m_nKLineType);
+    EXPECT_EQ(1u, ::GetPrivateProfileInt("BlockPic", "MLXStatus", 7, GetConfigFilePath()));
+}
+
+TEST_F(KLineInputTest, PaneButtonsSitAtThePanesTopRight)
+{
+    Make("0");
+    for (int i = 0; i < 10; ++i)
+        m_chart->SwitchIndicator("MACD", "");
+    const auto& panes = m_chart->GetPanes();
+    ASSERT_EQ(12u, panes.size());
+    for (int i = 0; i < 10; ++i)
+    {
+        const CButtonUI* pButton = m_chart->GetPaneButton(i);
+        ASSERT_TRUE(pButton->IsVisible()) << i;
+        EXPECT_EQ(i, pButton->GetData());
+        const CRect rc(pButton->GetRect());
+        EXPECT_GT(rc.Width(), 0);
+        EXPECT_EQ(panes[i]->m_rcPane.right - 2, rc.right) << i;
+        EXPECT_EQ(panes[i]->m_rcPane.top, rc.top) << i;
+    }
+    // Panes 10 and 11 have no button: there are ten.
+    EXPECT_EQ(nullptr, m_chart->GetPaneButton(10));
+}
+
+TEST_F(KLineInputTest, PaneButtonsByChartType)
+{
+    const struct
+    {
+        const char* type;
+        std::vector<bool> shown; // per pane of the default layout
+    } cases[] = {
+        {"0", {true, true}}, {"8", {false, true}},  {"1", {false}},
+        {"2", {false}},      {"7", {false, false}},
+    };
+    for (const auto& c : cases)
+    {
+        Make(c.type);
+        ASSERT_EQ(c.shown.size(), m_chart->GetPanes().size()) << c.type;
+        for (size_t i = 0; i < c.shown.size(); ++i)
+            EXPECT_EQ(c.shown[i], m_chart->GetPaneButton(static_cast<int>(i))->IsVisible())
+                << c.type << " pane " << i;
+        m_chart->DestroyWindow();
+        m_host.DestroyWindow();
+    }
+}
+
+TEST_F(KLineInputTest, PaneButtonOpensTheSettingsOfItsPane)
+{
+    static std::vector<std::pair<CChartPane*, bool>> s_calls;
+    s_calls.clear();
+    GetChartDialogHooks().pfnShowIndicatorSettings =
+        [](CBlockChart*, CChartPane* pPane, bool bDescriptionOnly)
+    { s_calls.emplace_back(pPane, bDescriptionOnly); };
+    for (const char* pszType : {"0", "8"})
+    {
+        Make(pszType);
+        CButtonUI* pButton = m_chart->GetPaneButton(1);
+        ASSERT_TRUE(pButton->IsVisible());
+        const CPoint pt = CRect(pButton->GetRect()).CenterPoint();
+        std::filesystem::remove(pelvar::NativePath(GetChartsFilePath(0)));
+        pButton->OnLButtonDown(MK_LBUTTON, pt);
+        pButton->OnLButtonUp(0, pt);
+        ASSERT_EQ(1u, s_calls.size()) << pszType;
+        EXPECT_EQ(m_chart->GetPanes()[1], s_calls[0].first);
+        EXPECT_EQ(pszType[0] == '8', s_calls[0].second);
+        chartlayout::LayoutRecord record;
+        // The settings dialog's changes are kept; the explanation changes nothing.
+        EXPECT_EQ(pszType[0] == '0', ReadLayout(record)) << pszType;
+        s_calls.clear();
+        m_chart->DestroyWindow();
+        m_host.DestroyWindow();
+    }
+}
+
+// ---- Keys ---------------------------------------------------------------------------------------
+
+TEST_F(KLineInputTest, ArrowKeysMoveTheCrossHairAndScrollAtTheEnds)
+{
+    Make("0");
+    Serve(300);
+    ASSERT_EQ(200, m_chart->m_nFirstDrawn);
+    ASSERT_EQ(300, m_chart->m_nEndDrawn);
+    // Without a cross-hair Left starts on the last drawn bar, Right on the first.
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_LEFT, 1, 0));
+    EXPECT_EQ(299, m_chart->m_nCrossBar);
+    EXPECT_TRUE(m_chart->m_bCrossHair);
+    // Right on the last valid bar stays there.
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_RIGHT, 1, 0));
+    EXPECT_EQ(299, m_chart->m_nCrossBar);
+    EXPECT_EQ(300, m_chart->m_nEndDrawn);
+    m_chart->ShowCrossHair(false, -1, -1);
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_RIGHT, 1, 0));
+    EXPECT_EQ(200, m_chart->m_nCrossBar);
+    // The cross-hair sits on its bar's column and close.
+    EXPECT_EQ(200, m_chart->XToIndex(m_chart->m_ptMouse.x));
+    EXPECT_EQ(m_chart->MainValueToY(m_chart->GetClose(200)), m_chart->m_ptMouse.y);
+    // Left on the first drawn bar scrolls one bar back; the cross-hair stays at the window's
+    // new first bar.
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_LEFT, 1, 0));
+    EXPECT_EQ(199, m_chart->m_nFirstDrawn);
+    EXPECT_EQ(299, m_chart->m_nEndDrawn);
+    EXPECT_EQ(199, m_chart->m_nCrossBar);
+    // Home and End: the window's first and last bar.
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_END, 1, 0));
+    EXPECT_EQ(298, m_chart->m_nCrossBar);
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_HOME, 1, 0));
+    EXPECT_EQ(199, m_chart->m_nCrossBar);
+    // Up zooms in and skips the move its cursor jump makes; Down zooms out.
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_UP, 1, 0));
+    EXPECT_EQ(66, m_chart->m_nBarsShown);
+    EXPECT_TRUE(m_chart->m_bSkipNextMove);
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_DOWN, 1, 0));
+    EXPECT_EQ(99, m_chart->m_nBarsShown);
+    EXPECT_FALSE(m_chart->m_bSkipNextMove);
+    for (UINT nKey : {VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN})
+        EXPECT_TRUE(m_chart->HandleKeyUp(nKey, 1, 0)) << nKey;
+    EXPECT_FALSE(m_chart->HandleKeyUp(VK_ESCAPE, 1, 0));
+}
+
+TEST_F(KLineInputTest, LeftStopsAtTheFirstBar)
+{
+    Make("0");
+    Serve(50);
+    ASSERT_EQ(0, m_chart->m_nFirstDrawn);
+    m_chart->HandleKeyDown(VK_RIGHT, 1, 0);
+    ASSERT_EQ(0, m_chart->m_nCrossBar);
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_LEFT, 1, 0));
+    EXPECT_EQ(0, m_chart->m_nCrossBar);
+    EXPECT_EQ(0, m_chart->m_nFirstDrawn);
+    EXPECT_EQ(50, m_chart->m_nEndDrawn);
+}
+
+TEST_F(KLineInputTest, EscapeClosesTheHistoryPopupFirst)
+{
+    static bool s_bPopup = false;
+    GetChartDialogHooks().pfnIsHistoryChartVisible = [] { return s_bPopup; };
+    GetChartDialogHooks().pfnHideHistoryChart = [] { s_bPopup = false; };
+    Make("0");
+    Serve(120);
+    EXPECT_FALSE(m_chart->HandleKeyDown(VK_ESCAPE, 1, 0)); // no cross-hair: not ours
+    m_chart->HandleKeyDown(VK_LEFT, 1, 0);
+    ASSERT_TRUE(m_chart->m_bCrossHair);
+    s_bPopup = true;
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_ESCAPE, 1, 0));
+    EXPECT_FALSE(s_bPopup);
+    EXPECT_TRUE(m_chart->m_bCrossHair);
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_ESCAPE, 1, 0));
+    EXPECT_FALSE(m_chart->m_bCrossHair);
+    EXPECT_EQ(-1, m_chart->m_nCrossBar);
+}
+
+TEST_F(KLineInputTest, SpaceSwitchesTheLinesAndLetsThePageHearIt)
+{
+    Make("0");
+    MSG msg;
+    while (::PeekMessage(&msg, m_host.GetSafeHwnd(), 3080, 3080, PM_REMOVE))
+    {
+    }
+    ASSERT_TRUE(m_chart->m_bShowMA);
+    EXPECT_FALSE(m_chart->HandleKeyDown(VK_SPACE, 1, 0));
+    EXPECT_FALSE(m_chart->m_bShowMA);
+    EXPECT_TRUE(::PeekMessage(&msg, m_host.GetSafeHwnd(), 3080, 3080, PM_REMOVE));
+    EXPECT_EQ(0u, msg.wParam);
+    EXPECT_EQ(0, msg.lParam);
+    EXPECT_FALSE(m_chart->HandleKeyDown(VK_SPACE, 1, 0));
+    EXPECT_TRUE(m_chart->m_bShowMA);
+}
+
+TEST_F(KLineInputTest, SmallChartsTakeNoKeys)
+{
+    for (const char* pszType : {"1", "3", "4", "5", "9"})
+    {
+        Make(pszType);
+        Serve(300);
+        const int nShown = m_chart->m_nBarsShown;
+        const int bShowMA = m_chart->m_bShowMA;
+        for (UINT nKey : {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_UP, VK_DOWN, VK_ESCAPE, VK_SPACE})
+        {
+            EXPECT_FALSE(m_chart->HandleKeyDown(nKey, 1, 0)) << pszType << " key " << nKey;
+            EXPECT_FALSE(m_chart->HandleKeyUp(nKey, 1, 0)) << pszType << " key " << nKey;
+        }
+        EXPECT_EQ(-1, m_chart->m_nCrossBar) << pszType;
+        EXPECT_EQ(nShown, m_chart->m_nBarsShown) << pszType;
+        EXPECT_EQ(bShowMA, m_chart->m_bShowMA) << pszType;
+        m_chart->DestroyWindow();
+        m_host.DestroyWindow();
+    }
+}
+
+// ---- Mouse
+// ----------------------------------------------------------------------------------------
+
+TEST_F(KLineInputTest, PaneBorderDragIsConfinedAndUndoneByTheNextLayout)
+{
+    Make("0", true);
+    Serve(120);
+    const auto& panes = m_chart->GetPanes();
+    ASSERT_EQ(2u, panes.size());
+    const CRect rcUpper = panes[0]->m_rcPane;
+    const CRect rcLower = panes[1]->m_rcPane;
+    const CPoint ptPress(rcUpper.CenterPoint().x, rcUpper.bottom);
+    ASSERT_EQ(0, m_chart->BorderPaneAt(ptPress));
+    m_chart->LButtonDown(MK_LBUTTON, ptPress);
+    ASSERT_EQ(2, m_chart->m_nDragMode);
+    EXPECT_TRUE(m_chart->m_bMouseCaptured);
+    // The cursor is kept 30 pixels inside the two panes' outer edges.
+    CRect rcClip;
+    ::GetClipCursor(&rcClip);
+    CRect rcExpected(rcUpper.left, rcUpper.top + 30, rcUpper.right, rcLower.bottom - 30);
+    m_chart->ClientToScreen(&rcExpected);
+    EXPECT_EQ(rcExpected, rcClip);
+    // A release past the limit ends 30 pixels above the lower pane's bottom.
+    m_chart->LButtonUp(0, CPoint(ptPress.x, rcLower.bottom + 40));
+    EXPECT_EQ(-1, m_chart->m_nDragMode);
+    EXPECT_FALSE(m_chart->m_bMouseCaptured);
+    ::GetClipCursor(&rcClip);
+    EXPECT_EQ(-32768, rcClip.left); // freed
+    EXPECT_EQ(rcLower.bottom - 30, panes[0]->m_rcPane.bottom);
+    EXPECT_EQ(rcLower.bottom - 30, panes[1]->m_rcPane.top);
+    EXPECT_EQ(rcUpper.top, panes[0]->m_rcPane.top);
+    EXPECT_EQ(rcLower.bottom, panes[1]->m_rcPane.bottom);
+    // The pane button follows its pane.
+    EXPECT_EQ(panes[1]->m_rcPane.top, CRect(m_chart->GetPaneButton(1)->GetRect()).top);
+    // Nothing was saved: the next layout brings the weights' heights back.
+    m_chart->SetRect(CRect(0, 0, 800, 500));
+    EXPECT_EQ(rcUpper, panes[0]->m_rcPane);
+    EXPECT_EQ(rcLower, panes[1]->m_rcPane);
+}
+
+TEST_F(KLineInputTest, DateRowDragScrollsTheChart)
+{
+    ASSERT_TRUE(m_host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 500, nullptr,
+                                nullptr));
+    m_chart->SetParamers({{"charttype", "0"}, {"enablexmove", "true"}});
+    ASSERT_TRUE(m_chart->CreateBlock(&m_host, 101));
+    m_chart->SetVisible(TRUE);
+    m_chart->SetGoods(kStock);
+    m_chart->SetRect(CRect(0, 0, 800, 500));
+    Serve(300);
+    const CRect rcRow = m_chart->GetDateRow()->GetRect();
+    ASSERT_FALSE(rcRow.IsRectEmpty());
+    const int x0 = m_chart->IndexToX(250);
+    m_chart->LButtonDown(MK_LBUTTON, CPoint(x0, rcRow.CenterPoint().y));
+    ASSERT_EQ(1, m_chart->m_nDragMode);
+    EXPECT_EQ(250, m_chart->m_nDragAnchor);
+    // Dragging ten bars to the right shows ten older bars.
+    m_chart->MouseMove(MK_LBUTTON, CPoint(m_chart->IndexToX(260), rcRow.CenterPoint().y));
+    EXPECT_EQ(290, m_chart->m_nEndDrawn);
+    EXPECT_EQ(190, m_chart->m_nFirstDrawn);
+    // A lost capture ends the drag and frees the cursor.
+    m_chart->SendMessage(WM_CAPTURECHANGED, 0, 0);
+    EXPECT_EQ(-1, m_chart->m_nDragMode);
+    CRect rcClip;
+    ::GetClipCursor(&rcClip);
+    EXPECT_EQ(-32768, rcClip.left);
+    m_chart->MouseMove(0, CPoint(m_chart->IndexToX(200), rcRow.CenterPoint().y));
+    EXPECT_EQ(290, m_chart->m_nEndDrawn);
+}
+
+TEST_F(KLineInputTest, RangeMenuZoomsOrOpensTheStatistics)
+{
+    static std::pair<int, int> s_range{-1, -1};
+    GetChartDialogHooks().pfnShowRangeStatistics = [](CBlockChart*, int nFirst, int nLast) {
+        s_range = {nFirst, nLast};
+    };
+    Make("0", true);
+    Serve(120);
+    std::string strItems;
+    for (INT_PTR nChoice : {10, 20})
+    {
+        pelvar::ScopedModalAnswerer answer(
+            [&](const pelvar::ModalRequest& r, INT_PTR& result)
+            {
+                if (r.kind != pelvar::ModalKind::Menu)
+                    return false;
+                strItems = r.text;
+                // The menu pops up beside the cursor over the chart.
+                if (nChoice == 10)
+                {
+                    EXPECT_TRUE(pelvar::SaveWindowPng(
+                        r.hwnd, testsupport::ScreenshotPath("kline_range_menu.png")));
+                }
+                result = nChoice;
+                return true;
+            });
+        m_chart->OnRangeSelected(40, 10);
+    }
+    EXPECT_NE(std::string::npos, strItems.find("区间统计"));
+    EXPECT_NE(std::string::npos, strItems.find("放大"));
+    EXPECT_EQ(std::make_pair(10, 40), s_range);
+    EXPECT_EQ(10, m_chart->m_nFirstDrawn);
+    EXPECT_EQ(41, m_chart->m_nEndDrawn);
+    EXPECT_EQ(31, m_chart->m_nBarsShown);
+}
+
+} // namespace klineinputtest

@@ -1,0 +1,611 @@
+// The main window: rows, edges and sizes, the routing of page messages, keys and the wheel, and
+// the default custom groups of start-up.
+#include "core/base/AppPath.h"
+#include "core/base/ShellServices.h"
+#include "core/base/SystemInfo.h"
+#include "core/goods/GroupFile.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/gdi/Image.h"
+#include "platform/win/user/Menu.h"
+#include "platform/wqframe/ResourceManager.h"
+#include "shell/keyboard/InputEdit.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/app/PelvarApp.h"
+#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellMessages.h"
+#include "shell/pages/ViewStock.h"
+#include "shell/pages/XPageController.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+
+class RecordingPage : public CPage
+{
+public:
+    LRESULT DoMessage(UINT nMsg, WPARAM, LPARAM) override
+    {
+        messages.push_back(nMsg);
+        return 0;
+    }
+    BOOL HandleKeyDown(UINT nChar, UINT, UINT) override
+    {
+        keys.push_back(nChar);
+        return FALSE; // nobody takes a key here
+    }
+    int SetGoods(DWORD dwGoodsID) override
+    {
+        goods.push_back(dwGoodsID);
+        return 1;
+    }
+    BOOL HandleMouseWheel(UINT, short, CPoint) override
+    {
+        ++wheels;
+        return TRUE;
+    }
+    int wheels = 0;
+    std::vector<UINT> messages;
+    std::vector<UINT> keys;
+    std::vector<DWORD> goods;
+};
+
+CPage* NewRecordingPage()
+{
+    return new RecordingPage;
+}
+
+const char kLayout[] = "<page><item name=\"body\" class=\"blocknone\"/></page>";
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pelvar::EnsureGuiApplication();
+        pelvar::SetAppPathOverride(m_dir.str().c_str());
+        for (const char* name : {"page_zxg", "page_chart", "page_hangqing"})
+        {
+            testsupport::WriteFileBytes(m_dir.path() / "Config" / (std::string(name) + ".xml"),
+                                        kLayout);
+            GetShellHooks().pageCreators[name] = &NewRecordingPage;
+        }
+        InstallHooks();
+        m_pFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_pFrame;
+        ASSERT_TRUE(m_pFrame->LoadFrame(128, 13598720));
+        m_pFrame->ShowWindow(SW_SHOWNORMAL);
+        ASSERT_NE(m_pFrame->GetPageController(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
+            m_pFrame->DestroyWindow(); // deletes the frame
+        m_app.m_pMainWnd = nullptr;
+        GetShellHooks() = ShellHooks();
+        pelvar::SetAppPathOverride("");
+    }
+    // The feature folders' side of the main window, recording what it is asked.
+    void InstallHooks()
+    {
+        ShellHooks& hooks = GetShellHooks();
+        auto popup = [this](CWnd* pFrame, const char* name, bool visible)
+        {
+            calls.push_back(name);
+            auto* pWnd = new CWnd;
+            pWnd->CreateEx(0, nullptr, name, WS_POPUP | (visible ? WS_VISIBLE : 0), 0, 0, 50, 30,
+                           pFrame->GetSafeHwnd(), nullptr);
+            return pWnd;
+        };
+        hooks.createOpeningWindow = [popup](CWnd* p) { return popup(p, "opening", true); };
+        hooks.createUserHomeTip = [popup](CWnd* p) { return popup(p, "user home tip", false); };
+        hooks.createConnectInfo = [popup](CWnd* p) { return popup(p, "connect info", false); };
+        hooks.openingWindowClosed = [this](CWnd*) { calls.push_back("opening closed"); };
+        hooks.placeFramePopups = [this](CWnd*) { ++placings; };
+        hooks.startSignatureTipsDownload = [this] { calls.push_back("signature tips"); };
+        hooks.isWebInputFocused = [this] { return webInput; };
+        hooks.isTradePlanDialogVisible = [this] { return tradePlan; };
+        hooks.isNewsReaderVisible = [this] { return newsReader; };
+        hooks.showLocalHelp = [this] { calls.push_back("help"); };
+        hooks.launchTradingProgram = [this](int nStart)
+        {
+            calls.push_back(nStart ? "start brokers" : "ask brokers");
+            return brokers;
+        };
+        hooks.showBrokerSettings = [this] { calls.push_back("broker settings"); };
+        hooks.watchlistAction = [this](const char* s) { calls.push_back(s); };
+        hooks.releaseFrameFeatures = [this] { calls.push_back("frame features released"); };
+    }
+    bool Called(const char* name) const
+    {
+        return std::find(calls.begin(), calls.end(), name) != calls.end();
+    }
+    RecordingPage* Page(const char* name)
+    {
+        return dynamic_cast<RecordingPage*>(m_pFrame->GetPageController()->FindPage(name));
+    }
+    RecordingPage* Current()
+    {
+        return dynamic_cast<RecordingPage*>(m_pFrame->GetPageController()->GetCurrentPage());
+    }
+    BOOL Translate(UINT nMsg, WPARAM wParam, LPARAM lParam = 0)
+    {
+        MSG msg{};
+        msg.hwnd = m_pFrame->GetSafeHwnd();
+        msg.message = nMsg;
+        msg.wParam = wParam;
+        msg.lParam = lParam;
+        return m_pFrame->PreTranslateMessage(&msg);
+    }
+    void Pump()
+    {
+        pelvar::PumpUntil([] { return false; }, 50);
+    }
+
+    testsupport::TempDir m_dir;
+    CWinApp m_app;
+    CMainFrame* m_pFrame = nullptr;
+    std::vector<std::string> calls;
+    int placings = 0;
+    BOOL webInput = FALSE, tradePlan = FALSE, newsReader = FALSE;
+    int brokers = 0;
+};
+
+TEST(MainFrameGeometryTest, EdgeZones)
+{
+    const CRect rc(100, 100, 1100, 800);
+    struct Case
+    {
+        CPoint pt;
+        LRESULT normal;
+    };
+    const Case cases[] = {
+        {{100, 100}, HTTOPLEFT},
+        {{1099, 103}, HTTOPRIGHT},
+        {{103, 799}, HTBOTTOMLEFT},
+        {{1096, 796}, HTBOTTOMRIGHT},
+        {{500, 101}, HTTOP},
+        {{500, 798}, HTBOTTOM},
+        {{102, 400}, HTLEFT},
+        {{1097, 400}, HTRIGHT},
+        {{104, 104}, 0},
+        {{600, 400}, 0},
+        {{99, 400}, 0},
+        {{1100, 400}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CMainFrame::HitTestEdges(rc, c.pt, FALSE), c.normal) << c.pt.x << "," << c.pt.y;
+        // While maximised the zones give nowhere; elsewhere the default hit test.
+        EXPECT_EQ(CMainFrame::HitTestEdges(rc, c.pt, TRUE), c.normal ? HTNOWHERE : 0)
+            << c.pt.x << "," << c.pt.y;
+    }
+}
+
+TEST_F(MainFrameTest, ThreeRowsAndTheMinimumSize)
+{
+    m_pFrame->MoveWindow(0, 0, 1000, 700);
+    Pump();
+    CRect rcClient;
+    m_pFrame->GetClientRect(&rcClient);
+    CWnd* pStock = m_pFrame->GetViewStock();
+    ASSERT_NE(pStock, nullptr);
+    CRect rcStock;
+    pStock->GetWindowRect(&rcStock);
+    m_pFrame->ScreenToClient(&rcStock);
+    EXPECT_EQ(rcStock.top, CMainFrame::kCaptionHeight);
+    EXPECT_EQ(rcStock.Height(), rcClient.Height() - 123);
+
+    MINMAXINFO mmi{};
+    m_pFrame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, 960);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, 657);
+    EXPECT_GT(mmi.ptMaxTrackSize.x, 4);
+    // The skin caches were filled at creation.
+    EXPECT_NE(GetSkinCursorSlot(0), nullptr);
+    EXPECT_EQ(GetMainFrameHwnd(), m_pFrame->GetSafeHwnd());
+    m_pFrame->DestroyWindow(); // deletes the frame
+    m_pFrame = nullptr;
+    EXPECT_EQ(GetMainFrameHwnd(), nullptr);
+}
+
+TEST_F(MainFrameTest, PageMessagesReachTheCurrentOrEveryPage)
+{
+    auto* pChartParams = new PageParamMap{{"goodsid", "1"}};
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_chart"),
+                          reinterpret_cast<LPARAM>(pChartParams)); // freed by the handler
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, 0, 0); // no name: nothing
+    ASSERT_EQ(Current(), Page("page_hangqing"));
+    ASSERT_NE(Page("page_chart"), nullptr);
+
+    EXPECT_TRUE(Translate(3130, 0));
+    EXPECT_TRUE(Translate(3180, 0));
+    auto count = [](RecordingPage* p, UINT n)
+    { return std::count(p->messages.begin(), p->messages.end(), n); };
+    EXPECT_EQ(count(Page("page_hangqing"), 3130), 1);
+    EXPECT_EQ(count(Page("page_chart"), 3130), 0);
+    EXPECT_EQ(count(Page("page_hangqing"), 3180), 1);
+    EXPECT_EQ(count(Page("page_chart"), 3180), 1);
+    EXPECT_EQ(count(Page("page_zxg"), 3180), 1);
+    // Messages outside the ranges take the ordinary path.
+    EXPECT_FALSE(Translate(3124, 0));
+    EXPECT_FALSE(Translate(3225, 0));
+}
+
+TEST_F(MainFrameTest, F4OpensTheChartAndAnUntakenEscGoesBack)
+{
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
+    ASSERT_EQ(Current(), Page("page_hangqing"));
+    Translate(WM_KEYDOWN, VK_F4);
+    Pump();
+    ASSERT_EQ(Current(), Page("page_chart"));
+    EXPECT_EQ(Current()->GetParams().at("goodsid"), "1399001");
+
+    // An Esc the chart page does not take goes back.
+    EXPECT_TRUE(Translate(WM_KEYDOWN, VK_ESCAPE));
+    EXPECT_EQ(Page("page_chart")->keys.back(), static_cast<UINT>(VK_ESCAPE));
+    EXPECT_EQ(Current(), Page("page_hangqing"));
+    // A letter is not routed as a key.
+    EXPECT_FALSE(Translate(WM_KEYDOWN, 'A'));
+}
+
+TEST_F(MainFrameTest, AKeyThePageWasAskedIsNotDispatchedToItsBlockAgain)
+{
+    // A block window hands its keys to its page: a key the page was asked and did not take must
+    // not reach it a second time through the focused block (Space would act twice).
+    GetShellHooks().blockCreators["blockfocus"] = [](CPage* pPage, CPageItem* pItem) -> CBlockWnd*
+    { return new CBlockWnd(pPage, pItem); };
+    testsupport::WriteFileBytes(m_dir.path() / "Config" / "page_chart.xml",
+                                "<page><item name=\"body\" class=\"blockfocus\"/></page>");
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_chart"), 0);
+    Pump();
+    RecordingPage* pPage = Current();
+    ASSERT_EQ(pPage, Page("page_chart"));
+    CBlockWnd* pBlock = pPage->GetBlockByName("body");
+    ASSERT_NE(pBlock, nullptr);
+    ASSERT_TRUE(::IsWindow(pBlock->GetSafeHwnd()));
+
+    pBlock->SetFocus();
+    ASSERT_EQ(::GetFocus(), pBlock->GetSafeHwnd());
+    EXPECT_TRUE(Translate(WM_KEYDOWN, VK_SPACE));
+    EXPECT_TRUE(Translate(WM_KEYUP, VK_LEFT));
+    EXPECT_EQ(pPage->keys, std::vector<UINT>{VK_SPACE});
+
+    // Focus elsewhere: the key the page left goes its default way.
+    m_pFrame->SetFocus();
+    EXPECT_FALSE(Translate(WM_KEYDOWN, VK_SPACE));
+}
+
+TEST_F(MainFrameTest, DestroyedWheelWindowIsDroppedAtTheNextWheel)
+{
+    auto* pWnd = new CWnd;
+    ASSERT_TRUE(pWnd->CreateEx(0, nullptr, "web", WS_CHILD | WS_VISIBLE, 10, 70, 100, 100,
+                               m_pFrame->GetSafeHwnd(), nullptr));
+    m_pFrame->RegisterWheelWindow(pWnd);
+    m_pFrame->RegisterWheelWindow(pWnd);
+    EXPECT_EQ(m_pFrame->GetWheelWindowCount(), 1u);
+    CPoint pt(20, 80);
+    m_pFrame->ClientToScreen(&pt);
+    // Over the listed window: it scrolls itself.
+    EXPECT_FALSE(Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y)));
+    EXPECT_EQ(m_pFrame->GetWheelWindowCount(), 1u);
+    pWnd->DestroyWindow();
+    Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(m_pFrame->GetWheelWindowCount(), 0u);
+    delete pWnd;
+}
+
+TEST_F(MainFrameTest, TrayHotKeyAndSystemCommandsShowAndHide)
+{
+    const UINT tray = RegisterWindowMessage("Tray.{47BCDAC1-2E6F-4f9a-9A3F-68A3B97CE33F}");
+    m_pFrame->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(m_pFrame->IsIconic());
+    m_pFrame->SendMessage(tray, 2, WM_LBUTTONDBLCLK); // not our icon
+    EXPECT_TRUE(m_pFrame->IsIconic());
+    m_pFrame->SendMessage(tray, 1, WM_LBUTTONDBLCLK);
+    EXPECT_FALSE(m_pFrame->IsIconic());
+    EXPECT_TRUE(m_pFrame->IsWindowVisible());
+
+    m_pFrame->SendMessage(WM_COMMAND, 35102, 0);
+    EXPECT_TRUE(pelvar::PumpUntil([&] { return m_pFrame->IsIconic() != FALSE; }, 2000));
+    m_pFrame->SendMessage(WM_COMMAND, 694, 0); // the tray menu's "show"
+    EXPECT_FALSE(m_pFrame->IsIconic());
+
+    // The hot key hides the visible window and shows the hidden one.
+    EXPECT_TRUE(Translate(WM_HOTKEY, CMainFrame::kHotKeyId));
+    EXPECT_FALSE(m_pFrame->IsWindowVisible());
+    EXPECT_TRUE(Translate(WM_HOTKEY, CMainFrame::kHotKeyId));
+    EXPECT_TRUE(m_pFrame->IsWindowVisible());
+    EXPECT_FALSE(Translate(WM_HOTKEY, 1)); // not ours
+}
+
+TEST_F(MainFrameTest, FrameIsBlackOutsideAndSilverInsideInTheScreenshot)
+{
+    m_pFrame->MoveWindow(0, 0, 700, 500);
+    HWND h = m_pFrame->GetSafeHwnd();
+    ASSERT_TRUE(pelvar::PumpUntil(
+        [&] { return pelvar::GetWindowFramePixel(h, 0, 0) == RGB(0, 0, 0); }, 2000));
+    Pump();
+    CRect rcWindow, rcClient;
+    m_pFrame->GetWindowRect(&rcWindow);
+    m_pFrame->GetClientRect(&rcClient);
+    const int cx = rcWindow.Width(), cy = rcWindow.Height();
+    EXPECT_EQ(rcClient.Width(), cx - 2 * CMainFrame::kFrameWidth);
+    EXPECT_EQ(rcClient.Height(), cy - 2 * CMainFrame::kFrameWidth);
+    CPoint origin(0, 0);
+    m_pFrame->ClientToScreen(&origin);
+    EXPECT_EQ(origin, rcWindow.TopLeft() + CPoint(2, 2));
+
+    const std::string png = testsupport::ScreenshotPath("MainFrame.png");
+    ASSERT_TRUE(pelvar::SaveWindowPng(h, png));
+    CImage img;
+    ASSERT_EQ(img.Load(png.c_str()), S_OK);
+    ASSERT_EQ(img.GetWidth(), cx);
+    ASSERT_EQ(img.GetHeight(), cy);
+    const COLORREF black = RGB(0, 0, 0), silver = RGB(192, 192, 192);
+    // Each side: the outer pixel black, the next one silver.
+    const CPoint outer[] = {{0, 0},           {cx / 2, 0}, {cx - 1, cy / 2},
+                            {cx / 2, cy - 1}, {0, cy / 2}, {cx - 1, cy - 1}};
+    const CPoint inner[] = {{1, 1},           {cx / 2, 1}, {cx - 2, cy / 2},
+                            {cx / 2, cy - 2}, {1, cy / 2}, {cx - 2, cy - 2}};
+    for (const CPoint& pt : outer)
+        EXPECT_EQ(img.GetPixel(pt.x, pt.y), black) << pt.x << "," << pt.y;
+    for (const CPoint& pt : inner)
+        EXPECT_EQ(img.GetPixel(pt.x, pt.y), silver) << pt.x << "," << pt.y;
+    // Inside the frame the caption row begins.
+    EXPECT_EQ(img.GetPixel(cx / 2, 2), GetSkinColor("bk_ground_level1_begin"));
+}
+
+TEST_F(MainFrameTest, CreationMakesThePopupsAndPlacesThemOnMoves)
+{
+    EXPECT_TRUE(Called("signature tips"));
+    ASSERT_NE(m_pFrame->GetOpeningWindow(), nullptr);
+    ASSERT_NE(m_pFrame->GetUserHomeTip(), nullptr);
+    ASSERT_NE(m_pFrame->GetConnectInfo(), nullptr);
+    EXPECT_FALSE(m_pFrame->GetUserHomeTip()->IsWindowVisible());
+    // The start time of this run, "%Y%m%d%H%M%S".
+    const CString strStamp = CSystemInfo::GetInstance().m_strStartStamp;
+    EXPECT_EQ(strStamp.GetLength(), 14);
+    EXPECT_NE(strStamp, "20120917103820");
+
+    const int before = placings;
+    m_pFrame->MoveWindow(30, 40, 1000, 700);
+    EXPECT_GT(placings, before);
+    const int afterSize = placings;
+    m_pFrame->SetWindowPos(nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_GT(placings, afterSize); // a move alone places them too
+
+    // A click anywhere hides the opening window and tells it so.
+    ASSERT_TRUE(m_pFrame->GetOpeningWindow()->IsWindowVisible());
+    EXPECT_FALSE(Translate(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)));
+    EXPECT_FALSE(m_pFrame->GetOpeningWindow()->IsWindowVisible());
+    EXPECT_TRUE(Called("opening closed"));
+    // The popups are deleted with the frame (the leak check of the sanitizer build sees it).
+    m_pFrame->DestroyWindow();
+    m_pFrame = nullptr;
+    EXPECT_TRUE(Called("frame features released"));
+}
+
+TEST_F(MainFrameTest, AltF4StillClosesTheWindow)
+{
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
+    HWND h = m_pFrame->GetSafeHwnd();
+    // Not routed: no chart opens, the key takes its default way.
+    EXPECT_FALSE(Translate(WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(KF_ALTDOWN) << 16));
+    Pump();
+    EXPECT_EQ(Current(), Page("page_hangqing"));
+    m_pFrame->SetActiveWindow();
+    m_pFrame->GetViewStock()->SetFocus();
+    pelvar::SimulateKey(VK_F4, true, nullptr, pelvar::MK_ALT);
+    pelvar::SimulateKey(VK_F4, false, nullptr, pelvar::MK_ALT);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return !::IsWindow(h); }, 2000));
+    m_pFrame = nullptr; // deleted with its window
+}
+
+TEST_F(MainFrameTest, CharactersGoToTheCaptionBoxUnlessAFieldHasThem)
+{
+    CInputEdit edit;
+    ASSERT_TRUE(edit.CreateEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20,
+                              m_pFrame->GetSafeHwnd(), nullptr));
+    auto text = [&]
+    {
+        CString s;
+        edit.GetWindowText(s);
+        return std::string(s.GetString());
+    };
+    // Without a registered box a character is dropped.
+    EXPECT_TRUE(Translate(WM_CHAR, '6'));
+    m_pFrame->RegisterInputBox(&edit);
+    m_pFrame->GetViewStock()->SetFocus();
+    EXPECT_TRUE(Translate(WM_CHAR, '6'));
+    EXPECT_EQ(text(), "6");
+    EXPECT_EQ(::GetFocus(), edit.GetSafeHwnd());
+    // Now the box has the focus: characters take their own way into it.
+    EXPECT_FALSE(Translate(WM_CHAR, '0'));
+    // The box starts again when it loses the focus; the next code character begins a new code.
+    m_pFrame->GetViewStock()->SetFocus();
+    EXPECT_TRUE(Translate(WM_CHAR, '/'));
+    EXPECT_EQ(text(), "/");
+    m_pFrame->GetViewStock()->SetFocus();
+    EXPECT_TRUE(Translate(WM_CHAR, '*')); // dropped
+    EXPECT_NE(::GetFocus(), edit.GetSafeHwnd());
+    EXPECT_TRUE(Translate(WM_CHAR, 'a'));
+    EXPECT_EQ(text(), "A"); // the box types codes in upper case
+
+    struct Case
+    {
+        BOOL* flag;
+        BOOL routed; // what PreTranslateMessage answers
+    };
+    for (Case c : {Case{&webInput, FALSE}, Case{&tradePlan, TRUE}, Case{&g_InputBoxActive, FALSE}})
+    {
+        m_pFrame->GetViewStock()->SetFocus();
+        *c.flag = TRUE;
+        EXPECT_EQ(Translate(WM_CHAR, '7'), c.routed);
+        EXPECT_EQ(text().find('7'), std::string::npos); // never typed into the box
+        EXPECT_NE(::GetFocus(), edit.GetSafeHwnd());
+        *c.flag = FALSE;
+    }
+    m_pFrame->RegisterInputBox(nullptr);
+    edit.DestroyWindow();
+}
+
+TEST_F(MainFrameTest, KeysTakeTheirDefaultWayInFieldsDisabledWindowsAndWebInputs)
+{
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
+    CWnd edit;
+    ASSERT_TRUE(edit.CreateEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20,
+                              m_pFrame->GetSafeHwnd(), nullptr));
+    edit.SetFocus();
+    EXPECT_FALSE(Translate(WM_KEYDOWN, VK_F4));
+    EXPECT_FALSE(Translate(WM_KEYDOWN, VK_F6));
+    Pump();
+    EXPECT_EQ(Current(), Page("page_hangqing"));
+    EXPECT_TRUE(Page("page_hangqing")->keys.empty());
+    // A key release and Esc in a field are still routed: Esc reaches the page.
+    Translate(WM_KEYUP, VK_F4);
+    Translate(WM_KEYDOWN, VK_ESCAPE);
+    ASSERT_FALSE(Page("page_hangqing")->keys.empty());
+    EXPECT_EQ(Page("page_hangqing")->keys.back(), static_cast<UINT>(VK_ESCAPE));
+    edit.DestroyWindow();
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
+
+    m_pFrame->GetViewStock()->SetFocus();
+    webInput = TRUE;
+    EXPECT_FALSE(Translate(WM_KEYDOWN, VK_F4));
+    webInput = FALSE;
+    m_pFrame->EnableWindow(FALSE);
+    EXPECT_FALSE(Translate(WM_KEYDOWN, VK_F4));
+    m_pFrame->EnableWindow(TRUE);
+    Pump();
+    EXPECT_EQ(Current(), Page("page_hangqing"));
+
+    // The trade-plan dialog takes every key but the arrows.
+    tradePlan = TRUE;
+    EXPECT_TRUE(Translate(WM_KEYDOWN, VK_F4));
+    EXPECT_TRUE(Translate(WM_KEYDOWN, 'A'));
+    EXPECT_FALSE(Translate(WM_KEYDOWN, VK_DOWN));
+    tradePlan = FALSE;
+    Pump();
+    EXPECT_EQ(Current(), Page("page_hangqing"));
+}
+
+TEST_F(MainFrameTest, FunctionKeysHelpBrokersAndTheCaptionMarkAfterEsc)
+{
+    Translate(WM_KEYDOWN, VK_F1);
+    EXPECT_TRUE(Called("help"));
+    // F12: no broker program can start, so the settings open on the broker tab.
+    Translate(WM_KEYDOWN, VK_F12);
+    EXPECT_TRUE(Called("ask brokers"));
+    EXPECT_TRUE(Called("broker settings"));
+    EXPECT_FALSE(Called("start brokers"));
+    calls.clear();
+    brokers = 1;
+    Translate(WM_KEYDOWN, VK_F12);
+    EXPECT_TRUE(Called("start brokers"));
+    EXPECT_FALSE(Called("broker settings"));
+
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_chart"), 0);
+    EXPECT_TRUE(Translate(WM_KEYDOWN, VK_ESCAPE));
+    // The caption's mark of the page shown: CaptionPaneTest.
+    EXPECT_EQ(Current(), Page("page_hangqing"));
+}
+
+TEST_F(MainFrameTest, WheelPassesWhileTheNewsReaderShows)
+{
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
+    CPoint pt(300, 300);
+    m_pFrame->ClientToScreen(&pt);
+    EXPECT_TRUE(Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y)));
+    EXPECT_EQ(Current()->wheels, 1);
+    newsReader = TRUE;
+    EXPECT_FALSE(Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y)));
+    EXPECT_EQ(Current()->wheels, 1);
+}
+
+TEST_F(MainFrameTest, WatchlistSyncTimerAndTheTrayWhileATradePlanShows)
+{
+    m_pFrame->SendMessage(WM_TIMER, 1200, 0);
+    EXPECT_TRUE(Called("vexoskey_sync_clock"));
+    // Without a connection the clock timer sends nothing and makes no request.
+    m_pFrame->SendMessage(WM_TIMER, 5, 0);
+
+    const UINT tray = RegisterWindowMessage("Tray.{47BCDAC1-2E6F-4f9a-9A3F-68A3B97CE33F}");
+    m_pFrame->ShowWindow(SW_MINIMIZE);
+    tradePlan = TRUE;
+    m_pFrame->SendMessage(tray, 1, WM_LBUTTONDBLCLK);
+    m_pFrame->SendMessage(WM_COMMAND, 694, 0);
+    EXPECT_TRUE(m_pFrame->IsIconic());
+    tradePlan = FALSE;
+    m_pFrame->SendMessage(tray, 1, WM_LBUTTONDBLCLK);
+    EXPECT_FALSE(m_pFrame->IsIconic());
+}
+
+TEST_F(MainFrameTest, SystemMenuEnablesRestoreOnlyWhileMaximised)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(35100));
+    HMENU hPopup = ::GetSubMenu(menu.GetSafeHmenu(), 0);
+    ASSERT_NE(hPopup, nullptr);
+    auto grayed = [&](UINT id)
+    { return (::GetMenuState(hPopup, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    m_pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hPopup), 0);
+    EXPECT_TRUE(grayed(35101));
+    EXPECT_FALSE(grayed(35103));
+    EXPECT_FALSE(grayed(35102));
+    m_pFrame->ShowWindow(SW_MAXIMIZE);
+    m_pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hPopup), 0);
+    EXPECT_FALSE(grayed(35101));
+    EXPECT_TRUE(grayed(35103));
+    EXPECT_EQ(m_pFrame->GetLastPopupMenu(), hPopup);
+}
+
+TEST(PelvarAppTest, DefaultCustomGroups)
+{
+    testsupport::TempDir dir;
+    pelvar::SetAppPathOverride(dir.str().c_str());
+    const CString cat = "自定义板块";
+    auto ids = [&](const char* name)
+    {
+        CArray<DWORD, DWORD> arr;
+        GetGroupGoodsIds(cat, name, arr);
+        std::vector<DWORD> v;
+        for (int i = 0; i < arr.GetSize(); ++i)
+            v.push_back(arr[i]);
+        return v;
+    };
+    CArray<DWORD, DWORD> held;
+    held.Add(600000);
+    SaveGroupIds(cat, "自选股", held);
+    CArray<DWORD, DWORD> mine;
+    mine.Add(7);
+    SaveGroupIds(cat, "重点指数", mine);
+
+    CPelvarApp::CreateDefaultGroups();
+    EXPECT_TRUE(GroupExists(cat, "自选股"));
+    EXPECT_TRUE(ids("自选股").empty()); // emptied at every start
+    EXPECT_EQ(ids("最近浏览"), (std::vector<DWORD>{1, 1399001}));
+    EXPECT_EQ(ids("常用指数"), (std::vector<DWORD>{1399006, 1, 1399001, 300, 1399005}));
+    EXPECT_EQ(ids("重点指数"), (std::vector<DWORD>{7})); // never overwritten
+    EXPECT_EQ(ids("主要指数").size(), 13u);
+
+    // Recently viewed is refilled only when its file is empty.
+    CArray<DWORD, DWORD> recent;
+    recent.Add(42);
+    SaveGroupIds(cat, "最近浏览", recent);
+    CPelvarApp::CreateDefaultGroups();
+    EXPECT_EQ(ids("最近浏览"), (std::vector<DWORD>{42}));
+    CreateGroupFile(cat, "最近浏览");
+    CPelvarApp::CreateDefaultGroups();
+    EXPECT_EQ(ids("最近浏览"), (std::vector<DWORD>{1, 1399001}));
+    pelvar::SetAppPathOverride("");
+}
+
+} // namespace

@@ -1,0 +1,467 @@
+// The connection and login sequence of the main window against the in-process test servers:
+// guest, speed test, load balance, data-server login, static downloads, clock, update check,
+// refusals, kick-outs and reconnects.
+#include "core/base/ShellServices.h"
+#include "core/base/SystemInfo.h"
+#include "core/base/User.h"
+#include "core/goods/FHSP.h"
+#include "core/goods/GoodsJBM.h"
+#include "core/net/DlgDownload.h"
+#include "core/net/ServerListManager.h"
+#include "core/net/StaticData.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/win/kernel/Profile.h"
+#include "platform/wqc/PacketHead.h"
+#include "shell/login/LoginIdentity.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/app/ShellHooks.h"
+#include "shell/frame/ViewCaption.h"
+#include "shell/frame/ViewStatus.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsTable.h"
+#include "tests/support/ProgramSkin.h"
+#include "tests/support/TestSupport.h"
+#include "tests/core/CoreTestSupport.h"
+#include "testkit/LoginService.h"
+#include "testkit/Market.h"
+#include "testkit/QuoteListService.h"
+#include "testkit/QuoteServer.h"
+#include "testkit/StaticDataService.h"
+#include "testkit/TinyProxy.h"
+#include "ui/dialogs/DlgWarning.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr uint16_t kLoginSeqLB = 30103;
+constexpr uint16_t kLoginSeqDS = 21603;
+constexpr uint16_t kLoginSeqClock = 21103;
+constexpr uint16_t kLoginSeqUpdate = 25803;
+constexpr uint16_t kLoginSeqGoods = 21301;
+constexpr uint16_t kLoginSeqStatic = 21420;
+
+std::string DlgText(HWND hwnd)
+{
+    char sz[512] = {};
+    ::GetDlgItemText(hwnd, 414, sz, sizeof(sz));
+    std::string strText = sz;
+    strText.erase(0, strText.find_first_not_of(' ')); // the box indents its text
+    return strText;
+}
+
+// The login frame answered with its guest login, as a user pressing "游客登录" does; the web
+// page inside it is tested on its own.
+bool AnswerLoginFrameAsGuest(const pelvar::ModalRequest& request, INT_PTR& result)
+{
+    if (request.id != 103)
+        return false;
+    LoginAsGuest();
+    result = IDCANCEL;
+    return true;
+}
+
+class LoginSequenceTest : public coretest::ProgramFolderTest
+{
+protected:
+    LoginSequenceTest() : m_market(1, 20261216) {}
+
+    void SetUp() override
+    {
+        pelvar::EnsureGuiApplication();
+        m_guestAnswerer = std::make_unique<pelvar::ScopedModalAnswerer>(AnswerLoginFrameAsGuest);
+        m_login = std::make_unique<testkit::LoginService>(m_server);
+        m_statics = std::make_unique<testkit::StaticDataService>(m_server, m_market);
+        ASSERT_TRUE(m_server.Start());
+        CSystemInfo& info = CSystemInfo::GetInstance();
+        info.m_bUseProxy = 0;
+        info.m_strLBAddress = "0.0.0.0";
+        info.m_nLBPort = 1;
+        info.m_nLBProtocol = 0;
+        info.m_strDSAddress.Empty();
+        info.m_nDSPort = 0;
+        info.m_nGroupDate = info.m_nGroupTime = 0;
+        info.m_nValueDate = 0;
+        SetGoodsTableDownloaded(FALSE);
+        CDlgDownload::DeleteInstance();
+        CUser::GetInstance().SetUser("", "", "");
+        CUser::GetInstance().SetUser("", "", "");
+
+        ShellHooks& hooks = GetShellHooks();
+        hooks.statusNetworkState = [this](int nState) { m_states.push_back(nState); };
+        hooks.statusAfterLogin = [this](int) { ++m_afterLogins; };
+        hooks.startUsageClient = [this] { ++m_usageStarts; };
+        hooks.tradePlanStartMonitor = [this] { ++m_monitorStarts; };
+
+        m_pFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_pFrame;
+        ASSERT_TRUE(m_pFrame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
+        // The lists the frame loaded are empty here: the test server is the one listed.
+        CServerListManager::GetInstance().Clear();
+        CServerListManager::GetInstance().AddServer(CServerListManager::KIND_BUILTIN, "本地",
+                                                    "127.0.0.1", m_server.Port(), 0);
+    }
+    void TearDown() override
+    {
+        // Not the application's main window any more: destroying that one would end the loop.
+        m_app.m_pMainWnd = nullptr;
+        if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
+            m_pFrame->DestroyWindow(); // deletes the frame
+        m_app.m_pMainWnd = nullptr;
+        CDlgDownload::DeleteInstance();
+        m_server.Stop();
+        CServerListManager::GetInstance().Clear();
+        GetShellHooks() = ShellHooks();
+        SetGoodsTableDownloaded(FALSE);
+    }
+
+    // Packets the server received (cancels left out), optionally of one id.
+    std::vector<testkit::QuotePacket> Requests(uint16_t id = 0) const
+    {
+        std::vector<testkit::QuotePacket> out;
+        for (const testkit::QuotePacket& p : m_server.Received())
+            if (!(p.flags & wqc::kHeadFlagCancel) && (id == 0 || p.packetId == id))
+                out.push_back(p);
+        return out;
+    }
+    size_t Count(uint16_t id) const { return Requests(id).size(); }
+    // The static downloads in the order sent: 0 the goods table, else the 21420 type.
+    std::vector<int> StaticOrder() const
+    {
+        std::vector<int> out;
+        for (const testkit::QuotePacket& p : Requests())
+            if (p.packetId == kLoginSeqGoods)
+                out.push_back(0);
+            else if (p.packetId == kLoginSeqStatic && !p.body.empty())
+                out.push_back(static_cast<unsigned char>(p.body[0]));
+        return out;
+    }
+    bool Pump(const std::function<bool()>& done, int ms = 10000)
+    {
+        return pelvar::PumpUntil(done, ms);
+    }
+    // Points the data-server settings at the test server, skipping the load balance.
+    void UseServerAsDataServer()
+    {
+        CSystemInfo& info = CSystemInfo::GetInstance();
+        info.m_strDSAddress = "127.0.0.1";
+        info.m_nDSPort = m_server.Port();
+    }
+    bool LoggedIn() const { return m_afterLogins > 0; }
+
+    std::unique_ptr<pelvar::ScopedModalAnswerer> m_guestAnswerer;
+    testkit::Market m_market;
+    testkit::QuoteServer m_server;
+    std::unique_ptr<testkit::LoginService> m_login;
+    std::unique_ptr<testkit::StaticDataService> m_statics;
+    CWinApp m_app;
+    CMainFrame* m_pFrame = nullptr;
+    std::vector<int> m_states;
+    int m_afterLogins = 0;
+    int m_usageStarts = 0;
+    int m_monitorStarts = 0;
+};
+
+TEST_F(LoginSequenceTest, GuestThroughLoadBalanceToDataServerDownloadsAndClock)
+{
+    m_pFrame->PostMessage(2028, 0, 0);
+    ASSERT_TRUE(Pump([] { return CUser::GetInstance().GetUserName().Left(2) == "X_"; }));
+    // No data server is known before the load-balance answer: nothing connects yet.
+    Pump([] { return false; }, 100);
+    EXPECT_EQ(m_server.AcceptedCount(), 0);
+
+    // The first speed test one second after creation picks the listed server.
+    m_clock.Advance(1000);
+    ASSERT_TRUE(Pump([this] { return LoggedIn(); }));
+    const CSystemInfo& info = CSystemInfo::GetInstance();
+    const CString strConfig = GetConfigFilePath();
+    EXPECT_EQ(GetPrivateProfileInt("L2LB", "Port", 0, strConfig), m_server.Port());
+    EXPECT_EQ(info.m_strDSAddress, "127.0.0.1");
+    EXPECT_EQ(GetPrivateProfileInt("L2DS", "Port", 0, strConfig), m_server.Port());
+
+    ASSERT_EQ(Count(kLoginSeqLB), 1u);
+    ASSERT_EQ(Count(kLoginSeqDS), 1u);
+    const std::vector<testkit::LoginRecord> logins = m_login->Logins();
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].user.substr(0, 2), "X_");
+    EXPECT_EQ(m_usageStarts, 1);
+    EXPECT_EQ(m_pFrame->GetReconnectCount(), 0);
+    EXPECT_EQ(m_states.back(), WQC_STATE_CONNECTED);
+
+    // The downloads: goods table first, then by the version pairs, one at a time.
+    ASSERT_TRUE(Pump([] { return CDlgDownload::GetInstance()->GetCurrentPacketID() == 0; }, 20000));
+    EXPECT_EQ(StaticOrder(), (std::vector<int>{0, 1, 2, 5, 12, 15}));
+    EXPECT_TRUE(IsGoodsTableDownloaded());
+    EXPECT_FALSE(CDlgDownload::GetInstance()->IsShown()) << "hidden once the queue ran empty";
+
+    // Login before the first clock and one update check; the clock again every 5 s.
+    const std::vector<testkit::QuotePacket> all = Requests();
+    size_t nLoginAt = 0, nClockAt = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        if (all[i].packetId == kLoginSeqDS && nLoginAt == 0)
+            nLoginAt = i + 1;
+        if (all[i].packetId == kLoginSeqClock && nClockAt == 0)
+            nClockAt = i + 1;
+    }
+    EXPECT_LT(nLoginAt, nClockAt);
+    ASSERT_TRUE(Pump([this] { return Count(kLoginSeqUpdate) == 1; }));
+    const size_t nClocks = Count(kLoginSeqClock);
+    m_clock.Advance(5000);
+    EXPECT_TRUE(Pump([&] { return Count(kLoginSeqClock) == nClocks + 1; }));
+    m_clock.Advance(4000);
+    Pump([] { return false; }, 100);
+    EXPECT_EQ(Count(kLoginSeqClock), nClocks + 1) << "not before the next 5 s";
+    EXPECT_EQ(Count(kLoginSeqUpdate), 1u);
+    EXPECT_EQ(Count(kLoginSeqLB), 1u);
+}
+
+TEST_F(LoginSequenceTest, BothConnectionsGoThroughTheConfiguredProxy)
+{
+    testkit::TinyProxy proxy;
+    proxy.RequireCredentials("pxuser", "pxpass");
+    ASSERT_TRUE(proxy.Start());
+    CSystemInfo& info = CSystemInfo::GetInstance();
+    info.m_bUseProxy = 1;
+    info.m_nProxyType = WQC_PROXY_SOCKS5_AUTH;
+    info.m_strProxyAddress = "127.0.0.1";
+    info.m_nProxyPort = proxy.Port();
+    info.m_strProxyName = "pxuser";
+    info.m_strProxyPassword = "pxpass";
+
+    m_pFrame->PostMessage(2028, 0, 0);
+    ASSERT_TRUE(Pump([] { return !CUser::GetInstance().GetUserName().IsEmpty(); }));
+    m_clock.Advance(1000);
+    const bool bLoggedIn = Pump([this] { return LoggedIn(); });
+    info.m_bUseProxy = 0;
+    ASSERT_TRUE(bLoggedIn);
+    const std::string strThrough = "socks5 127.0.0.1:" + std::to_string(m_server.Port());
+    const std::vector<std::string> log = proxy.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), strThrough), 3)
+        << "speed test, load balance and data server";
+    proxy.Stop();
+}
+
+TEST_F(LoginSequenceTest, ANewUserSwitchesAlarmsAndCaptionAndTheSameGuestAgainChangesNothing)
+{
+    std::vector<std::string> calls;
+    ShellHooks& hooks = GetShellHooks();
+    hooks.goodsAlarmSetActive = [&](BOOL bActive)
+    { calls.push_back(bActive ? "alarms on" : "alarms off"); };
+    hooks.tradePlanResetMonitor = [&] { calls.push_back("plans reset"); };
+    hooks.reloadSyncedUserData = [&](BOOL bChanged)
+    { calls.push_back(bChanged ? "user data, new user" : "user data"); };
+    CUser::GetInstance().SetUser("dave", "token-d", "");
+
+    m_pFrame->SendMessage(2028, 1, 0); // log out to the guest
+    EXPECT_EQ(CUser::GetInstance().GetToken(), "");
+    ASSERT_TRUE(Pump([&] { return calls.size() == 3; }));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"alarms off", "plans reset", "user data, new user"}));
+    // The caption shows the login button for the guest.
+    EXPECT_FALSE(CViewCaption::IsNamedUserLoggedIn());
+    // The same guest once more: nothing after the dialog.
+    m_pFrame->SendMessage(2028, 0, 0);
+    Pump([] { return false; }, 100);
+    EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(LoginSequenceTest, EqualDividendVersionsAndAKnownGoodsTableQueueNeither)
+{
+    testkit::LoginServerConfig config = m_login->Config();
+    config.versions[0] = static_cast<int32_t>(GetFHSPStore().m_dwVersion1);
+    config.versions[1] = static_cast<int32_t>(GetFHSPStore().m_dwVersion2);
+    // The fundamentals are queued: their pair differs from the store's.
+    config.versions[2] = static_cast<int32_t>(GetGoodsJBMTable().m_dwVersion1) + 1;
+    m_login->SetConfig(config);
+    // As after a first login in this run.
+    SetGoodsTableDownloaded(TRUE);
+    UseServerAsDataServer();
+    CUser::GetInstance().SetUser("alice", "token-a", "");
+    m_pFrame->PostMessage(2030, 0, 0);
+    ASSERT_TRUE(Pump([this] { return LoggedIn(); }));
+    ASSERT_TRUE(Pump([] { return CDlgDownload::GetInstance()->GetCurrentPacketID() == 0; }, 20000));
+    EXPECT_EQ(StaticOrder(), (std::vector<int>{2, 5, 12, 15}));
+    // 3035 at once instead of the dividends (each completed 21420 download posts it too).
+    EXPECT_GE(m_monitorStarts, 1);
+}
+
+TEST_F(LoginSequenceTest, RefusedLoginMakesTheUserTheGuestAndOffersTheDialogAgain)
+{
+    testkit::LoginServerConfig config = m_login->Config();
+    config.loginResult = 1;
+    config.loginMessage = "expired";
+    m_login->SetConfig(config);
+    UseServerAsDataServer();
+    CUser::GetInstance().SetUser("alice", "secret-token", "");
+
+    std::vector<std::string> boxes;
+    int nDialogs = 0;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& request, INT_PTR& result)
+        {
+            if (request.id == 103)
+            {
+                ++nDialogs;
+                return AnswerLoginFrameAsGuest(request, result);
+            }
+            boxes.push_back(DlgText(request.hwnd));
+            config.loginResult = 0;
+            m_login->SetConfig(config);
+            result = IDOK;
+            return true;
+        });
+    m_pFrame->PostMessage(2030, 0, 0);
+    ASSERT_TRUE(Pump([&] { return LoggedIn() && nDialogs == 1; }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "认证失败或认证已经过期，请重新登录。");
+    EXPECT_EQ(CUser::GetInstance().GetUserName().Left(2), "X_");
+    const std::vector<testkit::LoginRecord> logins = m_login->Logins();
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[0].user, "alice");
+    EXPECT_EQ(logins[1].user.substr(0, 2), "X_");
+    EXPECT_TRUE(logins[1].token.empty());
+}
+
+TEST_F(LoginSequenceTest, KickOutShowsTheNoticeAndCancelsEveryModalDialog)
+{
+    UseServerAsDataServer();
+    CUser::GetInstance().SetUser("bob", "token-b", "");
+    m_pFrame->PostMessage(2030, 0, 0);
+    ASSERT_TRUE(Pump([this] { return LoggedIn(); }));
+
+    std::vector<std::string> boxes;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& request, INT_PTR& result)
+        {
+            if (request.id == IDD_DLG_WARNING)
+            {
+                // While this dialog is open the account logs in elsewhere.
+                m_server.KickOut(2);
+                return false;
+            }
+            if (request.id == 103)
+                return AnswerLoginFrameAsGuest(request, result);
+            boxes.push_back(DlgText(request.hwnd));
+            result = IDOK;
+            return true;
+        });
+    CDlgWarning warning(m_pFrame);
+    warning.SetText("等待");
+    EXPECT_EQ(warning.DoModal(), IDCANCEL);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "您已经在另一台计算机登录了OrvantaMarlune手，请重新登录！");
+    EXPECT_TRUE(Pump([] { return CUser::GetInstance().GetUserName().Left(2) == "X_"; }));
+    // The guest logs in again.
+    EXPECT_TRUE(Pump([this] { return m_login->Logins().size() == 2; }));
+}
+
+TEST_F(LoginSequenceTest, LostDataServerIsReconnectedTwiceThenTheServersAreMeasuredAgain)
+{
+    UseServerAsDataServer();
+    CUser::GetInstance().SetUser("carol", "token-c", "");
+    m_pFrame->PostMessage(2030, 0, 0);
+    ASSERT_TRUE(Pump([this] { return LoggedIn(); }));
+
+    // A dropped link comes back at once: the next login resets the count.
+    m_server.DropConnections();
+    ASSERT_TRUE(Pump([this] { return m_login->Logins().size() == 2; }));
+    ASSERT_TRUE(Pump([this] { return m_afterLogins == 2; }));
+    EXPECT_EQ(m_pFrame->GetReconnectCount(), 0);
+
+    // The server gone: two reconnects to the same data server, then a speed test.
+    const uint16_t nPort = m_server.Port();
+    m_states.clear();
+    m_server.Stop();
+    auto connects = [this] { return std::count(m_states.begin(), m_states.end(), 2); };
+    ASSERT_TRUE(Pump([&] { return connects() == 2 && m_pFrame->GetReconnectCount() == 0; }));
+    Pump([] { return false; }, 200);
+    EXPECT_EQ(connects(), 2) << "no third reconnect";
+    EXPECT_EQ(Count(kLoginSeqLB), 0u);
+    // The speed test a second later finds the server of the list, which is back by then.
+    ASSERT_TRUE(m_server.Start(nPort));
+    m_clock.Advance(1000);
+    EXPECT_TRUE(Pump([this] { return Count(kLoginSeqLB) == 1; }));
+    EXPECT_TRUE(Pump([this] { return m_afterLogins == 3; }));
+}
+
+// The status row of a program folder that has its layout, over a login to the test server
+// that also answers the value data.
+class LoginStatusRowTest : public LoginSequenceTest
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::WriteFileBytes(
+            AppFile("Config/ViewStatus.xml"),
+            "<status><params index_width=\"180\"/>"
+            "<blockindex><id>1</id><margins>4,12,4,12</margins></blockindex>"
+            "<blockindex><id>1399001</id><margins>4,12,4,12</margins></blockindex>"
+            "</status>");
+        // The skin the build drew, so that the row's picture shows what a user sees.
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
+        LoadSkinColors();
+        LoadSkinFonts();
+        LoginSequenceTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LoginSequenceTest::TearDown();
+        m_skin.Restore();
+        LoadSkinColors();
+        LoadSkinFonts();
+    }
+
+    testsupport::ProgramSkin m_skin;
+};
+
+TEST_F(LoginStatusRowTest, NetworkTurnsNormalAndTheIndicesShowLiveValuesAfterLogin)
+{
+    testkit::QuoteListService quotes(m_server, m_market);
+    m_pFrame->ShowWindow(SW_SHOW); // blocks draw only while shown
+    CViewStatus* pStatus = m_pFrame->GetViewStatus();
+    ASSERT_NE(pStatus, nullptr);
+    ASSERT_EQ(pStatus->GetIndexBlocks().size(), 2u);
+    EXPECT_EQ(pStatus->GetNetworkState(), 1);
+    UseServerAsDataServer();
+    CUser::GetInstance().SetUser("alice", "token-a", "");
+    m_pFrame->PostMessage(2030, 0, 0);
+    ASSERT_TRUE(Pump([this] { return LoggedIn(); }));
+    EXPECT_EQ(pStatus->GetNetworkState(), 3);
+    // The blocks asked for their indices after the login, and the answer fills the goods.
+    ASSERT_TRUE(Pump(
+        []
+        {
+            return GetGoodsTable()->GetGoods(1, FALSE) &&
+                   GetGoodsTable()->GetGoods(1, FALSE)->m_nLast != 0;
+        },
+        20000));
+    EXPECT_GE(Count(testkit::QuoteListService::kValuePacket), 1u);
+    CBlockIndex* pBlock = pStatus->GetIndexBlocks()[0];
+    pelvar::StartDrawRecording(pBlock->GetSafeHwnd());
+    pBlock->Invalidate(FALSE);
+    pBlock->UpdateWindow();
+    std::vector<std::string> texts;
+    for (const pelvar::DrawCall& c : pelvar::TakeDrawRecording(pBlock->GetSafeHwnd()))
+        if (c.op == "DrawText")
+            texts.push_back(c.text);
+    pelvar::StopDrawRecording(pBlock->GetSafeHwnd());
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_FALSE(texts[0].empty());
+    EXPECT_NE(texts[1], "---");
+    pStatus->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_TRUE(pelvar::SaveWindowPng(pStatus->GetSafeHwnd(),
+                                      testsupport::ScreenshotPath("status-after-login.png")));
+
+    // The connection lost: the abnormal icon again.
+    m_server.DropConnections();
+    ASSERT_TRUE(Pump([pStatus] { return pStatus->GetNetworkState() != 3; }));
+}
+
+} // namespace
