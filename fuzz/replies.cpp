@@ -23,9 +23,9 @@
 #include "core/quotes/ValueData.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Replies.h"
+#include "platform/wqc/Buffer.h"
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqc/Network.h"
-#include "tests/core/RequestTestSupport.h"
 
 #include <cstring>
 #include <exception>
@@ -39,9 +39,12 @@ namespace
 // exception, which the connection logs and answers by ending the request (status 3).
 void Deliver(CNetworkData& request, const std::string& body)
 {
+    const BYTE head[16] = {};
+    CBuffer buffer;
+    buffer.Write(body.data(), static_cast<UINT>(body.size()));
     try
     {
-        requesttest::Feed(request, body);
+        request.ReadReply(head, buffer);
     }
     catch (int)
     {

@@ -23,7 +23,7 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/app/ShellHooks.h"
 #include "shell/usercenter/UserHomeTip.h"
-#include "shell/skin/SkinPack.h"
+#include "core/base/SkinPack.h"
 #include "shell/skin/StandardSkins.h"
 
 #include <initializer_list>

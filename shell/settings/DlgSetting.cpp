@@ -7,7 +7,7 @@
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/app/ShellHooks.h"
-#include "shell/skin/SkinPack.h"
+#include "core/base/SkinPack.h"
 
 #include <algorithm>
 

@@ -15,7 +15,7 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/ViewCaption.h"
 #include "shell/app/ShellHooks.h"
-#include "shell/skin/SkinPack.h"
+#include "core/base/SkinPack.h"
 #include "shell/skin/StandardSkins.h"
 #include "testkit/LoginService.h"
 #include "testkit/QuoteServer.h"

@@ -1,4 +1,4 @@
-#include "shell/skin/SkinPack.h"
+#include "core/base/SkinPack.h"
 
 #include "core/base/Debugger.h"
 #include "platform/win/base/Exception.h"

@@ -1,6 +1,6 @@
 // Skin packs: unpacking into the template folder, removal, and packs that try to write
 // elsewhere or end early.
-#include "shell/skin/SkinPack.h"
+#include "core/base/SkinPack.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
