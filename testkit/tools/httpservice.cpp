@@ -1,4 +1,5 @@
 // httpservice: the test kit's HTTP service as a program. Usage: httpservice [--port N]
+#include "testkit/CloudPages.h"
 #include "testkit/HttpService.h"
 #include "testkit/IndexReportPages.h"
 #include "testkit/LoginPages.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     testkit::AddUserCenterPages(service);
     testkit::AddIndexReportPages(service);
     testkit::AddMLXTipPages(service);
+    testkit::AddCloudPages(service);
     if (!service.Start(static_cast<uint16_t>(port)))
     {
         std::fprintf(stderr, "cannot listen on port %d\n", port);
