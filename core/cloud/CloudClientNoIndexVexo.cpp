@@ -1,6 +1,7 @@
 #include "core/cloud/CloudClientNoIndexVexo.h"
 
 #include "core/cloud/CloudHosts.h"
+#include "core/text/UrlRoutines.h"
 #include "platform/win/kernel/Time.h"
 
 CCloudClientNoIndexVexo::CCloudClientNoIndexVexo(const CString& strUserId, BOOL bLocalOnly,
@@ -41,15 +42,16 @@ bool CCloudClientNoIndexVexo::BuildGetUrl(CString& strUrl, const CString& strAct
         return false;
     const int nRnd = static_cast<int>(GetTickCount());
     strUrl = GetHost();
-    // The action carries its own "&" parameters and goes in as it is.
+    // The action carries its own "&" parameters and goes in as it is; the data classes
+    // encode what they put in it.
     if (strAction.Find("notes", 1) > 0)
         strUrl.AppendFormat("/pstock/view/manage.php?action=%s&stktype=cn&grpid=2&check=2"
                             "&uin=%s&key=%s&_rnd=%d",
-                            strAction, m_strUserId, m_strToken, nRnd);
+                            strAction, UrlEncode(m_strUserId), UrlEncode(m_strToken), nRnd);
     else
         strUrl.AppendFormat("/pstock/view/pstockapi.php?appn=tarnel&action=%s&check=2&uin=%s"
                             "&key=%s&_rnd=%d",
-                            strAction, m_strUserId, m_strToken, nRnd);
+                            strAction, UrlEncode(m_strUserId), UrlEncode(m_strToken), nRnd);
     return true;
 }
 
