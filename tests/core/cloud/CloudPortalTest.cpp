@@ -117,6 +117,8 @@ TEST_F(CloudPortalTest, WriteTextsChooseTheirKeyOrAreDropped)
         {"{\"xgtype\":\"zm\"}", "zm"},
         {"{\"xgtype\":\"zn\",\"Data\":null}", "zn"},
         {"{\"xgtype\":5,\"Data\":[]}", "xgtype"},
+        // Keys travel percent-encoded.
+        {"{\"xgtype\":\"a&b=c#d e+\",\"Data\":[]}", "a&b=c#d e+"},
         {"{\"xgtype\":\"zx\",\"Data\":5}", nullptr},
         {"{\"xgtype\":\"zx\",\"Data\":\"s\"}", nullptr},
         {"{\"xgtype\":\"zx\",\"Data\":{}}", nullptr},
