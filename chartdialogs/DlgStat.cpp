@@ -1,7 +1,6 @@
 #include "chartdialogs/DlgStat.h"
 
 #include "chart/blocks/BlockChart.h"
-#include "chart/blocks/ChartDialogHooks.h"
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
@@ -577,11 +576,7 @@ LRESULT CDlgStat::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CDialogExt::WindowProc(message, wParam, lParam);
 }
 
-// ---- Registration
-// ---------------------------------------------------------------------------------
-
-namespace dlgstat
-{
+// ---- The chart's entry -----------------------------------------------------------------------
 
 void ShowRangeStatistics(CBlockChart* pChart, int nFirst, int nLast)
 {
@@ -598,11 +593,4 @@ void ShowRangeStatistics(CBlockChart* pChart, int nFirst, int nLast)
     dlg.DoModal();
     if (pChart->GetSafeHwnd())
         pChart->Invalidate(FALSE);
-}
-
-} // namespace dlgstat
-
-void RegisterStatDialog()
-{
-    GetChartDialogHooks().pfnShowRangeStatistics = &dlgstat::ShowRangeStatistics;
 }

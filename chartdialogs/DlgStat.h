@@ -131,5 +131,6 @@ private:
     BOOL m_bTracking = FALSE;
 };
 
-// Fills the chart dialog hook of the range statistics.
-void RegisterStatDialog();
+// The interval statistics of bars first .. last of a chart (either order), modal on the chart;
+// the chart is repainted afterwards. The chart's dialog seam calls it.
+void ShowRangeStatistics(CBlockChart* pChart, int nFirst, int nLast);

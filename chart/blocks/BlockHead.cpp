@@ -14,7 +14,7 @@
 #include "core/goods/TingPaiManager.h"
 #include "core/quotes/FieldText.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "ui/xml/ButtonUI.h"
 
 #include <algorithm>
@@ -529,11 +529,11 @@ CBlockWnd* NewBlockHead(CPage* pPage, CPageItem* pItem)
     return new (std::nothrow) CBlockHead(pPage, pItem);
 }
 
-void RegisterChartHeadBlocks(ShellHooks& hooks)
+void RegisterChartHeadBlocks(PageRegistry& registry)
 {
-    hooks.blockCreators["blockhead"] = &NewBlockHead;
-    hooks.blockCreators["blocksmallcharthead"] = &NewBlockSmallChartHead;
-    hooks.blockCreators["blockindtab"] = &NewBlockIndTab;
-    hooks.splitterCreators["splitterlinepic"] = &NewSplitterLinePic;
-    hooks.splitterCreators["titlesplitterline"] = &NewTitleSplitterLine;
+    registry.blockCreators["blockhead"] = &NewBlockHead;
+    registry.blockCreators["blocksmallcharthead"] = &NewBlockSmallChartHead;
+    registry.blockCreators["blockindtab"] = &NewBlockIndTab;
+    registry.splitterCreators["splitterlinepic"] = &NewSplitterLinePic;
+    registry.splitterCreators["titlesplitterline"] = &NewTitleSplitterLine;
 }

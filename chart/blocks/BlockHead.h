@@ -12,7 +12,7 @@
 
 class CButtonUI;
 class CGoods;
-struct ShellHooks;
+struct PageRegistry;
 
 #define WM_CHART_HEAD_PREV_GOODS 3029 // -, -
 #define WM_CHART_HEAD_NEXT_GOODS 3030 // -, -
@@ -120,4 +120,4 @@ CBlockWnd* NewBlockHead(CPage* pPage, CPageItem* pItem);
 
 // The header blocks, the old indicator tab block and the chart splitter lines into the page
 // factory's tables.
-void RegisterChartHeadBlocks(ShellHooks& hooks);
+void RegisterChartHeadBlocks(PageRegistry& registry);

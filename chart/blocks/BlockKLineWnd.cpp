@@ -2,7 +2,7 @@
 // window operations and the chart layout files.
 #include "chart/blocks/BlockKLine.h"
 
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/ChartLayoutFile.h"
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
@@ -248,10 +248,10 @@ LRESULT CBlockKLine::DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
 
 void CBlockKLine::OnAfterLogin(int nFlag)
 {
-    const ChartDialogHooks& hooks = GetChartDialogHooks();
-    if (hooks.pfnIsHistoryChartVisible && hooks.pfnIsHistoryChartVisible() &&
-        hooks.pfnHistoryChartAfterLogin)
-        hooks.pfnHistoryChartAfterLogin(dynamic_cast<CXContext*>(m_pContext));
+    const ChartDialogSeam& dialogs = GetChartDialogSeam();
+    if (dialogs.isHistoryChartVisible && dialogs.isHistoryChartVisible() &&
+        dialogs.historyChartAfterLogin)
+        dialogs.historyChartAfterLogin(dynamic_cast<CXContext*>(m_pContext));
     if (m_nChartType == 0 || m_nChartType == 6 || m_nChartType == 7)
     {
         RebuildMarks();

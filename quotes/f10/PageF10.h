@@ -63,5 +63,5 @@ private:
 };
 
 CPage* NewPageF10();
-// Enters the F10 blocks, the F10 page and the F10 comparison page into the shell's tables.
+// Enters the F10 blocks, the F10 page and the F10 comparison page into the page registry.
 void RegisterF10Pages();

@@ -1,7 +1,7 @@
 #include "shell/keyboard/KeyBoardData.h"
 
 #include "core/goods/GoodsTable.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 
 #include <cstring>
 
@@ -115,9 +115,8 @@ void CKeyBoardData::MatchCommands(const CString& strInput)
 
 void CKeyBoardData::MatchIndicators(const CString& strInput)
 {
-    const ShellHooks& hooks = GetShellHooks();
-    const IndicatorCatalogue* pCatalogue =
-        hooks.indicatorCatalogue ? hooks.indicatorCatalogue() : nullptr;
+    const auto& catalogue = GetShellSeams().chart.indicatorCatalogue;
+    const IndicatorCatalogue* pCatalogue = catalogue ? catalogue() : nullptr;
     if (pCatalogue == nullptr)
         return;
     for (const auto& [strCategory, indicators] : *pCatalogue)

@@ -5,7 +5,7 @@
 #include "platform/win/kernel/Process.h"
 #include "platform/win/kernel/Sync.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/pages/XPageController.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,7 +29,7 @@ TEST(ForeignMessageTest, PointerMessagesFromAnotherProcessChangeNothing)
     pelvar::SetAppPathOverride(dir.str().c_str());
     testsupport::WriteFileBytes(dir.path() / "Config" / "page_zxg.xml",
                                 "<page><item name=\"a\" class=\"none\"/></page>");
-    GetShellHooks().pageCreators["page_zxg"] = &NewPage;
+    GetPageRegistry().pageCreators["page_zxg"] = &NewPage;
     CWinApp app;
     auto* pFrame = new CMainFrame;
     app.m_pMainWnd = pFrame;
@@ -56,7 +56,7 @@ TEST(ForeignMessageTest, PointerMessagesFromAnotherProcessChangeNothing)
 
     pFrame->DestroyWindow();
     app.m_pMainWnd = nullptr;
-    GetShellHooks().pageCreators.clear();
+    GetPageRegistry().pageCreators.clear();
     pelvar::SetAppPathOverride("");
 }
 

@@ -21,7 +21,8 @@
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/EventLoop.h"
 #include "shell/frame/BlockTab.h"
-#include "shell/app/ShellHooks.h"
+#include "chartdialogs/ChartDialogsSeam.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageFactory.h"
@@ -125,8 +126,10 @@ protected:
             if (m_market.GetQuote(g.id, q))
                 m_market.FillGoods(q, *p);
         }
-        m_saved = GetShellHooks();
-        RegisterChartDialogs(GetShellHooks());
+        m_saved = GetShellSeams();
+        m_savedDialogs = GetChartDialogSeam();
+        m_savedPages = GetPageRegistry();
+        RegisterChartDialogs();
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 20, 30, 1200, 760,
                                     nullptr, nullptr));
         m_theApp.m_pMainWnd = &m_main;
@@ -141,7 +144,9 @@ protected:
         m_theApp.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
         m_net.Clear();
-        GetShellHooks() = m_saved;
+        GetShellSeams() = m_saved;
+        GetChartDialogSeam() = m_savedDialogs;
+        GetPageRegistry() = m_savedPages;
         CSystemInfo& info = CSystemInfo::GetInstance();
         info.m_nMultiRow = m_nSavedRows;
         info.m_nMultiCol = m_nSavedCols;
@@ -273,7 +278,9 @@ protected:
     testsupport::ProgramSkin m_skin;
     TestApp m_theApp;
     MainWindow m_main;
-    ShellHooks m_saved;
+    ShellSeams m_saved;
+    ChartDialogSeam m_savedDialogs;
+    PageRegistry m_savedPages;
     testkit::Market m_market{3, kDate};
     testkit::CollectingNetwork m_net;
     CXContext m_context;

@@ -13,7 +13,7 @@
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/mfc/WinApp.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/UAClient.h"
 #include "shell/app/ShellMessages.h"
 #include "tests/core/GoodsTestSupport.h"
 #include "tests/support/ProgramSkin.h"
@@ -195,12 +195,12 @@ protected:
         m_app.m_pMainWnd = &m_main;
         ASSERT_TRUE(m_page.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, 0, 0, 900, 700,
                                     nullptr, nullptr));
-        GetShellHooks().sendUsageRecord = [this](int nAction, int nExtra)
-        { m_usage.emplace_back(nAction, nExtra); };
+        SetUsageRecordSinkForTest([this](int nAction, int nExtra)
+                                  { m_usage.emplace_back(nAction, nExtra); });
     }
     void TearDown() override
     {
-        GetShellHooks().sendUsageRecord = nullptr;
+        SetUsageRecordSinkForTest(nullptr);
         ::ReleaseCapture();
         ::ClipCursor(nullptr);
         Drain();

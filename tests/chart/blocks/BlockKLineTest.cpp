@@ -2,7 +2,7 @@
 // goods' series and following the newest bar, zoom and margin, the time-axis labels, and the
 // whole road against the test server with a pushed bar.
 #include "chart/blocks/BlockKLine.h"
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/pane/ChartDateRow.h"
 #include "chart/overlays/OverlayMine.h"
 #include "chart/pane/ChartPane.h"
@@ -78,11 +78,11 @@ protected:
                                 {1, "上证指数"},
                                 {1399001, "深证成指"}})
             goodstest::SetName(*GetGoodsTable()->GetGoods(id, TRUE), name);
-        m_savedHooks = GetChartDialogHooks();
+        m_savedHooks = GetChartDialogSeam();
     }
     void TearDown() override
     {
-        GetChartDialogHooks() = m_savedHooks;
+        GetChartDialogSeam() = m_savedHooks;
         CValueDataManager::GetInstance().Clear();
         CRecentlyViewed::GetInstance().Unload();
         m_skin.Restore();
@@ -132,7 +132,7 @@ protected:
 
     testsupport::ProgramSkin m_skin;
     KLineApp m_winApp;
-    ChartDialogHooks m_savedHooks;
+    ChartDialogSeam m_savedHooks;
 };
 
 // ---- Goods --------------------------------------------------------------------------------
@@ -273,7 +273,7 @@ int g_hides = 0;
 TEST_F(BlockKLineTest, HistoryPopupStaysOnlyForDayBars)
 {
     g_hides = 0;
-    GetChartDialogHooks().pfnHideHistoryChart = [] { ++g_hides; };
+    GetChartDialogSeam().hideHistoryChart = [] { ++g_hides; };
     SpyKLine chart;
     Make(chart, "0", kStock);
     chart.SetDataType(4, 1);
@@ -297,9 +297,9 @@ TEST_F(BlockKLineTest, LoginAsksTheSeriesAgain)
 {
     g_afterLogins = 0;
     g_popupShown = false;
-    ChartDialogHooks& hooks = GetChartDialogHooks();
-    hooks.pfnIsHistoryChartVisible = [] { return g_popupShown; };
-    hooks.pfnHistoryChartAfterLogin = [](CXContext*) { ++g_afterLogins; };
+    ChartDialogSeam& hooks = GetChartDialogSeam();
+    hooks.isHistoryChartVisible = [] { return g_popupShown; };
+    hooks.historyChartAfterLogin = [](CXContext*) { ++g_afterLogins; };
     SpyKLine chart;
     Make(chart, "0", kStock);
     CNewDayData* pSeries = chart.Series();

@@ -4,7 +4,7 @@
 // the small header's two buttons; the tab block's switching through its shipped layout; the
 // picture line hiding and showing its panel from page mouse clicks, the title line's formats;
 // and screenshots of a page of all of them in each skin template.
-#include "chart/ChartHooks.h"
+#include "chart/ChartSeam.h"
 #include "chart/blocks/BlockHead.h"
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockSmallChartHead.h"
@@ -22,8 +22,10 @@
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/ViewBackgroundPainter.h"
-#include "quotes/grid/GridHooks.h"
-#include "shell/app/ShellHooks.h"
+#include "quotes/grid/GridSeams.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/app/UAClient.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageFactory.h"
 #include "testkit/Market.h"
@@ -150,9 +152,10 @@ protected:
                                     nullptr, nullptr));
         ASSERT_TRUE(m_page.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 0, 1200, 700,
                                     m_host.GetSafeHwnd(), nullptr));
-        m_savedHooks = GetShellHooks();
-        GetShellHooks().sendUsageRecord = [this](int nAction, int nExtra)
-        { m_usage.emplace_back(nAction, nExtra); };
+        m_savedSeams = GetShellSeams();
+        m_savedPages = GetPageRegistry();
+        SetUsageRecordSinkForTest([this](int nAction, int nExtra)
+                                  { m_usage.emplace_back(nAction, nExtra); });
         MakeGoods(kStock, "浦发银行", 10000, 10230);
         MakeGoods(kIndex, "上证指数", 3200000, 3185500);
         MakeGoods(kBlockIndex, "锂电池", 1000000, 1012000);
@@ -168,7 +171,9 @@ protected:
         m_host.DestroyWindow();
         CValueDataManager::GetInstance().Clear();
         CTingPaiManager::DeleteInstance();
-        GetShellHooks() = m_savedHooks;
+        GetShellSeams() = m_savedSeams;
+        GetPageRegistry() = m_savedPages;
+        SetUsageRecordSinkForTest(nullptr);
         CSystemInfo& info = CSystemInfo::GetInstance();
         info.m_nCurDate = m_nOldDate;
         info.m_nValueDate = m_nOldValueDate;
@@ -259,7 +264,8 @@ protected:
     CWnd m_host;
     HeadTestPage m_page;
     CXContext m_context;
-    ShellHooks m_savedHooks;
+    ShellSeams m_savedSeams;
+    PageRegistry m_savedPages;
     std::vector<std::pair<int, int>> m_usage;
     std::vector<CWnd*> m_blocks;
 };
@@ -877,7 +883,7 @@ protected:
     void SetUp() override
     {
         ChartHeadTest::SetUp();
-        RegisterChartHooks(GetShellHooks());
+        RegisterChartLibrary();
         std::filesystem::create_directories(m_app.path() / "Config");
         std::filesystem::copy_file(PELVAR_IND_SOURCE_DIR "/../Config/chart_indtab.xml",
                                    m_app.path() / "Config" / "chart_indtab.xml",

@@ -3,11 +3,11 @@
 // messages that open pages (the maps freed by the receiver), the compare refusal, big events,
 // sharing only after the user confirms; the panorama's key routing and messages; the bid/ask
 // panel and tick list of the stock tab against the test server; screenshots.
-#include "chart/ChartHooks.h"
+#include "chart/ChartSeam.h"
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockKLine.h"
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/pages/PageChart.h"
 #include "chart/pages/PageQJ.h"
 #include "chartdialogs/BlockIndTabNew.h"
@@ -27,10 +27,11 @@
 #include "quotes/panels/BlockMmp_X2.h"
 #include "quotes/compare/CompareWnd.h"
 #include "quotes/grid/NewsTitleStandIn.h"
-#include "quotes/grid/QuoteListRegistry.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/app/ShareImage.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/app/UAClient.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XPageFactory.h"
 #include "testkit/ListSeriesService.h"
@@ -124,14 +125,14 @@ protected:
         info.m_nCurTime = 140000;
         m_nOldShowTradePlan = info.m_bShowTradePlan;
         m_nOldMLXStatus = info.m_nMLXStatus;
-        m_savedHooks = GetShellHooks();
+        m_savedSeams = GetShellSeams();
+        m_savedPages = GetPageRegistry();
         RegisterQuoteBlocks();
-        RegisterQuoteListPage(GetShellHooks());
-        RegisterChartHooks(GetShellHooks());
-        RegisterIndicatorTabBar(GetShellHooks());
-        GetShellHooks().sendUsageRecord = [this](int nAction, int nExtra)
-        { m_usage.emplace_back(nAction, nExtra); };
-        GetShellHooks().isTradePlanDialogVisible = [this] { return m_bPlanDialog; };
+        RegisterChartLibrary();
+        RegisterIndicatorTabBar(GetPageRegistry());
+        SetUsageRecordSinkForTest([this](int nAction, int nExtra)
+                                  { m_usage.emplace_back(nAction, nExtra); });
+        GetShellSeams().trade.isPlanDialogVisible = [this] { return m_bPlanDialog; };
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 1100, 700,
                                     nullptr, nullptr));
         m_app.m_pMainWnd = &m_main;
@@ -161,7 +162,9 @@ protected:
         CTradePlanDlg::GetInstance()->m_pOwnerPage = nullptr;
         CSystemInfo::GetInstance().m_bShowTradePlan = m_nOldShowTradePlan;
         CSystemInfo::GetInstance().m_nMLXStatus = m_nOldMLXStatus;
-        GetShellHooks() = m_savedHooks;
+        GetShellSeams() = m_savedSeams;
+        GetPageRegistry() = m_savedPages;
+        SetUsageRecordSinkForTest(nullptr);
         PanelFixture::TearDown();
     }
     bool Connect()
@@ -246,7 +249,8 @@ protected:
     testkit::QuoteListService m_quotes{m_server, m_market};
     TestApp m_app;
     quotestest::GotoRecordingWindow m_main;
-    ShellHooks m_savedHooks;
+    ShellSeams m_savedSeams;
+    PageRegistry m_savedPages;
     std::unique_ptr<CXPageFactory> m_pFactory;
     CPage* m_pPage = nullptr;
     std::vector<std::pair<int, int>> m_usage;
@@ -365,11 +369,11 @@ int g_nPageChartDailyTipAsks = 0;
 
 TEST_F(PageChartTest, TheDailySignatureTipIsAskedOnceADateWhenAKLineShowsAfterTheClock)
 {
-    ChartDialogHooks& dialogs = GetChartDialogHooks();
-    int (*const pfnSaved)() = dialogs.pfnShowDailySignatureTip;
+    ChartDialogSeam& dialogs = GetChartDialogSeam();
+    const std::function<int()> saved = dialogs.showDailySignatureTip;
     const BOOL bDateKnown = CDS_ClockData::IsServerDateKnown();
     g_nPageChartDailyTipAsks = 0;
-    dialogs.pfnShowDailySignatureTip = []
+    dialogs.showDailySignatureTip = []
     {
         ++g_nPageChartDailyTipAsks;
         return 1;
@@ -390,7 +394,7 @@ TEST_F(PageChartTest, TheDailySignatureTipIsAskedOnceADateWhenAKLineShowsAfterTh
     pPage->SetGoods(kStock3);
     EXPECT_EQ(g_nPageChartDailyTipAsks, 2) << "a new server date asks again";
     CSystemInfo::GetInstance().m_nCurDate = static_cast<int>(kDate);
-    dialogs.pfnShowDailySignatureTip = pfnSaved;
+    dialogs.showDailySignatureTip = saved;
     CDS_ClockData::SetServerDateKnown(bDateKnown);
 }
 
@@ -899,7 +903,7 @@ class PageQJTest : public PageChartTest
 protected:
     CPageQJ* QJ()
     {
-        GetShellHooks().blockCreators["blockkline"] = &NewKeyKLine;
+        GetPageRegistry().blockCreators["blockkline"] = &NewKeyKLine;
         CPageQJ* pPage = MakePage<CPageQJ>("page_qj");
         pPage->SetParams({{"goodsid", IdText(kStock)}});
         pelvar::ProcessPendingEvents();

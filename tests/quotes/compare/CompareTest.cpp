@@ -20,7 +20,7 @@
 #include "shell/frame/BlockTab.h"
 #include "shell/keyboard/InputResultListDlg.h"
 #include "shell/keyboard/KeyBoardData.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XPageFactory.h"
 #include "testkit/DoctorService.h"
@@ -100,7 +100,7 @@ protected:
                                            pszFile));
         SelectTemplate("blue");
         quotestest::FillGoodsTable(m_market);
-        m_savedHooks = GetShellHooks();
+        m_savedRegistry = GetPageRegistry();
         RegisterF10Pages();
         RegisterQuotePanels();
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 640,
@@ -124,7 +124,7 @@ protected:
         m_main.DestroyWindow();
         requesttest::ReleaseDSNetwork();
         m_server.Stop();
-        GetShellHooks() = m_savedHooks;
+        GetPageRegistry() = m_savedRegistry;
         m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
@@ -241,7 +241,7 @@ protected:
     testkit::QuoteServer m_server;
     testkit::NewsService m_news{m_server, m_market};
     testkit::DoctorService m_doctor{m_server, m_market};
-    ShellHooks m_savedHooks;
+    PageRegistry m_savedRegistry;
     std::unique_ptr<CXPageFactory> m_pFactory;
     std::unique_ptr<CCompareWnd> m_pPicker;
     CPage* m_pPage = nullptr;

@@ -19,6 +19,7 @@
 #include "platform/wqframe/XSystemTip.h"
 #include "quotes/grid/BlockGrid.h"
 #include "shell/pages/XContext.h"
+#include "tests/quotes/grid/RecordingRowToolbar.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
@@ -73,7 +74,7 @@ protected:
     void TearDown() override
     {
         GridFixture::TearDown();
-        GetGridHooks() = GridHooks();
+        GetGridSeams() = GridSeams();
         CSystemInfo& info = CSystemInfo::GetInstance();
         info.m_nCurDate = m_nOldDate;
         info.m_nCurTime = m_nOldTime;
@@ -734,7 +735,9 @@ TEST_F(BlockGridTest, TheRowToolbarOffersItsButtonsInOrder)
     SaveGroup("自选股", {600000, 1});
     SaveGroup("我的自选", {600000, 1, 2001001, 1399001});
     CString strRefusal;
-    GetGridHooks().checkTrade = [&](const CUserTradeData& t, CString& strMessage)
+    GetGridSeams().watchlist.createRowToolbar = []
+    { return std::make_unique<CRecordingRowToolbar>(); };
+    GetGridSeams().positions.checkTrade = [&](const CUserTradeData& t, CString& strMessage)
     {
         EXPECT_EQ(t.m_nQuantity, 100);
         EXPECT_EQ(t.m_dPrice, 10.0);

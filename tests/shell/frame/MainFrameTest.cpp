@@ -12,11 +12,18 @@
 #include "shell/keyboard/InputEdit.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/app/PelvarApp.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 #include "shell/app/ShellMessages.h"
+#include "shell/dialogs/DlgHelp.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/pages/ViewStock.h"
+#include "shell/settings/DlgSetting.h"
+#include "shell/usercenter/DlgOpening.h"
+#include "shell/usercenter/UserCenterWindows.h"
+#include "shell/usercenter/UserHomeTip.h"
 #include "shell/pages/XPageController.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/DlgNewsContent.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +80,9 @@ protected:
         {
             testsupport::WriteFileBytes(m_dir.path() / "Config" / (std::string(name) + ".xml"),
                                         kLayout);
-            GetShellHooks().pageCreators[name] = &NewRecordingPage;
+            GetPageRegistry().pageCreators[name] = &NewRecordingPage;
         }
-        InstallHooks();
+        InstallSeams();
         m_pFrame = new CMainFrame;
         m_app.m_pMainWnd = m_pFrame;
         ASSERT_TRUE(m_pFrame->LoadFrame(128, 13598720));
@@ -87,39 +94,26 @@ protected:
         if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
             m_pFrame->DestroyWindow(); // deletes the frame
         m_app.m_pMainWnd = nullptr;
-        GetShellHooks() = ShellHooks();
+        GetShellSeams() = ShellSeams();
+        GetPageRegistry() = PageRegistry();
         pelvar::SetAppPathOverride("");
     }
-    // The feature folders' side of the main window, recording what it is asked.
-    void InstallHooks()
+    // The libraries' side of the main window, recording what it is asked.
+    void InstallSeams()
     {
-        ShellHooks& hooks = GetShellHooks();
-        auto popup = [this](CWnd* pFrame, const char* name, bool visible)
-        {
-            calls.push_back(name);
-            auto* pWnd = new CWnd;
-            pWnd->CreateEx(0, nullptr, name, WS_POPUP | (visible ? WS_VISIBLE : 0), 0, 0, 50, 30,
-                           pFrame->GetSafeHwnd(), nullptr);
-            return pWnd;
-        };
-        hooks.createOpeningWindow = [popup](CWnd* p) { return popup(p, "opening", true); };
-        hooks.createUserHomeTip = [popup](CWnd* p) { return popup(p, "user home tip", false); };
-        hooks.createConnectInfo = [popup](CWnd* p) { return popup(p, "connect info", false); };
-        hooks.openingWindowClosed = [this](CWnd*) { calls.push_back("opening closed"); };
-        hooks.placeFramePopups = [this](CWnd*) { ++placings; };
-        hooks.startSignatureTipsDownload = [this] { calls.push_back("signature tips"); };
-        hooks.isWebInputFocused = [this] { return webInput; };
-        hooks.isTradePlanDialogVisible = [this] { return tradePlan; };
-        hooks.isNewsReaderVisible = [this] { return newsReader; };
-        hooks.showLocalHelp = [this] { calls.push_back("help"); };
-        hooks.launchTradingProgram = [this](int nStart)
+        ShellSeams& seams = GetShellSeams();
+        seams.chartDialogs.downloadSignatureTips = [this] { calls.push_back("signature tips"); };
+        seams.chartDialogs.releaseFrameWindows = [this] { calls.push_back("tips window"); };
+        seams.web.placeTriggerTip = [this] { ++placings; };
+        seams.web.isInputFocused = [this] { return webInput; };
+        seams.trade.isPlanDialogVisible = [this] { return tradePlan; };
+        seams.trade.launchBrokerPrograms = [this](int nStart)
         {
             calls.push_back(nStart ? "start brokers" : "ask brokers");
             return brokers;
         };
-        hooks.showBrokerSettings = [this] { calls.push_back("broker settings"); };
-        hooks.watchlistAction = [this](const char* s) { calls.push_back(s); };
-        hooks.releaseFrameFeatures = [this] { calls.push_back("frame features released"); };
+        seams.watchlist.runAction = [this](const char* s) { calls.push_back(s); };
+        seams.watchlist.releaseSyncedUserData = [this] { calls.push_back("synced data"); };
     }
     bool Called(const char* name) const
     {
@@ -152,7 +146,7 @@ protected:
     CMainFrame* m_pFrame = nullptr;
     std::vector<std::string> calls;
     int placings = 0;
-    BOOL webInput = FALSE, tradePlan = FALSE, newsReader = FALSE;
+    BOOL webInput = FALSE, tradePlan = FALSE;
     int brokers = 0;
 };
 
@@ -259,7 +253,7 @@ TEST_F(MainFrameTest, AKeyThePageWasAskedIsNotDispatchedToItsBlockAgain)
 {
     // A block window hands its keys to its page: a key the page was asked and did not take must
     // not reach it a second time through the focused block (Space would act twice).
-    GetShellHooks().blockCreators["blockfocus"] = [](CPage* pPage, CPageItem* pItem) -> CBlockWnd*
+    GetPageRegistry().blockCreators["blockfocus"] = [](CPage* pPage, CPageItem* pItem) -> CBlockWnd*
     { return new CBlockWnd(pPage, pItem); };
     testsupport::WriteFileBytes(m_dir.path() / "Config" / "page_chart.xml",
                                 "<page><item name=\"body\" class=\"blockfocus\"/></page>");
@@ -365,31 +359,62 @@ TEST_F(MainFrameTest, FrameIsBlackOutsideAndSilverInsideInTheScreenshot)
 TEST_F(MainFrameTest, CreationMakesThePopupsAndPlacesThemOnMoves)
 {
     EXPECT_TRUE(Called("signature tips"));
-    ASSERT_NE(m_pFrame->GetOpeningWindow(), nullptr);
-    ASSERT_NE(m_pFrame->GetUserHomeTip(), nullptr);
+    // The shell's own popups: the opening page and the user-center tip made hidden over the main
+    // window, the communication list hidden.
+    auto* pOpening = dynamic_cast<CDlgOpening*>(m_pFrame->GetOpeningWindow());
+    auto* pTip = dynamic_cast<CDlgUserHomeTip*>(m_pFrame->GetUserHomeTip());
+    ASSERT_NE(pOpening, nullptr);
+    ASSERT_NE(pTip, nullptr);
     ASSERT_NE(m_pFrame->GetConnectInfo(), nullptr);
-    EXPECT_FALSE(m_pFrame->GetUserHomeTip()->IsWindowVisible());
+    EXPECT_EQ(CDlgOpening::GetMainOpening(), pOpening);
+    EXPECT_EQ(CDlgUserHomeTip::GetMainTip(), pTip);
+    EXPECT_FALSE(pTip->IsWindowVisible());
+    EXPECT_FALSE(m_pFrame->GetConnectInfo()->IsWindowVisible());
     // The start time of this run, "%Y%m%d%H%M%S".
     const CString strStamp = CSystemInfo::GetInstance().m_strStartStamp;
     EXPECT_EQ(strStamp.GetLength(), 14);
     EXPECT_NE(strStamp, "20120917103820");
 
+    // Over the page area: the client area less the caption and status rows; the tip at the
+    // client area's top right.
+    auto placed = [&]
+    {
+        CRect rcClient;
+        m_pFrame->GetClientRect(&rcClient);
+        m_pFrame->ClientToScreen(&rcClient);
+        CRect rcOpening, rcTip;
+        pOpening->GetWindowRect(&rcOpening);
+        pTip->GetWindowRect(&rcTip);
+        return rcOpening.left == rcClient.left &&
+               rcOpening.top == rcClient.top + CDlgOpening::kTopMargin &&
+               rcOpening.bottom == rcClient.bottom - CDlgOpening::kBottomMargin &&
+               rcTip.left == rcClient.right - CDlgUserHomeTip::kRightOffset &&
+               rcTip.top == rcClient.top + CDlgUserHomeTip::kTopOffset;
+    };
     const int before = placings;
     m_pFrame->MoveWindow(30, 40, 1000, 700);
-    EXPECT_GT(placings, before);
+    EXPECT_GT(placings, before); // the trigger tip's library is asked too
+    EXPECT_TRUE(placed());
     const int afterSize = placings;
     m_pFrame->SetWindowPos(nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     EXPECT_GT(placings, afterSize); // a move alone places them too
+    EXPECT_TRUE(placed());
 
-    // A click anywhere hides the opening window and tells it so.
-    ASSERT_TRUE(m_pFrame->GetOpeningWindow()->IsWindowVisible());
+    // A click anywhere hides the opening window and tells it so: it is closed for good.
+    pOpening->ShowWindow(SW_SHOWNA);
     EXPECT_FALSE(Translate(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)));
-    EXPECT_FALSE(m_pFrame->GetOpeningWindow()->IsWindowVisible());
-    EXPECT_TRUE(Called("opening closed"));
-    // The popups are deleted with the frame (the leak check of the sanitizer build sees it).
+    EXPECT_FALSE(pOpening->IsWindowVisible());
+    EXPECT_EQ(GetOpeningWindowState(), CDlgOpening::STATE_CLOSED);
+    // The popups are deleted with the frame (the leak check of the sanitizer build sees it), the
+    // news reader with them; the libraries release what lives with the main window.
+    CDlgNewsContent::GetInstance();
     m_pFrame->DestroyWindow();
     m_pFrame = nullptr;
-    EXPECT_TRUE(Called("frame features released"));
+    EXPECT_EQ(CDlgOpening::GetMainOpening(), nullptr);
+    EXPECT_EQ(CDlgUserHomeTip::GetMainTip(), nullptr);
+    EXPECT_EQ(CDlgNewsContent::FindInstance(), nullptr);
+    EXPECT_TRUE(Called("synced data"));
+    EXPECT_TRUE(Called("tips window"));
 }
 
 TEST_F(MainFrameTest, AltF4StillClosesTheWindow)
@@ -498,18 +523,32 @@ TEST_F(MainFrameTest, KeysTakeTheirDefaultWayInFieldsDisabledWindowsAndWebInputs
 
 TEST_F(MainFrameTest, FunctionKeysHelpBrokersAndTheCaptionMarkAfterEsc)
 {
+    // The dialogs asked for, the settings by the tab they open on.
+    pelvar::ScopedModalAnswerer answerer(
+        [this](const pelvar::ModalRequest& r, INT_PTR& result)
+        {
+            if (r.kind != pelvar::ModalKind::Dialog)
+                return false;
+            std::string strDialog = "dialog " + std::to_string(r.id);
+            if (auto* pSettings = dynamic_cast<CDlgSetting*>(CWnd::FromHandlePermanent(r.hwnd)))
+                strDialog += " tab " + std::to_string(pSettings->m_nFirstTab);
+            calls.push_back(strDialog);
+            result = IDCANCEL;
+            return true;
+        });
+    calls.clear();
     Translate(WM_KEYDOWN, VK_F1);
-    EXPECT_TRUE(Called("help"));
+    EXPECT_EQ(calls, std::vector<std::string>{"dialog " + std::to_string(CDlgHelp::IDD)});
     // F12: no broker program can start, so the settings open on the broker tab.
+    calls.clear();
     Translate(WM_KEYDOWN, VK_F12);
-    EXPECT_TRUE(Called("ask brokers"));
-    EXPECT_TRUE(Called("broker settings"));
-    EXPECT_FALSE(Called("start brokers"));
+    const std::string strBrokerSettings = "dialog " + std::to_string(CDlgSetting::IDD) + " tab " +
+                                          std::to_string(CDlgSetting::TAB_AUTHORIZE);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ask brokers", strBrokerSettings}));
     calls.clear();
     brokers = 1;
     Translate(WM_KEYDOWN, VK_F12);
-    EXPECT_TRUE(Called("start brokers"));
-    EXPECT_FALSE(Called("broker settings"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"ask brokers", "start brokers"}));
 
     m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
     m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_chart"), 0);
@@ -525,9 +564,17 @@ TEST_F(MainFrameTest, WheelPassesWhileTheNewsReaderShows)
     m_pFrame->ClientToScreen(&pt);
     EXPECT_TRUE(Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y)));
     EXPECT_EQ(Current()->wheels, 1);
-    newsReader = TRUE;
+    // The reader made but hidden changes nothing; shown, the wheel takes its default way.
+    CDlgNewsContent* pReader = CDlgNewsContent::GetInstance();
+    ASSERT_TRUE(pReader->IsWindow());
+    EXPECT_TRUE(Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y)));
+    EXPECT_EQ(Current()->wheels, 2);
+    pReader->ShowWindow(SW_SHOWNA);
     EXPECT_FALSE(Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y)));
-    EXPECT_EQ(Current()->wheels, 1);
+    EXPECT_EQ(Current()->wheels, 2);
+    pReader->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y)));
+    EXPECT_EQ(Current()->wheels, 3);
 }
 
 TEST_F(MainFrameTest, WatchlistSyncTimerAndTheTrayWhileATradePlanShows)

@@ -8,7 +8,8 @@
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/app/UAClient.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/frame/ViewStatus.h"
 #include "tests/support/ProgramSkin.h"
@@ -77,8 +78,8 @@ protected:
                                     nullptr, nullptr));
         SetMainFrameHwnd(m_host.GetSafeHwnd());
         CXSystemTip::GetInstance()->CreateTipsWnd(&m_host, 200);
-        GetShellHooks().sendUsageRecord = [this](int nAction, int nExtra)
-        { usage.emplace_back(nAction, nExtra); };
+        SetUsageRecordSinkForTest([this](int nAction, int nExtra)
+                                  { usage.emplace_back(nAction, nExtra); });
     }
     void TearDown() override
     {
@@ -86,7 +87,8 @@ protected:
             m_pPane->DestroyWindow(); // deletes the pane
         m_host.DestroyWindow();
         SetMainFrameHwnd(nullptr);
-        GetShellHooks() = ShellHooks();
+        GetShellSeams() = ShellSeams();
+        SetUsageRecordSinkForTest(nullptr);
         m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
@@ -214,7 +216,7 @@ TEST_F(StatusPaneTest, AMissingOrBrokenLayoutLeavesTheNetworkAndAlarmBlocksOnly)
 TEST_F(StatusPaneTest, AlarmTipBlockOfTheWatchlistTakesItsPlace)
 {
     CBlockWnd* pMade = nullptr;
-    GetShellHooks().createAlarmTipBlock = [&]
+    GetShellSeams().watchlist.createAlarmTipBlock = [&]
     {
         pMade = new CBlockWnd(nullptr, nullptr);
         return pMade;

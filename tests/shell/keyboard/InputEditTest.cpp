@@ -12,7 +12,7 @@
 #include "shell/keyboard/InputResultListDlg.h"
 #include "shell/keyboard/KeyBoardData.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XPageController.h"
 #include "testkit/Market.h"
@@ -455,7 +455,7 @@ TEST(MainFrameInputBoxTest, CharactersReachTheRegisteredBoxAndPicksTheController
     AddWizardGoods(600000, "浦发银行", "PFYH");
     testsupport::WriteFileBytes(dir.path() / "Config" / "page_zxg.xml",
                                 "<page><item name=\"body\" class=\"blocknone\"/></page>");
-    GetShellHooks().pageCreators["page_zxg"] = &NewRecordingWizardPage;
+    GetPageRegistry().pageCreators["page_zxg"] = &NewRecordingWizardPage;
     CWinApp app;
     auto* pFrame = new CMainFrame;
     app.m_pMainWnd = pFrame;
@@ -514,7 +514,7 @@ TEST(MainFrameInputBoxTest, CharactersReachTheRegisteredBoxAndPicksTheController
     pFrame->DestroyWindow(); // deletes the frame
     app.m_pMainWnd = nullptr;
     box.reset();
-    GetShellHooks().pageCreators.clear();
+    GetPageRegistry().pageCreators.clear();
     DestroyGoodsTable();
     pelvar::SetAppPathOverride("");
 }

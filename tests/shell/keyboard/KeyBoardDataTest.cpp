@@ -2,7 +2,7 @@
 // full run, the order of the results and the entries it refuses.
 #include "core/goods/GoodsTable.h"
 #include "shell/keyboard/KeyBoardData.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         DestroyGoodsTable();
-        GetShellHooks().indicatorCatalogue = nullptr;
+        GetShellSeams().chart.indicatorCatalogue = nullptr;
     }
     // A goods with its name; its pinyin initials are the given ones when there are any.
     static CGoods* AddGoods(DWORD dwGoodsID, const char* pszName,
@@ -248,7 +248,7 @@ TEST_F(KeyBoardDataTest, IndicatorsFromTheCatalogueAndModeThreeKeepsTheFirstResu
         {"趋势指标", {{"MACD", "平滑异同平均"}, {"DMA", "平均差"}, {"MA", "均线"}}},
         {"超买超卖", {{"KDJ", "随机指标"}}},
     };
-    GetShellHooks().indicatorCatalogue = [] { return &catalogue; };
+    GetShellSeams().chart.indicatorCatalogue = [] { return &catalogue; };
 
     CKeyBoardData data;
     data.m_nMode = CKeyBoardData::kModeGoods;
@@ -276,7 +276,7 @@ TEST_F(KeyBoardDataTest, IndicatorsFromTheCatalogueAndModeThreeKeepsTheFirstResu
     EXPECT_EQ(all.m_arrResult[0].nType, 1);
 
     // Without a catalogue there are none.
-    GetShellHooks().indicatorCatalogue = nullptr;
+    GetShellSeams().chart.indicatorCatalogue = nullptr;
     CKeyBoardData none;
     none.m_nMode = CKeyBoardData::kModeIndicators;
     none.Match("MA");

@@ -15,7 +15,9 @@
 #include "platform/wqc/PacketHead.h"
 #include "shell/login/LoginIdentity.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/NewCWXManager.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/app/UAClient.h"
 #include "shell/frame/ViewCaption.h"
 #include "shell/frame/ViewStatus.h"
 #include "core/goods/Goods.h"
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,29 @@ std::string DlgText(HWND hwnd)
     strText.erase(0, strText.find_first_not_of(' ')); // the box indents its text
     return strText;
 }
+
+// The main window with what the tests watch: the data-server connection's states and the
+// data-server logins it handled (message 2027).
+class CObservedMainFrame : public CMainFrame
+{
+public:
+    void OnNetworkStatusChange(INetwork* pNetwork, int nKind, int nState) override
+    {
+        if (pNetwork != nullptr && pNetwork == GetDSNetwork())
+            states.push_back(nState);
+        CMainFrame::OnNetworkStatusChange(pNetwork, nKind, nState);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const LRESULT nResult = CMainFrame::WindowProc(message, wParam, lParam);
+        if (message == WM_DSLOGIN_SUCCESS)
+            ++logins;
+        return nResult;
+    }
+
+    std::vector<int> states;
+    int logins = 0;
+};
 
 // The login frame answered with its guest login, as a user pressing "游客登录" does; the web
 // page inside it is tested on its own.
@@ -93,13 +119,9 @@ protected:
         CUser::GetInstance().SetUser("", "", "");
         CUser::GetInstance().SetUser("", "", "");
 
-        ShellHooks& hooks = GetShellHooks();
-        hooks.statusNetworkState = [this](int nState) { m_states.push_back(nState); };
-        hooks.statusAfterLogin = [this](int) { ++m_afterLogins; };
-        hooks.startUsageClient = [this] { ++m_usageStarts; };
-        hooks.tradePlanStartMonitor = [this] { ++m_monitorStarts; };
+        GetShellSeams().trade.startPlanMonitor = [this] { ++m_monitorStarts; };
 
-        m_pFrame = new CMainFrame;
+        m_pFrame = new CObservedMainFrame;
         m_app.m_pMainWnd = m_pFrame;
         ASSERT_TRUE(m_pFrame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
         // The lists the frame loaded are empty here: the test server is the one listed.
@@ -117,7 +139,7 @@ protected:
         CDlgDownload::DeleteInstance();
         m_server.Stop();
         CServerListManager::GetInstance().Clear();
-        GetShellHooks() = ShellHooks();
+        GetShellSeams() = ShellSeams();
         SetGoodsTableDownloaded(FALSE);
     }
 
@@ -153,7 +175,7 @@ protected:
         info.m_strDSAddress = "127.0.0.1";
         info.m_nDSPort = m_server.Port();
     }
-    bool LoggedIn() const { return m_afterLogins > 0; }
+    bool LoggedIn() const { return m_pFrame->logins > 0; }
 
     std::unique_ptr<pelvar::ScopedModalAnswerer> m_guestAnswerer;
     testkit::Market m_market;
@@ -161,10 +183,7 @@ protected:
     std::unique_ptr<testkit::LoginService> m_login;
     std::unique_ptr<testkit::StaticDataService> m_statics;
     CWinApp m_app;
-    CMainFrame* m_pFrame = nullptr;
-    std::vector<int> m_states;
-    int m_afterLogins = 0;
-    int m_usageStarts = 0;
+    CObservedMainFrame* m_pFrame = nullptr;
     int m_monitorStarts = 0;
 };
 
@@ -190,9 +209,8 @@ TEST_F(LoginSequenceTest, GuestThroughLoadBalanceToDataServerDownloadsAndClock)
     const std::vector<testkit::LoginRecord> logins = m_login->Logins();
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].user.substr(0, 2), "X_");
-    EXPECT_EQ(m_usageStarts, 1);
     EXPECT_EQ(m_pFrame->GetReconnectCount(), 0);
-    EXPECT_EQ(m_states.back(), WQC_STATE_CONNECTED);
+    EXPECT_EQ(m_pFrame->GetViewStatus()->GetNetworkState(), WQC_STATE_CONNECTED);
 
     // The downloads: goods table first, then by the version pairs, one at a time.
     ASSERT_TRUE(Pump([] { return CDlgDownload::GetInstance()->GetCurrentPacketID() == 0; }, 20000));
@@ -251,25 +269,63 @@ TEST_F(LoginSequenceTest, BothConnectionsGoThroughTheConfiguredProxy)
 TEST_F(LoginSequenceTest, ANewUserSwitchesAlarmsAndCaptionAndTheSameGuestAgainChangesNothing)
 {
     std::vector<std::string> calls;
-    ShellHooks& hooks = GetShellHooks();
-    hooks.goodsAlarmSetActive = [&](BOOL bActive)
+    ShellSeams& seams = GetShellSeams();
+    seams.watchlist.setGoodsAlarmActive = [&](BOOL bActive)
     { calls.push_back(bActive ? "alarms on" : "alarms off"); };
-    hooks.tradePlanResetMonitor = [&] { calls.push_back("plans reset"); };
-    hooks.reloadSyncedUserData = [&](BOOL bChanged)
+    seams.trade.resetPlanMonitor = [&] { calls.push_back("plans reset"); };
+    seams.watchlist.reloadSyncedUserData = [&](BOOL bChanged)
     { calls.push_back(bChanged ? "user data, new user" : "user data"); };
     CUser::GetInstance().SetUser("dave", "token-d", "");
+    // The chart's position line of the user before.
+    CNewCWXManager& positionLine = *CNewCWXManager::GetInstance();
+    positionLine.UpdatePosition(40, 30, 0);
+    auto lineState = [&]
+    {
+        return std::vector<int>{positionLine.m_nValue, positionLine.m_nPrevValue,
+                                positionLine.m_nRising};
+    };
 
     m_pFrame->SendMessage(2028, 1, 0); // log out to the guest
     EXPECT_EQ(CUser::GetInstance().GetToken(), "");
     ASSERT_TRUE(Pump([&] { return calls.size() == 3; }));
     EXPECT_EQ(calls,
               (std::vector<std::string>{"alarms off", "plans reset", "user data, new user"}));
+    // The new login starts the position line again.
+    EXPECT_EQ(lineState(), (std::vector<int>{-1, -1, 1}));
     // The caption shows the login button for the guest.
     EXPECT_FALSE(CViewCaption::IsNamedUserLoggedIn());
     // The same guest once more: nothing after the dialog.
+    positionLine.UpdatePosition(40, 30, 0);
     m_pFrame->SendMessage(2028, 0, 0);
     Pump([] { return false; }, 100);
     EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(lineState(), (std::vector<int>{40, 30, 0}));
+    positionLine.Reset();
+}
+
+TEST_F(LoginSequenceTest, TheFirstDataServerLoginOfTheRunStartsTheUsageUploader)
+{
+    // The uploader's stand-in as "Tallyr" of the program folder.
+    std::filesystem::create_symlink(PELVAR_TALLYR_DOUBLE, AppFile("Tallyr"));
+    testsupport::WriteFileBytes(AppFile("ua.ini"), "[UA]\nFilterURL=\n");
+    ResetUsageStatisticsForTest();
+    ua::CUAClient& client = ua::CUAClient::GetInstance();
+    ASSERT_FALSE(client.IsStarted());
+    UseServerAsDataServer();
+    CUser::GetInstance().SetUser("erin", "token-e", "");
+    m_pFrame->PostMessage(2030, 0, 0);
+    ASSERT_TRUE(Pump([this] { return LoggedIn(); }));
+    EXPECT_TRUE(client.IsStarted());
+    EXPECT_NE(client.GetUploaderWindow(), nullptr);
+    const DWORD dwProcess = client.GetProcessId();
+
+    // A dropped link logs in again: the uploader of the run goes on, none other starts.
+    m_server.DropConnections();
+    ASSERT_TRUE(Pump([this] { return m_pFrame->logins == 2; }));
+    EXPECT_TRUE(client.IsStarted());
+    EXPECT_EQ(client.GetProcessId(), dwProcess);
+    client.Stop();
+    ResetUsageStatisticsForTest();
 }
 
 TEST_F(LoginSequenceTest, EqualDividendVersionsAndAKnownGoodsTableQueueNeither)
@@ -372,14 +428,15 @@ TEST_F(LoginSequenceTest, LostDataServerIsReconnectedTwiceThenTheServersAreMeasu
     // A dropped link comes back at once: the next login resets the count.
     m_server.DropConnections();
     ASSERT_TRUE(Pump([this] { return m_login->Logins().size() == 2; }));
-    ASSERT_TRUE(Pump([this] { return m_afterLogins == 2; }));
+    ASSERT_TRUE(Pump([this] { return m_pFrame->logins == 2; }));
     EXPECT_EQ(m_pFrame->GetReconnectCount(), 0);
 
     // The server gone: two reconnects to the same data server, then a speed test.
     const uint16_t nPort = m_server.Port();
-    m_states.clear();
+    m_pFrame->states.clear();
     m_server.Stop();
-    auto connects = [this] { return std::count(m_states.begin(), m_states.end(), 2); };
+    auto connects = [this]
+    { return std::count(m_pFrame->states.begin(), m_pFrame->states.end(), WQC_STATE_CONNECTING); };
     ASSERT_TRUE(Pump([&] { return connects() == 2 && m_pFrame->GetReconnectCount() == 0; }));
     Pump([] { return false; }, 200);
     EXPECT_EQ(connects(), 2) << "no third reconnect";
@@ -388,7 +445,7 @@ TEST_F(LoginSequenceTest, LostDataServerIsReconnectedTwiceThenTheServersAreMeasu
     ASSERT_TRUE(m_server.Start(nPort));
     m_clock.Advance(1000);
     EXPECT_TRUE(Pump([this] { return Count(kLoginSeqLB) == 1; }));
-    EXPECT_TRUE(Pump([this] { return m_afterLogins == 3; }));
+    EXPECT_TRUE(Pump([this] { return m_pFrame->logins == 3; }));
 }
 
 // The status row of a program folder that has its layout, over a login to the test server

@@ -12,6 +12,7 @@
 #include "shell/frame/BlockBlank.h"
 #include "shell/app/NewCWXManager.h"
 #include "shell/app/ShellMessages.h"
+#include "shell/app/ShellSeams.h"
 #include "shell/pages/ViewStock.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageController.h"
@@ -187,28 +188,29 @@ protected:
         pelvar::SetAppPathOverride(m_dir.str().c_str());
         testsupport::WriteFileBytes(m_dir.path() / "Config" / "page_zxg.xml", kWatchLayout);
         testsupport::WriteFileBytes(m_dir.path() / "Config" / "page_hangqing.xml", kQuoteLayout);
-        ShellHooks& hooks = GetShellHooks();
-        hooks.pageCreators["page_hangqing"] = &NewQuotePage;
-        hooks.pageCreators["page_chart"] = &NewChartPage;
-        hooks.pageCreators["page_zxg"] = &NewWatchPage;
-        hooks.blockCreators["blockhead"] = &NewColourBlock;
-        hooks.blockCreators["blockzxggrid"] = &NewColourBlock;
-        hooks.blockCreators["blockgrid"] = &NewColourBlock;
-        hooks.triggerTipHasTip = [this](const CString& strPage, int nIndex)
+        PageRegistry& registry = GetPageRegistry();
+        registry.pageCreators["page_hangqing"] = &NewQuotePage;
+        registry.pageCreators["page_chart"] = &NewChartPage;
+        registry.pageCreators["page_zxg"] = &NewWatchPage;
+        registry.blockCreators["blockhead"] = &NewColourBlock;
+        registry.blockCreators["blockzxggrid"] = &NewColourBlock;
+        registry.blockCreators["blockgrid"] = &NewColourBlock;
+        ShellSeams& seams = GetShellSeams();
+        seams.web.hasTriggerTip = [this](const CString& strPage, int nIndex)
         {
             CString strKey;
             strKey.Format("%s#%d", strPage.GetString(), nIndex);
             asked.push_back(strKey);
             return tips.count(strKey) ? TRUE : FALSE;
         };
-        hooks.triggerTipShowTip = [this](const CString& strPage, int nIndex)
+        seams.web.showTriggerTip = [this](const CString& strPage, int nIndex)
         {
             CString strKey;
             strKey.Format("%s#%d", strPage.GetString(), nIndex);
             shown.push_back(strKey);
         };
-        hooks.createHisDynamic = [this](CWnd* pParent) { hisParent = pParent; };
-        hooks.destroyHisDynamic = [this] { hisDestroyed = true; };
+        seams.chartDialogs.createHistoryChart = [this](CWnd* pParent) { hisParent = pParent; };
+        seams.chartDialogs.destroyHistoryChart = [this] { hisDestroyed = true; };
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 640, 400,
                                     nullptr, nullptr));
         m_app.m_pMainWnd = &m_main;
@@ -219,11 +221,7 @@ protected:
             m_pView->DestroyWindow(); // deletes the view
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
-        ShellHooks& hooks = GetShellHooks();
-        hooks.triggerTipHasTip = nullptr;
-        hooks.triggerTipShowTip = nullptr;
-        hooks.createHisDynamic = nullptr;
-        hooks.destroyHisDynamic = nullptr;
+        GetShellSeams() = ShellSeams();
         DestroyGoodsTable();
         pelvar::SetAppPathOverride("");
     }
@@ -424,8 +422,8 @@ TEST_F(PageHostTest, AShownPageAsksTheTriggerTipAndShowsAConfiguredOne)
     Controller()->OnPageShowEx("page_hangqing", 2);
     Controller()->OnPageShowEx("page_hangqing", 1);
     EXPECT_EQ(shown, (std::vector<CString>{"page_hangqing#0", "page_hangqing#2"}));
-    // An empty hook answers "none".
-    GetShellHooks().triggerTipHasTip = nullptr;
+    // An empty seam answers "none".
+    GetShellSeams().web.hasTriggerTip = nullptr;
     Controller()->OnPageShow("page_hangqing");
     EXPECT_EQ(shown.size(), 2u);
 }

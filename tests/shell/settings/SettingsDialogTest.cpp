@@ -14,7 +14,9 @@
 #include "shell/connect/DlgTestSpeed.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/ViewCaption.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/app/UAClient.h"
+#include "shell/pages/PageRegistry.h"
 #include "core/base/SkinPack.h"
 #include "shell/skin/StandardSkins.h"
 #include "testkit/LoginService.h"
@@ -142,7 +144,7 @@ protected:
         m_strOldConfigHome = config ? config : "";
         ::setenv("XDG_CONFIG_HOME", (m_dir.path() / "config").c_str(), 1);
 
-        GetShellHooks().sendUsageRecord = [this](int nAction, int) { usage.push_back(nAction); };
+        SetUsageRecordSinkForTest([this](int nAction, int) { usage.push_back(nAction); });
         ASSERT_TRUE(m_frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP,
                                      CRect(0, 0, 10, 10), nullptr, 0));
         SetMainFrameHwnd(m_frame.GetSafeHwnd());
@@ -152,7 +154,9 @@ protected:
         SetMainFrameHwnd(nullptr);
         m_frame.DestroyWindow();
         RemoveStandardSkins();
-        GetShellHooks() = ShellHooks();
+        GetShellSeams() = ShellSeams();
+        GetPageRegistry() = PageRegistry();
+        SetUsageRecordSinkForTest(nullptr);
         if (m_bHadConfigHome)
             ::setenv("XDG_CONFIG_HOME", m_strOldConfigHome.c_str(), 1);
         else
@@ -336,7 +340,7 @@ TEST_F(SettingsDialogTest, OkAppliesThePagesInOrderAndSwitchesTheSkinBeforeTheRe
     CDlgSetting dlg;
     int nBrokerApplied = 0;
     CDialog* pBrokerPage = nullptr;
-    GetShellHooks().createBrokerPage = [&](CWnd* pSettings, CWnd* pStrip) -> CDialog*
+    GetShellSeams().trade.createBrokerPage = [&](CWnd* pSettings, CWnd* pStrip) -> CDialog*
     {
         EXPECT_EQ(pSettings, &dlg);
         auto* pPage = new CDialogExt(CDlgSetting::IDD_AUTHORIZE, pStrip);
@@ -344,7 +348,7 @@ TEST_F(SettingsDialogTest, OkAppliesThePagesInOrderAndSwitchesTheSkinBeforeTheRe
         pBrokerPage = pPage;
         return pPage;
     };
-    GetShellHooks().applyBrokerPage = [&](CDialog* pPage)
+    GetShellSeams().trade.applyBrokerPage = [&](CDialog* pPage)
     {
         EXPECT_EQ(pPage, pBrokerPage);
         ++nBrokerApplied;
@@ -438,7 +442,7 @@ TEST_F(SettingsDialogTest, SkinSwitchRepaintsTheMainWindow)
     {
         testsupport::WriteFileBytes(m_dir.path() / "Config" / (std::string(name) + ".xml"),
                                     "<page><item name=\"body\" class=\"blocknone\"/></page>");
-        GetShellHooks().pageCreators[name] = &NewBlankPage;
+        GetPageRegistry().pageCreators[name] = &NewBlankPage;
     }
     SetMainFrameHwnd(nullptr);
     CWinApp app;

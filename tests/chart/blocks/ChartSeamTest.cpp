@@ -1,9 +1,8 @@
-// The chart library's start-up and exit steps through the shell's hooks.
-#include "chart/ChartHooks.h"
+// The chart library's start-up and exit steps through its group of the shell's seams.
+#include "chart/ChartSeam.h"
 #include "chart/indicators/AvailableIndManager.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "core/base/ParamFile.h"
-#include "shell/app/ShellHooks.h"
 #include "tests/chart/ChartTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +13,10 @@ namespace
 using charttest::IndFileBytes;
 using charttest::MakeInd;
 
-class ChartHooksTest : public charttest::LibraryFixture
+class ChartSeamTest : public charttest::LibraryFixture
 {
 protected:
-    ~ChartHooksTest() override
+    ~ChartSeamTest() override
     {
         CIndColorThickManager::GetInstance().m_map.clear();
         CIndColorThickManager::GetInstance().m_bChanged = FALSE;
@@ -25,7 +24,7 @@ protected:
     std::filesystem::path ColorFile() const { return AppFile("L2Data/Charts.ict"); }
 };
 
-TEST_F(ChartHooksTest, StartUpLoadsEveryFileInOrderAndExitWritesColoursOnlyAfterAChange)
+TEST_F(ChartSeamTest, StartUpLoadsEveryFileInOrderAndExitWritesColoursOnlyAfterAChange)
 {
     testsupport::WriteFileBytes(AppFile("Dat/Sys2.daf"),
                                 IndFileBytes(3, 1, "sys", "sys2", {MakeInd("MACD", "S:C;")}));
@@ -41,45 +40,35 @@ TEST_F(ChartHooksTest, StartUpLoadsEveryFileInOrderAndExitWritesColoursOnlyAfter
     common.WriteString("MACD");
     ASSERT_TRUE(common.FileWrite(GetCommonIndFilePath()));
 
-    ShellHooks hooks;
-    std::vector<std::string> calls;
-    hooks.loadLaterStores = [&]
-    {
-        // Registered earlier: runs after the catalogue and the colours.
-        calls.push_back(CAvailableIndManager::GetInstance().m_mapCategories.empty()
-                            ? "earlier hook before the catalogue"
-                            : "earlier hook");
-    };
-    RegisterChartHooks(hooks);
-    ASSERT_TRUE(hooks.loadIndicatorFiles && hooks.loadLaterStores && hooks.saveIndicatorColors &&
-                hooks.indicatorCatalogue);
+    const ShellSeams::Chart seam = MakeChartSeam();
+    ASSERT_TRUE(seam.loadIndicatorFiles && seam.loadCatalogueAndColors &&
+                seam.saveIndicatorColors && seam.indicatorCatalogue);
 
-    hooks.loadIndicatorFiles();
+    seam.loadIndicatorFiles();
     EXPECT_EQ(2, Library().m_arrInd.GetSize());
     EXPECT_EQ(CString("S:C;"), Library().m_arrInd[Library().FindInd("MACD")].m_strFormula);
     EXPECT_EQ(CString("self2"), Library().m_strHeader2);
     EXPECT_EQ(1, Library().m_arrParamValue.GetSize());
     ASSERT_EQ(1, Library().m_arrCommonInd.GetSize());
 
-    hooks.loadLaterStores();
-    EXPECT_EQ(std::vector<std::string>{"earlier hook"}, calls);
-    const IndicatorCatalogue* pCatalogue = hooks.indicatorCatalogue();
+    seam.loadCatalogueAndColors();
+    const IndicatorCatalogue* pCatalogue = seam.indicatorCatalogue();
     ASSERT_NE(nullptr, pCatalogue);
     EXPECT_EQ(CString("均价公式"), pCatalogue->at("趋向").at("MA"));
 
     // No colour change: nothing written, even without a file.
-    hooks.saveIndicatorColors();
+    seam.saveIndicatorColors();
     EXPECT_FALSE(std::filesystem::exists(ColorFile()));
     CIndColorThick record;
     record.m_strName = "MACD";
     record.m_arrEntry = {{1, 0, RGB(1, 2, 3), 1}};
     CIndColorThickManager::GetInstance().SetIndColors(0, record);
-    hooks.saveIndicatorColors();
+    seam.saveIndicatorColors();
     ASSERT_TRUE(std::filesystem::exists(ColorFile()));
 
     // The next start reads the colours back.
     CIndColorThickManager::GetInstance().m_map.clear();
-    hooks.loadLaterStores();
+    seam.loadCatalogueAndColors();
     EXPECT_EQ(1, CIndColorThickManager::GetInstance().GetIndColors("MACD", record));
 }
 

@@ -1,4 +1,4 @@
-#include "chart/ChartHooks.h"
+#include "chart/ChartSeam.h"
 
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/BlockKLine.h"
@@ -7,7 +7,7 @@
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
 #include "chart/pages/PageQJ.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 
 void LoadIndicatorFiles()
 {
@@ -30,20 +30,23 @@ void SaveIndicatorColors()
     CIndColorThickManager::GetInstance().Save();
 }
 
-void RegisterChartHooks(ShellHooks& hooks)
+ShellSeams::Chart MakeChartSeam()
 {
-    hooks.loadIndicatorFiles = &LoadIndicatorFiles;
-    hooks.loadLaterStores = [next = hooks.loadLaterStores]
-    {
-        LoadIndicatorCatalogueAndColors();
-        if (next)
-            next();
-    };
-    hooks.saveIndicatorColors = &SaveIndicatorColors;
-    hooks.blockCreators["blockdynamic"] = &NewBlockDynamic;
-    hooks.blockCreators["blockkline"] = &NewBlockKLine;
-    RegisterChartHeadBlocks(hooks);
-    RegisterChartPages(hooks);
-    hooks.indicatorCatalogue = []() -> const IndicatorCatalogue*
+    ShellSeams::Chart seam;
+    seam.loadIndicatorFiles = &LoadIndicatorFiles;
+    seam.loadCatalogueAndColors = &LoadIndicatorCatalogueAndColors;
+    seam.saveIndicatorColors = &SaveIndicatorColors;
+    seam.indicatorCatalogue = []() -> const IndicatorCatalogue*
     { return &CAvailableIndManager::GetInstance().m_mapCategories; };
+    return seam;
+}
+
+void RegisterChartLibrary()
+{
+    GetShellSeams().chart = MakeChartSeam();
+    PageRegistry& registry = GetPageRegistry();
+    registry.blockCreators["blockdynamic"] = &NewBlockDynamic;
+    registry.blockCreators["blockkline"] = &NewBlockKLine;
+    RegisterChartHeadBlocks(registry);
+    RegisterChartPages(registry);
 }
