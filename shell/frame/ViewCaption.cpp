@@ -542,7 +542,8 @@ void CViewCaption::OnCloseButton()
     BOOL bClose;
     if (info.m_bCheckOnce == 0)
     {
-        // The close question; until it exists the program closes as the question's default.
+        // The close question (the shell's dialogs fill the hook); without it the program
+        // closes as the question's default.
         int nChoice = 1;
         const ShellHooks& hooks = GetShellHooks();
         const INT_PTR nResult = hooks.runCloseDialog ? hooks.runCloseDialog(this, nChoice) : IDOK;

@@ -1120,7 +1120,8 @@ TEST_F(CompareStatTest, TheRangeOfAChartRunsTheDialogOverBothCharts)
 
 TEST_F(CompareStatTest, BlankChartsRunNoDialog)
 {
-    // Until the chart blocks come, the charts of the layout are blank blocks.
+    // The charts of the layout made as blank blocks, as in a program without the chart
+    // library's blocks.
     GetShellHooks().blockCreators["blockkline"] = [](CPage* pPage, CPageItem* pItem) -> CBlockWnd*
     { return new CBlockBlank(pPage, pItem); };
     GetShellHooks().blockCreators["blockdynamic"] = GetShellHooks().blockCreators["blockkline"];
