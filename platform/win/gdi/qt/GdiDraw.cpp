@@ -4,6 +4,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/win/gdi/qt/GdiCore.h"
@@ -428,6 +429,34 @@ void DrawOpenLine(DcRec* dc, const char* op, const std::vector<QPoint>& pts, boo
         StrokePolyline(dc, dp, pts, false);
 }
 
+// A filled shape: fill draws it with the DC's brush (unless there is nothing to fill), then
+// each closed outline (logical coordinates) is stroked with the DC's pen.
+template <class Fill, class Outlines>
+void FillThenOutline(DcRec* dc, const Fill& fill, const Outlines& outlines)
+{
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return;
+    QPainter& p = dp.p();
+    if (SetupBrushFill(p, dc))
+        fill(p);
+    for (const std::vector<QPoint>& pts : outlines)
+        StrokePolyline(dc, dp, pts, true);
+}
+
+// Inverts the pixels of each rectangle of rects (logical coordinates). TRUE, as GDI answers
+// when there is nothing to paint on.
+template <class Rects> BOOL InvertPixels(DcRec* dc, const Rects& rects)
+{
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return TRUE;
+    dp.p().setCompositionMode(QPainter::RasterOp_NotDestination);
+    for (const QRect& r : rects)
+        dp.p().fillRect(r, Qt::black);
+    return TRUE;
+}
+
 // A shape in the box (l, t, r, b): recorded as op with the pen's colour, then, when the DC
 // paints and the box is at least nMin pixels each way, drawn by draw(dc, painter, box). FALSE
 // without a DC.
@@ -587,13 +616,12 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
     if (dc->recording)
         Record(dc, "Polygon", ToDeviceRect(dc, poly.boundingRect()), ToDevicePoints(dc, pts), {},
                BrushColor(dc, dc->st.brush));
-    DcPainter dp(dc);
-    if (!dp.ok())
-        return TRUE;
-    QPainter& p = dp.p();
-    if (SetupBrushFill(p, dc))
-        p.drawPolygon(poly, dc->st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    StrokePolyline(dc, dp, pts, true);
+    FillThenOutline(
+        dc,
+        [&](QPainter& p) {
+            p.drawPolygon(poly, dc->st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        },
+        std::array<std::vector<QPoint>, 1>{pts});
     return TRUE;
 }
 
@@ -654,12 +682,7 @@ BOOL InvertRect(HDC hDC, const RECT* lprc)
     DcRec* dc = Dc(hDC);
     if (!dc || !lprc)
         return FALSE;
-    DcPainter dp(dc);
-    if (!dp.ok())
-        return TRUE;
-    dp.p().setCompositionMode(QPainter::RasterOp_NotDestination);
-    dp.p().fillRect(ToQRect(*lprc), Qt::black);
-    return TRUE;
+    return InvertPixels(dc, std::array<QRect, 1>{ToQRect(*lprc)});
 }
 
 BOOL FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr)
@@ -751,14 +774,8 @@ BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz)
     if (dc->recording)
         Record(dc, "Polygon", ToDeviceRect(dc, path.boundingRect().toAlignedRect()), {}, {},
                BrushColor(dc, dc->st.brush));
-    DcPainter dp(dc);
-    if (!dp.ok())
-        return TRUE;
-    QPainter& p = dp.p();
-    if (SetupBrushFill(p, dc))
-        p.drawPath(path);
-    for (const auto& pts : outlines)
-        StrokePolyline(dc, dp, pts, true);
+    FillThenOutline(
+        dc, [&](QPainter& p) { p.drawPath(path); }, outlines);
     return TRUE;
 }
 
@@ -838,13 +855,7 @@ BOOL InvertRgn(HDC hdc, HRGN hrgn)
     QRegion* rgn = RegionOf(hrgn);
     if (!dc || !rgn)
         return FALSE;
-    DcPainter dp(dc);
-    if (!dp.ok())
-        return TRUE;
-    dp.p().setCompositionMode(QPainter::RasterOp_NotDestination);
-    for (const QRect& r : *rgn)
-        dp.p().fillRect(r, Qt::black);
-    return TRUE;
+    return InvertPixels(dc, *rgn);
 }
 
 BOOL PaintRgn(HDC hdc, HRGN hrgn)
