@@ -2,7 +2,9 @@
 #include "core/quotes/QuoteSlowFields.h"
 
 #include "core/goods/Goods.h"
+#include "core/goods/GoodsID.h"
 #include "core/quotes/QuoteFieldReaders.h"
+#include "platform/wqc/Buffer.h"
 
 #include <algorithm>
 
@@ -157,6 +159,29 @@ int DecodeFuturesStaticFields(CGoods* pGoods, CBitStream& stream)
 int DecodeValueStaticFields(CGoods* pGoods, CBitStream& stream)
 {
     return DecodeSlowFields(pGoods, stream, SlowKind::Value);
+}
+
+int ReadGoodsStaticHead(CBuffer& buffer, CGoods* pGoods,
+                        int (*decodeSlowFields)(CGoods*, CBitStream&))
+{
+    char szName[8];
+    buffer.Read(szName, sizeof(szName));
+    std::copy(szName, szName + 8, pGoods->m_szName);
+    pGoods->m_strEnglishName = buffer.ReadString();
+    pGoods->m_nPreClose = buffer.ReadInt();
+    pGoods->m_dwExtra1 = buffer.ReadDWord();
+    int nResult = 0;
+    {
+        CBitStream stream(&buffer);
+        nResult = pGoods->m_cMarket == MARKET_IF ? DecodeFuturesStaticFields(pGoods, stream)
+                                                 : decodeSlowFields(pGoods, stream);
+    }
+    if (nResult < 0)
+        return nResult;
+    pGoods->Classify();
+    pGoods->BuildInitials();
+    ++pGoods->m_pnUpdateCount[0];
+    return nResult;
 }
 
 // ---- Counts and dates -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/net/BitStream.h"
 #include "platform/win/base/WinDef.h"
 
+class CBuffer;
 class CGoods;
 
 // Slow fields. They are decoded into a scratch copy and written into the goods only when the
@@ -11,6 +12,14 @@ class CGoods;
 int DecodeGoodsStaticFields(CGoods* pGoods, CBitStream& stream);
 int DecodeFuturesStaticFields(CGoods* pGoods, CBitStream& stream);
 int DecodeValueStaticFields(CGoods* pGoods, CBitStream& stream);
+
+// The static head of a goods in a quote reply: its 8-byte name, English name, previous close,
+// extra word, then its slow fields (by decodeSlowFields; a future's by the futures' own). With
+// the slow fields decoded, the goods is classified, its initials are built and its static update
+// count rises; otherwise the slow fields' error (below 0) comes back, the head before them
+// already stored.
+int ReadGoodsStaticHead(CBuffer& buffer, CGoods* pGoods,
+                        int (*decodeSlowFields)(CGoods*, CBitStream&));
 
 // A count with T1 (at least 1).
 DWORD ReadCount(CBitStream& stream);

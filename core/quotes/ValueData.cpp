@@ -202,18 +202,7 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
     const BYTE cFlags = ValueDataTake(buffer, &CBuffer::ReadByte);
     if (cFlags & kValueStatic)
     {
-        char szName[8];
-        buffer.Read(szName, sizeof(szName));
-        std::copy(szName, szName + 8, pGoods->m_szName);
-        pGoods->m_strEnglishName = buffer.ReadString();
-        pGoods->m_nPreClose = buffer.ReadInt();
-        pGoods->m_dwExtra1 = buffer.ReadDWord();
-        int nResult = 0;
-        {
-            CBitStream stream(&buffer);
-            nResult = pGoods->m_cMarket == MARKET_IF ? DecodeFuturesStaticFields(pGoods, stream)
-                                                     : DecodeValueStaticFields(pGoods, stream);
-        }
+        const int nResult = ReadGoodsStaticHead(buffer, pGoods, &DecodeValueStaticFields);
         if (nResult < 0)
         {
             CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
@@ -221,9 +210,6 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
                                          dwID, nResult);
             return FALSE;
         }
-        pGoods->Classify();
-        pGoods->BuildInitials();
-        ++pGoods->m_pnUpdateCount[0];
         bQuoted = TRUE;
     }
     if (cFlags & kValueState)

@@ -33,6 +33,7 @@
 #include "testkit/SeriesService.h"
 #include "tests/core/GoodsTestSupport.h"
 #include "tests/core/RequestTestSupport.h"
+#include "tests/support/GotoRecorder.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/TabUI.h"
@@ -54,35 +55,10 @@ class TestApp : public CWinApp
 };
 
 // The main window: keeps the pages asked for (2050) and the back requests (2053).
-class MainWindow : public CWnd
+class MainWindow : public testsupport::GotoRecordingWindow
 {
 public:
-    struct Goto
-    {
-        CString page;
-        PageParamMap params;
-    };
-    std::vector<Goto> gotos;
-    int nBack = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_PELVAR_GOTOPAGE)
-        {
-            auto* pParams = reinterpret_cast<PageParamMap*>(lParam);
-            gotos.push_back(
-                {reinterpret_cast<const char*>(wParam), pParams ? *pParams : PageParamMap()});
-            delete pParams;
-            return 0;
-        }
-        if (message == WM_PELVAR_GOBACK)
-        {
-            ++nBack;
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
+    MainWindow() { filter = testsupport::OnlyMessages({WM_PELVAR_GOBACK}); }
 };
 
 // The body a request writes, after its 16 head bytes.
@@ -668,7 +644,7 @@ TEST_F(MultiViewTest, ThePageDrivesTheSendersBars)
 
     // The bar buttons: back, and the two popups under their buttons.
     SendToPage(WM_MULTIVIEW_BACK, 0, 0);
-    EXPECT_EQ(m_main.nBack, 1);
+    EXPECT_EQ(m_main.Of(WM_PELVAR_GOBACK).size(), 1u);
     SendToPage(WM_MULTIVIEW_SHOW_GRID, 0, 0);
     EXPECT_TRUE(m_pPage->GetGridPopup()->IsWindowVisible());
     CRect rcPage, rcPopup;

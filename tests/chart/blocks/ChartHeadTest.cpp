@@ -34,6 +34,7 @@
 #include "tests/core/GoodsTestSupport.h"
 #include "tests/core/RequestTestSupport.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/ButtonUI.h"
 
@@ -54,27 +55,15 @@ constexpr DWORD kBlockIndex = 2001005; // a concept block's index
 constexpr DWORD kFuture = 4000001;     // an index future
 constexpr DWORD kDate = 20261216;
 
-struct Posted
-{
-    UINT msg;
-    WPARAM wParam;
-};
+using Posted = testsupport::Message;
 
 // A page that keeps what its blocks post, and the two names of the switches sent to it.
-class HeadTestPage : public CPage
+class HeadTestPage : public testsupport::RecordingWindow<CPage>
 {
 public:
-    std::vector<Posted> posted;
-    std::vector<std::pair<std::string, std::string>> switches;
+    HeadTestPage() { filter = testsupport::MessagesIn(1000, 3300); }
 
-    std::vector<Posted> Of(UINT nMsg) const
-    {
-        std::vector<Posted> v;
-        for (const Posted& p : posted)
-            if (p.msg == nMsg)
-                v.push_back(p);
-        return v;
-    }
+    std::vector<std::pair<std::string, std::string>> switches;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -86,12 +75,7 @@ protected:
                                   reinterpret_cast<const char*>(lParam));
             return 0;
         }
-        if (message >= 1000 && message < 3300)
-        {
-            posted.push_back({message, wParam});
-            return 0;
-        }
-        return CPage::WindowProc(message, wParam, lParam);
+        return RecordingWindow::WindowProc(message, wParam, lParam);
     }
 };
 
@@ -500,7 +484,7 @@ TEST_F(ChartHeadTest, ButtonsPostPreviousAndNextAndThePressOnTheNameOpensTheChar
     {
         SCOPED_TRACE(c.params.empty() ? std::string("defaults")
                                       : c.params.begin()->second.GetString());
-        m_page.posted.clear();
+        m_page.messages.clear();
         CBlockHead* pHead = MakeHead(kStock, 1200, c.params);
         EXPECT_EQ(pHead->IsShowPrevNext() != FALSE, c.bButtons);
         EXPECT_EQ(pHead->IsJumpToChart() != FALSE, c.bJump);

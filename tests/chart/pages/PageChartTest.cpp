@@ -42,6 +42,7 @@
 #include "tests/core/RequestTestSupport.h"
 #include "tests/quotes/panels/PanelTestSupport.h"
 #include "tests/quotes/QuotesTestSupport.h"
+#include "tests/support/RecordingWindow.h"
 #include "ui/dialogs/DlgTxt.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/popups/MaskWindow.h"
@@ -68,18 +69,14 @@ class TestApp : public CWinApp
 };
 
 // The chart page keeping what it posts to itself (wheel, trade plans) before handling it.
-class SpyPageChart : public CPageChart
+class SpyPageChart : public testsupport::RecordingWindow<CPageChart>
 {
 public:
-    std::vector<UINT> own;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    SpyPageChart()
     {
-        if (message == WM_CHART_PREV_GOODS || message == WM_CHART_NEXT_GOODS ||
-            message == WM_CHART_MAKE_TRADEPLAN)
-            own.push_back(message);
-        return CPageChart::WindowProc(message, wParam, lParam);
+        filter = testsupport::OnlyMessages(
+            {WM_CHART_PREV_GOODS, WM_CHART_NEXT_GOODS, WM_CHART_MAKE_TRADEPLAN});
+        kept = testsupport::KeptMessage::HandedOn;
     }
 };
 
@@ -325,7 +322,7 @@ TEST_F(PageChartTest, AGoodsOutsideTheGroupPagesThroughAllGoods)
 TEST_F(PageChartTest, TradePlanParametersOpenTheDayKLineAndPostThePlan)
 {
     SpyPageChart* pPage = Chart();
-    pPage->own.clear();
+    pPage->messages.clear();
     pPage->SetParams(
         {{"goodsid", IdText(kStock)}, {"KLineFromTradePlan", "1"}, {"SetTradePlan", "1"}});
     EXPECT_EQ(pPage->GetMainGroup(), 102);
@@ -333,7 +330,7 @@ TEST_F(PageChartTest, TradePlanParametersOpenTheDayKLineAndPostThePlan)
     EXPECT_EQ(m_context.m_nDataType, 4);
     EXPECT_EQ(m_context.m_nPeriod, 1);
     pelvar::ProcessPendingEvents();
-    EXPECT_EQ(pPage->own, std::vector<UINT>{WM_CHART_MAKE_TRADEPLAN});
+    EXPECT_EQ(pPage->Ids(), std::vector<UINT>{WM_CHART_MAKE_TRADEPLAN});
 }
 
 // ---- Keys -------------------------------------------------------------------------------------
@@ -429,11 +426,11 @@ TEST_F(PageChartTest, PageKeysAndTheWheelWalkTheGroup)
     EXPECT_EQ(m_context.GetCurGoodsID(), kStock3);
 
     // The wheel, unhandled by the chart: towards the user the next goods, away the previous.
-    pPage->own.clear();
+    pPage->messages.clear();
     EXPECT_TRUE(pPage->HandleMouseWheel(0, -120, CPoint(10, 10)));
     EXPECT_TRUE(pPage->HandleMouseWheel(0, 120, CPoint(10, 10)));
     pelvar::ProcessPendingEvents();
-    EXPECT_EQ(pPage->own, (std::vector<UINT>{WM_CHART_NEXT_GOODS, WM_CHART_PREV_GOODS}));
+    EXPECT_EQ(pPage->Ids(), (std::vector<UINT>{WM_CHART_NEXT_GOODS, WM_CHART_PREV_GOODS}));
     EXPECT_EQ(m_context.GetCurGoodsID(), kStock3);
     EXPECT_EQ(m_usage, (std::vector<std::pair<int, int>>{{3402, 0}, {3401, 0}}));
 }

@@ -1123,7 +1123,8 @@ TEST_F(CompareStatTest, TheRangeOfAChartRunsTheDialogOverBothCharts)
 
 TEST_F(CompareStatTest, BlankChartsRunNoDialog)
 {
-    // Until the chart blocks come, the charts of the layout are blank blocks.
+    // The charts of the layout made as blank blocks, as in a program without the chart
+    // library's blocks.
     GetPageRegistry().blockCreators["blockkline"] = [](CPage* pPage, CPageItem* pItem) -> CBlockWnd*
     { return new CBlockBlank(pPage, pItem); };
     GetPageRegistry().blockCreators["blockdynamic"] = GetPageRegistry().blockCreators["blockkline"];

@@ -505,7 +505,7 @@ TEST_F(BlockGridServerTest, TheSelectionKeepsItsRowFor8SecondsThenFollowsItsGood
     EXPECT_EQ(m_pBlock->m_grid.GetCurSel(), static_cast<int>(it - rows.begin()));
 
     // Scrolled out of view, the page hears -1 for the selected row.
-    m_page.posted.clear();
+    m_page.messages.clear();
     m_pBlock->HandleMouseWheel(0, -120 * 5, CPoint());
     pelvar::ProcessPendingEvents();
     ASSERT_FALSE(m_page.Of(WM_GRID_SELROW_MOVED).empty());
@@ -828,7 +828,7 @@ TEST_F(BlockGridTest, KeysMoveTheSelectionAndAnnounceItsGoods)
 {
     SaveGroup("主要指数", {1, 1399001, 300});
     Make(Params(GROUP_CATEGORY_USER, "主要指数"));
-    m_page.posted.clear();
+    m_page.messages.clear();
     EXPECT_TRUE(m_pBlock->HandleKeyDown(VK_DOWN, 1, 0));
     EXPECT_EQ(m_pBlock->m_bInputIdle, 0);
     EXPECT_TRUE(m_pBlock->HandleKeyUp(VK_DOWN, 1, 0));

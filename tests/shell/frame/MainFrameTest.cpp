@@ -22,6 +22,7 @@
 #include "shell/usercenter/UserCenterWindows.h"
 #include "shell/usercenter/UserHomeTip.h"
 #include "shell/pages/XPageController.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/DlgNewsContent.h"
 
@@ -33,14 +34,10 @@
 namespace
 {
 
-class RecordingPage : public CPage
+// A page that keeps the messages, keys, goods and wheel turns the main window hands it.
+class RecordingPage : public testsupport::RecordingPage<CPage>
 {
 public:
-    LRESULT DoMessage(UINT nMsg, WPARAM, LPARAM) override
-    {
-        messages.push_back(nMsg);
-        return 0;
-    }
     BOOL HandleKeyDown(UINT nChar, UINT, UINT) override
     {
         keys.push_back(nChar);
@@ -57,7 +54,6 @@ public:
         return TRUE;
     }
     int wheels = 0;
-    std::vector<UINT> messages;
     std::vector<UINT> keys;
     std::vector<DWORD> goods;
 };
@@ -220,8 +216,7 @@ TEST_F(MainFrameTest, PageMessagesReachTheCurrentOrEveryPage)
 
     EXPECT_TRUE(Translate(3130, 0));
     EXPECT_TRUE(Translate(3180, 0));
-    auto count = [](RecordingPage* p, UINT n)
-    { return std::count(p->messages.begin(), p->messages.end(), n); };
+    auto count = [](RecordingPage* p, UINT n) { return static_cast<int>(p->Of(n).size()); };
     EXPECT_EQ(count(Page("page_hangqing"), 3130), 1);
     EXPECT_EQ(count(Page("page_chart"), 3130), 0);
     EXPECT_EQ(count(Page("page_hangqing"), 3180), 1);

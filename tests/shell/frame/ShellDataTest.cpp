@@ -18,6 +18,7 @@
 #include "shell/app/UAClient.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/pages/XPageController.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,16 +86,7 @@ TEST(GuestIdentityTest, GuestIdIsXAndTwelveUpperCaseDigitsOrXAlone)
             << strId.GetString();
 }
 
-class RecordingDataPage : public CPage
-{
-public:
-    LRESULT DoMessage(UINT nMsg, WPARAM, LPARAM) override
-    {
-        messages.push_back(nMsg);
-        return 0;
-    }
-    std::vector<UINT> messages;
-};
+using RecordingDataPage = testsupport::RecordingPage<CPage>;
 
 CPage* NewRecordingDataPage()
 {
@@ -172,8 +164,7 @@ TEST_F(ShellDataTest, NewTradingDayClearsEveryGoodsAndTellsAllPages)
     EXPECT_EQ(pGoods->m_dwDate, 20261216u);
     EXPECT_EQ(pGoods->m_dwTime, 0u);
     EXPECT_EQ(pGoods->m_jbm.m_dwDate, 20260930u) << "fundamentals loaded again";
-    EXPECT_TRUE(pelvar::PumpUntil(
-        [&] { return std::count(pPage->messages.begin(), pPage->messages.end(), 3180u) == 1; }));
+    EXPECT_TRUE(pelvar::PumpUntil([&] { return pPage->Of(3180).size() == 1; }));
 }
 
 TEST_F(ShellDataTest, ProgressPopupShowsEveryTenthCodeAndTheIndex)

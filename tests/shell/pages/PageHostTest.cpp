@@ -17,6 +17,7 @@
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageController.h"
 #include "shell/pages/XPageFactory.h"
+#include "tests/support/GotoRecorder.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 
@@ -109,38 +110,17 @@ class TestApp : public CWinApp
 };
 
 // The main window's part: 2050 goes to the controller, 3125 is recorded.
-class MainWindow : public CWnd
+class MainWindow : public testsupport::GotoRecordingWindow
 {
 public:
-    struct Goto
-    {
-        CString page;
-        bool hadMap;
-        PageParamMap params;
-    };
-    std::vector<Goto> gotos;
-    std::vector<std::pair<WPARAM, LPARAM>> positions;
+    MainWindow() { filter = testsupport::OnlyMessages({WM_PELVAR_POSITIONLINE}); }
     CPageController* controller = nullptr;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    void OnGoto(const Goto& go) override
     {
-        if (message == WM_PELVAR_GOTOPAGE)
-        {
-            auto* pParams = reinterpret_cast<PageParamMap*>(lParam);
-            const char* pszPage = reinterpret_cast<const char*>(wParam);
-            gotos.push_back({pszPage, pParams != nullptr, pParams ? *pParams : PageParamMap()});
-            if (controller)
-                controller->GotoPage(pszPage, pParams ? *pParams : PageParamMap());
-            delete pParams;
-            return 0;
-        }
-        if (message == WM_PELVAR_POSITIONLINE)
-        {
-            positions.emplace_back(wParam, lParam);
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
+        if (controller)
+            controller->GotoPage(go.page, go.params);
     }
 };
 
@@ -502,9 +482,13 @@ TEST(NewCWXManagerTest, OnlyANewValuePostsThePositionLine)
     EXPECT_EQ(pManager->m_nPrevValue, 40);
     EXPECT_EQ(pManager->m_nRising, 1);
     pManager->UpdatePosition(55, 50, 1);
-    ASSERT_TRUE(pelvar::PumpUntil([&] { return main.positions.size() >= 2; }));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return main.messages.size() >= 2; }));
     pelvar::ProcessPendingEvents();
-    EXPECT_EQ(main.positions, (std::vector<std::pair<WPARAM, LPARAM>>{{50, 40}, {55, 50}}));
+    ASSERT_EQ(main.messages.size(), 2u);
+    EXPECT_EQ(main.messages[0].wParam, 50u);
+    EXPECT_EQ(main.messages[0].lParam, 40);
+    EXPECT_EQ(main.messages[1].wParam, 55u);
+    EXPECT_EQ(main.messages[1].lParam, 50);
     pManager->Reset();
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();

@@ -22,6 +22,7 @@
 #include "testkit/LoginService.h"
 #include "testkit/QuoteServer.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/DlgTxt.h"
 
@@ -52,22 +53,14 @@ std::string BoxText(const char* pszText)
     return s.substr(std::min(s.size(), s.find_first_not_of(' ')));
 }
 
-// Stands in for the main window: records what is posted to it.
-class CFrameRecorder : public CWnd
+// Stands in for the main window: records what is posted to it, then handles it.
+class CFrameRecorder : public testsupport::RecordingWindow<CWnd>
 {
 public:
-    std::vector<UINT> posted;
-    std::vector<LPARAM> lParams;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    CFrameRecorder()
     {
-        if (message >= WM_USER)
-        {
-            posted.push_back(message);
-            lParams.push_back(lParam);
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
+        filter = [](UINT nMsg) { return nMsg >= WM_USER; };
+        kept = testsupport::KeptMessage::HandedOn;
     }
 };
 
@@ -259,8 +252,7 @@ protected:
     bool Posted(UINT nMsg)
     {
         pelvar::ProcessPendingEvents();
-        return std::find(m_frame.posted.begin(), m_frame.posted.end(), nMsg) !=
-               m_frame.posted.end();
+        return !m_frame.Of(nMsg).empty();
     }
 
     testsupport::TempDir m_dir;
@@ -1090,17 +1082,12 @@ TEST_F(PreferredServerTest, ManualUpdateCheckIsAnsweredEvenWithoutANewerBuild)
         CDlgSetGeneral page;
         ASSERT_TRUE(page.Create(CDlgSetGeneral::IDD, &frame));
         page.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetGeneral::IDC_CHECKUPDATE, BN_CLICKED), 0);
-        EXPECT_TRUE(pelvar::PumpUntil(
-            [&]
-            {
-                return std::find(frame.posted.begin(), frame.posted.end(), WM_UPDATE_CHECK) !=
-                       frame.posted.end();
-            }));
+        EXPECT_TRUE(pelvar::PumpUntil([&] { return !frame.Of(WM_UPDATE_CHECK).empty(); }));
         page.DestroyWindow();
     }
-    const auto it = std::find(frame.posted.begin(), frame.posted.end(), WM_UPDATE_CHECK);
-    ASSERT_NE(it, frame.posted.end());
-    EXPECT_EQ(frame.lParams[it - frame.posted.begin()], 7);
+    const std::vector<testsupport::Message> checks = frame.Of(WM_UPDATE_CHECK);
+    ASSERT_FALSE(checks.empty());
+    EXPECT_EQ(checks[0].lParam, 7);
     pNetwork->Close();
     INetwork::ReleaseNetwork(&pNetwork);
     SetMainFrameHwnd(nullptr);
