@@ -5,7 +5,7 @@
 // local market-data files and two small lookup tables of the diagnosis pages. Components read
 // and write its fields directly on the user-interface thread; it takes no lock.
 #include "core/series/DataFile.h"
-#include "core/base/SingletonWrapper.h"
+#include "core/threads/SingletonWrapper.h"
 #include "platform/win/base/String.h"
 
 #include <map>

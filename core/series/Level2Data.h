@@ -13,7 +13,7 @@
 // lock.
 #include "core/series/Data.h"
 #include "core/series/Level2Record.h"
-#include "core/base/MultiReadExclusiveWrite.h"
+#include "core/threads/MultiReadExclusiveWrite.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "core/base/MyThread.h"
+#include "core/threads/MyThread.h"
 
 #include "platform/win/kernel/Time.h"
 

@@ -4,7 +4,7 @@
 // use and ignores an address that is not (or no longer) registered, so a message that arrives
 // after the registry let go of its object never touches freed memory. What is still registered
 // when the registry goes is deleted with it.
-#include "core/base/MyMutex.h"
+#include "core/threads/MyMutex.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "core/base/MultiReadExclusiveWrite.h"
-#include "core/base/MyThread.h"
-#include "core/base/SafeQueue.h"
-#include "core/base/SingletonWrapper.h"
-#include "core/base/WRGuard.h"
+#include "core/threads/MultiReadExclusiveWrite.h"
+#include "core/threads/MyThread.h"
+#include "core/threads/SafeQueue.h"
+#include "core/threads/SingletonWrapper.h"
+#include "core/threads/WRGuard.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

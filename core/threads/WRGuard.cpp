@@ -1,4 +1,4 @@
-#include "core/base/WRGuard.h"
+#include "core/threads/WRGuard.h"
 
 CWRGuard::CWRGuard()
     : m_hGate(CreateEvent(nullptr, FALSE, TRUE, nullptr)),

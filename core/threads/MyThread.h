@@ -2,7 +2,7 @@
 // CMyThread: base of the program's worker threads. A worker polls its stop event in Run and
 // returns when it is set; the owner stops it with Stop/StopAndWait. The stop event is
 // auto-reset, so a Run loop that saw it remembers that in m_bStop.
-#include "core/base/MyMutex.h"
+#include "core/threads/MyMutex.h"
 #include "platform/win/base/Object.h"
 #include "platform/win/kernel/Thread.h"
 

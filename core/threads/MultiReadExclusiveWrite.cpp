@@ -1,4 +1,4 @@
-#include "core/base/MultiReadExclusiveWrite.h"
+#include "core/threads/MultiReadExclusiveWrite.h"
 
 CMultiReadExclusiveWrite::CMultiReadExclusiveWrite()
     : m_hNoReaders(CreateEvent(nullptr, TRUE, TRUE, nullptr)), m_nExclusiveCount(0),
