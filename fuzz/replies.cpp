@@ -17,7 +17,7 @@
 #include "core/quotes/GroupRelateData.h"
 #include "core/net/LoginData.h"
 #include "core/quotes/MultiGridData.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "core/base/ShellServices.h"
 #include "core/net/StaticData.h"
 #include "core/quotes/ValueData.h"

@@ -1,6 +1,6 @@
 #include "testkit/DepthService.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QueueMatrixEncoder.h"
 #include "testkit/codec/Level2Encoder.h"

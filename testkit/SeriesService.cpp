@@ -1,6 +1,6 @@
 #include "testkit/SeriesService.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/DayEncoder.h"
 #include "core/series/DayData.h"

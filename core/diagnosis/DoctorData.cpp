@@ -3,7 +3,7 @@
 #include "core/text/CompressedDocument.h"
 #include "core/base/Debugger.h"
 #include "core/goods/GoodsTable.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/TingPaiManager.h"
 #include "platform/wqc/Buffer.h"

@@ -3,8 +3,8 @@
 #include "core/goods/BlockStatCodes.h"
 
 #include "core/base/AppPath.h"
-#include "core/net/BitCodeTables.h"
-#include "core/net/BitStream.h"
+#include "core/wire/BitCodeTables.h"
+#include "core/wire/BitStream.h"
 #include "core/base/Debugger.h"
 #include "platform/win/kernel/FileSystem.h"
 #include "platform/wqc/Buffer.h"

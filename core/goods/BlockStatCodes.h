@@ -3,7 +3,7 @@
 // index the table of a value sent absolutely and of one sent relative to the row last received
 // for the block, and the order the values of a row travel in. The row decoder and the test
 // kit's encoder both read them here.
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/goods/Group.h"
 #include "platform/win/base/WinDef.h"
 

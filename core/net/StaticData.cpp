@@ -11,7 +11,7 @@
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
 #include "core/goods/GroupFile.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/net/UpdateSignature.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"

@@ -3,7 +3,7 @@
 // (QuoteFieldCodec.h): the book's shape, the decoders of these parts and the order flow's
 // derived fields. The record decoders read the parts inline (QuoteBookReaders.h); the
 // functions here read one part from a stream, as tests and tools do.
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/quotes/DynamicQuote.h"
 
 // Book size of a record kind: levels per side L (1, 5 or 10) and the bits W of a slot index.

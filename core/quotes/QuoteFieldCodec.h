@@ -18,7 +18,7 @@
 // result of 0 or above. After -2 the stream stands where the record began (a damaged record's
 // end cannot be known); after 0, 1 and -5 it stands after the record.
 // The parts below that throw leave the stream where they began, too.
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/quotes/DynamicQuote.h"
 // The order book, call auction and order flow of a record, and the slow fields, have files of
 // their own; a caller of the quote-field decoders gets them all here.

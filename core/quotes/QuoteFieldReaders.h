@@ -5,8 +5,8 @@
 // registers across the record only while no call takes its address. For the decoders' own
 // sources only.
 #include "core/goods/Goods.h"
-#include "core/net/BitCodeTables.h"
-#include "core/net/BitStream.h"
+#include "core/wire/BitCodeTables.h"
+#include "core/wire/BitStream.h"
 #include "core/quotes/QuoteFieldRules.h"
 
 #include <type_traits>

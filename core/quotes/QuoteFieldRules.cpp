@@ -2,7 +2,7 @@
 // ladders and volumes and the amount predictions.
 #include "core/quotes/QuoteFieldRules.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 
 #include <algorithm>
 #include <cstring>

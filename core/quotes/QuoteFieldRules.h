@@ -2,7 +2,7 @@
 // Rules shared by the quote-field decoders (QuoteFieldCodec.h) and the test kit's encoders:
 // predictions the two sides must compute alike, and the order-book operations of the
 // difference form.
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/quotes/DynamicQuote.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The slow fields of a goods (share capital, reference closes, limits) in their record of their
 // own, and the counts and day-number dates the quote and series replies share.
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "platform/win/base/WinDef.h"
 
 class CGoods;

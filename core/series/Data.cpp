@@ -1,7 +1,7 @@
 #include "core/series/Data.h"
 
 #include "core/goods/Goods.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "core/base/ShellServices.h"
 #include "platform/wqc/Network.h"
 

@@ -14,6 +14,7 @@
 // The request travels in a CDS_NetworkDataProxy over the shared data-server connection; the
 // series is the proxy's target and answers its writer and reader. Everything here runs on the
 // user-interface thread.
+#include "core/wire/NetworkDataProxy.h"
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
@@ -23,7 +24,6 @@
 class CBuffer;
 class CData;
 class CGoods;
-class CDS_NetworkDataProxy;
 
 // Goods data types of the series.
 enum
@@ -57,20 +57,6 @@ public:
 
 protected:
     ~IDataListener() = default;
-};
-
-// What a CDS_NetworkDataProxy calls to have its request written and its replies read.
-class INetworkDataProxy
-{
-public:
-    // Writes the request body into buffer after the 16 head bytes already there and stores the
-    // packet id in pHead[2..3]; TRUE when it wrote a body.
-    virtual BOOL WriteRequest(BYTE* pHead, CBuffer& buffer) = 0;
-    // Decodes one reply; returns the request's new status (2 keep receiving, 4, 5 done).
-    virtual int ReadReply(const BYTE* pHead, CBuffer& buffer) = 0;
-
-protected:
-    ~INetworkDataProxy() = default;
 };
 
 class CData : public INetworkDataProxy, public ISockDataListener

@@ -1,6 +1,6 @@
 #include "core/series/DayData.h"
 
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/text/DateRoutines.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"

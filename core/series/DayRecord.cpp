@@ -1,7 +1,7 @@
 // Bar records: stored form, byte sum, period bars and decoder (DayRecord.h).
 #include "core/series/DayRecord.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "core/text/DateRoutines.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"

@@ -2,7 +2,7 @@
 // decoders of their replies (Level2Record.h).
 #include "core/series/Level2Record.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "core/text/DateRoutines.h"
 #include "core/goods/Goods.h"
 #include "core/quotes/QuoteFieldCodec.h"

@@ -1,9 +1,9 @@
 #include "core/series/MinuteData.h"
 
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "core/quotes/QuoteFieldCodec.h"
 #include "core/base/SystemInfo.h"
 #include "core/text/TradingMinutes.h"

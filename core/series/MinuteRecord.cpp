@@ -1,7 +1,7 @@
 // Minute records: stored forms, byte sums and decoders (MinuteRecord.h).
 #include "core/series/MinuteRecord.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/series/MinuteData.h"

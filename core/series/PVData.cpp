@@ -1,6 +1,6 @@
 #include "core/series/PVData.h"
 
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/goods/Goods.h"
 #include "core/quotes/QuoteFieldCodec.h"
 #include "platform/wqc/Buffer.h"

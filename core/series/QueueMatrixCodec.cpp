@@ -1,5 +1,5 @@
 // The order-queue update: its decoder and byte sums (QueueMatrix.h).
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "core/text/DateRoutines.h"
 #include "core/series/QueueMatrix.h"
 #include "core/quotes/QuoteFieldRules.h"

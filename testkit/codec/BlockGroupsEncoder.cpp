@@ -2,7 +2,7 @@
 #include "testkit/codec/BlockGroupsEncoder.h"
 
 #include "core/goods/BlockStatCodes.h"
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 
 using namespace blockstat;

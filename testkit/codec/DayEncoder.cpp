@@ -2,7 +2,7 @@
 #include "testkit/codec/DayEncoder.h"
 
 #include "core/goods/Goods.h"
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "core/quotes/QuoteFieldCodec.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QuoteFieldEncoder.h"

@@ -3,7 +3,7 @@
 #include "testkit/codec/QuoteFieldEncoder.h"
 
 #include "core/goods/Goods.h"
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "core/quotes/QuoteFieldRules.h"
 #include "testkit/codec/BitWriter.h"
 

@@ -4,7 +4,7 @@
 // gives back the record. Fields a form does not carry must be 0 in the record, and fields the
 // decoder derives must hold the derived values (CompleteOrderFlow). FALSE when a value cannot
 // be coded; the writer then holds a partial record and must be discarded.
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/quotes/DynamicQuote.h"
 #include "core/quotes/QuoteFieldCodec.h"
 

@@ -1,7 +1,7 @@
 #include "core/text/Compress.h"
 #include "core/diagnosis/DoctorData.h"
 #include "core/diagnosis/InfoFile.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/TingPaiManager.h"
 #include "platform/wqc/EventLoop.h"

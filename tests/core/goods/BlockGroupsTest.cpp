@@ -1,5 +1,5 @@
 #include "core/base/AppPath.h"
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/BlockGroups.h"
 #include "testkit/codec/BlockGroupsEncoder.h"

@@ -4,7 +4,7 @@
 #include "core/net/DlgDownload.h"
 #include "core/diagnosis/DoctorData.h"
 #include "core/goods/GroupFile.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/net/StaticData.h"
 #include "core/goods/TingPaiManager.h"
 #include "core/base/Debugger.h"

@@ -1,8 +1,8 @@
 // The quote-field decoders and encoders: records written by hand bit by bit, the count and
 // slot checks, and seeded random records sent through encoder and decoder.
 #include "core/base/CpuFeatures.h"
-#include "core/net/BitCodeTables.h"
-#include "core/net/BitStream.h"
+#include "core/wire/BitCodeTables.h"
+#include "core/wire/BitStream.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/quotes/QuoteBookReaders.h"

@@ -2,7 +2,7 @@
 // and the value-data request with its service: request bodies, replies fed by hand or made by
 // the test server's encoders, and the whole exchange against the test server.
 #include "core/goods/BlockGroups.h"
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/diagnosis/DoctorSynGroupData.h"
 #include "core/quotes/Fields.h"
 #include "core/goods/GoodsID.h"
@@ -10,7 +10,7 @@
 #include "core/quotes/GridData.h"
 #include "core/quotes/GroupRelateData.h"
 #include "core/quotes/MultiGridData.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/goods/QuotedGoods.h"
 #include "core/quotes/ValueData.h"
 #include "core/quotes/ValueDataManager.h"

@@ -9,7 +9,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
 #include "core/goods/QuotedGoods.h"
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/quotes/QuoteFieldCodec.h"
 #include "core/quotes/ValueData.h"
 #include "testkit/Market.h"

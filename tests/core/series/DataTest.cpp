@@ -1,6 +1,6 @@
 #include "core/series/Data.h"
 #include "core/goods/Goods.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "core/base/ShellServices.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/EventLoop.h"

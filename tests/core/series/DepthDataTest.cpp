@@ -1,6 +1,6 @@
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "core/series/PVData.h"
 #include "core/series/QueueMatrixData.h"
 #include "core/quotes/QuoteFieldCodec.h"

@@ -1,4 +1,4 @@
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/series/QueueMatrix.h"
 #include "testkit/codec/QueueMatrixEncoder.h"

@@ -1,4 +1,4 @@
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 
 #include "platform/wqc/Buffer.h"
 

@@ -7,7 +7,7 @@
 // records; T31 and T32 code small step counts, T44 and T45 the order book's price ladder, in
 // which 999999 is a marker. T30 has no entry for 111 and T32 none for 11111: such a code in a
 // stream is an error.
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 
 #include <cstdint>
 #include <iterator>

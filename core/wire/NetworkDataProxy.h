@@ -3,8 +3,24 @@
 // provider's) over a connection. Its target, an INetworkDataProxy, writes the body and reads
 // the replies; the target clears it when it lets the request go, after which the proxy writes
 // nothing and ends at the next reply.
-#include "core/series/Data.h"
+#include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
+
+class CBuffer;
+
+// What a CDS_NetworkDataProxy calls to have its request written and its replies read.
+class INetworkDataProxy
+{
+public:
+    // Writes the request body into buffer after the 16 head bytes already there and stores the
+    // packet id in pHead[2..3]; TRUE when it wrote a body.
+    virtual BOOL WriteRequest(BYTE* pHead, CBuffer& buffer) = 0;
+    // Decodes one reply; returns the request's new status (2 keep receiving, 4, 5 done).
+    virtual int ReadReply(const BYTE* pHead, CBuffer& buffer) = 0;
+
+protected:
+    ~INetworkDataProxy() = default;
+};
 
 class CDS_NetworkDataProxy : public CNetworkData
 {

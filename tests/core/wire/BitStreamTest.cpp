@@ -1,5 +1,5 @@
-#include "core/net/BitCodeTables.h"
-#include "core/net/BitStream.h"
+#include "core/wire/BitCodeTables.h"
+#include "core/wire/BitStream.h"
 #include "core/quotes/QuoteFieldReaders.h"
 #include "testkit/codec/BitWriter.h"
 #include "platform/wqc/Buffer.h"

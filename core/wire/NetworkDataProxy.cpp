@@ -1,4 +1,4 @@
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 
 #include "platform/wqc/Buffer.h"
 

@@ -1,4 +1,4 @@
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 
 #include <iterator>
 
