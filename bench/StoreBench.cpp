@@ -7,7 +7,7 @@
 #include "bench/ProgramFolder.h"
 #include "bench/Reference.h"
 #include "core/base/AppPath.h"
-#include "core/series/DataFile.h"
+#include "core/base/DataFile.h"
 #include "core/series/DayRecord.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"

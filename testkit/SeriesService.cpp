@@ -10,7 +10,7 @@
 #include "testkit/codec/MinuteEncoder.h"
 #include "core/quotes/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "testkit/ServiceSupport.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "chart/pane/Axe.h"
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Data.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/tavix/CalcMLX.h"
 #include "platform/tavix/BarLog.h"
 #include "platform/tavix/CalcTWR.h"

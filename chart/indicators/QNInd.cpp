@@ -9,7 +9,7 @@
 #include "core/series/Data.h"
 #include "core/series/DayData.h"
 #include "core/series/DayRecord.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/tavix/BarRecord.h"
 
 #include <cstddef>

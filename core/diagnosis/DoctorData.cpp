@@ -1,6 +1,6 @@
 #include "core/diagnosis/DoctorData.h"
 
-#include "core/text/CompressedDocument.h"
+#include "core/diagnosis/CompressedDocument.h"
 #include "core/base/Debugger.h"
 #include "core/goods/GoodsTable.h"
 #include "core/wire/PacketIds.h"

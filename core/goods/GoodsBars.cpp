@@ -1,10 +1,10 @@
 // CGoods: today's bar from the live quote, period bars for the chart engine, average prices.
 #include "core/series/Data.h"
-#include "core/text/DateRoutines.h"
 #include "core/series/DayData.h"
 #include "core/series/DayRecord.h"
 #include "core/goods/Goods.h"
 #include "core/base/SystemInfo.h"
+#include "core/goods/TradingMinutes.h"
 
 #include <algorithm>
 

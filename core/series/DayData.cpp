@@ -7,7 +7,7 @@
 #include "core/series/MinuteData.h"
 #include "core/quotes/QuoteFieldCodec.h"
 #include "core/base/SystemInfo.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 // matched, so a damaged reply changes nothing.
 #include "core/wire/BitStream.h"
 #include "core/text/SortArray.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"
 

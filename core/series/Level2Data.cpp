@@ -1,7 +1,7 @@
 #include "core/series/Level2Data.h"
 
 #include "core/wire/BitStream.h"
-#include "core/series/DataFile.h"
+#include "core/base/DataFile.h"
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"
 #include "core/wire/NetworkDataProxy.h"

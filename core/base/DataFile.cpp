@@ -1,4 +1,4 @@
-#include "core/series/DataFile.h"
+#include "core/base/DataFile.h"
 
 #include "core/base/Debugger.h"
 #include "platform/win/base/Exception.h"

@@ -1,4 +1,4 @@
-#include "core/series/DataFile.h"
+#include "core/base/DataFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

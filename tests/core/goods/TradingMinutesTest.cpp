@@ -1,6 +1,6 @@
 // Minute indexes of the trading day, quote minutes and bar ends.
 #include "core/text/DateRoutines.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 
 #include <gtest/gtest.h>
 
@@ -137,4 +137,48 @@ TEST(TradingMinutesTest, BarEndsGroupMinutesAsIsSameBarDoes)
             }
         }
     }
+}
+
+TEST(TradingMinutesTest, MinuteIndexAtTheEdgesOfTheTradingDay)
+{
+    EXPECT_EQ(0, TimeToMinuteIndex(930, 0));
+    EXPECT_EQ(0, TimeToMinuteIndex(931, 1));
+    EXPECT_EQ(119, TimeToMinuteIndex(1130, 0));
+    EXPECT_EQ(119, TimeToMinuteIndex(1200, 0));
+    EXPECT_EQ(120, TimeToMinuteIndex(1301, 0));
+    EXPECT_EQ(239, TimeToMinuteIndex(1500, 0));
+    EXPECT_EQ(239, TimeToMinuteIndex(1600, 0));
+    EXPECT_EQ(1, TimeToMinuteIndex(917, 4));
+    EXPECT_EQ(134, TimeToMinuteIndex(1200, 4));
+    EXPECT_EQ(269, TimeToMinuteIndex(1515, 4));
+    EXPECT_EQ(239, TimeToMinuteIndex(1000, 3));
+}
+
+TEST(TradingMinutesTest, SameBar)
+{
+    struct Case
+    {
+        int period;
+        DWORD key1;
+        DWORD key2;
+        int dataType;
+        int market;
+        bool same;
+    };
+    const Case cases[] = {
+        {2, 20250728, 20250803, 4, 0, true}, // days: by the period of their dates
+        {2, 20250727, 20250728, 4, 0, false},
+        {1, 20250101, 20250102, 4, 0, false}, // days: only equal keys
+        {1, 20250101, 20250101, 4, 0, true},
+        {5, 2507300931u, 2507300935u, 3, 0, true}, // first five-minute bar
+        {5, 2507300935u, 2507300936u, 3, 0, false},
+        {30, 2507301130u, 2507301200u, 3, 0, true}, // the midday break joins the morning
+        {5, 2507300931u, 2507310931u, 3, 0, false}, // another day
+        {1, 2507300931u, 2507300932u, 3, 0, false},
+        {15, 2507300917u, 2507300930u, 3, 4, true}, // futures minutes start at 9:16
+        {15, 2507300930u, 2507300931u, 3, 4, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.same, IsSameBar(c.period, c.key1, c.key2, c.dataType, c.market))
+            << c.period << " " << c.key1 << " " << c.key2;
 }

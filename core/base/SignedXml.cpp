@@ -1,4 +1,4 @@
-#include "core/text/SignedXml.h"
+#include "core/base/SignedXml.h"
 
 #include "core/base/Debugger.h"
 #include "core/base/FileRoutines.h"

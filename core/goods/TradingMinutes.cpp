@@ -1,5 +1,6 @@
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 
+#include "core/text/DateRoutines.h"
 #include "core/goods/GoodsID.h"
 
 namespace
@@ -112,4 +113,20 @@ MINUTEKEY AlignToBarEnd(int market, MINUTEKEY time, int nPeriod)
     if (nEnd > LastMinuteIndex(market))
         nEnd = LastMinuteIndex(market);
     return time - time % 10000 + static_cast<MINUTEKEY>(MinuteIndexToTime(nEnd, market));
+}
+
+bool IsSameBar(int nPeriod, DWORD dwKey1, DWORD dwKey2, int nDataType, int nMarket)
+{
+    if (dwKey1 == dwKey2)
+        return true;
+    if (nDataType == 4)
+        return IsSameDatePeriod(nPeriod, dwKey1, dwKey2);
+    if (nDataType == 3 && nPeriod > 1)
+    {
+        if (dwKey1 / 10000 != dwKey2 / 10000)
+            return false;
+        return TimeToMinuteIndex(static_cast<int>(dwKey1 % 10000), nMarket) / nPeriod ==
+               TimeToMinuteIndex(static_cast<int>(dwKey2 % 10000), nMarket) / nPeriod;
+    }
+    return false;
 }

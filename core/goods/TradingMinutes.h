@@ -31,3 +31,10 @@ int NextQuoteMinute(int market, int hhmmss);
 // are counted from the first minute of the day, as IsSameBar groups them, and the last bar of
 // the day ends at the close.
 MINUTEKEY AlignToBarEnd(int market, MINUTEKEY time, int nPeriod);
+
+// Whether two bar keys fall into the same bar of a longer period. Day-based keys (data type
+// 4) are yyyymmdd, periods as IsSameDatePeriod takes them. Minute-based keys (data type 3) are
+// yymmddhhmm and the period is the bar's minute count in the market's trading minutes. Keys are
+// unsigned because a yymmddhhmm key passes the signed 32-bit range from 2022 on. Equal keys are
+// always in one bar.
+bool IsSameBar(int nPeriod, DWORD dwKey1, DWORD dwKey2, int nDataType, int nMarket);

@@ -1,5 +1,5 @@
 #include "core/base/FileRoutines.h"
-#include "core/text/SignedXml.h"
+#include "core/base/SignedXml.h"
 #include "core/base/SystemInfo.h"
 #include "platform/win/kernel/Profile.h"
 #include "tests/core/CoreTestSupport.h"

@@ -1,6 +1,6 @@
 #include "core/text/Checksum.h"
 #include "core/text/Compress.h"
-#include "core/text/CompressedDocument.h"
+#include "core/diagnosis/CompressedDocument.h"
 #include "core/diagnosis/InfoFile.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/text/CompressedDocument.h"
+#include "core/diagnosis/CompressedDocument.h"
 
 #include "core/text/Compress.h"
 #include "core/diagnosis/InfoFile.h"
