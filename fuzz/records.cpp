@@ -10,8 +10,8 @@
 #include "core/series/Level2Record.h"
 #include "core/series/MinuteData.h"
 #include "core/series/MinuteRecord.h"
-#include "core/series/QueueMatrix.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QueueMatrix.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/wqc/Buffer.h"
 

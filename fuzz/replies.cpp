@@ -6,7 +6,7 @@
 #include "core/goods/BlockGroups.h"
 #include "core/net/CheckUpdateData.h"
 #include "core/net/ClockData.h"
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/diagnosis/DoctorData.h"
 #include "core/diagnosis/DoctorSynGroupData.h"
 #include "core/goods/FHSP.h"

@@ -21,7 +21,7 @@
 #include "core/series/MinuteRecord.h"
 #include "core/wire/NetworkDataProxy.h"
 #include "core/base/ParamFile.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/base/SignedXml.h"
 #include "platform/tavix/Ind_MRTJ.h"

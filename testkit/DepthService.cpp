@@ -5,9 +5,9 @@
 #include "testkit/codec/QueueMatrixEncoder.h"
 #include "testkit/codec/Level2Encoder.h"
 #include "core/goods/Goods.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "testkit/ServiceSupport.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/goods/Group.h"
 #include "core/quotes/MultiGridData.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "platform/wqc/Buffer.h"
 

@@ -8,7 +8,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/series/MinuteRecord.h"
 #include "testkit/codec/MinuteEncoder.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/goods/TradingMinutes.h"
 #include "testkit/ServiceSupport.h"

@@ -8,7 +8,7 @@
 #include "chart/blocks/RectTrackerEx.h"
 #include "chart/pane/Axe.h"
 #include "core/quotes/ValueDataManager.h"
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/goods/TradingMinutes.h"
 #include "platform/tavix/CalcMLX.h"
 #include "platform/tavix/BarLog.h"

@@ -6,7 +6,7 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/series/DayData.h"
 #include "core/series/DayRecord.h"
 #include "core/goods/TradingMinutes.h"

@@ -6,7 +6,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
 #include "core/wire/PacketIds.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "core/goods/QuotedGoods.h"
 #include "platform/wqc/Buffer.h"
 

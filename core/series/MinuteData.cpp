@@ -4,7 +4,7 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/wire/NetworkDataProxy.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/TradingMinutes.h"
 #include "platform/wqc/Buffer.h"

@@ -5,8 +5,8 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/series/MinuteData.h"
-#include "core/quotes/QuoteFieldCodec.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "core/series/SeriesRecordBits.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // The minutes are handed on only when the whole reply decoded and its sum matched, so a
 // damaged reply changes nothing.
 #include "core/wire/BitStream.h"
-#include "core/quotes/DynamicQuote.h"
+#include "core/goods/DynamicQuote.h"
 #include "core/text/SortArray.h"
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"

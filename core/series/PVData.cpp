@@ -2,7 +2,7 @@
 
 #include "core/wire/BitStream.h"
 #include "core/goods/Goods.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "platform/wqc/Buffer.h"
 
 #include <vector>

@@ -15,7 +15,7 @@
 #include "core/net/ServerListManager.h"
 #include "core/net/StaticData.h"
 #include "core/quotes/ValueDataManager.h"
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "shell/login/LoginDlg.h"
 #include "shell/login/LoginIdentity.h"
 #include "shell/frame/MainFrame.h"

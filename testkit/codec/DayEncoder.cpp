@@ -3,7 +3,7 @@
 
 #include "core/goods/Goods.h"
 #include "core/wire/BitCodeTables.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 

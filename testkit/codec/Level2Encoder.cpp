@@ -4,7 +4,7 @@
 
 #include "core/goods/Goods.h"
 #include "core/wire/BitCodeTables.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 

@@ -2,7 +2,7 @@
 // Helpers of the series decoding tests: encoded bits as bytes and as a decoder's stream, and the
 // prices of an order-queue array.
 #include "core/wire/BitStream.h"
-#include "core/series/QueueMatrix.h"
+#include "core/goods/QueueMatrix.h"
 #include "testkit/codec/BitWriter.h"
 
 #include <string>

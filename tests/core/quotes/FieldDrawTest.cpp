@@ -3,7 +3,7 @@
 #include "core/goods/BlockGroups.h"
 #include "core/quotes/FieldDraw.h"
 #include "core/quotes/FieldText.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "tests/core/DrawTestSupport.h"

@@ -4,7 +4,7 @@
 #include "core/goods/BlockGroups.h"
 #include "core/wire/BitStream.h"
 #include "core/diagnosis/DoctorSynGroupData.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/goods/GoodsID.h"
 #include "core/series/DayData.h"
 #include "core/quotes/GridData.h"

@@ -6,7 +6,7 @@
 #include "core/goods/FHSP.h"
 #include "core/goods/Goods.h"
 #include "core/wire/NetworkDataProxy.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"

@@ -3,7 +3,7 @@
 #include "core/wire/NetworkDataProxy.h"
 #include "core/series/PVData.h"
 #include "core/series/QueueMatrixData.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "core/base/ShellServices.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/EventLoop.h"

@@ -5,7 +5,7 @@
 #include "core/series/MinuteRecord.h"
 #include "testkit/codec/MinuteEncoder.h"
 #include "core/wire/NetworkDataProxy.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"

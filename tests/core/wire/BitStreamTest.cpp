@@ -1,6 +1,6 @@
 #include "core/wire/BitCodeTables.h"
 #include "core/wire/BitStream.h"
-#include "core/quotes/QuoteFieldReaders.h"
+#include "core/goods/QuoteFieldReaders.h"
 #include "testkit/codec/BitWriter.h"
 #include "platform/wqc/Buffer.h"
 

@@ -2,7 +2,7 @@
 // The level-2 order-queue matrix: for each side of the book a price-sorted list of levels with
 // the volumes of their waiting orders. One sits in every goods record (which keeps its
 // order-flow statistics here too) and the order-queue series keeps one of its own.
-#include "core/quotes/DynamicQuote.h"
+#include "core/goods/DynamicQuote.h"
 #include "core/text/SortArray.h"
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/Buffer.h"

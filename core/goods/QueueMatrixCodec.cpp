@@ -1,8 +1,8 @@
 // The order-queue update: its decoder and byte sums (QueueMatrix.h).
 #include "core/wire/BitCodeTables.h"
 #include "core/text/DateRoutines.h"
-#include "core/series/QueueMatrix.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QueueMatrix.h"
+#include "core/goods/QuoteFieldRules.h"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ constexpr int kMinStatusBits = 8; // T21 and three status bits
 constexpr int kSideBuy = 1;
 constexpr int kSideSell = 2;
 
-DWORD Bits(CBitStream& s, int n)
+DWORD QueueBits(CBitStream& s, int n)
 {
     return ReadBits(n, s, TRUE);
 }
@@ -69,7 +69,7 @@ void Sum32(DWORD& s, DWORD v)
 int DecodeSide(CBitStream& s, int nSide, DWORD f, BOOL bFlagLimited, DWORD& dwTime,
                CSortArray<CHisOrderQueue>& arr)
 {
-    const DWORD hhmmss = Bits(s, 18);
+    const DWORD hhmmss = QueueBits(s, 18);
     const DWORD dwBase = hhmmss * 100 + static_cast<DWORD>(DecodeValue(s, bc::T18));
     if (dwBase != 0 && dwBase != dwTime)
         return -3;
@@ -78,7 +78,7 @@ int DecodeSide(CBitStream& s, int nSide, DWORD f, BOOL bFlagLimited, DWORD& dwTi
     DWORD p = 0;
     for (int j = 0; j < nLevels; ++j)
     {
-        const BYTE cFlag = static_cast<BYTE>(Bits(s, 1));
+        const BYTE cFlag = static_cast<BYTE>(QueueBits(s, 1));
         const DWORD dwStep = static_cast<DWORD>(DecodeValue(s, bc::T20));
         if (p == 0)
             p = dwStep;
@@ -87,7 +87,7 @@ int DecodeSide(CBitStream& s, int nSide, DWORD f, BOOL bFlagLimited, DWORD& dwTi
         const bool bNew = MergeQueueLevel(arr, j, p * f, nSide);
         CHisOrderQueue& entry = arr[j];
         entry.m_cDetailFlag = cFlag;
-        if (Bits(s, 1))
+        if (QueueBits(s, 1))
             DecodeQueueEntry(entry, s, dwBase);
         else if (bNew)
             return -3; // a level the client does not hold needs its body
@@ -98,7 +98,7 @@ int DecodeSide(CBitStream& s, int nSide, DWORD f, BOOL bFlagLimited, DWORD& dwTi
     }
     if (arr.GetSize() > nLevels)
         arr.RemoveAt(nLevels, arr.GetSize() - nLevels);
-    if (static_cast<BYTE>(Bits(s, 8)) != GetQueueLevelsCheckSum(dwTime, arr, bFlagLimited))
+    if (static_cast<BYTE>(QueueBits(s, 8)) != GetQueueLevelsCheckSum(dwTime, arr, bFlagLimited))
         return -5;
     return 0;
 }
@@ -119,7 +119,7 @@ void DecodeQueueDetail(CHisOrderQueue& entry, CBitStream& stream)
         v = DecodeValue(stream, bc::T21);
     // The count field can say 15; the list has room for ten and an update is taken whole or
     // not at all.
-    const int nDetail = static_cast<int>(Bits(stream, 4));
+    const int nDetail = static_cast<int>(QueueBits(stream, 4));
     if (nDetail > QUEUE_DETAIL_LIST_SIZE)
         throw CBitStream::ErrNoData;
     entry.m_nDetailCount = nDetail;
@@ -130,7 +130,7 @@ void DecodeQueueDetail(CHisOrderQueue& entry, CBitStream& stream)
     for (int i = 0; i < nStatus; ++i)
     {
         entry.m_arrStatus[i].m_dwVolume = static_cast<DWORD>(DecodeValue(stream, bc::T21));
-        entry.m_arrStatus[i].m_nStatus = static_cast<int>(Bits(stream, 3));
+        entry.m_arrStatus[i].m_nStatus = static_cast<int>(QueueBits(stream, 3));
     }
 }
 
@@ -142,7 +142,7 @@ void DecodeQueueEntry(CHisOrderQueue& entry, CBitStream& stream, DWORD dwBaseTim
     entry.m_arrVolume.SetSize(nVolumes);
     for (int i = 0; i < nVolumes; ++i)
         entry.m_arrVolume[i] = static_cast<DWORD>(DecodeValue(stream, bc::T21));
-    if (Bits(stream, 1))
+    if (QueueBits(stream, 1))
         DecodeQueueDetail(entry, stream);
 }
 
@@ -150,14 +150,14 @@ int DecodeQueueMatrix(CQueueMatrix& matrix, CBitStream& stream)
 {
     try
     {
-        const DWORD f = Bits(stream, 1) ? 10 : 1;
-        const BOOL bFlagLimited = static_cast<BOOL>(Bits(stream, 1));
+        const DWORD f = QueueBits(stream, 1) ? 10 : 1;
+        const BOOL bFlagLimited = static_cast<BOOL>(QueueBits(stream, 1));
         // Only the sides that the update names are copied, decoded and, at the end, taken.
         CQueueMatrix work;
         bool pbSent[3] = {};
         for (int nSide = kSideBuy; nSide <= kSideSell; ++nSide)
         {
-            if (!Bits(stream, 1))
+            if (!QueueBits(stream, 1))
                 continue;
             pbSent[nSide] = true;
             SideOf(work, nSide) = SideOf(matrix, nSide);

@@ -19,11 +19,11 @@
 // end cannot be known); after 0, 1 and -5 it stands after the record.
 // The parts below that throw leave the stream where they began, too.
 #include "core/wire/BitStream.h"
-#include "core/quotes/DynamicQuote.h"
+#include "core/goods/DynamicQuote.h"
 // The order book, call auction and order flow of a record, and the slow fields, have files of
 // their own; a caller of the quote-field decoders gets them all here.
-#include "core/quotes/QuoteBookCodec.h"
-#include "core/quotes/QuoteSlowFields.h"
+#include "core/goods/QuoteBookCodec.h"
+#include "core/goods/QuoteSlowFields.h"
 
 class CGoods;
 

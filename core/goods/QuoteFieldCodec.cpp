@@ -1,11 +1,11 @@
 // The decoders of dynamic quote records and their byte sums (QuoteFieldCodec.h).
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 
 #include "core/base/CpuFeatures.h"
 #include "core/goods/Goods.h"
-#include "core/quotes/QuoteBookReaders.h"
-#include "core/quotes/QuoteFieldReaders.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteBookReaders.h"
+#include "core/goods/QuoteFieldReaders.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "platform/wqc/Buffer.h"
 
 #include <atomic>

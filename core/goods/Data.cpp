@@ -1,4 +1,4 @@
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 
 #include "core/goods/Goods.h"
 #include "core/wire/NetworkDataProxy.h"

@@ -1,8 +1,8 @@
 // The slow fields of a goods and the counts and dates of the replies (QuoteSlowFields.h).
-#include "core/quotes/QuoteSlowFields.h"
+#include "core/goods/QuoteSlowFields.h"
 
 #include "core/goods/Goods.h"
-#include "core/quotes/QuoteFieldReaders.h"
+#include "core/goods/QuoteFieldReaders.h"
 
 #include <algorithm>
 

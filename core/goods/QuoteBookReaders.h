@@ -1,8 +1,8 @@
 #pragma once
 // The parts of a dynamic quote record as the record decoders read them: inline through a
 // CBitReader (QuoteFieldReaders.h). For the decoders' own sources only.
-#include "core/quotes/QuoteBookCodec.h"
-#include "core/quotes/QuoteFieldReaders.h"
+#include "core/goods/QuoteBookCodec.h"
+#include "core/goods/QuoteFieldReaders.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsJBM.h"

@@ -4,7 +4,7 @@
 // derived fields. The record decoders read the parts inline (QuoteBookReaders.h); the
 // functions here read one part from a stream, as tests and tools do.
 #include "core/wire/BitStream.h"
-#include "core/quotes/DynamicQuote.h"
+#include "core/goods/DynamicQuote.h"
 
 // Book size of a record kind: levels per side L (1, 5 or 10) and the bits W of a slot index.
 // Stocks and Hong Kong: level-2 10 levels, else 5; futures: level-2 5 levels, else 1.

@@ -5,11 +5,11 @@
 #include "core/wire/BitStream.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
-#include "core/quotes/QuoteBookReaders.h"
-#include "core/quotes/QuoteFieldCodec.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteBookReaders.h"
+#include "core/goods/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
-#include "tests/core/quotes/StockDecoderBuilds.h"
+#include "tests/core/goods/StockDecoderBuilds.h"
 #include "platform/wqc/Buffer.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The order book, call auction and order flow of a dynamic quote record (QuoteBookCodec.h).
-#include "core/quotes/QuoteBookCodec.h"
+#include "core/goods/QuoteBookCodec.h"
 
 #include "core/goods/GoodsID.h"
-#include "core/quotes/QuoteBookReaders.h"
+#include "core/goods/QuoteBookReaders.h"
 
 using namespace quotecodec;
 

@@ -1,6 +1,6 @@
 #include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
-#include "core/series/QueueMatrix.h"
+#include "core/goods/QueueMatrix.h"
 #include "testkit/codec/QueueMatrixEncoder.h"
 #include "tests/core/SeriesTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/series/QueueMatrix.h"
+#include "core/goods/QueueMatrix.h"
 #include "tests/core/SeriesTestSupport.h"
 
 #include <gtest/gtest.h>

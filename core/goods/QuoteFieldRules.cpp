@@ -1,6 +1,6 @@
 // The rules shared by the quote-field decoders and encoders (QuoteFieldRules.h): the order-book
 // ladders and volumes and the amount predictions.
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteFieldRules.h"
 
 #include "core/wire/BitCodeTables.h"
 

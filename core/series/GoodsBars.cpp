@@ -1,5 +1,5 @@
 // CGoods: today's bar from the live quote, period bars for the chart engine, average prices.
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/series/DayData.h"
 #include "core/series/DayRecord.h"
 #include "core/goods/Goods.h"

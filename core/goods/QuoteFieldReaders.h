@@ -7,7 +7,7 @@
 #include "core/goods/Goods.h"
 #include "core/wire/BitCodeTables.h"
 #include "core/wire/BitStream.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteFieldRules.h"
 
 #include <type_traits>
 #include <utility>

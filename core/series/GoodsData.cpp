@@ -1,5 +1,6 @@
-// CGoods: handing out and taking back the data series of a goods.
-#include "core/series/Data.h"
+// CGoods: handing out the data series of a goods, of the kinds this folder defines. The goods
+// record takes them back itself (CGoods::ReleaseData).
+#include "core/goods/Data.h"
 #include "core/series/DayData.h"
 #include "core/goods/Goods.h"
 #include "core/series/Level2Data.h"
@@ -130,25 +131,4 @@ CData* CGoods::CreateHisMinData(CGoods* pGoods, DWORD dwDate)
     p->Load();
     p->m_nRef = 1;
     return p;
-}
-
-void CGoods::ReleaseData(CData* pData)
-{
-    if (!pData)
-        return;
-    CSingleLock lock(&m_lock, TRUE);
-    INT_PTR nAt = -1;
-    for (INT_PTR i = 0; i < m_arrData.GetSize(); ++i)
-        if (m_arrData[i] == pData)
-        {
-            nAt = i;
-            break;
-        }
-    if (--pData->m_nRef > 0)
-        return;
-    pData->CancelRequest();
-    pData->Save();
-    if (nAt >= 0)
-        m_arrData.RemoveAt(nAt);
-    delete pData;
 }

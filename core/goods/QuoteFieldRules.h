@@ -3,7 +3,7 @@
 // predictions the two sides must compute alike, and the order-book operations of the
 // difference form.
 #include "core/wire/BitStream.h"
-#include "core/quotes/DynamicQuote.h"
+#include "core/goods/DynamicQuote.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 // readers (DecodeStockRecordInPlace(..., CBuffer&)): the build for any x86-64 processor and the
 // one for processors with BMI2, which must give the same to the bit. Where this processor cannot
 // run a build, its cases skip and say so.
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 
 #include <gtest/gtest.h>
 

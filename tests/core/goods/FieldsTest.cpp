@@ -1,5 +1,5 @@
 // Titles and display kinds of the field ids, and the market scales on a goods id.
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 
