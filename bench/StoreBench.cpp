@@ -11,8 +11,8 @@
 #include "core/series/DayRecord.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/Group.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/Group.h"
+#include "core/groups/GroupFile.h"
 
 #include <benchmark/benchmark.h>
 

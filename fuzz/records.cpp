@@ -4,7 +4,7 @@
 // records (counts, list heads, leading bits) is read as the reply readers read it.
 #include "core/wire/BitCodeTables.h"
 #include "core/wire/BitStream.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/series/DayRecord.h"
 #include "core/goods/Goods.h"
 #include "core/series/Level2Record.h"

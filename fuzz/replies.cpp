@@ -3,7 +3,7 @@
 // repeated push would), the goods id (u32) the request is about, then the body. The request is
 // written first, as it is before a real reply arrives, so that sequence numbers and the
 // fields sent match what the reader checks.
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/net/CheckUpdateData.h"
 #include "core/net/ClockData.h"
 #include "core/goods/Data.h"

@@ -5,7 +5,7 @@
 #include "core/goods/GoodsTable.h"
 #include "core/wire/PacketIds.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "platform/wqc/Buffer.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/net/StaticData.h"
 
 #include "core/base/AppPath.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/text/Checksum.h"
 #include "core/text/Compress.h"
 #include "core/base/Debugger.h"
@@ -10,7 +10,7 @@
 #include "core/goods/FHSP.h"
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "core/wire/PacketIds.h"
 #include "core/net/UpdateSignature.h"
 #include "core/base/ShellServices.h"

@@ -1,6 +1,6 @@
 #include "core/quotes/FieldDraw.h"
 
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/quotes/FieldColors.h"
 #include "core/goods/Fields.h"
 #include "core/quotes/FieldText.h"

@@ -8,7 +8,7 @@
 #include "core/base/User.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/net/CheckUpdateData.h"
 #include "core/net/ClockData.h"
 #include "core/net/LoginData.h"

@@ -1,7 +1,7 @@
 // The related-groups row encoder (BlockGroupsEncoder.h): it mirrors DecodeBlockStatRow.
 #include "testkit/codec/BlockGroupsEncoder.h"
 
-#include "core/goods/BlockStatCodes.h"
+#include "core/groups/BlockStatCodes.h"
 #include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 

@@ -6,7 +6,7 @@
 #include "core/base/DataFile.h"
 #include "core/series/DayRecord.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "platform/win/kernel/Profile.h"
 
 #include <cstdio>

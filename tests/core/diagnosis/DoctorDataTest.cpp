@@ -3,7 +3,7 @@
 #include "core/diagnosis/InfoFile.h"
 #include "core/wire/PacketIds.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqc/Network.h"
 #include "testkit/DoctorService.h"

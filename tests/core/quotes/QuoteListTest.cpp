@@ -1,7 +1,7 @@
 // Quote-list requests (grid, screening grid, diagnosis home list, multi-grid, related groups)
 // and the value-data request with its service: request bodies, replies fed by hand or made by
 // the test server's encoders, and the whole exchange against the test server.
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/wire/BitStream.h"
 #include "core/diagnosis/DoctorSynGroupData.h"
 #include "core/goods/Fields.h"

@@ -1,9 +1,9 @@
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 
 #include <iterator>
 

@@ -4,7 +4,7 @@
 // for the block, and the order the values of a row travel in. The row decoder and the test
 // kit's encoder both read them here.
 #include "core/wire/BitStream.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "platform/win/base/WinDef.h"
 
 namespace blockstat

@@ -1,7 +1,7 @@
 #include "core/base/AppPath.h"
 #include "core/wire/BitStream.h"
 #include "testkit/codec/BitWriter.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "testkit/codec/BlockGroupsEncoder.h"
 #include "platform/win/kernel/Path.h"
 #include "platform/wqc/Buffer.h"

@@ -6,7 +6,7 @@
 //
 // Block-groups file, little-endian: i16 version (3), i32 count, then per block its code (u32),
 // its name (CBuffer string) and the 24 statistics values as raw XInt32 words.
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "core/text/SortArray.h"
 #include "platform/win/base/Collections.h"
 #include "platform/win/base/String.h"

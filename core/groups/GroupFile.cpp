@@ -1,10 +1,10 @@
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 
 #include "core/base/AppPath.h"
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "platform/win/kernel/File.h"
 #include "platform/win/kernel/FileSystem.h"
 #include "platform/win/kernel/Path.h"

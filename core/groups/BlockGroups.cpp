@@ -1,6 +1,6 @@
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 
-#include "core/goods/BlockStatCodes.h"
+#include "core/groups/BlockStatCodes.h"
 
 #include "core/base/AppPath.h"
 #include "core/wire/BitCodeTables.h"

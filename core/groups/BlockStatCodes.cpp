@@ -1,5 +1,5 @@
 // The code tables of the related-groups rows (BlockStatCodes.h).
-#include "core/goods/BlockStatCodes.h"
+#include "core/groups/BlockStatCodes.h"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 #include "core/base/SystemInfo.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "tests/core/GoodsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ protected:
     const int m_nTime;
 };
 
-const char* const kDocument = R"({"root": [{"data": [
+const char* const kSuspensionDocument = R"({"root": [{"data": [
     {"S": "600001", "B": "201306030930", "R": "重大事项"},
     {"S": "1000002", "B": "201306030930", "E": "201306051500", "R": "x"},
     {"S": "600003", "B": "201306100000", "E": ""},
@@ -55,7 +55,7 @@ const char* const kDocument = R"({"root": [{"data": [
 
 TEST_F(TingPaiManagerTest, OpenEndedSuspensionStartsAtItsMinuteAndEndsWithTrading)
 {
-    ASSERT_TRUE(Parse(kDocument));
+    ASSERT_TRUE(Parse(kSuspensionDocument));
     EXPECT_FALSE(SuspendedAt(600001, 20130602, 100000));
     EXPECT_FALSE(SuspendedAt(600001, 20130603, 92959));
     EXPECT_TRUE(SuspendedAt(600001, 20130603, 93000));
@@ -71,7 +71,7 @@ TEST_F(TingPaiManagerTest, OpenEndedSuspensionStartsAtItsMinuteAndEndsWithTradin
 
 TEST_F(TingPaiManagerTest, SuspensionEndsAtItsEndMinute)
 {
-    ASSERT_TRUE(Parse(kDocument));
+    ASSERT_TRUE(Parse(kSuspensionDocument));
     EXPECT_TRUE(SuspendedAt(1000002, 20130603, 93000));
     EXPECT_TRUE(SuspendedAt(1000002, 20130605, 145959));
     EXPECT_FALSE(SuspendedAt(1000002, 20130605, 150000));
@@ -85,7 +85,7 @@ TEST_F(TingPaiManagerTest, SuspensionEndsAtItsEndMinute)
 
 TEST_F(TingPaiManagerTest, RecordsKeepTheDocumentsFields)
 {
-    ASSERT_TRUE(Parse(kDocument));
+    ASSERT_TRUE(Parse(kSuspensionDocument));
     const std::vector<CTingPaiRecord>& records = CTingPaiManager::GetInstance().GetRecords();
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0].m_nGoodsID, 600001);
@@ -102,7 +102,7 @@ TEST_F(TingPaiManagerTest, RecordsKeepTheDocumentsFields)
 
 TEST_F(TingPaiManagerTest, DocumentsWithoutDataKeepTheOldRecords)
 {
-    ASSERT_TRUE(Parse(kDocument));
+    ASSERT_TRUE(Parse(kSuspensionDocument));
     const char* const bad[] = {
         "",
         "not json",

@@ -1,8 +1,8 @@
-#include "core/goods/RecentlyViewed.h"
+#include "core/groups/RecentlyViewed.h"
 
 #include "core/goods/GoodsID.h"
-#include "core/goods/Group.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/Group.h"
+#include "core/groups/GroupFile.h"
 
 CRecentlyViewed& CRecentlyViewed::GetInstance()
 {

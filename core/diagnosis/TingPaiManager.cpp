@@ -1,4 +1,4 @@
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 
 #include "core/diagnosis/DoctorData.h"
 #include "core/goods/Goods.h"
