@@ -1,13 +1,13 @@
 #include "testkit/DepthService.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QueueMatrixEncoder.h"
 #include "testkit/codec/Level2Encoder.h"
 #include "core/goods/Goods.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "testkit/ServiceSupport.h"
 
 #include <algorithm>

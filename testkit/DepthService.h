@@ -12,7 +12,7 @@
 //
 // Unknown goods get empty sides and no rows.
 #include "core/series/Level2Record.h"
-#include "core/series/QueueMatrix.h"
+#include "core/goods/QueueMatrix.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 

@@ -20,7 +20,7 @@
 // are in shares (contracts for futures), amounts in yuan; the program's forms of a quote and of
 // minutes carry amounts in the goods' value unit (thousandths of a yuan but for index futures),
 // its bars in yuan. The class is thread-safe.
-#include "core/quotes/DynamicQuote.h"
+#include "core/goods/DynamicQuote.h"
 #include "core/goods/FHSP.h"
 #include "core/goods/GoodsJBM.h"
 #include "platform/win/base/WinDef.h"

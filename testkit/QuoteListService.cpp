@@ -1,13 +1,13 @@
 #include "testkit/QuoteListService.h"
 
 #include "testkit/codec/BitWriter.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "testkit/codec/BlockGroupsEncoder.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "core/quotes/MultiGridData.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "platform/wqc/Buffer.h"
 

@@ -1,6 +1,6 @@
 #include "testkit/SeriesService.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/DayEncoder.h"
 #include "core/series/DayData.h"
@@ -8,9 +8,9 @@
 #include "core/goods/GoodsID.h"
 #include "core/series/MinuteRecord.h"
 #include "testkit/codec/MinuteEncoder.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "testkit/ServiceSupport.h"
 
 #include <algorithm>

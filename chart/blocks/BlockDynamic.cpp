@@ -14,7 +14,7 @@
 #include "core/goods/GoodsTable.h"
 #include "core/series/MinuteData.h"
 #include "core/series/MinuteRecord.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqframe/PageController.h"
 

@@ -4,7 +4,7 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/quotes/FieldText.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/xml/ButtonUI.h"

@@ -3,7 +3,7 @@
 #include "chartdialogs/multiview/BlockMultiView.h"
 #include "chartdialogs/multiview/DlgMultiPic.h"
 #include "core/base/Debugger.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"

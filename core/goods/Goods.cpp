@@ -1,10 +1,10 @@
 #include "core/goods/Goods.h"
 
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/base/AppPath.h"
 #include "core/goods/GoodsDynamic.h"
 #include "core/goods/GoodsTable.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "core/text/PinyinTable.h"
 
 #include <algorithm>
@@ -99,6 +99,27 @@ CIndex* CGoods::GetIndexData()
     if (!m_pIndex)
         m_pIndex = new CIndex;
     return m_pIndex;
+}
+
+void CGoods::ReleaseData(CData* pData)
+{
+    if (!pData)
+        return;
+    CSingleLock lock(&m_lock, TRUE);
+    INT_PTR nAt = -1;
+    for (INT_PTR i = 0; i < m_arrData.GetSize(); ++i)
+        if (m_arrData[i] == pData)
+        {
+            nAt = i;
+            break;
+        }
+    if (--pData->m_nRef > 0)
+        return;
+    pData->CancelRequest();
+    pData->Save();
+    if (nAt >= 0)
+        m_arrData.RemoveAt(nAt);
+    delete pData;
 }
 
 // ---------------------------------------------------------------------------------------------

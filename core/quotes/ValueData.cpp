@@ -1,12 +1,12 @@
 #include "core/quotes/ValueData.h"
 
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
-#include "core/net/PacketIds.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/wire/PacketIds.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "core/goods/QuotedGoods.h"
 #include "platform/wqc/Buffer.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "core/text/CodePage.h"
 #include "platform/win/base/TextCodec.h"
 #include "quotes/f10/BlockF10.h"

@@ -2,7 +2,7 @@
 #include "quotes/overview/PageDaShi.h"
 #include "quotes/grid/QuoteListRegistry.h"
 
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 
 #include "core/base/AppPath.h"
 #include "core/base/Debugger.h"

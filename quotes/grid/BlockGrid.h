@@ -10,7 +10,7 @@
 // The watchlist, positions and screening grids derive from it and override its six operations
 // (OnRequestGridData to NotifySelGoods). User-interface thread only.
 #include "core/goods/GoodsDynamic.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "core/text/SortArray.h"
 #include "platform/wqc/NetworkData.h"
 #include "platform/wqframe/Page.h"

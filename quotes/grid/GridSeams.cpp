@@ -1,7 +1,7 @@
 #include "quotes/grid/GridSeams.h"
 
-#include "core/goods/Group.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/Group.h"
+#include "core/groups/GroupFile.h"
 #include "ui/dialogs/DlgTxt.h"
 
 namespace gridseams

@@ -5,7 +5,7 @@
 #include "core/base/ShellServices.h"
 #include "core/net/ServerListManager.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/net/ClockData.h"
 #include "core/quotes/ValueDataManager.h"
 #include "platform/win/kernel/Time.h"

@@ -1,6 +1,6 @@
 #include "shell/pages/XPageController.h"
 
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "platform/wqc/Network.h"
 #include "shell/app/ShellSeams.h"
 #include "shell/app/ShellMessages.h"

@@ -1,7 +1,7 @@
 // Start-up and shut-down of the application object in a program folder of its own.
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "core/net/DlgDownload.h"
 #include "core/net/StaticData.h"
 #include "platform/win/user/DialogTemplate.h"

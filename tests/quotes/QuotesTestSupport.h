@@ -5,7 +5,7 @@
 // The including file defines PELVAR_PROGRAM_DIR (the drawn skins).
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/goods/GoodsTable.h"
 #include "core/quotes/GridData.h"
 #include "platform/win/kernel/Clock.h"

@@ -1,7 +1,7 @@
 #include "core/goods/FHSP.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/base/SystemInfo.h"
 #include "platform/win/kernel/Clock.h"
 #include "testkit/Market.h"

@@ -11,7 +11,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/series/MinuteData.h"
 #include "core/series/MinuteRecord.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/mfc/WinApp.h"

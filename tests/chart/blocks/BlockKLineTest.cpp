@@ -11,7 +11,7 @@
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/RecentlyViewed.h"
+#include "core/groups/RecentlyViewed.h"
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/DayData.h"
 #include "platform/tavix/QNIndBase.h"

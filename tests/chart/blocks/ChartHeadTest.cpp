@@ -13,7 +13,7 @@
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/quotes/FieldText.h"
 #include "core/quotes/ValueDataManager.h"
 #include "platform/win/user/GuiApplication.h"

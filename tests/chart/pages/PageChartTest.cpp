@@ -15,7 +15,7 @@
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/net/ClockData.h"
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Level2Data.h"

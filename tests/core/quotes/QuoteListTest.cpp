@@ -1,16 +1,16 @@
 // Quote-list requests (grid, screening grid, diagnosis home list, multi-grid, related groups)
 // and the value-data request with its service: request bodies, replies fed by hand or made by
 // the test server's encoders, and the whole exchange against the test server.
-#include "core/goods/BlockGroups.h"
-#include "core/net/BitStream.h"
+#include "core/groups/BlockGroups.h"
+#include "core/wire/BitStream.h"
 #include "core/diagnosis/DoctorSynGroupData.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/goods/GoodsID.h"
 #include "core/series/DayData.h"
 #include "core/quotes/GridData.h"
 #include "core/quotes/GroupRelateData.h"
 #include "core/quotes/MultiGridData.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/goods/QuotedGoods.h"
 #include "core/quotes/ValueData.h"
 #include "core/quotes/ValueDataManager.h"

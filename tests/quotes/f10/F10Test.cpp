@@ -4,7 +4,7 @@
 // way in. Screenshots of the page in each skin template.
 #include "core/base/AppPath.h"
 #include "core/text/CodePage.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "core/news/NewsContent.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqc/EventLoop.h"

@@ -6,7 +6,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "platform/win/kernel/Clock.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqc/EventLoop.h"

@@ -5,7 +5,7 @@
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/quotes/FieldText.h"
 #include "core/quotes/ValueDataManager.h"
 #include "platform/win/kernel/Profile.h"

@@ -3,7 +3,7 @@
 // becomes of the series on goods changes, refused replies and deletion. Driven by messages on
 // Qt's offscreen platform, with the ticks put into the goods' series as a reply would.
 #include "core/goods/Goods.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "core/series/Level2Data.h"
 #include "platform/wqc/Buffer.h"
 #include "quotes/panels/BlockBargain.h"

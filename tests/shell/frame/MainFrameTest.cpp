@@ -3,7 +3,7 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/gdi/Image.h"

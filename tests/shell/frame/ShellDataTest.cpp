@@ -3,7 +3,7 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
