@@ -312,7 +312,9 @@ QuoteListService::Signature QuoteListService::SignatureOf(uint32_t id) const
     Quote q;
     if (!m_market.GetQuote(id, q))
         return {};
-    return {q.time, q.last, q.volume};
+    // Before a goods' first trade (and all day for a suspended one) its quote's time is the
+    // clock's: only a new trading state makes it news then.
+    return {q.volume > 0 ? q.time : 0, q.last, q.volume, q.tradeState};
 }
 
 // ---- Grid -----------------------------------------------------------------------------------

@@ -91,7 +91,8 @@ public:
                                  const std::vector<short>& fields) const;
 
 private:
-    using Signature = std::tuple<uint32_t, int, int64_t>; // time, last, volume
+    // Time of the last trade, last price, volume, trading state.
+    using Signature = std::tuple<uint32_t, int, int64_t, int>;
 
     struct GridState
     {
