@@ -21,8 +21,8 @@ namespace
 // ---------------------------------------------------------------------------------------------
 // Names (GBK literals: this file is compiled with the program charset).
 
-// A share's first word: two characters, one of each list, in combinations no listed company
-// bears. All are first-level GB2312 characters, whose pinyin initials the program knows.
+// A share's first word: two characters, one of each list, paired into made-up names. All are
+// first-level GB2312 characters, whose pinyin initials the program knows.
 const char* const kFirstChars[] = {
     "澜", "溯", "蔚", "湛", "铂", "琅", "棠", "衡", "汀",
     "屿", "朔", "澄", "砚", "枫", "杉", "桐", "柏", "槐",
