@@ -987,8 +987,13 @@ TEST_F(MultiViewTest, APageOfTheSyntheticMarket)
     auto bars = [&]
     {
         for (int i = 0; i < pGrid->GetCellCount(); ++i)
-            if (pGrid->GetKLineCells()[static_cast<size_t>(i)]->GetCount() < 20)
+        {
+            // A share on its first day (it leads a ranking by change) has one bar.
+            const CBlockKLine* pCell = pGrid->GetKLineCells()[static_cast<size_t>(i)];
+            const size_t nDays = m_market.DayBars(pCell->GetChartGoodsID()).size();
+            if (pCell->GetCount() < static_cast<int>(std::min<size_t>(20, nDays)))
                 return false;
+        }
         return true;
     };
     ASSERT_TRUE(wqc::PumpUntil(bars));
