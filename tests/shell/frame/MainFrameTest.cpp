@@ -84,11 +84,19 @@ protected:
     }
     void TearDown() override
     {
-        if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
-            m_pFrame->DestroyWindow(); // deletes the frame
-        m_app.m_pMainWnd = nullptr;
+        DestroyFrame();
         GetShellHooks() = ShellHooks();
         pelvar::SetAppPathOverride("");
+    }
+    // Destroys the frame (which deletes it) as something other than the application's main
+    // window: destroying that one posts the quit that ends the application's loop, and that
+    // quit, left in the queue, would end the modal loops of whatever test runs next.
+    void DestroyFrame()
+    {
+        m_app.m_pMainWnd = nullptr;
+        if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
+            m_pFrame->DestroyWindow();
+        m_pFrame = nullptr;
     }
     // The feature folders' side of the main window, recording what it is asked.
     void InstallHooks()
@@ -209,8 +217,7 @@ TEST_F(MainFrameTest, ThreeRowsAndTheMinimumSize)
     // The skin caches were filled at creation.
     EXPECT_NE(GetSkinCursorSlot(0), nullptr);
     EXPECT_EQ(GetMainFrameHwnd(), m_pFrame->GetSafeHwnd());
-    m_pFrame->DestroyWindow(); // deletes the frame
-    m_pFrame = nullptr;
+    DestroyFrame();
     EXPECT_EQ(GetMainFrameHwnd(), nullptr);
 }
 
@@ -387,8 +394,7 @@ TEST_F(MainFrameTest, CreationMakesThePopupsAndPlacesThemOnMoves)
     EXPECT_FALSE(m_pFrame->GetOpeningWindow()->IsWindowVisible());
     EXPECT_TRUE(Called("opening closed"));
     // The popups are deleted with the frame (the leak check of the sanitizer build sees it).
-    m_pFrame->DestroyWindow();
-    m_pFrame = nullptr;
+    DestroyFrame();
     EXPECT_TRUE(Called("frame features released"));
 }
 
@@ -406,6 +412,12 @@ TEST_F(MainFrameTest, AltF4StillClosesTheWindow)
     pelvar::SimulateKey(VK_F4, false, nullptr, pelvar::MK_ALT);
     ASSERT_TRUE(pelvar::PumpUntil([&] { return !::IsWindow(h); }, 2000));
     m_pFrame = nullptr; // deleted with its window
+    // The main window gone, the application's loop is told to end. The quit is taken here: left
+    // in the queue it would end the modal loops of the next test.
+    pelvar::ProcessPendingEvents();
+    MSG msg{};
+    EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
 }
 
 TEST_F(MainFrameTest, CharactersGoToTheCaptionBoxUnlessAFieldHasThem)

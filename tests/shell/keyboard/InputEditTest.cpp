@@ -511,8 +511,8 @@ TEST(MainFrameInputBoxTest, CharactersReachTheRegisteredBoxAndPicksTheController
     pFrame->SendMessage(WM_PELVAR_INPUTCHAR, '9', 0);
     EXPECT_TRUE(box->m_edit.IsCueShown());
 
-    pFrame->DestroyWindow(); // deletes the frame
-    app.m_pMainWnd = nullptr;
+    app.m_pMainWnd = nullptr; // no quit left for the next test
+    pFrame->DestroyWindow();  // deletes the frame
     box.reset();
     GetShellHooks().pageCreators.clear();
     DestroyGoodsTable();

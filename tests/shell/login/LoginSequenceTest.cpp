@@ -88,6 +88,10 @@ protected:
         info.m_nDSPort = 0;
         info.m_nGroupDate = info.m_nGroupTime = 0;
         info.m_nValueDate = 0;
+        // The stores as at a first start, whatever an earlier case downloaded into them: every
+        // static download is due.
+        GetFHSPStore().Clear();
+        GetGoodsJBMTable() = CGoodsJBMTable();
         SetGoodsTableDownloaded(FALSE);
         CDlgDownload::DeleteInstance();
         CUser::GetInstance().SetUser("", "", "");
