@@ -579,20 +579,48 @@ TEST_F(MainFrameTest, SystemMenuEnablesRestoreOnlyWhileMaximised)
     EXPECT_EQ(m_pFrame->GetLastPopupMenu(), hPopup);
 }
 
+// The members of a custom group, in their order.
+std::vector<DWORD> CustomGroupIds(const char* pszName)
+{
+    CArray<DWORD, DWORD> arr;
+    GetGroupGoodsIds("自定义板块", pszName, arr);
+    std::vector<DWORD> v;
+    for (int i = 0; i < arr.GetSize(); ++i)
+        v.push_back(arr[i]);
+    return v;
+}
+
+TEST(PelvarAppTest, DefaultCustomGroupsOfAFreshProgramFolderInTheirOrder)
+{
+    testsupport::TempDir dir;
+    pelvar::SetAppPathOverride(dir.str().c_str());
+    CPelvarApp::CreateDefaultGroups();
+    const struct
+    {
+        const char* pszName;
+        std::vector<DWORD> ids;
+    } groups[] = {
+        {"自选股", {}},
+        {"最近浏览", {1, 1399001}},
+        {"常用指数", {1399006, 1, 1399001, 300, 1399005}},
+        {"重点指数", {16, 10, 1, 12, 11, 13}},
+        {"主要指数",
+         {1, 1399001, 300, 1399005, 1399006, 1399106, 2, 3, 1399003, 9, 10, 16, 1399004}},
+    };
+    for (const auto& group : groups)
+    {
+        EXPECT_TRUE(GroupExists("自定义板块", group.pszName)) << group.pszName;
+        EXPECT_EQ(CustomGroupIds(group.pszName), group.ids) << group.pszName;
+    }
+    pelvar::SetAppPathOverride("");
+}
+
 TEST(PelvarAppTest, DefaultCustomGroups)
 {
     testsupport::TempDir dir;
     pelvar::SetAppPathOverride(dir.str().c_str());
     const CString cat = "自定义板块";
-    auto ids = [&](const char* name)
-    {
-        CArray<DWORD, DWORD> arr;
-        GetGroupGoodsIds(cat, name, arr);
-        std::vector<DWORD> v;
-        for (int i = 0; i < arr.GetSize(); ++i)
-            v.push_back(arr[i]);
-        return v;
-    };
+    auto ids = [](const char* name) { return CustomGroupIds(name); };
     CArray<DWORD, DWORD> held;
     held.Add(600000);
     SaveGroupIds(cat, "自选股", held);
@@ -606,7 +634,8 @@ TEST(PelvarAppTest, DefaultCustomGroups)
     EXPECT_EQ(ids("最近浏览"), (std::vector<DWORD>{1, 1399001}));
     EXPECT_EQ(ids("常用指数"), (std::vector<DWORD>{1399006, 1, 1399001, 300, 1399005}));
     EXPECT_EQ(ids("重点指数"), (std::vector<DWORD>{7})); // never overwritten
-    EXPECT_EQ(ids("主要指数").size(), 13u);
+    EXPECT_EQ(ids("主要指数"), (std::vector<DWORD>{1, 1399001, 300, 1399005, 1399006, 1399106, 2, 3,
+                                                   1399003, 9, 10, 16, 1399004}));
 
     // Recently viewed is refilled only when its file is empty.
     CArray<DWORD, DWORD> recent;
