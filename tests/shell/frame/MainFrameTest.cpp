@@ -308,6 +308,42 @@ TEST_F(MainFrameTest, DestroyedWheelWindowIsDroppedAtTheNextWheel)
     delete pWnd;
 }
 
+TEST_F(MainFrameTest, AnUnregisteredWheelWindowLeavesTheWheelToThePage)
+{
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
+    RecordingPage* pPage = Current();
+    ASSERT_EQ(pPage, Page("page_hangqing"));
+    CWnd web, other;
+    ASSERT_TRUE(web.CreateEx(0, nullptr, "web", WS_CHILD | WS_VISIBLE, 10, 70, 100, 100,
+                             m_pFrame->GetSafeHwnd(), nullptr));
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_CHILD | WS_VISIBLE, 200, 70, 100, 100,
+                               m_pFrame->GetSafeHwnd(), nullptr));
+    m_pFrame->RegisterWheelWindow(&web);
+    m_pFrame->RegisterWheelWindow(&other);
+    auto wheelAt = [&](int x, int y)
+    {
+        CPoint pt(x, y);
+        m_pFrame->ClientToScreen(&pt);
+        return Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y));
+    };
+    EXPECT_FALSE(wheelAt(20, 80));
+    EXPECT_EQ(pPage->wheels, 0);
+
+    m_pFrame->UnregisterWheelWindow(&web);
+    m_pFrame->UnregisterWheelWindow(&web); // not listed any more: nothing
+    m_pFrame->UnregisterWheelWindow(nullptr);
+    EXPECT_EQ(m_pFrame->GetWheelWindowCount(), 1u);
+    EXPECT_TRUE(wheelAt(20, 80));
+    EXPECT_EQ(pPage->wheels, 1);
+    // The other window still scrolls itself.
+    EXPECT_FALSE(wheelAt(210, 80));
+    EXPECT_EQ(pPage->wheels, 1);
+    m_pFrame->UnregisterWheelWindow(&other);
+    EXPECT_EQ(m_pFrame->GetWheelWindowCount(), 0u);
+    other.DestroyWindow();
+    web.DestroyWindow();
+}
+
 TEST_F(MainFrameTest, TrayHotKeyAndSystemCommandsShowAndHide)
 {
     const UINT tray = RegisterWindowMessage("Tray.{47BCDAC1-2E6F-4f9a-9A3F-68A3B97CE33F}");
