@@ -15,7 +15,9 @@
 #include "core/base/User.h"
 #include "core/goods/Goods.h"
 #include "platform/tavix/QNIndBase.h"
+#include "platform/win/kernel/DurableFile.h"
 #include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/win/kernel/Profile.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/pages/XContext.h"
@@ -616,7 +618,10 @@ bool CBlockKLine::WriteChartLayout()
     }
     const CString strPath = GetLayoutFilePath();
     ::MakeSureDirectoryPathExists(GetL2DataPath());
-    if (!chartlayout::WriteFileReplacing(strPath, chartlayout::Serialize(record)))
+    // The user's layout: a failed or interrupted write must leave the old file whole.
+    const std::string bytes = chartlayout::Serialize(record);
+    if (!pelvar::ReplaceFileContents(pelvar::NativePath(strPath), bytes.data(), bytes.size(),
+                                     pelvar::WriteMode::Durable))
     {
         CDebugger::GetInstance().Log(CDebugger::LEVEL_ERROR,
                                      "CBlockKLine::WriteChartLayout: %s could not be written\r\n",

@@ -54,11 +54,6 @@ int InputResult_t::CompareInputResults(const InputResult_t& a, const InputResult
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-const CKeyBoardData::Command* CKeyBoardData::GetCommands()
-{
-    return kKeyBoardCommands;
-}
-
 CKeyBoardData::CKeyBoardData() : m_arrResult(1) {}
 
 CKeyBoardData::~CKeyBoardData() = default;

@@ -54,8 +54,8 @@ TEST(ForeignMessageTest, PointerMessagesFromAnotherProcessChangeNothing)
     pelvar::PumpUntil([] { return false; }, 100);
     EXPECT_EQ(pController->GetCurrentPage(), pBefore);
 
+    app.m_pMainWnd = nullptr; // no quit left for the next test
     pFrame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
     GetPageRegistry().pageCreators.clear();
     pelvar::SetAppPathOverride("");
 }

@@ -459,6 +459,7 @@ TEST_F(IndicatorDialogsTest, ColourChooserOpensOnTheRowsColourAndACancelChangesN
     ASSERT_NE(nullptr, pButton);
     const COLORREF clrBefore = pButton->GetColor();
     std::vector<COLORREF> offered;
+    std::vector<std::vector<COLORREF>> customOffered;
     INT_PTR answer = -1;
     pelvar::ScopedModalAnswerer answerer(
         [&](const pelvar::ModalRequest& r, INT_PTR& result)
@@ -466,6 +467,7 @@ TEST_F(IndicatorDialogsTest, ColourChooserOpensOnTheRowsColourAndACancelChangesN
             if (r.kind != pelvar::ModalKind::ColorChooser)
                 return false;
             offered.push_back(static_cast<COLORREF>(r.type));
+            customOffered.push_back(r.colors);
             result = answer;
             return true;
         });
@@ -480,9 +482,17 @@ TEST_F(IndicatorDialogsTest, ColourChooserOpensOnTheRowsColourAndACancelChangesN
     EXPECT_TRUE(pPane->m_pInd->m_aExp[0].m_bNewColor);
     EXPECT_EQ(RGB(0, 128, 255), pPane->m_pInd->m_aExp[0].GetColor(0, 1));
     EXPECT_EQ(RGB(0, 128, 255), pButton->GetColor());
-    // The custom colours offered.
-    EXPECT_EQ(RGB(64, 128, 128), CDlgSetExpColor::GetCustomColors()[3]);
-    EXPECT_EQ(RGB(255, 255, 64), CDlgSetExpColor::GetCustomColors()[14]);
+    // The dialog's own sixteen custom colours are those the chooser offers, each time.
+    const std::vector<COLORREF> custom = {
+        RGB(0, 0, 0),       RGB(0, 0, 128),    RGB(0, 128, 0),    RGB(64, 128, 128),
+        RGB(160, 0, 0),     RGB(128, 0, 128),  RGB(192, 128, 64), RGB(192, 192, 192),
+        RGB(128, 128, 128), RGB(0, 128, 255),  RGB(0, 255, 96),   RGB(0, 255, 255),
+        RGB(255, 96, 96),   RGB(255, 96, 255), RGB(255, 255, 64), RGB(255, 255, 255)};
+    EXPECT_EQ(custom, std::vector<COLORREF>(CDlgSetExpColor::GetCustomColors(),
+                                            CDlgSetExpColor::GetCustomColors() + 16));
+    ASSERT_EQ(2u, customOffered.size());
+    EXPECT_EQ(custom, customOffered[0]);
+    EXPECT_EQ(custom, customOffered[1]);
 
     // Restore: both changes dropped, the rows rebuilt on the formula's values.
     pages.Click(CDlgSetExpColor::IDC_RESTORE_DEFAULT);

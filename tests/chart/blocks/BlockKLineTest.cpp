@@ -1,6 +1,6 @@
-// The K-line block: goods and period changes, the request count, the bar buffer filled from the
-// goods' series and following the newest bar, zoom and margin, the time-axis labels, and the
-// whole road against the test server with a pushed bar.
+// The K-line block: goods and period changes, the period caption, the request count, the bar
+// buffer filled from the goods' series and following the newest bar, zoom and margin, the
+// time-axis labels, and the whole road against the test server with a pushed bar.
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartDialogSeam.h"
 #include "chart/pane/ChartDateRow.h"
@@ -18,6 +18,7 @@
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqc/EventLoop.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "shell/pages/XContext.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
@@ -324,6 +325,63 @@ TEST_F(BlockKLineTest, PageHandsTheDataTypeThroughItsBroadcast)
 }
 
 // ---- Requests and bars ----------------------------------------------------------------------
+
+TEST_F(BlockKLineTest, PeriodCaptionUnderTheChartOfTheSmallChartTypes)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 500, 400, nullptr, nullptr));
+    pelvar::StartDrawRecording(host.GetSafeHwnd());
+    const COLORREF clrText = CResourceManager::getInstance()->GetAppColor("text") & 0xFFFFFF;
+    struct Caption
+    {
+        short nDataType;
+        short nPeriod;
+        const char* pszCaption; // empty: none drawn
+    };
+    const Caption captions[] = {
+        {4, 1, "日K"},   {4, 2, "周K"}, {4, 3, "月K"}, {4, 4, "季线"},  {4, 5, ""},
+        {4, 6, ""},      {4, -1, ""},   {3, 5, "5分"}, {3, 15, "15分"}, {3, 30, "30分"},
+        {3, 60, "60分"}, {3, 1, ""},    {3, -1, ""},   {2, 0, ""},      {13, 0, ""},
+    };
+    const struct
+    {
+        const char* pszType;
+        bool bCaption;
+    } types[] = {{"0", false}, {"1", true},  {"2", true}, {"4", true},
+                 {"6", true},  {"7", false}, {"9", true}};
+    for (const auto& type : types)
+        for (const Caption& c : captions)
+        {
+            SCOPED_TRACE(::testing::Message() << "chart type " << type.pszType << ", data type "
+                                              << c.nDataType << ", period " << c.nPeriod);
+            SpyKLine chart;
+            chart.SetParamers({{"charttype", type.pszType}});
+            chart.m_nDataType = c.nDataType;
+            chart.m_nPeriod = c.nPeriod;
+            chart.m_rcChart = CRect(60, 10, 400, 300);
+            pelvar::TakeDrawRecording(host.GetSafeHwnd());
+            {
+                CClientDC dc(&host);
+                chart.DrawExtra(&dc);
+            }
+            std::vector<pelvar::DrawCall> texts;
+            for (const pelvar::DrawCall& call : pelvar::TakeDrawRecording(host.GetSafeHwnd()))
+                if (call.op == "TextOut")
+                    texts.push_back(call);
+            if (!type.bCaption || *c.pszCaption == '\0')
+            {
+                EXPECT_TRUE(texts.empty()) << texts.front().text;
+                continue;
+            }
+            ASSERT_EQ(1u, texts.size());
+            EXPECT_EQ(c.pszCaption, texts[0].text);
+            EXPECT_EQ(25, texts[0].rect.left);
+            EXPECT_EQ(303, texts[0].rect.top);
+            EXPECT_EQ(clrText, texts[0].color & 0xFFFFFF);
+        }
+    pelvar::StopDrawRecording(host.GetSafeHwnd());
+    host.DestroyWindow();
+}
 
 TEST_F(BlockKLineTest, RequestCount)
 {

@@ -1492,6 +1492,167 @@ TEST(AuctionTest, DifferenceTakesTheUnmatchedVolumeFromTheSideThatHeldIt)
     EXPECT_EQ(1, out.m_cAuction);
 }
 
+TEST(AuctionTest, WholeFormPricesFromTheLastTradeAndPutsTheUnmatchedVolumeOnTheSideNamed)
+{
+    for (const int nSide : {1, 0})
+    {
+        SCOPED_TRACE(nSide ? "unmatched on the bid side" : "unmatched on the ask side");
+        StreamBuilder b;
+        b.Val(bc::T24, -3).X(bc::T38, 8000).Bit(nSide).X(bc::T38, 250);
+        Reply reply(b.Writer());
+        CDynamicQuote out{};
+        out.m_nLast = 4000;
+        DecodeAuctionFull(out, reply.stream);
+        EXPECT_EQ(3997, out.m_pnBidPrice[9]);
+        EXPECT_EQ(3997, out.m_pnAskPrice[0]);
+        EXPECT_EQ(8000, out.m_pxBidVolume[9].GetValue());
+        EXPECT_EQ(8000, out.m_pxAskVolume[0].GetValue());
+        EXPECT_EQ(nSide ? 250 : 0, out.m_pxBidVolume[8].GetValue());
+        EXPECT_EQ(nSide ? 0 : 250, out.m_pxAskVolume[1].GetValue());
+        EXPECT_EQ(1, out.m_cAuction);
+    }
+    // A stream that ends inside the part throws the stream's code.
+    StreamBuilder cut;
+    cut.Val(bc::T24, 1);
+    Reply reply(cut.Writer());
+    CDynamicQuote out{};
+    EXPECT_THROW(DecodeAuctionFull(out, reply.stream), int);
+}
+
+// Both order-flow blocks, whole and as a difference from a previous block: the fields each
+// form carries for the block, and the class-0 fields derived from the record.
+TEST(OrderFlowTest, WholeAndDifferenceFormsCarryTheBlocksFieldsAndDeriveClassZero)
+{
+    CDynamicQuote record{};
+    record.m_xVolume = 900000;
+    record.m_xAmount = 60000000;
+    record.m_dwTradeCount = 5000;
+    for (const bool bFirst : {true, false})
+    {
+        SCOPED_TRACE(bFirst ? "first block" : "second block");
+        // The carried fields of the block, and of a previous block for the difference.
+        COrderFlowBlock want{}, prev{};
+        for (int i = 0; i < 4; ++i)
+        {
+            want.m_pdwCount1[i] = static_cast<DWORD>(10 + i);
+            prev.m_pdwCount1[i] = static_cast<DWORD>(7 + i);
+            if (i > 0 || bFirst)
+            {
+                want.m_pdwCount2[i] = static_cast<DWORD>(20 + i);
+                prev.m_pdwCount2[i] = static_cast<DWORD>(18 + i); // counts only grow
+            }
+            if (i > 0 || !bFirst)
+            {
+                want.m_pxBuyVolume[i] = 1000 * (i + 1);
+                prev.m_pxBuyVolume[i] = 900 * (i + 1);
+                want.m_pxBuyAmount[i] = 100000 * (i + 1);
+                prev.m_pxBuyAmount[i] = 110000 * (i + 1);
+            }
+            if (i > 0)
+            {
+                want.m_pxSellVolume[i] = 2000 * (i + 1);
+                prev.m_pxSellVolume[i] = 2000 * (i + 1);
+                want.m_pxSellAmount[i] = 150000 * (i + 1);
+                prev.m_pxSellAmount[i] = 140000 * i;
+            }
+        }
+        auto write = [&](const COrderFlowBlock* pPrev)
+        {
+            StreamBuilder b;
+            auto count = [&](DWORD dwWant, DWORD dwPrev)
+            {
+                if (pPrev)
+                    b.Val(bc::T43, static_cast<INT32>(dwWant - dwPrev));
+                else
+                    b.Val(bc::T42, static_cast<INT32>(dwWant));
+            };
+            auto word = [&](const XInt32& xWant, const XInt32& xPrev, bool bVolume)
+            {
+                if (bVolume)
+                    b.X(pPrev ? bc::T39 : bc::T38, xWant.GetValue(), pPrev ? &xPrev : nullptr);
+                else
+                    b.X(pPrev ? bc::T41 : bc::T26, xWant.GetValue(), pPrev ? &xPrev : nullptr);
+            };
+            for (int i = 0; i < 4; ++i)
+            {
+                count(want.m_pdwCount1[i], prev.m_pdwCount1[i]);
+                if (i > 0 || bFirst)
+                    count(want.m_pdwCount2[i], prev.m_pdwCount2[i]);
+                if (i > 0 || !bFirst)
+                {
+                    word(want.m_pxBuyVolume[i], prev.m_pxBuyVolume[i], true);
+                    word(want.m_pxBuyAmount[i], prev.m_pxBuyAmount[i], false);
+                }
+                if (i > 0)
+                {
+                    word(want.m_pxSellVolume[i], prev.m_pxSellVolume[i], true);
+                    word(want.m_pxSellAmount[i], prev.m_pxSellAmount[i], false);
+                }
+            }
+            return b;
+        };
+        // Class 0's fields the stream does not carry, from the record.
+        COrderFlowBlock expected = want;
+        INT64 buyVol = 0, sellVol = 0, buyAmt = 0, sellAmt = 0;
+        for (int i = 1; i < 4; ++i)
+        {
+            buyVol += want.m_pxBuyVolume[i].GetValue();
+            sellVol += want.m_pxSellVolume[i].GetValue();
+            buyAmt += want.m_pxBuyAmount[i].GetValue();
+            sellAmt += want.m_pxSellAmount[i].GetValue();
+        }
+        if (bFirst)
+        {
+            expected.m_pxBuyVolume[0] = 900000 - buyVol;
+            expected.m_pxSellVolume[0] = 900000 - sellVol;
+            expected.m_pxBuyAmount[0] = 60000000 - buyAmt;
+            expected.m_pxSellAmount[0] = 60000000 - sellAmt;
+        }
+        else
+        {
+            // 46 first and 66 second counts, below the record's 5000 trades.
+            expected.m_pdwCount2[0] = 5000 - (46 + 66);
+            expected.m_pxSellVolume[0] =
+                900000 - buyVol - want.m_pxBuyVolume[0].GetValue() - sellVol;
+            expected.m_pxSellAmount[0] =
+                60000000 - buyAmt - want.m_pxBuyAmount[0].GetValue() - sellAmt;
+        }
+        auto check = [&](const COrderFlowBlock& got)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                SCOPED_TRACE(::testing::Message() << "class " << i);
+                EXPECT_EQ(expected.m_pdwCount1[i], got.m_pdwCount1[i]);
+                EXPECT_EQ(expected.m_pdwCount2[i], got.m_pdwCount2[i]);
+                EXPECT_EQ(expected.m_pxBuyVolume[i].GetValue(), got.m_pxBuyVolume[i].GetValue());
+                EXPECT_EQ(expected.m_pxSellVolume[i].GetValue(), got.m_pxSellVolume[i].GetValue());
+                EXPECT_EQ(expected.m_pxBuyAmount[i].GetValue(), got.m_pxBuyAmount[i].GetValue());
+                EXPECT_EQ(expected.m_pxSellAmount[i].GetValue(), got.m_pxSellAmount[i].GetValue());
+            }
+        };
+        {
+            SCOPED_TRACE("whole");
+            StreamBuilder b = write(nullptr);
+            b.Bits(0x1A5, 9);
+            Reply reply(b.Writer());
+            COrderFlowBlock got{};
+            DecodeOrderFlowFull(reply.stream, got, record, bFirst);
+            check(got);
+            EXPECT_EQ(0x1A5u, reply.stream.Read(9, TRUE)) << "the part is read to its end";
+        }
+        {
+            SCOPED_TRACE("difference");
+            StreamBuilder b = write(&prev);
+            b.Bits(0x0C3, 9);
+            Reply reply(b.Writer());
+            COrderFlowBlock got{};
+            DecodeOrderFlow(prev, reply.stream, got, record, bFirst);
+            check(got);
+            EXPECT_EQ(0x0C3u, reply.stream.Read(9, TRUE)) << "the part is read to its end";
+        }
+    }
+}
+
 // ---- Slow fields ----------------------------------------------------------------------------
 
 TEST_F(QuoteFieldDecoderTest, SlowFieldsApplyOnlyWithAGoodSum)

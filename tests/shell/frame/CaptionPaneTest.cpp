@@ -89,9 +89,11 @@ protected:
     }
     void TearDown() override
     {
+        // Not the application's main window any more: destroying that one posts the quit that
+        // would end the modal loops of the next test.
+        m_app.m_pMainWnd = nullptr;
         if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
             m_pFrame->DestroyWindow();
-        m_app.m_pMainWnd = nullptr;
         GetShellSeams() = ShellSeams();
         SetUsageRecordSinkForTest(nullptr);
         pelvar::SetShellRunner(nullptr);
@@ -420,6 +422,12 @@ TEST_F(CaptionPaneTest, CloseButtonFollowsCheckOnceAndCloseType)
     m_pFrame->SendMessage(WM_COMMAND, 35104, 0); // the system menu's close runs the button
     ASSERT_TRUE(pelvar::PumpUntil([&] { return !::IsWindow(h); }, 3000));
     m_pFrame = nullptr; // deleted with its window
+    // The program ends: its loop is told to quit. The quit is taken here: left in the queue it
+    // would end the modal loops of the next test.
+    pelvar::ProcessPendingEvents();
+    MSG msg{};
+    EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
 }
 
 TEST_F(CaptionPaneTest, CloseButtonAsksTheCloseQuestionUntilNotToAskAgain)
@@ -560,6 +568,7 @@ TEST_F(CaptionPaneTest, TrayIconIsUpWithItsMenuAndGoesWithTheWindow)
     }
     EXPECT_NE(items.find("退出"), std::string::npos) << items;
 
+    m_app.m_pMainWnd = nullptr; // no quit left for the next test
     m_pFrame->DestroyWindow();
     m_pFrame = nullptr;
     icons = pelvar::TrayIcons();

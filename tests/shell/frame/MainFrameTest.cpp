@@ -87,12 +87,20 @@ protected:
     }
     void TearDown() override
     {
-        if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
-            m_pFrame->DestroyWindow(); // deletes the frame
-        m_app.m_pMainWnd = nullptr;
+        DestroyFrame();
         GetShellSeams() = ShellSeams();
         GetPageRegistry() = PageRegistry();
         pelvar::SetAppPathOverride("");
+    }
+    // Destroys the frame (which deletes it) as something other than the application's main
+    // window: destroying that one posts the quit that ends the application's loop, and that
+    // quit, left in the queue, would end the modal loops of whatever test runs next.
+    void DestroyFrame()
+    {
+        m_app.m_pMainWnd = nullptr;
+        if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
+            m_pFrame->DestroyWindow();
+        m_pFrame = nullptr;
     }
     // The libraries' side of the main window, recording what it is asked.
     void InstallSeams()
@@ -199,8 +207,7 @@ TEST_F(MainFrameTest, ThreeRowsAndTheMinimumSize)
     // The skin caches were filled at creation.
     EXPECT_NE(GetSkinCursorSlot(0), nullptr);
     EXPECT_EQ(GetMainFrameHwnd(), m_pFrame->GetSafeHwnd());
-    m_pFrame->DestroyWindow(); // deletes the frame
-    m_pFrame = nullptr;
+    DestroyFrame();
     EXPECT_EQ(GetMainFrameHwnd(), nullptr);
 }
 
@@ -288,6 +295,42 @@ TEST_F(MainFrameTest, DestroyedWheelWindowIsDroppedAtTheNextWheel)
     Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y));
     EXPECT_EQ(m_pFrame->GetWheelWindowCount(), 0u);
     delete pWnd;
+}
+
+TEST_F(MainFrameTest, AnUnregisteredWheelWindowLeavesTheWheelToThePage)
+{
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
+    RecordingPage* pPage = Current();
+    ASSERT_EQ(pPage, Page("page_hangqing"));
+    CWnd web, other;
+    ASSERT_TRUE(web.CreateEx(0, nullptr, "web", WS_CHILD | WS_VISIBLE, 10, 70, 100, 100,
+                             m_pFrame->GetSafeHwnd(), nullptr));
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_CHILD | WS_VISIBLE, 200, 70, 100, 100,
+                               m_pFrame->GetSafeHwnd(), nullptr));
+    m_pFrame->RegisterWheelWindow(&web);
+    m_pFrame->RegisterWheelWindow(&other);
+    auto wheelAt = [&](int x, int y)
+    {
+        CPoint pt(x, y);
+        m_pFrame->ClientToScreen(&pt);
+        return Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y));
+    };
+    EXPECT_FALSE(wheelAt(20, 80));
+    EXPECT_EQ(pPage->wheels, 0);
+
+    m_pFrame->UnregisterWheelWindow(&web);
+    m_pFrame->UnregisterWheelWindow(&web); // not listed any more: nothing
+    m_pFrame->UnregisterWheelWindow(nullptr);
+    EXPECT_EQ(m_pFrame->GetWheelWindowCount(), 1u);
+    EXPECT_TRUE(wheelAt(20, 80));
+    EXPECT_EQ(pPage->wheels, 1);
+    // The other window still scrolls itself.
+    EXPECT_FALSE(wheelAt(210, 80));
+    EXPECT_EQ(pPage->wheels, 1);
+    m_pFrame->UnregisterWheelWindow(&other);
+    EXPECT_EQ(m_pFrame->GetWheelWindowCount(), 0u);
+    other.DestroyWindow();
+    web.DestroyWindow();
 }
 
 TEST_F(MainFrameTest, TrayHotKeyAndSystemCommandsShowAndHide)
@@ -403,8 +446,7 @@ TEST_F(MainFrameTest, CreationMakesThePopupsAndPlacesThemOnMoves)
     // The popups are deleted with the frame (the leak check of the sanitizer build sees it), the
     // news reader with them; the libraries release what lives with the main window.
     CDlgNewsContent::GetInstance();
-    m_pFrame->DestroyWindow();
-    m_pFrame = nullptr;
+    DestroyFrame();
     EXPECT_EQ(CDlgOpening::GetMainOpening(), nullptr);
     EXPECT_EQ(CDlgUserHomeTip::GetMainTip(), nullptr);
     EXPECT_EQ(CDlgNewsContent::FindInstance(), nullptr);
@@ -426,6 +468,12 @@ TEST_F(MainFrameTest, AltF4StillClosesTheWindow)
     pelvar::SimulateKey(VK_F4, false, nullptr, pelvar::MK_ALT);
     ASSERT_TRUE(pelvar::PumpUntil([&] { return !::IsWindow(h); }, 2000));
     m_pFrame = nullptr; // deleted with its window
+    // The main window gone, the application's loop is told to end. The quit is taken here: left
+    // in the queue it would end the modal loops of the next test.
+    pelvar::ProcessPendingEvents();
+    MSG msg{};
+    EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
 }
 
 TEST_F(MainFrameTest, CharactersGoToTheCaptionBoxUnlessAFieldHasThem)
@@ -609,20 +657,48 @@ TEST_F(MainFrameTest, SystemMenuEnablesRestoreOnlyWhileMaximised)
     EXPECT_EQ(m_pFrame->GetLastPopupMenu(), hPopup);
 }
 
+// The members of a custom group, in their order.
+std::vector<DWORD> CustomGroupIds(const char* pszName)
+{
+    CArray<DWORD, DWORD> arr;
+    GetGroupGoodsIds("自定义板块", pszName, arr);
+    std::vector<DWORD> v;
+    for (int i = 0; i < arr.GetSize(); ++i)
+        v.push_back(arr[i]);
+    return v;
+}
+
+TEST(PelvarAppTest, DefaultCustomGroupsOfAFreshProgramFolderInTheirOrder)
+{
+    testsupport::TempDir dir;
+    pelvar::SetAppPathOverride(dir.str().c_str());
+    CPelvarApp::CreateDefaultGroups();
+    const struct
+    {
+        const char* pszName;
+        std::vector<DWORD> ids;
+    } groups[] = {
+        {"自选股", {}},
+        {"最近浏览", {1, 1399001}},
+        {"常用指数", {1399006, 1, 1399001, 300, 1399005}},
+        {"重点指数", {16, 10, 1, 12, 11, 13}},
+        {"主要指数",
+         {1, 1399001, 300, 1399005, 1399006, 1399106, 2, 3, 1399003, 9, 10, 16, 1399004}},
+    };
+    for (const auto& group : groups)
+    {
+        EXPECT_TRUE(GroupExists("自定义板块", group.pszName)) << group.pszName;
+        EXPECT_EQ(CustomGroupIds(group.pszName), group.ids) << group.pszName;
+    }
+    pelvar::SetAppPathOverride("");
+}
+
 TEST(PelvarAppTest, DefaultCustomGroups)
 {
     testsupport::TempDir dir;
     pelvar::SetAppPathOverride(dir.str().c_str());
     const CString cat = "自定义板块";
-    auto ids = [&](const char* name)
-    {
-        CArray<DWORD, DWORD> arr;
-        GetGroupGoodsIds(cat, name, arr);
-        std::vector<DWORD> v;
-        for (int i = 0; i < arr.GetSize(); ++i)
-            v.push_back(arr[i]);
-        return v;
-    };
+    auto ids = [](const char* name) { return CustomGroupIds(name); };
     CArray<DWORD, DWORD> held;
     held.Add(600000);
     SaveGroupIds(cat, "自选股", held);
@@ -636,7 +712,8 @@ TEST(PelvarAppTest, DefaultCustomGroups)
     EXPECT_EQ(ids("最近浏览"), (std::vector<DWORD>{1, 1399001}));
     EXPECT_EQ(ids("常用指数"), (std::vector<DWORD>{1399006, 1, 1399001, 300, 1399005}));
     EXPECT_EQ(ids("重点指数"), (std::vector<DWORD>{7})); // never overwritten
-    EXPECT_EQ(ids("主要指数").size(), 13u);
+    EXPECT_EQ(ids("主要指数"), (std::vector<DWORD>{1, 1399001, 300, 1399005, 1399006, 1399106, 2, 3,
+                                                   1399003, 9, 10, 16, 1399004}));
 
     // Recently viewed is refilled only when its file is empty.
     CArray<DWORD, DWORD> recent;

@@ -66,6 +66,7 @@ protected:
     {
         pelvar::EnsureGuiApplication();
         pelvar::SetAppPathOverride(m_dir.str().c_str());
+        DestroyGoodsTable(); // whatever earlier cases put there: only the goods a case adds
         m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         LoadSkinColors();
         LoadSkinFonts();

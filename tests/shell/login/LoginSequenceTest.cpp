@@ -1,6 +1,6 @@
 // The connection and login sequence of the main window against the in-process test servers:
-// guest, speed test, load balance, data-server login, static downloads, clock, update check,
-// refusals, kick-outs and reconnects.
+// guest, speed test, load balance (and one that drops the login), data-server login, static
+// downloads, clock, update check, refusals, kick-outs and reconnects.
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "core/base/User.h"
@@ -8,6 +8,7 @@
 #include "core/goods/GoodsJBM.h"
 #include "core/net/DlgDownload.h"
 #include "core/net/ServerListManager.h"
+#include "shell/connect/SpeedTestManager.h"
 #include "core/net/StaticData.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
@@ -114,6 +115,10 @@ protected:
         info.m_nDSPort = 0;
         info.m_nGroupDate = info.m_nGroupTime = 0;
         info.m_nValueDate = 0;
+        // The stores as at a first start, whatever an earlier case downloaded into them: every
+        // static download is due.
+        GetFHSPStore().Clear();
+        GetGoodsJBMTable() = CGoodsJBMTable();
         SetGoodsTableDownloaded(FALSE);
         CDlgDownload::DeleteInstance();
         CUser::GetInstance().SetUser("", "", "");
@@ -141,6 +146,7 @@ protected:
         CServerListManager::GetInstance().Clear();
         GetShellSeams() = ShellSeams();
         SetGoodsTableDownloaded(FALSE);
+        CSpeedTestManager::GetInstance().SetDeadAddress("");
     }
 
     // Packets the server received (cancels left out), optionally of one id.
@@ -416,6 +422,79 @@ TEST_F(LoginSequenceTest, KickOutShowsTheNoticeAndCancelsEveryModalDialog)
     EXPECT_TRUE(Pump([] { return CUser::GetInstance().GetUserName().Left(2) == "X_"; }));
     // The guest logs in again.
     EXPECT_TRUE(Pump([this] { return m_login->Logins().size() == 2; }));
+}
+
+TEST_F(LoginSequenceTest, OnlyALoginElsewhereShowsTheKickOutNotice)
+{
+    UseServerAsDataServer();
+    CUser::GetInstance().SetUser("bob", "token-b", "");
+    m_pFrame->PostMessage(2030, 0, 0);
+    ASSERT_TRUE(Pump([this] { return LoggedIn(); }));
+
+    std::vector<std::string> boxes;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& request, INT_PTR& result)
+        {
+            if (request.id == 103)
+                return AnswerLoginFrameAsGuest(request, result);
+            boxes.push_back(DlgText(request.hwnd));
+            result = IDOK;
+            return true;
+        });
+    // The reason is the low byte of the message's wParam; the server sends it as one byte.
+    struct Case
+    {
+        WPARAM wParam;
+        bool bFromServer;
+        bool bNotice;
+    };
+    const Case cases[] = {{1, true, false},       {3, true, false},      {0, false, false},
+                          {0x0203, false, false}, {0x0302, false, true}, {2, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "reason " << c.wParam);
+        CUser::GetInstance().SetUser("bob", "token-b", "");
+        boxes.clear();
+        const size_t nLogins = m_login->Logins().size();
+        if (c.bFromServer)
+            m_server.KickOut(static_cast<uint8_t>(c.wParam));
+        else
+            m_pFrame->PostMessage(42767, c.wParam, 0);
+        // Whatever the reason, the user becomes the guest, who logs in again.
+        EXPECT_TRUE(Pump([] { return CUser::GetInstance().GetUserName().Left(2) == "X_"; }));
+        EXPECT_TRUE(Pump([&] { return m_login->Logins().size() > nLogins; }));
+        if (c.bNotice)
+        {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "您已经在另一台计算机登录了OrvantaMarlune手，请重新登录！");
+        }
+        else
+        {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+        }
+    }
+}
+
+TEST_F(LoginSequenceTest, ALoadBalanceServerThatDropsTheLoginIsMarkedDead)
+{
+    // The load balance closes the link instead of answering the first login.
+    testkit::HostileReplies hostile;
+    hostile.packetId = kLoginSeqLB;
+    hostile.kind = testkit::Hostile::Drop;
+    m_server.SetHostile(hostile);
+    m_pFrame->PostMessage(2028, 0, 0);
+    ASSERT_TRUE(Pump([] { return CUser::GetInstance().GetUserName().Left(2) == "X_"; }));
+    m_clock.Advance(1000);
+    ASSERT_TRUE(Pump([] { return !CSpeedTestManager::GetInstance().GetDeadAddress().IsEmpty(); }));
+    EXPECT_EQ(CSpeedTestManager::GetInstance().GetDeadAddress(), "127.0.0.1");
+    EXPECT_EQ(m_server.HostileCount(), 1);
+    EXPECT_FALSE(LoggedIn());
+
+    // A second later the servers are measured again; the dead one is the only one that
+    // answers, so it is tried once more, and answers this time.
+    m_clock.Advance(1000);
+    EXPECT_TRUE(Pump([this] { return LoggedIn(); }));
+    EXPECT_EQ(Count(kLoginSeqLB), 2u);
 }
 
 TEST_F(LoginSequenceTest, LostDataServerIsReconnectedTwiceThenTheServersAreMeasuredAgain)

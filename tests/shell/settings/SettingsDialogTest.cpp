@@ -474,8 +474,8 @@ TEST_F(SettingsDialogTest, SkinSwitchRepaintsTheMainWindow)
                 r.hwnd, testsupport::ScreenshotPath("settings-black-network.png")));
             return IDCANCEL;
         });
+    app.m_pMainWnd = nullptr; // no quit left for the next test
     pFrame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
 }
 
 TEST_F(SettingsDialogTest, SkinPageChecksTheCurrentSkinAndShowsItsPreview)
