@@ -8,23 +8,18 @@
 // open at the end are left with Esc. PELVAR_SMOKE_KEYS ("10:600000 RETURN,14:F10,16:NEXT") types
 // at those seconds: each blank-separated word is a key name (RETURN, ESCAPE, F1 to F12, PRIOR,
 // NEXT, HOME, END, UP, DOWN, LEFT, RIGHT, SPACE) or text typed a character at a time, to the
-// window with the keyboard. PELVAR_SMOKE_COMMAND ("12:3059") posts a message to the page shown at that
-// second, as a control of its command bar does (3059 the compare button).
-#include "chart/ChartHooks.h"
-#include "chartdialogs/DlgHisDynamic.h"
+// window with the keyboard. PELVAR_SMOKE_COMMAND ("12:3059") posts a message to the page shown at
+// that second, as a control of its command bar does (3059 the compare button).
+#include "app/Registration.h"
 #include "platform/web/DHtmlDialog.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/gdi/Image.h"
-#include "quotes/grid/BlockGrid.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/app/PelvarApp.h"
 #include "shell/frame/ViewCaption.h"
 #include "shell/pages/ViewStock.h"
 #include "shell/pages/XPageController.h"
-#include "shell/dialogs/ShellDialogs.h"
-#include "shell/app/ShellHooks.h"
-#include "shell/usercenter/UserCenterHooks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -273,8 +268,6 @@ class CPelvarProgram : public CPelvarApp
 public:
     BOOL InitInstance() override
     {
-        // The feature folders' entries of the shell's tables, before the main window exists.
-        RegisterQuoteBlocks();
         if (!CPelvarApp::InitInstance())
             return FALSE;
         if (const char* pszSeconds = std::getenv("PELVAR_SMOKE_SECONDS"); pszSeconds && *pszSeconds)
@@ -309,10 +302,7 @@ CPelvarProgram theApp;
 
 int main()
 {
-    // The feature folders' hooks are in place before the application starts.
-    RegisterChartHooks(GetShellHooks());
-    RegisterChartDialogs(GetShellHooks());
-    RegisterShellDialogs(GetShellHooks());
-    RegisterUserCenterWindows(GetShellHooks());
+    // Every library's seams and pages are in place before the application starts.
+    RegisterProgram();
     return AfxWinMain();
 }

@@ -3,10 +3,10 @@
 // repeated push would), the goods id (u32) the request is about, then the body. The request is
 // written first, as it is before a real reply arrives, so that sequence numbers and the
 // fields sent match what the reader checks.
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/net/CheckUpdateData.h"
 #include "core/net/ClockData.h"
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/diagnosis/DoctorData.h"
 #include "core/diagnosis/DoctorSynGroupData.h"
 #include "core/goods/FHSP.h"
@@ -17,7 +17,7 @@
 #include "core/quotes/GroupRelateData.h"
 #include "core/net/LoginData.h"
 #include "core/quotes/MultiGridData.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "core/base/ShellServices.h"
 #include "core/net/StaticData.h"
 #include "core/quotes/ValueData.h"

@@ -2,6 +2,7 @@
 
 #include "core/base/Debugger.h"
 #include "platform/win/base/Exception.h"
+#include "platform/win/kernel/DurableFile.h"
 #include "platform/win/kernel/File.h"
 #include "platform/win/kernel/FileFind.h"
 #include "platform/win/kernel/FileSystem.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <cstring>
 #include <mutex>
@@ -100,7 +100,8 @@ bool ReadWholeFile(const CString& strPath, std::vector<char>& data)
 
 // Writes a file below the template folder. The folder was removed before, so every name below
 // it is the pack's own spelling: the path goes to the system as it stands, without the
-// case-insensitive lookup of each component that program paths get.
+// case-insensitive lookup of each component that program paths get. The unpacked files are a
+// cache of the pack: replaced whole, without forcing them to the disk.
 bool WriteWholeFile(const std::string& nativeFolder, const CString& strRest, const char* pData,
                     size_t nSize)
 {
@@ -110,11 +111,7 @@ bool WriteWholeFile(const std::string& nativeFolder, const CString& strRest, con
     const std::filesystem::path target = std::filesystem::path(nativeFolder + rest);
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
-    FILE* pFile = std::fopen(target.c_str(), "wb");
-    if (pFile == nullptr)
-        return false;
-    const bool bWritten = std::fwrite(pData, 1, nSize, pFile) == nSize;
-    return std::fclose(pFile) == 0 && bWritten;
+    return pelvar::ReplaceFileContents(target.string(), pData, nSize, pelvar::WriteMode::Replace);
 }
 
 } // namespace

@@ -149,6 +149,24 @@ TEST_F(SkinPackTest, AFileThatCannotBeWrittenIsSkippedAndTheRestGoesOn)
     EXPECT_NE(m_warnings[0].find("cannot be written"), std::string::npos);
 }
 
+TEST_F(SkinPackTest, AFailedWriteLeavesTheFileOfAnEarlierRunWhole)
+{
+    // A run that ended without removing its folder left a whole file; this run's copy cannot
+    // be written in full (the disk fills after a few bytes).
+    testsupport::WriteFileBytes(skin() / "blue" / "skin.ini", "[Color]\r\nback=1\r\n");
+    WritePack("blue", MakePack({{"blue\\skin.ini", "[Color]\r\nback=2\r\nfore=3\r\n"},
+                                {"blue\\c.png", "c"}}));
+    {
+        testsupport::FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.Ok());
+        SkinPack::Unpack(Base("blue"), "skn");
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(skin() / "blue" / "skin.ini"), "[Color]\r\nback=1\r\n");
+    EXPECT_EQ(FilesBelow(skin() / "blue"), (std::vector<std::string>{"c.png", "skin.ini"}));
+    ASSERT_EQ(m_warnings.size(), 1u);
+    EXPECT_NE(m_warnings[0].find("cannot be written"), std::string::npos);
+}
+
 // Packs that try to write outside the template folder or end early: nothing lands outside,
 // and each leaves one warning.
 TEST_F(SkinPackTest, HostilePacksWriteNothingOutsideTheTemplateFolder)
