@@ -1,6 +1,7 @@
 // httpservice: the test kit's HTTP service as a program.
 // Usage: httpservice [--port N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N]
 // The dates of its pages follow the market's clock, which the options set as quoteserver's do.
+#include "testkit/CloudPages.h"
 #include "testkit/HttpService.h"
 #include "testkit/IndexReportPages.h"
 #include "testkit/LoginPages.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     testkit::AddUserCenterPages(service);
     testkit::AddIndexReportPages(service);
     testkit::AddMLXTipPages(service);
+    testkit::AddCloudPages(service);
     if (!service.Start(static_cast<uint16_t>(port)))
     {
         std::fprintf(stderr, "cannot listen on port %d\n", port);
