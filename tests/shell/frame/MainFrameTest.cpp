@@ -466,6 +466,8 @@ TEST_F(MainFrameTest, AltF4StillClosesTheWindow)
     m_pFrame->GetViewStock()->SetFocus();
     pelvar::SimulateKey(VK_F4, true, nullptr, pelvar::MK_ALT);
     pelvar::SimulateKey(VK_F4, false, nullptr, pelvar::MK_ALT);
+    // Alt let go as a user does, or the key state would hold it down for the next test.
+    pelvar::SimulateKey(VK_MENU, false);
     ASSERT_TRUE(pelvar::PumpUntil([&] { return !::IsWindow(h); }, 2000));
     m_pFrame = nullptr; // deleted with its window
     // The main window gone, the application's loop is told to end. The quit is taken here: left
