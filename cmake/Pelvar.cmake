@@ -92,10 +92,9 @@ endfunction()
 # and one more for every case none of them takes. SHUFFLE_SEED adds "<name>_shuffled": every
 # case in one process, in the order that seed shuffles them to, so that a case depending on
 # what another left behind fails there (and again with the same seed) although the split runs
-# keep the two apart. SHUFFLE_SKIP names cases (a GoogleTest filter) left out of that run while a
-# dependence of theirs is known and open.
+# keep the two apart.
 function(pelvar_test name)
-  cmake_parse_arguments(ARG "" "SHUFFLE_SEED;SHUFFLE_SKIP" "DEPS;SPLIT" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHUFFLE_SEED" "DEPS;SPLIT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -106,12 +105,8 @@ function(pelvar_test name)
   pelvar_precompile(test_${name} ${PELVAR_TEST_PCH_HEADERS})
   set(env "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;PELVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   if(DEFINED ARG_SHUFFLE_SEED)
-    set(skip)
-    if(DEFINED ARG_SHUFFLE_SKIP)
-      set(skip --gtest_filter=-${ARG_SHUFFLE_SKIP})
-    endif()
     add_test(NAME ${name}_shuffled
-      COMMAND test_${name} --gtest_shuffle --gtest_random_seed=${ARG_SHUFFLE_SEED} ${skip})
+      COMMAND test_${name} --gtest_shuffle --gtest_random_seed=${ARG_SHUFFLE_SEED})
     set_tests_properties(${name}_shuffled PROPERTIES
       ENVIRONMENT "${env};PELVAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/rt-${name}-shuffled" TIMEOUT 1200)
   endif()

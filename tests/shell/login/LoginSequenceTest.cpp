@@ -120,6 +120,9 @@ protected:
         GetFHSPStore().Clear();
         GetGoodsJBMTable() = CGoodsJBMTable();
         SetGoodsTableDownloaded(FALSE);
+        // No goods either: a table an earlier case downloaded is current, so the server answers
+        // with nothing and the download, rightly, is not marked as made.
+        DestroyGoodsTable();
         CDlgDownload::DeleteInstance();
         CUser::GetInstance().SetUser("", "", "");
         CUser::GetInstance().SetUser("", "", "");
