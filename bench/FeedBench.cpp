@@ -4,6 +4,7 @@
 // that every goods that trades has changed and goes out.
 #include "bench/Reference.h"
 
+#include "testkit/LoopbackClient.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
@@ -36,12 +37,8 @@ class DrainingClient
 public:
     explicit DrainingClient(uint16_t port)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        m_fd = testkit::ConnectLoopback(port);
+        if (m_fd < 0)
             return;
         m_reader = std::thread([this] { Read(); });
     }

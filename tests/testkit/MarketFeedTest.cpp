@@ -1,4 +1,5 @@
 // The feed of the quote server program: what each client gets pushed, and when.
+#include "testkit/LoopbackClient.h"
 #include "testkit/Market.h"
 #include "testkit/MarketFeed.h"
 #include "testkit/QuoteListService.h"
@@ -35,15 +36,14 @@ class FeedClient
 public:
     explicit FeedClient(uint16_t port)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected =
-            ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        m_fd = testkit::ConnectLoopback(port);
+        m_connected = m_fd >= 0;
     }
-    ~FeedClient() { ::close(m_fd); }
+    ~FeedClient()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     FeedClient(const FeedClient&) = delete;
     FeedClient& operator=(const FeedClient&) = delete;
 
