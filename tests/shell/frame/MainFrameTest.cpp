@@ -466,7 +466,7 @@ TEST_F(MainFrameTest, AltF4StillClosesTheWindow)
     m_pFrame->GetViewStock()->SetFocus();
     pelvar::SimulateKey(VK_F4, true, nullptr, pelvar::MK_ALT);
     pelvar::SimulateKey(VK_F4, false, nullptr, pelvar::MK_ALT);
-    // Alt let go as a user does, or the key state would hold it down for the next test.
+    // Alt let go as a user does, the window already gone: the key state must not hold it down.
     pelvar::SimulateKey(VK_MENU, false);
     ASSERT_TRUE(pelvar::PumpUntil([&] { return !::IsWindow(h); }, 2000));
     m_pFrame = nullptr; // deleted with its window
@@ -476,6 +476,8 @@ TEST_F(MainFrameTest, AltF4StillClosesTheWindow)
     MSG msg{};
     EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    // Alt, let go after the window went, is up for whatever comes next.
+    EXPECT_EQ(::GetKeyState(VK_MENU) & 0x8000, 0);
 }
 
 TEST_F(MainFrameTest, CharactersGoToTheCaptionBoxUnlessAFieldHasThem)

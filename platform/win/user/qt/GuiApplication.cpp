@@ -373,7 +373,18 @@ void SimulateKey(UINT vk, bool down, const char* text, UINT mods)
 {
     QWidget* target = FocusWidget();
     if (!target)
+    {
+        // No window of ours has the keyboard (the one that had it closed on the key down): the
+        // key state still follows the keyboard, or a held modifier would outlive its release.
+        SetKeyDown(static_cast<int>(vk), down);
+        if (!down && (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU))
+        {
+            const int left = vk == VK_SHIFT ? VK_LSHIFT : vk == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
+            SetKeyDown(left, false);
+            SetKeyDown(left + 1, false);
+        }
         return;
+    }
     bool keypad = false;
     int key = QtKeyFromVk(vk, &keypad);
     Qt::KeyboardModifiers m = ModsFrom(mods);
