@@ -1,5 +1,7 @@
 #include "app/scenario/ScenarioRunner.h"
 
+#include "app/scenario/ScenarioTexts.h"
+
 #include "platform/web/DHtmlDialog.h"
 #include "platform/win/base/TextCodec.h"
 #include "platform/win/gdi/Image.h"
@@ -26,9 +28,8 @@ namespace
 {
 
 constexpr UINT_PTR kRunnerTimer = 0x5C3A;
-// How often a check looks again, and how long stacking and activation must hold.
+// How often a check looks again.
 constexpr double kCheckPollMs = 150;
-constexpr double kHoldMs = 2000;
 // A person's pace: keys typed, a key held down (its repeats), a field clicked before typing.
 constexpr unsigned kTypeGapMs = 90;
 constexpr unsigned kRepeatGapMs = 50;
@@ -123,13 +124,6 @@ bool WindowMatches(HWND h, const std::string& nameGbk)
                (TemplateIdOf(h) != 0 && TemplateIdOf(h) == static_cast<UINT>(id));
     return ObjectClassOf(h) == nameGbk || WindowClassOf(h) == nameGbk || WindowTextOf(h) == nameGbk;
 }
-
-// One text drawn in a window, in the screen's coordinates.
-struct DrawnText
-{
-    std::string text; // UTF-8
-    RECT rc;
-};
 
 // Repaints a window with its children and returns the texts it drew.
 std::vector<DrawnText> RecordTexts(HWND hwnd)
@@ -476,6 +470,26 @@ void CScenarioRunner::BeginStep()
         NextStep();
         return;
     }
+    case StepKind::Texts:
+    {
+        HWND h = m_host.FindBlock(RunnerGbk(step.target.name));
+        if (!h || !::IsWindowVisible(h))
+            h = ResolveWindow(step.target, true);
+        if (!h)
+        {
+            Fail("no block of the page shown and no visible window is named " + step.target.name);
+            return;
+        }
+        RECT origin{};
+        ::GetWindowRect(h, &origin);
+        for (const DrawnText& t : RecordTexts(h))
+            Print("  (" + std::to_string(t.rc.left - origin.left) + "," +
+                  std::to_string(t.rc.top - origin.top) + ")-(" +
+                  std::to_string(t.rc.right - origin.left) + "," +
+                  std::to_string(t.rc.bottom - origin.top) + ") \"" + t.text + "\"");
+        NextStep();
+        return;
+    }
     case StepKind::Restart:
         Print("  the terminal closes and starts again in the same folder");
         WriteState("resume " + std::to_string(m_index + 1));
@@ -603,7 +617,7 @@ void CScenarioRunner::PollStep()
             m_holding = true;
             m_holdSince = now;
         }
-        if (ElapsedMs(m_holdSince) >= kHoldMs)
+        if (ElapsedMs(m_holdSince) >= m_options.holdMs)
         {
             NextStep();
             return;
@@ -623,7 +637,7 @@ void CScenarioRunner::PollStep()
     if (timeUp)
         Fail(m_lostHold && !m_holding ? m_why + " (it held for moments only)"
              : m_holding ? "it had held for only " + FormatMs(ElapsedMs(m_holdSince)) + " of the " +
-                               FormatMs(kHoldMs) + " asked when the time was up"
+                               FormatMs(m_options.holdMs) + " asked when the time was up"
                          : m_why);
 }
 
@@ -1013,6 +1027,7 @@ bool CScenarioRunner::CheckNow(const Step& step)
         return false;
     }
     case StepKind::ExpectText:
+    case StepKind::ExpectOrder:
         return CheckText(step);
     case StepKind::ExpectWindow:
         return CheckWindow(step);
@@ -1033,54 +1048,38 @@ bool CScenarioRunner::CheckText(const Step& step)
         return false;
     }
     const std::vector<DrawnText> texts = RecordTexts(h);
-    const std::regex pattern(step.pattern);
-    if (step.text == "*")
+    if (step.kind == StepKind::ExpectOrder)
     {
-        std::string seen;
-        for (const DrawnText& t : texts)
-        {
-            if (std::regex_search(t.text, pattern))
-                return true;
-            if (seen.size() < 300)
-                seen += (seen.empty() ? "" : " | ") + t.text;
-        }
-        m_why = "no text drawn in " + step.target.name + " matches " + step.pattern +
-                (seen.empty() ? " (it drew no text)" : "; it drew: " + Shorten(seen));
+        std::vector<std::string> values;
+        if (!ColumnValues(texts, step.text, values, m_why))
+            return false;
+        if (IsInOrder(values, step.state == "descending", m_why))
+            return true;
+        m_why =
+            "the column " + step.text + " of " + step.target.name + " is out of order: " + m_why;
         return false;
     }
-    // The field's value: what follows the label in its own text, else the nearest text drawn
-    // right of it on its row.
-    std::string lastValue;
-    bool labelSeen = false;
-    for (const DrawnText& label : texts)
-    {
-        const size_t at = label.text.find(step.text);
-        if (at == std::string::npos)
-            continue;
-        labelSeen = true;
-        std::string value = Trimmed(label.text.substr(at + step.text.size()));
-        if (value.empty())
-        {
-            const DrawnText* nearest = nullptr;
-            for (const DrawnText& t : texts)
-            {
-                const int mid = (t.rc.top + t.rc.bottom) / 2;
-                if (&t == &label || mid < label.rc.top || mid > label.rc.bottom ||
-                    t.rc.left < label.rc.right - 2 || Trimmed(t.text).empty())
-                    continue;
-                if (!nearest || t.rc.left < nearest->rc.left)
-                    nearest = &t;
-            }
-            if (nearest)
-                value = Trimmed(nearest->text);
-        }
+    const std::vector<std::string> values = FieldValues(texts, step.text, m_why);
+    const std::regex pattern(step.pattern);
+    for (const std::string& value : values)
         if (std::regex_search(value, pattern))
-            return true;
-        lastValue = value;
+        {
+            if (!step.negate)
+                return true;
+            m_why = (step.text == "*" ? std::string("a text") : "the field " + step.text) + " of " +
+                    step.target.name + " reads \"" + value + "\"";
+            return false;
+        }
+    if (step.negate)
+        return !values.empty();
+    if (!values.empty())
+    {
+        std::string seen;
+        for (const std::string& value : values)
+            seen += (seen.empty() ? "\"" : ", \"") + value + "\"";
+        m_why = (step.text == "*" ? std::string("no text") : "the field " + step.text) + " of " +
+                step.target.name + " (" + Shorten(seen) + ") does not match " + step.pattern;
     }
-    m_why = labelSeen ? "the field " + step.text + " of " + step.target.name + " reads \"" +
-                            lastValue + "\", which does not match " + step.pattern
-                      : "no text " + step.text + " is drawn in " + step.target.name;
     return false;
 }
 
@@ -1088,6 +1087,9 @@ bool CScenarioRunner::CheckWindow(const Step& step)
 {
     const std::string name = RunnerGbk(step.target.name);
     std::vector<HWND> visible;
+    // A block of the page shown by its name, else any window.
+    if (HWND block = m_host.FindBlock(name); block && ::IsWindowVisible(block))
+        visible.push_back(block);
     for (HWND h : AllRunnerWindows())
         if (WindowMatches(h, name) && ::IsWindowVisible(h))
             visible.push_back(h);

@@ -70,6 +70,8 @@ struct RunnerOptions
     // The quiet time after which the screen counts as settled, and the longest wait for it.
     unsigned settleQuietMs = 300;
     unsigned settleMaxMs = 3000;
+    // How long stacking and activation must hold for on-top and active.
+    unsigned holdMs = 2000;
 };
 
 class CScenarioRunner

@@ -168,7 +168,7 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
 {
     if (words.size() < 2)
     {
-        error = "expect what? page, goods, text, window, moved, log or cpu";
+        error = "expect what? page, goods, text, order, window, moved, log or cpu";
         return false;
     }
     const std::string what = LowerScriptWord(words[1]);
@@ -187,16 +187,32 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
     }
     if (what == "text")
     {
-        if (words.size() != 5)
+        const bool no = words.size() == 6 && LowerScriptWord(words[4]) == "no";
+        if (words.size() != 5 && !no)
         {
-            error = "expect text wants a block, a field (or *) and a pattern";
+            error = "expect text wants a block, a field (or *) and [no] a pattern";
             return false;
         }
         step.kind = StepKind::ExpectText;
         if (!ParseTarget(words, 2, step.target, error))
             return false;
         step.text = words[3];
-        step.pattern = words[4];
+        step.negate = no;
+        step.pattern = words.back();
+    }
+    else if (what == "order")
+    {
+        const std::string way = words.size() == 5 ? LowerScriptWord(words[4]) : "";
+        if (way != "ascending" && way != "descending")
+        {
+            error = "expect order wants a block, a column and ascending or descending";
+            return false;
+        }
+        step.kind = StepKind::ExpectOrder;
+        if (!ParseTarget(words, 2, step.target, error))
+            return false;
+        step.text = words[3];
+        step.state = way;
     }
     else if (what == "window")
     {
@@ -260,7 +276,7 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
     }
     else
     {
-        error = "expect what? page, goods, text, window, moved, log or cpu";
+        error = "expect what? page, goods, text, order, window, moved, log or cpu";
         return false;
     }
     if (!step.pattern.empty())
@@ -416,6 +432,18 @@ bool ParseStep(const std::vector<std::string>& words, Step& step, std::string& e
         if (n != 1)
         {
             error = "restart takes nothing";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "texts")
+    {
+        step.kind = StepKind::Texts;
+        if (n != 2 || ParseTarget(words, 1, step.target, error) != 2 ||
+            step.target.kind != Target::Kind::Named)
+        {
+            if (error.empty())
+                error = "texts wants a block or a window";
             return false;
         }
         return true;

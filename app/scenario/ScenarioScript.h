@@ -25,9 +25,11 @@ enum class StepKind
     LoginUser,    // login user NAME
     Shot,         // shot NAME
     Restart,      // restart
+    Texts,        // texts TARGET: prints the texts it draws (for writing scenarios)
     ExpectPage,   // expect page NAME
     ExpectGoods,  // expect goods CODE-OR-NAME
-    ExpectText,   // expect text BLOCK FIELD PATTERN
+    ExpectText,   // expect text BLOCK FIELD [no] PATTERN
+    ExpectOrder,  // expect order BLOCK COLUMN ascending|descending
     ExpectWindow, // expect window TARGET visible|hidden|on-top|active
     ExpectMoved,  // expect moved BLOCK within SECONDS
     ExpectLog,    // expect log [no] PATTERN
@@ -76,8 +78,8 @@ struct Step
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     std::string pattern; // expect text and log: an ECMAScript regular expression
-    bool negate = false; // expect log no ...
-    std::string state;   // expect window: visible, hidden, on-top or active
+    bool negate = false; // expect log no ..., expect text ... no ...
+    std::string state;   // expect window: visible, hidden, on-top or active; order's direction
     double percent = 0;  // expect cpu
 };
 
