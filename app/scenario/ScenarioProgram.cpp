@@ -11,6 +11,7 @@
 #include "platform/win/kernel/Path.h"
 #include "platform/win/user/Menu.h"
 #include "platform/wqframe/Page.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/ViewCaption.h"
 #include "shell/login/LoginDlg.h"
@@ -94,6 +95,11 @@ public:
         code = pGoods->GetCode().GetString();
         name = pGoods->GetName().GetString();
         return true;
+    }
+
+    std::string CurrentSkin() override
+    {
+        return CResourceManager::getInstance()->GetTemplateName().GetString();
     }
 
     HWND FindBlock(const std::string& name) override

@@ -30,10 +30,15 @@ namespace
 constexpr UINT_PTR kRunnerTimer = 0x5C3A;
 // How often a check looks again.
 constexpr double kCheckPollMs = 150;
+// The share of a window's pixels the screen must show for it to count as shown (web pages and
+// a moving market make the rest differ).
+constexpr double kShownShare = 0.6;
 // A person's pace: keys typed, a key held down (its repeats), a field clicked before typing.
 constexpr unsigned kTypeGapMs = 90;
 constexpr unsigned kRepeatGapMs = 50;
 constexpr unsigned kFieldGapMs = 300;
+// How often a person clicks a guest button that does nothing before giving up.
+constexpr int kLoginClicks = 3;
 CScenarioRunner* g_runner = nullptr;
 
 void CALLBACK OnRunnerTimer(HWND, UINT, UINT_PTR, DWORD)
@@ -449,6 +454,7 @@ void CScenarioRunner::BeginStep()
     case StepKind::LoginGuest:
     case StepKind::LoginUser:
         m_loginStage = 0;
+        m_loginClicks = 0;
         m_loginAnswered = false;
         m_deadline = m_stepStart + std::chrono::seconds(30);
         m_phase = Phase::Login;
@@ -487,6 +493,27 @@ void CScenarioRunner::BeginStep()
                   std::to_string(t.rc.top - origin.top) + ")-(" +
                   std::to_string(t.rc.right - origin.left) + "," +
                   std::to_string(t.rc.bottom - origin.top) + ") \"" + t.text + "\"");
+        NextStep();
+        return;
+    }
+    case StepKind::Windows:
+    {
+        std::vector<HWND> tops;
+        ::EnumWindows(&CollectRunnerWindow, reinterpret_cast<LPARAM>(&tops));
+        const HWND active = pelvar::DesktopActiveWindow();
+        for (HWND h : tops)
+        {
+            if (!::IsWindowVisible(h))
+                continue;
+            RECT rc{};
+            ::GetWindowRect(h, &rc);
+            const std::string cls = ObjectClassOf(h);
+            Print("  " + (cls.empty() ? WindowClassOf(h) : cls) + " \"" +
+                  RunnerUtf8(WindowTextOf(h)) + "\" (" + std::to_string(rc.left) + "," +
+                  std::to_string(rc.top) + ")-(" + std::to_string(rc.right) + "," +
+                  std::to_string(rc.bottom) + ")" + (pelvar::IsTopOnScreen(h) ? " on top" : "") +
+                  (h == active ? " active" : ""));
+        }
         NextStep();
         return;
     }
@@ -539,6 +566,7 @@ void CScenarioRunner::PollStep()
         {
             const StepKind kind = step.kind;
             const int notches = step.count;
+            Print("  at (" + std::to_string(pt.x) + ", " + std::to_string(pt.y) + ")");
             StartMeasure();
             QueueInput(kTypeGapMs, [this, kind, pt, notches] { SendPointer(kind, pt, notches); });
         }
@@ -834,11 +862,22 @@ void CScenarioRunner::LoginStep()
             Fail("the login frame has no guest button");
             return;
         }
+        // A person clicks the button when they see it: while another window covers the frame
+        // the click waits (and a frame that never comes on top fails the step).
+        if (!pelvar::IsTopOnScreen(frame))
+        {
+            if (timeUp)
+                Fail("the login frame never came on top to be clicked");
+            return;
+        }
         RECT rc{};
         ::GetWindowRect(button, &rc);
         const POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        if (m_loginClicks == 0)
+            m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        ++m_loginClicks;
         m_loginStage = 5;
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        m_loginClickAt = std::chrono::steady_clock::now();
         m_inputStarted = false;
         QueueInput(kTypeGapMs, [this, pt] { SendPointer(StepKind::Click, pt, 0); });
         return;
@@ -899,8 +938,15 @@ void CScenarioRunner::LoginStep()
                 NextStep();
         }
         else if (timeUp)
-            Fail(guest ? "the login frame stayed after the click on its guest button"
+            Fail(guest ? "the login frame stayed after " + std::to_string(m_loginClicks) +
+                             " click(s) on its guest button"
                        : "the login frame stayed after the click on its login button");
+        else if (guest && m_loginClicks < kLoginClicks && ElapsedMs(m_loginClickAt) > 3000)
+        {
+            // Nothing happened: a person clicks again once the button shows.
+            Print("  the login frame stayed after the click: clicking again");
+            m_loginStage = 1;
+        }
         return;
     default:
         return;
@@ -1026,6 +1072,14 @@ bool CScenarioRunner::CheckNow(const Step& step)
         m_why = "the page shows " + RunnerUtf8(code) + " " + RunnerUtf8(name);
         return false;
     }
+    case StepKind::ExpectSkin:
+    {
+        const std::string skin = m_host.CurrentSkin();
+        if (CString(skin.c_str()).CompareNoCase(RunnerGbk(step.text).c_str()) == 0)
+            return true;
+        m_why = "the skin is " + RunnerUtf8(skin);
+        return false;
+    }
     case StepKind::ExpectText:
     case StepKind::ExpectOrder:
         return CheckText(step);
@@ -1107,6 +1161,34 @@ bool CScenarioRunner::CheckWindow(const Step& step)
     }
     if (step.state == "visible")
         return true;
+    if (step.state == "shown")
+    {
+        // The screen shows the window's own picture in its place: most pixels the same.
+        std::string why;
+        for (HWND h : visible)
+        {
+            const HWND top = ::GetAncestor(h, GA_ROOT);
+            RECT rc{};
+            ::GetWindowRect(top, &rc);
+            pelvar::ScreenPixels own;
+            pelvar::ScreenPixels screen;
+            if (!pelvar::CaptureOwnWindow(top, own) || !pelvar::CaptureScreen(rc, screen) ||
+                own.pixels.size() != screen.pixels.size() || own.pixels.empty())
+                continue;
+            size_t same = 0;
+            for (size_t i = 0; i < own.pixels.size(); ++i)
+                same += ((own.pixels[i] ^ screen.pixels[i]) & 0xFFFFFF) == 0;
+            const double share = static_cast<double>(same) / own.pixels.size();
+            if (share >= kShownShare)
+                return true;
+            char buf[96];
+            std::snprintf(buf, sizeof(buf), "%.0f %% of its pixels", share * 100);
+            why = buf;
+        }
+        m_why = "the screen does not show the window " + step.target.name +
+                (why.empty() ? std::string() : ": only " + why + " are its own");
+        return false;
+    }
     if (step.state == "on-top")
     {
         for (HWND h : visible)

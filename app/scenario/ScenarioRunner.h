@@ -30,6 +30,8 @@ public:
     virtual std::string CurrentPage() = 0;
     // The code and name of the goods the page shows; false when none.
     virtual bool CurrentGoods(std::string& code, std::string& name) = 0;
+    // The skin template in use ("blue", "black", "white").
+    virtual std::string CurrentSkin() = 0;
     // A block of the page shown by its layout name or its class name; null when none.
     virtual HWND FindBlock(const std::string& name) = 0;
     // The screen rectangle of a control of the caption row: by its id, or (id empty) the page
@@ -188,6 +190,8 @@ private:
     std::vector<std::pair<std::string, uint64_t>> m_logStart;
     // login steps.
     int m_loginStage = 0;
+    int m_loginClicks = 0;
+    TimePoint m_loginClickAt;
     bool m_loginAnswered = false;
     bool m_loginAnswerOk = false;
     std::vector<RECT> m_loginRects;

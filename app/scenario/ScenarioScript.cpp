@@ -168,20 +168,22 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
 {
     if (words.size() < 2)
     {
-        error = "expect what? page, goods, text, order, window, moved, log or cpu";
+        error = "expect what? page, goods, skin, text, order, window, moved, log or cpu";
         return false;
     }
     const std::string what = LowerScriptWord(words[1]);
     if (what != "cpu" && !TakeWithin(words, step, error))
         return false;
-    if (what == "page" || what == "goods")
+    if (what == "page" || what == "goods" || what == "skin")
     {
         if (words.size() != 3)
         {
             error = "expect " + what + " wants one name";
             return false;
         }
-        step.kind = what == "page" ? StepKind::ExpectPage : StepKind::ExpectGoods;
+        step.kind = what == "page"    ? StepKind::ExpectPage
+                    : what == "goods" ? StepKind::ExpectGoods
+                                      : StepKind::ExpectSkin;
         step.text = words[2];
         return true;
     }
@@ -216,14 +218,14 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
     }
     else if (what == "window")
     {
-        static const char* const kStates[] = {"visible", "hidden", "on-top", "active"};
+        static const char* const kStates[] = {"visible", "hidden", "on-top", "active", "shown"};
         const std::string state = words.size() >= 2 ? LowerScriptWord(words.back()) : "";
         bool known = false;
         for (const char* s : kStates)
             known = known || state == s;
         if (words.size() != 4 || !known)
         {
-            error = "expect window wants a window and visible, hidden, on-top or active";
+            error = "expect window wants a window and visible, hidden, shown, on-top or active";
             return false;
         }
         step.kind = StepKind::ExpectWindow;
@@ -276,7 +278,7 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
     }
     else
     {
-        error = "expect what? page, goods, text, order, window, moved, log or cpu";
+        error = "expect what? page, goods, skin, text, order, window, moved, log or cpu";
         return false;
     }
     if (!step.pattern.empty())
@@ -432,6 +434,16 @@ bool ParseStep(const std::vector<std::string>& words, Step& step, std::string& e
         if (n != 1)
         {
             error = "restart takes nothing";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "windows")
+    {
+        step.kind = StepKind::Windows;
+        if (n != 1)
+        {
+            error = "windows takes nothing";
             return false;
         }
         return true;

@@ -26,14 +26,16 @@ enum class StepKind
     Shot,         // shot NAME
     Restart,      // restart
     Texts,        // texts TARGET: prints the texts it draws (for writing scenarios)
+    Windows,      // windows: prints the visible top-level windows (for writing scenarios)
     ExpectPage,   // expect page NAME
     ExpectGoods,  // expect goods CODE-OR-NAME
     ExpectText,   // expect text BLOCK FIELD [no] PATTERN
     ExpectOrder,  // expect order BLOCK COLUMN ascending|descending
-    ExpectWindow, // expect window TARGET visible|hidden|on-top|active
+    ExpectWindow, // expect window TARGET visible|hidden|shown|on-top|active
     ExpectMoved,  // expect moved BLOCK within SECONDS
     ExpectLog,    // expect log [no] PATTERN
     ExpectCpu,    // expect cpu below PERCENT [over SECONDS]
+    ExpectSkin,   // expect skin NAME
 };
 
 // A key with the modifiers held around it.
@@ -79,7 +81,7 @@ struct Step
     LPARAM lParam = 0;
     std::string pattern; // expect text and log: an ECMAScript regular expression
     bool negate = false; // expect log no ..., expect text ... no ...
-    std::string state;   // expect window: visible, hidden, on-top or active; order's direction
+    std::string state;   // expect window: visible, hidden, shown, on-top, active; order's way
     double percent = 0;  // expect cpu
 };
 

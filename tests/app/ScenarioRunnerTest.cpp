@@ -34,6 +34,12 @@ LRESULT CALLBACK ScenarioTestProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         HDC dc = ::BeginPaint(h, &ps);
         char text[64] = {};
         ::GetWindowText(h, text, sizeof(text));
+        RECT rc{};
+        ::GetClientRect(h, &rc);
+        HBRUSH brush =
+            ::CreateSolidBrush(std::string(text) == "cover" ? RGB(200, 0, 0) : RGB(255, 255, 255));
+        ::FillRect(dc, &rc, brush);
+        ::DeleteObject(brush);
         if (std::string(text) == "main")
         {
             ::TextOut(dc, 10, 10, "状态 正常", 9);
@@ -68,6 +74,7 @@ public:
         name = "浦发银行";
         return true;
     }
+    std::string CurrentSkin() override { return "blue"; }
     HWND FindBlock(const std::string& name) override { return name == "status" ? main : nullptr; }
     bool FindCaptionControl(const std::string&, int, RECT&) override { return false; }
     bool PostToPage(UINT message, WPARAM, LPARAM) override
@@ -198,6 +205,7 @@ TEST_F(ScenarioRunnerTest, PageGoodsAndWindowChecksSayWhatTheySaw)
         std::string why;
     } cases[] = {
         {"expect page page_chart within 0.2", "the page shown is page_zxg"},
+        {"expect skin black within 0.2", "the skin is blue"},
         {"expect goods 000001 within 0.2", U8(u8"600000 浦发银行")},
         {U8(u8"expect window 提示 visible within 0.2"), U8(u8"no visible window is named 提示")},
         {"expect window main hidden within 0.2", "is visible"},
@@ -229,6 +237,24 @@ TEST_F(ScenarioRunnerTest, OnTopMustHoldAndNamesWhatCoversTheWindow)
     Run(top);
     EXPECT_FALSE(top.Failed()) << top.Failure();
     EXPECT_EQ(State(), "passed\n");
+}
+
+TEST_F(ScenarioRunnerTest, ShownComparesTheScreenWithTheWindowsOwnPicture)
+{
+    HWND cover = MakeWindow("cover", 90, 90, 420, 320);
+    scenario::CScenarioRunner covered(m_host, Steps("expect window main shown within 0.3"),
+                                      Options());
+    Run(covered);
+    ASSERT_TRUE(covered.Failed());
+    EXPECT_NE(covered.Failure().find("the screen does not show the window main: only 0 %"),
+              std::string::npos)
+        << covered.Failure();
+
+    ::ShowWindow(cover, SW_HIDE);
+    scenario::CScenarioRunner uncovered(m_host, Steps("expect window main shown within 2"),
+                                        Options());
+    Run(uncovered);
+    EXPECT_FALSE(uncovered.Failed()) << uncovered.Failure();
 }
 
 TEST_F(ScenarioRunnerTest, ClicksKeysAndTextReachTheWindowsAPersonWouldReach)

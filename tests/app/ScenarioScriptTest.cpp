@@ -132,6 +132,8 @@ TEST(ScenarioScriptTest, Checks)
     EXPECT_EQ(s.text, "page_chart");
     EXPECT_DOUBLE_EQ(s.seconds, 5);
 
+    EXPECT_EQ(ParseOne("expect skin black").kind, StepKind::ExpectSkin);
+
     s = ParseOne("expect goods 600000");
     EXPECT_EQ(s.kind, StepKind::ExpectGoods);
     EXPECT_DOUBLE_EQ(s.seconds, 0); // the runner's default
@@ -209,7 +211,7 @@ TEST(ScenarioScriptTest, LinesThatAreNotStepsNameTheirLineAndReason)
         {"shot ../up", "plain file name"},
         {"expect", "expect what"},
         {"expect page", "one name"},
-        {"expect window CLoginDlg shown", "visible, hidden"},
+        {"expect window CLoginDlg seen", "visible, hidden"},
         {"expect text blockgrid *", "pattern"},
         {"expect text blockgrid * ([", "regular expression"},
         {"expect order blockgrid x sideways", "ascending"},

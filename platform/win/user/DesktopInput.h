@@ -46,6 +46,9 @@ bool CaptureScreen(const RECT& rc, ScreenPixels& out);
 // A digest of the same pixels, cheap enough to take many times a second: it changes when the
 // screen shows anything else there.
 bool ScreenFingerprint(const RECT& rc, uint64_t& digest);
+// A top-level window of ours as it means to look (its own picture with its children composed
+// over it, as SaveWindowPng has it), to compare with what the screen shows in its place.
+bool CaptureOwnWindow(HWND hwnd, ScreenPixels& out);
 // Saves pixels as a PNG (UTF-8 path).
 bool SaveScreenPixels(const ScreenPixels& shot, const std::string& path);
 // The whole screen's rectangle.

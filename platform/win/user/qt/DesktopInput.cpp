@@ -398,6 +398,20 @@ bool ScreenFingerprint(const RECT& rcScreen, uint64_t& digest)
     return true;
 }
 
+bool CaptureOwnWindow(HWND hwnd, ScreenPixels& out)
+{
+    const QImage image = ComposeWindowImage(hwnd).convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return false;
+    out.width = image.width();
+    out.height = image.height();
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width], image.constScanLine(y),
+                    static_cast<size_t>(out.width) * 4);
+    return true;
+}
+
 bool SaveScreenPixels(const ScreenPixels& shot, const std::string& path)
 {
     if (shot.width <= 0 || shot.height <= 0 ||
@@ -441,6 +455,11 @@ bool IsTopOnScreen(HWND hwnd)
     const xcb_window_t native = NativeWindowOf(hwnd);
     const xcb_window_t frame = native ? TopFrameOf(c, native) : XCB_NONE;
     if (!screen || frame == XCB_NONE)
+        return false;
+    // A window the server has not mapped shows nowhere, whatever its state says.
+    Reply<xcb_get_window_attributes_reply_t> own(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, native), nullptr));
+    if (!own || own->map_state != XCB_MAP_STATE_VIEWABLE)
         return false;
     const QRect mine = RootRectOf(c, native, screen->root);
     Reply<xcb_query_tree_reply_t> tree(
