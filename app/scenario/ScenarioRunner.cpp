@@ -1082,6 +1082,7 @@ bool CScenarioRunner::CheckNow(const Step& step)
     }
     case StepKind::ExpectText:
     case StepKind::ExpectOrder:
+    case StepKind::ExpectColumn:
         return CheckText(step);
     case StepKind::ExpectWindow:
         return CheckWindow(step);
@@ -1111,6 +1112,30 @@ bool CScenarioRunner::CheckText(const Step& step)
             return true;
         m_why =
             "the column " + step.text + " of " + step.target.name + " is out of order: " + m_why;
+        return false;
+    }
+    if (step.kind == StepKind::ExpectColumn)
+    {
+        // Every cell of the column matches (with no: none does); empty cells are skipped.
+        std::vector<std::string> values;
+        if (!ColumnValues(texts, step.text, values, m_why))
+            return false;
+        const std::regex pattern(step.pattern);
+        int cells = 0;
+        for (size_t row = 0; row < values.size(); ++row)
+        {
+            if (values[row].empty())
+                continue;
+            ++cells;
+            if (std::regex_search(values[row], pattern) != step.negate)
+                continue;
+            m_why = "row " + std::to_string(row + 1) + " of the column " + step.text + " reads \"" +
+                    values[row] + "\"";
+            return false;
+        }
+        if (cells > 0)
+            return true;
+        m_why = "the column " + step.text + " shows no value";
         return false;
     }
     const std::vector<std::string> values = FieldValues(texts, step.text, m_why);

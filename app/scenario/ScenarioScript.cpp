@@ -168,7 +168,7 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
 {
     if (words.size() < 2)
     {
-        error = "expect what? page, goods, skin, text, order, window, moved, log or cpu";
+        error = "expect what? page, goods, skin, text, column, order, window, moved, log or cpu";
         return false;
     }
     const std::string what = LowerScriptWord(words[1]);
@@ -196,6 +196,21 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
             return false;
         }
         step.kind = StepKind::ExpectText;
+        if (!ParseTarget(words, 2, step.target, error))
+            return false;
+        step.text = words[3];
+        step.negate = no;
+        step.pattern = words.back();
+    }
+    else if (what == "column")
+    {
+        const bool no = words.size() == 6 && LowerScriptWord(words[4]) == "no";
+        if (words.size() != 5 && !no)
+        {
+            error = "expect column wants a block, a column and [no] a pattern";
+            return false;
+        }
+        step.kind = StepKind::ExpectColumn;
         if (!ParseTarget(words, 2, step.target, error))
             return false;
         step.text = words[3];
@@ -278,7 +293,7 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
     }
     else
     {
-        error = "expect what? page, goods, skin, text, order, window, moved, log or cpu";
+        error = "expect what? page, goods, skin, text, column, order, window, moved, log or cpu";
         return false;
     }
     if (!step.pattern.empty())

@@ -31,6 +31,7 @@ enum class StepKind
     ExpectGoods,  // expect goods CODE-OR-NAME
     ExpectText,   // expect text BLOCK FIELD [no] PATTERN
     ExpectOrder,  // expect order BLOCK COLUMN ascending|descending
+    ExpectColumn, // expect column BLOCK COLUMN [no] PATTERN
     ExpectWindow, // expect window TARGET visible|hidden|shown|on-top|active
     ExpectMoved,  // expect moved BLOCK within SECONDS
     ExpectLog,    // expect log [no] PATTERN

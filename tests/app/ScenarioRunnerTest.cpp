@@ -45,6 +45,9 @@ LRESULT CALLBACK ScenarioTestProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             ::TextOut(dc, 10, 10, "状态 正常", 9);
             ::TextOut(dc, 10, 40, "成交", 4);
             ::TextOut(dc, 80, 40, "12.5万", 6);
+            ::TextOut(dc, 200, 80, "涨幅", 4);
+            ::TextOut(dc, 200, 100, "+1.00%", 6);
+            ::TextOut(dc, 200, 120, "0.00", 4);
         }
         ::EndPaint(h, &ps);
         return 0;
@@ -211,6 +214,9 @@ TEST_F(ScenarioRunnerTest, PageGoodsAndWindowChecksSayWhatTheySaw)
         {"expect window main hidden within 0.2", "is visible"},
         {U8(u8"expect text status 市盈率 . within 0.2"), U8(u8"no text 市盈率 is drawn")},
         {U8(u8"expect text status * no 正常 within 0.2"), U8(u8"reads \"状态 正常\"")},
+        // A percentage column with a bare figure in its second row.
+        {U8(u8"expect column status 涨幅 %$ within 0.2"),
+         U8(u8"row 2 of the column 涨幅 reads \"0.00\"")},
     };
     for (const Case& c : cases)
     {

@@ -149,6 +149,12 @@ TEST(ScenarioScriptTest, Checks)
     EXPECT_EQ(s.text, "*");
     EXPECT_DOUBLE_EQ(s.seconds, 3);
 
+    s = ParseOne(U8(u8"expect column blockgrid 涨幅 no ^0\\.00$"));
+    EXPECT_EQ(s.kind, StepKind::ExpectColumn);
+    EXPECT_EQ(s.text, U8(u8"涨幅"));
+    EXPECT_TRUE(s.negate);
+    EXPECT_EQ(s.pattern, "^0\\.00$");
+
     s = ParseOne(U8(u8"expect order blockgrid 涨幅 descending"));
     EXPECT_EQ(s.kind, StepKind::ExpectOrder);
     EXPECT_EQ(s.state, "descending");
@@ -215,6 +221,7 @@ TEST(ScenarioScriptTest, LinesThatAreNotStepsNameTheirLineAndReason)
         {"expect text blockgrid *", "pattern"},
         {"expect text blockgrid * ([", "regular expression"},
         {"expect order blockgrid x sideways", "ascending"},
+        {"expect column blockgrid x", "pattern"},
         {"expect moved blockgrid within", "within N"},
         {"expect moved blockgrid within -1", "seconds"},
         {"expect cpu 5", "below"},
