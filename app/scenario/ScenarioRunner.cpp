@@ -57,7 +57,7 @@ std::string RunnerUtf8(const std::string& gbk)
     return pelvar::GbkToUtf8(gbk);
 }
 
-std::string FormatMs(double ms)
+std::string RunnerMs(double ms)
 {
     char buf[32];
     std::snprintf(buf, sizeof(buf), "%.0f ms", ms);
@@ -154,7 +154,7 @@ std::vector<DrawnText> RecordTexts(HWND hwnd)
     return texts;
 }
 
-std::string Trimmed(const std::string& s)
+std::string RunnerTrimmed(const std::string& s)
 {
     const size_t first = s.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -162,7 +162,7 @@ std::string Trimmed(const std::string& s)
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-std::string Shorten(std::string s, size_t max = 300)
+std::string RunnerShorten(std::string s, size_t max = 300)
 {
     if (s.size() > max)
         s = s.substr(0, max) + "...";
@@ -609,7 +609,7 @@ void CScenarioRunner::PollStep()
         uint64_t now64 = 0;
         if (pelvar::ScreenFingerprint(m_movedRect, now64) && now64 != m_movedReference)
         {
-            Print("  changed after " + FormatMs(ElapsedMs(m_stepStart)));
+            Print("  changed after " + RunnerMs(ElapsedMs(m_stepStart)));
             NextStep();
         }
         else if (timeUp)
@@ -664,8 +664,8 @@ void CScenarioRunner::PollStep()
     }
     if (timeUp)
         Fail(m_lostHold && !m_holding ? m_why + " (it held for moments only)"
-             : m_holding ? "it had held for only " + FormatMs(ElapsedMs(m_holdSince)) + " of the " +
-                               FormatMs(m_options.holdMs) + " asked when the time was up"
+             : m_holding ? "it had held for only " + RunnerMs(ElapsedMs(m_holdSince)) + " of the " +
+                               RunnerMs(m_options.holdMs) + " asked when the time was up"
                          : m_why);
 }
 
@@ -710,17 +710,17 @@ void CScenarioRunner::MeasureStep()
         return;
     if (m_firstChangeMs >= 0 && elapsed - m_lastChangeMs >= m_options.settleQuietMs)
     {
-        Print("  response: first change " + FormatMs(m_firstChangeMs) + ", settled " +
-              FormatMs(m_lastChangeMs));
+        Print("  response: first change " + RunnerMs(m_firstChangeMs) + ", settled " +
+              RunnerMs(m_lastChangeMs));
         NextStep();
     }
     else if (elapsed >= m_options.settleMaxMs)
     {
         if (m_firstChangeMs < 0)
-            Print("  response: no change on screen within " + FormatMs(elapsed));
+            Print("  response: no change on screen within " + RunnerMs(elapsed));
         else
-            Print("  response: first change " + FormatMs(m_firstChangeMs) +
-                  ", still changing after " + FormatMs(elapsed));
+            Print("  response: first change " + RunnerMs(m_firstChangeMs) +
+                  ", still changing after " + RunnerMs(elapsed));
         NextStep();
     }
 }
@@ -848,7 +848,7 @@ void CScenarioRunner::LoginStep()
     case 0: // the frame shows (and, for a user, its page has loaded)
         if (shown && (guest || m_host.LoginPageLoaded()))
         {
-            Print("  the login frame showed after " + FormatMs(ElapsedMs(m_stepStart)));
+            Print("  the login frame showed after " + RunnerMs(ElapsedMs(m_stepStart)));
             m_loginStage = guest ? 1 : 2;
         }
         else if (timeUp)
@@ -928,7 +928,7 @@ void CScenarioRunner::LoginStep()
         if (!shown)
         {
             const std::string user = RunnerUtf8(m_host.UserName());
-            Print("  the login frame closed after " + FormatMs(ElapsedMs(m_inputSent)) +
+            Print("  the login frame closed after " + RunnerMs(ElapsedMs(m_inputSent)) +
                   "; the user is " + (user.empty() ? "nobody" : user));
             if (!guest && user != step.text)
                 Fail("the user logged in is \"" + user + "\", not " + step.text);
@@ -1026,7 +1026,7 @@ bool CScenarioRunner::ResolvePoint(const Step& step, POINT& pt, std::string& why
             return false;
         }
         for (const DrawnText& t : RecordTexts(h))
-            if (Trimmed(t.text) == step.anchor)
+            if (RunnerTrimmed(t.text) == step.anchor)
             {
                 pt = POINT{(t.rc.left + t.rc.right) / 2, (t.rc.top + t.rc.bottom) / 2};
                 return true;
@@ -1157,7 +1157,7 @@ bool CScenarioRunner::CheckText(const Step& step)
         for (const std::string& value : values)
             seen += (seen.empty() ? "\"" : ", \"") + value + "\"";
         m_why = (step.text == "*" ? std::string("no text") : "the field " + step.text) + " of " +
-                step.target.name + " (" + Shorten(seen) + ") does not match " + step.pattern;
+                step.target.name + " (" + RunnerShorten(seen) + ") does not match " + step.pattern;
     }
     return false;
 }
@@ -1256,7 +1256,7 @@ bool CScenarioRunner::CheckLog(const Step& step)
                 continue;
             if (!step.negate)
                 return true;
-            m_why = "the log has: " + Shorten(utf8);
+            m_why = "the log has: " + RunnerShorten(utf8);
             return false;
         }
     }

@@ -23,18 +23,18 @@ std::string TrimText(const std::string& s)
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-int MidY(const RECT& rc)
+int TextMidY(const RECT& rc)
 {
     return (rc.top + rc.bottom) / 2;
 }
 
-bool OnRowOf(const DrawnText& t, const RECT& row)
+bool TextOnRowOf(const DrawnText& t, const RECT& row)
 {
-    const int mid = MidY(t.rc);
+    const int mid = TextMidY(t.rc);
     return mid >= row.top && mid <= row.bottom;
 }
 
-bool IsHeaderOf(const std::string& text, const std::string& column)
+bool IsTextHeaderOf(const std::string& text, const std::string& column)
 {
     const std::string t = TrimText(text);
     if (t == column)
@@ -45,11 +45,11 @@ bool IsHeaderOf(const std::string& text, const std::string& column)
     return rest == kArrowDown || rest == kArrowUp;
 }
 
-const DrawnText* FindHeader(const std::vector<DrawnText>& texts, const std::string& column)
+const DrawnText* FindTextHeader(const std::vector<DrawnText>& texts, const std::string& column)
 {
     const DrawnText* header = nullptr;
     for (const DrawnText& t : texts)
-        if (IsHeaderOf(t.text, column) && (!header || t.rc.top < header->rc.top))
+        if (IsTextHeaderOf(t.text, column) && (!header || t.rc.top < header->rc.top))
             header = &t;
     return header;
 }
@@ -57,14 +57,15 @@ const DrawnText* FindHeader(const std::vector<DrawnText>& texts, const std::stri
 // A list's cell: the texts of a row whose middle lies under the column's header (with a few
 // pixels of slack either side), joined in the order they end, since a list draws a value and
 // its unit ("+0.75" and "%") as texts of their own, aligned right. Empty when none.
-std::string CellOf(const std::vector<DrawnText>& texts, const DrawnText& header, const RECT& row)
+std::string TextCellOf(const std::vector<DrawnText>& texts, const DrawnText& header,
+                       const RECT& row)
 {
     constexpr int kSlack = 8;
     std::vector<const DrawnText*> parts;
     for (const DrawnText& t : texts)
     {
         const int mid = (t.rc.left + t.rc.right) / 2;
-        if (&t == &header || !OnRowOf(t, row) || TrimText(t.text).empty() ||
+        if (&t == &header || !TextOnRowOf(t, row) || TrimText(t.text).empty() ||
             mid < header.rc.left - kSlack || mid > header.rc.right + kSlack)
             continue;
         parts.push_back(&t);
@@ -99,7 +100,7 @@ std::vector<std::string> FieldValues(const std::vector<DrawnText>& texts, const 
     {
         const std::string column = field.substr(0, colon);
         const std::string rowText = field.substr(colon + 1);
-        const DrawnText* header = FindHeader(texts, column);
+        const DrawnText* header = FindTextHeader(texts, column);
         if (!header)
         {
             why = "no column " + column + " is drawn";
@@ -111,7 +112,7 @@ std::vector<std::string> FieldValues(const std::vector<DrawnText>& texts, const 
             if (TrimText(t.text) != rowText || t.rc.top < header->rc.bottom - 2)
                 continue;
             rowSeen = true;
-            if (std::string cell = CellOf(texts, *header, t.rc); !cell.empty())
+            if (std::string cell = TextCellOf(texts, *header, t.rc); !cell.empty())
                 values.push_back(cell);
         }
         if (!rowSeen)
@@ -133,7 +134,7 @@ std::vector<std::string> FieldValues(const std::vector<DrawnText>& texts, const 
             const DrawnText* nearest = nullptr;
             for (const DrawnText& t : texts)
             {
-                if (&t == &label || !OnRowOf(t, label.rc) || t.rc.left < label.rc.right - 2 ||
+                if (&t == &label || !TextOnRowOf(t, label.rc) || t.rc.left < label.rc.right - 2 ||
                     TrimText(t.text).empty())
                     continue;
                 if (!nearest || t.rc.left < nearest->rc.left)
@@ -153,7 +154,7 @@ bool ColumnValues(const std::vector<DrawnText>& texts, const std::string& column
                   std::vector<std::string>& values, std::string& why)
 {
     values.clear();
-    const DrawnText* header = FindHeader(texts, column);
+    const DrawnText* header = FindTextHeader(texts, column);
     if (!header)
     {
         why = "no column " + column + " is drawn";
@@ -162,18 +163,19 @@ bool ColumnValues(const std::vector<DrawnText>& texts, const std::string& column
     // The rows: texts under the header, grouped by the line they sit on.
     std::vector<const DrawnText*> below;
     for (const DrawnText& t : texts)
-        if (&t != header && MidY(t.rc) > header->rc.bottom && !TrimText(t.text).empty())
+        if (&t != header && TextMidY(t.rc) > header->rc.bottom && !TrimText(t.text).empty())
             below.push_back(&t);
     std::sort(below.begin(), below.end(),
-              [](const DrawnText* a, const DrawnText* b) { return MidY(a->rc) < MidY(b->rc); });
+              [](const DrawnText* a, const DrawnText* b)
+              { return TextMidY(a->rc) < TextMidY(b->rc); });
     int lastMid = -1000000;
     for (const DrawnText* t : below)
     {
         constexpr int kSameRow = 3;
-        if (MidY(t->rc) - lastMid <= kSameRow)
+        if (TextMidY(t->rc) - lastMid <= kSameRow)
             continue;
-        lastMid = MidY(t->rc);
-        values.push_back(CellOf(texts, *header, t->rc));
+        lastMid = TextMidY(t->rc);
+        values.push_back(TextCellOf(texts, *header, t->rc));
     }
     return true;
 }

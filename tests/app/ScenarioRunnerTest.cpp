@@ -17,11 +17,11 @@ namespace
 using testsupport::U8;
 
 // What the test windows saw.
-struct Seen
+struct ScenarioSeen
 {
     std::vector<std::string> events;
 };
-Seen g_seen;
+ScenarioSeen g_scenarioSeen;
 
 // A window that draws a status line and notes its commands, keys and characters.
 LRESULT CALLBACK ScenarioTestProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -53,20 +53,20 @@ LRESULT CALLBACK ScenarioTestProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_COMMAND:
-        g_seen.events.push_back("command " + std::to_string(LOWORD(wp)));
+        g_scenarioSeen.events.push_back("command " + std::to_string(LOWORD(wp)));
         return 0;
     case WM_KEYDOWN:
-        g_seen.events.push_back("key " + std::to_string(wp));
+        g_scenarioSeen.events.push_back("key " + std::to_string(wp));
         return 0;
     case WM_CHAR:
-        g_seen.events.push_back(std::string("char ") + static_cast<char>(wp));
+        g_scenarioSeen.events.push_back(std::string("char ") + static_cast<char>(wp));
         return 0;
     default:
         return ::DefWindowProc(h, msg, wp, lp);
     }
 }
 
-class TestHost : public scenario::IScenarioHost
+class ScenarioTestHost : public scenario::IScenarioHost
 {
 public:
     HWND MainWindow() override { return main; }
@@ -110,7 +110,7 @@ protected:
     void SetUp() override
     {
         pelvar::EnsureGuiApplication();
-        g_seen = Seen();
+        g_scenarioSeen = ScenarioSeen();
         WNDCLASS wc{};
         wc.lpfnWndProc = &ScenarioTestProc;
         wc.lpszClassName = "ScenarioTestWindow";
@@ -163,7 +163,7 @@ protected:
     std::string State() { return testsupport::ReadFileBytes(m_dir.path() / "state"); }
 
     testsupport::TempDir m_dir;
-    TestHost m_host;
+    ScenarioTestHost m_host;
     std::vector<HWND> m_windows;
     std::string m_printed;
 };
@@ -276,17 +276,17 @@ TEST_F(ScenarioRunnerTest, ClicksKeysAndTextReachTheWindowsAPersonWouldReach)
                                      Options());
     Run(runner);
     EXPECT_FALSE(runner.Failed()) << runner.Failure();
-    EXPECT_EQ(g_seen.events, (std::vector<std::string>{"command 1360", "command 1360"}));
+    EXPECT_EQ(g_scenarioSeen.events, (std::vector<std::string>{"command 1360", "command 1360"}));
     EXPECT_EQ(m_host.posted, (std::vector<UINT>{3059}));
     // Each input step prints its response.
     EXPECT_NE(m_printed.find("response: "), std::string::npos) << m_printed;
 
-    g_seen = Seen();
+    g_scenarioSeen = ScenarioSeen();
     ::SetFocus(m_host.main);
     scenario::CScenarioRunner keys(m_host, Steps("key F5\ntype ab\nkey Left 2\n"), Options());
     Run(keys);
     EXPECT_FALSE(keys.Failed()) << keys.Failure();
-    EXPECT_EQ(g_seen.events,
+    EXPECT_EQ(g_scenarioSeen.events,
               (std::vector<std::string>{"key " + std::to_string(VK_F5), "key 65", "char a",
                                         "key 66", "char b", "key " + std::to_string(VK_LEFT),
                                         "key " + std::to_string(VK_LEFT)}));

@@ -16,7 +16,7 @@ using scenario::StepKind;
 using scenario::Target;
 using testsupport::U8;
 
-Step ParseOne(const std::string& line)
+Step ParseOneStep(const std::string& line)
 {
     std::vector<Step> steps;
     std::string error;
@@ -64,116 +64,116 @@ TEST(ScenarioScriptTest, KeyChordsByName)
 
 TEST(ScenarioScriptTest, InputSteps)
 {
-    Step s = ParseOne("key Left 6");
+    Step s = ParseOneStep("key Left 6");
     EXPECT_EQ(s.kind, StepKind::Key);
     EXPECT_EQ(s.chord.vk, static_cast<UINT>(VK_LEFT));
     EXPECT_EQ(s.count, 6);
 
-    s = ParseOne("type 600000");
+    s = ParseOneStep("type 600000");
     EXPECT_EQ(s.kind, StepKind::Type);
     EXPECT_EQ(s.text, "600000");
 
-    s = ParseOne("click caption.page 7");
+    s = ParseOneStep("click caption.page 7");
     EXPECT_EQ(s.kind, StepKind::Click);
     EXPECT_EQ(s.target.kind, Target::Kind::CaptionPage);
     EXPECT_EQ(s.target.index, 7);
     EXPECT_FALSE(s.hasPoint);
 
-    s = ParseOne("click caption.caption_close");
+    s = ParseOneStep("click caption.caption_close");
     EXPECT_EQ(s.target.kind, Target::Kind::Caption);
     EXPECT_EQ(s.target.name, "caption_close");
 
-    s = ParseOne(U8(u8"dclick blockgrid \"上证指数\""));
+    s = ParseOneStep(U8(u8"dclick blockgrid \"上证指数\""));
     EXPECT_EQ(s.kind, StepKind::DoubleClick);
     EXPECT_EQ(s.target.name, "blockgrid");
     EXPECT_EQ(s.anchor, U8(u8"上证指数"));
 
-    s = ParseOne("rclick main_kline -20 40");
+    s = ParseOneStep("rclick main_kline -20 40");
     EXPECT_EQ(s.kind, StepKind::RightClick);
     EXPECT_TRUE(s.hasPoint);
     EXPECT_EQ(s.point.x, -20);
     EXPECT_EQ(s.point.y, 40);
 
-    s = ParseOne("move screen 800 500");
+    s = ParseOneStep("move screen 800 500");
     EXPECT_EQ(s.kind, StepKind::Move);
     EXPECT_EQ(s.target.kind, Target::Kind::Screen);
     EXPECT_EQ(s.point.x, 800);
 
-    s = ParseOne(U8(u8"click \"系统 设置\""));
+    s = ParseOneStep(U8(u8"click \"系统 设置\""));
     EXPECT_EQ(s.target.name, U8(u8"系统 设置"));
 
-    s = ParseOne("wheel bargain -3");
+    s = ParseOneStep("wheel bargain -3");
     EXPECT_EQ(s.kind, StepKind::Wheel);
     EXPECT_EQ(s.count, -3);
 
-    s = ParseOne("command 3059 1 0x20");
+    s = ParseOneStep("command 3059 1 0x20");
     EXPECT_EQ(s.kind, StepKind::Command);
     EXPECT_EQ(s.message, 3059u);
     EXPECT_EQ(s.wParam, 1u);
     EXPECT_EQ(s.lParam, 0x20);
 
-    EXPECT_EQ(ParseOne("login guest").kind, StepKind::LoginGuest);
-    s = ParseOne("login user alice");
+    EXPECT_EQ(ParseOneStep("login guest").kind, StepKind::LoginGuest);
+    s = ParseOneStep("login user alice");
     EXPECT_EQ(s.kind, StepKind::LoginUser);
     EXPECT_EQ(s.text, "alice");
-    EXPECT_EQ(ParseOne("restart").kind, StepKind::Restart);
-    s = ParseOne("wait 2.5");
+    EXPECT_EQ(ParseOneStep("restart").kind, StepKind::Restart);
+    s = ParseOneStep("wait 2.5");
     EXPECT_EQ(s.kind, StepKind::Wait);
     EXPECT_DOUBLE_EQ(s.seconds, 2.5);
-    s = ParseOne("shot chart-day");
+    s = ParseOneStep("shot chart-day");
     EXPECT_EQ(s.kind, StepKind::Shot);
     EXPECT_EQ(s.text, "chart-day");
 }
 
 TEST(ScenarioScriptTest, Checks)
 {
-    Step s = ParseOne("expect page page_chart within 5");
+    Step s = ParseOneStep("expect page page_chart within 5");
     EXPECT_EQ(s.kind, StepKind::ExpectPage);
     EXPECT_EQ(s.text, "page_chart");
     EXPECT_DOUBLE_EQ(s.seconds, 5);
 
-    EXPECT_EQ(ParseOne("expect skin black").kind, StepKind::ExpectSkin);
+    EXPECT_EQ(ParseOneStep("expect skin black").kind, StepKind::ExpectSkin);
 
-    s = ParseOne("expect goods 600000");
+    s = ParseOneStep("expect goods 600000");
     EXPECT_EQ(s.kind, StepKind::ExpectGoods);
     EXPECT_DOUBLE_EQ(s.seconds, 0); // the runner's default
 
-    s = ParseOne(U8(u8"expect text blockhead 内盘 ^[0-9.]+万$"));
+    s = ParseOneStep(U8(u8"expect text blockhead 内盘 ^[0-9.]+万$"));
     EXPECT_EQ(s.kind, StepKind::ExpectText);
     EXPECT_EQ(s.text, U8(u8"内盘"));
     EXPECT_EQ(s.pattern, U8(u8"^[0-9.]+万$"));
     EXPECT_FALSE(s.negate);
 
-    s = ParseOne(U8(u8"expect text blockgrid * no ^720576亿$ within 3"));
+    s = ParseOneStep(U8(u8"expect text blockgrid * no ^720576亿$ within 3"));
     EXPECT_TRUE(s.negate);
     EXPECT_EQ(s.text, "*");
     EXPECT_DOUBLE_EQ(s.seconds, 3);
 
-    s = ParseOne(U8(u8"expect column blockgrid 涨幅 no ^0\\.00$"));
+    s = ParseOneStep(U8(u8"expect column blockgrid 涨幅 no ^0\\.00$"));
     EXPECT_EQ(s.kind, StepKind::ExpectColumn);
     EXPECT_EQ(s.text, U8(u8"涨幅"));
     EXPECT_TRUE(s.negate);
     EXPECT_EQ(s.pattern, "^0\\.00$");
 
-    s = ParseOne(U8(u8"expect order blockgrid 涨幅 descending"));
+    s = ParseOneStep(U8(u8"expect order blockgrid 涨幅 descending"));
     EXPECT_EQ(s.kind, StepKind::ExpectOrder);
     EXPECT_EQ(s.state, "descending");
 
-    s = ParseOne("expect window CLoginDlg on-top");
+    s = ParseOneStep("expect window CLoginDlg on-top");
     EXPECT_EQ(s.kind, StepKind::ExpectWindow);
     EXPECT_EQ(s.target.name, "CLoginDlg");
     EXPECT_EQ(s.state, "on-top");
 
-    s = ParseOne("expect moved main_dynamic within 10");
+    s = ParseOneStep("expect moved main_dynamic within 10");
     EXPECT_EQ(s.kind, StepKind::ExpectMoved);
     EXPECT_DOUBLE_EQ(s.seconds, 10);
 
-    s = ParseOne("expect log no ERROR");
+    s = ParseOneStep("expect log no ERROR");
     EXPECT_EQ(s.kind, StepKind::ExpectLog);
     EXPECT_TRUE(s.negate);
     EXPECT_EQ(s.pattern, "ERROR");
 
-    s = ParseOne("expect cpu below 5 over 3");
+    s = ParseOneStep("expect cpu below 5 over 3");
     EXPECT_EQ(s.kind, StepKind::ExpectCpu);
     EXPECT_DOUBLE_EQ(s.percent, 5);
     EXPECT_DOUBLE_EQ(s.seconds, 3);

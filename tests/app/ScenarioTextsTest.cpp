@@ -15,7 +15,7 @@ using testsupport::U8;
 
 // A list as the quote grid draws it: a header row, then rows of 27 pixels whose percentages are
 // drawn as a number and a "%" of their own, both aligned right in the cell.
-std::vector<DrawnText> GridTexts(const std::vector<std::vector<std::string>>& rows)
+std::vector<DrawnText> ScenarioGridTexts(const std::vector<std::vector<std::string>>& rows)
 {
     const int lefts[] = {2, 46, 308, 678};
     const int rights[] = {38, 134, 390, 770};
@@ -44,9 +44,9 @@ std::vector<DrawnText> GridTexts(const std::vector<std::vector<std::string>>& ro
 
 TEST(ScenarioTextsTest, ColumnValuesJoinAValueWithItsUnitRowByRow)
 {
-    const auto texts = GridTexts({{"1", U8(u8"创业板指"), "+0.75%", U8(u8"257893亿")},
-                                  {"2", U8(u8"中小板指"), "0.00", "---"},
-                                  {"3", U8(u8"上证指数"), "-1.57%", U8(u8"720576亿")}});
+    const auto texts = ScenarioGridTexts({{"1", U8(u8"创业板指"), "+0.75%", U8(u8"257893亿")},
+                                          {"2", U8(u8"中小板指"), "0.00", "---"},
+                                          {"3", U8(u8"上证指数"), "-1.57%", U8(u8"720576亿")}});
     std::vector<std::string> values;
     std::string why;
     ASSERT_TRUE(scenario::ColumnValues(texts, U8(u8"涨幅"), values, why)) << why;
@@ -59,8 +59,9 @@ TEST(ScenarioTextsTest, ColumnValuesJoinAValueWithItsUnitRowByRow)
 
 TEST(ScenarioTextsTest, FieldValuesByLabelCellOrAnyText)
 {
-    std::vector<DrawnText> texts = GridTexts({{"1", U8(u8"上证指数"), "+0.84%", U8(u8"720576亿")},
-                                              {"2", U8(u8"深证成指"), "+0.27%", U8(u8"374.6亿")}});
+    std::vector<DrawnText> texts =
+        ScenarioGridTexts({{"1", U8(u8"上证指数"), "+0.84%", U8(u8"720576亿")},
+                           {"2", U8(u8"深证成指"), "+0.27%", U8(u8"374.6亿")}});
     // A header line: labels with their values in the same text or right of them.
     texts.push_back({U8(u8"内盘 13.01 万"), RECT{900, 0, 1000, 20}});
     texts.push_back({U8(u8"外盘"), RECT{900, 20, 930, 40}});
