@@ -1,12 +1,7 @@
 // UbPelvar: the terminal. A build with PELVAR_SCENARIO carries the scenario runner
 // (app/scenario, docs/scenarios.md), which plays the scenario PELVAR_SCENARIO_FILE names.
-#include "chart/ChartHooks.h"
-#include "chartdialogs/DlgHisDynamic.h"
-#include "quotes/grid/BlockGrid.h"
+#include "app/Registration.h"
 #include "shell/app/PelvarApp.h"
-#include "shell/dialogs/ShellDialogs.h"
-#include "shell/app/ShellHooks.h"
-#include "shell/usercenter/UserCenterHooks.h"
 #ifdef PELVAR_SCENARIO
 #include "app/scenario/ScenarioProgram.h"
 #endif
@@ -19,8 +14,6 @@ class CPelvarProgram : public CPelvarApp
 public:
     BOOL InitInstance() override
     {
-        // The feature folders' entries of the shell's tables, before the main window exists.
-        RegisterQuoteBlocks();
         if (!CPelvarApp::InitInstance())
             return FALSE;
 #ifdef PELVAR_SCENARIO
@@ -36,11 +29,8 @@ CPelvarProgram theApp;
 
 int main()
 {
-    // The feature folders' hooks are in place before the application starts.
-    RegisterChartHooks(GetShellHooks());
-    RegisterChartDialogs(GetShellHooks());
-    RegisterShellDialogs(GetShellHooks());
-    RegisterUserCenterWindows(GetShellHooks());
+    // Every library's seams and pages are in place before the application starts.
+    RegisterProgram();
 #ifdef PELVAR_SCENARIO
     return FinishScenario(AfxWinMain());
 #else

@@ -1,7 +1,7 @@
 // Decoding speed of the compressed quote replies: a stream of mixed price differences and
 // volumes, as the quote pushes carry them.
-#include "core/net/BitCodeTables.h"
-#include "core/net/BitStream.h"
+#include "core/wire/BitCodeTables.h"
+#include "core/wire/BitStream.h"
 #include "testkit/codec/BitWriter.h"
 #include "platform/wqc/Buffer.h"
 

@@ -98,7 +98,7 @@ void BM_TipPopupTwentyLines(benchmark::State& state)
     for (int i = 0; i < 20; ++i)
     {
         CString str;
-        str.Format("证券时报：第%d条资讯标题，市场今日成交放大", i + 1);
+        str.Format("苇汀商报：第%d条资讯标题，市场今日成交放大", i + 1);
         tip.m_arLines.Add(str);
     }
     tip.m_nAnchorX = 200;

@@ -5,7 +5,7 @@
 #include "bench/ChartBenchSupport.h"
 #include "bench/ProgramFolder.h"
 #include "bench/Reference.h"
-#include "chart/ChartHooks.h"
+#include "chart/ChartSeam.h"
 #include "chart/blocks/BlockKLine.h"
 #include "chart/indicators/QNIndClass.h"
 #include "chart/pages/PageChart.h"
@@ -17,8 +17,8 @@
 #include "platform/win/user/GuiApplication.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "quotes/grid/BlockGrid.h"
-#include "quotes/grid/QuoteListRegistry.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageFactory.h"
 
@@ -76,10 +76,10 @@ void BM_PageDownBesideFullPaint(benchmark::State& state)
     CResourceManager::getInstance()->ChangeTemplate("blue");
     LoadSkinColors();
     LoadSkinFonts();
-    const ShellHooks saved = GetShellHooks();
+    const ShellSeams savedSeams = GetShellSeams();
+    const PageRegistry savedPages = GetPageRegistry();
     RegisterQuoteBlocks();
-    RegisterQuoteListPage(GetShellHooks());
-    RegisterChartHooks(GetShellHooks());
+    RegisterChartLibrary();
     CQNIndClass::GetInstance().RemoveAll();
     chartbench::AddIndicator("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);", TRUE);
     chartbench::AddIndicator("VOL", "VOLUME:VOL,VOLSTICK;MA5:MA(VOL,5);", FALSE);
@@ -124,7 +124,8 @@ void BM_PageDownBesideFullPaint(benchmark::State& state)
         if (pData != nullptr)
             pData->Release();
     CQNIndClass::GetInstance().RemoveAll();
-    GetShellHooks() = saved;
+    GetShellSeams() = savedSeams;
+    GetPageRegistry() = savedPages;
     DestroyGoodsTable();
 }
 

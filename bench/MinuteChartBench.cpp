@@ -8,7 +8,7 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "core/series/MinuteData.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "bench/Reference.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "platform/wqc/Buffer.h"
 

@@ -9,7 +9,7 @@
 #include "testkit/codec/Level2Encoder.h"
 #include "core/series/MinuteRecord.h"
 #include "testkit/codec/MinuteEncoder.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "platform/wqc/Buffer.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Unpacking a skin pack, felt at start-up and at each skin switch, beside copying the same
 // files one by one from a drawn template folder (what a pack-less program folder would cost).
 #include "Reference.h"
-#include "shell/skin/SkinPack.h"
+#include "core/base/SkinPack.h"
 
 #include <benchmark/benchmark.h>
 

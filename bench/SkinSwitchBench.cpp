@@ -10,7 +10,7 @@
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/settings/DlgSetting.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/skin/SkinPack.h"
+#include "core/base/SkinPack.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "Reference.h"
 #include "core/base/AppPath.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/goods/FHSP.h"
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"

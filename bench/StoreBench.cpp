@@ -7,12 +7,12 @@
 #include "bench/ProgramFolder.h"
 #include "bench/Reference.h"
 #include "core/base/AppPath.h"
-#include "core/series/DataFile.h"
+#include "core/base/DataFile.h"
 #include "core/series/DayRecord.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/Group.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/Group.h"
+#include "core/groups/GroupFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/quotes/ValueData.h"
 #include "core/quotes/ValueDataManager.h"

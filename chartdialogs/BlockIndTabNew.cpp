@@ -10,7 +10,7 @@
 #include "platform/wqc/Buffer.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/usercenter/DlgUserHome.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/UAClient.h"
 #include "shell/usercenter/WebPageHosts.h"
 #include "ui/controls/NewMenu.h"
@@ -679,7 +679,7 @@ CBlockWnd* NewBlockIndTabNew(CPage* pPage, CPageItem* pItem)
     return new (std::nothrow) CBlockIndTabNew(pPage, pItem);
 }
 
-void RegisterIndicatorTabBar(ShellHooks& hooks)
+void RegisterIndicatorTabBar(PageRegistry& registry)
 {
-    hooks.blockCreators["blockindtabnew"] = &NewBlockIndTabNew;
+    registry.blockCreators["blockindtabnew"] = &NewBlockIndTabNew;
 }

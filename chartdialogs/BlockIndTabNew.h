@@ -134,6 +134,6 @@ private:
 
 CBlockWnd* NewBlockIndTabNew(CPage* pPage, CPageItem* pItem);
 
-struct ShellHooks;
+struct PageRegistry;
 // The page factory's creator of "blockindtabnew".
-void RegisterIndicatorTabBar(ShellHooks& hooks);
+void RegisterIndicatorTabBar(PageRegistry& registry);

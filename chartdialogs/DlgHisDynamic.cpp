@@ -1,17 +1,10 @@
 #include "chartdialogs/DlgHisDynamic.h"
-#include "chartdialogs/DlgStat.h"
 
 #include "chart/blocks/BlockDynamic.h"
-#include "chart/blocks/ChartDialogHooks.h"
-#include "chartdialogs/BlockIndTabNew.h"
 #include "chartdialogs/DialogTemplate.h"
-#include "chartdialogs/DlgSetIndUI.h"
-#include "chartdialogs/MLXTipManager.h"
-#include "chartdialogs/multiview/PageMultiView.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "shell/app/ShellHooks.h"
 
 IMPLEMENT_DYNAMIC(CDlgHisDynamic, CDialogExt)
 
@@ -166,58 +159,30 @@ void CDlgHisDynamic::AfterLogin(CXContext* pFrom)
         m_pBlock->OnAfterLogin(1);
 }
 
-// ---- Registration -----------------------------------------------------------------------------
-
-namespace dlghisdynamic
-{
+// ---- The chart's entries ---------------------------------------------------------------------
 
 void ShowHistoryChart(int nDate, DWORD dwGoodsID)
 {
-    CDlgHisDynamic* pDlg = Instance();
+    CDlgHisDynamic* pDlg = dlghisdynamic::Instance();
     if (pDlg && pDlg->GetSafeHwnd())
         pDlg->ShowGoods(nDate, dwGoodsID);
 }
 
 void HideHistoryChart()
 {
-    CDlgHisDynamic* pDlg = Instance();
+    CDlgHisDynamic* pDlg = dlghisdynamic::Instance();
     if (pDlg && pDlg->GetSafeHwnd())
         pDlg->ShowWindow(SW_HIDE);
 }
 
 bool IsHistoryChartVisible()
 {
-    CDlgHisDynamic* pDlg = Instance();
+    CDlgHisDynamic* pDlg = dlghisdynamic::Instance();
     return pDlg && pDlg->GetSafeHwnd() && pDlg->IsWindowVisible();
 }
 
 void HistoryChartAfterLogin(CXContext* pFrom)
 {
-    if (CDlgHisDynamic* pDlg = Instance())
+    if (CDlgHisDynamic* pDlg = dlghisdynamic::Instance())
         pDlg->AfterLogin(pFrom);
-}
-
-} // namespace dlghisdynamic
-
-void RegisterChartDialogs(ShellHooks& hooks)
-{
-    hooks.createHisDynamic = [](CWnd* pParent)
-    { CDlgHisDynamic::CreateIndirectDlg(CDlgHisDynamic::GetInstance(), pParent); };
-    hooks.destroyHisDynamic = [] { CDlgHisDynamic::DestroyInstance(); };
-    ChartDialogHooks& chart = GetChartDialogHooks();
-    chart.pfnShowHistoryChart = &dlghisdynamic::ShowHistoryChart;
-    chart.pfnHideHistoryChart = &dlghisdynamic::HideHistoryChart;
-    chart.pfnIsHistoryChartVisible = &dlghisdynamic::IsHistoryChartVisible;
-    chart.pfnHistoryChartAfterLogin = &dlghisdynamic::HistoryChartAfterLogin;
-
-    // The indicator dialogs: usage and settings of a pane's indicator, the indicator picker.
-    RegisterIndicatorDialogs();
-    // The multi-chart page and its grid block.
-    RegisterMultiView(hooks);
-    // The interval statistics.
-    RegisterStatDialog();
-    // The indicator tab bar under the chart pages' K-lines.
-    RegisterIndicatorTabBar(hooks);
-    // The signature-indicator tips.
-    RegisterSignatureTips(hooks);
 }

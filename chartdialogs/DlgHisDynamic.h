@@ -50,7 +50,10 @@ private:
     CXContext m_context;
 };
 
-struct ShellHooks;
-// Fills the shell's popup hooks (created with the main view, destroyed with it), the chart
-// blocks' history-chart hooks and the factory entries of the multi-chart page.
-void RegisterChartDialogs(ShellHooks& hooks);
+// The one popup as the chart's dialog seam reaches it (nothing while it has no window): shown for
+// a goods on a date (yyyymmdd), hidden, asked whether it shows, and told of a login with the
+// data-server link of the caller's context.
+void ShowHistoryChart(int nDate, DWORD dwGoodsID);
+void HideHistoryChart();
+bool IsHistoryChartVisible();
+void HistoryChartAfterLogin(CXContext* pFrom);

@@ -1,7 +1,6 @@
 #include "chartdialogs/DlgSetIndUI.h"
 
 #include "chart/blocks/BlockChart.h"
-#include "chart/blocks/ChartDialogHooks.h"
 #include "chart/pane/ChartPane.h"
 #include "chartdialogs/DlgIndExtention.h"
 #include "core/base/ShellServices.h"
@@ -233,11 +232,4 @@ void ShowIndicatorSettings(CBlockChart* pChart, CChartPane* pPane, bool bDescrip
     if (bDescriptionOnly)
         dlg.SetMode(CDlgSetIndUI::kDescriptionOnly);
     dlg.DoModal();
-}
-
-void RegisterIndicatorDialogs()
-{
-    ChartDialogHooks& hooks = GetChartDialogHooks();
-    hooks.pfnShowIndicatorSettings = &ShowIndicatorSettings;
-    hooks.pfnPickIndicators = &PickIndicators;
 }

@@ -79,6 +79,5 @@ private:
 
 // Opens the usage and settings dialog of the pane's indicator modally over the chart; the
 // position indicator's opens as its explanation only. The chart blocks reach it through their
-// dialog hooks (RegisterIndicatorDialogs fills the entry).
+// dialog seam.
 void ShowIndicatorSettings(CBlockChart* pChart, CChartPane* pPane, bool bDescriptionOnly);
-void RegisterIndicatorDialogs();

@@ -1,7 +1,6 @@
 #include "chartdialogs/DlgStat.h"
 
 #include "chart/blocks/BlockChart.h"
-#include "chart/blocks/ChartDialogHooks.h"
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
@@ -133,29 +132,23 @@ void CDlgStat::Recalculate()
         CalcMinute();
 }
 
-void CDlgStat::CalcKLine()
+std::vector<CFDay> CDlgStat::ReadBars() const
 {
-    m_strFirstLabel = "前收价:";
-    m_bBalanceShown = true;
     std::vector<CFDay> bars(static_cast<size_t>(m_nEnd - m_nStart + 1));
     for (int i = m_nStart; i <= m_nEnd; ++i)
         m_pChart->GetStatBar(i, bars[static_cast<size_t>(i - m_nStart)]);
-    SetField(IDC_STAT_START_TIME, FormatBarTime(bars.front().m_dwTime, m_nDataType));
-    SetField(IDC_STAT_END_TIME, FormatBarTime(bars.back().m_dwTime, m_nDataType));
+    return bars;
+}
+
+void CDlgStat::ShowRange(double dFirst, double dLast, bool bChange,
+                         const intervalstats::RangeSums& sums)
+{
     CString str;
     str.Format("%d", m_nEnd - m_nStart + 1);
     SetField(IDC_STAT_COUNT, str);
-
-    CFDay before;
-    double dFirst = 0;
-    if (m_nStart == 0)
-        dFirst = bars.front().m_dOpen;
-    else if (m_pChart->GetStatBar(m_nStart - 1, before))
-        dFirst = before.m_dClose;
     SetPriceField(IDC_STAT_FIRST_PRICE, dFirst, m_dRefPrice);
-    const double dLast = bars.back().m_dClose;
     SetPriceField(IDC_STAT_LAST_PRICE, dLast, m_dRefPrice);
-    if (dLast != 0 && dFirst != 0)
+    if (bChange)
     {
         const double dChange = (dLast / dFirst - 1) * 100;
         str.Format("%.02f%%", dChange);
@@ -171,50 +164,60 @@ void CDlgStat::CalcKLine()
         SetField(IDC_STAT_SHARES, dlgstat::VolumeText(dShares, "股"));
     else
         SetEmptyField(IDC_STAT_SHARES);
-
-    double dHigh = bars.front().m_dHigh, dLow = bars.front().m_dLow;
-    double dVolume = 0, dAmount = 0, dNet = 0;
-    for (const CFDay& bar : bars)
+    SetPriceField(IDC_STAT_HIGH, sums.dHigh, m_dRefPrice);
+    SetPriceField(IDC_STAT_LOW, sums.dLow, m_dRefPrice);
+    if (sums.dLow != 0)
     {
-        dHigh = std::max(dHigh, bar.m_dHigh);
-        dLow = std::min(dLow, bar.m_dLow);
-        dVolume += bar.m_dVolume;
-        dAmount += bar.m_dAmount;
-        dNet += intervalstats::NetFlow(bar);
-    }
-    SetPriceField(IDC_STAT_HIGH, dHigh, m_dRefPrice);
-    SetPriceField(IDC_STAT_LOW, dLow, m_dRefPrice);
-    if (dLow != 0)
-    {
-        str.Format("%.02f%%", (dHigh / dLow - 1) * 100);
+        str.Format("%.02f%%", (sums.dHigh / sums.dLow - 1) * 100);
         SetField(IDC_STAT_AMPLITUDE, str);
     }
     else
     {
         SetEmptyField(IDC_STAT_AMPLITUDE);
     }
-    SetField(IDC_STAT_VOLUME, dlgstat::VolumeText(dVolume, "手"));
-    if (dAmount > 0)
-        SetField(IDC_STAT_AMOUNT, dlgstat::VolumeText(dAmount, ""));
-    else
-        SetEmptyField(IDC_STAT_AMOUNT);
-    SetField(IDC_STAT_NET_FLOW, dlgstat::VolumeText(dNet, ""));
-    if (dAmount != 0 && dVolume != 0)
-        SetPriceField(IDC_STAT_AVERAGE, dAmount / dVolume / 100, m_dRefPrice);
-    else
-        SetEmptyField(IDC_STAT_AVERAGE);
+    SetField(IDC_STAT_VOLUME, dlgstat::VolumeText(sums.dVolume, "手"));
+    SetField(IDC_STAT_NET_FLOW, dlgstat::VolumeText(sums.dNet, ""));
     if (dShares > 0)
     {
-        str.Format("%.03f%%", dVolume / dShares * 10000);
+        str.Format("%.03f%%", sums.dVolume / dShares * 10000);
         SetField(IDC_STAT_TURNOVER, str);
     }
     else
     {
         SetEmptyField(IDC_STAT_TURNOVER);
     }
+}
+
+void CDlgStat::CalcKLine()
+{
+    m_strFirstLabel = "前收价:";
+    m_bBalanceShown = true;
+    const std::vector<CFDay> bars = ReadBars();
+    SetField(IDC_STAT_START_TIME, FormatBarTime(bars.front().m_dwTime, m_nDataType));
+    SetField(IDC_STAT_END_TIME, FormatBarTime(bars.back().m_dwTime, m_nDataType));
+
+    CFDay before;
+    double dFirst = 0;
+    if (m_nStart == 0)
+        dFirst = bars.front().m_dOpen;
+    else if (m_pChart->GetStatBar(m_nStart - 1, before))
+        dFirst = before.m_dClose;
+    const double dLast = bars.back().m_dClose;
+    const intervalstats::RangeSums sums = intervalstats::SumRange(
+        bars.data(), static_cast<int>(bars.size()), intervalstats::RangePrices::HighLow);
+    ShowRange(dFirst, dLast, dLast != 0 && dFirst != 0, sums);
+    if (sums.dAmount > 0)
+        SetField(IDC_STAT_AMOUNT, dlgstat::VolumeText(sums.dAmount, ""));
+    else
+        SetEmptyField(IDC_STAT_AMOUNT);
+    if (sums.dAmount != 0 && sums.dVolume != 0)
+        SetPriceField(IDC_STAT_AVERAGE, sums.dAmount / sums.dVolume / 100, m_dRefPrice);
+    else
+        SetEmptyField(IDC_STAT_AVERAGE);
 
     const double dBalance =
-        intervalstats::BalancePrice(bars.data(), static_cast<int>(bars.size()), dShares, m_pGoods);
+        intervalstats::BalancePrice(bars.data(), static_cast<int>(bars.size()),
+                                    intervalstats::CirculatingShares(m_pGoods), m_pGoods);
     if (dBalance > 0)
         SetField(IDC_STAT_BALANCE, PriceText(dBalance));
     else
@@ -246,9 +249,9 @@ void CDlgStat::CalcMinute()
     m_bBalanceShown = false;
     const DWORD dwID = m_pGoods != nullptr ? m_pGoods->GetID() : 0;
     const bool bIndex = m_pGoods != nullptr && m_pGoods->IsIndex();
-    CFDay first, last;
-    m_pChart->GetStatBar(m_nStart, first);
-    m_pChart->GetStatBar(m_nEnd, last);
+    const std::vector<CFDay> bars = ReadBars();
+    const CFDay& first = bars.front();
+    const CFDay& last = bars.back();
     CString str;
     str.Format("%d:%02d", static_cast<int>(first.m_dwTime % 10000 / 100),
                static_cast<int>(first.m_dwTime % 100));
@@ -256,71 +259,22 @@ void CDlgStat::CalcMinute()
     str.Format("%d:%02d", static_cast<int>(last.m_dwTime % 10000 / 100),
                static_cast<int>(last.m_dwTime % 100));
     SetField(IDC_STAT_END_TIME, str);
-    str.Format("%d", m_nEnd - m_nStart + 1);
-    SetField(IDC_STAT_COUNT, str);
-    SetPriceField(IDC_STAT_FIRST_PRICE, first.m_dClose, m_dRefPrice);
-    SetPriceField(IDC_STAT_LAST_PRICE, last.m_dClose, m_dRefPrice);
-    if (first.m_dClose != 0)
-    {
-        const double dChange = (last.m_dClose / first.m_dClose - 1) * 100;
-        str.Format("%.02f%%", dChange);
-        SetField(IDC_STAT_CHANGE, str, PriceColor(dChange, 0));
-    }
-    else
-    {
-        SetEmptyField(IDC_STAT_CHANGE);
-    }
-    const double dShares = intervalstats::CirculatingShares(m_pGoods);
-    if (dShares > 0)
-        SetField(IDC_STAT_SHARES, dlgstat::VolumeText(dShares, "股"));
-    else
-        SetEmptyField(IDC_STAT_SHARES);
 
-    double dHigh = first.m_dClose, dLow = first.m_dClose, dVolume = 0, dAmount = 0, dNet = 0;
-    for (int i = m_nStart; i <= m_nEnd; ++i)
-    {
-        CFDay bar;
-        m_pChart->GetStatBar(i, bar);
-        dHigh = std::max(dHigh, bar.m_dClose);
-        dLow = std::min(dLow, bar.m_dClose);
-        dVolume += bar.m_dVolume;
-        dAmount += bar.m_dAmount;
-        dNet += intervalstats::NetFlow(bar);
-    }
+    const intervalstats::RangeSums sums = intervalstats::SumRange(
+        bars.data(), static_cast<int>(bars.size()), intervalstats::RangePrices::Close);
+    ShowRange(first.m_dClose, last.m_dClose, first.m_dClose != 0, sums);
     // An index's amounts are counted in tens.
-    if (bIndex)
-        dAmount /= 10;
-    SetPriceField(IDC_STAT_HIGH, dHigh, m_dRefPrice);
-    SetPriceField(IDC_STAT_LOW, dLow, m_dRefPrice);
-    if (dLow != 0)
-    {
-        str.Format("%.02f%%", (dHigh / dLow - 1) * 100);
-        SetField(IDC_STAT_AMPLITUDE, str);
-    }
-    else
-    {
-        SetEmptyField(IDC_STAT_AMPLITUDE);
-    }
-    SetField(IDC_STAT_VOLUME, dlgstat::VolumeText(dVolume, "手"));
+    const double dAmount = bIndex ? sums.dAmount / 10 : sums.dAmount;
     if (dAmount > 0)
         SetField(IDC_STAT_AMOUNT,
                  dlgstat::VolumeText(GetVolumeUnit(dwID) == 1 ? dAmount * 10 : dAmount, ""));
     else
         SetEmptyField(IDC_STAT_AMOUNT);
-    SetField(IDC_STAT_NET_FLOW, dlgstat::VolumeText(dNet, ""));
-    if (dVolume > 0.0001 && dAmount > 0.0001)
-        SetPriceField(IDC_STAT_AVERAGE, dAmount / dVolume / 100 * (bIndex ? 10 : 1), m_dRefPrice);
+    if (sums.dVolume > 0.0001 && dAmount > 0.0001)
+        SetPriceField(IDC_STAT_AVERAGE, dAmount / sums.dVolume / 100 * (bIndex ? 10 : 1),
+                      m_dRefPrice);
     else
         SetEmptyField(IDC_STAT_AVERAGE);
-    if (dShares > 0)
-    {
-        str.Format("%.03f%%", dVolume / dShares * 10000);
-        SetField(IDC_STAT_TURNOVER, str);
-    }
-    else
-    {
-        SetEmptyField(IDC_STAT_TURNOVER);
-    }
     SetEmptyField(IDC_STAT_BALANCE);
     SetEmptyField(IDC_STAT_MARKET);
 }
@@ -577,11 +531,7 @@ LRESULT CDlgStat::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CDialogExt::WindowProc(message, wParam, lParam);
 }
 
-// ---- Registration
-// ---------------------------------------------------------------------------------
-
-namespace dlgstat
-{
+// ---- The chart's entry -----------------------------------------------------------------------
 
 void ShowRangeStatistics(CBlockChart* pChart, int nFirst, int nLast)
 {
@@ -598,11 +548,4 @@ void ShowRangeStatistics(CBlockChart* pChart, int nFirst, int nLast)
     dlg.DoModal();
     if (pChart->GetSafeHwnd())
         pChart->Invalidate(FALSE);
-}
-
-} // namespace dlgstat
-
-void RegisterStatDialog()
-{
-    GetChartDialogHooks().pfnShowRangeStatistics = &dlgstat::ShowRangeStatistics;
 }

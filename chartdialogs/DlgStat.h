@@ -14,9 +14,15 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CBlockChart;
+class CFDay;
 class CGoods;
+namespace intervalstats
+{
+struct RangeSums;
+}
 
 #define IDD_DLG_STAT 178
 
@@ -109,6 +115,12 @@ private:
     void SetField(int nID, const CString& strText, COLORREF clr = 0);
     void SetPriceField(int nID, double dPrice, double dCompare);
     void SetEmptyField(int nID);
+    // The bars start .. end as the chart gives them.
+    std::vector<CFDay> ReadBars() const;
+    // The fields both kinds of range fill alike: the count, the first and last price and the
+    // change between them (empty unless bChange), the circulating shares and turnover, and the
+    // range's high, low, amplitude, volume and net flow.
+    void ShowRange(double dFirst, double dLast, bool bChange, const intervalstats::RangeSums& sums);
     void CalcKLine();
     void CalcMinute();
     void CalcMarketChange();
@@ -131,5 +143,6 @@ private:
     BOOL m_bTracking = FALSE;
 };
 
-// Fills the chart dialog hook of the range statistics.
-void RegisterStatDialog();
+// The interval statistics of bars first .. last of a chart (either order), modal on the chart;
+// the chart is repainted afterwards. The chart's dialog seam calls it.
+void ShowRangeStatistics(CBlockChart* pChart, int nFirst, int nLast);

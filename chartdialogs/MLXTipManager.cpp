@@ -1,7 +1,6 @@
 #include "chartdialogs/MLXTipManager.h"
 
 #include "chart/blocks/BlockKLine.h"
-#include "chart/blocks/ChartDialogHooks.h"
 #include "chartdialogs/DlgMLXTips.h"
 #include "core/base/AppPath.h"
 #include "core/base/Debugger.h"
@@ -9,7 +8,6 @@
 #include "core/base/SystemInfo.h"
 #include "core/text/CodePage.h"
 #include "platform/wqframe/XmlText.h"
-#include "shell/app/ShellHooks.h"
 #include "shell/usercenter/WebPageHosts.h"
 
 #include <cstdlib>
@@ -219,23 +217,4 @@ int CMLXTipManager::ShowDailyTip()
     else
         ShowMLXTipInPopup(tip);
     return 1;
-}
-
-void RegisterSignatureTips(ShellHooks& hooks)
-{
-    hooks.loadLaterStores = [next = hooks.loadLaterStores]
-    {
-        if (next)
-            next();
-        CMLXTipManager::GetInstance().LoadTipsFile();
-    };
-    hooks.startSignatureTipsDownload = [] { CMLXTipManager::GetInstance().DownloadTips(); };
-    hooks.releaseFrameFeatures = [next = hooks.releaseFrameFeatures]
-    {
-        CDlgMLXTips::DestroyInstanceWindow();
-        if (next)
-            next();
-    };
-    GetChartDialogHooks().pfnShowDailySignatureTip = []
-    { return CMLXTipManager::GetInstance().ShowDailyTip(); };
 }

@@ -3,8 +3,8 @@
 // day, chosen from the list the maker publishes as "mlxtips.xml".
 //
 // CMLXTipManager keeps the list: the copy in the program folder is read at start-up, a fresh
-// one is downloaded (GetSignatureTipsAddress, shell/usercenter/WebPageHosts.h) when the main window is
-// made and, when it has a root element, replaces list and copy. ShowDailyTip picks the tip of
+// one is downloaded (GetSignatureTipsAddress, shell/usercenter/WebPageHosts.h) when the main window
+// is made and, when it has a root element, replaces list and copy. ShowDailyTip picks the tip of
 // the server date: a tip "by count" whose number is the next tip day, or a tip "by date" for
 // that date, the first of either in file order. The show-once state is "MLXTIPNEW" (the date
 // a tip was last shown) and "MLXTIPCnt" (tip days so far) of the user's "MLineTip.ini",
@@ -19,8 +19,6 @@
 
 #include <functional>
 #include <vector>
-
-struct ShellHooks;
 
 class CMLXTip
 {
@@ -93,8 +91,3 @@ private:
     std::vector<CMLXTip> m_arrTips;
     DWORD m_dwRequestId = 0;
 };
-
-// The tips' part of the start-up and the main window: the copy is read with the later stores
-// (after those registered before), the download starts when the main window is made, the
-// popup's window goes with the main window; and the chart page's daily tip.
-void RegisterSignatureTips(ShellHooks& hooks);

@@ -84,14 +84,17 @@ function(pelvar_library target)
   pelvar_precompile(${target} ${PELVAR_PCH_HEADERS})
 endfunction()
 
-# pelvar_test(<name> DEPS <targets...> [SPLIT <filters...>])
+# pelvar_test(<name> DEPS <targets...> [SPLIT <filters...>] [SHUFFLE_SEED <seed>])
 # One GoogleTest program made of every .cpp in the current folder, registered with CTest.
 # Each program has a runtime folder of its own, so that test programs running side by side do
 # not see each other's named mutexes and windows. A long program can run as several CTest
 # tests that spread over the cores: one per GoogleTest filter given after SPLIT ("Suite.*"),
-# and one more for every case none of them takes.
+# and one more for every case none of them takes. SHUFFLE_SEED adds "<name>_shuffled": every
+# case in one process, in the order that seed shuffles them to, so that a case depending on
+# what another left behind fails there (and again with the same seed) although the split runs
+# keep the two apart.
 function(pelvar_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SPLIT" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHUFFLE_SEED" "DEPS;SPLIT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -101,6 +104,12 @@ function(pelvar_test name)
   pelvar_apply_charset(test_${name})
   pelvar_precompile(test_${name} ${PELVAR_TEST_PCH_HEADERS})
   set(env "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;PELVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  if(DEFINED ARG_SHUFFLE_SEED)
+    add_test(NAME ${name}_shuffled
+      COMMAND test_${name} --gtest_shuffle --gtest_random_seed=${ARG_SHUFFLE_SEED})
+    set_tests_properties(${name}_shuffled PROPERTIES
+      ENVIRONMENT "${env};PELVAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/rt-${name}-shuffled" TIMEOUT 1200)
+  endif()
   if(NOT ARG_SPLIT)
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES

@@ -1,7 +1,7 @@
 #pragma once
 // The requests of the reply-reader target, shared with the seed writer so that seeds name the
 // request they were made for.
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "platform/win/base/WinDef.h"
 
 #include <iterator>

@@ -2,7 +2,7 @@
 // first byte picks the routine; for the buffer readers each further selector byte names the
 // next read, the rest being the buffer's content.
 #include "core/text/Compress.h"
-#include "core/text/CompressedDocument.h"
+#include "core/diagnosis/CompressedDocument.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/wqc/Buffer.h"
 

@@ -10,7 +10,7 @@
 #include "platform/win/base/TextCodec.h"
 #include "platform/win/user/WinUser.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/skin/SkinPack.h"
+#include "core/base/SkinPack.h"
 
 #include <cstdio>
 #include <cstring>

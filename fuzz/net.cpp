@@ -1,7 +1,7 @@
 // Readers of what a server or a proxy sends before and around the replies: the packet head
 // (every 16-byte window of the input, and a stream of heads and bodies as the connection frames
 // it), the proxy hand-shake fed in pieces, and the suspension list's JSON document.
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/wqc/PacketHead.h"
 #include "platform/wqc/ProxyHandshake.h"

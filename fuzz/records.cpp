@@ -2,16 +2,16 @@
 // picks the decoder, the second the goods (low bits) and whether the stream runs over a reply
 // buffer or a plain memory block (high bit); the rest is the stream. Framing in front of the
 // records (counts, list heads, leading bits) is read as the reply readers read it.
-#include "core/net/BitCodeTables.h"
-#include "core/net/BitStream.h"
-#include "core/goods/BlockGroups.h"
+#include "core/wire/BitCodeTables.h"
+#include "core/wire/BitStream.h"
+#include "core/groups/BlockGroups.h"
 #include "core/series/DayRecord.h"
 #include "core/goods/Goods.h"
 #include "core/series/Level2Record.h"
 #include "core/series/MinuteData.h"
 #include "core/series/MinuteRecord.h"
-#include "core/series/QueueMatrix.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QueueMatrix.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/wqc/Buffer.h"
 

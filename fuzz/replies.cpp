@@ -3,10 +3,10 @@
 // repeated push would), the goods id (u32) the request is about, then the body. The request is
 // written first, as it is before a real reply arrives, so that sequence numbers and the
 // fields sent match what the reader checks.
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/net/CheckUpdateData.h"
 #include "core/net/ClockData.h"
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/diagnosis/DoctorData.h"
 #include "core/diagnosis/DoctorSynGroupData.h"
 #include "core/goods/FHSP.h"
@@ -17,15 +17,15 @@
 #include "core/quotes/GroupRelateData.h"
 #include "core/net/LoginData.h"
 #include "core/quotes/MultiGridData.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "core/base/ShellServices.h"
 #include "core/net/StaticData.h"
 #include "core/quotes/ValueData.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Replies.h"
+#include "platform/wqc/Buffer.h"
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqc/Network.h"
-#include "tests/core/RequestTestSupport.h"
 
 #include <cstring>
 #include <exception>
@@ -39,9 +39,12 @@ namespace
 // exception, which the connection logs and answers by ending the request (status 3).
 void Deliver(CNetworkData& request, const std::string& body)
 {
+    const BYTE head[16] = {};
+    CBuffer buffer;
+    buffer.Write(body.data(), static_cast<UINT>(body.size()));
     try
     {
-        requesttest::Feed(request, body);
+        request.ReadReply(head, buffer);
     }
     catch (int)
     {

@@ -1,13 +1,13 @@
 #include "testkit/DepthService.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QueueMatrixEncoder.h"
 #include "testkit/codec/Level2Encoder.h"
 #include "core/goods/Goods.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "testkit/ServiceSupport.h"
 
 #include <algorithm>
@@ -100,7 +100,7 @@ DepthService::DepthService(QuoteServer& server, const Market& market)
                             return;
                         {
                             std::lock_guard<std::mutex> lock(m_lock);
-                            m_queueSent[request.tag] = std::move(sent);
+                            m_queueSent[KeyOf(session, request)] = std::move(sent);
                         }
                         session.Subscribe(request);
                         session.Reply(request, body);
@@ -115,7 +115,7 @@ DepthService::DepthService(QuoteServer& server, const Market& market)
                             return;
                         {
                             std::lock_guard<std::mutex> lock(m_lock);
-                            std::map<DWORD, CTradePV>& sent = m_pvSent[request.tag];
+                            std::map<DWORD, CTradePV>& sent = m_pvSent[KeyOf(session, request)];
                             sent.clear();
                             for (const CTradePV& r : rows)
                                 sent[r.m_dwPrice] = r;
@@ -191,29 +191,30 @@ std::string DepthService::PVReply(uint32_t goodsId, const std::vector<CTradePV>&
 
 int DepthService::PushQueues()
 {
-    return m_server.Push(kQueuePacket,
-                         [this](const QuotePacket& request)
-                         {
-                             const uint32_t id = U32At(request.body, 0);
-                             std::lock_guard<std::mutex> lock(m_lock);
-                             std::unique_ptr<CQueueMatrix>& sent = m_queueSent[request.tag];
-                             auto next = std::make_unique<CQueueMatrix>();
-                             QueueMatrixOf(id, sent.get(), *next);
-                             const std::string body = QueueReply(id, sent.get(), *next);
-                             sent = std::move(next);
-                             return body;
-                         });
+    return m_server.PushEach(kQueuePacket,
+                             [this](QuoteSession& session, const QuotePacket& request)
+                             {
+                                 const uint32_t id = U32At(request.body, 0);
+                                 std::lock_guard<std::mutex> lock(m_lock);
+                                 std::unique_ptr<CQueueMatrix>& sent =
+                                     m_queueSent[KeyOf(session, request)];
+                                 auto next = std::make_unique<CQueueMatrix>();
+                                 QueueMatrixOf(id, sent.get(), *next);
+                                 const std::string body = QueueReply(id, sent.get(), *next);
+                                 sent = std::move(next);
+                                 return body;
+                             });
 }
 
 int DepthService::PushPriceVolumes()
 {
-    return m_server.Push(
+    return m_server.PushEach(
         kPVPacket,
-        [this](const QuotePacket& request)
+        [this](QuoteSession& session, const QuotePacket& request)
         {
             const uint32_t id = U32At(request.body, 0);
             std::lock_guard<std::mutex> lock(m_lock);
-            std::map<DWORD, CTradePV>& sent = m_pvSent[request.tag];
+            std::map<DWORD, CTradePV>& sent = m_pvSent[KeyOf(session, request)];
             std::vector<CTradePV> changed;
             for (const CTradePV& r : PriceVolumeRows(id))
             {

@@ -12,9 +12,10 @@
 //
 // Unknown goods get empty sides and no rows.
 #include "core/series/Level2Record.h"
-#include "core/series/QueueMatrix.h"
+#include "core/goods/QueueMatrix.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
+#include "testkit/ServiceSupport.h"
 
 #include <cstdint>
 #include <map>
@@ -60,8 +61,9 @@ private:
     const Market& m_market;
     std::mutex m_lock;
     // Per kept request (by tag): what the client was sent.
-    std::map<uint32_t, std::unique_ptr<CQueueMatrix>> m_queueSent;
-    std::map<uint32_t, std::map<DWORD, CTradePV>> m_pvSent;
+    // By kept request.
+    std::map<SubscriptionKey, std::unique_ptr<CQueueMatrix>> m_queueSent;
+    std::map<SubscriptionKey, std::map<DWORD, CTradePV>> m_pvSent;
 };
 
 } // namespace testkit

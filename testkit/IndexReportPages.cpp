@@ -1,8 +1,8 @@
 #include "testkit/IndexReportPages.h"
+#include "testkit/MarketClock.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace testkit
 {
@@ -45,21 +45,21 @@ std::string JsonEscaped(const std::string& text)
     return out;
 }
 
-// "YYYY-MM-DD" of the local date nDaysBack days ago.
-std::string LocalDate(int nDaysBack)
+// "YYYY-MM-DD" of the market's date (China time of the process's clock) nDaysBack days ago.
+std::string MarketDate(int nDaysBack)
 {
-    const std::time_t t = std::time(nullptr) - static_cast<std::time_t>(nDaysBack) * 86400;
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    uint32_t date = 0;
+    uint32_t time = 0;
+    ChinaTimeOf(pelvar::Clock().UnixMs() - static_cast<int64_t>(nDaysBack) * 86400000, date, time);
     char sz[40];
-    std::snprintf(sz, sizeof(sz), "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    std::snprintf(sz, sizeof(sz), "%04u-%02u-%02u", date / 10000, date / 100 % 100, date % 100);
     return sz;
 }
 
 std::string SampleMorning()
 {
     return IndexReportJson(
-        LocalDate(0) + " 08:40:00", IndexReportUtf8(u8"早盘前瞻：权重蓄势，指数有望震荡走高"),
+        MarketDate(0) + " 08:40:00", IndexReportUtf8(u8"早盘前瞻：权重蓄势，指数有望震荡走高"),
         IndexReportUtf8(
             u8"<p>　　隔夜外围市场整体平稳，主要股指小幅收涨，大宗商品价格窄幅波动。</p>\r\n"
             u8"<p>　　昨日两市成交温和放大，沪深300指数在银行、保险等权重板块带动下收出小阳线，"
@@ -74,7 +74,7 @@ std::string SampleMorning()
 std::string SampleClosing()
 {
     return IndexReportJson(
-        LocalDate(1) + " 15:30:00", IndexReportUtf8(u8"收评：两市窄幅震荡，成交略有萎缩"),
+        MarketDate(1) + " 15:30:00", IndexReportUtf8(u8"收评：两市窄幅震荡，成交略有萎缩"),
         IndexReportUtf8(
             u8"<p>　　今日两市全天窄幅震荡，沪深300指数微跌0.12%，成交额较前一交易日略有萎缩。</"
             u8"p>\r\n"

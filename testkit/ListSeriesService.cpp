@@ -192,7 +192,7 @@ ListSeriesService::ListSeriesService(QuoteServer& server, const Market& market)
                                 return;
                             {
                                 std::lock_guard<std::mutex> lock(m_lock);
-                                m_sent[{request.packetId, request.tag}] = total;
+                                m_sent[{request.packetId, KeyOf(session, request)}] = total;
                             }
                             session.Subscribe(request);
                             for (const std::string& body : bodies)
@@ -238,23 +238,23 @@ int ListSeriesService::PushLists()
 {
     int n = 0;
     for (uint16_t packet : {kTradePacket, kBargainPacket, kOrderPacket})
-        n += m_server.Push(packet,
-                           [this, packet](const QuotePacket& request)
-                           {
-                               size_t from = 0;
+        n += m_server.PushEach(packet,
+                               [this, packet](QuoteSession& session, const QuotePacket& request)
                                {
+                                   size_t from = 0;
+                                   {
+                                       std::lock_guard<std::mutex> lock(m_lock);
+                                       from = m_sent[{packet, KeyOf(session, request)}];
+                                   }
+                                   ListRequest r;
+                                   ReadRequest(request.body, r);
+                                   size_t total = from;
+                                   std::string body = PushReply(packet, r.goodsId, from, &total);
                                    std::lock_guard<std::mutex> lock(m_lock);
-                                   from = m_sent[{packet, request.tag}];
-                               }
-                               ListRequest r;
-                               ReadRequest(request.body, r);
-                               size_t total = from;
-                               std::string body = PushReply(packet, r.goodsId, from, &total);
-                               std::lock_guard<std::mutex> lock(m_lock);
-                               if (!body.empty())
-                                   m_sent[{packet, request.tag}] = total;
-                               return body;
-                           });
+                                   if (!body.empty())
+                                       m_sent[{packet, KeyOf(session, request)}] = total;
+                                   return body;
+                               });
     return n;
 }
 

@@ -12,6 +12,7 @@
 // sends each kept request the records that came since.
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
+#include "testkit/ServiceSupport.h"
 
 #include <cstdint>
 #include <map>
@@ -50,7 +51,8 @@ private:
     QuoteServer& m_server;
     const Market& m_market;
     std::mutex m_lock;
-    std::map<std::pair<uint16_t, uint32_t>, size_t> m_sent; // (packet, tag) -> records it has
+    // (packet, kept request) -> records it has
+    std::map<std::pair<uint16_t, SubscriptionKey>, size_t> m_sent;
 };
 
 } // namespace testkit

@@ -1,8 +1,8 @@
 #include "testkit/LoginService.h"
 
-#include "platform/wqc/Buffer.h"
+#include "testkit/MarketClock.h"
 
-#include <ctime>
+#include "platform/wqc/Buffer.h"
 
 namespace testkit
 {
@@ -31,11 +31,12 @@ struct DateTime
 
 DateTime Resolve(const LoginServerConfig& c)
 {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    const int32_t today = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
-    const int32_t now = tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
+    // The market's time: the process's clock read as China time.
+    uint32_t date = 0;
+    uint32_t time = 0;
+    ChinaNow(date, time);
+    const int32_t today = static_cast<int32_t>(date);
+    const int32_t now = static_cast<int32_t>(time);
     DateTime d;
     const int32_t kNow = LoginServerConfig::kNow;
     d.serverDate = c.serverDate != kNow ? c.serverDate : today;

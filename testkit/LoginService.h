@@ -40,10 +40,10 @@ struct LoginServerConfig
     // Static data versions in the order dividends, fundamentals, block groups, spare.
     int32_t versions[8] = {20240101, 150000, 20240101, 150000, 20240101, 150000, 0, 0};
 
-    // Dates and times (yyyymmdd, hhmmss). kNow takes the machine's local date or time for the
-    // server's, and the server's for the trading date and data time; any other value (0
-    // included) is sent as it is. The login reply carries the trading date and data time, the
-    // clock all four.
+    // Dates and times (yyyymmdd, hhmmss). kNow takes the market's date or time (the process's
+    // clock read as China time, testkit/MarketClock.h) for the server's, and the server's for the
+    // trading date and data time; any other value (0 included) is sent as it is. The login reply
+    // carries the trading date and data time, the clock all four.
     static constexpr int32_t kNow = -1;
     int32_t serverDate = kNow;
     int32_t serverTime = kNow;
@@ -75,7 +75,7 @@ public:
     LoginServerConfig Config() const;
     std::vector<LoginRecord> Logins() const;
 
-    // The i32 values of the clock reply now (configured values, or the machine's time).
+    // The i32 values of the clock reply now (configured values, or the market's time).
     std::vector<int32_t> ClockValues() const;
 
     struct State;

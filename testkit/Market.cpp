@@ -295,6 +295,15 @@ const Market::History& Market::GetHistory(const MarketGoods& g) const
         if (it != m_history.end())
             return *it->second;
     }
+    if (IsComposite(g))
+    {
+        std::unique_ptr<History> made = MakeCompositeHistory(g);
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto& slot = m_history[g.id];
+        if (!slot)
+            slot = std::move(made);
+        return *slot;
+    }
     auto h = std::make_unique<History>();
     Rng gr(Key(m_seed, kTagGoods, g.id, 1));
     h->avgTradeLots = static_cast<int>(gr.Range(2, 15));
@@ -313,7 +322,10 @@ const Market::History& Market::GetHistory(const MarketGoods& g) const
         price = std::clamp(std::exp(gr.Normal() * 0.8 + std::log(12.0)), 2.0, 300.0);
         if (g.st)
             price = gr.Uniform(1.5, 6);
-        baseVolume = static_cast<int64_t>(g.floatShares * gr.Uniform(0.003, 0.03));
+        // A day's turnover of 0.2% to 2% of the float: a market of about a million million
+        // yuan a day at full size.
+        baseVolume = static_cast<int64_t>(g.floatShares *
+                                          std::exp(gr.Uniform(std::log(0.002), std::log(0.02))));
         break;
     case GoodsClass::BShare:
         price = gr.Uniform(0.4, MarketOf(g.id) == MARKET_SH ? 3 : 12);
@@ -406,8 +418,27 @@ const Market::History& Market::GetHistory(const MarketGoods& g) const
         Limits(g, ref, up, down);
         // A random walk that drifts back toward its starting level.
         const double drift = -0.004 * std::log(static_cast<double>(ref) / anchor);
-        const double ret = drift + sigma * r.Normal();
-        const double gap = 0.3 * sigma * r.Normal();
+        double ret = drift + sigma * r.Normal();
+        double gap = 0.3 * sigma * r.Normal();
+        if (first && g.listDate == m_date)
+        {
+            // A first day, without a limit: far above the issue price.
+            Rng lr(Key(m_seed, kTagLimit, g.id, date));
+            ret = lr.Uniform(0.3, 1.5);
+            gap = ret * lr.Uniform(0.3, 0.9);
+        }
+        else if (g.cls == GoodsClass::AShare && up > 0)
+        {
+            // Now and then a share closes at its limit, some having opened there.
+            Rng lr(Key(m_seed, kTagLimit, g.id, date));
+            const double u = lr.Uniform();
+            if (u < 0.016)
+            {
+                ret = (u < 0.012 ? 1 : -1) * (g.limitRatio + 0.01);
+                if (lr.Chance(0.3))
+                    gap = ret;
+            }
+        }
         const int close = Clamp(RoundToTick(ref * (1 + ret), g.tick), g, up, down);
         const int open = Clamp(RoundToTick(ref * (1 + gap), g.tick), g, up, down);
         const int high = Clamp(
@@ -424,7 +455,7 @@ const Market::History& Market::GetHistory(const MarketGoods& g) const
         volume = std::max(volume - volume % unit, minVolume);
         prevVolume = volume;
         h->days.push_back({date, ref, open, std::max({high, open, close}),
-                           std::min({low, open, close}), close, volume});
+                           std::min({low, open, close}), close, volume, 0});
         prevClose = close;
         first = false;
     }
@@ -441,6 +472,20 @@ const Market::History& Market::GetHistory(const MarketGoods& g) const
 
 std::shared_ptr<const Market::DayPath> Market::GetPath(const MarketGoods& g, DWORD date) const
 {
+    if (date != m_date && IsComposite(g))
+    {
+        // Made of every member's day: kept, unlike the past days of single goods.
+        const uint64_t key = (static_cast<uint64_t>(g.id) << 32) | date;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            auto it = m_pastComposite.find(key);
+            if (it != m_pastComposite.end())
+                return it->second;
+        }
+        std::shared_ptr<const DayPath> path = MakePath(g, date);
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_pastComposite.emplace(key, path).first->second;
+    }
     if (date != m_date)
         return MakePath(g, date);
     {
@@ -456,6 +501,8 @@ std::shared_ptr<const Market::DayPath> Market::GetPath(const MarketGoods& g, DWO
 
 std::shared_ptr<const Market::DayPath> Market::MakePath(const MarketGoods& g, DWORD date) const
 {
+    if (IsComposite(g))
+        return MakeCompositePath(g, date);
     const History& h = GetHistory(g);
     const DayRec* day = FindDay(h.days, date);
     if (!day)
@@ -496,6 +543,17 @@ std::shared_ptr<const Market::DayPath> Market::MakePath(const MarketGoods& g, DW
             p = lo0 - (lo0 - p) * (lo0 - day->low) / (lo0 - pmin);
         else if (p > hi0 && pmax > hi0)
             p = hi0 + (p - hi0) * (day->high - hi0) / (pmax - hi0);
+    }
+    // A day that closes at a limit reaches it some time and stays there.
+    int up = 0;
+    int down = 0;
+    Limits(g, day->pre, up, down);
+    if ((up > 0 && day->close == up) || (down > 0 && day->close == down))
+    {
+        Rng lr(Key(m_seed, kTagLimit, g.id, date, 1));
+        const int from = day->open == day->close ? 0 : static_cast<int>(lr.Range(n / 8, n - 2));
+        for (int i = from; i < n; ++i)
+            prices[i] = day->close;
     }
 
     // Volumes: more at the open and before the close; at least four hands a minute.
@@ -628,7 +686,7 @@ namespace
 {
 
 // A minute made of some ticks.
-MinuteRec Aggregate(const MinuteRec& base, const std::vector<TickGen>& ticks)
+MinuteRec Aggregate(const MarketGoods& g, const MinuteRec& base, const std::vector<TickGen>& ticks)
 {
     MinuteRec m = base;
     m.open = ticks.front().tick.price;
@@ -645,12 +703,21 @@ MinuteRec Aggregate(const MinuteRec& base, const std::vector<TickGen>& ticks)
         m.tradeCount += t.trades;
     }
     m.close = ticks.back().tick.price;
-    // The minute's amount in proportion, so that amounts only grow.
-    // (Index amounts times volumes pass 64 bits.)
-    m.amount =
-        base.volume > 0
-            ? static_cast<int64_t>(static_cast<__int128>(base.amount) * m.volume / base.volume)
-            : 0;
+    if (IsIndexLike(g))
+    {
+        // An index's amount in proportion to its volume, so that amounts only grow.
+        // (Index amounts times volumes pass 64 bits.)
+        m.amount =
+            base.volume > 0
+                ? static_cast<int64_t>(static_cast<__int128>(base.amount) * m.volume / base.volume)
+                : 0;
+        return m;
+    }
+    // The minute's typical price where the ticks so far reached it, else the nearest of their
+    // prices: the average price stays within what traded, and once the minute's high and low
+    // have traded (before its last tick) the amount is the whole minute's.
+    const int typical = (base.open + base.high + base.low + 2 * base.close) / 5;
+    m.amount = TradeAmount(g, std::clamp(typical, m.low, m.high), m.volume);
     return m;
 }
 
@@ -660,12 +727,13 @@ namespace detail
 {
 
 // The minutes visible, the forming one aggregated from its ticks.
-std::vector<MinuteRec> VisibleMinutes(const Market::DayPath& path, const Visible& v)
+std::vector<MinuteRec> VisibleMinutes(const MarketGoods& g, const Market::DayPath& path,
+                                      const Visible& v)
 {
     std::vector<MinuteRec> out(path.minutes.begin(),
                                path.minutes.begin() + static_cast<std::ptrdiff_t>(v.complete));
     if (!v.forming.empty())
-        out.push_back(Aggregate(path.minutes[v.complete], v.forming));
+        out.push_back(Aggregate(g, path.minutes[v.complete], v.forming));
     return out;
 }
 
@@ -687,7 +755,7 @@ DayBar Market::MinuteDayBar(const MarketGoods& g, DWORD date) const
     const Visible v = VisibleAt(m_seed, g, *path, phase, hhmmss);
     if (!v.any)
         return bar;
-    const std::vector<MinuteRec> minutes = VisibleMinutes(*path, v);
+    const std::vector<MinuteRec> minutes = VisibleMinutes(g, *path, v);
     bar.open = minutes.front().open;
     bar.high = bar.open;
     bar.low = bar.open;
@@ -756,7 +824,9 @@ std::vector<DayBar> Market::DayBars(DWORD id, DWORD first, DWORD last) const
             bar.low = d.low;
             bar.close = d.close;
             bar.volume = d.volume;
-            bar.amount = TradeAmount(*g, (d.open + d.high + d.low + d.close) / 4, d.volume);
+            bar.amount = IsComposite(*g)
+                             ? d.amount
+                             : TradeAmount(*g, (d.open + d.high + d.low + d.close) / 4, d.volume);
             bar.tradeCount = static_cast<int>(std::min<int64_t>(
                 d.volume / g->volumeUnit / std::max(1, h.avgTradeLots), 3000LL * 240));
             bar.innerVolume = static_cast<int64_t>(d.volume * r.Uniform(0.35, 0.65));
@@ -785,7 +855,7 @@ std::vector<MinuteBar> Market::Minutes(DWORD id, DWORD date) const
     const Visible v = VisibleAt(m_seed, *g, *path, phase, hhmmss);
     int64_t priceVolume = 0;
     int64_t volume = 0;
-    for (const MinuteRec& m : VisibleMinutes(*path, v))
+    for (const MinuteRec& m : VisibleMinutes(*g, *path, v))
     {
         MinuteBar b;
         b.time = m.time;

@@ -1,26 +1,29 @@
 #pragma once
-// Market: the test kit's synthetic market. Built from a seed and a trading date, it holds a
-// few hundred goods of every kind the terminal classifies (Shanghai and Shenzhen A and B
-// shares, funds, bonds, indexes, concept, industry and region blocks, index futures, Hong Kong
-// shares and indexes) and makes up their data on demand: years of day bars, the minutes,
-// ticks, level-2 trades and orders of the last days, the quote with its order book and order
-// queue, dividends and splits, fundamentals.
+// Market: the test kit's synthetic market. Built from a seed and a trading date, it holds goods
+// of every kind the terminal classifies (Shanghai and Shenzhen A and B shares, funds, bonds,
+// indexes, concept, industry and region blocks, index futures, Hong Kong shares and indexes)
+// and makes up their data on demand: years of day bars, the minutes, ticks, level-2 trades and
+// orders of the last days, the quote with its order book and order queue, dividends and splits,
+// fundamentals. The small market (a few hundred goods) serves the unit tests; the full one has
+// the size and the code ranges of the real exchanges.
 //
-// Everything is a pure function of (seed, trading date, goods, time): the same seed gives the
-// same data whatever the order of the calls, and data are generated per goods when first
+// Everything is a pure function of (seed, size, trading date, goods, time): the same seed gives
+// the same data whatever the order of the calls, and data are generated per goods when first
 // asked (only the day history and today's minutes of a goods are kept).
 //
 // The time of day comes from pelvar::Clock() (China time, UTC+8): while the clock stands on
 // the trading date, today's minutes, ticks and the quote show what has traded so far; on a
 // later date the day is over, on an earlier one it has not begun. Tests drive it with
-// pelvar::ManualClock.
+// pelvar::ManualClock, the programs with a MarketClock (testkit/MarketClock.h).
 //
 // Prices are integers in the program's stored units (x 1000; index futures x 10), on the
 // goods' price tick and, where the goods has a limit, within the limits of the day. Volumes
-// are in shares (contracts for futures), amounts in yuan; the program's forms of a quote and of
-// minutes carry amounts in the goods' value unit (thousandths of a yuan but for index futures),
-// its bars in yuan. The class is thread-safe.
-#include "core/quotes/DynamicQuote.h"
+// are in shares (contracts for futures; hands for indexes, whose volume unit is 1), amounts in
+// yuan; the program's forms of a quote and of minutes carry amounts in the goods' value unit
+// (thousandths of a yuan but for index futures), its bars in yuan. An index with a sample and
+// a block is made of its members: its volume, amount, inner volume and trades are their sums
+// minute by minute, its price moves with their float-weighted price. The class is thread-safe.
+#include "core/goods/DynamicQuote.h"
 #include "core/goods/FHSP.h"
 #include "core/goods/GoodsJBM.h"
 #include "platform/win/base/WinDef.h"
@@ -50,6 +53,13 @@ enum class GoodsClass
     Future,
     HongKong,
     HongKongIndex,
+};
+
+// How big a market is: the small one of the unit tests or the full size of the exchanges.
+enum class MarketSize
+{
+    Small,
+    Full,
 };
 
 struct MarketGoods
@@ -190,12 +200,13 @@ class Market
 {
 public:
     // A weekend date is taken back to its Friday.
-    Market(uint64_t seed, DWORD tradingDate);
+    Market(uint64_t seed, DWORD tradingDate, MarketSize size = MarketSize::Small);
     ~Market();
     Market(const Market&) = delete;
     Market& operator=(const Market&) = delete;
 
     uint64_t Seed() const { return m_seed; }
+    MarketSize Size() const { return m_size; }
     DWORD TradingDate() const { return m_date; }
 
     // Every goods, ascending id.
@@ -237,6 +248,9 @@ public:
     // Block index goods (market 2), and the members of a block by its code or goods id.
     std::vector<DWORD> Blocks() const;
     std::vector<DWORD> BlockMembers(DWORD block) const;
+    // The members (ascending id) of a goods made of others: an index's sample, a block's
+    // shares; empty for any other goods.
+    const std::vector<DWORD>& Members(DWORD id) const;
     // The blocks (codes) a goods belongs to.
     std::vector<DWORD> BlocksOf(DWORD id) const;
 
@@ -254,6 +268,11 @@ public:
 
 private:
     void BuildUniverse();
+    void BuildMembers();
+    bool IsComposite(const MarketGoods& goods) const;
+    // The history and day paths of a goods made of its members.
+    std::unique_ptr<History> MakeCompositeHistory(const MarketGoods& goods) const;
+    std::shared_ptr<const DayPath> MakeCompositePath(const MarketGoods& goods, DWORD date) const;
     const History& GetHistory(const MarketGoods& goods) const;
     std::shared_ptr<const DayPath> GetPath(const MarketGoods& goods, DWORD date) const;
     std::shared_ptr<const DayPath> MakePath(const MarketGoods& goods, DWORD date) const;
@@ -264,11 +283,15 @@ private:
 
     uint64_t m_seed;
     DWORD m_date;
+    MarketSize m_size;
     std::vector<MarketGoods> m_goods;
+    std::map<DWORD, std::vector<DWORD>> m_members; // composite goods id -> members
     mutable std::mutex m_lock;
     mutable std::map<DWORD, std::unique_ptr<History>> m_history;
     mutable std::map<DWORD, std::shared_ptr<const DayPath>> m_today;
     mutable std::map<uint64_t, DayBar> m_pastBars; // (id << 32) | date of the past minute days
+    // The past minute days of the composite goods, made of many members' days: kept.
+    mutable std::map<uint64_t, std::shared_ptr<const DayPath>> m_pastComposite;
 };
 
 } // namespace testkit

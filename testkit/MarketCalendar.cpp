@@ -2,8 +2,6 @@
 // phase of a day by the clock.
 #include "testkit/MarketShared.h"
 
-#include "platform/win/kernel/Clock.h"
-
 #include <algorithm>
 
 namespace testkit
@@ -11,30 +9,6 @@ namespace testkit
 
 namespace detail
 {
-
-int64_t DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-DWORD CivilFromDays(int64_t z)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t y = yoe + era * 400 + (m <= 2);
-    return static_cast<DWORD>(y * 10000 + m * 100 + d);
-}
 
 int64_t DayNumber(DWORD date)
 {
@@ -119,18 +93,12 @@ const std::vector<WORD>& Market::MinuteTimes(int market)
 
 void Market::ClockNow(DWORD& date, DWORD& hhmmss)
 {
-    const int64_t ms = pelvar::Clock().UnixMs() + 8 * 3600 * 1000LL;
-    const int64_t secs = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-    const int64_t days = secs >= 0 ? secs / 86400 : (secs - 86399) / 86400;
-    const int64_t s = secs - days * 86400;
-    date = CivilFromDays(days);
-    hhmmss = static_cast<DWORD>(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60);
+    ChinaNow(date, hhmmss);
 }
 
 int64_t Market::UnixMsAt(DWORD date, DWORD hhmmss)
 {
-    const int64_t s = hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100;
-    return (DayNumber(date) * 86400 + s - 8 * 3600) * 1000;
+    return ChinaUnixMs(date, hhmmss);
 }
 
 int Market::DayPhase(DWORD date, DWORD& hhmmss) const

@@ -81,7 +81,7 @@ bool Market::GetQuote(DWORD id, Quote& q) const
     const Visible v = VisibleAt(m_seed, *g, *path, phase, hhmmss);
     if (!v.any)
         return true;
-    const std::vector<MinuteRec> minutes = VisibleMinutes(*path, v);
+    const std::vector<MinuteRec> minutes = VisibleMinutes(*g, *path, v);
     q.open = minutes.front().open;
     q.high = q.low = q.open;
     for (const MinuteRec& m : minutes)

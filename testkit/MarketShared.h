@@ -3,6 +3,7 @@
 // calendar and price rules, the goods every market has, and the cached records of a goods'
 // days with what of them has traded by the clock.
 #include "testkit/Market.h"
+#include "testkit/MarketClock.h"
 
 #include "core/goods/GoodsID.h"
 
@@ -74,13 +75,13 @@ enum : uint64_t
     kTagBook,
     kTagFlow,
     kTagFinance,
+    kTagLimit,
 };
 
 // ---------------------------------------------------------------------------------------------
-// Calendar (proleptic Gregorian, no time zone involved; MarketCalendar.cpp).
+// Calendar (proleptic Gregorian, no time zone involved; MarketCalendar.cpp, the day numbers in
+// MarketClock.cpp).
 
-int64_t DaysFromCivil(int y, int m, int d);
-DWORD CivilFromDays(int64_t z);
 int64_t DayNumber(DWORD date);
 // 0 Sunday .. 6 Saturday.
 int Weekday(DWORD date);
@@ -117,12 +118,15 @@ struct FixedGoods
     double price; // yuan or points at the start of the history
 };
 
-// Goods every market has, whatever the seed.
+// Goods every market has, whatever the seed. The indexes carry their real codes and names;
+// the funds and bonds have made-up names.
 inline constexpr FixedGoods kFixedGoods[] = {
     {MARKET_SH, 1, "上证指数", GoodsClass::Index, 3000},
     {MARKET_SH, 10, "上证180", GoodsClass::Index, 8600},
     {MARKET_SH, 16, "上证50", GoodsClass::Index, 2700},
     {MARKET_SH, 300, "沪深300", GoodsClass::Index, 3900},
+    {MARKET_SH, 688, "科创50", GoodsClass::Index, 1000},
+    {MARKET_SH, 852, "中证1000", GoodsClass::Index, 6300},
     {MARKET_SH, 905, "中证500", GoodsClass::Index, 6000},
     {MARKET_SZ, 399001, "深证成指", GoodsClass::Index, 10500},
     {MARKET_SZ, 399005, "中小板指", GoodsClass::Index, 6800},
@@ -134,21 +138,21 @@ inline constexpr FixedGoods kFixedGoods[] = {
     {MARKET_SH, 510300, "300ETF", GoodsClass::Fund, 3.9},
     {MARKET_SH, 510500, "500ETF", GoodsClass::Fund, 6.0},
     {MARKET_SH, 512880, "证券ETF", GoodsClass::Fund, 1.0},
-    {MARKET_SH, 501018, "南方原油", GoodsClass::Fund, 1.2},
+    {MARKET_SH, 501018, "原油LOF", GoodsClass::Fund, 1.2},
     {MARKET_SZ, 159915, "创业ETF", GoodsClass::Fund, 2.2},
     {MARKET_SZ, 159919, "深300ETF", GoodsClass::Fund, 4.0},
-    {MARKET_SZ, 160706, "嘉实300", GoodsClass::Fund, 1.3},
-    {MARKET_SZ, 150019, "银华锐进", GoodsClass::Fund, 0.9},
+    {MARKET_SZ, 160706, "沪深LOF", GoodsClass::Fund, 1.3},
+    {MARKET_SZ, 150019, "蔚鹏锐进", GoodsClass::Fund, 0.9},
     {MARKET_SH, 19547, "16国债19", GoodsClass::Bond, 100},
     {MARKET_SH, 19666, "22国债01", GoodsClass::Bond, 101},
-    {MARKET_SH, 110043, "无锡转债", GoodsClass::Bond, 118},
-    {MARKET_SH, 113011, "光大转债", GoodsClass::Bond, 106},
-    {MARKET_SH, 122088, "11万方05", GoodsClass::Bond, 99},
+    {MARKET_SH, 110043, "衡雁转债", GoodsClass::Bond, 118},
+    {MARKET_SH, 113011, "湛鹤转债", GoodsClass::Bond, 106},
+    {MARKET_SH, 122088, "11枫溪05", GoodsClass::Bond, 99},
     {MARKET_SH, 204001, "GC001", GoodsClass::Bond, 2.0},
     {MARKET_SZ, 101305, "国债1305", GoodsClass::Bond, 100},
-    {MARKET_SZ, 112233, "14华联债", GoodsClass::Bond, 100},
-    {MARKET_SZ, 123015, "蓝盾转债", GoodsClass::Bond, 112},
-    {MARKET_SZ, 128035, "大族转债", GoodsClass::Bond, 121},
+    {MARKET_SZ, 112233, "14铂峦债", GoodsClass::Bond, 100},
+    {MARKET_SZ, 123015, "棠溪转债", GoodsClass::Bond, 112},
+    {MARKET_SZ, 128035, "柏霖转债", GoodsClass::Bond, 121},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -159,6 +163,7 @@ struct DayRec
     DWORD date;
     int pre, open, high, low, close;
     int64_t volume;
+    int64_t amount; // yuan: kept for the goods made of members, 0 (made from the prices) else
 };
 
 struct MinuteRec
@@ -222,7 +227,8 @@ DWORD MinuteStart(WORD end);
 Visible VisibleAt(uint64_t seed, const MarketGoods& g, const Market::DayPath& path, int phase,
                   DWORD hhmmss);
 // The minutes visible, the forming one aggregated from its ticks.
-std::vector<MinuteRec> VisibleMinutes(const Market::DayPath& path, const Visible& v);
+std::vector<MinuteRec> VisibleMinutes(const MarketGoods& g, const Market::DayPath& path,
+                                      const Visible& v);
 
 } // namespace detail
 

@@ -21,16 +21,22 @@ namespace
 // ---------------------------------------------------------------------------------------------
 // Names (GBK literals: this file is compiled with the program charset).
 
-const char* const kFirstWords[] = {
-    "华夏", "东方", "长江", "中天", "海通", "金龙", "天成", "宏达", "新华", "恒瑞", "国信",
-    "明阳", "中科", "华鑫", "永泰", "金山", "光明", "正泰", "远大", "精工", "凯盛", "鼎信",
-    "博雅", "安泰", "瑞丰", "宝利", "嘉和", "春晖", "北辰", "南洋", "西部", "中原", "江南",
-    "湘江", "川投", "浙商", "闽发", "粤海", "皖能", "鲁信", "冀东", "豫光", "晋城", "赣江",
-    "桂冠", "黔源", "滇中", "辽港", "吉电", "津滨", "渝开", "京能", "申达", "天山", "黄河",
-    "泰山", "华联", "东华", "联创", "同方", "先锋", "力帆", "星河", "天润", "汇金", "信达",
-    "九州", "万通", "龙腾", "盛达", "合力", "通宝", "德赛", "飞龙", "银河", "青松", "紫光",
-    "华光", "兴业", "隆基", "富春", "云海", "大洋", "金圆", "世纪", "康达", "新元", "海岳",
+// A share's first word: two characters, one of each list, paired into made-up names. All are
+// first-level GB2312 characters, whose pinyin initials the program knows.
+const char* const kFirstChars[] = {
+    "澜", "溯", "蔚", "湛", "铂", "琅", "棠", "衡", "汀",
+    "屿", "朔", "澄", "砚", "枫", "杉", "桐", "柏", "槐",
 };
+const char* const kSecondChars[] = {
+    "苇", "鹤", "雁", "鸥", "翠", "磐", "峦", "溪", "涧", "汐",
+    "澈", "霖", "霓", "骏", "驰", "骋", "鹏", "鸿", "鹰",
+};
+
+std::string UniverseFirstWord(Rng& rng)
+{
+    return std::string(kFirstChars[rng.Range(0, std::size(kFirstChars) - 1)]) +
+           kSecondChars[rng.Range(0, std::size(kSecondChars) - 1)];
+}
 
 struct IndustryInfo
 {
@@ -76,19 +82,68 @@ const int kConceptCount = static_cast<int>(std::size(kConcepts));
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-Market::Market(uint64_t seed, DWORD tradingDate) : m_seed(seed), m_date(tradingDate)
+Market::Market(uint64_t seed, DWORD tradingDate, MarketSize size)
+    : m_seed(seed), m_date(tradingDate), m_size(size)
 {
     while (!IsWeekday(m_date))
         m_date = AddDays(m_date, -1);
     BuildUniverse();
+    BuildMembers();
 }
 
 Market::~Market() = default;
 
+namespace
+{
+
+// A board of A shares: how many codes of a range, and the codes it always has.
+struct UniverseBoard
+{
+    int market;
+    DWORD lo, hi;
+    int count;
+    std::vector<DWORD> always;
+};
+
+// The small market of the unit tests: a few hundred shares.
+std::vector<UniverseBoard> SmallBoards()
+{
+    return {
+        {MARKET_SH, 600000, 603999, 170, {}}, {MARKET_SH, 688001, 688599, 20, {}},
+        {MARKET_SZ, 1, 999, 60, {}},          {MARKET_SZ, 2001, 2999, 70, {}},
+        {MARKET_SZ, 300001, 300999, 70, {}},
+    };
+}
+
+// The full market: the size of the exchanges' boards over their real code ranges, with the
+// codes every trader knows.
+std::vector<UniverseBoard> FullBoards()
+{
+    return {
+        {MARKET_SH, 600000, 605999, 1700, {600000, 600036, 600519, 601318}},
+        {MARKET_SH, 688001, 689999, 580, {688981}},
+        {MARKET_SZ, 1, 1999, 520, {1, 2, 858}},
+        {MARKET_SZ, 2001, 3999, 1100, {2594}},
+        {MARKET_SZ, 300001, 301999, 1400, {300750}},
+    };
+}
+
+// ChiNext and STAR shares move up to 20% a day.
+bool IsWideLimitBoard(DWORD id)
+{
+    const DWORD code = GetGoodsCode(id);
+    return (GetGoodsMarket(id) == MARKET_SH && code >= 688000 && code <= 689999) ||
+           (GetGoodsMarket(id) == MARKET_SZ && code >= 300000 && code <= 301999);
+}
+
+} // namespace
+
 void Market::BuildUniverse()
 {
     Rng rng(Key(m_seed, kTagUniverse));
+    const bool full = m_size == MarketSize::Full;
     std::set<std::string> names;
+    std::set<DWORD> used; // goods ids given out
     const DWORD historyStart = AddDays(m_date, -4 * 365);
 
     auto add = [&](int market, DWORD code, const std::string& name, GoodsClass cls) -> MarketGoods&
@@ -100,6 +155,7 @@ void Market::BuildUniverse()
         g.listDate = historyStart;
         m_goods.push_back(g);
         names.insert(name);
+        used.insert(g.id);
         return m_goods.back();
     };
     // A share name not used yet: a first word and an industry word.
@@ -107,16 +163,16 @@ void Market::BuildUniverse()
     {
         for (;;)
         {
-            std::string name = kFirstWords[rng.Range(0, std::size(kFirstWords) - 1)];
+            std::string name = UniverseFirstWord(rng);
             name += kIndustries[industry - 1].suffixes[rng.Range(0, 2)];
             if (!names.count(name))
                 return name;
         }
     };
-    // count distinct codes from lo..hi, ascending.
-    auto codes = [&](DWORD lo, DWORD hi, int count)
+    // count distinct codes from lo..hi, ascending, the given ones among them.
+    auto codes = [&](DWORD lo, DWORD hi, int count, const std::vector<DWORD>& always = {})
     {
-        std::set<DWORD> set;
+        std::set<DWORD> set(always.begin(), always.end());
         while (static_cast<int>(set.size()) < count)
             set.insert(static_cast<DWORD>(rng.Range(lo, hi)));
         return std::vector<DWORD>(set.begin(), set.end());
@@ -126,24 +182,15 @@ void Market::BuildUniverse()
         add(f.market, f.code, f.name, f.cls);
 
     // A shares of both exchanges and their boards.
-    struct Board
-    {
-        int market;
-        DWORD lo, hi;
-        int count;
-    };
-    const Board boards[] = {
-        {MARKET_SH, 600000, 603999, 170}, {MARKET_SH, 688001, 688599, 20}, {MARKET_SZ, 1, 999, 60},
-        {MARKET_SZ, 2001, 2999, 70},      {MARKET_SZ, 300001, 300999, 70},
-    };
+    const double stShare = full ? 0.03 : 0.05;
     std::vector<size_t> shares;
-    for (const Board& b : boards)
+    for (const UniverseBoard& b : full ? FullBoards() : SmallBoards())
     {
-        for (DWORD code : codes(b.lo, b.hi, b.count))
+        for (DWORD code : codes(b.lo, b.hi, b.count, b.always))
         {
             const int industry = static_cast<int>(rng.Range(1, kIndustryCount));
             std::string name = shareName(industry);
-            if (rng.Chance(0.05))
+            if (rng.Chance(stShare))
             {
                 // "ST" or "*ST" before the first word.
                 name = std::string(rng.Chance(0.5) ? "*ST" : "ST") + name.substr(0, 4);
@@ -163,7 +210,7 @@ void Market::BuildUniverse()
                                                    : static_cast<DWORD>(rng.Range(301000, 301599));
             const int industry = static_cast<int>(rng.Range(1, kIndustryCount));
             const std::string name = "N" + shareName(industry).substr(0, 6);
-            if (names.count(name))
+            if (names.count(name) || used.count(MakeGoodsID(market, code)))
                 continue;
             MarketGoods& g = add(market, code, name, GoodsClass::AShare);
             g.industry = industry;
@@ -173,7 +220,7 @@ void Market::BuildUniverse()
         }
     }
     // B shares.
-    for (DWORD code : codes(900901, 900999, 8))
+    for (DWORD code : codes(900901, 900999, full ? 44 : 8))
     {
         const int industry = static_cast<int>(rng.Range(1, kIndustryCount));
         const std::string name = shareName(industry).substr(0, 4) + "B股";
@@ -182,7 +229,7 @@ void Market::BuildUniverse()
         add(MARKET_SH, code, name, GoodsClass::BShare).industry = industry;
         shares.push_back(m_goods.size() - 1);
     }
-    for (DWORD code : codes(200001, 200999, 8))
+    for (DWORD code : codes(200001, 200999, full ? 40 : 8))
     {
         const int industry = static_cast<int>(rng.Range(1, kIndustryCount));
         const std::string name = shareName(industry).substr(0, 4) + "Ｂ";
@@ -223,8 +270,7 @@ void Market::BuildUniverse()
     // Hong Kong shares.
     for (DWORD code : codes(1, 3999, 12))
     {
-        std::string name = std::string(kFirstWords[rng.Range(0, std::size(kFirstWords) - 1)]) +
-                           (rng.Chance(0.5) ? "控股" : "集团");
+        std::string name = UniverseFirstWord(rng) + (rng.Chance(0.5) ? "控股" : "集团");
         if (names.count(name))
             continue;
         add(MARKET_HK, code, name, GoodsClass::HongKong);
@@ -253,7 +299,7 @@ void Market::BuildUniverse()
         g.floatShares =
             static_cast<int64_t>(static_cast<double>(g.totalShares) * r.Uniform(0.4, 1));
         g.floatShares -= g.floatShares % 100;
-        g.suspended = g.listDate != m_date && r.Chance(0.025);
+        g.suspended = g.listDate != m_date && r.Chance(full ? 0.004 : 0.025);
     }
 
     std::sort(m_goods.begin(), m_goods.end(),
@@ -274,6 +320,13 @@ void Market::BuildUniverse()
                              g.cls == GoodsClass::Future;
         g.limitRatio = limited ? goods.m_dLimitRatio : 0;
         g.st = g.name.rfind("ST", 0) == 0 || g.name.rfind("*ST", 0) == 0;
+        // The exchanges' rules for A shares, which the program's own ratio does not know: 20%
+        // on ChiNext and STAR, 5% for special treatment elsewhere, none on the first day.
+        if (g.cls == GoodsClass::AShare)
+            g.limitRatio = g.listDate == m_date     ? 0
+                           : IsWideLimitBoard(g.id) ? 0.2
+                           : g.st                   ? 0.05
+                                                    : 0.1;
         if (g.cls == GoodsClass::Future)
             g.tick = 2;
         else if (IsIndexLike(g))
@@ -370,19 +423,98 @@ std::vector<DWORD> Market::Blocks() const
 
 std::vector<DWORD> Market::BlockMembers(DWORD block) const
 {
-    const DWORD code = block % 1000000;
-    std::vector<DWORD> ids;
+    return Members(MakeGoodsID(MARKET_BLOCK, block % 1000000));
+}
+
+const std::vector<DWORD>& Market::Members(DWORD id) const
+{
+    static const std::vector<DWORD> kNone;
+    auto it = m_members.find(id);
+    return it != m_members.end() ? it->second : kNone;
+}
+
+bool Market::IsComposite(const MarketGoods& g) const
+{
+    return m_members.count(g.id) != 0;
+}
+
+void Market::BuildMembers()
+{
+    // Blocks: a concept's, an industry's or a region's shares.
     for (const MarketGoods& g : m_goods)
     {
-        const bool member =
-            (code / 1000 == 1 && std::binary_search(g.concepts.begin(), g.concepts.end(), code)) ||
-            (code / 1000 == 2 && g.industry != 0 &&
-             static_cast<DWORD>(2000 + g.industry) == code) ||
-            (code / 1000 == 3 && g.region != 0 && static_cast<DWORD>(3000 + g.region) == code);
-        if (member)
-            ids.push_back(g.id);
+        for (DWORD code : BlocksOf(g.id))
+        {
+            const DWORD block = MakeGoodsID(MARKET_BLOCK, code);
+            if (Find(block))
+                m_members[block].push_back(g.id);
+        }
     }
-    return ids;
+
+    // Indexes: a composite takes every share of its exchange, the others the largest shares by
+    // float of their boards (not in special treatment, not on their first day).
+    auto isBoard = [](const MarketGoods& g, int market, DWORD lo, DWORD hi)
+    {
+        const DWORD code = GetGoodsCode(g.id);
+        return g.cls == GoodsClass::AShare && GetGoodsMarket(g.id) == market && code >= lo &&
+               code <= hi;
+    };
+    auto largest = [&](auto inBoard, size_t skip, size_t take)
+    {
+        std::vector<const MarketGoods*> candidates;
+        for (const MarketGoods& g : m_goods)
+        {
+            if (inBoard(g) && !g.st && g.listDate != m_date)
+                candidates.push_back(&g);
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const MarketGoods* a, const MarketGoods* b)
+                         { return a->floatShares > b->floatShares; });
+        std::vector<DWORD> ids;
+        for (size_t i = skip; i < candidates.size() && i < skip + take; ++i)
+            ids.push_back(candidates[i]->id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const bool full = m_size == MarketSize::Full;
+    auto size = [&](int small, int fullSize)
+    { return static_cast<size_t>(full ? fullSize : small); };
+    auto shMain = [&](const MarketGoods& g) { return isBoard(g, MARKET_SH, 600000, 605999); };
+    auto star = [&](const MarketGoods& g) { return isBoard(g, MARKET_SH, 688000, 689999); };
+    auto shA = [&](const MarketGoods& g) { return shMain(g) || star(g); };
+    auto szA = [&](const MarketGoods& g) { return isBoard(g, MARKET_SZ, 1, 301999); };
+    auto sme = [&](const MarketGoods& g) { return isBoard(g, MARKET_SZ, 2001, 2999); };
+    auto chiNext = [&](const MarketGoods& g) { return isBoard(g, MARKET_SZ, 300000, 301999); };
+    auto both = [&](const MarketGoods& g) { return shA(g) || szA(g); };
+    auto exchange = [&](int market)
+    {
+        std::vector<DWORD> ids;
+        for (const MarketGoods& g : m_goods)
+        {
+            if ((g.cls == GoodsClass::AShare || g.cls == GoodsClass::BShare) &&
+                GetGoodsMarket(g.id) == market)
+                ids.push_back(g.id);
+        }
+        return ids;
+    };
+    std::map<DWORD, std::vector<DWORD>> samples = {
+        {MakeGoodsID(MARKET_SH, 1), exchange(MARKET_SH)},
+        {MakeGoodsID(MARKET_SH, 10), largest(shMain, 0, size(40, 180))},
+        {MakeGoodsID(MARKET_SH, 16), largest(shMain, 0, size(15, 50))},
+        {MakeGoodsID(MARKET_SH, 300), largest(both, 0, size(60, 300))},
+        {MakeGoodsID(MARKET_SH, 905), largest(both, size(60, 300), size(100, 500))},
+        {MakeGoodsID(MARKET_SH, 852), largest(both, size(160, 800), size(150, 1000))},
+        {MakeGoodsID(MARKET_SH, 688), largest(star, 0, size(10, 50))},
+        {MakeGoodsID(MARKET_SZ, 399001), largest(szA, 0, size(60, 500))},
+        {MakeGoodsID(MARKET_SZ, 399005), largest(sme, 0, size(20, 100))},
+        {MakeGoodsID(MARKET_SZ, 399006), largest(chiNext, 0, size(20, 100))},
+        {MakeGoodsID(MARKET_SZ, 399106), exchange(MARKET_SZ)},
+    };
+    for (auto& [id, ids] : samples)
+    {
+        if (Find(id) && !ids.empty())
+            m_members[id] = std::move(ids);
+    }
 }
 
 std::vector<DWORD> Market::BlocksOf(DWORD id) const

@@ -1,17 +1,19 @@
 #include "testkit/QuoteListService.h"
+#include "testkit/ServiceSupport.h"
 
 #include "testkit/codec/BitWriter.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "testkit/codec/BlockGroupsEncoder.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "core/quotes/MultiGridData.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace testkit
@@ -44,85 +46,6 @@ std::unique_ptr<CGoods> ServerGoods(const Market& market, uint32_t id, Quote* pQ
     if (pQuote)
         *pQuote = q;
     return goods;
-}
-
-enum class RecordKind
-{
-    Grid,
-    Value
-};
-
-// One goods of a row update or of a value reply; false when the market does not know it.
-bool WriteGoodsRecord(CBuffer& out, const Market& market, uint32_t id, bool bStatic,
-                      RecordKind kind)
-{
-    Quote q;
-    std::unique_ptr<CGoods> goods = ServerGoods(market, id, &q);
-    if (!goods)
-        return false;
-    CBitWriter slow;
-    if (bStatic)
-    {
-        const int f = goods->GetPriceFactor();
-        BOOL ok = FALSE;
-        if (goods->m_cMarket == MARKET_IF)
-            ok = EncodeFuturesStaticFields(slow, *goods, f);
-        else if (kind == RecordKind::Value)
-            ok = EncodeValueStaticFields(slow, *goods, f);
-        else
-            ok = EncodeGoodsStaticFields(slow, *goods, f);
-        bStatic = ok != FALSE;
-    }
-    CBitWriter dynamic;
-    const bool bDynamic = EncodeQuoteRecord(dynamic, *goods, q);
-
-    BYTE flags = 0x10;
-    if (bStatic)
-        flags |= 0x01;
-    if (bDynamic)
-        flags |= 0x02;
-    out.WriteInt(static_cast<INT32>(id));
-    out.WriteChar(flags);
-    if (bStatic)
-    {
-        out.Write(goods->m_szName, sizeof(goods->m_szName));
-        out.WriteString("");
-        out.WriteInt(goods->m_nPreClose);
-        out.WriteInt(0);
-        slow.FlushTo(out);
-    }
-    const char prefix[4] = {};
-    out.Write(prefix, sizeof(prefix));
-    out.WriteChar(q.tradeState);
-    if (bDynamic)
-    {
-        dynamic.FlushTo(out);
-        if (kind == RecordKind::Value)
-        {
-            if (goods->IsIndex() &&
-                (goods->m_cMarket == MARKET_SH || goods->m_cMarket == MARKET_SZ))
-            {
-                // The breadth of the index's exchange: rising, unchanged and falling A shares.
-                WORD counts[6] = {};
-                for (const MarketGoods& g : market.Goods())
-                {
-                    if (g.cls != GoodsClass::AShare || GetGoodsMarket(g.id) != goods->m_cMarket)
-                        continue;
-                    Quote m;
-                    if (!market.GetQuote(g.id, m) || m.last == 0)
-                        continue;
-                    ++counts[m.last > m.preClose ? 0 : (m.last == m.preClose ? 1 : 2)];
-                }
-                out.WriteChar(1);
-                out.WriteChar(0);
-                for (WORD w : counts)
-                    out.WriteShort(w);
-            }
-            else
-                out.WriteChar(0);
-        }
-    }
-    return true;
 }
 
 INT64 ValueOf(const CGoods& goods, int16_t field)
@@ -171,6 +94,97 @@ bool EncodeQuoteRecord(CBitWriter& writer, const CGoods& goods, const Quote& q)
     if (goods.m_cMarket == MARKET_IF)
         return EncodeFuturesRecord(writer, goods, nullptr, r, form) != FALSE;
     return EncodeStockRecord(writer, goods, nullptr, r, form) != FALSE;
+}
+
+// One goods of a row update or of a value reply; false when the market does not know it.
+bool QuoteListService::WriteGoodsRecord(CBuffer& out, uint32_t id, bool bStatic, bool bValue) const
+{
+    const Market& market = m_market;
+    Quote q;
+    std::unique_ptr<CGoods> goods = ServerGoods(market, id, &q);
+    if (!goods)
+        return false;
+    CBitWriter slow;
+    if (bStatic)
+    {
+        const int f = goods->GetPriceFactor();
+        BOOL ok = FALSE;
+        if (goods->m_cMarket == MARKET_IF)
+            ok = EncodeFuturesStaticFields(slow, *goods, f);
+        else if (bValue)
+            ok = EncodeValueStaticFields(slow, *goods, f);
+        else
+            ok = EncodeGoodsStaticFields(slow, *goods, f);
+        bStatic = ok != FALSE;
+    }
+    CBitWriter dynamic;
+    const bool bDynamic = EncodeQuoteRecord(dynamic, *goods, q);
+
+    BYTE flags = 0x10;
+    if (bStatic)
+        flags |= 0x01;
+    if (bDynamic)
+        flags |= 0x02;
+    out.WriteInt(static_cast<INT32>(id));
+    out.WriteChar(flags);
+    if (bStatic)
+    {
+        out.Write(goods->m_szName, sizeof(goods->m_szName));
+        out.WriteString("");
+        out.WriteInt(goods->m_nPreClose);
+        out.WriteInt(0);
+        slow.FlushTo(out);
+    }
+    const char prefix[4] = {};
+    out.Write(prefix, sizeof(prefix));
+    out.WriteChar(q.tradeState);
+    if (bDynamic)
+    {
+        dynamic.FlushTo(out);
+        if (bValue)
+        {
+            if (goods->IsIndex() &&
+                (goods->m_cMarket == MARKET_SH || goods->m_cMarket == MARKET_SZ))
+            {
+                // The breadth of the index's exchange: rising, unchanged and falling A shares.
+                WORD counts[6] = {};
+                Breadth(goods->m_cMarket, counts);
+                out.WriteChar(1);
+                out.WriteChar(0);
+                for (WORD w : counts)
+                    out.WriteShort(w);
+            }
+            else
+                out.WriteChar(0);
+        }
+    }
+    return true;
+}
+
+void QuoteListService::Breadth(int exchange, WORD* counts) const
+{
+    // Every A share of the exchange: once a clock second is enough.
+    DWORD date = 0;
+    DWORD now = 0;
+    Market::ClockNow(date, now);
+    const uint64_t key = static_cast<uint64_t>(date) * 1000000 + now;
+    std::lock_guard<std::mutex> lock(m_breadthLock);
+    auto it = m_breadth.find(exchange);
+    if (it == m_breadth.end() || it->second.first != key)
+    {
+        std::array<WORD, 3> made = {};
+        for (const MarketGoods& g : m_market.Goods())
+        {
+            if (g.cls != GoodsClass::AShare || GetGoodsMarket(g.id) != exchange)
+                continue;
+            Quote m;
+            if (!m_market.GetQuote(g.id, m) || m.last == 0)
+                continue;
+            ++made[m.last > m.preClose ? 0 : (m.last == m.preClose ? 1 : 2)];
+        }
+        it = m_breadth.insert_or_assign(exchange, std::make_pair(key, made)).first;
+    }
+    std::copy(it->second.second.begin(), it->second.second.end(), counts);
 }
 
 QuoteListService::QuoteListService(QuoteServer& server, const Market& market)
@@ -298,7 +312,9 @@ QuoteListService::Signature QuoteListService::SignatureOf(uint32_t id) const
     Quote q;
     if (!m_market.GetQuote(id, q))
         return {};
-    return {q.time, q.last, q.volume};
+    // Before a goods' first trade (and all day for a suspended one) its quote's time is the
+    // clock's: only a new trading state makes it news then.
+    return {q.volume > 0 ? q.time : 0, q.last, q.volume, q.tradeState};
 }
 
 // ---- Grid -----------------------------------------------------------------------------------
@@ -329,7 +345,7 @@ std::string QuoteListService::RowUpdates(uint16_t sequence, const std::vector<ui
     CBuffer rows;
     int n = 0;
     for (uint32_t id : ids)
-        if (WriteGoodsRecord(rows, m_market, id, bStatic, RecordKind::Grid))
+        if (WriteGoodsRecord(rows, id, bStatic, false))
             ++n;
     CBuffer out;
     out.WriteChar(2);
@@ -409,7 +425,7 @@ void QuoteListService::OnGrid(QuoteSession& session, const QuotePacket& request)
     const std::string rowBody = RowUpdates(sequence, page, true);
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_grids[request.tag] = std::move(state);
+        m_grids[KeyOf(session, request)] = std::move(state);
     }
     session.Reply(request, pageBody);
     session.Reply(request, rowBody);
@@ -434,21 +450,22 @@ std::vector<uint32_t> QuoteListService::ChangedSince(const std::vector<uint32_t>
 
 int QuoteListService::PushGrids()
 {
-    return m_server.Push(kGridPacket,
-                         [this](const QuotePacket& request)
-                         {
-                             GridState state;
+    return m_server.PushEach(kGridPacket,
+                             [this](QuoteSession& session, const QuotePacket& request)
                              {
+                                 GridState state;
+                                 {
+                                     std::lock_guard<std::mutex> lock(m_lock);
+                                     state = m_grids[KeyOf(session, request)];
+                                 }
+                                 const std::vector<uint32_t> changed =
+                                     ChangedSince(state.page, state.sent);
+                                 const std::string body =
+                                     RowUpdates(state.sequence, changed, false);
                                  std::lock_guard<std::mutex> lock(m_lock);
-                                 state = m_grids[request.tag];
-                             }
-                             const std::vector<uint32_t> changed =
-                                 ChangedSince(state.page, state.sent);
-                             const std::string body = RowUpdates(state.sequence, changed, false);
-                             std::lock_guard<std::mutex> lock(m_lock);
-                             m_grids[request.tag].sent = state.sent;
-                             return body;
-                         });
+                                 m_grids[KeyOf(session, request)].sent = state.sent;
+                                 return body;
+                             });
 }
 
 // ---- Multi-grid -----------------------------------------------------------------------------
@@ -522,7 +539,7 @@ void QuoteListService::OnMultiGrid(QuoteSession& session, const QuotePacket& req
     const std::string body = MultiGridReply(state, true);
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_multis[request.tag] = state;
+        m_multis[KeyOf(session, request)] = state;
     }
     session.Reply(request, body);
     session.Subscribe(request);
@@ -530,16 +547,16 @@ void QuoteListService::OnMultiGrid(QuoteSession& session, const QuotePacket& req
 
 int QuoteListService::PushMultiGrids()
 {
-    return m_server.Push(kMultiGridPacket,
-                         [this](const QuotePacket& request)
-                         {
-                             MultiState state;
+    return m_server.PushEach(kMultiGridPacket,
+                             [this](QuoteSession& session, const QuotePacket& request)
                              {
-                                 std::lock_guard<std::mutex> lock(m_lock);
-                                 state = m_multis[request.tag];
-                             }
-                             return MultiGridReply(state, false);
-                         });
+                                 MultiState state;
+                                 {
+                                     std::lock_guard<std::mutex> lock(m_lock);
+                                     state = m_multis[KeyOf(session, request)];
+                                 }
+                                 return MultiGridReply(state, false);
+                             });
 }
 
 // ---- Related groups -------------------------------------------------------------------------
@@ -547,7 +564,8 @@ int QuoteListService::PushMultiGrids()
 void QuoteListService::BlockStats(uint32_t code, int64_t* values, std::string& name) const
 {
     std::fill(values, values + GROUP_STAT_COUNT, 0);
-    const MarketGoods* block = m_market.Find(MakeGoodsID(MARKET_BLOCK, code));
+    const DWORD blockId = MakeGoodsID(MARKET_BLOCK, code);
+    const MarketGoods* block = m_market.Find(blockId);
     name = block ? block->name : std::string();
     struct Member
     {
@@ -555,64 +573,59 @@ void QuoteListService::BlockStats(uint32_t code, int64_t* values, std::string& n
         int change; // hundredths of a percent
     };
     std::vector<Member> members;
-    int64_t amount = 0, volume = 0;
+    int64_t amount = 0;
+    int64_t hands = 0;
     int up = 0;
+    int down = 0;
     for (DWORD id : m_market.BlockMembers(code))
     {
         Quote q;
-        if (!m_market.GetQuote(id, q) || q.preClose <= 0 || q.last <= 0)
+        const MarketGoods* g = m_market.Find(id);
+        if (!g || !m_market.GetQuote(id, q))
+            continue;
+        amount += q.amount;
+        hands += q.volume / g->volumeUnit;
+        if (q.preClose <= 0 || q.last <= 0)
             continue;
         const int change =
             static_cast<int>((static_cast<int64_t>(q.last - q.preClose) * 10000) / q.preClose);
         members.push_back({id, change});
-        amount += q.amount;
-        volume += q.volume;
         up += change > 0;
+        down += change < 0;
     }
     std::stable_sort(members.begin(), members.end(),
                      [](const Member& a, const Member& b) { return a.change > b.change; });
     int64_t sum = 0;
     for (const Member& m : members)
         sum += m.change;
-    // Made-up but consistent statistics: the mean change (13, and 10 as the board's change in
-    // hundredths of a percent), the member counts, amount and volume, the two best and the two
-    // worst members.
+    // Statistics without a meaning here are made up; the others come from the members: 13 the
+    // mean change, 10 the board's own change (hundredths of a percent), 11 the members that
+    // traded, 12 and 16 the rising ones, 15 the unchanged, 17 the falling, 22 and 23 amount
+    // (yuan) and volume (hands), which the program keeps multiplied by 10000, 18-21 the two best
+    // and the two worst members.
     for (int c = 0; c < GROUP_STAT_COUNT; ++c)
         values[c] = c * 100 + static_cast<int64_t>(code % 100);
-    values[13] = members.empty() ? 0 : sum / static_cast<int64_t>(members.size());
+    Quote board;
+    values[10] = m_market.GetQuote(blockId, board) && board.preClose > 0 && board.last > 0
+                     ? (static_cast<int64_t>(board.last) - board.preClose) * 10000 / board.preClose
+                     : 0;
     values[11] = static_cast<int64_t>(members.size());
     values[12] = up;
-    values[10] = values[13];
-    values[22] = amount;
-    values[23] = volume;
+    values[13] = members.empty() ? 0 : sum / static_cast<int64_t>(members.size());
+    values[15] = static_cast<int64_t>(members.size()) - up - down;
+    values[16] = up;
+    values[17] = down;
+    values[22] = (amount + 5000) / 10000;
+    values[23] = (hands + 5000) / 10000;
     values[18] = members.size() > 0 ? members[0].id : 0;
     values[19] = members.size() > 1 ? members[1].id : 0;
     values[20] = members.size() > 0 ? members.back().id : 0;
     values[21] = members.size() > 1 ? members[members.size() - 2].id : 0;
 }
 
-void QuoteListService::OnGroupRelate(QuoteSession& session, const QuotePacket& request)
+std::string QuoteListService::GroupRelateReply(uint16_t sequence, uint32_t goodsId,
+                                               const std::vector<short>& fields) const
 {
-    uint16_t sequence = 0;
-    uint32_t goodsId = 0;
-    std::vector<short> fields;
-    try
-    {
-        CBuffer in = ReaderOf(request.body);
-        sequence = in.ReadWord();
-        goodsId = in.ReadDWord();
-        const int n = in.ReadWord();
-        for (int i = 0; i < n; ++i)
-        {
-            const short f = in.ReadShort();
-            if (f >= 0 && f < GROUP_STAT_COUNT)
-                fields.push_back(f);
-        }
-    }
-    catch (int)
-    {
-        return;
-    }
     const std::vector<DWORD> blocks = m_market.BlocksOf(goodsId);
     CBuffer rows;
     int n = 0;
@@ -654,7 +667,52 @@ void QuoteListService::OnGroupRelate(QuoteSession& session, const QuotePacket& r
     out.WriteShort(static_cast<int>(blocks.size()));
     out.WriteShort(n);
     out.Write(rows.GetBuffer(), rows.GetBufferLen());
-    session.Reply(request, BodyOf(out));
+    return BodyOf(out);
+}
+
+void QuoteListService::OnGroupRelate(QuoteSession& session, const QuotePacket& request)
+{
+    RelateState state;
+    try
+    {
+        CBuffer in = ReaderOf(request.body);
+        state.sequence = in.ReadWord();
+        state.goodsId = in.ReadDWord();
+        const int n = in.ReadWord();
+        for (int i = 0; i < n; ++i)
+        {
+            const short f = in.ReadShort();
+            if (f >= 0 && f < GROUP_STAT_COUNT)
+                state.fields.push_back(f);
+        }
+    }
+    catch (int)
+    {
+        return;
+    }
+    const std::string body = GroupRelateReply(state.sequence, state.goodsId, state.fields);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_relates[KeyOf(session, request)] = state;
+    }
+    session.Reply(request, body);
+    // The client keeps the request: the blocks' statistics follow the market.
+    session.Subscribe(request);
+}
+
+int QuoteListService::PushGroupRelates()
+{
+    return m_server.PushEach(kGroupRelatePacket,
+                             [this](QuoteSession& session, const QuotePacket& request)
+                             {
+                                 RelateState state;
+                                 {
+                                     std::lock_guard<std::mutex> lock(m_lock);
+                                     state = m_relates[KeyOf(session, request)];
+                                 }
+                                 return GroupRelateReply(state.sequence, state.goodsId,
+                                                         state.fields);
+                             });
 }
 
 // ---- Value data -----------------------------------------------------------------------------
@@ -664,7 +722,7 @@ std::string QuoteListService::ValueReply(const std::vector<uint32_t>& ids, bool 
     CBuffer entries;
     int n = 0;
     for (uint32_t id : ids)
-        if (WriteGoodsRecord(entries, m_market, id, bStatic, RecordKind::Value))
+        if (WriteGoodsRecord(entries, id, bStatic, true))
             ++n;
     CBuffer out;
     out.WriteShort(n);
@@ -691,7 +749,7 @@ void QuoteListService::OnValue(QuoteSession& session, const QuotePacket& request
     const std::string body = ValueReply(state.ids, true);
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_values[request.tag] = state;
+        m_values[KeyOf(session, request)] = state;
     }
     session.Reply(request, body);
     session.Subscribe(request);
@@ -699,21 +757,23 @@ void QuoteListService::OnValue(QuoteSession& session, const QuotePacket& request
 
 int QuoteListService::PushValues()
 {
-    return m_server.Push(kValuePacket,
-                         [this](const QuotePacket& request)
-                         {
-                             ValueState state;
+    return m_server.PushEach(kValuePacket,
+                             [this](QuoteSession& session, const QuotePacket& request)
                              {
+                                 ValueState state;
+                                 {
+                                     std::lock_guard<std::mutex> lock(m_lock);
+                                     state = m_values[KeyOf(session, request)];
+                                 }
+                                 const std::vector<uint32_t> changed =
+                                     ChangedSince(state.ids, state.sent);
+                                 // Only the goods that traded since: nothing when none did.
+                                 const std::string body =
+                                     changed.empty() ? std::string() : ValueReply(changed, false);
                                  std::lock_guard<std::mutex> lock(m_lock);
-                                 state = m_values[request.tag];
-                             }
-                             const std::vector<uint32_t> changed =
-                                 ChangedSince(state.ids, state.sent);
-                             const std::string body = ValueReply(changed, false);
-                             std::lock_guard<std::mutex> lock(m_lock);
-                             m_values[request.tag].sent = state.sent;
-                             return body;
-                         });
+                                 m_values[KeyOf(session, request)].sent = state.sent;
+                                 return body;
+                             });
 }
 
 } // namespace testkit

@@ -10,7 +10,8 @@
 //   25101 multi-grid: the top ten goods of every cell, then PushMultiGrids sends the values; the
 //         main-force net buy (-165) is the day bar's so far, in yuan
 //   27305 related groups: the blocks of the goods with their statistics, names and the two
-//         goods named by statistics 18 and 20
+//         goods named by statistics 18 and 20; the request is kept and PushGroupRelates sends
+//         the statistics again
 //   21239 value data: the fields of every asked goods (the breadth of an index's market with
 //         it); the request is kept and PushValues sends the goods whose quote changed
 //
@@ -18,6 +19,7 @@
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -26,6 +28,7 @@
 #include <vector>
 
 class CBitWriter;
+class CBuffer;
 class CGoods;
 
 namespace testkit
@@ -55,6 +58,7 @@ public:
     int PushGrids();
     int PushMultiGrids();
     int PushValues();
+    int PushGroupRelates();
 
     // ---- Reply bodies, for tests that feed replies of their own ----
     // A sorted page: kind 1, the sequence, nExtra extra values per row (zeros), the total,
@@ -80,11 +84,15 @@ public:
     // buy amounts less their sell amounts in the day bar so far (0 before any trade); a board's
     // is the sum of its members'. The field travels as an i32, which larger sums stop at.
     int64_t MainForceNet(uint32_t id) const;
-    // The 24 statistics of a block and its name.
+    // The 24 statistics of a block, as they travel, and its name.
     void BlockStats(uint32_t code, int64_t* values, std::string& name) const;
+    // A related-groups reply: the blocks of the goods with the statistics of the field list.
+    std::string GroupRelateReply(uint16_t sequence, uint32_t goodsId,
+                                 const std::vector<short>& fields) const;
 
 private:
-    using Signature = std::tuple<uint32_t, int, int64_t>; // time, last, volume
+    // Time of the last trade, last price, volume, trading state.
+    using Signature = std::tuple<uint32_t, int, int64_t, int>;
 
     struct GridState
     {
@@ -103,6 +111,12 @@ private:
         uint16_t sequence = 0;
         std::vector<MultiCell> cells;
     };
+    struct RelateState
+    {
+        uint16_t sequence = 0;
+        uint32_t goodsId = 0;
+        std::vector<short> fields;
+    };
     struct ValueState
     {
         std::vector<uint32_t> ids;
@@ -115,6 +129,11 @@ private:
     void OnValue(QuoteSession& session, const QuotePacket& request);
 
     Signature SignatureOf(uint32_t id) const;
+    // One goods of a row update (bValue false) or of a value reply; false for a goods the
+    // market does not know.
+    bool WriteGoodsRecord(CBuffer& out, uint32_t id, bool bStatic, bool bValue) const;
+    // Rising, unchanged and falling A shares of an exchange at the clock.
+    void Breadth(int exchange, WORD* counts) const;
     // The ids whose quote changed since it was last sent; sent is brought up to date.
     std::vector<uint32_t> ChangedSince(const std::vector<uint32_t>& ids,
                                        std::map<uint32_t, Signature>& sent) const;
@@ -123,10 +142,14 @@ private:
     QuoteServer& m_server;
     const Market& m_market;
     std::mutex m_lock;
-    std::map<uint32_t, GridState> m_grids; // by tag
-    std::map<uint32_t, MultiState> m_multis;
-    std::map<uint32_t, ValueState> m_values;
+    // By kept request (session and tag).
+    std::map<std::pair<const void*, uint32_t>, GridState> m_grids;
+    std::map<std::pair<const void*, uint32_t>, MultiState> m_multis;
+    std::map<std::pair<const void*, uint32_t>, ValueState> m_values;
+    std::map<std::pair<const void*, uint32_t>, RelateState> m_relates;
     std::map<const void*, std::vector<uint32_t>> m_lastSet; // a connection's last goods set
+    mutable std::mutex m_breadthLock;
+    mutable std::map<int, std::pair<uint64_t, std::array<WORD, 3>>> m_breadth; // by exchange
     mutable std::mutex m_netLock;
     mutable std::map<uint32_t, std::pair<DWORD, int64_t>> m_net; // goods -> (clock, net buy)
 };

@@ -1,4 +1,5 @@
 #include "testkit/QuoteServer.h"
+#include "testkit/MarketClock.h"
 
 #include "platform/wqc/PacketHead.h"
 
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <optional>
 
-#include <ctime>
 #include <deque>
 #include <future>
 #include <iostream>
@@ -403,13 +403,11 @@ QuoteServer::QuoteServer() : m_impl(std::make_unique<Impl>())
                    v = clock();
                else
                {
-                   const std::time_t t = std::time(nullptr);
-                   std::tm tm{};
-                   localtime_r(&t, &tm);
-                   const int32_t date =
-                       (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
-                   const int32_t time = tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
-                   v = {date, time, date, time};
+                   uint32_t date = 0;
+                   uint32_t time = 0;
+                   ChinaNow(date, time);
+                   v = {static_cast<int32_t>(date), static_cast<int32_t>(time),
+                        static_cast<int32_t>(date), static_cast<int32_t>(time)};
                }
                v.resize(4);
                BodyWriter w;
@@ -483,6 +481,12 @@ void QuoteServer::Stop()
 
 int QuoteServer::Push(uint16_t packetId, const std::function<std::string(const QuotePacket&)>& body)
 {
+    return PushEach(packetId, [&](QuoteSession&, const QuotePacket& p) { return body(p); });
+}
+
+int QuoteServer::PushEach(uint16_t packetId,
+                          const std::function<std::string(QuoteSession&, const QuotePacket&)>& body)
+{
     std::set<std::shared_ptr<SessionImpl>> sessions;
     {
         std::lock_guard<std::mutex> lock(m_impl->m_lock);
@@ -492,7 +496,10 @@ int QuoteServer::Push(uint16_t packetId, const std::function<std::string(const Q
     for (auto& s : sessions)
         for (const QuotePacket& p : s->Subscriptions(packetId))
         {
-            s->Reply(p, body(p));
+            const std::string b = body(*s, p);
+            if (b.empty())
+                continue;
+            s->Reply(p, b);
             ++n;
         }
     return n;

@@ -107,11 +107,15 @@ public:
     void Stop();
 
     // Sends body(request) as a reply to every live subscription of the packet id on every
-    // connection; returns how many were reached.
+    // connection (an empty body sends nothing); returns how many were reached.
     int Push(uint16_t packetId, const std::function<std::string(const QuotePacket&)>& body);
+    // The same, the body made knowing the session: a request's tag is unique on its own
+    // connection only, so what a service keeps per kept request it keeps per session and tag.
+    int PushEach(uint16_t packetId,
+                 const std::function<std::string(QuoteSession&, const QuotePacket&)>& body);
 
     // The clock reply: server date (yyyymmdd), time (hhmmss), trading date, data time. By
-    // default the local time of the machine.
+    // default the process's clock (pelvar::Clock(), the market's time) read as China time.
     void SetClock(std::function<std::vector<int32_t>()> clock);
 
     // Test controls. A stalled server keeps its connections but reads nothing and answers

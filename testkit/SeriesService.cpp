@@ -1,6 +1,6 @@
 #include "testkit/SeriesService.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/DayEncoder.h"
 #include "core/series/DayData.h"
@@ -8,9 +8,9 @@
 #include "core/goods/GoodsID.h"
 #include "core/series/MinuteRecord.h"
 #include "testkit/codec/MinuteEncoder.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "testkit/ServiceSupport.h"
 
 #include <algorithm>
@@ -160,7 +160,7 @@ SeriesService::SeriesService(QuoteServer& server, const Market& market)
                             return;
                         {
                             std::lock_guard<std::mutex> lock(m_lock);
-                            m_sent[request.tag] = count;
+                            m_sent[KeyOf(session, request)] = count;
                         }
                         session.Subscribe(request);
                         session.Reply(request, body);
@@ -381,23 +381,23 @@ std::string SeriesService::MultiHisDayReply(uint32_t goodsId, uint32_t date, boo
 
 int SeriesService::PushMinutes()
 {
-    return m_server.Push(kMinutePacket,
-                         [this](const QuotePacket& request)
-                         {
-                             size_t from = 0;
+    return m_server.PushEach(kMinutePacket,
+                             [this](QuoteSession& session, const QuotePacket& request)
                              {
+                                 size_t from = 0;
+                                 {
+                                     std::lock_guard<std::mutex> lock(m_lock);
+                                     auto it = m_sent.find(KeyOf(session, request));
+                                     if (it != m_sent.end() && it->second > 0)
+                                         from = it->second - 1;
+                                 }
+                                 size_t count = 0;
+                                 const std::string body =
+                                     MinuteReply(U32At(request.body, 0), from, false, &count);
                                  std::lock_guard<std::mutex> lock(m_lock);
-                                 auto it = m_sent.find(request.tag);
-                                 if (it != m_sent.end() && it->second > 0)
-                                     from = it->second - 1;
-                             }
-                             size_t count = 0;
-                             const std::string body =
-                                 MinuteReply(U32At(request.body, 0), from, false, &count);
-                             std::lock_guard<std::mutex> lock(m_lock);
-                             m_sent[request.tag] = count;
-                             return body;
-                         });
+                                 m_sent[KeyOf(session, request)] = count;
+                                 return body;
+                             });
 }
 
 } // namespace testkit

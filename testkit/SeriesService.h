@@ -17,6 +17,7 @@
 #include "core/series/DayRecord.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
+#include "testkit/ServiceSupport.h"
 
 #include <atomic>
 #include <cstdint>
@@ -68,7 +69,7 @@ private:
     QuoteServer& m_server;
     const Market& m_market;
     std::mutex m_lock;
-    std::map<uint32_t, size_t> m_sent; // tag of a kept minute request -> minutes it has
+    std::map<SubscriptionKey, size_t> m_sent; // a kept minute request -> minutes it has
     std::atomic<size_t> m_nPastDayLimit{0};
 };
 

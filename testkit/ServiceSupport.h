@@ -1,12 +1,23 @@
 #pragma once
 // Small helpers shared by the quote server's market services.
+#include "testkit/QuoteServer.h"
+
 #include "core/goods/Goods.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace testkit
 {
+
+// A kept request: the session it came on and its tag, which is unique on that connection only.
+using SubscriptionKey = std::pair<const void*, uint32_t>;
+
+inline SubscriptionKey KeyOf(const QuoteSession& session, const QuotePacket& request)
+{
+    return {&session, request.tag};
+}
 
 // The little-endian u32 at a request body's offset; 0 when the body is shorter.
 inline uint32_t U32At(const std::string& body, size_t at)

@@ -2,7 +2,7 @@
 // view, the show range and the time axis.
 #include "chart/blocks/BlockDynamic.h"
 
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/pane/ChartDateRow.h"
@@ -14,7 +14,7 @@
 #include "core/goods/GoodsTable.h"
 #include "core/series/MinuteData.h"
 #include "core/series/MinuteRecord.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqframe/PageController.h"
 
@@ -813,7 +813,7 @@ void CBlockDynamic::OnRangeSelected(int nFirst, int nLast)
 {
     if (nFirst == -1 || nLast == -1 || nFirst == nLast)
         return;
-    if (const auto& show = GetChartDialogHooks().pfnShowRangeStatistics)
+    if (const auto& show = GetChartDialogSeam().showRangeStatistics)
         show(this, nFirst, nLast);
     if (::IsWindow(m_hWnd))
     {

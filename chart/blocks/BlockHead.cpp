@@ -9,18 +9,18 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/Group.h"
-#include "core/goods/GroupFile.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/groups/Group.h"
+#include "core/groups/GroupFile.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/quotes/FieldText.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "ui/xml/ButtonUI.h"
 
 #include <algorithm>
 #include <new>
 
-IMPLEMENT_DYNAMIC(CBlockHead, CBlockWnd)
+IMPLEMENT_DYNAMIC(CBlockHead, CValueDataBlock)
 
 namespace blockhead
 {
@@ -104,7 +104,7 @@ BOOL IsHeadIndexLike(DWORD dwGoodsID)
 }
 
 CBlockHead::CBlockHead(CPage* pPage, CPageItem* pItem)
-    : CBlockWnd(pPage, pItem), m_pPrev(std::make_unique<CButtonUI>(this)),
+    : CValueDataBlock(pPage, pItem), m_pPrev(std::make_unique<CButtonUI>(this)),
       m_pNext(std::make_unique<CButtonUI>(this)), m_pWatchlist(std::make_unique<CButtonUI>(this))
 {
     m_strColorKey = "chart_head_background";
@@ -117,10 +117,7 @@ CBlockHead::CBlockHead(CPage* pPage, CPageItem* pItem)
     LoadButtonImages();
 }
 
-CBlockHead::~CBlockHead()
-{
-    _DeleteSocketData();
-}
+CBlockHead::~CBlockHead() = default;
 
 void CBlockHead::SetParamers(const PageParamMap& params)
 {
@@ -174,34 +171,6 @@ int CBlockHead::SetGoods(DWORD dwGoodsID)
         _RequestData();
     UpdateWindow();
     return 1;
-}
-
-void CBlockHead::_RequestData()
-{
-    if (m_dwGoodsID != 0 && !CValueDataManager::GetInstance().IsRegistered(m_dwGoodsID, this))
-        CValueDataManager::GetInstance().AddCallback(m_dwGoodsID, this);
-}
-
-void CBlockHead::_DeleteSocketData()
-{
-    if (CValueDataManager* pManager = CValueDataManager::GetExisting();
-        pManager && pManager->HasCallback(this))
-        pManager->RemoveCallback(this);
-}
-
-void CBlockHead::SetVisible(BOOL bVisible)
-{
-    CBlockWnd::SetVisible(bVisible);
-    if (bVisible)
-        _RequestData();
-    else
-        _DeleteSocketData();
-}
-
-void CBlockHead::OnValueDataChanged(DWORD)
-{
-    if (::IsWindow(m_hWnd))
-        Invalidate(FALSE);
 }
 
 LRESULT CBlockHead::DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
@@ -529,11 +498,11 @@ CBlockWnd* NewBlockHead(CPage* pPage, CPageItem* pItem)
     return new (std::nothrow) CBlockHead(pPage, pItem);
 }
 
-void RegisterChartHeadBlocks(ShellHooks& hooks)
+void RegisterChartHeadBlocks(PageRegistry& registry)
 {
-    hooks.blockCreators["blockhead"] = &NewBlockHead;
-    hooks.blockCreators["blocksmallcharthead"] = &NewBlockSmallChartHead;
-    hooks.blockCreators["blockindtab"] = &NewBlockIndTab;
-    hooks.splitterCreators["splitterlinepic"] = &NewSplitterLinePic;
-    hooks.splitterCreators["titlesplitterline"] = &NewTitleSplitterLine;
+    registry.blockCreators["blockhead"] = &NewBlockHead;
+    registry.blockCreators["blocksmallcharthead"] = &NewBlockSmallChartHead;
+    registry.blockCreators["blockindtab"] = &NewBlockIndTab;
+    registry.splitterCreators["splitterlinepic"] = &NewSplitterLinePic;
+    registry.splitterCreators["titlesplitterline"] = &NewTitleSplitterLine;
 }

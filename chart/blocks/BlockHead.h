@@ -4,15 +4,14 @@
 // buttons for the previous and the next goods and the watchlist button. It follows the goods'
 // quote through the value-data service and repaints on every update; its requests go to the
 // page as posted messages (previous 3029, next 3030, open the chart 3027).
-#include "core/quotes/ValueDataManager.h"
-#include "platform/wqframe/Page.h"
+#include "chart/blocks/ValueDataBlock.h"
 
 #include <memory>
 #include <vector>
 
 class CButtonUI;
 class CGoods;
-struct ShellHooks;
+struct PageRegistry;
 
 #define WM_CHART_HEAD_PREV_GOODS 3029 // -, -
 #define WM_CHART_HEAD_NEXT_GOODS 3030 // -, -
@@ -33,7 +32,7 @@ enum
 // with four columns only, wider.
 BOOL IsHeadIndexLike(DWORD dwGoodsID);
 
-class CBlockHead : public CBlockWnd, public IValueDataCallback
+class CBlockHead : public CValueDataBlock
 {
     DECLARE_DYNAMIC(CBlockHead)
 public:
@@ -56,13 +55,8 @@ public:
     void MouseHover(UINT nFlags, CPoint pt) override;
     void LButtonDown(UINT nFlags, CPoint pt) override;
     void LButtonUp(UINT nFlags, CPoint pt) override;
-    void _RequestData() override;
-    void _DeleteSocketData() override;
     void Draw(CDC* pDC) override;
     void SetRect(const CRect& rc) override;
-    // Shown, the block follows its goods' quote; hidden, it lets the value data go.
-    void SetVisible(BOOL bVisible) override;
-    void OnValueDataChanged(DWORD dwGoodsID) override;
 
     // "chart_head_delzxg" when the goods is in the watchlist, else "chart_head_addzxg"; the
     // button is sized to it and the window repainted.
@@ -120,4 +114,4 @@ CBlockWnd* NewBlockHead(CPage* pPage, CPageItem* pItem);
 
 // The header blocks, the old indicator tab block and the chart splitter lines into the page
 // factory's tables.
-void RegisterChartHeadBlocks(ShellHooks& hooks);
+void RegisterChartHeadBlocks(PageRegistry& registry);

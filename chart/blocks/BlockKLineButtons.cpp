@@ -3,7 +3,7 @@
 // colouring, as the indicator tab bar asks through the page.
 #include "chart/blocks/BlockKLine.h"
 
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/indicators/QNIndClass.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/SystemInfo.h"
@@ -125,10 +125,10 @@ void CBlockKLine::OnPaneButtonClick(CButtonUI* pButton)
     CChartPane* pPane = PaneOfButton(pButton);
     if (pPane == nullptr || pPane->m_pInd == nullptr)
         return;
-    const ChartDialogHooks& hooks = GetChartDialogHooks();
-    if (hooks.pfnShowIndicatorSettings == nullptr)
+    const ChartDialogSeam& dialogs = GetChartDialogSeam();
+    if (dialogs.showIndicatorSettings == nullptr)
         return;
-    hooks.pfnShowIndicatorSettings(this, pPane, false);
+    dialogs.showIndicatorSettings(this, pPane, false);
     // The dialog may have changed the parameters: the series is asked again from its start
     // index, and the layout keeps the new lines.
     if (m_pSeries)
@@ -142,9 +142,9 @@ void CBlockKLine::OnPaneExplainClick(CButtonUI* pButton)
     if (pPane == nullptr || pPane->m_pInd == nullptr ||
         pPane->GetIndName() != klinebuttons::kPositionInd)
         return;
-    const ChartDialogHooks& hooks = GetChartDialogHooks();
-    if (hooks.pfnShowIndicatorSettings)
-        hooks.pfnShowIndicatorSettings(this, pPane, true);
+    const ChartDialogSeam& dialogs = GetChartDialogSeam();
+    if (dialogs.showIndicatorSettings)
+        dialogs.showIndicatorSettings(this, pPane, true);
 }
 
 void CBlockKLine::SwitchIndicator(const CString& strAdd, const CString& strRemove)

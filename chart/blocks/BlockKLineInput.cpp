@@ -2,7 +2,7 @@
 // Home and End, zoom by Up and Down, Escape and Space.
 #include "chart/blocks/BlockKLine.h"
 
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/pane/ChartPane.h"

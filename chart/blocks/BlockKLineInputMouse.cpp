@@ -3,7 +3,7 @@
 // menu over a selected bar range, and the window messages that end a drag.
 #include "chart/blocks/BlockKLine.h"
 
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/overlays/OverlayCQ.h"
@@ -533,14 +533,14 @@ void CBlockKLine::OnLButtonDblClk(UINT nFlags, CPoint point)
     KeepTradePlanEditMode();
     if (IsTradePlanEditMode())
         return;
-    const ChartDialogHooks& hooks = GetChartDialogHooks();
+    const ChartDialogSeam& dialogs = GetChartDialogSeam();
     if (m_bCrossHair && m_pMainPane && m_nDataType == 4 && m_nPeriod == 1 &&
-        m_pMainPane->m_rcPane.PtInRect(point) && hooks.pfnShowHistoryChart)
+        m_pMainPane->m_rcPane.PtInRect(point) && dialogs.showHistoryChart)
     {
         const int nBar = XToIndex(point.x);
         if (InValid(nBar))
         {
-            hooks.pfnShowHistoryChart(static_cast<int>(GetTime(nBar)), m_dwGoodsID);
+            dialogs.showHistoryChart(static_cast<int>(GetTime(nBar)), m_dwGoodsID);
             return;
         }
     }
@@ -565,9 +565,9 @@ void CBlockKLine::OnRangeSelected(int nStart, int nEnd)
     const int nLast = std::max(nStart, nEnd);
     if (nChosen == klinemouse::kRangeStatistics)
     {
-        const ChartDialogHooks& hooks = GetChartDialogHooks();
-        if (hooks.pfnShowRangeStatistics)
-            hooks.pfnShowRangeStatistics(this, nFirst, nLast);
+        const ChartDialogSeam& dialogs = GetChartDialogSeam();
+        if (dialogs.showRangeStatistics)
+            dialogs.showRangeStatistics(this, nFirst, nLast);
         if (::IsWindow(m_hWnd))
             Invalidate(FALSE);
     }
@@ -598,9 +598,9 @@ void CBlockKLine::OnShowWindow(BOOL bShow, UINT nStatus)
     CWnd::OnShowWindow(bShow, nStatus);
     if (!bShow)
     {
-        const ChartDialogHooks& hooks = GetChartDialogHooks();
-        if (hooks.pfnHideHistoryChart)
-            hooks.pfnHideHistoryChart();
+        const ChartDialogSeam& dialogs = GetChartDialogSeam();
+        if (dialogs.hideHistoryChart)
+            dialogs.hideHistoryChart();
     }
 }
 
@@ -618,10 +618,10 @@ void CBlockKLine::OnCaptureChanged(CWnd* pWnd)
 LRESULT CBlockKLine::OnDrawToolCommand(WPARAM, LPARAM)
 {
     // No drawing tools yet: only the popup that would cover their palette goes.
-    const ChartDialogHooks& hooks = GetChartDialogHooks();
-    if (hooks.pfnIsHistoryChartVisible && hooks.pfnIsHistoryChartVisible() &&
-        hooks.pfnHideHistoryChart)
-        hooks.pfnHideHistoryChart();
+    const ChartDialogSeam& dialogs = GetChartDialogSeam();
+    if (dialogs.isHistoryChartVisible && dialogs.isHistoryChartVisible() &&
+        dialogs.hideHistoryChart)
+        dialogs.hideHistoryChart();
     return 0;
 }
 

@@ -2,7 +2,7 @@
 // window operations and the chart layout files.
 #include "chart/blocks/BlockKLine.h"
 
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/ChartLayoutFile.h"
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
@@ -15,7 +15,9 @@
 #include "core/base/User.h"
 #include "core/goods/Goods.h"
 #include "platform/tavix/QNIndBase.h"
+#include "platform/win/kernel/DurableFile.h"
 #include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/win/kernel/Profile.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/pages/XContext.h"
@@ -248,10 +250,10 @@ LRESULT CBlockKLine::DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
 
 void CBlockKLine::OnAfterLogin(int nFlag)
 {
-    const ChartDialogHooks& hooks = GetChartDialogHooks();
-    if (hooks.pfnIsHistoryChartVisible && hooks.pfnIsHistoryChartVisible() &&
-        hooks.pfnHistoryChartAfterLogin)
-        hooks.pfnHistoryChartAfterLogin(dynamic_cast<CXContext*>(m_pContext));
+    const ChartDialogSeam& dialogs = GetChartDialogSeam();
+    if (dialogs.isHistoryChartVisible && dialogs.isHistoryChartVisible() &&
+        dialogs.historyChartAfterLogin)
+        dialogs.historyChartAfterLogin(dynamic_cast<CXContext*>(m_pContext));
     if (m_nChartType == 0 || m_nChartType == 6 || m_nChartType == 7)
     {
         RebuildMarks();
@@ -616,7 +618,10 @@ bool CBlockKLine::WriteChartLayout()
     }
     const CString strPath = GetLayoutFilePath();
     ::MakeSureDirectoryPathExists(GetL2DataPath());
-    if (!chartlayout::WriteFileReplacing(strPath, chartlayout::Serialize(record)))
+    // The user's layout: a failed or interrupted write must leave the old file whole.
+    const std::string bytes = chartlayout::Serialize(record);
+    if (!pelvar::ReplaceFileContents(pelvar::NativePath(strPath), bytes.data(), bytes.size(),
+                                     pelvar::WriteMode::Durable))
     {
         CDebugger::GetInstance().Log(CDebugger::LEVEL_ERROR,
                                      "CBlockKLine::WriteChartLayout: %s could not be written\r\n",

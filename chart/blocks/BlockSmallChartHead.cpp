@@ -4,14 +4,14 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/quotes/FieldText.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/xml/ButtonUI.h"
 
 #include <new>
 
-IMPLEMENT_DYNAMIC(CBlockSmallChartHead, CBlockWnd)
+IMPLEMENT_DYNAMIC(CBlockSmallChartHead, CValueDataBlock)
 
 namespace smallcharthead
 {
@@ -31,7 +31,7 @@ void SetUpButton(CPushButtonUI& button, const char* pszText, const char* pszImag
 } // namespace smallcharthead
 
 CBlockSmallChartHead::CBlockSmallChartHead(CPage* pPage, CPageItem* pItem)
-    : CBlockWnd(pPage, pItem), m_pMinute(std::make_unique<CPushButtonUI>(this)),
+    : CValueDataBlock(pPage, pItem), m_pMinute(std::make_unique<CPushButtonUI>(this)),
       m_pDay(std::make_unique<CPushButtonUI>(this))
 {
     m_strColorKey = "chart_head_background";
@@ -45,10 +45,7 @@ CBlockSmallChartHead::CBlockSmallChartHead(CPage* pPage, CPageItem* pItem)
     LoadButtonImages();
 }
 
-CBlockSmallChartHead::~CBlockSmallChartHead()
-{
-    _DeleteSocketData();
-}
+CBlockSmallChartHead::~CBlockSmallChartHead() = default;
 
 int CBlockSmallChartHead::SetGoods(DWORD dwGoodsID)
 {
@@ -60,34 +57,6 @@ int CBlockSmallChartHead::SetGoods(DWORD dwGoodsID)
         _RequestData();
     UpdateWindow();
     return 1;
-}
-
-void CBlockSmallChartHead::_RequestData()
-{
-    if (m_dwGoodsID != 0 && !CValueDataManager::GetInstance().IsRegistered(m_dwGoodsID, this))
-        CValueDataManager::GetInstance().AddCallback(m_dwGoodsID, this);
-}
-
-void CBlockSmallChartHead::_DeleteSocketData()
-{
-    if (CValueDataManager* pManager = CValueDataManager::GetExisting();
-        pManager && pManager->HasCallback(this))
-        pManager->RemoveCallback(this);
-}
-
-void CBlockSmallChartHead::SetVisible(BOOL bVisible)
-{
-    CBlockWnd::SetVisible(bVisible);
-    if (bVisible)
-        _RequestData();
-    else
-        _DeleteSocketData();
-}
-
-void CBlockSmallChartHead::OnValueDataChanged(DWORD)
-{
-    if (::IsWindow(m_hWnd))
-        Invalidate(FALSE);
 }
 
 void CBlockSmallChartHead::OnSkinChanged()

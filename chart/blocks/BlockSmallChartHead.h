@@ -3,8 +3,7 @@
 // "最新价" with the last price, and the push buttons "分时" and "日K" with which the page switches
 // its small chart between the minute chart and the day K-line (message 1054 posted to the page
 // with 1 or 2). It follows the goods' quote through the value-data service.
-#include "core/quotes/ValueDataManager.h"
-#include "platform/wqframe/Page.h"
+#include "chart/blocks/ValueDataBlock.h"
 
 #include <memory>
 
@@ -13,7 +12,7 @@ class CPushButtonUI;
 
 #define WM_SMALLCHART_VARIANT 1054 // 1 minute chart, 2 day K-line
 
-class CBlockSmallChartHead : public CBlockWnd, public IValueDataCallback
+class CBlockSmallChartHead : public CValueDataBlock
 {
     DECLARE_DYNAMIC(CBlockSmallChartHead)
 public:
@@ -30,13 +29,8 @@ public:
     void MouseHover(UINT nFlags, CPoint pt) override;
     void LButtonDown(UINT nFlags, CPoint pt) override;
     void LButtonUp(UINT nFlags, CPoint pt) override;
-    void _RequestData() override;
-    void _DeleteSocketData() override;
     void Draw(CDC* pDC) override;
     void SetRect(const CRect& rc) override;
-    // Shown, the block follows its goods' quote; hidden, it lets the value data go.
-    void SetVisible(BOOL bVisible) override;
-    void OnValueDataChanged(DWORD dwGoodsID) override;
 
     // Places the buttons at the bottom right of the client rectangle.
     void Layout();

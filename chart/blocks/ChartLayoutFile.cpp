@@ -1,9 +1,7 @@
 #include "chart/blocks/ChartLayoutFile.h"
 
-#include "platform/win/kernel/FileSystem.h"
 #include "platform/win/kernel/Path.h"
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -165,23 +163,6 @@ bool ReadFileBytes(const CString& strPath, std::string& bytes)
         return false;
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return !file.bad();
-}
-
-bool WriteFileReplacing(const CString& strPath, const std::string& bytes)
-{
-    const CString strTemp = strPath + ".temp";
-    std::FILE* pFile = std::fopen(pelvar::NativePath(strTemp).c_str(), "wb");
-    if (pFile == nullptr)
-        return false;
-    bool bOk = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
-    bOk = std::fflush(pFile) == 0 && bOk;
-    bOk = std::fclose(pFile) == 0 && bOk;
-    if (!bOk || !::MoveFileEx(strTemp, strPath, MOVEFILE_REPLACE_EXISTING))
-    {
-        ::DeleteFile(strTemp);
-        return false;
-    }
-    return true;
 }
 
 } // namespace chartlayout

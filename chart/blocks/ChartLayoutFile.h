@@ -60,10 +60,8 @@ ParseResult Parse(const void* pData, size_t nSize, LayoutRecord& out);
 // The file's bytes for a record (the scale type as given; writers pass 0).
 std::string Serialize(const LayoutRecord& record);
 
-// Reads the whole file at a program path; false when it cannot be opened or read.
+// Reads the whole file at a program path; false when it cannot be opened or read. (The file is
+// written whole through pelvar::ReplaceFileContents, as user data.)
 bool ReadFileBytes(const CString& strPath, std::string& bytes);
-// Writes the bytes to the path with ".temp" appended, checking every write and the close, and
-// moves that over the path only then: a failed write leaves the old file as it was.
-bool WriteFileReplacing(const CString& strPath, const std::string& bytes);
 
 } // namespace chartlayout

@@ -1,6 +1,6 @@
 #include "chart/blocks/DlgZXGTip.h"
 
-#include "quotes/grid/GridHooks.h"
+#include "quotes/grid/GridSeams.h"
 
 CDlgZXGTip* CDlgZXGTip::GetInstance()
 {

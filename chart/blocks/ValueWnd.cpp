@@ -4,7 +4,7 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/quotes/FieldDraw.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "platform/win/gdi/Image.h"
 #include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/ResourceManager.h"

@@ -6,10 +6,10 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/series/DayData.h"
 #include "core/series/DayRecord.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/tavix/BarRecord.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 // Mark times are bar times of the chart (a day yyyymmdd or a MINUTEKEY) and compare unsigned:
 // minute keys from 2022 on lie above INT32_MAX.
 #include "core/news/NewsTitle.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/win/mfc/AfxWin.h"
 
 #include <vector>

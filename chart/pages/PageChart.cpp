@@ -4,7 +4,7 @@
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/IndicatorTabBar.h"
 #include "chart/blocks/BlockKLine.h"
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/ChartSplitterLines.h"
 #include "chart/pane/TradePlanManager.h"
 #include "core/base/SystemInfo.h"
@@ -17,7 +17,7 @@
 #include "quotes/grid/NewsTitleStandIn.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/app/ShareImage.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/app/UAClient.h"
 #include "shell/pages/XContext.h"
@@ -184,8 +184,8 @@ void CPageChart::TakeExRights()
 
 bool CPageChart::TradePlanDialogShown()
 {
-    const auto& hook = GetShellHooks().isTradePlanDialogVisible;
-    return hook && hook();
+    const auto& visible = GetShellSeams().trade.isPlanDialogVisible;
+    return visible && visible();
 }
 
 BOOL CPageChart::CreatePage(CWnd* pParent, const CString& strLayoutPath)
@@ -400,11 +400,11 @@ void CPageChart::AskDailySignatureTip()
     if (m_nMainGroup != MAIN_KLINE || !CDS_ClockData::IsServerDateKnown())
         return;
     const int nDate = CSystemInfo::GetInstance().m_nCurDate;
-    int (*pfnShowTip)() = GetChartDialogHooks().pfnShowDailySignatureTip;
-    if (nDate == m_nSignatureTipDate || pfnShowTip == nullptr)
+    const auto& showTip = GetChartDialogSeam().showDailySignatureTip;
+    if (nDate == m_nSignatureTipDate || !showTip)
         return;
     m_nSignatureTipDate = nDate;
-    pfnShowTip();
+    showTip();
 }
 
 BOOL CPageChart::FixNewsTab(int& nTab) const

@@ -11,7 +11,7 @@
 #include "quotes/compare/CompareWnd.h"
 #include "quotes/grid/NewsTitleStandIn.h"
 #include "shell/frame/BlockTab.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/UAClient.h"
 #include "shell/pages/XContext.h"
 #include "ui/dialogs/MessageBox.h"
@@ -40,10 +40,10 @@ CPage* NewPageQJ()
     return new (std::nothrow) CPageQJ;
 }
 
-void RegisterChartPages(ShellHooks& hooks)
+void RegisterChartPages(PageRegistry& registry)
 {
-    hooks.pageCreators["page_chart"] = &NewPageChart;
-    hooks.pageCreators["page_qj"] = &NewPageQJ;
+    registry.pageCreators["page_chart"] = &NewPageChart;
+    registry.pageCreators["page_qj"] = &NewPageQJ;
 }
 
 void CPageQJ::TakeExRights()

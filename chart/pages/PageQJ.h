@@ -37,5 +37,5 @@ private:
 
 CPage* NewPageQJ();
 // Enters the chart page and the panorama page into the page factory's table.
-struct ShellHooks;
-void RegisterChartPages(ShellHooks& hooks);
+struct PageRegistry;
+void RegisterChartPages(PageRegistry& registry);

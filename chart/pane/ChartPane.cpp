@@ -207,15 +207,6 @@ void CChartPane::ReloadIndicator()
         ResetGoods(m_pBlock->m_dwGoodsID);
 }
 
-int CChartPane::GetLabelDecimals() const
-{
-    if (IsMainPane())
-        return m_pBlock && IsThreeDecimalPrice(m_pBlock->m_dwGoodsID) ? 3 : 2;
-    if (IsMinuteLowerPane() && m_pInd == nullptr)
-        return 0;
-    return -1;
-}
-
 void CChartPane::ResetGoods(DWORD dwGoodsID)
 {
     m_dMax = m_dLineMax = 1.5;

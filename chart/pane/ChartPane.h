@@ -221,7 +221,6 @@ private:
     void UpdatePositionLine();
     // Widens the price pane's range to the goods' trade plans (daily K-line, main chart).
     void WidenToTradePlans();
-    int GetLabelDecimals() const;
 };
 
 // The caption of a data type and period ("日K", "5分钟", "反5日" ...); empty for other types.

@@ -5,7 +5,7 @@
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/win/gdi/GdiPlus.h"
 #include "platform/wqframe/ResourceManager.h"

@@ -8,7 +8,7 @@
 // The cells' charts belong to no page: their clicks (3085) and double clicks reach this block
 // and the main window directly. The two cell lists only grow; a smaller grid hides the cells
 // beyond it and keeps them for later.
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "platform/wqc/NetworkData.h"
 #include "platform/wqframe/Page.h"
 

@@ -98,17 +98,6 @@ CDlgMultiPicRadioGroup::CDlgMultiPicRadioGroup(CWnd* pPage) : CDialog(IDD, pPage
 
 CDlgMultiPicRadioGroup::~CDlgMultiPicRadioGroup() = default;
 
-bool CDlgMultiPicRadioGroup::ItemPeriod(int nIndex, const char*& pszText, short& nDataType,
-                                        short& nPeriod)
-{
-    if (nIndex < 0 || nIndex >= kItemCount)
-        return false;
-    pszText = dlgmultipic::kPeriodItems[nIndex].pszText;
-    nDataType = dlgmultipic::kPeriodItems[nIndex].nDataType;
-    nPeriod = dlgmultipic::kPeriodItems[nIndex].nPeriod;
-    return true;
-}
-
 void CDlgMultiPicRadioGroup::LoadImages()
 {
     CResourceManager* pResources = CResourceManager::getInstance();

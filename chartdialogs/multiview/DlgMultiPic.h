@@ -55,9 +55,6 @@ public:
     ~CDlgMultiPicRadioGroup() override;
 
     BOOL OnInitDialog() override;
-    // The item's text, data type and period; false for an index out of range.
-    static bool ItemPeriod(int nIndex, const char*& pszText, short& nDataType, short& nPeriod);
-
     // The old selected item becomes normal and nIndex the selected one (no message).
     void SelectItem(int nIndex);
     int GetItemCount() const { return static_cast<int>(m_items.size()); }

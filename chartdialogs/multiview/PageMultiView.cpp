@@ -3,9 +3,9 @@
 #include "chartdialogs/multiview/BlockMultiView.h"
 #include "chartdialogs/multiview/DlgMultiPic.h"
 #include "core/base/Debugger.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "shell/frame/BlockTab.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XContext.h"
 #include "ui/xml/TabUI.h"
@@ -386,8 +386,8 @@ LRESULT CPageMultiView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CPage::WindowProc(message, wParam, lParam);
 }
 
-void RegisterMultiView(ShellHooks& hooks)
+void RegisterMultiView(PageRegistry& registry)
 {
-    hooks.pageCreators["page_multiview"] = &NewPageMultiView;
-    hooks.blockCreators["blockmultiview"] = &NewBlockMultiView;
+    registry.pageCreators["page_multiview"] = &NewPageMultiView;
+    registry.blockCreators["blockmultiview"] = &NewBlockMultiView;
 }

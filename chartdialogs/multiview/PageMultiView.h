@@ -65,6 +65,6 @@ private:
 };
 
 CPage* NewPageMultiView();
-struct ShellHooks;
+struct PageRegistry;
 // The page and its grid block in the shell's factory tables.
-void RegisterMultiView(ShellHooks& hooks);
+void RegisterMultiView(PageRegistry& registry);

@@ -7,8 +7,8 @@
 //   CDebugger::GetInstance().Log(2, "CBlockGrid::Request: %d rows\r\n", nRows);
 //
 // The format must be a string literal: outside text goes in through "%s", never as a format.
-#include "core/base/MyThread.h"
-#include "core/base/SingletonWrapper.h"
+#include "core/threads/MyThread.h"
+#include "core/threads/SingletonWrapper.h"
 #include "platform/win/base/String.h"
 #include "platform/win/kernel/Time.h"
 

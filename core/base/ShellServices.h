@@ -1,8 +1,8 @@
 #pragma once
-// ShellServices: what the core needs of the application shell, kept here in its least form
-// until the shell library exists and takes these over: the program's build string, pointing the
-// application profile at the settings file, the main window's message numbers, the skin colour
-// cache and the small theme-file helpers.
+// ShellServices: what the core and the libraries between it and the shell need of the
+// application shell, kept here because they may not include the shell: the program's build
+// string, pointing the application profile at the settings file, the main window and its message
+// numbers, the skin colour, font, image and cursor caches and the small theme-file helpers.
 #include "platform/win/base/String.h"
 #include "platform/win/base/WinDef.h"
 
@@ -75,7 +75,8 @@ class CImage;
 // The chart image table: the report and big-event mark images ("chart_report_year", "_half",
 // "_quarter", "_quarteryear", "_quarterhalf", "chart_bigevent_normal", "_selected"), owned by
 // the resource manager. LoadChartImages fills it from the current skin (at start-up and on
-// every skin change, beside the other skin caches); an absent key gives null and the mark draws nothing.
+// every skin change, beside the other skin caches); an absent key gives null and the mark draws
+// nothing.
 void LoadChartImages();
 void SetChartImage(const char* pszKey, CImage* pImage);
 CImage* GetChartImage(const char* pszKey);

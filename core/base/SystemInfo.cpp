@@ -3,7 +3,7 @@
 #include "core/base/AppPath.h"
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
-#include "core/text/SignedXml.h"
+#include "core/base/SignedXml.h"
 #include "platform/win/kernel/Clock.h"
 #include "platform/win/kernel/DataProtection.h"
 #include "platform/win/kernel/Profile.h"

@@ -4,8 +4,8 @@
 // the trading date, version stamps of the static data), a few values for one run, the nine
 // local market-data files and two small lookup tables of the diagnosis pages. Components read
 // and write its fields directly on the user-interface thread; it takes no lock.
-#include "core/series/DataFile.h"
-#include "core/base/SingletonWrapper.h"
+#include "core/base/DataFile.h"
+#include "core/threads/SingletonWrapper.h"
 #include "platform/win/base/String.h"
 
 #include <map>

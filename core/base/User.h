@@ -2,7 +2,7 @@
 // CUser: the current user and the user's data folder. Established anew at every start by the
 // login handling (a generated guest identity, then the account's after a web login); never
 // saved.
-#include "core/base/SingletonWrapper.h"
+#include "core/threads/SingletonWrapper.h"
 #include "platform/win/base/String.h"
 
 class CUser

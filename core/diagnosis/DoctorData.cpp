@@ -1,11 +1,11 @@
 #include "core/diagnosis/DoctorData.h"
 
-#include "core/text/CompressedDocument.h"
+#include "core/diagnosis/CompressedDocument.h"
 #include "core/base/Debugger.h"
 #include "core/goods/GoodsTable.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "platform/wqc/Buffer.h"
 
 #include <cmath>

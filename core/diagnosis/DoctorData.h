@@ -9,8 +9,8 @@
 #include "platform/wqc/NetworkData.h"
 
 // Packet 31901. Request: u16 n, then n keys {i32 goods id, i32 type, i32 length, 16-byte MD5}.
-// Each reply carries one packed document (core/text/CompressedDocument.h), which is also kept in
-// the local document store. The request stays registered until its owner cancels it.
+// Each reply carries one packed document (core/diagnosis/CompressedDocument.h), which is also kept
+// in the local document store. The request stays registered until its owner cancels it.
 class CDS_DoctorInfoData : public CNetworkData
 {
 public:

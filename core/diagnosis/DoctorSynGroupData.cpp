@@ -3,7 +3,7 @@
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"
 #include "core/quotes/GridData.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // row updates create missing goods and decode each goods under its lock; re-sorting uses the
 // second group.
 #include "core/goods/GoodsDynamic.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "core/text/SortArray.h"
 #include "platform/wqc/NetworkData.h"
 

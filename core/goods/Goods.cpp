@@ -1,10 +1,10 @@
 #include "core/goods/Goods.h"
 
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/base/AppPath.h"
 #include "core/goods/GoodsDynamic.h"
 #include "core/goods/GoodsTable.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "core/text/PinyinTable.h"
 
 #include <algorithm>
@@ -99,6 +99,27 @@ CIndex* CGoods::GetIndexData()
     if (!m_pIndex)
         m_pIndex = new CIndex;
     return m_pIndex;
+}
+
+void CGoods::ReleaseData(CData* pData)
+{
+    if (!pData)
+        return;
+    CSingleLock lock(&m_lock, TRUE);
+    INT_PTR nAt = -1;
+    for (INT_PTR i = 0; i < m_arrData.GetSize(); ++i)
+        if (m_arrData[i] == pData)
+        {
+            nAt = i;
+            break;
+        }
+    if (--pData->m_nRef > 0)
+        return;
+    pData->CancelRequest();
+    pData->Save();
+    if (nAt >= 0)
+        m_arrData.RemoveAt(nAt);
+    delete pData;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,131 +242,77 @@ BOOL CGoods::IsInBlock(int nBlockID) const
     return FALSE;
 }
 
+namespace goodsclass
+{
+
+// The kind byte and category bit of a goods that is no index, by market and code: the first
+// range of its market holding the code decides. A code no range holds keeps its kind and gets
+// no bit.
+struct Range
+{
+    int cMarket;
+    DWORD dwFirst, dwLast;
+    BYTE cKind;
+    DWORD dwMask;
+};
+constexpr DWORD kAnyCode = 0xFFFFFFFF;
+constexpr Range kRanges[] = {
+    {MARKET_SH, 600000, 699999, 1, 0x2},
+    {MARKET_SH, 900000, 999999, 2, 0x4},
+    {MARKET_SH, 580000, 589999, 12, 0x4000000},
+    {MARKET_SH, 500000, 599999, 5, 0x8},
+    {MARKET_SH, 300000, 399999, 1, 0x400},
+    {MARKET_SH, 800000, 899999, 1, 0x400},
+    {MARKET_SH, 30, 99999, 7, 0x10},
+    {MARKET_SH, 120000, 129999, 7, 0x10},
+    {MARKET_SH, 100000, 119999, 7, 0x20},
+    {MARKET_SH, 201000, 202999, 7, 0x40},
+    {MARKET_SH, 0, kAnyCode, 7, 0x400},
+    {MARKET_SZ, 2001, 2999, 9, 0x2000000},
+    {MARKET_SZ, 0, 9999, 3, 0x2000},
+    {MARKET_SZ, 30000, 39999, 12, 0x4000000},
+    {MARKET_SZ, 100000, 109999, 8, 0x10000},
+    {MARKET_SZ, 130000, 139999, 8, 0x10000},
+    {MARKET_SZ, 110000, 129999, 8, 0x20000},
+    {MARKET_SZ, 150000, 189999, 6, 0x8000},
+    {MARKET_SZ, 200000, 209999, 4, 0x4000},
+    {MARKET_SZ, 300000, 309999, 14, 0x10000000},
+    {MARKET_SZ, 400000, 499999, 20, 0x800},
+    {MARKET_SZ, 0, kAnyCode, 8, 0x20000000},
+    {MARKET_BLOCK, 1000, 1999, 41, 0x200000},
+    {MARKET_BLOCK, 2000, 2999, 42, 0x400000},
+    {MARKET_BLOCK, 3000, 3999, 43, 0x800000},
+    {MARKET_BLOCK, 4000, 4999, 44, 0x1000000},
+    {MARKET_HK, 0, kAnyCode, 13, 0x8000000},
+    {MARKET_IF, 0, kAnyCode, 15, 0x40000000},
+};
+
+} // namespace goodsclass
+
 void CGoods::Classify()
 {
     const DWORD dwCode = m_dwCode;
-    const BOOL bIndex = IsIndex();
-
-    // Kind byte.
-    if (bIndex)
+    DWORD dwMask = 0;
+    if (IsIndex())
+    {
         m_cKind = 0;
+        dwMask = m_cMarket == MARKET_SH ? 0x1 : m_cMarket == MARKET_SZ ? 0x1000 : 0;
+    }
     else
     {
-        switch (m_cMarket)
+        for (const goodsclass::Range& r : goodsclass::kRanges)
         {
-        case MARKET_SH:
-        {
-            const DWORD d = dwCode / 100000;
-            if (d == 3 || d == 6 || d == 8)
-                m_cKind = 1;
-            else if (d == 9)
-                m_cKind = 2;
-            else if (d == 5)
-                m_cKind = dwCode / 10000 == 58 ? 12 : 5;
-            else
-                m_cKind = 7;
-            break;
-        }
-        case MARKET_SZ:
-        {
-            const DWORD d = dwCode / 10000;
-            if (d == 0)
-                m_cKind = dwCode >= 2001 && dwCode <= 2999 ? 9 : 3;
-            else if (d == 20)
-                m_cKind = 4;
-            else if (d == 30)
-                m_cKind = 14;
-            else if (d >= 15 && d <= 18)
-                m_cKind = 6;
-            else if (d == 3)
-                m_cKind = 12;
-            else
-                m_cKind = dwCode / 100000 == 4 ? 20 : 8;
-            break;
-        }
-        case MARKET_BLOCK:
-        {
-            const DWORD d = dwCode / 1000;
-            if (d >= 1 && d <= 4)
-                m_cKind = static_cast<BYTE>(40 + d);
-            break;
-        }
-        case MARKET_HK:
-            m_cKind = 13;
-            break;
-        case MARKET_IF:
-            m_cKind = 15;
-            break;
-        default:
-            break;
+            if (r.cMarket == m_cMarket && dwCode >= r.dwFirst && dwCode <= r.dwLast)
+            {
+                m_cKind = r.cKind;
+                dwMask = r.dwMask;
+                break;
+            }
         }
     }
-
-    // Category mask: one base bit from market and code.
-    DWORD dwMask = 0;
-    switch (m_cMarket)
-    {
-    case MARKET_SH:
-        if (bIndex)
-            dwMask = 0x1;
-        else if (dwCode >= 600000 && dwCode <= 699999)
-            dwMask = 0x2;
-        else if (dwCode >= 900000 && dwCode <= 999999)
-            dwMask = 0x4;
-        else if (dwCode >= 580000 && dwCode <= 589999)
-            dwMask = 0x4000000;
-        else if (dwCode >= 500000 && dwCode <= 599999)
-            dwMask = 0x8;
-        else if ((dwCode >= 30 && dwCode <= 99999) || (dwCode >= 120000 && dwCode <= 129999))
-            dwMask = 0x10;
-        else if (dwCode >= 100000 && dwCode <= 119999)
-            dwMask = 0x20;
-        else if (dwCode >= 201000 && dwCode <= 202999)
-            dwMask = 0x40;
-        else
-            dwMask = 0x400;
-        if (dwCode == 300)
-            dwMask |= 0x40000000;
-        break;
-    case MARKET_SZ:
-    {
-        const DWORD d = dwCode / 10000;
-        if (bIndex)
-            dwMask = 0x1000;
-        else if (d == 0)
-            dwMask = dwCode >= 2001 && dwCode <= 2999 ? 0x2000000 : 0x2000;
-        else if (d == 3)
-            dwMask = 0x4000000;
-        else if (d == 10 || d == 13)
-            dwMask = 0x10000;
-        else if (d == 11 || d == 12)
-            dwMask = 0x20000;
-        else if (d >= 15 && d <= 18)
-            dwMask = 0x8000;
-        else if (d == 20)
-            dwMask = 0x4000;
-        else if (d == 30)
-            dwMask = 0x10000000;
-        else
-            dwMask = dwCode / 100000 == 4 ? 0x800 : 0x20000000;
-        break;
-    }
-    case MARKET_BLOCK:
-    {
-        const DWORD d = dwCode / 1000;
-        if (d >= 1 && d <= 4)
-            dwMask = 0x200000u << (d - 1);
-        break;
-    }
-    case MARKET_HK:
-        dwMask = 0x8000000;
-        break;
-    case MARKET_IF:
-        dwMask = 0x40000000;
-        break;
-    default:
-        break;
-    }
+    // Shanghai 000300 also carries the bit of the index futures.
+    if (m_cMarket == MARKET_SH && dwCode == 300)
+        dwMask |= 0x40000000;
 
     // Name bits: N for new listings, ST and *ST for special treatment.
     const CString strName = GetName();

@@ -8,11 +8,11 @@
 //
 // Prices are integers x 1000 (index futures x 10); volumes and amounts are XInt32.
 // The lock guards the quote fields and the series list; it is re-entrant.
-#include "core/quotes/DynamicQuote.h"
+#include "core/goods/DynamicQuote.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsJBM.h"
 #include "core/base/ParamFile.h"
-#include "core/series/QueueMatrix.h"
+#include "core/goods/QueueMatrix.h"
 #include "core/text/SortArray.h"
 #include "platform/win/base/Collections.h"
 #include "platform/win/base/String.h"
@@ -108,7 +108,7 @@ public:
 
     // Order: direction, -direction or 0.
     int Compare(const CGoods& other, int nFieldID, int nDirection) const;
-    // The value of one field by its id (core/quotes/Fields.h); 0 for ids it does not know. Reads
+    // The value of one field by its id (core/goods/Fields.h); 0 for ids it does not know. Reads
     // without the lock: callers that need a consistent snapshot hold it.
     INT64 GetValue(int nFieldID) const;
     // The same as a real number: prices in yuan, percentages in percent, finance items scaled.
@@ -123,6 +123,11 @@ public:
     CString GetToolParamPath() const;
     void AddRefToolParam();
     void ReleaseToolParam();
+
+    // The members that make or read series kinds (the bars below, GetData, CreateData,
+    // CreateHisMinData, GetAveragePrice) are defined beside those kinds in core/series
+    // (GoodsBars.cpp, GoodsData.cpp): that folder lies above this record, and no code of this
+    // folder calls them.
 
     // Today's day bar from the live quote (the trading date's key); FALSE when nothing traded.
     BOOL MakeTodayBar(CDay& bar) const;
@@ -261,7 +266,7 @@ private:
 
 struct CGoodsDynamic;
 
-// ApplyDynamicRecordOf (core/quotes/QuoteFieldCodec.h) copying the record to a row of the goods:
+// ApplyDynamicRecordOf (core/goods/QuoteFieldCodec.h) copying the record to a row of the goods:
 // while the row holds the goods' record, a stock record that fails is undone from the row, so the
 // goods keep no copy of their own for it.
 int ApplyDynamicRecordOf(CGoods& goods, CBuffer& buffer, CGoodsDynamic& row, BOOL bLocked);

@@ -2,7 +2,7 @@
 // CGoodsDynamic: one row of a quote list or of the value-data request: the goods id, the
 // dynamic quote part last decoded for it, and a real value the owner may use. Rows are kept
 // sorted by goods id.
-#include "core/quotes/DynamicQuote.h"
+#include "core/goods/DynamicQuote.h"
 #include "platform/win/base/WinDef.h"
 
 struct CGoodsDynamic

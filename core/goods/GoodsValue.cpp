@@ -1,7 +1,7 @@
 // CGoods::GetValue: the value of one field of a goods by its field id.
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 
 #include <cmath>
 #include <limits>

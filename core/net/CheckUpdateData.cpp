@@ -1,6 +1,6 @@
 #include "core/net/CheckUpdateData.h"
 
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "platform/wqc/Buffer.h"

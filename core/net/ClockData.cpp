@@ -1,7 +1,7 @@
 #include "core/net/ClockData.h"
 
 #include "core/base/Debugger.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "platform/win/kernel/Time.h"

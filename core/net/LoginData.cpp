@@ -1,7 +1,7 @@
 #include "core/net/LoginData.h"
 
 #include "core/base/Debugger.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/net/ServerListManager.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"

@@ -4,7 +4,7 @@
 #include "core/base/Debugger.h"
 #include "core/base/FileRoutines.h"
 #include "core/net/LoginData.h"
-#include "core/text/SignedXml.h"
+#include "core/base/SignedXml.h"
 #include "platform/wqframe/XmlText.h"
 
 #include <tinyxml.h>

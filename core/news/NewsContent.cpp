@@ -2,7 +2,7 @@
 
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "platform/win/kernel/File.h"
 #include "platform/win/kernel/FileSystem.h"
 #include "platform/wqc/Buffer.h"

@@ -5,10 +5,9 @@
 // The socket provider asks the quote server (packet 25301 for the types below 800); the body
 // arrives in chunks by offset.
 #include "core/news/NewsTitle.h"
-#include "core/series/Data.h"
+#include "core/wire/NetworkDataProxy.h"
 
 class CBuffer;
-class CDS_NetworkDataProxy;
 
 namespace news
 {

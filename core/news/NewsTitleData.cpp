@@ -1,7 +1,7 @@
 #include "core/news/NewsTitleData.h"
 
 #include "core/base/ShellServices.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "core/text/TextRoutines.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/Network.h"

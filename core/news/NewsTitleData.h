@@ -5,10 +5,9 @@
 // several replies, and the provider tells its listener "completed" once it holds what was asked
 // for (or all that the server has).
 #include "core/news/NewsTitle.h"
-#include "core/series/Data.h"
+#include "core/wire/NetworkDataProxy.h"
 
 class CBuffer;
-class CDS_NetworkDataProxy;
 
 namespace news
 {

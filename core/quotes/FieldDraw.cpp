@@ -1,8 +1,8 @@
 #include "core/quotes/FieldDraw.h"
 
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/quotes/FieldColors.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/quotes/FieldText.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"

@@ -1,7 +1,7 @@
 #include "core/quotes/FieldText.h"
 
 #include "core/quotes/FieldColors.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
 #include "core/text/NumberFormat.h"
 #include "core/base/ShellServices.h"

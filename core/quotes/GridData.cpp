@@ -1,12 +1,12 @@
 #include "core/quotes/GridData.h"
 
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
-#include "core/net/PacketIds.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/wire/PacketIds.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "core/goods/QuotedGoods.h"
 #include "platform/wqc/Buffer.h"
 
@@ -72,18 +72,7 @@ bool ReadRowRecord(CBuffer& buffer, CGoods* pGoods, CGoodsDynamic& row, bool& bQ
     const BYTE cFlags = buffer.ReadByte();
     if (cFlags & kRowStatic)
     {
-        char szName[8];
-        buffer.Read(szName, sizeof(szName));
-        std::copy(szName, szName + 8, pGoods->m_szName);
-        pGoods->m_strEnglishName = buffer.ReadString();
-        pGoods->m_nPreClose = buffer.ReadInt();
-        pGoods->m_dwExtra1 = buffer.ReadDWord();
-        int nResult = 0;
-        {
-            CBitStream stream(&buffer);
-            nResult = pGoods->m_cMarket == MARKET_IF ? DecodeFuturesStaticFields(pGoods, stream)
-                                                     : DecodeGoodsStaticFields(pGoods, stream);
-        }
+        const int nResult = ReadGoodsStaticHead(buffer, pGoods, &DecodeGoodsStaticFields);
         if (nResult < 0)
         {
             CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
@@ -91,9 +80,6 @@ bool ReadRowRecord(CBuffer& buffer, CGoods* pGoods, CGoodsDynamic& row, bool& bQ
                                          pGoods->GetID(), nResult);
             return false;
         }
-        pGoods->Classify();
-        pGoods->BuildInitials();
-        ++pGoods->m_pnUpdateCount[0];
         bQuoted = true;
     }
     if (cFlags & kRowState)

@@ -11,7 +11,7 @@
 // that echoes another number answers an earlier send and is dropped. Body layouts are in
 // docs/protocol.md.
 #include "core/goods/GoodsDynamic.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "core/text/SortArray.h"
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"

@@ -1,11 +1,11 @@
 #include "core/quotes/GroupRelateData.h"
 
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "platform/wqc/Buffer.h"
 
 namespace

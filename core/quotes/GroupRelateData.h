@@ -4,8 +4,8 @@
 // each reply row is a bit-stream record of one block's values, which go into the process-wide
 // block group of that code; the request keeps the groups in the order of its sort field.
 // A reply whose sequence number or field count differs from the last send is dropped whole.
-#include "core/goods/BlockGroups.h"
-#include "core/goods/Group.h"
+#include "core/groups/BlockGroups.h"
+#include "core/groups/Group.h"
 #include "core/text/SortArray.h"
 #include "platform/win/base/Collections.h"
 #include "platform/win/base/WinDef.h"

@@ -3,7 +3,7 @@
 // for the market overview blocks. Each cell names a sort field and a direction; the server
 // answers with the top rows of every cell (a full ranking) and then pushes changed values.
 // A reply whose sequence number or cell count differs from the last send is dropped whole.
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "platform/win/base/String.h"
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"

@@ -1,12 +1,12 @@
 #include "core/quotes/ValueData.h"
 
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
-#include "core/net/PacketIds.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/wire/PacketIds.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "core/goods/QuotedGoods.h"
 #include "platform/wqc/Buffer.h"
 
@@ -202,18 +202,7 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
     const BYTE cFlags = ValueDataTake(buffer, &CBuffer::ReadByte);
     if (cFlags & kValueStatic)
     {
-        char szName[8];
-        buffer.Read(szName, sizeof(szName));
-        std::copy(szName, szName + 8, pGoods->m_szName);
-        pGoods->m_strEnglishName = buffer.ReadString();
-        pGoods->m_nPreClose = buffer.ReadInt();
-        pGoods->m_dwExtra1 = buffer.ReadDWord();
-        int nResult = 0;
-        {
-            CBitStream stream(&buffer);
-            nResult = pGoods->m_cMarket == MARKET_IF ? DecodeFuturesStaticFields(pGoods, stream)
-                                                     : DecodeValueStaticFields(pGoods, stream);
-        }
+        const int nResult = ReadGoodsStaticHead(buffer, pGoods, &DecodeValueStaticFields);
         if (nResult < 0)
         {
             CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
@@ -221,9 +210,6 @@ BOOL CDS_ValueData::ReadEntry(CBuffer& buffer, CGoods* pGoods, BOOL& bQuoted)
                                          dwID, nResult);
             return FALSE;
         }
-        pGoods->Classify();
-        pGoods->BuildInitials();
-        ++pGoods->m_pnUpdateCount[0];
         bQuoted = TRUE;
     }
     if (cFlags & kValueState)

@@ -1,13 +1,13 @@
 #include "core/series/DayData.h"
 
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/text/DateRoutines.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/series/MinuteData.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "core/base/SystemInfo.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 //
 // The long series CLongDayData (101), CLongMin1Data (102) and CLongMin5Data (103) belong to
 // the same family but never ask for anything; nothing fills them.
-#include "core/series/Data.h"
-#include "core/series/DataFile.h"
+#include "core/goods/Data.h"
+#include "core/base/DataFile.h"
 #include "core/series/DayRecord.h"
 #include "core/goods/FHSP.h"
 #include "core/text/SortArray.h"

@@ -1,12 +1,12 @@
 // Bar records: stored form, byte sum, period bars and decoder (DayRecord.h).
 #include "core/series/DayRecord.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "core/text/DateRoutines.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
-#include "core/quotes/QuoteFieldCodec.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "core/series/SeriesRecordBits.h"
 #include "platform/wqc/Buffer.h"
 

@@ -11,9 +11,9 @@
 // held no matching code or a date that no minute key can hold, -5 when the byte sum did not
 // match. The bars are merged into the array only when the whole reply decoded and its sum
 // matched, so a damaged reply changes nothing.
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/text/SortArray.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"
 

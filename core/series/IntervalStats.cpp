@@ -28,6 +28,26 @@ double NetFlow(const CFDay& bar)
            bar.m_pdFlow[CHART_FLOW_OUT1] - bar.m_pdFlow[CHART_FLOW_OUT2];
 }
 
+RangeSums SumRange(const CFDay* pBars, int nCount, RangePrices prices)
+{
+    RangeSums sums;
+    if (pBars == nullptr || nCount <= 0)
+        return sums;
+    const bool bClose = prices == RangePrices::Close;
+    sums.dHigh = bClose ? pBars[0].m_dClose : pBars[0].m_dHigh;
+    sums.dLow = bClose ? pBars[0].m_dClose : pBars[0].m_dLow;
+    for (int i = 0; i < nCount; ++i)
+    {
+        const CFDay& bar = pBars[i];
+        sums.dHigh = std::max(sums.dHigh, bClose ? bar.m_dClose : bar.m_dHigh);
+        sums.dLow = std::min(sums.dLow, bClose ? bar.m_dClose : bar.m_dLow);
+        sums.dVolume += bar.m_dVolume;
+        sums.dAmount += bar.m_dAmount;
+        sums.dNet += NetFlow(bar);
+    }
+    return sums;
+}
+
 double CirculatingShares(const CGoods* pGoods)
 {
     if (pGoods == nullptr)

@@ -1,7 +1,7 @@
 #pragma once
 // Figures of a range of bars that the interval statistics dialogs share: a bar's net capital
-// flow, a goods' circulating shares, the balance price of the range's volume distribution and
-// the market index's change over the range.
+// flow, the range's extremes and sums, a goods' circulating shares, the balance price of the
+// range's volume distribution and the market index's change over the range.
 #include "core/series/DayRecord.h"
 #include "platform/win/base/WinDef.h"
 
@@ -12,6 +12,26 @@ namespace intervalstats
 
 // Bought minus sold amounts of order classes 2 and 3.
 double NetFlow(const CFDay& bar);
+
+// The highest and lowest price of a range of bars, and its volume, amount and net flow summed.
+struct RangeSums
+{
+    double dHigh = 0;
+    double dLow = 0;
+    double dVolume = 0;
+    double dAmount = 0;
+    double dNet = 0;
+};
+
+// The prices whose extremes are the range's highest and lowest.
+enum class RangePrices
+{
+    HighLow, // each bar's high and low (K-lines)
+    Close,   // each bar's close (minute charts)
+};
+
+// The sums of nCount bars, added in their order; all 0 without a bar.
+RangeSums SumRange(const CFDay* pBars, int nCount, RangePrices prices);
 
 // The goods' circulating shares (an index's are counted in hundreds); 0 without a goods.
 double CirculatingShares(const CGoods* pGoods);

@@ -1,11 +1,11 @@
 #include "core/series/Level2Data.h"
 
-#include "core/net/BitStream.h"
-#include "core/series/DataFile.h"
+#include "core/wire/BitStream.h"
+#include "core/base/DataFile.h"
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"
-#include "core/net/NetworkDataProxy.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/NetworkDataProxy.h"
+#include "core/wire/PacketIds.h"
 #include "core/base/SystemInfo.h"
 #include "platform/wqc/Buffer.h"
 

@@ -11,9 +11,9 @@
 // The owners (tick and trade panels, the chart) read records GetFirst() to GetEnd() - 1 of
 // GetRecords() on the user-interface thread. The buffer is replaced only under the store's
 // lock.
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/series/Level2Record.h"
-#include "core/base/MultiReadExclusiveWrite.h"
+#include "core/threads/MultiReadExclusiveWrite.h"
 
 #include <memory>
 

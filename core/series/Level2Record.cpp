@@ -2,11 +2,11 @@
 // decoders of their replies (Level2Record.h).
 #include "core/series/Level2Record.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "core/text/DateRoutines.h"
 #include "core/goods/Goods.h"
-#include "core/quotes/QuoteFieldCodec.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldRules.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 // only when the whole reply decoded and its sum matched, so a damaged reply adds nothing.
 // Results: 0; -1 without a goods or with n below 1; -2 when the stream ran out, held no matching
 // code, or announced more records than it can hold; -5 when the sum did not match.
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"
 

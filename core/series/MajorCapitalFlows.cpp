@@ -1,6 +1,6 @@
 #include "core/series/MajorCapitalFlows.h"
 
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/series/DayData.h"
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"

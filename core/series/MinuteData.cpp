@@ -1,12 +1,12 @@
 #include "core/series/MinuteData.h"
 
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
-#include "core/net/NetworkDataProxy.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/wire/NetworkDataProxy.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "core/base/SystemInfo.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/wqc/Buffer.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // CGoods::CreateHisMinData) and the minutes of the last several days (CMultiHisMinData,
 // type 6, one record set per day). The chart engine draws the minute chart, the history
 // minute popup and the multi-day chart from them.
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/series/MinuteRecord.h"
 #include "core/text/SortArray.h"
 

@@ -1,12 +1,12 @@
 // Minute records: stored forms, byte sums and decoders (MinuteRecord.h).
 #include "core/series/MinuteRecord.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/series/MinuteData.h"
-#include "core/quotes/QuoteFieldCodec.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/goods/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "core/series/SeriesRecordBits.h"
 
 #include <algorithm>

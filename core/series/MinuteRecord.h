@@ -6,8 +6,8 @@
 // matching code (or a count that no trading day has), -5 when the byte sum did not match.
 // The minutes are handed on only when the whole reply decoded and its sum matched, so a
 // damaged reply changes nothing.
-#include "core/net/BitStream.h"
-#include "core/quotes/DynamicQuote.h"
+#include "core/wire/BitStream.h"
+#include "core/goods/DynamicQuote.h"
 #include "core/text/SortArray.h"
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"

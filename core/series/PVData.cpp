@@ -1,8 +1,8 @@
 #include "core/series/PVData.h"
 
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/goods/Goods.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "platform/wqc/Buffer.h"
 
 #include <vector>

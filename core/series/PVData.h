@@ -2,7 +2,7 @@
 // CPVData (type 21, packet 22329): today's price-volume table of a goods, one row per traded
 // price, highest price first. The server answers with the whole table and pushes the rows
 // that change; a row of a held price replaces it.
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/series/Level2Record.h"
 #include "core/text/SortArray.h"
 

@@ -1,9 +1,9 @@
 #include "core/series/QueueMatrixData.h"
 
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "platform/wqc/Buffer.h"
 
 namespace

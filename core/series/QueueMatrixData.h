@@ -3,8 +3,8 @@
 // the queue matrix of the goods record, keeps it current from the server's updates (each a
 // difference from the state held, pushed while the request stands) and leaves its last state
 // in the goods record when it is released.
-#include "core/series/Data.h"
-#include "core/series/QueueMatrix.h"
+#include "core/goods/Data.h"
+#include "core/goods/QueueMatrix.h"
 
 class CQueueMatrixData : public CData
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The small readers and the byte sum both series record decoders (days and minutes) use.
-#include "core/net/BitStream.h"
-#include "core/quotes/QuoteFieldCodec.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/wire/BitStream.h"
+#include "core/goods/QuoteFieldCodec.h"
+#include "core/goods/QuoteFieldRules.h"
 
 namespace seriesrecord
 {

@@ -1,7 +1,5 @@
 #include "core/text/DateRoutines.h"
 
-#include "core/text/TradingMinutes.h"
-
 #include <cstdlib>
 #include <ctime>
 
@@ -105,40 +103,27 @@ int AddMinutesToHHMM(int hhmm, int nMinutes)
     return hours * 100 + minutes;
 }
 
-bool IsSameBar(int nPeriod, DWORD dwKey1, DWORD dwKey2, int nDataType, int nMarket)
+bool IsSameDatePeriod(int nPeriod, DWORD dwDate1, DWORD dwDate2)
 {
-    if (dwKey1 == dwKey2)
-        return true;
-    if (nDataType == 4)
+    if (dwDate1 > 99999999 || dwDate2 > 99999999)
+        return false;
+    const int nKey1 = static_cast<int>(dwDate1), nKey2 = static_cast<int>(dwDate2);
+    const int year1 = nKey1 / 10000, year2 = nKey2 / 10000;
+    const int month1 = nKey1 / 100 % 100, month2 = nKey2 / 100 % 100;
+    switch (nPeriod)
     {
-        if (dwKey1 > 99999999 || dwKey2 > 99999999)
-            return false;
-        const int nKey1 = static_cast<int>(dwKey1), nKey2 = static_cast<int>(dwKey2);
-        const int year1 = nKey1 / 10000, year2 = nKey2 / 10000;
-        const int month1 = nKey1 / 100 % 100, month2 = nKey2 / 100 % 100;
-        switch (nPeriod)
-        {
-        case 2:
-            return IsCalendarDate(nKey1) && IsCalendarDate(nKey2) &&
-                   WeekStart(nKey1) == WeekStart(nKey2);
-        case 3:
-            return year1 == year2 && month1 == month2;
-        case 4:
-            return year1 == year2 && (month1 - 1) / 3 == (month2 - 1) / 3;
-        case 5:
-            return (month1 - 1) / 3 == (month2 - 1) / 3;
-        case 6:
-            return year1 == year2;
-        default:
-            return false;
-        }
+    case 2:
+        return IsCalendarDate(nKey1) && IsCalendarDate(nKey2) &&
+               WeekStart(nKey1) == WeekStart(nKey2);
+    case 3:
+        return year1 == year2 && month1 == month2;
+    case 4:
+        return year1 == year2 && (month1 - 1) / 3 == (month2 - 1) / 3;
+    case 5:
+        return (month1 - 1) / 3 == (month2 - 1) / 3;
+    case 6:
+        return year1 == year2;
+    default:
+        return false;
     }
-    if (nDataType == 3 && nPeriod > 1)
-    {
-        if (dwKey1 / 10000 != dwKey2 / 10000)
-            return false;
-        return TimeToMinuteIndex(static_cast<int>(dwKey1 % 10000), nMarket) / nPeriod ==
-               TimeToMinuteIndex(static_cast<int>(dwKey2 % 10000), nMarket) / nPeriod;
-    }
-    return false;
 }

@@ -25,9 +25,7 @@ int AddSecondsToTime(int hhmmss, int nSeconds);
 // Adds minutes to hhmm; a carry into the hours wraps them modulo 24.
 int AddMinutesToHHMM(int hhmm, int nMinutes);
 
-// Whether two bar keys fall into the same bar of a longer period. Day-based keys (data type
-// 4) are yyyymmdd, periods 2 week (Monday to Sunday), 3 month, 4 quarter, 5 the quarter of
-// the year regardless of the year, 6 year. Minute-based keys (data type 3) are yymmddhhmm and
-// the period is the bar's minute count in the market's trading minutes. Keys are unsigned
-// because a yymmddhhmm key passes the signed 32-bit range from 2022 on.
-bool IsSameBar(int nPeriod, DWORD dwKey1, DWORD dwKey2, int nDataType, int nMarket);
+// Whether two dates yyyymmdd fall into the same period nPeriod: 2 week (Monday to Sunday), 3
+// month, 4 quarter, 5 the quarter of the year regardless of the year, 6 year. A key above
+// 99999999 and any other period give false.
+bool IsSameDatePeriod(int nPeriod, DWORD dwDate1, DWORD dwDate2);

@@ -100,7 +100,43 @@ void SetVolume(CDlgCompareStat::Cell& cell, double dValue, const char* pszWord)
 
 // The shared figures of a range.
 using intervalstats::CirculatingShares;
-using intervalstats::NetFlow;
+
+// The bars nStart .. nEnd (nStart <= nEnd) as the chart gives them.
+std::vector<CFDay> ReadBars(const IChartSurface& chart, int nStart, int nEnd)
+{
+    std::vector<CFDay> bars(static_cast<size_t>(nEnd - nStart + 1));
+    for (int i = nStart; i <= nEnd; ++i)
+        chart.GetStatBar(i, bars[static_cast<size_t>(i - nStart)]);
+    return bars;
+}
+
+// The cells both views fill alike: the first and last price and the change between them (empty
+// unless bChange), the range's high, low, amplitude, volume and net flow, and the turnover.
+void FillRange(CDlgCompareStat::Cell* pColumn, double dFirst, double dLast, bool bChange,
+               const intervalstats::RangeSums& sums, double dShares, DWORD dwID, double dRef)
+{
+    SetPrice(pColumn[CDlgCompareStat::ROW_PREV_CLOSE], dFirst, dwID, dRef);
+    SetPrice(pColumn[CDlgCompareStat::ROW_CLOSE], dLast, dwID, dRef);
+    if (bChange)
+        SetPercent(pColumn[CDlgCompareStat::ROW_CHANGE], (dLast / dFirst - 1) * 100, "%.02f%%",
+                   true);
+    else
+        SetEmpty(pColumn[CDlgCompareStat::ROW_CHANGE]);
+    SetPrice(pColumn[CDlgCompareStat::ROW_HIGH], sums.dHigh, dwID, dRef);
+    SetPrice(pColumn[CDlgCompareStat::ROW_LOW], sums.dLow, dwID, dRef);
+    if (sums.dLow != 0)
+        SetPercent(pColumn[CDlgCompareStat::ROW_AMPLITUDE], (sums.dHigh / sums.dLow - 1) * 100,
+                   "%.02f%%", false);
+    else
+        SetEmpty(pColumn[CDlgCompareStat::ROW_AMPLITUDE]);
+    SetVolume(pColumn[CDlgCompareStat::ROW_VOLUME], std::trunc(sums.dVolume), "手");
+    SetVolume(pColumn[CDlgCompareStat::ROW_NET_FLOW], sums.dNet, "");
+    if (dShares > 0)
+        SetPercent(pColumn[CDlgCompareStat::ROW_TURNOVER], sums.dVolume / dShares * 10000,
+                   "%.03f%%", false);
+    else
+        SetEmpty(pColumn[CDlgCompareStat::ROW_TURNOVER]);
+}
 
 // Colours the skin colour cache does not hold, from the skin itself.
 COLORREF SkinColor(const char* pszKey)
@@ -177,9 +213,15 @@ void CDlgCompareStat::Recalculate()
     }
 }
 
-bool CDlgCompareStat::BeginColumn(IChartSurface* pChart, Cell* pColumn, const CGoods*& pGoods,
-                                  int& nStart, int& nEnd, double& dShares)
+bool CDlgCompareStat::BeginColumn(IChartSurface* pChart, Cell* pColumn,
+                                  intervalstats::RangePrices prices, Column& column)
 {
+    if (pChart == nullptr)
+        return false;
+    int& nStart = column.nStart;
+    int& nEnd = column.nEnd;
+    const CGoods*& pGoods = column.pGoods;
+    double& dShares = column.dShares;
     nStart = pChart->FindBarByTime(m_dwStart);
     nEnd = pChart->FindBarByTime(m_dwEnd);
     const int nSpan = nEnd - nStart;
@@ -203,6 +245,11 @@ bool CDlgCompareStat::BeginColumn(IChartSurface* pChart, Cell* pColumn, const CG
         nEnd >= pChart->GetEndIndex() || nStart < pChart->GetBeginIndex())
         return false;
     pChart->SetStatRangeRect(nStart, nEnd, m_rcRange);
+    column.dwID = pChart->GetChartGoodsID();
+    column.dRef = pChart->GetChartRefPrice();
+    column.bars = dlgcomparestat::ReadBars(*pChart, nStart, nEnd);
+    column.sums =
+        intervalstats::SumRange(column.bars.data(), static_cast<int>(column.bars.size()), prices);
     return true;
 }
 
@@ -217,69 +264,31 @@ double CDlgCompareStat::GetPrevClose(const IChartSurface& chart, int nStart)
 void CDlgCompareStat::CalcKLineColumn(IChartSurface* pChart, Cell* pColumn)
 {
     using namespace dlgcomparestat;
-    if (pChart == nullptr)
+    Column c;
+    if (!BeginColumn(pChart, pColumn, intervalstats::RangePrices::HighLow, c))
         return;
-    const CGoods* pGoods = nullptr;
-    int nStart = 0, nEnd = 0;
-    double dShares = 0;
-    if (!BeginColumn(pChart, pColumn, pGoods, nStart, nEnd, dShares))
-        return;
-    const DWORD dwID = pChart->GetChartGoodsID();
-    const double dRef = pChart->GetChartRefPrice();
-
-    std::vector<CFDay> bars(static_cast<size_t>(nEnd - nStart + 1));
-    for (int i = nStart; i <= nEnd; ++i)
-        pChart->GetStatBar(i, bars[static_cast<size_t>(i - nStart)]);
-
-    const double dPrev = GetPrevClose(*pChart, nStart);
-    SetPrice(pColumn[ROW_PREV_CLOSE], dPrev, dwID, dRef);
-    const double dClose = bars.back().m_dClose;
-    SetPrice(pColumn[ROW_CLOSE], dClose, dwID, dRef);
-    if (dClose != 0 && dPrev != 0)
-        SetPercent(pColumn[ROW_CHANGE], (dClose / dPrev - 1) * 100, "%.02f%%", true);
-    else
-        SetEmpty(pColumn[ROW_CHANGE]);
-
-    double dHigh = bars[0].m_dHigh, dLow = bars[0].m_dLow, dVolume = 0, dAmount = 0, dNet = 0;
-    for (const CFDay& bar : bars)
-    {
-        dHigh = std::max(dHigh, bar.m_dHigh);
-        dLow = std::min(dLow, bar.m_dLow);
-        dVolume += bar.m_dVolume;
-        dAmount += bar.m_dAmount;
-        dNet += NetFlow(bar);
-    }
-    SetPrice(pColumn[ROW_HIGH], dHigh, dwID, dRef);
-    SetPrice(pColumn[ROW_LOW], dLow, dwID, dRef);
-    if (dLow != 0)
-        SetPercent(pColumn[ROW_AMPLITUDE], (dHigh / dLow - 1) * 100, "%.02f%%", false);
-    else
-        SetEmpty(pColumn[ROW_AMPLITUDE]);
-    SetVolume(pColumn[ROW_VOLUME], std::trunc(dVolume), "手");
-    if (dAmount > 0)
-        SetVolume(pColumn[ROW_AMOUNT], dAmount, "");
+    const double dPrev = GetPrevClose(*pChart, c.nStart);
+    const double dClose = c.bars.back().m_dClose;
+    FillRange(pColumn, dPrev, dClose, dClose != 0 && dPrev != 0, c.sums, c.dShares, c.dwID, c.dRef);
+    if (c.sums.dAmount > 0)
+        SetVolume(pColumn[ROW_AMOUNT], c.sums.dAmount, "");
     else
         SetEmpty(pColumn[ROW_AMOUNT]);
-    SetVolume(pColumn[ROW_NET_FLOW], dNet, "");
-    if (dAmount != 0 && dVolume != 0)
-        SetPrice(pColumn[ROW_AVERAGE], dAmount / dVolume / 100, dwID, dRef);
+    if (c.sums.dAmount != 0 && c.sums.dVolume != 0)
+        SetPrice(pColumn[ROW_AVERAGE], c.sums.dAmount / c.sums.dVolume / 100, c.dwID, c.dRef);
     else
         SetEmpty(pColumn[ROW_AVERAGE]);
-    if (dShares > 0)
-        SetPercent(pColumn[ROW_TURNOVER], dVolume / dShares * 10000, "%.03f%%", false);
-    else
-        SetEmpty(pColumn[ROW_TURNOVER]);
 
     const double dBalance =
-        BalancePrice(bars.data(), static_cast<int>(bars.size()), dShares, pGoods);
+        BalancePrice(c.bars.data(), static_cast<int>(c.bars.size()), c.dShares, c.pGoods);
     if (dBalance > 0)
-        pColumn[ROW_BALANCE] = Cell{PriceText(dBalance, dwID), "", 0};
+        pColumn[ROW_BALANCE] = Cell{PriceText(dBalance, c.dwID), "", 0};
     else
         SetEmpty(pColumn[ROW_BALANCE]);
 
     const short nType = m_pLeft != nullptr ? m_pLeft->GetChartDataType() : 0;
-    if (pGoods != nullptr && (nType == 3 || nType == 4))
-        FormatMarketChange(*pGoods, nType, m_pLeft->GetChartPeriod(), pColumn[ROW_MARKET]);
+    if (c.pGoods != nullptr && (nType == 3 || nType == 4))
+        FormatMarketChange(*c.pGoods, nType, m_pLeft->GetChartPeriod(), pColumn[ROW_MARKET]);
 }
 
 double CDlgCompareStat::BalancePrice(const CFDay* pBars, int nCount, double dShares,
@@ -305,61 +314,24 @@ void CDlgCompareStat::FormatMarketChange(const CGoods& goods, short nDataType, s
 void CDlgCompareStat::CalcMinuteColumn(IChartSurface* pChart, Cell* pColumn)
 {
     using namespace dlgcomparestat;
-    if (pChart == nullptr)
+    Column c;
+    if (!BeginColumn(pChart, pColumn, intervalstats::RangePrices::Close, c))
         return;
-    const CGoods* pGoods = nullptr;
-    int nStart = 0, nEnd = 0;
-    double dShares = 0;
-    if (!BeginColumn(pChart, pColumn, pGoods, nStart, nEnd, dShares))
-        return;
-    const DWORD dwID = pChart->GetChartGoodsID();
-    const double dRef = pChart->GetChartRefPrice();
-    const bool bIndex = CGoods::IsIndex(dwID) != FALSE;
-
-    CFDay first, last;
-    pChart->GetStatBar(nStart, first);
-    pChart->GetStatBar(nEnd, last);
-    SetPrice(pColumn[ROW_PREV_CLOSE], first.m_dClose, dwID, dRef);
-    SetPrice(pColumn[ROW_CLOSE], last.m_dClose, dwID, dRef);
-    if (first.m_dClose != 0)
-        SetPercent(pColumn[ROW_CHANGE], (last.m_dClose / first.m_dClose - 1) * 100, "%.02f%%",
-                   true);
-    else
-        SetEmpty(pColumn[ROW_CHANGE]);
-
-    double dHigh = first.m_dClose, dLow = first.m_dClose, dVolume = 0, dAmount = 0, dNet = 0;
-    for (int i = nStart; i <= nEnd; ++i)
-    {
-        CFDay bar;
-        pChart->GetStatBar(i, bar);
-        dHigh = std::max(dHigh, bar.m_dClose);
-        dLow = std::min(dLow, bar.m_dClose);
-        dVolume += bar.m_dVolume;
-        dAmount += bar.m_dAmount;
-        dNet += NetFlow(bar);
-    }
-    if (bIndex)
-        dAmount /= 10;
-    SetPrice(pColumn[ROW_HIGH], dHigh, dwID, dRef);
-    SetPrice(pColumn[ROW_LOW], dLow, dwID, dRef);
-    if (dLow != 0)
-        SetPercent(pColumn[ROW_AMPLITUDE], (dHigh / dLow - 1) * 100, "%.02f%%", false);
-    else
-        SetEmpty(pColumn[ROW_AMPLITUDE]);
-    SetVolume(pColumn[ROW_VOLUME], std::trunc(dVolume), "手");
+    const bool bIndex = CGoods::IsIndex(c.dwID) != FALSE;
+    const double dFirst = c.bars.front().m_dClose;
+    FillRange(pColumn, dFirst, c.bars.back().m_dClose, dFirst != 0, c.sums, c.dShares, c.dwID,
+              c.dRef);
+    // An index's amounts are counted in tens.
+    const double dAmount = bIndex ? c.sums.dAmount / 10 : c.sums.dAmount;
     if (dAmount > 0)
-        SetVolume(pColumn[ROW_AMOUNT], GetVolumeUnit(dwID) == 1 ? dAmount * 10 : dAmount, "");
+        SetVolume(pColumn[ROW_AMOUNT], GetVolumeUnit(c.dwID) == 1 ? dAmount * 10 : dAmount, "");
     else
         SetEmpty(pColumn[ROW_AMOUNT]);
-    SetVolume(pColumn[ROW_NET_FLOW], dNet, "");
-    if (dVolume > 0.0001 && dAmount > 0.0001)
-        SetPrice(pColumn[ROW_AVERAGE], dAmount / dVolume / 100 * (bIndex ? 10 : 1), dwID, dRef);
+    if (c.sums.dVolume > 0.0001 && dAmount > 0.0001)
+        SetPrice(pColumn[ROW_AVERAGE], dAmount / c.sums.dVolume / 100 * (bIndex ? 10 : 1), c.dwID,
+                 c.dRef);
     else
         SetEmpty(pColumn[ROW_AVERAGE]);
-    if (dShares > 0)
-        SetPercent(pColumn[ROW_TURNOVER], dVolume / dShares * 10000, "%.03f%%", false);
-    else
-        SetEmpty(pColumn[ROW_TURNOVER]);
 }
 
 void CDlgCompareStat::MoveEdge(bool bStart, int nDelta)

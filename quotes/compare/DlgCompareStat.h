@@ -9,6 +9,7 @@
 //
 // The K-line chart has an interval statistics dialog of its own; this one only compares.
 #include "core/series/DayRecord.h"
+#include "core/series/IntervalStats.h"
 #include "platform/win/mfc/AfxWin.h"
 #include "platform/win/mfc/Dialog.h"
 #include "ui/xml/ButtonUI.h"
@@ -114,10 +115,22 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Start and end index in the chart and the rows every column starts with; false when the
-    // column stops there.
-    bool BeginColumn(IChartSurface* pChart, Cell* pColumn, const CGoods*& pGoods, int& nStart,
-                     int& nEnd, double& dShares);
+    // What a column's figures come from.
+    struct Column
+    {
+        const CGoods* pGoods = nullptr;
+        int nStart = 0;
+        int nEnd = 0;
+        double dShares = 0;
+        DWORD dwID = 0;
+        double dRef = 0;
+        std::vector<CFDay> bars; // nStart .. nEnd
+        intervalstats::RangeSums sums;
+    };
+    // Start and end index in the chart, the rows every column starts with, the bars and their
+    // sums by the prices given; false when the column stops there (no chart among them).
+    bool BeginColumn(IChartSurface* pChart, Cell* pColumn, intervalstats::RangePrices prices,
+                     Column& column);
     // Moves the start (bStart) or end to bar nIndex of the left chart when the rule allows it.
     void MoveEdge(bool bStart, int nDelta);
     void Paint(CDC* pDC, const CRect& rcClient);

@@ -6,7 +6,7 @@
 #include "quotes/compare/PageF10Compare.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/pages/ChartSurface.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/app/UAClient.h"
 #include "shell/pages/XContext.h"
@@ -89,7 +89,7 @@ CPage* NewPageCompare()
 
 void RegisterComparePage()
 {
-    GetShellHooks().pageCreators["page_compare"] = &NewPageCompare;
+    GetPageRegistry().pageCreators["page_compare"] = &NewPageCompare;
 }
 
 CPageCompare::~CPageCompare()

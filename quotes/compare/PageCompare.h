@@ -113,5 +113,5 @@ private:
 };
 
 CPage* NewPageCompare();
-// Enters the comparison page into the shell's tables.
+// Enters the comparison page into the page registry.
 void RegisterComparePage();

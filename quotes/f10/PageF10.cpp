@@ -2,14 +2,14 @@
 
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "core/text/CodePage.h"
 #include "platform/win/base/TextCodec.h"
 #include "quotes/f10/BlockF10.h"
 #include "quotes/f10/BlockF10Tab.h"
-#include "quotes/grid/GridHooks.h"
+#include "quotes/grid/GridSeams.h"
 #include "quotes/compare/PageF10Compare.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XContext.h"
 
@@ -68,11 +68,11 @@ CPage* NewPageF10()
 
 void RegisterF10Pages()
 {
-    ShellHooks& hooks = GetShellHooks();
-    hooks.blockCreators["blockf10"] = &NewBlockF10;
-    hooks.blockCreators["blockf10tab"] = &NewBlockF10Tab;
-    hooks.pageCreators["page_f10"] = &NewPageF10;
-    hooks.pageCreators["page_f10compare"] = &NewPageF10Compare;
+    PageRegistry& registry = GetPageRegistry();
+    registry.blockCreators["blockf10"] = &NewBlockF10;
+    registry.blockCreators["blockf10tab"] = &NewBlockF10Tab;
+    registry.pageCreators["page_f10"] = &NewPageF10;
+    registry.pageCreators["page_f10compare"] = &NewPageF10Compare;
 }
 
 CPageF10::~CPageF10()

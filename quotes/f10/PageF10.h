@@ -5,7 +5,7 @@
 // previous, 3030 next), opens the chart of a goods (3027) and answers the local functions that
 // the page scripts of its web blocks call by name. Opened with 2050 and the parameters
 // "goodsid" and, optionally, "newstype" (the position of the section shown first).
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "platform/wqframe/Page.h"
 #include "shell/app/LocalFunctionCallback.h"
 
@@ -63,5 +63,5 @@ private:
 };
 
 CPage* NewPageF10();
-// Enters the F10 blocks, the F10 page and the F10 comparison page into the shell's tables.
+// Enters the F10 blocks, the F10 page and the F10 comparison page into the page registry.
 void RegisterF10Pages();

@@ -2,7 +2,7 @@
 #include "quotes/overview/PageDaShi.h"
 #include "quotes/grid/QuoteListRegistry.h"
 
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 
 #include "core/base/AppPath.h"
 #include "core/base/Debugger.h"
@@ -16,7 +16,7 @@
 #include "platform/win/gdi/GdiPlus.h"
 #include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "quotes/compare/PageCompare.h"
 #include "quotes/f10/PageF10.h"
 #include "shell/pages/XContext.h"
@@ -1212,11 +1212,11 @@ CBlockWnd* NewBlockGrid(CPage* pPage, CPageItem* pItem)
 
 void RegisterQuoteBlocks()
 {
-    ShellHooks& hooks = GetShellHooks();
-    hooks.blockCreators["blockgrid"] = &NewBlockGrid;
-    RegisterQuoteListPage(hooks);
+    PageRegistry& registry = GetPageRegistry();
+    registry.blockCreators["blockgrid"] = &NewBlockGrid;
+    RegisterQuoteListPage(registry);
     RegisterQuotePanels();
     RegisterF10Pages();
     RegisterComparePage();
-    RegisterOverviewPage(hooks);
+    RegisterOverviewPage(registry);
 }

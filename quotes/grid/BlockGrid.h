@@ -10,12 +10,12 @@
 // The watchlist, positions and screening grids derive from it and override its six operations
 // (OnRequestGridData to NotifySelGoods). User-interface thread only.
 #include "core/goods/GoodsDynamic.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "core/text/SortArray.h"
 #include "platform/wqc/NetworkData.h"
 #include "platform/wqframe/Page.h"
 #include "quotes/grid/GridColumn.h"
-#include "quotes/grid/GridHooks.h"
+#include "quotes/grid/GridSeams.h"
 #include "ui/xml/GridUI.h"
 
 #include <memory>
@@ -195,7 +195,7 @@ protected:
 
 // The creator of the page factory ("blockgrid").
 CBlockWnd* NewBlockGrid(CPage* pPage, CPageItem* pItem);
-// Enters the quote blocks into the shell's tables.
+// Enters the quote blocks into the page registry.
 void RegisterQuoteBlocks();
 // Enters the bid/ask panel ("blockmmp_x2") and the tick list ("blockbargain2").
 void RegisterQuotePanels();

@@ -1,7 +1,7 @@
 #include "quotes/grid/PageHangQing.h"
 
 #include "core/goods/GoodsID.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "quotes/grid/BlockGrid.h"
 #include "quotes/grid/NewsTitleStandIn.h"
 #include "quotes/grid/SplitterLineGridArrow.h"

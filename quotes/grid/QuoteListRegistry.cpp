@@ -6,15 +6,15 @@
 #include "quotes/grid/NewsTitleStandIn.h"
 #include "quotes/grid/PageHangQing.h"
 #include "quotes/grid/SplitterLineGridArrow.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 
-void RegisterQuoteListPage(ShellHooks& hooks)
+void RegisterQuoteListPage(PageRegistry& registry)
 {
-    hooks.pageCreators["page_hangqing"] = &NewPageHangQing;
-    hooks.blockCreators["blockgrid_gginbk"] = &NewBlockGrid_GGInBK;
-    hooks.blockCreators["blockIndexInfoGrid"] = &NewBlockIndexInfoGrid;
-    hooks.blockCreators["blockrelategroup"] = &NewBlockRelateGroup;
+    registry.pageCreators["page_hangqing"] = &NewPageHangQing;
+    registry.blockCreators["blockgrid_gginbk"] = &NewBlockGrid_GGInBK;
+    registry.blockCreators["blockIndexInfoGrid"] = &NewBlockIndexInfoGrid;
+    registry.blockCreators["blockrelategroup"] = &NewBlockRelateGroup;
     // Until the news lists come, a block that keeps the news type and the active mark.
-    hooks.blockCreators.try_emplace("blocknewstitle", &NewBlockNewsTitleStandIn);
-    hooks.splitterCreators["splitterlinegridarrow"] = &NewSplitterLineGridArrow;
+    registry.blockCreators.try_emplace("blocknewstitle", &NewBlockNewsTitleStandIn);
+    registry.splitterCreators["splitterlinegridarrow"] = &NewSplitterLineGridArrow;
 }

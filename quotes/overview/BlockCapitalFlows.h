@@ -5,7 +5,7 @@
 // CMajorCapitalFlows; an answer of fewer than two days is asked again once, two seconds later
 // (what the series already holds when the block attaches is drawn but is no answer).
 // A goods change empties the graph at once.
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "core/series/MajorCapitalFlows.h"
 #include "platform/wqframe/Page.h"
 #include "quotes/overview/StockDotGraphSample.h"

@@ -2,7 +2,7 @@
 
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/quotes/FieldText.h"
 #include "shell/app/UAClient.h"
 #include "shell/frame/ViewStatus.h"

@@ -5,7 +5,7 @@
 // starts the request again. Rows of the boards' current values show before the server answers.
 // The request goes out only while the block shows and its context's data-server connection is
 // up; otherwise the block keeps what it shows.
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "core/quotes/MultiGridData.h"
 #include "platform/wqframe/Page.h"
 #include "platform/wqc/NetworkData.h"

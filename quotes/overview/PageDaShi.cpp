@@ -7,7 +7,7 @@
 #include "quotes/overview/BlockIndexInfoSample.h"
 #include "quotes/overview/BlockIndexReport.h"
 #include "quotes/overview/BlockZLJM.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XContext.h"
 
@@ -113,13 +113,13 @@ CPage* NewPageDaShi()
     return new (std::nothrow) CPageDaShi;
 }
 
-void RegisterOverviewPage(ShellHooks& hooks)
+void RegisterOverviewPage(PageRegistry& registry)
 {
-    hooks.pageCreators["page_dashi"] = &NewPageDaShi;
-    hooks.blockCreators["blockIndexInfoSample"] = &NewBlockIndexInfoSample;
-    hooks.blockCreators["blockZLJM"] = &NewBlockZLJM;
-    hooks.blockCreators["blockcapitalflows"] = &NewBlockCapitalFlows;
-    hooks.blockCreators["blockdashititle"] = &NewBlockDashiTitle;
-    hooks.blockCreators["blockcangwei"] = &NewBlockCangWei;
-    hooks.blockCreators["blockindexreport"] = &NewBlockIndexReport;
+    registry.pageCreators["page_dashi"] = &NewPageDaShi;
+    registry.blockCreators["blockIndexInfoSample"] = &NewBlockIndexInfoSample;
+    registry.blockCreators["blockZLJM"] = &NewBlockZLJM;
+    registry.blockCreators["blockcapitalflows"] = &NewBlockCapitalFlows;
+    registry.blockCreators["blockdashititle"] = &NewBlockDashiTitle;
+    registry.blockCreators["blockcangwei"] = &NewBlockCangWei;
+    registry.blockCreators["blockindexreport"] = &NewBlockIndexReport;
 }

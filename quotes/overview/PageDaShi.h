@@ -30,6 +30,6 @@ protected:
 };
 
 CPage* NewPageDaShi();
-// Enters the page and its overview blocks into the shell's tables.
-struct ShellHooks;
-void RegisterOverviewPage(ShellHooks& hooks);
+// Enters the page and its overview blocks into the page registry.
+struct PageRegistry;
+void RegisterOverviewPage(PageRegistry& registry);

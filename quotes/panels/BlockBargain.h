@@ -7,7 +7,7 @@
 // header and keys. Each row shows time, price and volume and, for stocks, the deals of the tick;
 // for stock-index futures the opened and closed contracts and the trade's nature ("多开",
 // "空平", ...). User-interface thread only.
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "quotes/panels/BlockScrollWnd.h"
 
 class CBargain;

@@ -4,7 +4,7 @@
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/quotes/FieldDraw.h"
 #include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"

@@ -1,11 +1,11 @@
 #include "quotes/panels/BlockBargain.h"
 #include "quotes/panels/BlockMmp_X2.h"
 #include "quotes/grid/BlockGrid.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 
 void RegisterQuotePanels()
 {
-    ShellHooks& hooks = GetShellHooks();
-    hooks.blockCreators["blockmmp_x2"] = &NewBlockMmp_X2;
-    hooks.blockCreators["blockbargain2"] = &NewBlockBargain2;
+    PageRegistry& registry = GetPageRegistry();
+    registry.blockCreators["blockmmp_x2"] = &NewBlockMmp_X2;
+    registry.blockCreators["blockbargain2"] = &NewBlockBargain2;
 }

@@ -4,11 +4,12 @@
 #include "core/base/CrashDump.h"
 #include "core/base/Debugger.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/goods/FHSP.h"
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
+#include "core/net/DlgDownload.h"
 #include "platform/win/kernel/Crash.h"
 #include "platform/win/kernel/FileSystem.h"
 #include "platform/win/kernel/Path.h"
@@ -18,12 +19,14 @@
 #include "platform/win/controls/StdControls.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "ui/controls/ScrollBoxCtrl.h"
+#include "ui/dialogs/DlgNewsContent.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/dialogs/ShellDialogs.h"
 #include "shell/usercenter/UserHomeTip.h"
-#include "shell/skin/SkinPack.h"
+#include "core/base/SkinPack.h"
 #include "shell/skin/StandardSkins.h"
 
 #include <initializer_list>
@@ -41,6 +44,13 @@ void SaveIds(const char* pszName, std::initializer_list<DWORD> ids)
     SaveGroupIds(kCustomCategory, pszName, arr);
 }
 
+// A start-up or shut-down step of a library above the shell; nothing when it has none.
+void RunSeamStep(const std::function<void()>& step)
+{
+    if (step)
+        step();
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CPelvarApp, CWinApp)
@@ -51,8 +61,7 @@ CPelvarApp::CPelvarApp() : CWinApp("UbPelvar") {}
 
 void CPelvarApp::OnAppAbout()
 {
-    if (GetShellHooks().showAboutDialog)
-        GetShellHooks().showAboutDialog();
+    ShowAboutDialog();
 }
 
 void CPelvarApp::LoadCoreStores()
@@ -148,9 +157,8 @@ BOOL CPelvarApp::InitInstance()
         CreateDirectory(strSelf, nullptr);
 
     // 9. The indicator files.
-    ShellHooks& hooks = GetShellHooks();
-    if (hooks.loadIndicatorFiles)
-        hooks.loadIndicatorFiles();
+    const ShellSeams& seams = GetShellSeams();
+    RunSeamStep(seams.chart.loadIndicatorFiles);
 
     // 10. The skin; a missing pack leaves the folder as it is and start-up goes on.
     const CString strTemplate = SkinPack::ChooseTemplate(info.m_strSkinTemplate);
@@ -160,11 +168,12 @@ BOOL CPelvarApp::InitInstance()
     pManager->ChangeTemplate(strTemplate);
 
     // 11. to 18. Each loader logs its own failures; start-up goes on whatever they return.
-    if (hooks.openDiagnosisStore)
-        hooks.openDiagnosisStore();
+    RunSeamStep(seams.diagnosis.openStore);
     LoadCoreStores();
-    if (hooks.loadLaterStores)
-        hooks.loadLaterStores();
+    RunSeamStep(seams.chart.loadCatalogueAndColors);
+    RunSeamStep(seams.screening.loadDistributionCache);
+    RunSeamStep(seams.news.loadReadMarks);
+    RunSeamStep(seams.chartDialogs.loadSignatureTips);
 
     // 19. The main window.
     auto* pFrame = new CMainFrame;
@@ -184,26 +193,27 @@ int CPelvarApp::ExitInstance()
 {
     if (m_bStarted)
     {
-        ShellHooks& hooks = GetShellHooks();
-        if (hooks.saveIndicatorColors)
-            hooks.saveIndicatorColors();
+        const ShellSeams& seams = GetShellSeams();
+        RunSeamStep(seams.chart.saveIndicatorColors);
         RemoveStandardSkins();
         CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CPelvarApp::ExitInstance\r\n");
         CDebugger::GetInstance().StopAndWait();
         CSystemInfo::GetInstance().Save();
         CUserHomeTipManager::SaveProcessTips();
-        if (hooks.closeEarlyStores)
-            hooks.closeEarlyStores();
+        RunSeamStep(seams.news.stopPrefetcher);
+        RunSeamStep(seams.diagnosis.closeStore);
         SaveBlockGroups();
         FreeBlockGroups();
         GetGoodsTable()->Save();
         DestroyGoodsTable();
-        if (hooks.saveLaterStores)
-            hooks.saveLaterStores();
+        RunSeamStep(seams.screening.saveDistributionCache);
         CXSystemTip::DestroyXSystemTip();
+        // The popups that outlive the main window, where they exist.
         CTingPaiManager::DeleteInstance();
-        if (hooks.deleteExitPopups)
-            hooks.deleteExitPopups();
+        CDlgNewsContent::DestroyInstance();
+        CDlgDownload::DeleteInstance();
+        RunSeamStep(seams.web.deleteTriggerTip);
+        RunSeamStep(seams.watchlist.deleteTipPopup);
         m_arrGoods.RemoveAll();
         SkinPack::RemoveUnpacked();
         if (m_hMutex != nullptr)

@@ -10,7 +10,6 @@
 #include "platform/win/kernel/Process.h"
 #include "platform/win/kernel/Sync.h"
 #include "platform/wqframe/XmlText.h"
-#include "shell/app/ShellHooks.h"
 
 #include <tinyxml.h>
 
@@ -420,11 +419,25 @@ void ResetUsageStatisticsForTest()
     g_bUsageStatisticsStarted = false;
 }
 
+namespace
+{
+UsageRecordSink& UsageRecordSinkSlot()
+{
+    static UsageRecordSink s_sink;
+    return s_sink;
+}
+} // namespace
+
+void SetUsageRecordSinkForTest(UsageRecordSink sink)
+{
+    UsageRecordSinkSlot() = std::move(sink);
+}
+
 void CountUserAction(int nActionId, int nExtra)
 {
-    if (GetShellHooks().sendUsageRecord)
+    if (const UsageRecordSink& sink = UsageRecordSinkSlot())
     {
-        GetShellHooks().sendUsageRecord(nActionId, nExtra);
+        sink(nActionId, nExtra);
         return;
     }
     uadata::CUAData data;

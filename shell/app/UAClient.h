@@ -8,6 +8,7 @@
 #include "platform/win/base/Collections.h"
 #include "platform/wqc/HttpClient.h"
 
+#include <functional>
 #include <vector>
 
 // The version label and the build text the program shows (the about dialog) and counts with.
@@ -134,8 +135,11 @@ private:
 } // namespace ua
 
 // Counts a user action: the record of the action with its extra number goes to the usage
-// client, or to the shell hook sendUsageRecord where one is set.
+// client, or, while a test has set one, to the test's sink instead.
 void CountUserAction(int nActionId, int nExtra);
+using UsageRecordSink = std::function<void(int nActionId, int nExtra)>;
+// Tests: the actions counted from now on go to the sink (none again: to the client).
+void SetUsageRecordSinkForTest(UsageRecordSink sink);
 
 // The registered message that ends the uploader, as a thread message.
 UINT GetUAExitMessage();

@@ -2,7 +2,7 @@
 
 #include "core/base/ShellServices.h"
 #include "platform/win/user/Resource.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/usercenter/UserCenterWindows.h"
 
 namespace
 {
@@ -156,8 +156,7 @@ void CDlgDownloadWnd::TakeFocus()
 
 BOOL CDlgDownloadWnd::IsOpeningWindowUp() const
 {
-    const auto& probe = GetShellHooks().openingWindowState;
-    const int nState = probe ? probe() : -1;
+    const int nState = GetOpeningWindowState();
     return nState == 1 || nState == 2;
 }
 

@@ -5,16 +5,17 @@
 #include "core/base/ShellServices.h"
 #include "core/net/ServerListManager.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/net/ClockData.h"
 #include "core/quotes/ValueDataManager.h"
 #include "platform/win/kernel/Time.h"
 #include "platform/wqc/Network.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 #include "ui/controls/NewMenu.h"
 #include "ui/dialogs/DialogExt.h"
+#include "ui/dialogs/DlgNewsContent.h"
 #include "core/net/DlgDownload.h"
 #include "platform/win/user/Menu.h"
 #include "platform/win/user/NotifyIcon.h"
@@ -25,10 +26,13 @@
 #include "shell/keyboard/InputEdit.h"
 #include "shell/keyboard/KeyBoardData.h"
 #include "shell/connect/DlgDownloadWnd.h"
+#include "shell/dialogs/DlgHelp.h"
+#include "shell/dialogs/ShellDialogs.h"
 #include "shell/settings/DlgSetting.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/skin/StandardSkins.h"
 #include "shell/app/UAClient.h"
+#include "shell/usercenter/UserCenterWindows.h"
 #include "shell/usercenter/UserHomeTip.h"
 #include "shell/frame/ViewCaption.h"
 #include "shell/frame/ViewStatus.h"
@@ -96,9 +100,15 @@ bool IsCodeChar(UINT nChar)
            (nChar >= 'a' && nChar <= 'z');
 }
 
-bool AskHook(const std::function<BOOL()>& hook)
+bool AskSeam(const std::function<BOOL()>& seam)
 {
-    return hook && hook();
+    return seam && seam();
+}
+
+bool IsNewsReaderShown()
+{
+    const CDlgNewsContent* pReader = CDlgNewsContent::FindInstance();
+    return pReader != nullptr && pReader->IsWindow() && pReader->IsWindowVisible();
 }
 
 bool IsRoutedKey(UINT nChar, bool bKeyDown)
@@ -220,11 +230,16 @@ CMainFrame::~CMainFrame()
 {
     CSpeedTestManager::GetInstance().RemoveListener(this);
     // The hot key and the tray icon went with the window (OnDestroy). The suspension list goes
-    // here and again at shut-down, where deleting it once more does nothing.
-    if (GetShellHooks().releaseFrameFeatures)
-        GetShellHooks().releaseFrameFeatures();
+    // here and again at shut-down, where deleting it once more does nothing; so does the news
+    // reader, whose window went with the frame's.
+    const ShellSeams& seams = GetShellSeams();
+    if (seams.watchlist.releaseSyncedUserData)
+        seams.watchlist.releaseSyncedUserData();
+    CDlgNewsContent::DestroyInstance();
+    if (seams.chartDialogs.releaseFrameWindows)
+        seams.chartDialogs.releaseFrameWindows();
     ReleaseConnections();
-    // The popups of the feature folders: their windows went with the frame's.
+    // The popups made with the frame: their windows went with the frame's.
     delete m_pDlgOpening;
     delete m_pDlgUserHomeTip;
     delete m_pDlgConnectInfo;
@@ -302,26 +317,24 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     AddTrayIcon();
     SetForegroundWindow();
     CSystemInfo::GetInstance().m_strStartStamp = CTime::GetCurrentTime().Format("%Y%m%d%H%M%S");
-    if (ShellHooks& hooks = GetShellHooks(); hooks.startSignatureTipsDownload)
-        hooks.startSignatureTipsDownload();
+    if (const auto& download = GetShellSeams().chartDialogs.downloadSignatureTips)
+        download();
     return 0;
 }
 
 void CMainFrame::CreateFramePopups()
 {
-    ShellHooks& hooks = GetShellHooks();
-    if (hooks.createOpeningWindow)
-        m_pDlgOpening = hooks.createOpeningWindow(this);
-    if (hooks.createUserHomeTip)
-        m_pDlgUserHomeTip = hooks.createUserHomeTip(this);
-    if (hooks.createConnectInfo)
-        m_pDlgConnectInfo = hooks.createConnectInfo(this);
+    m_pDlgOpening = CreateOpeningWindow(this);
+    m_pDlgUserHomeTip = CreateUserHomeTipWindow(this);
+    m_pDlgConnectInfo = CreateConnectInfoWindow(this);
 }
 
 void CMainFrame::PlaceFramePopups()
 {
-    if (GetShellHooks().placeFramePopups)
-        GetShellHooks().placeFramePopups(this);
+    PlaceOpeningWindow();
+    if (const auto& place = GetShellSeams().web.placeTriggerTip)
+        place();
+    PlaceUserHomeTip();
 }
 
 void CMainFrame::HideOpeningWindow()
@@ -330,13 +343,12 @@ void CMainFrame::HideOpeningWindow()
         !m_pDlgOpening->IsWindowVisible())
         return;
     m_pDlgOpening->ShowWindow(SW_HIDE);
-    if (GetShellHooks().openingWindowClosed)
-        GetShellHooks().openingWindowClosed(m_pDlgOpening);
+    CloseOpeningWindow(m_pDlgOpening);
 }
 
 BOOL CMainFrame::IsTradePlanDialogVisible() const
 {
-    return AskHook(GetShellHooks().isTradePlanDialogVisible);
+    return AskSeam(GetShellSeams().trade.isPlanDialogVisible);
 }
 
 void CMainFrame::MarkCaptionPage(const CString& strPage)
@@ -568,8 +580,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 
 void CMainFrame::OnWatchlistSyncTimer()
 {
-    if (GetShellHooks().watchlistAction)
-        GetShellHooks().watchlistAction("vexoskey_sync_clock");
+    if (const auto& run = GetShellSeams().watchlist.runAction)
+        run("vexoskey_sync_clock");
 }
 
 void CMainFrame::RegisterWheelWindow(CWnd* pWnd)
@@ -614,8 +626,7 @@ LRESULT CMainFrame::OnGoodsTableReady(WPARAM, LPARAM)
 
 LRESULT CMainFrame::OnUserCenter(WPARAM, LPARAM)
 {
-    if (GetShellHooks().showUserCenter)
-        GetShellHooks().showUserCenter(this);
+    ShowUserCenterOver(this);
     return 0;
 }
 
@@ -783,8 +794,7 @@ BOOL CMainFrame::TakesDefaultPath(const MSG* pMsg) const
 
 BOOL CMainFrame::RouteChar(MSG* pMsg)
 {
-    ShellHooks& hooks = GetShellHooks();
-    if (AskHook(hooks.isWebInputFocused))
+    if (AskSeam(GetShellSeams().web.isInputFocused))
         return FALSE;
     if (IsTradePlanDialogVisible())
         return TRUE;
@@ -806,13 +816,13 @@ BOOL CMainFrame::RouteChar(MSG* pMsg)
 
 void CMainFrame::RunFunctionKey(UINT nChar)
 {
-    ShellHooks& hooks = GetShellHooks();
+    const auto& launch = GetShellSeams().trade.launchBrokerPrograms;
     CXPageController* pController = GetPageController();
     switch (nChar)
     {
     case VK_F1:
-        if (m_pViewCaption != nullptr && hooks.showLocalHelp)
-            hooks.showLocalHelp();
+        if (m_pViewCaption != nullptr)
+            ShowLocalHelpDialog(AfxGetMainWnd());
         break;
     case VK_F3:
     case VK_F4:
@@ -826,10 +836,8 @@ void CMainFrame::RunFunctionKey(UINT nChar)
         // The broker programs when one can start, else the settings on their tab.
         if (m_pViewCaption == nullptr)
             break;
-        if (hooks.launchTradingProgram && hooks.launchTradingProgram(0))
-            hooks.launchTradingProgram(1);
-        else if (hooks.showBrokerSettings)
-            hooks.showBrokerSettings();
+        if (launch && launch(0))
+            launch(1);
         else if (!CDlgSetting::IsOpen())
         {
             CDlgSetting dlg(this);
@@ -857,7 +865,7 @@ static bool IsFocusOnBlockOf(const CPage* pPage)
 BOOL CMainFrame::RouteKey(MSG* pMsg)
 {
     const UINT nChar = static_cast<UINT>(pMsg->wParam);
-    if (AskHook(GetShellHooks().isWebInputFocused))
+    if (AskSeam(GetShellSeams().web.isInputFocused))
         return FALSE;
     if (IsTradePlanDialogVisible() && nChar != VK_UP && nChar != VK_DOWN)
         return TRUE;
@@ -890,7 +898,7 @@ BOOL CMainFrame::RouteKey(MSG* pMsg)
 
 BOOL CMainFrame::RouteWheel(MSG* pMsg)
 {
-    if (AskHook(GetShellHooks().isNewsReaderVisible))
+    if (IsNewsReaderShown())
         return FALSE;
     CPoint pt(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam));
     for (size_t i = m_wheelWindows.size(); i-- > 0;)

@@ -80,7 +80,7 @@ public:
     CViewCaption* GetViewCaption() const { return m_pViewCaption; }
     CViewStatus* GetViewStatus() const { return m_pViewStatus; }
     const CTrayIcon& GetTrayIcon() const { return m_trayIcon; }
-    // The popups made with the frame (null when their feature made none).
+    // The popups made with the frame (null when one could not be made).
     CWnd* GetOpeningWindow() const { return m_pDlgOpening; }
     CWnd* GetUserHomeTip() const { return m_pDlgUserHomeTip; }
     CWnd* GetConnectInfo() const { return m_pDlgConnectInfo; }
@@ -176,7 +176,7 @@ private:
     void HideOpeningWindow();
     BOOL IsTradePlanDialogVisible() const;
     void MarkCaptionPage(const CString& strPage);
-    // Creation steps of the feature folders' popups and their placing.
+    // The popups made with the frame, and their placing.
     void CreateFramePopups();
     void PlaceFramePopups();
     // Timers 5 (the server clock) and 1200 (the watchlist's clock sync); 1000 and 1100 belong

@@ -8,7 +8,8 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/app/UAClient.h"
 #include "shell/frame/ShellDataHandlers.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/usercenter/UserCenterWindows.h"
 #include "ui/dialogs/DlgTxt.h"
 
 #include <cstdlib>
@@ -37,8 +38,7 @@ LRESULT CMainFrame::OnTradeDateChanged(WPARAM, LPARAM)
     if (progress.CreateHidden(this))
     {
         // The opening window, when it is up, is not covered.
-        const auto& probe = GetShellHooks().openingWindowState;
-        const int nState = probe ? probe() : -1;
+        const int nState = GetOpeningWindowState();
         if (nState >= 0 && nState != 1 && nState != 2)
         {
             progress.ShowWindow(SW_SHOWNA);
@@ -56,22 +56,22 @@ LRESULT CMainFrame::OnTradeDateChanged(WPARAM, LPARAM)
 
 LRESULT CMainFrame::OnAlarmWaiting(WPARAM wParam, LPARAM)
 {
-    if (GetShellHooks().statusAlarmWaiting)
-        GetShellHooks().statusAlarmWaiting(wParam != 0);
+    if (const auto& set = GetShellSeams().watchlist.setAlarmWaiting)
+        set(wParam != 0);
     return 0;
 }
 
 LRESULT CMainFrame::OnStartTradePlanMonitor(WPARAM, LPARAM)
 {
-    if (GetShellHooks().tradePlanStartMonitor)
-        GetShellHooks().tradePlanStartMonitor();
+    if (const auto& start = GetShellSeams().trade.startPlanMonitor)
+        start();
     return 0;
 }
 
 LRESULT CMainFrame::OnTradePlanAlarm(WPARAM wParam, LPARAM lParam)
 {
-    if (GetShellHooks().tradePlanAlarm)
-        GetShellHooks().tradePlanAlarm(static_cast<int>(wParam), static_cast<DWORD>(lParam));
+    if (const auto& alarm = GetShellSeams().trade.onPlanAlarm)
+        alarm(static_cast<int>(wParam), static_cast<DWORD>(lParam));
     return 0;
 }
 

@@ -2,10 +2,10 @@
 
 #include "core/base/AppPath.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "platform/wqc/Buffer.h"
 #include "shell/dialogs/DlgSchedule.h"
 

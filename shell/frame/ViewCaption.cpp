@@ -13,9 +13,11 @@
 #include "shell/keyboard/InputResultListDlg.h"
 #include "shell/keyboard/KeyBoardData.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/app/UAClient.h"
+#include "shell/dialogs/DlgHelp.h"
+#include "shell/dialogs/ShellDialogs.h"
 #include "ui/controls/NewMenu.h"
 #include "ui/xml/ButtonUI.h"
 
@@ -189,9 +191,8 @@ CString CViewCaption::GetServiceAddress()
 
 UINT CViewCaption::GetSettingsMenuId()
 {
-    const ShellHooks& hooks = GetShellHooks();
-    return hooks.launchTradingProgram && hooks.launchTradingProgram(0) != 0 ? kMenuWithBroker
-                                                                            : kMenuWithoutBroker;
+    const auto& launch = GetShellSeams().trade.launchBrokerPrograms;
+    return launch && launch(0) != 0 ? kMenuWithBroker : kMenuWithoutBroker;
 }
 
 CWnd* CViewCaption::GetMainWindow() const
@@ -542,10 +543,9 @@ void CViewCaption::OnCloseButton()
     BOOL bClose;
     if (info.m_bCheckOnce == 0)
     {
-        // The close question; until it exists the program closes as the question's default.
+        // The close question: closing the program or hiding the window, or nothing on cancel.
         int nChoice = 1;
-        const ShellHooks& hooks = GetShellHooks();
-        const INT_PTR nResult = hooks.runCloseDialog ? hooks.runCloseDialog(this, nChoice) : IDOK;
+        const INT_PTR nResult = RunCloseQuestion(this, nChoice);
         if (nResult != IDOK)
             return;
         bClose = nChoice == 1;
@@ -653,7 +653,7 @@ void CViewCaption::OpenSettings(int nTab)
 
 void CViewCaption::RunCommand(UINT nId)
 {
-    const ShellHooks& hooks = GetShellHooks();
+    const auto& launch = GetShellSeams().trade.launchBrokerPrograms;
     switch (nId)
     {
     case kCmdGeneral:
@@ -666,19 +666,17 @@ void CViewCaption::RunCommand(UINT nId)
         OpenSettings(CDlgSetting::TAB_SKIN);
         break;
     case kCmdTrade:
-        if (!hooks.launchTradingProgram || hooks.launchTradingProgram(1) == 0)
+        if (!launch || launch(1) == 0)
             OpenSettings(CDlgSetting::TAB_AUTHORIZE);
         break;
     case kCmdHelp:
-        if (hooks.showLocalHelp)
-            hooks.showLocalHelp();
+        ShowLocalHelpDialog(AfxGetMainWnd());
         break;
     case kCmdService:
         ::ShellExecute(nullptr, "open", GetServiceAddress(), nullptr, nullptr, SW_SHOWNORMAL);
         break;
     case kCmdAbout:
-        if (hooks.showAboutDialog)
-            hooks.showAboutDialog();
+        ShowAboutDialog();
         break;
     default:
         break;

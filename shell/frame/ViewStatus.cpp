@@ -8,7 +8,7 @@
 #include "platform/win/kernel/Path.h"
 #include "platform/wqframe/XSystemTip.h"
 #include "shell/settings/DlgSetting.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/app/UAClient.h"
 #include "ui/xml/ControlUI.h"
@@ -377,8 +377,8 @@ void CViewStatus::LoadLayout()
                             0, 0, 0, m_hWnd,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(m_arrIndex.size())));
     m_blockNetwork.LoadIcons();
-    ShellHooks& hooks = GetShellHooks();
-    m_pAlarmTip.reset(hooks.createAlarmTipBlock ? hooks.createAlarmTipBlock() : nullptr);
+    const auto& create = GetShellSeams().watchlist.createAlarmTipBlock;
+    m_pAlarmTip.reset(create ? create() : nullptr);
     if (!m_pAlarmTip)
         m_pAlarmTip = std::make_unique<viewstatus::CEmptyAlarmTip>();
     m_pAlarmTip->CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "BlockAlarmTip",

@@ -1,7 +1,7 @@
 #include "shell/keyboard/KeyBoardData.h"
 
 #include "core/goods/GoodsTable.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 
 #include <cstring>
 
@@ -52,11 +52,6 @@ int InputResult_t::CompareInputResults(const InputResult_t& a, const InputResult
         return c < 0 ? -1 : 1;
     const int c = std::strcmp(a.strShow, b.strShow);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-const CKeyBoardData::Command* CKeyBoardData::GetCommands()
-{
-    return kKeyBoardCommands;
 }
 
 CKeyBoardData::CKeyBoardData() : m_arrResult(1) {}
@@ -115,9 +110,8 @@ void CKeyBoardData::MatchCommands(const CString& strInput)
 
 void CKeyBoardData::MatchIndicators(const CString& strInput)
 {
-    const ShellHooks& hooks = GetShellHooks();
-    const IndicatorCatalogue* pCatalogue =
-        hooks.indicatorCatalogue ? hooks.indicatorCatalogue() : nullptr;
+    const auto& catalogue = GetShellSeams().chart.indicatorCatalogue;
+    const IndicatorCatalogue* pCatalogue = catalogue ? catalogue() : nullptr;
     if (pCatalogue == nullptr)
         return;
     for (const auto& [strCategory, indicators] : *pCatalogue)

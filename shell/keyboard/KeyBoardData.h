@@ -40,13 +40,13 @@ public:
         kCommandCount = 24,
         kShowPadding = 8
     };
+    // A built-in command of the wizard: its code (the page controller runs the same codes) and
+    // its text.
     struct Command
     {
         const char* pszCode;
         const char* pszText;
     };
-    // The built-in commands in table order (the page controller runs the same codes).
-    static const Command* GetCommands();
 
     CKeyBoardData();
     virtual ~CKeyBoardData();

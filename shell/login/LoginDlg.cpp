@@ -6,11 +6,7 @@
 #include "shell/settings/DlgSetting.h"
 #include "shell/login/LoginIdentity.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CLoginDlg, CDialogExt)
 
@@ -33,25 +29,21 @@ constexpr int kLoginCaptionBand = 95;
 constexpr UINT kLoginHandCursor = 344;
 const COLORREF kLoginLinkColor = RGB(1, 95, 149);
 
-// A PNG resource into an image ready for blending (through a file: images load from files).
+// A PNG resource into an image ready for blending, decoded from the resource's bytes where
+// they are: no file of ours to be raced for or pointed elsewhere.
 BOOL LoadLoginPng(CImage& image, UINT nId)
 {
+    image.Destroy();
     std::string bytes;
     if (!pelvar::FindResourceBytes("PNG", MAKEINTRESOURCE(nId), bytes))
         return FALSE;
-    std::error_code ec;
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path(ec) /
-        ("pelvar-login-" + std::to_string(getpid()) + "-" + std::to_string(nId) + ".png");
+    if (FAILED(image.LoadFromMemory(bytes.data(), bytes.size())) || image.IsNull())
     {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            return FALSE;
+        image.Destroy();
+        return FALSE;
     }
-    const BOOL bLoaded = LoadImageFile(image, file.string().c_str());
-    std::filesystem::remove(file, ec);
-    return bLoaded;
+    PremultiplyImageAlpha(image);
+    return TRUE;
 }
 } // namespace
 

@@ -31,8 +31,9 @@ public:
     CRect GetRetryLinkRect() const { return m_rcRetry; }
 
 protected:
-    // The settings dialog on its network tab; a logged stand-in until the settings dialog is
-    // built.
+    // The settings dialog on its network tab, modal, asking for no reconnection (the login
+    // that follows connects anew); nothing while a settings dialog is open. Virtual so that a
+    // test can see the link taken without a modal dialog.
     virtual void OpenNetworkSettings();
     // Guest id current, then the frame closes with Cancel.
     void LoginAsGuestAndClose();

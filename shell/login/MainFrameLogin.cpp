@@ -8,20 +8,23 @@
 #include "core/base/User.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/net/CheckUpdateData.h"
 #include "core/net/ClockData.h"
 #include "core/net/LoginData.h"
 #include "core/net/ServerListManager.h"
 #include "core/net/StaticData.h"
 #include "core/quotes/ValueDataManager.h"
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "shell/login/LoginDlg.h"
 #include "shell/login/LoginIdentity.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/connect/SpeedTestManager.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/NewCWXManager.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/usercenter/UserCenterWindows.h"
 #include "shell/app/ShellMessages.h"
+#include "shell/app/UAClient.h"
 #include "shell/frame/ViewCaption.h"
 #include "shell/frame/ViewStatus.h"
 #include "shell/pages/ViewStock.h"
@@ -209,11 +212,11 @@ LRESULT CMainFrame::OnPopupVexoLogin(WPARAM wParam, LPARAM lParam)
         return 0;
     LoginLog().Log(CDebugger::LEVEL_INFO, "CMainFrame: user %s\r\n", strUser.GetString());
 
-    ShellHooks& hooks = GetShellHooks();
-    if (hooks.goodsAlarmSetActive)
-        hooks.goodsAlarmSetActive(FALSE);
-    if (hooks.tradePlanResetMonitor)
-        hooks.tradePlanResetMonitor();
+    const ShellSeams& seams = GetShellSeams();
+    if (seams.watchlist.setGoodsAlarmActive)
+        seams.watchlist.setGoodsAlarmActive(FALSE);
+    if (seams.trade.resetPlanMonitor)
+        seams.trade.resetPlanMonitor();
     if (m_pViewCaption)
         m_pViewCaption->UpdateLoginButton();
     PostMessage(kLoginMsgVexoLoginSuccess, 0, 0);
@@ -260,20 +263,17 @@ LRESULT CMainFrame::OnVexoLoginSuccess(WPARAM wParam, LPARAM)
         SetTimer(RECONNECT_TIMER_ID, 15000, nullptr);
     }
 
-    ShellHooks& hooks = GetShellHooks();
     if (wParam == 0)
     {
         SetTimer(TIMER_ID_SYNC_CLOCK, 1440000, nullptr);
         const CUser& user = CUser::GetInstance();
-        if (hooks.reloadSyncedUserData)
-            hooks.reloadSyncedUserData(user.GetUserName() != user.m_strPrevUserName);
-        if (hooks.resetPositionLine)
-            hooks.resetPositionLine();
+        if (const auto& reload = GetShellSeams().watchlist.reloadSyncedUserData)
+            reload(user.GetUserName() != user.m_strPrevUserName);
+        // The chart's position line starts again with the new login.
+        CNewCWXManager::GetInstance()->Reset();
     }
-    if (hooks.openingStartClosing)
-        hooks.openingStartClosing();
-    if (hooks.userHomeTipShow)
-        hooks.userHomeTipShow();
+    StartOpeningWindowClosing();
+    ShowUserHomeTipAfterLogin();
     return 0;
 }
 
@@ -339,14 +339,8 @@ void CMainFrame::OnNetworkStatusChange(INetwork* pNetwork, int nKind, int nState
         return;
     const bool bDS = pNetwork == m_pDSNetwork;
     const bool bLB = pNetwork == m_pLBNetwork;
-    ShellHooks& hooks = GetShellHooks();
-    if (bDS && nState != WQC_STATE_CONNECTED)
-    {
-        if (m_pViewStatus)
-            m_pViewStatus->SetNetworkState(nState);
-        if (hooks.statusNetworkState)
-            hooks.statusNetworkState(nState);
-    }
+    if (bDS && nState != WQC_STATE_CONNECTED && m_pViewStatus)
+        m_pViewStatus->SetNetworkState(nState);
     if (bDS && nKind == WQC_EVENT_STARTING && nState == WQC_STATE_CONNECTING)
         CValueDataManager::GetInstance().Clear();
 
@@ -438,18 +432,15 @@ LRESULT CMainFrame::OnWqLoginError(WPARAM, LPARAM)
 
 LRESULT CMainFrame::OnWQLoginSuccess(WPARAM, LPARAM)
 {
-    ShellHooks& hooks = GetShellHooks();
     KillTimer(RECONNECT_TIMER_ID);
     if (m_pViewStatus)
         m_pViewStatus->SetNetworkState(WQC_STATE_CONNECTED);
-    if (hooks.statusNetworkState)
-        hooks.statusNetworkState(WQC_STATE_CONNECTED);
     if (m_pDSNetwork == nullptr)
         return 0;
     LoginLog().Log(CDebugger::LEVEL_INFO, "CMainFrame: data-server login succeeded (2027)\r\n");
     m_pDSNetwork->SetLogined(TRUE);
-    if (hooks.startUsageClient)
-        hooks.startUsageClient();
+    // Usage statistics: the first login of the run starts the uploader.
+    StartUsageStatistics(m_hWnd);
     m_nReconnectCount = 0;
 
     QueueStaticDownloads();
@@ -468,8 +459,8 @@ LRESULT CMainFrame::OnWQLoginSuccess(WPARAM, LPARAM)
     }
 
     CTingPaiManager::GetInstance().RequestData();
-    if (hooks.requestScreeningDistribution)
-        hooks.requestScreeningDistribution();
+    if (const auto& request = GetShellSeams().screening.requestDistribution)
+        request();
 
     // The automatic update check; the connection owns it.
     m_pDSNetwork->Send(new CDS_CheckUpdateData);
@@ -485,8 +476,6 @@ LRESULT CMainFrame::OnWQLoginSuccess(WPARAM, LPARAM)
         pController->AfterLogin(1);
     if (m_pViewStatus)
         m_pViewStatus->OnAfterLogin(1);
-    if (hooks.statusAfterLogin)
-        hooks.statusAfterLogin(1);
     return 0;
 }
 

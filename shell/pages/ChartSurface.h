@@ -8,7 +8,7 @@
 // of its two larger order classes bought (flow slots 7 and 8) and sold (10 and 11), where the
 // capital-flow figures of a period bar sit.
 #include "core/series/DayRecord.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/win/base/WinDef.h"
 #include "platform/win/base/String.h"
 

@@ -3,7 +3,7 @@
 #include "core/base/Debugger.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/ViewBackgroundPainter.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageController.h"
 #include "shell/pages/XPageFactory.h"
@@ -60,7 +60,7 @@ int CViewStock::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (const auto& create = GetShellHooks().createHisDynamic)
+    if (const auto& create = GetShellSeams().chartDialogs.createHistoryChart)
         create(this);
     if (m_pPageController)
     {
@@ -121,7 +121,7 @@ void CViewStock::OnDestroy()
     m_pContext = nullptr;
     delete m_pPageFactory;
     m_pPageFactory = nullptr;
-    if (const auto& destroy = GetShellHooks().destroyHisDynamic)
+    if (const auto& destroy = GetShellSeams().chartDialogs.destroyHistoryChart)
         destroy();
     CView::OnDestroy();
 }

@@ -2,7 +2,7 @@
 // CXContext: the one page context, through which every page and block reaches the current
 // goods, the current goods group, the chart data type and period and the shared data-server
 // connection.
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "platform/wqframe/PageController.h"
 
 class INetwork;

@@ -1,8 +1,8 @@
 #include "shell/pages/XPageController.h"
 
-#include "core/goods/Group.h"
+#include "core/groups/Group.h"
 #include "platform/wqc/Network.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XContext.h"
 
@@ -135,10 +135,9 @@ void CXPageController::OnPageShow(const CString& strName)
 
 void CXPageController::OnPageShowEx(const CString& strName, int nIndex)
 {
-    const ShellHooks& hooks = GetShellHooks();
-    if (hooks.triggerTipHasTip && hooks.triggerTipHasTip(strName, nIndex) &&
-        hooks.triggerTipShowTip)
-        hooks.triggerTipShowTip(strName, nIndex);
+    const ShellSeams::Web& web = GetShellSeams().web;
+    if (web.hasTriggerTip && web.hasTriggerTip(strName, nIndex) && web.showTriggerTip)
+        web.showTriggerTip(strName, nIndex);
 }
 
 void OpenChartOfGoods(DWORD dwGoodsID)

@@ -152,14 +152,14 @@ CXPageFactory::CXPageFactory(CWnd* pView) : CPageFactory(pView)
 
 void CXPageFactory::FillPageCreators()
 {
-    Fill(PageTable(), GetShellHooks().pageCreators, kPageNames, std::size(kPageNames));
+    Fill(PageTable(), GetPageRegistry().pageCreators, kPageNames, std::size(kPageNames));
     // Until the watchlist has its own page the home page is a plain page of its layout.
     PageTable().try_emplace("page_zxg", &NewPlainPage);
 }
 
 void CXPageFactory::FillBlockCreators()
 {
-    Fill(BlockTable(), GetShellHooks().blockCreators, kBlockNames, std::size(kBlockNames));
+    Fill(BlockTable(), GetPageRegistry().blockCreators, kBlockNames, std::size(kBlockNames));
     BlockTable()["blockblank"] = &NewBlockBlank;
     // The shell's own layout blocks; the chart command bar is a widget row.
     BlockTable()["blocktab"] = &NewBlockTab;
@@ -169,7 +169,7 @@ void CXPageFactory::FillBlockCreators()
 
 void CXPageFactory::FillSplitterCreators()
 {
-    Fill(SplitterTable(), GetShellHooks().splitterCreators, kSplitterNames,
+    Fill(SplitterTable(), GetPageRegistry().splitterCreators, kSplitterNames,
          std::size(kSplitterNames));
 }
 

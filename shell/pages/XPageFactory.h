@@ -1,8 +1,8 @@
 #pragma once
 // CXPageFactory: the program's only page factory. It knows the page set and their layout files
 // from the program's XML resource 1 and keeps three process-wide name-to-creator tables (pages,
-// blocks, splitter lines), filled from the shell's hook table by every factory constructor.
-#include "shell/app/ShellHooks.h"
+// blocks, splitter lines), filled from the page registry by every factory constructor.
+#include "shell/pages/PageRegistry.h"
 
 #include <map>
 

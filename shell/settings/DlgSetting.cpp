@@ -6,8 +6,8 @@
 #include "core/base/SystemInfo.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/app/ShellHooks.h"
-#include "shell/skin/SkinPack.h"
+#include "shell/app/ShellSeams.h"
+#include "core/base/SkinPack.h"
 
 #include <algorithm>
 
@@ -76,9 +76,8 @@ BOOL CDlgSetting::CreatePages()
     m_pageSkin.Create(CDlgSetSkin::IDD, &m_tab);
     m_pageLogin.m_bSuppressReconnect = m_bSuppressReconnect;
     m_pageLogin.Create(CDlgSetLogin::IDD, &m_tab);
-    const ShellHooks& hooks = GetShellHooks();
-    if (hooks.createBrokerPage)
-        m_pPageAuthorize.reset(hooks.createBrokerPage(this, &m_tab));
+    if (const auto& create = GetShellSeams().trade.createBrokerPage)
+        m_pPageAuthorize.reset(create(this, &m_tab));
     if (m_pPageAuthorize == nullptr)
     {
         // Until the brokers' own page exists: an empty page in the dialog's skin.
@@ -126,9 +125,9 @@ void CDlgSetting::OnOK()
     }
     m_bSuppressReconnect = m_pageLogin.m_bSuppressReconnect;
     // 4. Brokers.
-    const ShellHooks& hooks = GetShellHooks();
-    if (m_pPageAuthorize != nullptr && hooks.applyBrokerPage)
-        hooks.applyBrokerPage(m_pPageAuthorize.get());
+    const auto& apply = GetShellSeams().trade.applyBrokerPage;
+    if (m_pPageAuthorize != nullptr && apply)
+        apply(m_pPageAuthorize.get());
     // 5. The skin, before the reconnection is asked for.
     if (!strTemplate.IsEmpty() && strTemplate != CSystemInfo::GetInstance().m_strSkinTemplate)
         SwitchSkin(strTemplate);

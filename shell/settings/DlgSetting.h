@@ -1,10 +1,10 @@
 #pragma once
 // CDlgSetting: the modal settings dialog. A tab strip over the template's placeholder holds four
 // pages: general (CDlgSetGeneral), network (CDlgSetLogin), skin (CDlgSetSkin) and the broker
-// page of the positions subsystem (through the shell's hooks; an empty page without them). OK
-// applies the pages in a fixed order, switches the skin when another one was chosen and asks the
-// main window to reconnect when the network settings changed. A process-wide mark keeps a
-// second settings dialog from opening while one runs.
+// page of the positions subsystem (through the trade group of the shell's seams; an empty page
+// without it). OK applies the pages in a fixed order, switches the skin when another one was chosen
+// and asks the main window to reconnect when the network settings changed. A process-wide mark
+// keeps a second settings dialog from opening while one runs.
 #include "shell/settings/DlgSetGeneral.h"
 #include "shell/settings/DlgSetLogin.h"
 #include "shell/settings/DlgSetSkin.h"

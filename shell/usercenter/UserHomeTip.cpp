@@ -6,7 +6,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/text/CodePage.h"
 #include "core/text/DateRoutines.h"
-#include "core/text/SignedXml.h"
+#include "core/base/SignedXml.h"
 #include "platform/win/gdi/Dc.h"
 #include "platform/win/gdi/Image.h"
 #include "platform/win/kernel/Time.h"

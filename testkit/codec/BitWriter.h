@@ -4,7 +4,7 @@
 // significant first within a byte, bytes in ascending order; a finished stream is padded with
 // zero bits to a whole 32-bit word, so a plain field written after it starts where the reader's
 // buffer stands.
-#include "core/net/BitStream.h"
+#include "core/wire/BitStream.h"
 
 #include <vector>
 

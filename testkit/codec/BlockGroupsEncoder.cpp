@@ -1,8 +1,8 @@
 // The related-groups row encoder (BlockGroupsEncoder.h): it mirrors DecodeBlockStatRow.
 #include "testkit/codec/BlockGroupsEncoder.h"
 
-#include "core/goods/BlockStatCodes.h"
-#include "core/net/BitCodeTables.h"
+#include "core/groups/BlockStatCodes.h"
+#include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 
 using namespace blockstat;

@@ -1,9 +1,9 @@
 #pragma once
-// The writing side of the related-groups rows (core/goods/BlockGroups.h), for the test server
+// The writing side of the related-groups rows (core/groups/BlockGroups.h), for the test server
 // and the tests: the block code, then the row coded relative to pPrevious when given
 // (absolutely otherwise), with its sum. False when a value cannot be coded (nothing sensible
 // was written then).
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 
 class CBitWriter;
 

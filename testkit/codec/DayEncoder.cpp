@@ -2,8 +2,8 @@
 #include "testkit/codec/DayEncoder.h"
 
 #include "core/goods/Goods.h"
-#include "core/net/BitCodeTables.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/wire/BitCodeTables.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 

@@ -3,8 +3,8 @@
 #include "testkit/codec/Level2Encoder.h"
 
 #include "core/goods/Goods.h"
-#include "core/net/BitCodeTables.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/wire/BitCodeTables.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
-#include "core/net/BitCodeTables.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/wire/BitCodeTables.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 

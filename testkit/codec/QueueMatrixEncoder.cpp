@@ -3,7 +3,7 @@
 // sums.
 #include "testkit/codec/QueueMatrixEncoder.h"
 
-#include "core/net/BitCodeTables.h"
+#include "core/wire/BitCodeTables.h"
 #include "core/text/DateRoutines.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QuoteFieldEncoder.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The order-queue update encoder (core/series/QueueMatrix.h), for the test server and the
+// The order-queue update encoder (core/goods/QueueMatrix.h), for the test server and the
 // tests.
-#include "core/series/QueueMatrix.h"
+#include "core/goods/QueueMatrix.h"
 
 class CBitWriter;
 

@@ -3,8 +3,8 @@
 #include "testkit/codec/QuoteFieldEncoder.h"
 
 #include "core/goods/Goods.h"
-#include "core/net/BitCodeTables.h"
-#include "core/quotes/QuoteFieldRules.h"
+#include "core/wire/BitCodeTables.h"
+#include "core/goods/QuoteFieldRules.h"
 #include "testkit/codec/BitWriter.h"
 
 #include <algorithm>

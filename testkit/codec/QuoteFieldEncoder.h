@@ -1,12 +1,12 @@
 #pragma once
-// The encoders of the quote fields (core/quotes/QuoteFieldCodec.h), for the test server and the
+// The encoders of the quote fields (core/goods/QuoteFieldCodec.h), for the test server and the
 // tests. Each writes a record so that its decoder, given the same goods and previous record,
 // gives back the record. Fields a form does not carry must be 0 in the record, and fields the
 // decoder derives must hold the derived values (CompleteOrderFlow). FALSE when a value cannot
 // be coded; the writer then holds a partial record and must be discarded.
-#include "core/net/BitStream.h"
-#include "core/quotes/DynamicQuote.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/wire/BitStream.h"
+#include "core/goods/DynamicQuote.h"
+#include "core/goods/QuoteFieldCodec.h"
 
 class CBitWriter;
 class CGoods;

@@ -1,25 +1,48 @@
-// httpservice: the test kit's HTTP service as a program. Usage: httpservice [--port N]
+// httpservice: the test kit's HTTP service as a program.
+// Usage: httpservice [--port N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N]
+// The dates of its pages follow the market's clock, which the options set as quoteserver's do.
+#include "testkit/CloudPages.h"
 #include "testkit/HttpService.h"
 #include "testkit/IndexReportPages.h"
 #include "testkit/LoginPages.h"
 #include "testkit/MLXTipPages.h"
+#include "testkit/MarketClock.h"
 #include "testkit/UserCenterPages.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 int main(int argc, char** argv)
 {
     int port = 0;
+    long date = 0;
+    testkit::ClockChoice clock;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc)
+        const bool hasValue = i + 1 < argc;
+        bool ok = true;
+        if (std::strcmp(argv[i], "--port") == 0 && hasValue)
             port = std::atoi(argv[++i]);
-        else
+        else if (std::strcmp(argv[i], "--date") == 0 && hasValue)
         {
-            std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+            char* end = nullptr;
+            date = std::strtol(argv[++i], &end, 10);
+            ok = *end == 0 && date >= 19000101 && date <= 99991231;
+        }
+        else if (std::strcmp(argv[i], "--clock") == 0 && hasValue)
+            ok = testkit::ParseClockOption(argv[++i], clock);
+        else if (std::strcmp(argv[i], "--speed") == 0 && hasValue)
+            ok = testkit::ParseSpeedOption(argv[++i], clock);
+        else
+            ok = false;
+        if (!ok)
+        {
+            std::fprintf(
+                stderr, "usage: %s [--port N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -28,6 +51,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bad port %d\n", port);
         return 2;
     }
+    const uint32_t tradingDate = testkit::ServedTradingDate(clock, static_cast<uint32_t>(date),
+                                                            pelvar::SystemClock().UnixMs());
+    const std::unique_ptr<testkit::MarketClock> marketClock =
+        testkit::MakeProgramClock(clock, tradingDate);
+    if (marketClock)
+        pelvar::SetClock(marketClock.get());
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -39,6 +68,7 @@ int main(int argc, char** argv)
     testkit::AddUserCenterPages(service);
     testkit::AddIndexReportPages(service);
     testkit::AddMLXTipPages(service);
+    testkit::AddCloudPages(service);
     if (!service.Start(static_cast<uint16_t>(port)))
     {
         std::fprintf(stderr, "cannot listen on port %d\n", port);
@@ -49,5 +79,6 @@ int main(int argc, char** argv)
     int sig = 0;
     sigwait(&signals, &sig);
     service.Stop();
+    pelvar::SetClock(nullptr);
     return 0;
 }

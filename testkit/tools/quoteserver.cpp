@@ -1,18 +1,16 @@
 // quoteserver: the test kit's quote server as a program.
-// Usage: quoteserver [--port N] [--seed N] [--date YYYYMMDD]
-// The seed and the trading date make its synthetic market (testkit/Market.h); without a date
-// the trading date is today's (China time), or before 09:15 the day before.
-#include "testkit/DoctorService.h"
-#include "testkit/ListSeriesService.h"
+// Usage: quoteserver [--port N] [--seed N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N]
+//                    [--goods full|small]
+// The seed, the size and the trading date make its synthetic market (testkit/Market.h). The
+// market's clock (testkit/MarketClock.h) starts a session at 09:30 China time of the trading
+// date unless --clock names another time or "real" (the machine's clock); --speed N runs it N
+// times as fast. Without a date the trading date is the last weekday up to today (China time);
+// with the real clock it is today's, or before 09:15 the day before.
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
-#include "testkit/MarketShared.h"
-#include "testkit/NewsService.h"
-#include "testkit/DepthService.h"
-#include "testkit/QuoteListService.h"
+#include "testkit/MarketClock.h"
+#include "testkit/MarketFeed.h"
 #include "testkit/QuoteServer.h"
-#include "testkit/SeriesService.h"
-#include "testkit/StaticDataService.h"
 
 #include "core/text/DateRoutines.h"
 
@@ -20,18 +18,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+namespace
+{
+
+void Usage(const char* program)
+{
+    std::fprintf(stderr,
+                 "usage: %s [--port N] [--seed N] [--date YYYYMMDD] [--clock HH:MM|real] "
+                 "[--speed N] [--goods full|small]\n",
+                 program);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     int port = 0;
     unsigned long long seed = 1;
     long date = 0;
+    testkit::ClockChoice clock;
+    testkit::MarketSize size = testkit::MarketSize::Full;
     for (int i = 1; i < argc; ++i)
     {
         char* end = nullptr;
-        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc)
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--port") == 0 && hasValue)
             port = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--seed") == 0 && hasValue)
         {
             seed = std::strtoull(argv[++i], &end, 10);
             if (*end != 0)
@@ -40,7 +55,7 @@ int main(int argc, char** argv)
                 return 2;
             }
         }
-        else if (std::strcmp(argv[i], "--date") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--date") == 0 && hasValue)
         {
             date = std::strtol(argv[++i], &end, 10);
             if (*end != 0 || !IsValidDate(static_cast<int>(date)))
@@ -49,9 +64,38 @@ int main(int argc, char** argv)
                 return 2;
             }
         }
+        else if (std::strcmp(argv[i], "--clock") == 0 && hasValue)
+        {
+            if (!testkit::ParseClockOption(argv[++i], clock))
+            {
+                std::fprintf(stderr, "bad clock %s (HH:MM or real)\n", argv[i]);
+                return 2;
+            }
+        }
+        else if (std::strcmp(argv[i], "--speed") == 0 && hasValue)
+        {
+            if (!testkit::ParseSpeedOption(argv[++i], clock))
+            {
+                std::fprintf(stderr, "bad speed %s (above 0, at most 1000)\n", argv[i]);
+                return 2;
+            }
+        }
+        else if (std::strcmp(argv[i], "--goods") == 0 && hasValue)
+        {
+            ++i;
+            if (std::strcmp(argv[i], "full") == 0)
+                size = testkit::MarketSize::Full;
+            else if (std::strcmp(argv[i], "small") == 0)
+                size = testkit::MarketSize::Small;
+            else
+            {
+                std::fprintf(stderr, "bad goods %s (full or small)\n", argv[i]);
+                return 2;
+            }
+        }
         else
         {
-            std::fprintf(stderr, "usage: %s [--port N] [--seed N] [--date YYYYMMDD]\n", argv[0]);
+            Usage(argv[0]);
             return 2;
         }
     }
@@ -60,16 +104,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bad port %d\n", port);
         return 2;
     }
-    if (date == 0)
-    {
-        DWORD today = 0;
-        DWORD now = 0;
-        testkit::Market::ClockNow(today, now);
-        // Before the morning call auction the last session is the one to show, closed, as a
-        // terminal shows it overnight; today's would be all dashes until 09:15.
-        date = static_cast<long>(now < 91500 ? testkit::detail::AddDays(today, -1) : today);
-    }
-    const testkit::Market market(seed, static_cast<DWORD>(date));
+
+    // The market's clock first: the trading date and everything served follow it.
+    const int64_t wallMs = pelvar::SystemClock().UnixMs();
+    const uint32_t tradingDate =
+        testkit::ServedTradingDate(clock, static_cast<uint32_t>(date), wallMs);
+    const std::unique_ptr<testkit::MarketClock> marketClock =
+        testkit::MakeProgramClock(clock, tradingDate);
+    if (marketClock)
+        pelvar::SetClock(marketClock.get());
+    const testkit::Market market(seed, tradingDate, size);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -80,33 +124,36 @@ int main(int argc, char** argv)
     // Load balance and data server in one: the load-balance login names this very server.
     testkit::LoginServerConfig config;
     config.tradeDate = static_cast<int32_t>(market.TradingDate());
-    testkit::LoginService logins(server, config);
-    testkit::SeriesService series(server, market);
-    testkit::ListSeriesService lists(server, market);
-    testkit::StaticDataService downloads(server, market);
-    testkit::QuoteListService quoteLists(server, market);
-    testkit::DoctorService doctor(server, market);
-    testkit::DepthService depth(server, market);
-    testkit::NewsService news(server, market);
+    testkit::MarketFeed feed(server, market, config);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
     std::printf("quoteserver listening on 127.0.0.1:%u\n", server.Port());
-    std::printf("market: seed %llu, trading date %u, %zu goods\n", seed,
-                static_cast<unsigned>(market.TradingDate()), market.Goods().size());
+    uint32_t clockDate = 0;
+    uint32_t clockTime = 0;
+    testkit::ChinaNow(clockDate, clockTime);
+    std::printf("market: seed %llu, trading date %u, %zu goods, clock %u %06u%s x%g\n", seed,
+                static_cast<unsigned>(market.TradingDate()), market.Goods().size(), clockDate,
+                clockTime, clock.real ? " (real)" : "", clock.speed);
     std::fflush(stdout);
-    // Today's minutes, lists, queues, trades and quote lists go on forming: push them to the
-    // clients every few seconds.
-    for (;;)
+
+    // Every goods' day and today's minutes made once while the first requests come in, so
+    // that the first whole-market list does not wait for them.
+    for (const testkit::MarketGoods& g : market.Goods())
     {
-        const struct timespec wait = {5, 0};
+        testkit::Quote q;
+        market.GetQuote(g.id, q);
+    }
+
+    // The market moves: each kind of data goes out at its rhythm to the clients that keep a
+    // request for it.
+    for (unsigned second = 1;; ++second)
+    {
+        const struct timespec wait = {1, 0};
         if (sigtimedwait(&signals, nullptr, &wait) > 0)
             break;
-        series.PushMinutes();
-        lists.PushLists();
-        depth.PushQueues();
-        depth.PushPriceVolumes();
-        quoteLists.PushGrids();
+        feed.Second(second);
     }
     server.Stop();
+    pelvar::SetClock(nullptr);
     return 0;
 }

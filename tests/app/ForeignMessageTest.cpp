@@ -5,7 +5,7 @@
 #include "platform/win/kernel/Process.h"
 #include "platform/win/kernel/Sync.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/pages/XPageController.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,7 +29,7 @@ TEST(ForeignMessageTest, PointerMessagesFromAnotherProcessChangeNothing)
     pelvar::SetAppPathOverride(dir.str().c_str());
     testsupport::WriteFileBytes(dir.path() / "Config" / "page_zxg.xml",
                                 "<page><item name=\"a\" class=\"none\"/></page>");
-    GetShellHooks().pageCreators["page_zxg"] = &NewPage;
+    GetPageRegistry().pageCreators["page_zxg"] = &NewPage;
     CWinApp app;
     auto* pFrame = new CMainFrame;
     app.m_pMainWnd = pFrame;
@@ -54,9 +54,9 @@ TEST(ForeignMessageTest, PointerMessagesFromAnotherProcessChangeNothing)
     pelvar::PumpUntil([] { return false; }, 100);
     EXPECT_EQ(pController->GetCurrentPage(), pBefore);
 
+    app.m_pMainWnd = nullptr; // no quit left for the next test
     pFrame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
-    GetShellHooks().pageCreators.clear();
+    GetPageRegistry().pageCreators.clear();
     pelvar::SetAppPathOverride("");
 }
 

@@ -1,14 +1,17 @@
 // Start-up and shut-down of the application object in a program folder of its own.
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
+#include "core/net/DlgDownload.h"
+#include "core/net/StaticData.h"
 #include "platform/win/user/DialogTemplate.h"
 #include "platform/win/user/GuiApplication.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/app/PelvarApp.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 #include "shell/skin/StandardSkins.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/DlgNewsContent.h"
 
 #include <gtest/gtest.h>
 
@@ -25,23 +28,29 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
     testsupport::TempDir dir;
     pelvar::SetAppPathOverride(dir.str().c_str());
     std::vector<std::string> calls;
-    ShellHooks& hooks = GetShellHooks();
+    ShellSeams& seams = GetShellSeams();
     // The stores load before the main window exists.
     auto before = [&](const char* name)
     { calls.push_back(std::string(name) + (GetMainFrameHwnd() ? " after the window" : "")); };
-    hooks.loadIndicatorFiles = [&] { before("indicator files"); };
-    hooks.openDiagnosisStore = [&] { before("diagnosis"); };
-    hooks.loadLaterStores = [&] { before("later stores"); };
-    hooks.saveIndicatorColors = [&] { calls.push_back("indicator colours"); };
-    hooks.closeEarlyStores = [&]
+    auto step = [&](const char* name) { return [&calls, name] { calls.push_back(name); }; };
+    seams.chart.loadIndicatorFiles = [&] { before("indicator files"); };
+    seams.diagnosis.openStore = [&] { before("diagnosis"); };
+    seams.chart.loadCatalogueAndColors = [&] { before("catalogue"); };
+    seams.screening.loadDistributionCache = [&] { before("screening cache"); };
+    seams.news.loadReadMarks = [&] { before("read marks"); };
+    seams.chartDialogs.loadSignatureTips = [&] { before("signature tips"); };
+    seams.chart.saveIndicatorColors = step("indicator colours");
+    seams.news.stopPrefetcher = [&]
     {
         // The settings are written before the stores.
         calls.push_back(std::filesystem::exists(dir.path() / "pelvar.config")
-                            ? "early stores"
-                            : "early stores before the settings");
+                            ? "news prefetcher"
+                            : "news prefetcher before the settings");
     };
-    hooks.saveLaterStores = [&] { calls.push_back("later stores saved"); };
-    hooks.deleteExitPopups = [&] { calls.push_back("exit popups"); };
+    seams.diagnosis.closeStore = step("diagnosis closed");
+    seams.screening.saveDistributionCache = step("screening cache saved");
+    seams.web.deleteTriggerTip = step("trigger tip");
+    seams.watchlist.deleteTipPopup = step("watchlist tip");
 
     {
         CPelvarApp app;
@@ -67,12 +76,27 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
         ASSERT_NE(hDialog, nullptr);
         EXPECT_TRUE(GetSkinObjectList().IsEmpty());
         ::DestroyWindow(hDialog);
+
+        // What outlives the main window goes at exit: the news reader, and the download
+        // dialog with the requests still in its queue.
+        ASSERT_NE(CDlgNewsContent::GetInstance(), nullptr);
+        auto* pWaiting = new CDS_GoodsTableData;
+        pWaiting->AddRef(); // the test's own reference; the queue takes the first
+        CDlgDownload::GetInstance()->AddRequest(pWaiting);
         app.ExitInstance();
+        EXPECT_EQ(CDlgNewsContent::FindInstance(), nullptr);
+        if (pWaiting->Release() != 0)
+        {
+            ADD_FAILURE() << "the download queue outlived the exit";
+            CDlgDownload::DeleteInstance();
+        }
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"indicator files", "diagnosis", "later stores",
-                                               "indicator colours", "early stores",
-                                               "later stores saved", "exit popups"}));
-    hooks = ShellHooks();
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"indicator files", "diagnosis", "catalogue",
+                                        "screening cache", "read marks", "signature tips",
+                                        "indicator colours", "news prefetcher", "diagnosis closed",
+                                        "screening cache saved", "trigger tip", "watchlist tip"}));
+    seams = ShellSeams();
     pelvar::SetAppPathOverride("");
 }
 

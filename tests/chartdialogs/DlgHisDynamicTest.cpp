@@ -1,8 +1,8 @@
-// The in-memory dialog template's bytes, and the history minute popup: made hidden by the main
-// view's hook, its titles, goods switches, a past day from the test server and what the charts'
-// hooks do with it.
+// The in-memory dialog template's bytes, and the history minute popup: made hidden through the
+// main view's seam, its titles, goods switches, a past day from the test server and what the
+// charts' seam does with it.
 #include "chart/blocks/BlockDynamic.h"
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chartdialogs/DialogTemplate.h"
 #include "chartdialogs/DlgHisDynamic.h"
 #include "core/base/SystemInfo.h"
@@ -11,7 +11,7 @@
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/mfc/WinApp.h"
 #include "platform/wqc/EventLoop.h"
-#include "shell/app/ShellHooks.h"
+#include "chartdialogs/ChartDialogsSeam.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 #include "testkit/SeriesService.h"
@@ -166,19 +166,20 @@ protected:
         ASSERT_TRUE(m_view.CreateEx(0, nullptr, "view", WS_POPUP | WS_VISIBLE, 0, 0, 900, 600,
                                     nullptr, nullptr));
         m_app.m_pMainWnd = &m_view;
-        m_saved = GetShellHooks();
-        RegisterChartDialogs(GetShellHooks());
+        m_saved = GetShellSeams();
+        GetShellSeams().chartDialogs = MakeChartDialogsSeam();
+        GetChartDialogSeam() = MakeChartDialogSeam();
         // The main view makes the popup's window when it is made.
-        GetShellHooks().createHisDynamic(&m_view);
+        GetShellSeams().chartDialogs.createHistoryChart(&m_view);
         m_pDlg = CDlgHisDynamic::GetInstance();
         ASSERT_NE(nullptr, m_pDlg->GetSafeHwnd());
     }
     void TearDown() override
     {
-        if (GetShellHooks().destroyHisDynamic)
-            GetShellHooks().destroyHisDynamic();
-        GetShellHooks() = m_saved;
-        GetChartDialogHooks() = ChartDialogHooks();
+        if (GetShellSeams().chartDialogs.destroyHistoryChart)
+            GetShellSeams().chartDialogs.destroyHistoryChart();
+        GetShellSeams() = m_saved;
+        GetChartDialogSeam() = ChartDialogSeam();
         m_app.m_pMainWnd = nullptr;
         m_view.DestroyWindow();
         INetwork** slot = GetDSNetworkSlot();
@@ -200,7 +201,7 @@ protected:
     testsupport::ProgramSkin m_skin;
     TestApp m_app;
     CWnd m_view;
-    ShellHooks m_saved;
+    ShellSeams m_saved;
     testkit::Market m_market{7, 20261216};
     DWORD m_id = 0;
     CDlgHisDynamic* m_pDlg = nullptr;
@@ -223,19 +224,19 @@ TEST_F(DlgHisDynamicTest, MadeHiddenWithAHistoryChartOutsideAnyPage)
     EXPECT_EQ(&m_pDlg->GetContext(), pBlock->m_pContext);
     EXPECT_EQ(5, m_pDlg->GetContext().m_nDataType);
     EXPECT_EQ(nullptr, pBlock->GetValueWnd());
-    EXPECT_FALSE(GetChartDialogHooks().pfnIsHistoryChartVisible());
+    EXPECT_FALSE(GetChartDialogSeam().isHistoryChartVisible());
 }
 
 TEST_F(DlgHisDynamicTest, TitlesAndGoodsSwitchesInPlace)
 {
-    ChartDialogHooks& hooks = GetChartDialogHooks();
+    ChartDialogSeam& seam = GetChartDialogSeam();
     CBlockDynamic* pBlock = m_pDlg->GetBlock();
     // An unknown goods changes nothing, hidden or shown.
-    hooks.pfnShowHistoryChart(20130502, 1999999);
+    seam.showHistoryChart(20130502, 1999999);
     EXPECT_FALSE(m_pDlg->IsWindowVisible());
 
-    hooks.pfnShowHistoryChart(20261216, m_id);
-    EXPECT_TRUE(hooks.pfnIsHistoryChartVisible());
+    seam.showHistoryChart(20261216, m_id);
+    EXPECT_TRUE(seam.isHistoryChartVisible());
     EXPECT_STREQ("今日走势-浦发银行", Title(*m_pDlg));
     EXPECT_EQ(2, pBlock->m_nDataType);
     EXPECT_EQ(m_id, pBlock->m_dwGoodsID);
@@ -243,14 +244,14 @@ TEST_F(DlgHisDynamicTest, TitlesAndGoodsSwitchesInPlace)
     EXPECT_TRUE(pBlock->IsWindowVisible());
 
     const HWND hWnd = m_pDlg->GetSafeHwnd();
-    hooks.pfnShowHistoryChart(20130502, m_id + 1);
+    seam.showHistoryChart(20130502, m_id + 1);
     EXPECT_EQ(hWnd, m_pDlg->GetSafeHwnd());
     EXPECT_STREQ("历史走势-另一只-2013年5月2日", Title(*m_pDlg));
     EXPECT_EQ(5, pBlock->m_nDataType);
     EXPECT_EQ(20130502, pBlock->m_nHistoryDate);
     EXPECT_EQ(m_id + 1, pBlock->m_dwGoodsID);
 
-    hooks.pfnShowHistoryChart(20261216, 1999999);
+    seam.showHistoryChart(20261216, 1999999);
     EXPECT_STREQ("历史走势-另一只-2013年5月2日", Title(*m_pDlg));
     EXPECT_EQ(m_id + 1, pBlock->m_dwGoodsID);
     EXPECT_TRUE(m_pDlg->IsWindowVisible());
@@ -258,10 +259,10 @@ TEST_F(DlgHisDynamicTest, TitlesAndGoodsSwitchesInPlace)
 
 TEST_F(DlgHisDynamicTest, ChartsHideItOnEscapeAndOnOtherDataTypes)
 {
-    ChartDialogHooks& hooks = GetChartDialogHooks();
+    ChartDialogSeam& seam = GetChartDialogSeam();
     // Escape with the popup hidden is the chart's own.
     EXPECT_FALSE(HideHistoryChartOnEscape());
-    hooks.pfnShowHistoryChart(20261215, m_id);
+    seam.showHistoryChart(20261215, m_id);
     ASSERT_TRUE(m_pDlg->IsWindowVisible());
     EXPECT_TRUE(HideHistoryChartOnEscape());
     EXPECT_FALSE(m_pDlg->IsWindowVisible());
@@ -276,7 +277,7 @@ TEST_F(DlgHisDynamicTest, ChartsHideItOnEscapeAndOnOtherDataTypes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.nDataType << "," << c.nPeriod);
-        hooks.pfnShowHistoryChart(20261215, m_id);
+        seam.showHistoryChart(20261215, m_id);
         HistoryChartFollowDataType(c.nDataType, c.nPeriod);
         EXPECT_EQ(c.bKept, m_pDlg->IsWindowVisible() != FALSE);
     }
@@ -294,7 +295,7 @@ TEST_F(DlgHisDynamicTest, PastDayFromTheServer)
     const std::vector<testkit::MinuteBar> minutes = m_market.Minutes(m_id, past[0]);
     ASSERT_FALSE(minutes.empty());
 
-    GetChartDialogHooks().pfnShowHistoryChart(nDate, m_id);
+    GetChartDialogSeam().showHistoryChart(nDate, m_id);
     CBlockDynamic* pBlock = m_pDlg->GetBlock();
     ASSERT_TRUE(
         wqc::PumpUntil([&] { return pBlock->GetCount() == static_cast<int>(minutes.size()); }));
@@ -311,7 +312,7 @@ TEST_F(DlgHisDynamicTest, PastDayFromTheServer)
     // series, empty until the server answers.
     CXContext from;
     from.m_pNetwork = *GetDSNetworkSlot();
-    GetChartDialogHooks().pfnHistoryChartAfterLogin(&from);
+    GetChartDialogSeam().historyChartAfterLogin(&from);
     EXPECT_EQ(from.m_pNetwork, m_pDlg->GetContext().m_pNetwork);
     EXPECT_EQ(0, pBlock->GetCount());
     ASSERT_TRUE(

@@ -2,7 +2,7 @@
 // turnover, balance price, the market index's change), minute figures of an index, the arrows'
 // limits moving the chart's band, and the dialog as it shows in the three skin templates.
 #include "chart/blocks/BlockChart.h"
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chartdialogs/DlgHisDynamic.h"
 #include "chartdialogs/DlgStat.h"
 #include "core/base/ShellServices.h"
@@ -13,7 +13,7 @@
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/mfc/WinApp.h"
-#include "shell/app/ShellHooks.h"
+#include "chartdialogs/ChartDialogsSeam.h"
 #include "tests/core/GoodsTestSupport.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
@@ -410,10 +410,10 @@ TEST_F(DlgStatTest, ArrowsMoveTheRangeWithinTheChart)
     EXPECT_EQ(CString("10.70"), dlg.GetFieldText(IDC_STAT_FIRST_PRICE));
 }
 
-TEST_F(DlgStatTest, TheDialogThroughTheChartHook)
+TEST_F(DlgStatTest, TheDialogThroughTheChartSeam)
 {
-    RegisterChartDialogs(GetShellHooks());
-    ASSERT_NE(GetChartDialogHooks().pfnShowRangeStatistics, nullptr);
+    GetChartDialogSeam() = MakeChartDialogSeam();
+    ASSERT_NE(GetChartDialogSeam().showRangeStatistics, nullptr);
     ASSERT_TRUE(m_host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr,
                                 nullptr));
     ASSERT_TRUE(m_chart.CreateBlock(&m_host, 101));
@@ -485,7 +485,7 @@ TEST_F(DlgStatTest, TheDialogThroughTheChartHook)
                     result = IDCANCEL;
                     return true;
                 });
-            GetChartDialogHooks().pfnShowRangeStatistics(&m_chart, 3, 1);
+            GetChartDialogSeam().showRangeStatistics(&m_chart, 3, 1);
             EXPECT_EQ(CString(bKLine ? "区域统计" : "盘口揭密"), strCaption);
             EXPECT_EQ(1, nBandFirst);
             EXPECT_EQ(2, nAfterClick);
@@ -495,7 +495,7 @@ TEST_F(DlgStatTest, TheDialogThroughTheChartHook)
             EXPECT_EQ(3, m_chart.m_nStatLast);
         }
     }
-    GetChartDialogHooks() = ChartDialogHooks();
+    GetChartDialogSeam() = ChartDialogSeam();
 }
 
 } // namespace dlgstattest

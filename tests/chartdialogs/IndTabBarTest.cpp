@@ -1,7 +1,7 @@
 // The indicator tab bar under the chart pages' K-line: its tab list file, the row it builds for
 // a width, what a tab, the overflow menu, the title, the edit button and the keyboard wizard's
 // pick send to the page (message 3079, forwarded to a real K-line), and the signature tip.
-#include "chart/ChartHooks.h"
+#include "chart/ChartSeam.h"
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockKLine.h"
 #include "chart/indicators/QNIndClass.h"
@@ -21,7 +21,8 @@
 #include "platform/wqc/Buffer.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/usercenter/DlgUserHome.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/UAClient.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/usercenter/WebPageHosts.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageFactory.h"
@@ -129,11 +130,12 @@ protected:
         CSystemInfo& info = CSystemInfo::GetInstance();
         m_nSavedMLX = info.m_nMLXStatus;
         info.m_nMLXStatus = 0;
-        m_savedHooks = GetShellHooks();
-        RegisterChartHooks(GetShellHooks());
-        RegisterIndicatorTabBar(GetShellHooks());
-        GetShellHooks().blockCreators["blockkline"] = &NewTestKLine;
-        GetShellHooks().sendUsageRecord = [this](int nAction, int) { usage.push_back(nAction); };
+        m_savedSeams = GetShellSeams();
+        m_savedPages = GetPageRegistry();
+        RegisterChartLibrary();
+        RegisterIndicatorTabBar(GetPageRegistry());
+        GetPageRegistry().blockCreators["blockkline"] = &NewTestKLine;
+        SetUsageRecordSinkForTest([this](int nAction, int) { usage.push_back(nAction); });
         ASSERT_TRUE(m_host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 560,
                                     nullptr, nullptr));
         m_winApp.m_pMainWnd = &m_host;
@@ -148,7 +150,9 @@ protected:
         m_host.DestroyWindow();
         pelvar::ProcessPendingEvents();
         CValueDataManager::GetInstance().Clear();
-        GetShellHooks() = m_savedHooks;
+        GetShellSeams() = m_savedSeams;
+        GetPageRegistry() = m_savedPages;
+        SetUsageRecordSinkForTest(nullptr);
         CSystemInfo::GetInstance().m_nMLXStatus = m_nSavedMLX;
         m_skin.Restore();
         LoadSkinColors();
@@ -267,7 +271,8 @@ protected:
 
     testsupport::ProgramSkin m_skin;
     TabApp m_winApp;
-    ShellHooks m_savedHooks;
+    ShellSeams m_savedSeams;
+    PageRegistry m_savedPages;
     int m_nSavedMLX = 0;
     CWnd m_host;
     CXContext m_context;

@@ -3,7 +3,7 @@
 // drawn lines, widths, check boxes, the colour chooser, the formula written back) and the usage
 // dialog opened through the chart's hook (sizes, titles, folding, what OK writes).
 #include "chart/blocks/BlockKLine.h"
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/indicators/QNIndClass.h"
 #include "chart/pane/ChartPane.h"
 #include "chartdialogs/DlgHisDynamic.h"
@@ -16,7 +16,7 @@
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/mfc/WinApp.h"
-#include "shell/app/ShellHooks.h"
+#include "chartdialogs/ChartDialogsSeam.h"
 #include "tests/chart/ChartTestSupport.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
@@ -67,9 +67,8 @@ protected:
         m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         LoadSkinColors();
         LoadSkinFonts();
-        m_savedHooks = GetChartDialogHooks();
-        m_savedShell = GetShellHooks();
-        RegisterChartDialogs(GetShellHooks());
+        m_savedSeam = GetChartDialogSeam();
+        GetChartDialogSeam() = MakeChartDialogSeam();
         AddInd("MA", "MA1:MA(CLOSE,5);", "N,1,100,5", 1, TRUE);
         AddInd("VOL", "VOLUME:VOL,VOLSTICK;MA1:MA(VOL,5);", "N,1,100,5", 1, FALSE);
         AddInd("MACD",
@@ -91,8 +90,7 @@ protected:
         m_chart.DestroyWindow();
         m_host.DestroyWindow();
         pelvar::ProcessPendingEvents();
-        GetChartDialogHooks() = m_savedHooks;
-        GetShellHooks() = m_savedShell;
+        GetChartDialogSeam() = m_savedSeam;
         m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
@@ -130,8 +128,7 @@ protected:
 
     testsupport::ProgramSkin m_skin;
     DialogsApp m_winApp;
-    ChartDialogHooks m_savedHooks;
-    ShellHooks m_savedShell;
+    ChartDialogSeam m_savedSeam;
     CWnd m_host;
     KLine m_chart;
 };
@@ -462,6 +459,7 @@ TEST_F(IndicatorDialogsTest, ColourChooserOpensOnTheRowsColourAndACancelChangesN
     ASSERT_NE(nullptr, pButton);
     const COLORREF clrBefore = pButton->GetColor();
     std::vector<COLORREF> offered;
+    std::vector<std::vector<COLORREF>> customOffered;
     INT_PTR answer = -1;
     pelvar::ScopedModalAnswerer answerer(
         [&](const pelvar::ModalRequest& r, INT_PTR& result)
@@ -469,6 +467,7 @@ TEST_F(IndicatorDialogsTest, ColourChooserOpensOnTheRowsColourAndACancelChangesN
             if (r.kind != pelvar::ModalKind::ColorChooser)
                 return false;
             offered.push_back(static_cast<COLORREF>(r.type));
+            customOffered.push_back(r.colors);
             result = answer;
             return true;
         });
@@ -483,9 +482,17 @@ TEST_F(IndicatorDialogsTest, ColourChooserOpensOnTheRowsColourAndACancelChangesN
     EXPECT_TRUE(pPane->m_pInd->m_aExp[0].m_bNewColor);
     EXPECT_EQ(RGB(0, 128, 255), pPane->m_pInd->m_aExp[0].GetColor(0, 1));
     EXPECT_EQ(RGB(0, 128, 255), pButton->GetColor());
-    // The custom colours offered.
-    EXPECT_EQ(RGB(64, 128, 128), CDlgSetExpColor::GetCustomColors()[3]);
-    EXPECT_EQ(RGB(255, 255, 64), CDlgSetExpColor::GetCustomColors()[14]);
+    // The dialog's own sixteen custom colours are those the chooser offers, each time.
+    const std::vector<COLORREF> custom = {
+        RGB(0, 0, 0),       RGB(0, 0, 128),    RGB(0, 128, 0),    RGB(64, 128, 128),
+        RGB(160, 0, 0),     RGB(128, 0, 128),  RGB(192, 128, 64), RGB(192, 192, 192),
+        RGB(128, 128, 128), RGB(0, 128, 255),  RGB(0, 255, 96),   RGB(0, 255, 255),
+        RGB(255, 96, 96),   RGB(255, 96, 255), RGB(255, 255, 64), RGB(255, 255, 255)};
+    EXPECT_EQ(custom, std::vector<COLORREF>(CDlgSetExpColor::GetCustomColors(),
+                                            CDlgSetExpColor::GetCustomColors() + 16));
+    ASSERT_EQ(2u, customOffered.size());
+    EXPECT_EQ(custom, customOffered[0]);
+    EXPECT_EQ(custom, customOffered[1]);
 
     // Restore: both changes dropped, the rows rebuilt on the formula's values.
     pages.Click(CDlgSetExpColor::IDC_RESTORE_DEFAULT);
@@ -532,7 +539,7 @@ TEST_F(IndicatorDialogsTest, SetAsDefaultWritesColourAndWidthIntoTheFormulaForAF
 
 TEST_F(IndicatorDialogsTest, PaneButtonHookOpensUsageAndSettingsOrTheExplanationOnly)
 {
-    ASSERT_NE(nullptr, GetChartDialogHooks().pfnShowIndicatorSettings);
+    ASSERT_NE(nullptr, GetChartDialogSeam().showIndicatorSettings);
     CChartPane* pPane = LowerPane("MACD");
     struct Seen
     {
@@ -571,9 +578,9 @@ TEST_F(IndicatorDialogsTest, PaneButtonHookOpensUsageAndSettingsOrTheExplanation
             return true;
         });
     pszShot = "indicator_usage_settings.png";
-    GetChartDialogHooks().pfnShowIndicatorSettings(&m_chart, pPane, false);
+    GetChartDialogSeam().showIndicatorSettings(&m_chart, pPane, false);
     pszShot = "indicator_usage_description.png";
-    GetChartDialogHooks().pfnShowIndicatorSettings(&m_chart, pPane, true);
+    GetChartDialogSeam().showIndicatorSettings(&m_chart, pPane, true);
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ("MACD 指标用法及设置", seen[0].title);
     EXPECT_EQ(CSize(500, 400), seen[0].size);
@@ -590,7 +597,7 @@ TEST_F(IndicatorDialogsTest, PaneButtonHookOpensUsageAndSettingsOrTheExplanation
     pszShot = "indicator_usage_none.png";
     CChartPane* pEmpty = m_chart.GetPanes()[1];
     pEmpty->SetIndicator("NONE");
-    GetChartDialogHooks().pfnShowIndicatorSettings(&m_chart, pEmpty, false);
+    GetChartDialogSeam().showIndicatorSettings(&m_chart, pEmpty, false);
     ASSERT_EQ(1u, seen.size());
     EXPECT_EQ("Dialog", seen[0].title);
     EXPECT_FALSE(seen[0].bParam || seen[0].bColor);
@@ -638,10 +645,10 @@ TEST_F(IndicatorDialogsTest, FoldingKeepsThePagesAndOkWritesParametersOnlyAfterA
             result = IDOK;
             return true;
         });
-    GetChartDialogHooks().pfnShowIndicatorSettings(&m_chart, pPane, false);
+    GetChartDialogSeam().showIndicatorSettings(&m_chart, pPane, false);
     EXPECT_FALSE(std::filesystem::exists(File("Self/Param.QN")));
     bChange = true;
-    GetChartDialogHooks().pfnShowIndicatorSettings(&m_chart, pPane, false);
+    GetChartDialogSeam().showIndicatorSettings(&m_chart, pPane, false);
     EXPECT_TRUE(std::filesystem::exists(File("Self/Param.QN")));
     EXPECT_EQ(10, IndOf(pPane)->GetParamValue(0));
 }

@@ -3,7 +3,7 @@
 // only with a document (against the test kit's HTTP service). The popup is replaced by a
 // recording double: what would be shown is checked, not the page.
 #include "chart/blocks/BlockKLine.h"
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chartdialogs/DlgHisDynamic.h"
 #include "chartdialogs/MLXTipManager.h"
 #include "core/base/AppPath.h"
@@ -13,7 +13,7 @@
 #include "platform/win/kernel/Path.h"
 #include "platform/win/kernel/Profile.h"
 #include "platform/wqc/HttpClient.h"
-#include "shell/app/ShellHooks.h"
+#include "chartdialogs/ChartDialogsSeam.h"
 #include "testkit/HttpService.h"
 #include "testkit/LoginPages.h"
 #include "testkit/MLXTipPages.h"
@@ -396,31 +396,23 @@ TEST_F(MLXTipDownloadTest, AnswersOfOtherRequestsAreIgnored)
     EXPECT_EQ(ReadCopy(), m_local);
 }
 
-TEST_F(MLXTipDownloadTest, StartUpHooksLoadAfterTheEarlierStoresAndDownloadWithTheMainWindow)
+TEST_F(MLXTipDownloadTest, TheSeamLoadsTheCopyAtStartUpAndDownloadsWithTheMainWindow)
 {
-    ShellHooks hooks;
-    std::vector<std::string> calls;
-    hooks.loadLaterStores = [&] { calls.push_back("earlier stores"); };
-    hooks.releaseFrameFeatures = [&] { calls.push_back("earlier release"); };
-    RegisterSignatureTips(hooks);
-    ASSERT_TRUE(hooks.loadLaterStores && hooks.startSignatureTipsDownload &&
-                hooks.releaseFrameFeatures);
-    ASSERT_NE(GetChartDialogHooks().pfnShowDailySignatureTip, nullptr);
+    const ShellSeams::ChartDialogs seam = MakeChartDialogsSeam();
+    ASSERT_TRUE(seam.loadSignatureTips && seam.downloadSignatureTips && seam.releaseFrameWindows);
+    ASSERT_TRUE(MakeChartDialogSeam().showDailySignatureTip);
     CMLXTipManager& manager = CMLXTipManager::GetInstance();
     WriteCopy(m_local);
-    hooks.loadLaterStores();
-    EXPECT_EQ(calls, std::vector<std::string>{"earlier stores"});
+    seam.loadSignatureTips();
     ASSERT_EQ(manager.GetTips().size(), 1u);
     m_site.Store().Put(testkit::kMLXTipsKey,
                        testkit::MLXTipsXml({{"count", 1, 1, 1, "http://h/a.html"},
                                             {"count", 2, 1, 1, "http://h/b.html"}}));
     PointAt(m_site.BaseUrl() + "/mlx/");
-    hooks.startSignatureTipsDownload();
+    seam.downloadSignatureTips();
     ASSERT_NE(manager.GetPendingRequest(), 0u);
     ASSERT_TRUE(pelvar::PumpUntil([&] { return manager.GetPendingRequest() == 0; }, 20000));
     EXPECT_EQ(manager.GetTips().size(), 2u);
-    hooks.releaseFrameFeatures();
-    EXPECT_EQ(calls.back(), "earlier release");
 }
 
 } // namespace mlxtiptest

@@ -21,7 +21,8 @@
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/EventLoop.h"
 #include "shell/frame/BlockTab.h"
-#include "shell/app/ShellHooks.h"
+#include "chartdialogs/ChartDialogsSeam.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageFactory.h"
@@ -32,6 +33,7 @@
 #include "testkit/SeriesService.h"
 #include "tests/core/GoodsTestSupport.h"
 #include "tests/core/RequestTestSupport.h"
+#include "tests/support/GotoRecorder.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/TabUI.h"
@@ -53,35 +55,10 @@ class TestApp : public CWinApp
 };
 
 // The main window: keeps the pages asked for (2050) and the back requests (2053).
-class MainWindow : public CWnd
+class MainWindow : public testsupport::GotoRecordingWindow
 {
 public:
-    struct Goto
-    {
-        CString page;
-        PageParamMap params;
-    };
-    std::vector<Goto> gotos;
-    int nBack = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_PELVAR_GOTOPAGE)
-        {
-            auto* pParams = reinterpret_cast<PageParamMap*>(lParam);
-            gotos.push_back(
-                {reinterpret_cast<const char*>(wParam), pParams ? *pParams : PageParamMap()});
-            delete pParams;
-            return 0;
-        }
-        if (message == WM_PELVAR_GOBACK)
-        {
-            ++nBack;
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
+    MainWindow() { filter = testsupport::OnlyMessages({WM_PELVAR_GOBACK}); }
 };
 
 // The body a request writes, after its 16 head bytes.
@@ -125,8 +102,10 @@ protected:
             if (m_market.GetQuote(g.id, q))
                 m_market.FillGoods(q, *p);
         }
-        m_saved = GetShellHooks();
-        RegisterChartDialogs(GetShellHooks());
+        m_saved = GetShellSeams();
+        m_savedDialogs = GetChartDialogSeam();
+        m_savedPages = GetPageRegistry();
+        RegisterChartDialogs();
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 20, 30, 1200, 760,
                                     nullptr, nullptr));
         m_theApp.m_pMainWnd = &m_main;
@@ -141,7 +120,9 @@ protected:
         m_theApp.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
         m_net.Clear();
-        GetShellHooks() = m_saved;
+        GetShellSeams() = m_saved;
+        GetChartDialogSeam() = m_savedDialogs;
+        GetPageRegistry() = m_savedPages;
         CSystemInfo& info = CSystemInfo::GetInstance();
         info.m_nMultiRow = m_nSavedRows;
         info.m_nMultiCol = m_nSavedCols;
@@ -273,7 +254,9 @@ protected:
     testsupport::ProgramSkin m_skin;
     TestApp m_theApp;
     MainWindow m_main;
-    ShellHooks m_saved;
+    ShellSeams m_saved;
+    ChartDialogSeam m_savedDialogs;
+    PageRegistry m_savedPages;
     testkit::Market m_market{3, kDate};
     testkit::CollectingNetwork m_net;
     CXContext m_context;
@@ -661,7 +644,7 @@ TEST_F(MultiViewTest, ThePageDrivesTheSendersBars)
 
     // The bar buttons: back, and the two popups under their buttons.
     SendToPage(WM_MULTIVIEW_BACK, 0, 0);
-    EXPECT_EQ(m_main.nBack, 1);
+    EXPECT_EQ(m_main.Of(WM_PELVAR_GOBACK).size(), 1u);
     SendToPage(WM_MULTIVIEW_SHOW_GRID, 0, 0);
     EXPECT_TRUE(m_pPage->GetGridPopup()->IsWindowVisible());
     CRect rcPage, rcPopup;
@@ -1004,8 +987,13 @@ TEST_F(MultiViewTest, APageOfTheSyntheticMarket)
     auto bars = [&]
     {
         for (int i = 0; i < pGrid->GetCellCount(); ++i)
-            if (pGrid->GetKLineCells()[static_cast<size_t>(i)]->GetCount() < 20)
+        {
+            // A share on its first day (it leads a ranking by change) has one bar.
+            const CBlockKLine* pCell = pGrid->GetKLineCells()[static_cast<size_t>(i)];
+            const size_t nDays = m_market.DayBars(pCell->GetChartGoodsID()).size();
+            if (pCell->GetCount() < static_cast<int>(std::min<size_t>(20, nDays)))
                 return false;
+        }
         return true;
     };
     ASSERT_TRUE(wqc::PumpUntil(bars));

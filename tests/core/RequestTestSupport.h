@@ -2,6 +2,7 @@
 // Helpers for the tests of request objects: feeding a reply to a reader as the connection
 // does, and a stand-in main window that records the messages the readers post or send.
 #include "core/base/ShellServices.h"
+#include "platform/win/mfc/Wnd.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/WinUser.h"
 #include "platform/wqc/Buffer.h"
@@ -11,6 +12,7 @@
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
+#include "tests/support/RecordingWindow.h"
 
 #include <functional>
 #include <string>
@@ -29,13 +31,7 @@ inline int Feed(CNetworkData& request, const std::string& body)
     return request.GetStatus();
 }
 
-struct FrameMessage
-{
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool operator==(const FrameMessage&) const = default;
-};
+using FrameMessage = testsupport::Message;
 
 // A window registered as the main window while the object lives; it keeps the program's own
 // messages (1000 and above) in the order they arrived.
@@ -44,24 +40,15 @@ class MainFrameRecorder
 public:
     MainFrameRecorder()
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = Proc;
-            wc.lpszClassName = "RequestTestFrame";
-            registered = RegisterClass(&wc) != 0;
-        }
-        Current() = this;
-        m_hWnd = CreateWindowEx(0, "RequestTestFrame", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                nullptr, nullptr, nullptr);
-        SetMainFrameHwnd(m_hWnd);
+        m_wnd.filter = testsupport::MessagesIn(1000, 0xC000);
+        m_wnd.kept = testsupport::KeptMessage::HandedOn;
+        m_wnd.CreateEx(0, nullptr, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr);
+        SetMainFrameHwnd(m_wnd.GetSafeHwnd());
     }
     ~MainFrameRecorder()
     {
         SetMainFrameHwnd(nullptr);
-        DestroyWindow(m_hWnd);
-        Current() = nullptr;
+        m_wnd.DestroyWindow();
     }
     MainFrameRecorder(const MainFrameRecorder&) = delete;
     MainFrameRecorder& operator=(const MainFrameRecorder&) = delete;
@@ -70,31 +57,18 @@ public:
     const std::vector<FrameMessage>& Messages()
     {
         pelvar::ProcessPendingEvents();
-        return m_messages;
+        return m_wnd.messages;
     }
     // What arrived without delivering the posted messages: what was sent synchronously.
-    const std::vector<FrameMessage>& Delivered() const { return m_messages; }
+    const std::vector<FrameMessage>& Delivered() const { return m_wnd.messages; }
     void Clear()
     {
         pelvar::ProcessPendingEvents();
-        m_messages.clear();
+        m_wnd.messages.clear();
     }
 
 private:
-    static MainFrameRecorder*& Current()
-    {
-        static MainFrameRecorder* p = nullptr;
-        return p;
-    }
-    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
-    {
-        if (m >= 1000 && m < 0xC000 && Current() && Current()->m_hWnd == h)
-            Current()->m_messages.push_back({m, w, l});
-        return DefWindowProc(h, m, w, l);
-    }
-
-    HWND m_hWnd = nullptr;
-    std::vector<FrameMessage> m_messages;
+    testsupport::RecordingWindow<CWnd> m_wnd;
 };
 
 // The id of the first goods of the market the test wants; 0 when there is none.

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the series decoding tests: encoded bits as bytes and as a decoder's stream, and the
 // prices of an order-queue array.
-#include "core/net/BitStream.h"
-#include "core/series/QueueMatrix.h"
+#include "core/wire/BitStream.h"
+#include "core/goods/QueueMatrix.h"
 #include "testkit/codec/BitWriter.h"
 
 #include <string>

@@ -3,10 +3,10 @@
 // whole generations: the settings file, the goods file, a group file and a local market-data
 // file. The content of every file is a function of g, and g can be read back from it, so a file
 // cut or mixed by a crash shows.
-#include "core/series/DataFile.h"
+#include "core/base/DataFile.h"
 #include "core/series/DayRecord.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "platform/win/kernel/Profile.h"
 
 #include <cstdio>

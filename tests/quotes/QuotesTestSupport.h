@@ -5,7 +5,7 @@
 // The including file defines PELVAR_PROGRAM_DIR (the drawn skins).
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/goods/GoodsTable.h"
 #include "core/quotes/GridData.h"
 #include "platform/win/kernel/Clock.h"
@@ -19,7 +19,9 @@
 #include "shell/pages/XContext.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
+#include "tests/support/GotoRecorder.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,35 +32,16 @@ namespace quotestest
 {
 
 // The page window of a grid block: keeps the messages the grids post to it.
-class GridMessagePage : public CPage
+class GridMessagePage : public testsupport::RecordingWindow<CPage>
 {
 public:
-    struct Posted
+    GridMessagePage()
     {
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::vector<Posted> posted;
-    std::vector<Posted> Of(UINT nMsg) const
-    {
-        std::vector<Posted> v;
-        for (const Posted& p : posted)
-            if (p.msg == nMsg)
-                v.push_back(p);
-        return v;
-    }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if ((message >= WM_GRID_SELROW_MOVED && message <= WM_GRID_OPENGOODS) ||
-            message == WM_RELATEGROUP_OPENGOODS)
+        filter = [](UINT nMsg)
         {
-            posted.push_back({message, wParam, lParam});
-            return 0;
-        }
-        return CPage::WindowProc(message, wParam, lParam);
+            return (nMsg >= WM_GRID_SELROW_MOVED && nMsg <= WM_GRID_OPENGOODS) ||
+                   nMsg == WM_RELATEGROUP_OPENGOODS;
+        };
     }
 };
 
@@ -159,29 +142,6 @@ protected:
 };
 
 // A main window that keeps what each 2050 (go to a page) carries.
-class GotoRecordingWindow : public CWnd
-{
-public:
-    struct Goto
-    {
-        CString page;
-        PageParamMap params;
-    };
-    std::vector<Goto> gotos;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_PELVAR_GOTOPAGE)
-        {
-            auto* pParams = reinterpret_cast<PageParamMap*>(lParam);
-            gotos.push_back(
-                {reinterpret_cast<const char*>(wParam), pParams ? *pParams : PageParamMap()});
-            delete pParams;
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using GotoRecordingWindow = testsupport::GotoRecordingWindow;
 
 } // namespace quotestest

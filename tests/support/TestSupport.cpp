@@ -1,10 +1,12 @@
 #include "tests/support/TestSupport.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace testsupport
@@ -59,6 +61,29 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+FileSizeLimit::FileSizeLimit(std::uintmax_t nBytes)
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    m_oldCurrent = limit.rlim_cur;
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = static_cast<rlim_t>(nBytes);
+    m_ok = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    struct rlimit limit;
+    if (m_ok && ::getrlimit(RLIMIT_FSIZE, &limit) == 0)
+    {
+        limit.rlim_cur = static_cast<rlim_t>(m_oldCurrent);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (m_oldHandler != SIG_ERR)
+        std::signal(SIGXFSZ, m_oldHandler);
 }
 
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the test programs.
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,26 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// Caps the size of every file the process writes (RLIMIT_FSIZE) while it lives, SIGXFSZ
+// ignored: a write past the cap then fails as on a full disk, also for the super-user, whom
+// folder permissions do not stop.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(std::uintmax_t nBytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    // False when the cap could not be set (the test should stop).
+    bool Ok() const { return m_ok; }
+
+private:
+    std::uintmax_t m_oldCurrent = 0;
+    void (*m_oldHandler)(int) = SIG_ERR;
+    bool m_ok = false;
 };
 
 // Writes bytes to a file, creating parent folders.

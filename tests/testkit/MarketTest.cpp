@@ -1,7 +1,7 @@
 #include "core/goods/FHSP.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/base/SystemInfo.h"
 #include "platform/win/kernel/Clock.h"
 #include "testkit/Market.h"
@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -202,7 +204,6 @@ TEST_F(MarketTest, GoodsAreClassifiedByTheProgramAsTheMarketMeantThem)
             EXPECT_TRUE(IsAShareCode(g.id));
             EXPECT_TRUE(g.kind == 1 || g.kind == 3 || g.kind == 9 || g.kind == 14);
             EXPECT_NE(g.category & 0x12002002, 0u); // the A-shares block
-            EXPECT_EQ(g.limitRatio, g.st ? 0.05 : 0.1);
             if (g.st)
             {
                 EXPECT_NE(g.category & 0x40080, 0u); // the ST block
@@ -273,6 +274,7 @@ TEST_F(MarketTest, GoodsAreClassifiedByTheProgramAsTheMarketMeantThem)
             ++newListings;
             EXPECT_NE(g.category & 0x100200, 0u);
             EXPECT_EQ(market.DayBars(g.id).size(), 1u);
+            EXPECT_EQ(g.limitRatio, 0); // no limit on a first day
         }
     }
     EXPECT_EQ(newListings, 2);
@@ -369,6 +371,13 @@ TEST_F(MarketTest, QuotesStayWithinTheLimitsWithAnOrderlyBook)
                 EXPECT_EQ(p % g.tick, 0);
             EXPECT_LE(q.low, q.last);
             EXPECT_GE(q.high, q.last);
+            if (g.cls == GoodsClass::AShare || g.cls == GoodsClass::BShare)
+            {
+                // The amount (yuan) is the volume at an average price within the day's range.
+                const double avg = static_cast<double>(q.amount) * 1000 / q.volume;
+                EXPECT_GE(avg, q.low - 1);
+                EXPECT_LE(avg, q.high + 1);
+            }
             if (g.limitRatio > 0)
             {
                 EXPECT_LE(q.high, q.limitUp);
@@ -793,6 +802,383 @@ TEST_F(MarketTest, TheDynamicQuoteRecordGivesTheGoodsRecordTheQuote)
             const INT64 avg = p->GetValue(FIELD_AVGPRICE);
             EXPECT_GE(avg, q.low - 1);
             EXPECT_LE(avg, q.high + 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Limits by board
+
+// The exchanges' daily limits as the quote carries them: 10% on the main boards, 20% on ChiNext
+// and STAR, 5% for special treatment on the main boards, none on a first day.
+TEST_F(MarketTest, LimitsFollowTheBoard)
+{
+    At(kDate, 153000);
+    Market market(3, kDate);
+    auto in = [](const MarketGoods& g, int exchange, DWORD lo, DWORD hi)
+    {
+        return GetGoodsMarket(g.id) == exchange && GetGoodsCode(g.id) >= lo &&
+               GetGoodsCode(g.id) <= hi;
+    };
+    auto regular = [&](const MarketGoods& g) { return g.listDate != kDate; };
+    struct Case
+    {
+        const char* what;
+        std::function<bool(const MarketGoods&)> is;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"Shanghai main board",
+         [&](const MarketGoods& g)
+         { return in(g, MARKET_SH, 600000, 605999) && !g.st && regular(g); },
+         0.1},
+        {"Shenzhen main board and SME board",
+         [&](const MarketGoods& g) { return in(g, MARKET_SZ, 1, 3999) && !g.st && regular(g); },
+         0.1},
+        {"ChiNext",
+         [&](const MarketGoods& g) { return in(g, MARKET_SZ, 300000, 301999) && regular(g); }, 0.2},
+        {"STAR",
+         [&](const MarketGoods& g) { return in(g, MARKET_SH, 688000, 689999) && regular(g); }, 0.2},
+        {"special treatment on a main board",
+         [&](const MarketGoods& g)
+         { return g.st && (in(g, MARKET_SH, 600000, 605999) || in(g, MARKET_SZ, 1, 3999)); },
+         0.05},
+        {"B shares", [](const MarketGoods& g) { return g.cls == GoodsClass::BShare; }, 0.1},
+        {"a first day",
+         [&](const MarketGoods& g) { return g.cls == GoodsClass::AShare && !regular(g); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        int n = 0;
+        for (const MarketGoods& g : market.Goods())
+        {
+            if ((g.cls != GoodsClass::AShare && g.cls != GoodsClass::BShare) || !c.is(g))
+                continue;
+            SCOPED_TRACE(g.id);
+            Quote q;
+            ASSERT_TRUE(market.GetQuote(g.id, q));
+            if (c.ratio == 0)
+            {
+                EXPECT_EQ(0, q.limitUp);
+                EXPECT_EQ(0, q.limitDown);
+            }
+            else
+            {
+                EXPECT_NEAR(q.limitUp, q.preClose * (1 + c.ratio), g.tick / 2.0 + 1e-6);
+                EXPECT_NEAR(q.limitDown, q.preClose * (1 - c.ratio), g.tick / 2.0 + 1e-6);
+            }
+            ++n;
+        }
+        EXPECT_GT(n, 0);
+    }
+    // A few close at their limit up, with nobody selling.
+    int atLimit = 0;
+    for (const MarketGoods& g : market.Goods())
+    {
+        Quote q;
+        ASSERT_TRUE(market.GetQuote(g.id, q));
+        if (g.cls != GoodsClass::AShare || q.limitUp == 0 || q.last != q.limitUp)
+            continue;
+        ++atLimit;
+        EXPECT_EQ(0, q.askPrice[0]) << g.id;
+        EXPECT_EQ(q.limitUp, q.bidPrice[0]) << g.id;
+    }
+    EXPECT_GT(atLimit, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Indexes and blocks
+
+namespace
+{
+
+// Sums over the members of a composite from their quotes at the clock.
+struct MemberSums
+{
+    int64_t hands = 0;
+    int64_t amount = 0;
+    int64_t innerHands = 0;
+    double weightedPre = 0;
+    double weightedLast = 0;
+};
+
+MemberSums SumMembers(const Market& market, DWORD id)
+{
+    MemberSums s;
+    for (DWORD member : market.Members(id))
+    {
+        const MarketGoods* m = market.Find(member);
+        Quote q;
+        if (!m || !market.GetQuote(member, q))
+        {
+            ADD_FAILURE() << "member " << member << " of " << id;
+            continue;
+        }
+        s.hands += q.volume / m->volumeUnit;
+        s.amount += q.amount;
+        s.innerHands += q.innerVolume / m->volumeUnit;
+        // The price weighs the float of the members that trade, not a first day's.
+        if (q.last > 0 && m->listDate != market.TradingDate())
+        {
+            s.weightedPre += static_cast<double>(m->floatShares) * q.preClose;
+            s.weightedLast += static_cast<double>(m->floatShares) * q.last;
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+// At the end of a minute, over lunch and after the close an index's and a block's volume,
+// amount and inner volume are the sums of their members' (an index counts hands, a block
+// shares), and their price moved by the members' float-weighted change.
+TEST_F(MarketTest, IndexesAndBlocksAreTheSumsOfTheirMembersThroughTheDay)
+{
+    Market market(3, kDate);
+    std::set<GoodsClass> classes;
+    for (DWORD t : {93059u, 101559u, 120000u, 145959u, 153000u})
+    {
+        At(kDate, t);
+        for (const MarketGoods& g : market.Goods())
+        {
+            if (market.Members(g.id).empty())
+                continue;
+            SCOPED_TRACE(testing::Message() << g.id << " at " << t);
+            classes.insert(g.cls);
+            const MemberSums s = SumMembers(market, g.id);
+            Quote q;
+            ASSERT_TRUE(market.GetQuote(g.id, q));
+            EXPECT_EQ(s.hands * g.volumeUnit, q.volume);
+            EXPECT_EQ(s.amount, q.amount);
+            EXPECT_EQ(s.innerHands * g.volumeUnit, q.innerVolume);
+            ASSERT_GT(s.weightedPre, 0);
+            EXPECT_NEAR(q.preClose * s.weightedLast / s.weightedPre, q.last, 1.0);
+        }
+    }
+    EXPECT_EQ((std::set<GoodsClass>{GoodsClass::Index, GoodsClass::Block}), classes);
+}
+
+// Their bars of past days and their minutes are the sums of the members' too.
+TEST_F(MarketTest, IndexAndBlockBarsAndMinutesAddUpFromTheMembers)
+{
+    At(kDate, 153000);
+    Market market(3, kDate);
+    const std::vector<DWORD> minuteDays = market.MinuteDays();
+    const std::vector<DWORD> month = Market::TradingDays(20251001, kDate);
+    ASSERT_GT(month.size(), 20u);
+    const DWORD block = MakeGoodsID(MARKET_BLOCK, 2001);
+    for (DWORD id : {kSHIndex, kSZIndex, block})
+    {
+        const MarketGoods* g = market.Find(id);
+        ASSERT_NE(nullptr, g);
+        ASSERT_FALSE(market.Members(id).empty());
+        for (DWORD date : {month[0], minuteDays[1], kDate})
+        {
+            SCOPED_TRACE(testing::Message() << id << " on " << date);
+            int64_t hands = 0;
+            int64_t amount = 0;
+            for (DWORD member : market.Members(id))
+            {
+                for (const DayBar& b : market.DayBars(member, date, date))
+                {
+                    hands += b.volume / market.Find(member)->volumeUnit;
+                    amount += b.amount;
+                }
+            }
+            const std::vector<DayBar> bars = market.DayBars(id, date, date);
+            ASSERT_EQ(1u, bars.size());
+            EXPECT_EQ(hands * g->volumeUnit, bars[0].volume);
+            EXPECT_EQ(amount, bars[0].amount);
+        }
+        // The minutes of a past day, one by one.
+        const std::vector<MinuteBar> minutes = market.Minutes(id, minuteDays[1]);
+        ASSERT_EQ(240u, minutes.size());
+        std::vector<int64_t> hands(240, 0);
+        for (DWORD member : market.Members(id))
+        {
+            const std::vector<MinuteBar> m = market.Minutes(member, minuteDays[1]);
+            for (size_t k = 0; k < m.size() && k < 240; ++k)
+                hands[k] += m[k].volume / market.Find(member)->volumeUnit;
+        }
+        for (size_t k = 0; k < 240; ++k)
+            EXPECT_EQ(hands[k] * g->volumeUnit, minutes[k].volume) << k;
+    }
+}
+
+TEST_F(MarketTest, IndexSamplesTakeTheirExchangesAndBoards)
+{
+    Market market(3, kDate);
+    auto sample = [&](DWORD id)
+    { return std::set<DWORD>(market.Members(id).begin(), market.Members(id).end()); };
+    std::set<DWORD> sh;
+    std::set<DWORD> sz;
+    for (const MarketGoods& g : market.Goods())
+    {
+        if (g.cls == GoodsClass::AShare || g.cls == GoodsClass::BShare)
+            (GetGoodsMarket(g.id) == MARKET_SH ? sh : sz).insert(g.id);
+    }
+    // The composites take every share of their exchange.
+    EXPECT_EQ(sh, sample(kSHIndex));
+    EXPECT_EQ(sz, sample(MakeGoodsID(MARKET_SZ, 399106)));
+    struct Case
+    {
+        DWORD id;
+        int exchange;
+        DWORD lo, hi;
+    };
+    const Case boards[] = {
+        {MakeGoodsID(MARKET_SH, 16), MARKET_SH, 600000, 605999},
+        {MakeGoodsID(MARKET_SH, 10), MARKET_SH, 600000, 605999},
+        {MakeGoodsID(MARKET_SH, 688), MARKET_SH, 688000, 689999},
+        {kSZIndex, MARKET_SZ, 1, 301999},
+        {MakeGoodsID(MARKET_SZ, 399005), MARKET_SZ, 2001, 2999},
+        {MakeGoodsID(MARKET_SZ, 399006), MARKET_SZ, 300000, 301999},
+    };
+    for (const Case& c : boards)
+    {
+        SCOPED_TRACE(c.id);
+        const std::set<DWORD> members = sample(c.id);
+        ASSERT_FALSE(members.empty());
+        int64_t smallest = INT64_MAX;
+        for (DWORD id : members)
+        {
+            const MarketGoods* g = market.Find(id);
+            EXPECT_EQ(c.exchange, GetGoodsMarket(id));
+            EXPECT_TRUE(GetGoodsCode(id) >= c.lo && GetGoodsCode(id) <= c.hi) << id;
+            EXPECT_FALSE(g->st) << id;
+            smallest = std::min(smallest, g->floatShares);
+        }
+        // The largest of the board by float.
+        for (const MarketGoods& g : market.Goods())
+        {
+            if (g.cls == GoodsClass::AShare && !g.st && g.listDate != kDate &&
+                GetGoodsMarket(g.id) == c.exchange && GetGoodsCode(g.id) >= c.lo &&
+                GetGoodsCode(g.id) <= c.hi && !members.count(g.id))
+            {
+                EXPECT_LE(g.floatShares, smallest) << g.id;
+            }
+        }
+    }
+    // 沪深300 and 中证500 do not overlap.
+    for (DWORD id : sample(MakeGoodsID(MARKET_SH, 905)))
+        EXPECT_FALSE(sample(MakeGoodsID(MARKET_SH, 300)).count(id)) << id;
+    // Blocks are their members' blocks.
+    for (DWORD block : market.Blocks())
+    {
+        for (DWORD id : market.Members(block))
+        {
+            const std::vector<DWORD> of = market.BlocksOf(id);
+            EXPECT_TRUE(std::count(of.begin(), of.end(), GetGoodsCode(block))) << id;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The full market
+
+TEST_F(MarketTest, TheFullMarketHasTheExchangesSizeAndTheCodesTradersKnow)
+{
+    Market market(1, kDate, testkit::MarketSize::Full);
+    struct Board
+    {
+        const char* what;
+        int exchange;
+        DWORD lo, hi;
+        int least, most;
+    };
+    const Board boards[] = {
+        {"Shanghai main board", MARKET_SH, 600000, 605999, 1600, 1800},
+        {"STAR", MARKET_SH, 688000, 689999, 500, 650},
+        {"Shenzhen main board", MARKET_SZ, 1, 1999, 450, 600},
+        {"SME board", MARKET_SZ, 2001, 3999, 1000, 1200},
+        {"ChiNext", MARKET_SZ, 300000, 301999, 1300, 1500},
+    };
+    std::map<std::string, int> perBoard;
+    int aShares = 0;
+    int bShares = 0;
+    int st = 0;
+    int suspended = 0;
+    std::set<std::string> names;
+    for (const MarketGoods& g : market.Goods())
+    {
+        SCOPED_TRACE(g.id);
+        EXPECT_TRUE(names.insert(g.name).second) << "a second " << g.name;
+        EXPECT_TRUE(IsGbkText(g.name));
+        EXPECT_TRUE(g.st || g.name.find('S') == std::string::npos);
+        bShares += g.cls == GoodsClass::BShare;
+        if (g.cls != GoodsClass::AShare)
+            continue;
+        ++aShares;
+        st += g.st;
+        suspended += g.suspended;
+        bool found = false;
+        for (const Board& b : boards)
+        {
+            if (GetGoodsMarket(g.id) == b.exchange && GetGoodsCode(g.id) >= b.lo &&
+                GetGoodsCode(g.id) <= b.hi)
+            {
+                ++perBoard[b.what];
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+    for (const Board& b : boards)
+    {
+        SCOPED_TRACE(b.what);
+        EXPECT_GE(perBoard[b.what], b.least);
+        EXPECT_LE(perBoard[b.what], b.most);
+    }
+    EXPECT_GE(aShares, 5200);
+    EXPECT_LE(aShares, 5400);
+    EXPECT_GE(bShares, 60);
+    EXPECT_GT(st, aShares / 100);
+    EXPECT_LT(st, aShares / 20);
+    EXPECT_GT(suspended, 0);
+    EXPECT_LT(suspended, aShares / 100);
+    for (DWORD id : {600000u, 600036u, 600519u, 601318u, 688981u})
+    {
+        ASSERT_NE(nullptr, market.Find(MakeGoodsID(MARKET_SH, id))) << id;
+        EXPECT_EQ(GoodsClass::AShare, market.Find(MakeGoodsID(MARKET_SH, id))->cls);
+    }
+    for (DWORD code : {1u, 2u, 858u, 2594u, 300750u})
+    {
+        ASSERT_NE(nullptr, market.Find(MakeGoodsID(MARKET_SZ, code))) << code;
+        EXPECT_EQ(GoodsClass::AShare, market.Find(MakeGoodsID(MARKET_SZ, code))->cls);
+    }
+    // The usual indexes with their real codes and samples.
+    struct Index
+    {
+        DWORD id;
+        const char* name;
+        size_t members; // 0: a whole exchange
+    };
+    const Index indexes[] = {
+        {kSHIndex, "上证指数", 0},
+        {MakeGoodsID(MARKET_SH, 16), "上证50", 50},
+        {MakeGoodsID(MARKET_SH, 10), "上证180", 180},
+        {MakeGoodsID(MARKET_SH, 300), "沪深300", 300},
+        {MakeGoodsID(MARKET_SH, 905), "中证500", 500},
+        {MakeGoodsID(MARKET_SH, 852), "中证1000", 1000},
+        {MakeGoodsID(MARKET_SH, 688), "科创50", 50},
+        {kSZIndex, "深证成指", 500},
+        {MakeGoodsID(MARKET_SZ, 399005), "中小板指", 100},
+        {MakeGoodsID(MARKET_SZ, 399006), "创业板指", 100},
+        {MakeGoodsID(MARKET_SZ, 399106), "深证综指", 0},
+    };
+    for (const Index& x : indexes)
+    {
+        SCOPED_TRACE(x.name);
+        ASSERT_NE(nullptr, market.Find(x.id));
+        EXPECT_EQ(x.name, market.Find(x.id)->name);
+        if (x.members)
+        {
+            EXPECT_EQ(x.members, market.Members(x.id).size());
+        }
+        else
+        {
+            EXPECT_GT(market.Members(x.id).size(), 2000u);
         }
     }
 }

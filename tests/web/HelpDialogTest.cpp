@@ -7,7 +7,7 @@
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/gdi/Image.h"
 #include "shell/dialogs/DlgHelp.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/UAClient.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +32,12 @@ protected:
         std::filesystem::create_directories(m_page.parent_path());
         std::filesystem::copy_file(kHelpSourceDir + "data/help/help_index.html", m_page,
                                    std::filesystem::copy_options::overwrite_existing);
-        GetShellHooks().sendUsageRecord = [this](int nAction, int) { usage.push_back(nAction); };
+        SetUsageRecordSinkForTest([this](int nAction, int) { usage.push_back(nAction); });
     }
     void TearDown() override
     {
         Close();
-        GetShellHooks() = ShellHooks();
+        SetUsageRecordSinkForTest(nullptr);
     }
     // Makes the dialog modeless in a skin's look and waits for its first document or error.
     void Open(const char* pszTemplate)

@@ -1,12 +1,14 @@
 // The login frame and its web login page against the test kit's login pages: logging in reads
-// the result from the partner host's page, guest logins, the system close, a login page that
-// cannot be reached or answers 404, and the rules of the page events on their own.
+// the result from the partner host's page, guest logins, the system close, the frame's pictures,
+// a login page that cannot be reached or answers 404, and the rules of the page events on their
+// own.
 #include "WebTestSupport.h"
 
 #include "core/base/User.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/gdi/Image.h"
+#include "platform/win/user/Resource.h"
 #include "shell/login/LoginDlg.h"
 #include "shell/login/LoginIdentity.h"
 #include "tests/support/TestSupport.h"
@@ -14,8 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -35,6 +42,8 @@ public:
         CLoginDlg::OnCancel();
     }
     void OpenNetworkSettings() override { ++settings; }
+    const CImage& Background() const { return m_imgBack; }
+    const CImage& CloseImage() const { return m_imgClose; }
     int oks = 0;
     int cancels = 0;
     int settings = 0;
@@ -270,6 +279,49 @@ TEST_F(LoginDlgTest, FrameLayoutAndItsKeys)
     EXPECT_TRUE(Frame().PreTranslateMessage(&enter));
     EXPECT_EQ(Frame().oks, 0);
     EXPECT_EQ(Frame().cancels, 0);
+}
+
+TEST_F(LoginDlgTest, ThePicturesAreDecodedInMemoryWithoutTouchingTheSharedTemporaryFolder)
+{
+    // Links planted in the shared temporary folder under names this process could be guessed
+    // to use, each pointing at a file of the user's: nothing may be written through them.
+    testsupport::TempDir home;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> planted; // link, file
+    for (const int nId : {333, 335})
+    {
+        const std::filesystem::path own = home.path() / ("own-" + std::to_string(nId));
+        testsupport::WriteFileBytes(own, "the user's own file");
+        const std::filesystem::path link =
+            std::filesystem::temp_directory_path() /
+            ("pelvar-login-" + std::to_string(::getpid()) + "-" + std::to_string(nId) + ".png");
+        std::error_code ec;
+        std::filesystem::remove(link, ec);
+        std::filesystem::create_symlink(own, link, ec);
+        ASSERT_FALSE(ec) << link;
+        planted.emplace_back(link, own);
+    }
+    Open();
+    for (const auto& [link, own] : planted)
+    {
+        EXPECT_TRUE(testsupport::ReadFileBytes(own) == "the user's own file")
+            << own << " was written through the link";
+        std::error_code ec;
+        EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) << link;
+        std::filesystem::remove(link, ec);
+    }
+
+    // The pictures are the resources, whole.
+    for (const auto& [nId, pImage] :
+         {std::pair<UINT, const CImage*>{333, &Frame().Background()}, {335, &Frame().CloseImage()}})
+    {
+        std::string bytes;
+        ASSERT_TRUE(pelvar::FindResourceBytes("PNG", MAKEINTRESOURCE(nId), bytes));
+        CImage expected;
+        ASSERT_TRUE(SUCCEEDED(expected.LoadFromMemory(bytes.data(), bytes.size())));
+        ASSERT_FALSE(pImage->IsNull()) << nId;
+        EXPECT_EQ(pImage->GetWidth(), expected.GetWidth()) << nId;
+        EXPECT_EQ(pImage->GetHeight(), expected.GetHeight()) << nId;
+    }
 }
 
 TEST_F(LoginDlgTest, UnreachableLoginPageShowsTheErrorPageAndTheRetryLink)

@@ -11,6 +11,7 @@
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "shell/usercenter/DlgUserHome.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +26,15 @@ namespace
 
 using testsupport::U8;
 
-// The main window's stand-in: keeps the login requests posted to it.
-class CLoginRecordingOwner : public CWnd
+// The main window's stand-in: keeps the login requests posted to it, then handles them.
+class CLoginRecordingOwner : public testsupport::RecordingWindow<CWnd>
 {
 public:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    CLoginRecordingOwner()
     {
-        if (message == 2028)
-            logins.emplace_back(wParam, lParam);
-        return CWnd::WindowProc(message, wParam, lParam);
+        filter = testsupport::OnlyMessages({2028});
+        kept = testsupport::KeptMessage::HandedOn;
     }
-    std::vector<std::pair<WPARAM, LPARAM>> logins;
 };
 
 class UserCenterTest : public ::testing::Test
@@ -109,12 +108,12 @@ protected:
     bool PostedLogin(LPARAM& lParam)
     {
         pelvar::ProcessPendingEvents();
-        if (m_owner.logins.empty())
+        if (m_owner.messages.empty())
             return false;
-        const auto login = m_owner.logins.front();
-        m_owner.logins.erase(m_owner.logins.begin());
-        lParam = login.second;
-        return login.first == 0;
+        const testsupport::Message login = m_owner.messages.front();
+        m_owner.messages.erase(m_owner.messages.begin());
+        lParam = login.lParam;
+        return login.wParam == 0;
     }
 
     pelvar::ManualClock m_clock{1000};

@@ -10,8 +10,7 @@
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/gdi/Image.h"
 #include "shell/usercenter/DlgUserHome.h"
-#include "shell/app/ShellHooks.h"
-#include "shell/usercenter/UserCenterHooks.h"
+#include "shell/usercenter/UserCenterWindows.h"
 #include "shell/usercenter/UserHomeTip.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
@@ -237,8 +236,6 @@ TEST_F(UserHomeTipTest, OpeningTheUserCenterUsesOneCountAndCancelsAPendingShowin
     UserHomeTip& tip = PutTip(TipUrl(3), 3);
     m_tip->Show(1);
     ASSERT_TRUE(PageLoaded(1));
-    ShellHooks hooks;
-    RegisterUserCenterWindows(hooks);
     CDlgUserHomeTip::SetMainTip(m_tip.get());
     int nUserCenters = 0;
     pelvar::ScopedModalAnswerer answerer(
@@ -250,7 +247,7 @@ TEST_F(UserHomeTipTest, OpeningTheUserCenterUsesOneCountAndCancelsAPendingShowin
             result = IDCANCEL;
             return true;
         });
-    hooks.showUserCenter(&m_owner);
+    ShowUserCenterOver(&m_owner);
     EXPECT_EQ(nUserCenters, 1);
     EXPECT_EQ(tip.nShow, 2);
     EXPECT_FALSE(m_tip->IsPending());

@@ -19,7 +19,7 @@ CMAKE_SOURCE = re.compile(r'\$\{(?:PROJECT_SOURCE_DIR|CMAKE_SOURCE_DIR)\}/([^\s)
 def read_order(root):
     """The layers (lowest first, each a list of folders) and the folders beside the program
     (folder -> the highest layer folder it may include, and folders it may include besides)."""
-    text = open(os.path.join(root, 'docs', 'architecture.md'), encoding='utf-8').read()
+    text = read(os.path.join(root, 'docs', 'architecture.md'))
     layers = block(text, 'layers')
     beside = block(text, 'beside')
     if not layers:
@@ -30,6 +30,11 @@ def read_order(root):
         name, _, rest = line.partition(':')
         rules[name.strip()] = [w.strip() for w in rest.replace(',', ' ').split() if w.strip()]
     return order, rules
+
+
+def read(path):
+    with open(path, encoding='utf-8', errors='replace') as f:
+        return f.read()
 
 
 def block(text, name):
@@ -75,7 +80,7 @@ def check(root):
     faults = []
     for path in sorted(sources(root)):
         full = os.path.join(root, path)
-        text = open(full, encoding='utf-8', errors='replace').read()
+        text = read(full)
         if path.endswith('CMakeLists.txt'):
             here = os.path.dirname(path)
             for m in CMAKE_SOURCE.finditer(text):

@@ -5,7 +5,7 @@
 // The signature depends on the signing word and on the name of the program that reads the
 // file (UbPelvar unless --module says otherwise); see docs/xdat.md.
 #include "core/base/FileRoutines.h"
-#include "core/text/SignedXml.h"
+#include "core/base/SignedXml.h"
 #include "platform/win/kernel/Path.h"
 #include "platform/win/base/TextCodec.h"
 

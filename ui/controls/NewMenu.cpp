@@ -332,19 +332,9 @@ void CNewMenuHook::Remove()
     }
 }
 
-BOOL CNewMenuHook::IsInstalled()
-{
-    return State().hHook != nullptr;
-}
-
 CNewMenuHook::CMenuHookData* CNewMenuHook::GetHookData(HWND hWnd)
 {
     return FindData(hWnd);
-}
-
-CMenuTheme* CNewMenuHook::GetCurrentTheme()
-{
-    return State().pCurrentTheme;
 }
 
 // ---- CNewMenu ----
@@ -397,11 +387,6 @@ void CNewMenu::SetMenuOpening(HMENU hMenu)
 HMENU CNewMenu::GetMenuOpening()
 {
     return State().hMenuOpening;
-}
-
-int CNewMenu::GetRoundedCorners()
-{
-    return State().nRounded;
 }
 
 BOOL CNewMenu::LoadMenu(UINT nIDResource)

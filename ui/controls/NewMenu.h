@@ -71,10 +71,8 @@ public:
     // window layer is still up; installing throws CMemoryException when the hook cannot be set.
     static void Install();
     static void Remove();
-    static BOOL IsInstalled();
     // The hook data of a menu window, null when the hook did not take it.
     static CMenuHookData* GetHookData(HWND hWnd);
-    static CMenuTheme* GetCurrentTheme();
 };
 
 class CNewMenu : public CMenu
@@ -104,7 +102,6 @@ public:
     // The pop-up being opened, recorded by its owner's WM_INITMENUPOPUP handler.
     static void SetMenuOpening(HMENU hMenu);
     static HMENU GetMenuOpening();
-    static int GetRoundedCorners();
 
     HMENU GetParent() const { return m_hParent; }
     void SetParent(HMENU hParent) { m_hParent = hParent; }

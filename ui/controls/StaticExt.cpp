@@ -204,12 +204,6 @@ void CColorStatic::SetTextColor(COLORREF clr)
         Invalidate(TRUE);
 }
 
-void CColorStatic::SetBlinkTextColors(COLORREF clr1, COLORREF clr2)
-{
-    m_clrBlinkText[0] = clr1;
-    m_clrBlinkText[1] = clr2;
-}
-
 void CColorStatic::SetBlinkBkColors(COLORREF clr1, COLORREF clr2)
 {
     for (int i = 0; i < 2; ++i)

@@ -61,9 +61,9 @@ public:
     // The background colour; -1 the system's button face colour.
     void SetBkColor(COLORREF clr);
     void SetTextColor(COLORREF clr);
-    // Blinking: the two colours each part alternates between while its flag is on. The timer is
-    // started by the owner with the stored id; each tick toggles the phases.
-    void SetBlinkTextColors(COLORREF clr1, COLORREF clr2);
+    // Blinking: the two colours the background alternates between while its flag is on (the
+    // text's two stay the text colour of construction). The timer is started by the owner with
+    // the stored id; each tick toggles the phases.
     void SetBlinkBkColors(COLORREF clr1, COLORREF clr2);
     void BlinkText(BOOL bBlink) { m_bTextBlink = bBlink; }
     void BlinkBackground(BOOL bBlink) { m_bBkBlink = bBlink; }

@@ -29,6 +29,11 @@ CDlgNewsContent* CDlgNewsContent::GetInstance()
     return g_pNewsContent;
 }
 
+CDlgNewsContent* CDlgNewsContent::FindInstance()
+{
+    return g_pNewsContent;
+}
+
 void CDlgNewsContent::DestroyInstance()
 {
     delete g_pNewsContent;

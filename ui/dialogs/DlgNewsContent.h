@@ -26,7 +26,9 @@ public:
     // The popup, made on first use; its window is made again whenever it has none (parent: the
     // main window when there is one).
     static CDlgNewsContent* GetInstance();
-    // Destroys the popup and its window (at exit).
+    // The popup when it was made, else null (nothing is made).
+    static CDlgNewsContent* FindInstance();
+    // Destroys the popup and its window (with the main window and at exit).
     static void DestroyInstance();
 
     // Shows the items (one item: the one-article layout) with the item at nIndex chosen; an

@@ -311,16 +311,6 @@ CFloatText* CDlgFloat::AddTextInRect(CFloatText* pText, const RECT& rect, LPCTST
     return pText;
 }
 
-void CDlgFloat::AddChildWindow(CWnd* pWnd)
-{
-    if (pWnd == nullptr)
-        return;
-    for (INT_PTR i = 0; i < m_childWnds.GetSize(); ++i)
-        if (m_childWnds[i] == pWnd)
-            return;
-    m_childWnds.Add(pWnd);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Button states
 

@@ -89,9 +89,6 @@ public:
                         BOOL bTitleFont);
     CFloatText* AddTextInRect(CFloatText* pText, const RECT& rect, LPCTSTR lpszText,
                               COLORREF clrText);
-    // Windows owned by the popup, deleted when its window is destroyed.
-    void AddChildWindow(CWnd* pWnd);
-
     // Starts the 500 ms hover timer when something needs it, else stops it.
     void UpdateHoverTimer();
     void SetAutoHide(BOOL bAutoHide);

@@ -100,14 +100,6 @@ void CFloatText::Draw(CDC* pDC, BOOL bInvalidate)
         InvalidateInOwner();
 }
 
-void CFloatText::CalcWrappedRect(CDC* pDC, const CString& strText, LPRECT lpRect)
-{
-    if (pDC == nullptr || strText.IsEmpty() || lpRect == nullptr)
-        return;
-    pDC->DrawText(strText, lpRect,
-                  DT_WORDBREAK | DT_CALCRECT | DT_EXTERNALLEADING | DT_EDITCONTROL);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 void CFloatImage::SetImage(CImage* pImage, int y, int x)

@@ -49,9 +49,6 @@ public:
     // DC (with the title font when flagged), else 6 x 12 pixels per character.
     void SetText(LPCTSTR lpszText, CDC* pDC = nullptr);
     void Draw(CDC* pDC, BOOL bInvalidate) override;
-    // The word-wrapped size of a text within rc (rc is adjusted); nothing for a null DC or an
-    // empty text.
-    static void CalcWrappedRect(CDC* pDC, const CString& strText, LPRECT lpRect);
 
     COLORREF m_clrText = 0;
     CString m_strText;

@@ -3,7 +3,7 @@
 #include "core/base/AppPath.h"
 #include "core/text/CodePage.h"
 #include "core/base/Debugger.h"
-#include "core/text/SignedXml.h"
+#include "core/base/SignedXml.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The help prompt file: named help texts (a title and a content) for the tip bubbles, kept in
-// "help\prompt.xml" of the program folder and read from its signed twin (core/text/SignedXml.h).
+// "help\prompt.xml" of the program folder and read from its signed twin (core/base/SignedXml.h).
 // The file is UTF-8:
 //
 //   <prompt>

@@ -208,20 +208,6 @@ int CPageTab::FindTab(const PageTabItem* pItem) const
     return it == m_tabs.end() ? -1 : static_cast<int>(it - m_tabs.begin());
 }
 
-void CPageTab::SetImageList(CImageList* pList, int cx, int cy)
-{
-    m_pImageList = pList;
-    m_cxImage = cx;
-    m_cyImage = cy;
-}
-
-void CPageTab::SetDisabledImageList(CImageList* pList, int cx, int cy)
-{
-    m_pDisabledImageList = pList;
-    m_cxDisabledImage = cx;
-    m_cyDisabledImage = cy;
-}
-
 void CPageTab::SetButtonImageList(CImageList* pList, int cx, int cy)
 {
     m_pButtonImageList = pList;
@@ -241,15 +227,6 @@ void CPageTab::SetTabCursor(HCURSOR hCursor)
         ::DestroyCursor(m_hTabCursor);
     m_hTabCursor = hCursor;
     m_phCursor = hCursor != nullptr ? &m_hTabCursor : nullptr;
-}
-
-void CPageTab::SetButtonTexts(LPCTSTR lpszClose, LPCTSTR lpszMenu, LPCTSTR lpszPrev,
-                              LPCTSTR lpszNext)
-{
-    m_strCloseText = lpszClose;
-    m_strMenuText = lpszMenu;
-    m_strPrevText = lpszPrev;
-    m_strNextText = lpszNext;
 }
 
 CImageList* CPageTab::GetItemImageList(const PageTabItem* pItem) const

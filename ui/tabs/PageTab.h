@@ -228,13 +228,10 @@ public:
     // ---- settings (set before Create where they concern creation) ----
     void SetStripAtBottom(BOOL bBottom) { m_nStripAtBottom = bBottom ? 1 : 0; }
     void SetScrollMode(int nMode) { m_nScrollMode = nMode; }
-    void SetImageList(CImageList* pList, int cx, int cy);
-    void SetDisabledImageList(CImageList* pList, int cx, int cy);
     void SetButtonImageList(CImageList* pList, int cx, int cy);
     void SetFonts(CFont* pNormal, CFont* pSelected);
     // Destroyed with the window.
     void SetTabCursor(HCURSOR hCursor);
-    void SetButtonTexts(LPCTSTR lpszClose, LPCTSTR lpszMenu, LPCTSTR lpszPrev, LPCTSTR lpszNext);
     void SetBorder(BOOL b) { m_bBorder = b ? 1 : 0; }
     void SetEqualWidths(BOOL b) { m_bEqualWidths = b ? 1 : 0; }
     void SetDragReorder(BOOL b) { m_bDragReorder = b ? 1 : 0; }

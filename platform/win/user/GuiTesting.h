@@ -17,8 +17,8 @@ enum class ModalKind
     Dialog,
     MessageBox,
     Menu,
-    // The colour chooser (ChooseColor): the colour it opens with in type; the answer is the
-    // colour chosen (a COLORREF), or a negative result for a cancel.
+    // The colour chooser (ChooseColor): the colour it opens with in type, its custom colours in
+    // colors; the answer is the colour chosen (a COLORREF), or a negative result for a cancel.
     ColorChooser
 };
 
@@ -37,6 +37,8 @@ struct ModalRequest
     // window, screenshots), and the menu loop then handles what was posted.
     HMENU menu = nullptr;
     POINT pt{};
+    // A colour chooser's sixteen custom colours as it offers them; empty when it has none.
+    std::vector<COLORREF> colors;
 };
 
 // Answers a modal dialog or message box instead of a person: return true with a result to

@@ -7,16 +7,18 @@
 #include "chart/pane/ChartDateRow.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/ShellServices.h"
-#include "core/goods/Group.h"
-#include "core/goods/GroupFile.h"
-#include "core/goods/RecentlyViewed.h"
+#include "core/groups/Group.h"
+#include "core/groups/GroupFile.h"
+#include "core/groups/RecentlyViewed.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/mfc/WinApp.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/UAClient.h"
 #include "shell/app/ShellMessages.h"
 #include "tests/core/GoodsTestSupport.h"
+#include "tests/support/GotoRecorder.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/ButtonUI.h"
 
@@ -38,12 +40,7 @@ constexpr int kHeight = 400;
 constexpr int kBars = 50;
 constexpr UINT kStealCapture = WM_USER + 77;
 
-struct Got
-{
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-};
+using Got = testsupport::Message;
 
 // A chart that records what the base hands its subclasses.
 class SpyChart : public CBlockChart
@@ -76,9 +73,10 @@ public:
 
 // A page that keeps what its blocks post and hands its broadcasts to the charts it knows; it
 // frees range records as their receiver must.
-class RecordingPage : public CPage
+class RecordingPage : public testsupport::RecordingWindow<CPage>
 {
 public:
+    RecordingPage() { filter = testsupport::MessagesIn(3000, 3200); }
     LRESULT DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override
     {
         broadcasts.push_back({nMsg, wParam, lParam});
@@ -86,16 +84,7 @@ public:
             pChart->DoMessage(nMsg, wParam, lParam);
         return 0;
     }
-    std::vector<Got> Of(UINT nMsg) const
-    {
-        std::vector<Got> v;
-        for (const Got& g : got)
-            if (g.msg == nMsg)
-                v.push_back(g);
-        return v;
-    }
 
-    std::vector<Got> got;
     std::vector<Got> broadcasts;
     std::vector<ChartRangeRecord> records;
     std::vector<CBlockChart*> charts;
@@ -103,41 +92,19 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message >= 3000 && message < 3200)
+        const LRESULT lResult = RecordingWindow::WindowProc(message, wParam, lParam);
+        if (message == WM_CHART_RANGE)
         {
-            got.push_back({message, wParam, lParam});
-            if (message == WM_CHART_RANGE)
-            {
-                auto* pRecord = reinterpret_cast<ChartRangeRecord*>(wParam);
-                records.push_back(*pRecord);
-                delete pRecord;
-            }
-            return 0;
+            auto* pRecord = reinterpret_cast<ChartRangeRecord*>(wParam);
+            records.push_back(*pRecord);
+            delete pRecord;
         }
-        return CPage::WindowProc(message, wParam, lParam);
+        return lResult;
     }
 };
 
 // The main window: keeps the page requests and frees their maps.
-class MainWnd : public CWnd
-{
-public:
-    std::vector<std::pair<CString, PageParamMap>> gotos;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_PELVAR_GOTOPAGE)
-        {
-            auto* pParams = reinterpret_cast<PageParamMap*>(lParam);
-            gotos.emplace_back(reinterpret_cast<const char*>(wParam),
-                               pParams ? *pParams : PageParamMap());
-            delete pParams;
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using MainWnd = testsupport::GotoRecordingWindow;
 
 // Takes the mouse capture on a message and notes whether the cursor was still confined then.
 class CaptureThief : public CWnd
@@ -195,12 +162,12 @@ protected:
         m_app.m_pMainWnd = &m_main;
         ASSERT_TRUE(m_page.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, 0, 0, 900, 700,
                                     nullptr, nullptr));
-        GetShellHooks().sendUsageRecord = [this](int nAction, int nExtra)
-        { m_usage.emplace_back(nAction, nExtra); };
+        SetUsageRecordSinkForTest([this](int nAction, int nExtra)
+                                  { m_usage.emplace_back(nAction, nExtra); });
     }
     void TearDown() override
     {
-        GetShellHooks().sendUsageRecord = nullptr;
+        SetUsageRecordSinkForTest(nullptr);
         ::ReleaseCapture();
         ::ClipCursor(nullptr);
         Drain();
@@ -629,7 +596,7 @@ TEST_F(BlockChartWndTest, DoubleClickOpensTheChartThroughThePageOrTheMainWindow)
     Press(inPage, WM_LBUTTONDBLCLK, BarPoint(inPage, 10));
     Drain();
     std::vector<Got> opens;
-    for (const Got& g : m_page.got)
+    for (const Got& g : m_page.messages)
         if (g.msg == WM_CHART_SET_DATATYPE || g.msg == WM_CHART_OPEN_GOODS)
             opens.push_back(g);
     ASSERT_EQ(2u, opens.size());
@@ -640,7 +607,7 @@ TEST_F(BlockChartWndTest, DoubleClickOpensTheChartThroughThePageOrTheMainWindow)
     EXPECT_EQ(kStock, opens[1].wParam);
     EXPECT_EQ(2, opens[1].lParam);
     // Outside every pane nothing is opened.
-    m_page.got.clear();
+    m_page.messages.clear();
     Press(inPage, WM_LBUTTONDBLCLK, CPoint(10, 100));
     Drain();
     EXPECT_TRUE(m_page.Of(WM_CHART_OPEN_GOODS).empty());
@@ -652,9 +619,9 @@ TEST_F(BlockChartWndTest, DoubleClickOpensTheChartThroughThePageOrTheMainWindow)
     Press(alone, WM_LBUTTONDBLCLK, BarPoint(alone, 10));
     Drain();
     ASSERT_EQ(1u, m_main.gotos.size());
-    EXPECT_EQ(CString("page_chart"), m_main.gotos[0].first);
+    EXPECT_EQ(CString("page_chart"), m_main.gotos[0].page);
     const PageParamMap expected{{"goodsid", "600036"}, {"datatype", "4"}, {"period", "2"}};
-    EXPECT_EQ(expected, m_main.gotos[0].second);
+    EXPECT_EQ(expected, m_main.gotos[0].params);
     // A goods the table lacks opens nothing.
     alone.SetGoods(999999);
     Press(alone, WM_LBUTTONDBLCLK, BarPoint(alone, 10));

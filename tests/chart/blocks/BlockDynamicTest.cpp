@@ -11,7 +11,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/series/MinuteData.h"
 #include "core/series/MinuteRecord.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/mfc/WinApp.h"
@@ -338,6 +338,22 @@ TEST_F(BlockDynamicTest, TimeAxisLabelsAWholeDayBeforeTheOpen)
         ASSERT_EQ(labels.size(), block.GetDateRow()->m_labels.size());
         block.DestroyWindow();
     }
+}
+
+TEST_F(BlockDynamicTest, OnlyItsOwnPricePaneIsItsMainPane)
+{
+    CBlockDynamic block, other;
+    ASSERT_NO_FATAL_FAILURE(Create(block, 0));
+    ASSERT_NO_FATAL_FAILURE(Create(other, 0));
+    ASSERT_GE(block.GetPanes().size(), 2u);
+    ASSERT_FALSE(other.GetPanes().empty());
+    EXPECT_TRUE(block.IsOwnMainPane(block.GetPanes()[0]));
+    for (size_t i = 1; i < block.GetPanes().size(); ++i)
+        EXPECT_FALSE(block.IsOwnMainPane(block.GetPanes()[i])) << i;
+    EXPECT_FALSE(block.IsOwnMainPane(other.GetPanes()[0])) << "another chart's price pane";
+    EXPECT_FALSE(block.IsOwnMainPane(nullptr));
+    other.DestroyWindow();
+    block.DestroyWindow();
 }
 
 TEST_F(BlockDynamicTest, NewsMarksSitOnTheirMinuteAndShareATip)

@@ -1,7 +1,7 @@
 // The K-line block's pane buttons and indicator switching, its keys, mouse drags and the menu
 // over a selected bar range.
 #include "chart/blocks/BlockKLine.h"
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/ChartLayoutFile.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/AppPath.h"
@@ -57,7 +57,7 @@ protected:
         Add(charttest::MakeInd("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);"), FALSE);
         Add(charttest::MakeInd("仓位", "P:CLOSE;"), FALSE);
         goodstest::SetName(*GetGoodsTable()->GetGoods(kStock, TRUE), "浦发银行");
-        m_savedHooks = GetChartDialogHooks();
+        m_savedHooks = GetChartDialogSeam();
         m_nSavedMLX = CSystemInfo::GetInstance().m_nMLXStatus;
         std::filesystem::create_directories(pelvar::NativePath(GetAppPath() + "L2Data"));
     }
@@ -67,7 +67,7 @@ protected:
             m_chart->DestroyWindow();
         if (m_host.GetSafeHwnd())
             m_host.DestroyWindow();
-        GetChartDialogHooks() = m_savedHooks;
+        GetChartDialogSeam() = m_savedHooks;
         CSystemInfo::GetInstance().m_nMLXStatus = m_nSavedMLX;
         CValueDataManager::GetInstance().Clear();
         m_skin.Restore();
@@ -134,7 +134,7 @@ protected:
 
     testsupport::ProgramSkin m_skin;
     InputApp m_winApp;
-    ChartDialogHooks m_savedHooks;
+    ChartDialogSeam m_savedHooks;
     int m_nSavedMLX = 1;
     CWnd m_host;
     // A new chart for each Make: a chart window is made once per block.
@@ -288,7 +288,7 @@ TEST_F(KLineInputTest, PaneButtonOpensTheSettingsOfItsPane)
 {
     static std::vector<std::pair<CChartPane*, bool>> s_calls;
     s_calls.clear();
-    GetChartDialogHooks().pfnShowIndicatorSettings =
+    GetChartDialogSeam().showIndicatorSettings =
         [](CBlockChart*, CChartPane* pPane, bool bDescriptionOnly)
     { s_calls.emplace_back(pPane, bDescriptionOnly); };
     for (const char* pszType : {"0", "8"})
@@ -373,8 +373,8 @@ TEST_F(KLineInputTest, LeftStopsAtTheFirstBar)
 TEST_F(KLineInputTest, EscapeClosesTheHistoryPopupFirst)
 {
     static bool s_bPopup = false;
-    GetChartDialogHooks().pfnIsHistoryChartVisible = [] { return s_bPopup; };
-    GetChartDialogHooks().pfnHideHistoryChart = [] { s_bPopup = false; };
+    GetChartDialogSeam().isHistoryChartVisible = [] { return s_bPopup; };
+    GetChartDialogSeam().hideHistoryChart = [] { s_bPopup = false; };
     Make("0");
     Serve(120);
     EXPECT_FALSE(m_chart->HandleKeyDown(VK_ESCAPE, 1, 0)); // no cross-hair: not ours
@@ -500,7 +500,7 @@ TEST_F(KLineInputTest, DateRowDragScrollsTheChart)
 TEST_F(KLineInputTest, RangeMenuZoomsOrOpensTheStatistics)
 {
     static std::pair<int, int> s_range{-1, -1};
-    GetChartDialogHooks().pfnShowRangeStatistics = [](CBlockChart*, int nFirst, int nLast) {
+    GetChartDialogSeam().showRangeStatistics = [](CBlockChart*, int nFirst, int nLast) {
         s_range = {nFirst, nLast};
     };
     Make("0", true);

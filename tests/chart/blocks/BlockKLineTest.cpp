@@ -1,8 +1,8 @@
-// The K-line block: goods and period changes, the request count, the bar buffer filled from the
-// goods' series and following the newest bar, zoom and margin, the time-axis labels, and the
-// whole road against the test server with a pushed bar.
+// The K-line block: goods and period changes, the period caption, the request count, the bar
+// buffer filled from the goods' series and following the newest bar, zoom and margin, the
+// time-axis labels, and the whole road against the test server with a pushed bar.
 #include "chart/blocks/BlockKLine.h"
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/pane/ChartDateRow.h"
 #include "chart/overlays/OverlayMine.h"
 #include "chart/pane/ChartPane.h"
@@ -11,13 +11,14 @@
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/RecentlyViewed.h"
+#include "core/groups/RecentlyViewed.h"
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/DayData.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqc/EventLoop.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "shell/pages/XContext.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
@@ -78,11 +79,11 @@ protected:
                                 {1, "上证指数"},
                                 {1399001, "深证成指"}})
             goodstest::SetName(*GetGoodsTable()->GetGoods(id, TRUE), name);
-        m_savedHooks = GetChartDialogHooks();
+        m_savedHooks = GetChartDialogSeam();
     }
     void TearDown() override
     {
-        GetChartDialogHooks() = m_savedHooks;
+        GetChartDialogSeam() = m_savedHooks;
         CValueDataManager::GetInstance().Clear();
         CRecentlyViewed::GetInstance().Unload();
         m_skin.Restore();
@@ -132,7 +133,7 @@ protected:
 
     testsupport::ProgramSkin m_skin;
     KLineApp m_winApp;
-    ChartDialogHooks m_savedHooks;
+    ChartDialogSeam m_savedHooks;
 };
 
 // ---- Goods --------------------------------------------------------------------------------
@@ -273,7 +274,7 @@ int g_hides = 0;
 TEST_F(BlockKLineTest, HistoryPopupStaysOnlyForDayBars)
 {
     g_hides = 0;
-    GetChartDialogHooks().pfnHideHistoryChart = [] { ++g_hides; };
+    GetChartDialogSeam().hideHistoryChart = [] { ++g_hides; };
     SpyKLine chart;
     Make(chart, "0", kStock);
     chart.SetDataType(4, 1);
@@ -297,9 +298,9 @@ TEST_F(BlockKLineTest, LoginAsksTheSeriesAgain)
 {
     g_afterLogins = 0;
     g_popupShown = false;
-    ChartDialogHooks& hooks = GetChartDialogHooks();
-    hooks.pfnIsHistoryChartVisible = [] { return g_popupShown; };
-    hooks.pfnHistoryChartAfterLogin = [](CXContext*) { ++g_afterLogins; };
+    ChartDialogSeam& hooks = GetChartDialogSeam();
+    hooks.isHistoryChartVisible = [] { return g_popupShown; };
+    hooks.historyChartAfterLogin = [](CXContext*) { ++g_afterLogins; };
     SpyKLine chart;
     Make(chart, "0", kStock);
     CNewDayData* pSeries = chart.Series();
@@ -324,6 +325,63 @@ TEST_F(BlockKLineTest, PageHandsTheDataTypeThroughItsBroadcast)
 }
 
 // ---- Requests and bars ----------------------------------------------------------------------
+
+TEST_F(BlockKLineTest, PeriodCaptionUnderTheChartOfTheSmallChartTypes)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 500, 400, nullptr, nullptr));
+    pelvar::StartDrawRecording(host.GetSafeHwnd());
+    const COLORREF clrText = CResourceManager::getInstance()->GetAppColor("text") & 0xFFFFFF;
+    struct Caption
+    {
+        short nDataType;
+        short nPeriod;
+        const char* pszCaption; // empty: none drawn
+    };
+    const Caption captions[] = {
+        {4, 1, "日K"},   {4, 2, "周K"}, {4, 3, "月K"}, {4, 4, "季线"},  {4, 5, ""},
+        {4, 6, ""},      {4, -1, ""},   {3, 5, "5分"}, {3, 15, "15分"}, {3, 30, "30分"},
+        {3, 60, "60分"}, {3, 1, ""},    {3, -1, ""},   {2, 0, ""},      {13, 0, ""},
+    };
+    const struct
+    {
+        const char* pszType;
+        bool bCaption;
+    } types[] = {{"0", false}, {"1", true},  {"2", true}, {"4", true},
+                 {"6", true},  {"7", false}, {"9", true}};
+    for (const auto& type : types)
+        for (const Caption& c : captions)
+        {
+            SCOPED_TRACE(::testing::Message() << "chart type " << type.pszType << ", data type "
+                                              << c.nDataType << ", period " << c.nPeriod);
+            SpyKLine chart;
+            chart.SetParamers({{"charttype", type.pszType}});
+            chart.m_nDataType = c.nDataType;
+            chart.m_nPeriod = c.nPeriod;
+            chart.m_rcChart = CRect(60, 10, 400, 300);
+            pelvar::TakeDrawRecording(host.GetSafeHwnd());
+            {
+                CClientDC dc(&host);
+                chart.DrawExtra(&dc);
+            }
+            std::vector<pelvar::DrawCall> texts;
+            for (const pelvar::DrawCall& call : pelvar::TakeDrawRecording(host.GetSafeHwnd()))
+                if (call.op == "TextOut")
+                    texts.push_back(call);
+            if (!type.bCaption || *c.pszCaption == '\0')
+            {
+                EXPECT_TRUE(texts.empty()) << texts.front().text;
+                continue;
+            }
+            ASSERT_EQ(1u, texts.size());
+            EXPECT_EQ(c.pszCaption, texts[0].text);
+            EXPECT_EQ(25, texts[0].rect.left);
+            EXPECT_EQ(303, texts[0].rect.top);
+            EXPECT_EQ(clrText, texts[0].color & 0xFFFFFF);
+        }
+    pelvar::StopDrawRecording(host.GetSafeHwnd());
+    host.DestroyWindow();
+}
 
 TEST_F(BlockKLineTest, RequestCount)
 {

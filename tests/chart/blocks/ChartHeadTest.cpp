@@ -4,7 +4,7 @@
 // the small header's two buttons; the tab block's switching through its shipped layout; the
 // picture line hiding and showing its panel from page mouse clicks, the title line's formats;
 // and screenshots of a page of all of them in each skin template.
-#include "chart/ChartHooks.h"
+#include "chart/ChartSeam.h"
 #include "chart/blocks/BlockHead.h"
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockSmallChartHead.h"
@@ -13,7 +13,7 @@
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/quotes/FieldText.h"
 #include "core/quotes/ValueDataManager.h"
 #include "platform/win/user/GuiApplication.h"
@@ -22,8 +22,10 @@
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/ViewBackgroundPainter.h"
-#include "quotes/grid/GridHooks.h"
-#include "shell/app/ShellHooks.h"
+#include "quotes/grid/GridSeams.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/app/UAClient.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageFactory.h"
 #include "testkit/Market.h"
@@ -32,6 +34,7 @@
 #include "tests/core/GoodsTestSupport.h"
 #include "tests/core/RequestTestSupport.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/ButtonUI.h"
 
@@ -52,27 +55,15 @@ constexpr DWORD kBlockIndex = 2001005; // a concept block's index
 constexpr DWORD kFuture = 4000001;     // an index future
 constexpr DWORD kDate = 20261216;
 
-struct Posted
-{
-    UINT msg;
-    WPARAM wParam;
-};
+using Posted = testsupport::Message;
 
 // A page that keeps what its blocks post, and the two names of the switches sent to it.
-class HeadTestPage : public CPage
+class HeadTestPage : public testsupport::RecordingWindow<CPage>
 {
 public:
-    std::vector<Posted> posted;
-    std::vector<std::pair<std::string, std::string>> switches;
+    HeadTestPage() { filter = testsupport::MessagesIn(1000, 3300); }
 
-    std::vector<Posted> Of(UINT nMsg) const
-    {
-        std::vector<Posted> v;
-        for (const Posted& p : posted)
-            if (p.msg == nMsg)
-                v.push_back(p);
-        return v;
-    }
+    std::vector<std::pair<std::string, std::string>> switches;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -84,12 +75,7 @@ protected:
                                   reinterpret_cast<const char*>(lParam));
             return 0;
         }
-        if (message >= 1000 && message < 3300)
-        {
-            posted.push_back({message, wParam});
-            return 0;
-        }
-        return CPage::WindowProc(message, wParam, lParam);
+        return RecordingWindow::WindowProc(message, wParam, lParam);
     }
 };
 
@@ -150,9 +136,10 @@ protected:
                                     nullptr, nullptr));
         ASSERT_TRUE(m_page.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 0, 1200, 700,
                                     m_host.GetSafeHwnd(), nullptr));
-        m_savedHooks = GetShellHooks();
-        GetShellHooks().sendUsageRecord = [this](int nAction, int nExtra)
-        { m_usage.emplace_back(nAction, nExtra); };
+        m_savedSeams = GetShellSeams();
+        m_savedPages = GetPageRegistry();
+        SetUsageRecordSinkForTest([this](int nAction, int nExtra)
+                                  { m_usage.emplace_back(nAction, nExtra); });
         MakeGoods(kStock, "浦发银行", 10000, 10230);
         MakeGoods(kIndex, "上证指数", 3200000, 3185500);
         MakeGoods(kBlockIndex, "锂电池", 1000000, 1012000);
@@ -168,7 +155,9 @@ protected:
         m_host.DestroyWindow();
         CValueDataManager::GetInstance().Clear();
         CTingPaiManager::DeleteInstance();
-        GetShellHooks() = m_savedHooks;
+        GetShellSeams() = m_savedSeams;
+        GetPageRegistry() = m_savedPages;
+        SetUsageRecordSinkForTest(nullptr);
         CSystemInfo& info = CSystemInfo::GetInstance();
         info.m_nCurDate = m_nOldDate;
         info.m_nValueDate = m_nOldValueDate;
@@ -259,7 +248,8 @@ protected:
     CWnd m_host;
     HeadTestPage m_page;
     CXContext m_context;
-    ShellHooks m_savedHooks;
+    ShellSeams m_savedSeams;
+    PageRegistry m_savedPages;
     std::vector<std::pair<int, int>> m_usage;
     std::vector<CWnd*> m_blocks;
 };
@@ -494,7 +484,7 @@ TEST_F(ChartHeadTest, ButtonsPostPreviousAndNextAndThePressOnTheNameOpensTheChar
     {
         SCOPED_TRACE(c.params.empty() ? std::string("defaults")
                                       : c.params.begin()->second.GetString());
-        m_page.posted.clear();
+        m_page.messages.clear();
         CBlockHead* pHead = MakeHead(kStock, 1200, c.params);
         EXPECT_EQ(pHead->IsShowPrevNext() != FALSE, c.bButtons);
         EXPECT_EQ(pHead->IsJumpToChart() != FALSE, c.bJump);
@@ -877,7 +867,7 @@ protected:
     void SetUp() override
     {
         ChartHeadTest::SetUp();
-        RegisterChartHooks(GetShellHooks());
+        RegisterChartLibrary();
         std::filesystem::create_directories(m_app.path() / "Config");
         std::filesystem::copy_file(PELVAR_IND_SOURCE_DIR "/../Config/chart_indtab.xml",
                                    m_app.path() / "Config" / "chart_indtab.xml",

@@ -1,6 +1,6 @@
 // The chart layout file: its bytes at their offsets, the parser's refusals of damaged files,
 // the block's layouts from the file and by default per chart type, the write that keeps the old
-// file when it fails, and the tip counters' profile file.
+// file when it fails and writes through nothing beside it, and the tip counters' profile file.
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartLayoutFile.h"
 #include "chart/indicators/IndColorThickManager.h"
@@ -10,9 +10,11 @@
 #include "platform/tavix/QNIndBase.h"
 #include "platform/win/user/GuiApplication.h"
 #include "tests/chart/ChartTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +244,14 @@ protected:
         chartlayout::ReadFileBytes(strPath, bytes);
         return bytes;
     }
+    static std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     static std::vector<CString> PaneNames(const CBlockKLine& chart)
     {
         std::vector<CString> names;
@@ -379,19 +389,45 @@ TEST_F(ChartLayoutTest, WriteThenReadKeepsThePanes)
     EXPECT_TRUE(std::filesystem::exists(pelvar::NativePath(GetDSChartsFilePath())));
 }
 
-TEST_F(ChartLayoutTest, FailedWriteKeepsTheOldFile)
+TEST_F(ChartLayoutTest, FailedWriteKeepsTheOldFileWholeAndLeavesNothingBeside)
 {
     const std::string old = chartlayout::Serialize(TwoPanes());
     WriteFile(GetChartsFilePath(0), old);
-    // The temporary file cannot be made: a folder stands in its place.
-    std::filesystem::create_directories(pelvar::NativePath(GetChartsFilePath(0) + ".temp"));
+    const std::filesystem::path folder =
+        std::filesystem::path(pelvar::NativePath(GetChartsFilePath(0))).parent_path();
+    const std::vector<std::string> before = FolderEntries(folder);
     CBlockKLine chart;
     chart.SetParamers({{"charttype", "0"}});
-    chart.GetPanes()[1]->SetIndicator("VOL");
-    EXPECT_FALSE(chart.WriteChartLayout());
+    chart.GetPanes()[1]->SetIndicator("KDJ");
+    {
+        // The disk fills after the first bytes of the new layout.
+        testsupport::FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(chart.WriteChartLayout());
+    }
     EXPECT_EQ(old, ReadFile(GetChartsFilePath(0)));
-    EXPECT_FALSE(chartlayout::WriteFileReplacing(GetChartsFilePath(0), "short"));
-    EXPECT_EQ(old, ReadFile(GetChartsFilePath(0)));
+    EXPECT_EQ(before, FolderEntries(folder));
+}
+
+TEST_F(ChartLayoutTest, NamesBesideTheFileAreNeitherWrittenThroughNorInTheWay)
+{
+    // Whatever stands beside the layout under a name a writer might pick for its temporary
+    // (left by a crashed run, or a link planted there) is not the writer's to use.
+    testsupport::TempDir elsewhere;
+    const std::filesystem::path victim = elsewhere.path() / "notes.txt";
+    testsupport::WriteFileBytes(victim, "the user's own notes");
+    const std::string strNative = pelvar::NativePath(GetChartsFilePath(0));
+    std::filesystem::create_symlink(victim, strNative + ".temp");
+
+    CBlockKLine chart;
+    chart.SetParamers({{"charttype", "0"}});
+    chart.GetPanes()[1]->SetIndicator("KDJ");
+    ASSERT_TRUE(chart.WriteChartLayout());
+    EXPECT_EQ("the user's own notes", testsupport::ReadFileBytes(victim));
+    EXPECT_FALSE(std::filesystem::is_symlink(strNative));
+    CBlockKLine again;
+    again.SetParamers({{"charttype", "0"}});
+    EXPECT_EQ((std::vector<CString>{"MA", "KDJ"}), PaneNames(again));
 }
 
 TEST_F(ChartLayoutTest, MainChartStoresLineColours)

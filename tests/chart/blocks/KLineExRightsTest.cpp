@@ -29,6 +29,7 @@
 #include "tests/chart/ChartTestSupport.h"
 #include "tests/core/RequestTestSupport.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 #include "ui/popups/DlgFloatTip.h"
 #include "ui/popups/FloatTipSet.h"
@@ -61,22 +62,7 @@ class CQApp : public CWinApp
 };
 
 // A page that keeps the messages its blocks hand it.
-class SpyPage : public CPage
-{
-public:
-    LRESULT DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override
-    {
-        messages.push_back({nMsg, wParam, lParam});
-        return 0;
-    }
-    struct Message
-    {
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::vector<Message> messages;
-};
+using SpyPage = testsupport::RecordingPage<CPage>;
 
 class KLineExRightsTest : public charttest::LibraryFixture
 {

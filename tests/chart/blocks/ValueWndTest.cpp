@@ -11,6 +11,7 @@
 #include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/ButtonUI.h"
 
@@ -29,35 +30,12 @@ constexpr DWORD kFund = 510050; // Shanghai fund: three decimals
 constexpr DWORD kIndex = 1;     // Shanghai composite
 
 // The chart block's window: keeps what reaches it.
-class OwnerWnd : public CWnd
+class OwnerWnd : public testsupport::RecordingWindow<CWnd>
 {
 public:
-    struct Got
+    OwnerWnd()
     {
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::vector<Got> got;
-    std::vector<Got> Of(UINT nMsg) const
-    {
-        std::vector<Got> v;
-        for (const Got& g : got)
-            if (g.msg == nMsg)
-                v.push_back(g);
-        return v;
-    }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_VALUEWND_CLOSED || message == WM_KEYDOWN || message == WM_KEYUP ||
-            message == WM_CHAR)
-        {
-            got.push_back({message, wParam, lParam});
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
+        filter = testsupport::OnlyMessages({WM_VALUEWND_CLOSED, WM_KEYDOWN, WM_KEYUP, WM_CHAR});
     }
 };
 
@@ -298,13 +276,13 @@ TEST_F(ValueWndTest, KeysTravelOnToTheChart)
     m_value.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
     m_value.SendMessage(WM_CHAR, 'a', 1);
     m_value.SendMessage(WM_KEYUP, VK_DOWN, 1);
-    ASSERT_TRUE(pelvar::PumpUntil([&] { return m_owner.got.size() >= 3; }));
-    ASSERT_EQ(3u, m_owner.got.size());
-    EXPECT_EQ(static_cast<UINT>(WM_KEYDOWN), m_owner.got[0].msg);
-    EXPECT_EQ(static_cast<WPARAM>(VK_DOWN), m_owner.got[0].wParam);
-    EXPECT_EQ(static_cast<UINT>(WM_CHAR), m_owner.got[1].msg);
-    EXPECT_EQ(static_cast<WPARAM>('a'), m_owner.got[1].wParam);
-    EXPECT_EQ(static_cast<UINT>(WM_KEYUP), m_owner.got[2].msg);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return m_owner.messages.size() >= 3; }));
+    ASSERT_EQ(3u, m_owner.messages.size());
+    EXPECT_EQ(static_cast<UINT>(WM_KEYDOWN), m_owner.messages[0].msg);
+    EXPECT_EQ(static_cast<WPARAM>(VK_DOWN), m_owner.messages[0].wParam);
+    EXPECT_EQ(static_cast<UINT>(WM_CHAR), m_owner.messages[1].msg);
+    EXPECT_EQ(static_cast<WPARAM>('a'), m_owner.messages[1].wParam);
+    EXPECT_EQ(static_cast<UINT>(WM_KEYUP), m_owner.messages[2].msg);
 }
 
 TEST_F(ValueWndTest, ScreenshotHasTransparentCorners)

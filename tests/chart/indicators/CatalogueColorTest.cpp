@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -43,6 +46,43 @@ TEST(CatalogueTest, CategoriesOfCodesMatchedExactly)
     // Building twice changes nothing.
     catalogue.BuildCatalogue();
     EXPECT_EQ(63u, catalogue.m_mapCodeCategory.size());
+}
+
+TEST(CatalogueTest, EachCategoryHoldsExactlyItsCodes)
+{
+    CAvailableIndManager catalogue;
+    catalogue.BuildCatalogue();
+    // The codes of each category, in the table's order.
+    const struct
+    {
+        const char* pszCategory;
+        std::vector<std::string> codes;
+    } categories[] = {
+        {"特色", {"ABJB", "BHLCT", "LTSH", "QSDD"}},
+        {"趋向",
+         {"DMA", "DMI_QL", "EMA", "MA", "MACD", "SAR", "BIAS", "KD", "KDJ", "ROC", "RSI", "WR"}},
+        {"量能", {"ARBR", "CR", "OBV", "VR", "WVAD", "PSY", "ASI", "PVT", "SOBV", "TAPI"}},
+        {"压力", {"BBIBOLL", "BOLL", "CDP", "ENV", "MIKE"}},
+        {"其他", {"AMOUNT", "VOL",  "EMV",  "VOSC",  "VSTD",  "ABI",  "OBOS", "ADTM",
+                  "AD",     "ATR",  "MI",   "MICD",  "RC",    "RCCD", "SRMI", "BBI",
+                  "DDI",    "DMI",  "MTM",  "TRIX",  "VMACD", "ZIG",  "SI",   "SLOWKD",
+                  "SRDM",   "VROC", "VRSI", "B3612", "CCI",   "DBCD", "DPO",  "LWR"}},
+    };
+    for (const auto& category : categories)
+    {
+        SCOPED_TRACE(category.pszCategory);
+        const auto it = catalogue.m_mapCategories.find(category.pszCategory);
+        ASSERT_NE(it, catalogue.m_mapCategories.end());
+        std::vector<std::string> listed;
+        for (const auto& entry : it->second)
+            listed.push_back(entry.first.GetString());
+        std::vector<std::string> expected = category.codes;
+        std::sort(expected.begin(), expected.end()); // the map's byte order
+        EXPECT_EQ(expected, listed);
+        for (const std::string& code : category.codes)
+            EXPECT_EQ(CString(category.pszCategory), catalogue.GetIndCategory(code.c_str()))
+                << code;
+    }
 }
 
 class ColorStoreTest : public coretest::ProgramFolderTest

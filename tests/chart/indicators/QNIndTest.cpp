@@ -3,7 +3,7 @@
 #include "chart/indicators/NewExpReader.h"
 #include "core/base/SystemInfo.h"
 #include "core/series/DayRecord.h"
-#include "core/text/TradingMinutes.h"
+#include "core/goods/TradingMinutes.h"
 #include "platform/tavix/BarRecord.h"
 #include "tests/chart/ChartTestSupport.h"
 

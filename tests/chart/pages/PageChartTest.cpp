@@ -3,11 +3,11 @@
 // messages that open pages (the maps freed by the receiver), the compare refusal, big events,
 // sharing only after the user confirms; the panorama's key routing and messages; the bid/ask
 // panel and tick list of the stock tab against the test server; screenshots.
-#include "chart/ChartHooks.h"
+#include "chart/ChartSeam.h"
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockKLine.h"
-#include "chart/blocks/ChartDialogHooks.h"
+#include "chart/blocks/ChartDialogSeam.h"
 #include "chart/pages/PageChart.h"
 #include "chart/pages/PageQJ.h"
 #include "chartdialogs/BlockIndTabNew.h"
@@ -15,7 +15,7 @@
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/net/ClockData.h"
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Level2Data.h"
@@ -27,10 +27,11 @@
 #include "quotes/panels/BlockMmp_X2.h"
 #include "quotes/compare/CompareWnd.h"
 #include "quotes/grid/NewsTitleStandIn.h"
-#include "quotes/grid/QuoteListRegistry.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/app/ShareImage.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/app/UAClient.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XPageFactory.h"
 #include "testkit/ListSeriesService.h"
@@ -41,6 +42,7 @@
 #include "tests/core/RequestTestSupport.h"
 #include "tests/quotes/panels/PanelTestSupport.h"
 #include "tests/quotes/QuotesTestSupport.h"
+#include "tests/support/RecordingWindow.h"
 #include "ui/dialogs/DlgTxt.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/popups/MaskWindow.h"
@@ -67,18 +69,14 @@ class TestApp : public CWinApp
 };
 
 // The chart page keeping what it posts to itself (wheel, trade plans) before handling it.
-class SpyPageChart : public CPageChart
+class SpyPageChart : public testsupport::RecordingWindow<CPageChart>
 {
 public:
-    std::vector<UINT> own;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    SpyPageChart()
     {
-        if (message == WM_CHART_PREV_GOODS || message == WM_CHART_NEXT_GOODS ||
-            message == WM_CHART_MAKE_TRADEPLAN)
-            own.push_back(message);
-        return CPageChart::WindowProc(message, wParam, lParam);
+        filter = testsupport::OnlyMessages(
+            {WM_CHART_PREV_GOODS, WM_CHART_NEXT_GOODS, WM_CHART_MAKE_TRADEPLAN});
+        kept = testsupport::KeptMessage::HandedOn;
     }
 };
 
@@ -124,14 +122,14 @@ protected:
         info.m_nCurTime = 140000;
         m_nOldShowTradePlan = info.m_bShowTradePlan;
         m_nOldMLXStatus = info.m_nMLXStatus;
-        m_savedHooks = GetShellHooks();
+        m_savedSeams = GetShellSeams();
+        m_savedPages = GetPageRegistry();
         RegisterQuoteBlocks();
-        RegisterQuoteListPage(GetShellHooks());
-        RegisterChartHooks(GetShellHooks());
-        RegisterIndicatorTabBar(GetShellHooks());
-        GetShellHooks().sendUsageRecord = [this](int nAction, int nExtra)
-        { m_usage.emplace_back(nAction, nExtra); };
-        GetShellHooks().isTradePlanDialogVisible = [this] { return m_bPlanDialog; };
+        RegisterChartLibrary();
+        RegisterIndicatorTabBar(GetPageRegistry());
+        SetUsageRecordSinkForTest([this](int nAction, int nExtra)
+                                  { m_usage.emplace_back(nAction, nExtra); });
+        GetShellSeams().trade.isPlanDialogVisible = [this] { return m_bPlanDialog; };
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 1100, 700,
                                     nullptr, nullptr));
         m_app.m_pMainWnd = &m_main;
@@ -161,7 +159,9 @@ protected:
         CTradePlanDlg::GetInstance()->m_pOwnerPage = nullptr;
         CSystemInfo::GetInstance().m_bShowTradePlan = m_nOldShowTradePlan;
         CSystemInfo::GetInstance().m_nMLXStatus = m_nOldMLXStatus;
-        GetShellHooks() = m_savedHooks;
+        GetShellSeams() = m_savedSeams;
+        GetPageRegistry() = m_savedPages;
+        SetUsageRecordSinkForTest(nullptr);
         PanelFixture::TearDown();
     }
     bool Connect()
@@ -246,7 +246,8 @@ protected:
     testkit::QuoteListService m_quotes{m_server, m_market};
     TestApp m_app;
     quotestest::GotoRecordingWindow m_main;
-    ShellHooks m_savedHooks;
+    ShellSeams m_savedSeams;
+    PageRegistry m_savedPages;
     std::unique_ptr<CXPageFactory> m_pFactory;
     CPage* m_pPage = nullptr;
     std::vector<std::pair<int, int>> m_usage;
@@ -321,7 +322,7 @@ TEST_F(PageChartTest, AGoodsOutsideTheGroupPagesThroughAllGoods)
 TEST_F(PageChartTest, TradePlanParametersOpenTheDayKLineAndPostThePlan)
 {
     SpyPageChart* pPage = Chart();
-    pPage->own.clear();
+    pPage->messages.clear();
     pPage->SetParams(
         {{"goodsid", IdText(kStock)}, {"KLineFromTradePlan", "1"}, {"SetTradePlan", "1"}});
     EXPECT_EQ(pPage->GetMainGroup(), 102);
@@ -329,7 +330,7 @@ TEST_F(PageChartTest, TradePlanParametersOpenTheDayKLineAndPostThePlan)
     EXPECT_EQ(m_context.m_nDataType, 4);
     EXPECT_EQ(m_context.m_nPeriod, 1);
     pelvar::ProcessPendingEvents();
-    EXPECT_EQ(pPage->own, std::vector<UINT>{WM_CHART_MAKE_TRADEPLAN});
+    EXPECT_EQ(pPage->Ids(), std::vector<UINT>{WM_CHART_MAKE_TRADEPLAN});
 }
 
 // ---- Keys -------------------------------------------------------------------------------------
@@ -365,11 +366,11 @@ int g_nPageChartDailyTipAsks = 0;
 
 TEST_F(PageChartTest, TheDailySignatureTipIsAskedOnceADateWhenAKLineShowsAfterTheClock)
 {
-    ChartDialogHooks& dialogs = GetChartDialogHooks();
-    int (*const pfnSaved)() = dialogs.pfnShowDailySignatureTip;
+    ChartDialogSeam& dialogs = GetChartDialogSeam();
+    const std::function<int()> saved = dialogs.showDailySignatureTip;
     const BOOL bDateKnown = CDS_ClockData::IsServerDateKnown();
     g_nPageChartDailyTipAsks = 0;
-    dialogs.pfnShowDailySignatureTip = []
+    dialogs.showDailySignatureTip = []
     {
         ++g_nPageChartDailyTipAsks;
         return 1;
@@ -390,7 +391,7 @@ TEST_F(PageChartTest, TheDailySignatureTipIsAskedOnceADateWhenAKLineShowsAfterTh
     pPage->SetGoods(kStock3);
     EXPECT_EQ(g_nPageChartDailyTipAsks, 2) << "a new server date asks again";
     CSystemInfo::GetInstance().m_nCurDate = static_cast<int>(kDate);
-    dialogs.pfnShowDailySignatureTip = pfnSaved;
+    dialogs.showDailySignatureTip = saved;
     CDS_ClockData::SetServerDateKnown(bDateKnown);
 }
 
@@ -425,11 +426,11 @@ TEST_F(PageChartTest, PageKeysAndTheWheelWalkTheGroup)
     EXPECT_EQ(m_context.GetCurGoodsID(), kStock3);
 
     // The wheel, unhandled by the chart: towards the user the next goods, away the previous.
-    pPage->own.clear();
+    pPage->messages.clear();
     EXPECT_TRUE(pPage->HandleMouseWheel(0, -120, CPoint(10, 10)));
     EXPECT_TRUE(pPage->HandleMouseWheel(0, 120, CPoint(10, 10)));
     pelvar::ProcessPendingEvents();
-    EXPECT_EQ(pPage->own, (std::vector<UINT>{WM_CHART_NEXT_GOODS, WM_CHART_PREV_GOODS}));
+    EXPECT_EQ(pPage->Ids(), (std::vector<UINT>{WM_CHART_NEXT_GOODS, WM_CHART_PREV_GOODS}));
     EXPECT_EQ(m_context.GetCurGoodsID(), kStock3);
     EXPECT_EQ(m_usage, (std::vector<std::pair<int, int>>{{3402, 0}, {3401, 0}}));
 }
@@ -899,7 +900,7 @@ class PageQJTest : public PageChartTest
 protected:
     CPageQJ* QJ()
     {
-        GetShellHooks().blockCreators["blockkline"] = &NewKeyKLine;
+        GetPageRegistry().blockCreators["blockkline"] = &NewKeyKLine;
         CPageQJ* pPage = MakePage<CPageQJ>("page_qj");
         pPage->SetParams({{"goodsid", IdText(kStock)}});
         pelvar::ProcessPendingEvents();

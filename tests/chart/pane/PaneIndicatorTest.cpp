@@ -13,6 +13,7 @@
 #include "platform/win/user/GuiApplication.h"
 #include "shell/app/NewCWXManager.h"
 #include "tests/chart/ChartTestSupport.h"
+#include "tests/support/RecordingWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -48,21 +49,10 @@ private:
 };
 
 // The main window: keeps the position-line messages.
-class PositionWatcher : public CWnd
+class PositionWatcher : public testsupport::RecordingWindow<CWnd>
 {
 public:
-    std::vector<std::pair<WPARAM, LPARAM>> got;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == 3125)
-        {
-            got.emplace_back(wParam, lParam);
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
+    PositionWatcher() { filter = testsupport::OnlyMessages({3125}); }
 };
 
 class PaneApp : public CWinApp
@@ -253,7 +243,7 @@ TEST_F(PaneIndicatorTest, PositionLineFixAndItsMessage)
     for (const Case& c : cases)
     {
         CNewCWXManager::GetInstance()->Reset();
-        main.got.clear();
+        main.messages.clear();
         info.m_nCurDate = c.date;
         info.m_nCurTime = c.time;
         info.m_nValueDate = 20251215;
@@ -271,10 +261,10 @@ TEST_F(PaneIndicatorTest, PositionLineFixAndItsMessage)
         // Once per change: the same value again posts nothing more.
         pPane->m_pInd->Change();
         pPane->CalcInd(0, 20);
-        ASSERT_TRUE(pelvar::PumpUntil([&] { return !main.got.empty(); }));
+        ASSERT_TRUE(pelvar::PumpUntil([&] { return !main.messages.empty(); }));
         pelvar::ProcessPendingEvents();
-        ASSERT_EQ(1u, main.got.size()) << c.time;
-        EXPECT_EQ(static_cast<WPARAM>(c.value), main.got[0].first);
+        ASSERT_EQ(1u, main.messages.size()) << c.time;
+        EXPECT_EQ(static_cast<WPARAM>(c.value), main.messages[0].wParam);
     }
     // Another chart type or goods leaves the manager alone.
     CNewCWXManager::GetInstance()->Reset();

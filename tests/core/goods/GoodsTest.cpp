@@ -53,11 +53,11 @@ TEST_F(GoodsRecordTest, ClassifyGivesKindMaskAndLimitRatio)
     const Case cases[] = {
         {0, 1, "上证指数", 0, 0x1, 0.1},
         {0, 300, "沪深300", 0, 0x1 | 0x40000000, 0.1},
-        {0, 600000, "浦发银行", 1, 0x2, 0.1},
-        {0, 600001, "ST东北高", 1, 0x2 | 0x80, 0.05},
-        {0, 600002, "*ST银河", 1, 0x2 | 0x80, 0.05},
-        {0, 601000, "N招商", 1, 0x2 | 0x200, 0.1},
-        {0, 900901, "云赛Ｂ股", 2, 0x4, 0.1},
+        {0, 600000, "鹏丰电子", 1, 0x2, 0.1},
+        {0, 600001, "ST北岭高", 1, 0x2 | 0x80, 0.05},
+        {0, 600002, "*ST星湾", 1, 0x2 | 0x80, 0.05},
+        {0, 601000, "N远帆", 1, 0x2 | 0x200, 0.1},
+        {0, 900901, "云杉Ｂ股", 2, 0x4, 0.1},
         {0, 580001, "某某权证", 12, 0x4000000, 0.1},
         {0, 510050, "50ETF", 5, 0x8, 0.1},
         {0, 10107, "国债", 7, 0x10, 0.1},
@@ -66,15 +66,15 @@ TEST_F(GoodsRecordTest, ClassifyGivesKindMaskAndLimitRatio)
         {0, 201001, "回购", 7, 0x40, 0.1},
         {0, 204001, "逆回购", 7, 0x400, 0.1},
         {0, 360001, "优先股", 1, 0x400, 0.1},
-        {1, 1, "平安银行", 3, 0x2000, 0.1},
+        {1, 1, "平岸海运", 3, 0x2000, 0.1},
         {1, 2500, "中小板", 9, 0x2000000, 0.1},
         {1, 2000, "深圳", 3, 0x2000, 0.1},
-        {1, 2, "*ST万科", 3, 0x2000 | 0x40000, 0.05},
+        {1, 2, "*ST川和", 3, 0x2000 | 0x40000, 0.05},
         {1, 3, "N1", 3, 0x2000, 0.1},
         {1, 4, "N新股", 3, 0x2000 | 0x100000, 0.1},
         {1, 399001, "深证成指", 0, 0x1000, 0.1},
-        {1, 200002, "万科Ｂ", 4, 0x4000, 0.1},
-        {1, 300001, "特锐德", 14, 0x10000000, 0.1},
+        {1, 200002, "川和Ｂ", 4, 0x4000, 0.1},
+        {1, 300001, "特川科", 14, 0x10000000, 0.1},
         {1, 150001, "分级", 6, 0x8000, 0.1},
         {1, 30001, "权证", 12, 0x4000000, 0.1},
         {1, 100001, "国债", 8, 0x10000, 0.1},
@@ -86,9 +86,9 @@ TEST_F(GoodsRecordTest, ClassifyGivesKindMaskAndLimitRatio)
         {2, 3005, "地区", 43, 0x800000, 0.1},
         {2, 4001, "其他", 44, 0x1000000, 0.1},
         {2, 5001, "未知", -1, 0, 0.1},
-        {3, 700, "腾讯控股", 13, 0x8000000, 0.1},
+        {3, 700, "翔云控股", 13, 0x8000000, 0.1},
         {4, 1, "", 15, 0x40000000, 0.1},
-        {5, 500001, "恒生指数", 0, 0, 0.1},
+        {5, 500001, "港股指数", 0, 0, 0.1},
         {5, 501000, "港股", -1, 0, 0.1},
         {0, 600003, "ABS", 1, 0x2, 0.05},
     };
@@ -177,8 +177,8 @@ TEST_F(GoodsRecordTest, TextsFromMarketAndCode)
     CGoods stock;
     stock.m_cMarket = 0;
     stock.m_dwCode = 600000;
-    SetName(stock, "浦发银行"); // eight bytes: no terminator in the field
-    EXPECT_STREQ(stock.GetName(), "浦发银行");
+    SetName(stock, "鹏丰电子"); // eight bytes: no terminator in the field
+    EXPECT_STREQ(stock.GetName(), "鹏丰电子");
     std::memcpy(stock.m_szPrefix, "ABCD", 4);
     EXPECT_STREQ(stock.GetPrefix(), "ABCD");
 
@@ -753,9 +753,9 @@ TEST_F(GoodsRecordTest, InitialsFromTableListsAndPolyphonicCharacters)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"鑫科材料", {"XKCL"}},
-        {"万科Ａ", {"WKA"}},
-        {"长江电力", {"CJDL", "ZJDL"}},
+        {"鑫河材料", {"XHCL"}},
+        {"万川Ａ", {"WCA"}},
+        {"长林电力", {"CLDL", "ZLDL"}},
         {"行长", {"XC", "HC", "XZ", "HZ"}},
         {"*ST长a1", {"STCA1", "STZA1"}},
         {"ABCDEFG\xB0", {"ABCDEFG"}}, // a lead byte in the last position
@@ -783,11 +783,11 @@ TEST_F(GoodsRecordTest, InitialsFromTheShippedLists)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"平安银行", {"PAYX", "PAYH"}},
-        {"重庆啤酒", {"ZQPJ", "CQPJ"}},
-        {"鑫科材料", {"XKCL"}},
-        {"贵州茅台", {"GZMT"}},
-        {"万科Ａ", {"WKA"}},
+        {"平远银行", {"PYYX", "PYYH"}},
+        {"重山啤酒", {"ZSPJ", "CSPJ"}},
+        {"鑫河材料", {"XHCL"}},
+        {"贵林酒业", {"GLJY"}},
+        {"万川Ａ", {"WCA"}},
     };
     for (const Case& c : cases)
     {

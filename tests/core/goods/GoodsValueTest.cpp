@@ -1,6 +1,6 @@
 // CGoods::GetValue over the field vocabulary: plain fields, the computed values and their
 // guards, and the real-number view of them.
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/net/CheckUpdateData.h"
 #include "core/net/ClockData.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/base/SystemInfo.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/RequestTestSupport.h"

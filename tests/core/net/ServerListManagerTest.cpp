@@ -63,7 +63,7 @@ TEST(ServerListManager, ASameNameUpdatesTheServerInItsOwnList)
 // The two list files ------------------------------------------------------------------------
 
 #include "core/base/FileRoutines.h"
-#include "core/text/SignedXml.h"
+#include "core/base/SignedXml.h"
 #include "tests/core/CoreTestSupport.h"
 
 namespace

@@ -1,9 +1,9 @@
 // Field drawing: the calls DrawFieldValue makes for a cell (texts, where they stand, their
 // colours and fonts) for goods from the goods table and for block groups.
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/quotes/FieldDraw.h"
 #include "core/quotes/FieldText.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "tests/core/DrawTestSupport.h"

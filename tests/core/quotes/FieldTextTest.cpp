@@ -1,6 +1,6 @@
 // Number formats and the value texts of fields: texts, unit words and colours by display kind.
 #include "core/quotes/FieldText.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
 #include "core/text/NumberFormat.h"
 #include "core/base/ShellServices.h"

@@ -1,16 +1,17 @@
 // Quote-list requests (grid, screening grid, diagnosis home list, multi-grid, related groups)
 // and the value-data request with its service: request bodies, replies fed by hand or made by
 // the test server's encoders, and the whole exchange against the test server.
-#include "core/goods/BlockGroups.h"
-#include "core/net/BitStream.h"
+#include "core/groups/BlockGroups.h"
+#include "core/wire/BitStream.h"
 #include "core/diagnosis/DoctorSynGroupData.h"
-#include "core/quotes/Fields.h"
+#include "core/quotes/FieldText.h"
+#include "core/goods/Fields.h"
 #include "core/goods/GoodsID.h"
 #include "core/series/DayData.h"
 #include "core/quotes/GridData.h"
 #include "core/quotes/GroupRelateData.h"
 #include "core/quotes/MultiGridData.h"
-#include "core/net/PacketIds.h"
+#include "core/wire/PacketIds.h"
 #include "core/goods/QuotedGoods.h"
 #include "core/quotes/ValueData.h"
 #include "core/quotes/ValueDataManager.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -439,6 +441,51 @@ TEST_F(QuoteListTest, EveryGoodsOfTheMarketTravelsInRowsAndValues)
     EXPECT_EQ(0, nDiffer);
 }
 
+// An index's amount is what its members traded: its 金额 reads as their sum, where an amount
+// made of the index's points times its volume ran into the largest value a record's amount
+// word holds (720576亿).
+TEST_F(QuoteListTest, IndexAmountsReadAsTheirMembersAmounts)
+{
+    At(150500);
+    std::vector<uint32_t> indexes;
+    for (const testkit::MarketGoods& g : m_market.Goods())
+    {
+        if (g.cls == testkit::GoodsClass::Index)
+        {
+            indexes.push_back(g.id);
+            Goods(g.id);
+        }
+    }
+    ASSERT_GE(indexes.size(), 8u);
+    CDS_ValueData value;
+    for (uint32_t id : indexes)
+        value.AddGoods(id);
+    WriteBody(value);
+    requesttest::Feed(value, m_lists.ValueReply(indexes, true));
+    ASSERT_EQ(indexes.size(), value.m_arrUpdated.size());
+    for (uint32_t id : indexes)
+    {
+        SCOPED_TRACE(id);
+        int64_t amount = 0;
+        for (DWORD member : m_market.Members(id))
+        {
+            testkit::Quote q;
+            ASSERT_TRUE(m_market.GetQuote(member, q));
+            amount += q.amount;
+        }
+        ASSERT_GT(amount, 0);
+        const CGoods* p = Goods(id);
+        EXPECT_EQ(XInt32(amount * p->GetValueUnit()).GetValue(), p->m_xAmount.GetValue());
+        CString strText;
+        CString strUnit;
+        COLORREF clr = 0;
+        ASSERT_TRUE(GetFieldText(p, FIELD_AMOUNT, strText, strUnit, clr));
+        const double unit = strUnit == "亿" ? 1e8 : strUnit == "万" ? 1e4 : 1;
+        EXPECT_NEAR(static_cast<double>(amount), std::atof(strText) * unit, amount * 0.01)
+            << strText.GetString() << strUnit.GetString();
+    }
+}
+
 TEST_F(QuoteListTest, RowUpdatesStopAtAnUnknownGoodsUnlessTheyCreateIt)
 {
     const std::vector<uint32_t> ids = Ids(testkit::GoodsClass::AShare, 3);
@@ -687,6 +734,65 @@ TEST_F(QuoteListTest, RelatedGroupsBodyAndBlocks)
     EXPECT_EQ("", WriteBody(block, &bWritten));
     EXPECT_FALSE(bWritten);
     EXPECT_EQ(5, block.GetStatus());
+}
+
+// The statistics of a share's blocks through the program's reader: amount and volume, which the
+// program keeps multiplied by 10000, come out as the members' sums in yuan and hands, the
+// change as the board's own, the counts as its members'.
+TEST_F(QuoteListTest, RelatedBlocksCarryTheirMembersFigures)
+{
+    At(120000);
+    const uint32_t share = Ids(testkit::GoodsClass::AShare, 1)[0];
+    CDS_GroupRelateData related;
+    related.m_dwGoodsID = share;
+    for (short f : {11, 15, 16, 17})
+        related.m_arrField.Add(CGroupField{f});
+    CBuffer in = Reader(WriteBody(related));
+    const uint16_t sequence = in.ReadWord();
+    in.ReadInt();
+    std::vector<short> fields;
+    for (int i = in.ReadWord(); i > 0; --i)
+    {
+        const short f = in.ReadShort();
+        if (f >= 0 && f < GROUP_STAT_COUNT)
+            fields.push_back(f);
+    }
+    requesttest::Feed(related, m_lists.GroupRelateReply(sequence, share, fields));
+    const std::vector<DWORD> blocks = m_market.BlocksOf(share);
+    ASSERT_FALSE(blocks.empty());
+    for (DWORD code : blocks)
+    {
+        SCOPED_TRACE(code);
+        const CGroup* group = FindBlockGroup(code);
+        ASSERT_NE(nullptr, group);
+        int64_t amount = 0;
+        int64_t hands = 0;
+        int traded = 0;
+        int up = 0;
+        int down = 0;
+        for (DWORD id : m_market.BlockMembers(code))
+        {
+            testkit::Quote q;
+            ASSERT_TRUE(m_market.GetQuote(id, q));
+            amount += q.amount;
+            hands += q.volume / m_market.Find(id)->volumeUnit;
+            if (q.last == 0)
+                continue;
+            ++traded;
+            up += q.last > q.preClose;
+            down += q.last < q.preClose;
+        }
+        EXPECT_NEAR(static_cast<double>(amount), group->GetStatValue(22).GetValue(), 5000);
+        EXPECT_NEAR(static_cast<double>(hands), group->GetStatValue(23).GetValue(), 5000);
+        EXPECT_EQ(traded, group->GetStatValue(11).GetValue());
+        EXPECT_EQ(up, group->GetStatValue(16).GetValue());
+        EXPECT_EQ(down, group->GetStatValue(17).GetValue());
+        EXPECT_EQ(traded - up - down, group->GetStatValue(15).GetValue());
+        testkit::Quote board;
+        ASSERT_TRUE(m_market.GetQuote(MakeGoodsID(MARKET_BLOCK, code), board));
+        EXPECT_EQ((static_cast<int64_t>(board.last) - board.preClose) * 10000 / board.preClose,
+                  group->GetStatValue(10).GetValue());
+    }
 }
 
 TEST_F(QuoteListTest, RelatedGroupsRepliesOfAnotherSendOrFieldListAreDropped)

@@ -9,14 +9,14 @@
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
 #include "core/goods/QuotedGoods.h"
-#include "core/net/BitStream.h"
-#include "core/quotes/QuoteFieldCodec.h"
+#include "core/wire/BitStream.h"
+#include "core/goods/QuoteFieldCodec.h"
 #include "core/quotes/ValueData.h"
 #include "testkit/Market.h"
 #include "testkit/codec/BitWriter.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "tests/core/GoodsTestSupport.h"
-#include "tests/core/quotes/StockDecoderBuilds.h"
+#include "tests/core/goods/StockDecoderBuilds.h"
 
 #include <gtest/gtest.h>
 

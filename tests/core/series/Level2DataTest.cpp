@@ -5,7 +5,7 @@
 #include "core/series/Level2Data.h"
 #include "core/series/Level2Record.h"
 #include "testkit/codec/Level2Encoder.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "platform/wqc/Buffer.h"

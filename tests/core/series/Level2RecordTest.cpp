@@ -1,7 +1,7 @@
 // Tick, level-2 trade, level-2 order and price-volume replies: hand-written streams, the sum
 // and count checks, stored forms, and seeded random lists through encoder and decoder.
-#include "core/net/BitCodeTables.h"
-#include "core/net/BitStream.h"
+#include "core/wire/BitCodeTables.h"
+#include "core/wire/BitStream.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
 #include "core/series/Level2Record.h"

@@ -1,5 +1,4 @@
 #include "core/text/DateRoutines.h"
-#include "core/text/TradingMinutes.h"
 
 #include <gtest/gtest.h>
 
@@ -58,55 +57,31 @@ TEST(DateRoutinesTest, DaysAndClockArithmetic)
     EXPECT_EQ(1305, AddMinutesToHHMM(1130, 95));
 }
 
-TEST(DateRoutinesTest, SameBar)
+TEST(DateRoutinesTest, SameDatePeriod)
 {
     struct Case
     {
         int period;
-        DWORD key1;
-        DWORD key2;
-        int dataType;
-        int market;
+        DWORD date1;
+        DWORD date2;
         bool same;
     };
     const Case cases[] = {
-        {5, 20120215, 20130301, 4, 0, true}, // quarter of the year, years not compared
-        {5, 20120215, 20120401, 4, 0, false},
-        {2, 20250728, 20250803, 4, 0, true},  // Monday .. Sunday
-        {2, 20250727, 20250728, 4, 0, false}, // Sunday, then Monday
-        {2, 20241230, 20250105, 4, 0, true},  // a week across the new year
-        {3, 20250701, 20250731, 4, 0, true},
-        {3, 20250731, 20250801, 4, 0, false},
-        {3, 20240731, 20250731, 4, 0, false},
-        {4, 20250401, 20250630, 4, 0, true},
-        {4, 20250331, 20250401, 4, 0, false},
-        {6, 20250101, 20251231, 4, 0, true},
-        {1, 20250101, 20250102, 4, 0, false}, // days: only equal keys
-        {1, 20250101, 20250101, 4, 0, true},
-        {5, 2507300931u, 2507300935u, 3, 0, true}, // first five-minute bar
-        {5, 2507300935u, 2507300936u, 3, 0, false},
-        {30, 2507301130u, 2507301200u, 3, 0, true}, // the midday break joins the morning
-        {5, 2507300931u, 2507310931u, 3, 0, false}, // another day
-        {1, 2507300931u, 2507300932u, 3, 0, false},
-        {15, 2507300917u, 2507300930u, 3, 4, true}, // futures minutes start at 9:16
-        {15, 2507300930u, 2507300931u, 3, 4, false},
+        {5, 20120215, 20130301, true},     // quarter of the year, years not compared
+        {5, 20120215, 20120401, false},    // first and second quarter
+        {2, 20250728, 20250803, true},     // Monday .. Sunday
+        {2, 20250727, 20250728, false},    // Sunday, then Monday
+        {2, 20241230, 20250105, true},     // a week across the new year
+        {3, 20250701, 20250731, true},     // first and last of a month
+        {3, 20250731, 20250801, false},    // last of a month, first of the next
+        {3, 20240731, 20250731, false},    // the same month of another year
+        {4, 20250401, 20250630, true},     // first and last of a quarter
+        {4, 20250331, 20250401, false},    // across a quarter's start
+        {6, 20250101, 20251231, true},     // first and last of a year
+        {1, 20250101, 20250102, false},    // not a period of dates
+        {6, 2507300931u, 20250731, false}, // a minute key is no date
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.same, IsSameBar(c.period, c.key1, c.key2, c.dataType, c.market))
-            << c.period << " " << c.key1 << " " << c.key2;
-}
-
-TEST(DateRoutinesTest, MinuteIndexAtTheEdgesOfTheTradingDay)
-{
-    EXPECT_EQ(0, TimeToMinuteIndex(930, 0));
-    EXPECT_EQ(0, TimeToMinuteIndex(931, 1));
-    EXPECT_EQ(119, TimeToMinuteIndex(1130, 0));
-    EXPECT_EQ(119, TimeToMinuteIndex(1200, 0));
-    EXPECT_EQ(120, TimeToMinuteIndex(1301, 0));
-    EXPECT_EQ(239, TimeToMinuteIndex(1500, 0));
-    EXPECT_EQ(239, TimeToMinuteIndex(1600, 0));
-    EXPECT_EQ(1, TimeToMinuteIndex(917, 4));
-    EXPECT_EQ(134, TimeToMinuteIndex(1200, 4));
-    EXPECT_EQ(269, TimeToMinuteIndex(1515, 4));
-    EXPECT_EQ(239, TimeToMinuteIndex(1000, 3));
+        EXPECT_EQ(c.same, IsSameDatePeriod(c.period, c.date1, c.date2))
+            << c.period << " " << c.date1 << " " << c.date2;
 }

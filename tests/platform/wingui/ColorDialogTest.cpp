@@ -1,5 +1,5 @@
-// The colour chooser: the colour it opens with, what an answer and a cancel leave in the
-// record, and CColorDialog over it.
+// The colour chooser: the colour it opens with and the custom colours it offers, what an answer
+// and a cancel leave in the record, and CColorDialog over it.
 #include "platform/win/controls/ColorDialog.h"
 #include "platform/win/user/GuiTesting.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
@@ -66,6 +66,36 @@ TEST_F(ColorDialogTest, AnswerSetsTheColourACancelKeepsIt)
     CColorDialog cancelled(RGB(5, 6, 7));
     EXPECT_EQ(IDCANCEL, cancelled.DoModal());
     EXPECT_EQ(RGB(5, 6, 7), cancelled.GetColor());
+}
+
+TEST_F(ColorDialogTest, TheChooserOffersTheRecordsCustomColours)
+{
+    std::vector<std::vector<COLORREF>> offered;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& r, INT_PTR& result)
+        {
+            if (r.kind != pelvar::ModalKind::ColorChooser)
+                return false;
+            offered.push_back(r.colors);
+            result = -1;
+            return true;
+        });
+    COLORREF custom[16];
+    for (int i = 0; i < 16; ++i)
+        custom[i] = RGB(i, 2 * i, 3 * i);
+    CHOOSECOLOR cc;
+    cc.lpCustColors = custom;
+    ChooseColor(&cc);
+    cc.lpCustColors = nullptr;
+    ChooseColor(&cc);
+    // The dialog class offers the colours kept for the process unless given others.
+    CColorDialog kept;
+    kept.DoModal();
+    ASSERT_EQ(3u, offered.size());
+    EXPECT_EQ(std::vector<COLORREF>(custom, custom + 16), offered[0]);
+    EXPECT_TRUE(offered[1].empty());
+    const COLORREF* pSaved = CColorDialog::GetSavedCustomColors();
+    EXPECT_EQ(std::vector<COLORREF>(pSaved, pSaved + 16), offered[2]);
 }
 
 TEST_F(ColorDialogTest, OffscreenWithoutAnAnswerIsACancel)

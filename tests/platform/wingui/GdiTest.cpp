@@ -404,4 +404,86 @@ TEST_F(GdiTest, EllipseAndRoundRectFillWithTheBrushInsideTheirBoxAndOutlineWithT
     DeleteObject(br);
 }
 
+TEST_F(GdiTest, PolygonsFillWithTheBrushThenOutlineWithThePen)
+{
+    const COLORREF kBlue = RGB(0, 0, 255);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HBRUSH br = CreateSolidBrush(kBlue);
+    HGDIOBJ op = SelectObject(dc, pen);
+    HGDIOBJ ob = SelectObject(dc, br);
+
+    const POINT square[] = {{4, 4}, {14, 4}, {14, 12}, {4, 12}};
+    EXPECT_TRUE(Polygon(dc, square, 4));
+    EXPECT_EQ(Px(9, 8), kBlue);
+    EXPECT_EQ(Px(9, 4), RGB(0, 0, 0));
+    EXPECT_EQ(Px(4, 8), RGB(0, 0, 0)) << "the outline closes back to the first point";
+    EXPECT_EQ(Px(20, 8), W);
+
+    // Two outlines at once, each filled and outlined; an outline of one point is refused.
+    Clear(W);
+    const POINT two[] = {{4, 4}, {14, 4}, {14, 12}, {4, 12}, {20, 4}, {30, 4}, {30, 12}, {20, 12}};
+    const INT counts[] = {4, 4};
+    EXPECT_TRUE(PolyPolygon(dc, two, counts, 2));
+    EXPECT_EQ(Px(9, 8), kBlue);
+    EXPECT_EQ(Px(25, 8), kBlue);
+    EXPECT_EQ(Px(25, 12), RGB(0, 0, 0));
+    EXPECT_EQ(Px(17, 8), W);
+    const INT bad[] = {4, 1};
+    EXPECT_FALSE(PolyPolygon(dc, two, bad, 2));
+
+    // A null brush leaves the inside alone.
+    Clear(W);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    EXPECT_TRUE(Polygon(dc, square, 4));
+    EXPECT_EQ(Px(9, 8), W);
+    EXPECT_EQ(Px(9, 4), RGB(0, 0, 0));
+
+    // A chord from the right end of the box's middle to its left end: the upper half.
+    Clear(W);
+    SelectObject(dc, br);
+    EXPECT_TRUE(Chord(dc, 2, 2, 18, 14, 18, 8, 2, 8));
+    EXPECT_EQ(Px(10, 5), kBlue);
+    EXPECT_EQ(Px(10, 11), W);
+
+    SelectObject(dc, op);
+    SelectObject(dc, ob);
+    DeleteObject(pen);
+    DeleteObject(br);
+}
+
+TEST_F(GdiTest, PolylineToDrawsFromTheCurrentPositionAndMovesIt)
+{
+    MoveToEx(dc, 2, 20, nullptr);
+    const POINT pts[] = {{10, 20}, {10, 26}};
+    EXPECT_TRUE(PolylineTo(dc, pts, 2));
+    // Only the last point is left out: the corner belongs to the second segment.
+    EXPECT_EQ(Row(20, 0, 12), "..#########.");
+    EXPECT_EQ(Px(10, 25), 0u);
+    EXPECT_EQ(Px(10, 26), W);
+    POINT was{};
+    MoveToEx(dc, 0, 0, &was);
+    EXPECT_EQ(was.x, 10);
+    EXPECT_EQ(was.y, 26);
+    EXPECT_FALSE(PolylineTo(dc, pts, 0));
+}
+
+TEST_F(GdiTest, InversionFlipsThePixelsOfItsAreaOnly)
+{
+    RECT r{2, 2, 6, 5};
+    EXPECT_TRUE(InvertRect(dc, &r));
+    EXPECT_EQ(Row(3, 0, 8), "..####..");
+    EXPECT_EQ(Px(3, 5), W);
+    EXPECT_TRUE(InvertRect(dc, &r));
+    EXPECT_EQ(Row(3, 0, 8, W), "########") << "inverted twice, as before";
+
+    HRGN rgn = CreateRectRgn(0, 10, 4, 12);
+    HRGN other = CreateRectRgn(8, 10, 12, 12);
+    CombineRgn(rgn, rgn, other, RGN_OR);
+    EXPECT_TRUE(InvertRgn(dc, rgn));
+    EXPECT_EQ(Row(10, 0, 14), "####....####..");
+    EXPECT_EQ(Row(12, 0, 14, W), "##############");
+    DeleteObject(other);
+    DeleteObject(rgn);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/wqc/PacketHead.h"
 #include "testkit/QuoteServer.h"
 #include "testkit/TinyProxy.h"
+#include "tests/support/RecordingWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -607,17 +608,14 @@ class KickApp : public CWinApp
 {
 };
 
-class KickWatcher : public CWnd
+// The main window: keeps the kick-out notices, then handles them.
+class KickWatcher : public testsupport::RecordingWindow<CWnd>
 {
 public:
-    std::vector<std::pair<WPARAM, LPARAM>> kicks;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    KickWatcher()
     {
-        if (message == wqc::kKickOutMessage)
-            kicks.emplace_back(wParam, lParam);
-        return CWnd::WindowProc(message, wParam, lParam);
+        filter = testsupport::OnlyMessages({wqc::kKickOutMessage});
+        kept = testsupport::KeptMessage::HandedOn;
     }
 };
 
@@ -632,8 +630,9 @@ TEST_F(Connection, AKickFromTheServerReachesTheMainWindow)
     ConnectNow();
     ASSERT_TRUE(wqc::PumpUntil([&] { return server.ConnectionCount() == 1; })); // server side up
     server.KickOut(2);
-    ASSERT_TRUE(wqc::PumpUntil([&] { return !main.kicks.empty(); }));
-    EXPECT_EQ(main.kicks[0], (std::pair<WPARAM, LPARAM>(2, 0)));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return !main.messages.empty(); }));
+    EXPECT_EQ(main.messages[0].wParam, 2u);
+    EXPECT_EQ(main.messages[0].lParam, 0);
     EXPECT_EQ(net->GetState(), WQC_STATE_CONNECTED) << "the main window decides what follows";
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();

@@ -20,7 +20,7 @@
 #include "shell/frame/BlockTab.h"
 #include "shell/keyboard/InputResultListDlg.h"
 #include "shell/keyboard/KeyBoardData.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XPageFactory.h"
 #include "testkit/DoctorService.h"
@@ -29,6 +29,7 @@
 #include "testkit/QuoteServer.h"
 #include "tests/quotes/panels/PanelTestSupport.h"
 #include "tests/quotes/QuotesTestSupport.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/core/RequestTestSupport.h"
 #include "ui/dialogs/MessageBox.h"
 
@@ -50,20 +51,16 @@ class TestApp : public CWinApp
 };
 
 // The page that owns a picker in the tests: keeps the picks.
-class PickOwner : public CWnd
+class PickOwner : public testsupport::RecordingWindow<CWnd>
 {
 public:
-    std::vector<DWORD> picks;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    PickOwner() { filter = testsupport::OnlyMessages({WM_COMPARE_PICKED}); }
+    std::vector<DWORD> Picks() const
     {
-        if (message == WM_COMPARE_PICKED)
-        {
-            picks.push_back(static_cast<DWORD>(wParam));
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
+        std::vector<DWORD> v;
+        for (WPARAM w : WParamsOf(WM_COMPARE_PICKED))
+            v.push_back(static_cast<DWORD>(w));
+        return v;
     }
 };
 
@@ -100,7 +97,7 @@ protected:
                                            pszFile));
         SelectTemplate("blue");
         quotestest::FillGoodsTable(m_market);
-        m_savedHooks = GetShellHooks();
+        m_savedRegistry = GetPageRegistry();
         RegisterF10Pages();
         RegisterQuotePanels();
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 640,
@@ -124,7 +121,7 @@ protected:
         m_main.DestroyWindow();
         requesttest::ReleaseDSNetwork();
         m_server.Stop();
-        GetShellHooks() = m_savedHooks;
+        GetPageRegistry() = m_savedRegistry;
         m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
@@ -241,7 +238,7 @@ protected:
     testkit::QuoteServer m_server;
     testkit::NewsService m_news{m_server, m_market};
     testkit::DoctorService m_doctor{m_server, m_market};
-    ShellHooks m_savedHooks;
+    PageRegistry m_savedRegistry;
     std::unique_ptr<CXPageFactory> m_pFactory;
     std::unique_ptr<CCompareWnd> m_pPicker;
     CPage* m_pPage = nullptr;
@@ -336,13 +333,13 @@ TEST_F(PickerTest, ClickingAProposalReportsItAndHides)
     pPicker->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rcFourth.left + 3, rcFourth.top + 3));
     EXPECT_TRUE(pPicker->IsWindowVisible());
     pelvar::ProcessPendingEvents();
-    EXPECT_TRUE(m_owner.picks.empty());
+    EXPECT_TRUE(m_owner.Picks().empty());
 
     pPicker->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rcThird.left + 3, rcThird.top + 3));
     EXPECT_FALSE(pPicker->IsWindowVisible());
     EXPECT_EQ(pPicker->GetHoverIndex(), -1);
     pelvar::ProcessPendingEvents();
-    EXPECT_EQ(m_owner.picks, std::vector<DWORD>{600003});
+    EXPECT_EQ(m_owner.Picks(), std::vector<DWORD>{600003});
 
     // 2072 hides as well.
     pPicker->ShowAt(CRect(0, 0, 0, 0));
@@ -381,8 +378,8 @@ TEST_F(PickerTest, EnterAndTheSearchButtonReportTheListsStock)
     ASSERT_NE(pFirst, nullptr);
     EXPECT_EQ(pFirst->dwGoodsID, shares[1]);
     edit.SendMessage(WM_CHAR, VK_RETURN, 1);
-    ASSERT_TRUE(wqc::PumpUntil([&] { return m_owner.picks.size() == 1; }));
-    EXPECT_EQ(m_owner.picks[0], shares[1]);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return m_owner.Picks().size() == 1; }));
+    EXPECT_EQ(m_owner.Picks()[0], shares[1]);
     EXPECT_FALSE(pPicker->IsWindowVisible());
 
     pPicker->ShowAt(CRect(0, 0, 0, 0));
@@ -391,8 +388,8 @@ TEST_F(PickerTest, EnterAndTheSearchButtonReportTheListsStock)
                           (rcButton.top + rcButton.bottom) / 2);
     pPicker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptButton.x, ptButton.y));
     pPicker->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptButton.x, ptButton.y));
-    ASSERT_TRUE(wqc::PumpUntil([&] { return m_owner.picks.size() == 2; }));
-    EXPECT_EQ(m_owner.picks[1], shares[1]);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return m_owner.Picks().size() == 2; }));
+    EXPECT_EQ(m_owner.Picks()[1], shares[1]);
 }
 
 TEST_F(PickerTest, TheStoreComesFirstAndTheServerElse)

@@ -20,7 +20,8 @@
 #include "shell/frame/BlockTab.h"
 #include "core/text/TextRoutines.h"
 #include "shell/pages/ChartSurface.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/UAClient.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/pages/XPageFactory.h"
 #include "tests/quotes/panels/PanelTestSupport.h"
 #include "tests/quotes/QuotesTestSupport.h"
@@ -339,13 +340,14 @@ protected:
         AddGoods(kFundID, "基金", 0);
         AddGoods(1, "上证指数", 0);
         AddGoods(1399001, "深证成指", 0);
-        m_savedHooks = GetShellHooks();
+        m_savedRegistry = GetPageRegistry();
         RegisterComparePage();
-        GetShellHooks().blockCreators["blockkline"] = &NewFixtureKLine;
-        GetShellHooks().blockCreators["blockdynamic"] = &NewFixtureDynamic;
-        GetShellHooks().sendUsageRecord = [this](int nAction, int nExtra) {
-            usage.push_back({nAction, nExtra});
-        };
+        GetPageRegistry().blockCreators["blockkline"] = &NewFixtureKLine;
+        GetPageRegistry().blockCreators["blockdynamic"] = &NewFixtureDynamic;
+        SetUsageRecordSinkForTest(
+            [this](int nAction, int nExtra) {
+                usage.push_back({nAction, nExtra});
+            });
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 640,
                                     nullptr, nullptr));
         m_app.m_pMainWnd = &m_main;
@@ -361,7 +363,8 @@ protected:
             pBox->DestroyWindow();
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
-        GetShellHooks() = m_savedHooks;
+        GetPageRegistry() = m_savedRegistry;
+        SetUsageRecordSinkForTest(nullptr);
         m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
@@ -450,7 +453,7 @@ protected:
     TestApp m_app;
     quotestest::GotoRecordingWindow m_main;
     CXContext m_context;
-    ShellHooks m_savedHooks;
+    PageRegistry m_savedRegistry;
     std::unique_ptr<CXPageFactory> m_pFactory;
     CPageCompare* m_pPage = nullptr;
 };
@@ -1120,10 +1123,11 @@ TEST_F(CompareStatTest, TheRangeOfAChartRunsTheDialogOverBothCharts)
 
 TEST_F(CompareStatTest, BlankChartsRunNoDialog)
 {
-    // Until the chart blocks come, the charts of the layout are blank blocks.
-    GetShellHooks().blockCreators["blockkline"] = [](CPage* pPage, CPageItem* pItem) -> CBlockWnd*
+    // The charts of the layout made as blank blocks, as in a program without the chart
+    // library's blocks.
+    GetPageRegistry().blockCreators["blockkline"] = [](CPage* pPage, CPageItem* pItem) -> CBlockWnd*
     { return new CBlockBlank(pPage, pItem); };
-    GetShellHooks().blockCreators["blockdynamic"] = GetShellHooks().blockCreators["blockkline"];
+    GetPageRegistry().blockCreators["blockdynamic"] = GetPageRegistry().blockCreators["blockkline"];
     m_pFactory = std::make_unique<CXPageFactory>(&m_main);
     CPageCompare* pPage = OpenPage(4, 1);
     ASSERT_NE(pPage, nullptr);

@@ -4,7 +4,7 @@
 // way in. Screenshots of the page in each skin template.
 #include "core/base/AppPath.h"
 #include "core/text/CodePage.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "core/news/NewsContent.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqc/EventLoop.h"
@@ -12,10 +12,10 @@
 #include "platform/wqframe/ResourceManager.h"
 #include "quotes/f10/BlockF10.h"
 #include "quotes/f10/BlockF10Tab.h"
-#include "quotes/grid/GridHooks.h"
+#include "quotes/grid/GridSeams.h"
 #include "quotes/f10/NewsBoilerplate.h"
 #include "quotes/f10/PageF10.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XPageFactory.h"
 #include "testkit/Market.h"
@@ -456,7 +456,7 @@ protected:
             testsupport::ReadFileBytes(PELVAR_SOURCE_DIR "data/Config/page_f10.xml"));
         SelectTemplate("blue");
         quotestest::FillGoodsTable(m_market);
-        m_savedHooks = GetShellHooks();
+        m_savedRegistry = GetPageRegistry();
         RegisterF10Pages();
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 640,
                                     nullptr, nullptr));
@@ -472,7 +472,7 @@ protected:
         m_main.DestroyWindow();
         requesttest::ReleaseDSNetwork();
         m_server.Stop();
-        GetShellHooks() = m_savedHooks;
+        GetPageRegistry() = m_savedRegistry;
         m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
@@ -589,7 +589,7 @@ protected:
     testkit::Market m_market{5, kDate};
     testkit::QuoteServer m_server;
     testkit::NewsService m_news{m_server, m_market};
-    ShellHooks m_savedHooks;
+    PageRegistry m_savedRegistry;
     std::unique_ptr<CXPageFactory> m_pFactory;
     CPageF10* m_pPage = nullptr;
 };

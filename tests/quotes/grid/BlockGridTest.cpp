@@ -6,7 +6,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "core/quotes/GridData.h"
 #include "platform/win/kernel/Clock.h"
 #include "platform/win/user/GuiApplication.h"
@@ -19,6 +19,7 @@
 #include "platform/wqframe/XSystemTip.h"
 #include "quotes/grid/BlockGrid.h"
 #include "shell/pages/XContext.h"
+#include "tests/quotes/grid/RecordingRowToolbar.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
@@ -73,7 +74,7 @@ protected:
     void TearDown() override
     {
         GridFixture::TearDown();
-        GetGridHooks() = GridHooks();
+        GetGridSeams() = GridSeams();
         CSystemInfo& info = CSystemInfo::GetInstance();
         info.m_nCurDate = m_nOldDate;
         info.m_nCurTime = m_nOldTime;
@@ -504,7 +505,7 @@ TEST_F(BlockGridServerTest, TheSelectionKeepsItsRowFor8SecondsThenFollowsItsGood
     EXPECT_EQ(m_pBlock->m_grid.GetCurSel(), static_cast<int>(it - rows.begin()));
 
     // Scrolled out of view, the page hears -1 for the selected row.
-    m_page.posted.clear();
+    m_page.messages.clear();
     m_pBlock->HandleMouseWheel(0, -120 * 5, CPoint());
     pelvar::ProcessPendingEvents();
     ASSERT_FALSE(m_page.Of(WM_GRID_SELROW_MOVED).empty());
@@ -734,7 +735,9 @@ TEST_F(BlockGridTest, TheRowToolbarOffersItsButtonsInOrder)
     SaveGroup("自选股", {600000, 1});
     SaveGroup("我的自选", {600000, 1, 2001001, 1399001});
     CString strRefusal;
-    GetGridHooks().checkTrade = [&](const CUserTradeData& t, CString& strMessage)
+    GetGridSeams().watchlist.createRowToolbar = []
+    { return std::make_unique<CRecordingRowToolbar>(); };
+    GetGridSeams().positions.checkTrade = [&](const CUserTradeData& t, CString& strMessage)
     {
         EXPECT_EQ(t.m_nQuantity, 100);
         EXPECT_EQ(t.m_dPrice, 10.0);
@@ -825,7 +828,7 @@ TEST_F(BlockGridTest, KeysMoveTheSelectionAndAnnounceItsGoods)
 {
     SaveGroup("主要指数", {1, 1399001, 300});
     Make(Params(GROUP_CATEGORY_USER, "主要指数"));
-    m_page.posted.clear();
+    m_page.messages.clear();
     EXPECT_TRUE(m_pBlock->HandleKeyDown(VK_DOWN, 1, 0));
     EXPECT_EQ(m_pBlock->m_bInputIdle, 0);
     EXPECT_TRUE(m_pBlock->HandleKeyUp(VK_DOWN, 1, 0));

@@ -5,7 +5,7 @@
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "core/quotes/GridData.h"
 #include "platform/win/kernel/Clock.h"
 #include "platform/win/user/GuiApplication.h"
@@ -392,7 +392,7 @@ TEST_F(RelateGroupServerTest, AZeroChangeIsEqualColouredAndClicksOpenTheBoardOrI
         EXPECT_EQ(unit.color, Skin(c.colour)) << c.text;
     }
 
-    m_page.posted.clear();
+    m_page.messages.clear();
     Click(CellPoint(0, 1));
     EXPECT_TRUE(m_page.Of(WM_RELATEGROUP_OPENGOODS).empty());
     Click(CellPoint(0, 0));
@@ -403,11 +403,11 @@ TEST_F(RelateGroupServerTest, AZeroChangeIsEqualColouredAndClicksOpenTheBoardOrI
     ASSERT_EQ(m_page.Of(WM_RELATEGROUP_OPENGOODS).size(), 2u);
     EXPECT_EQ(m_page.Of(WM_RELATEGROUP_OPENGOODS)[1].wParam, pFirst->GetStatValue(18).GetRawData());
     // Double clicks and title clicks do nothing here.
-    m_page.posted.clear();
+    m_page.messages.clear();
     pGrid->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(CellPoint(0, 1).x, CellPoint(0, 1).y));
     pGrid->OnClickTitle(&pGrid->m_grid, 1, 0, 0);
     pelvar::ProcessPendingEvents();
-    EXPECT_TRUE(m_page.posted.empty());
+    EXPECT_TRUE(m_page.messages.empty());
 }
 
 TEST_F(RelateGroupServerTest, ALostLinkOrNoGoodsSendsNothingAndTheRowsStay)

@@ -19,7 +19,7 @@
 #include "quotes/grid/PageHangQing.h"
 #include "quotes/grid/SplitterLineGridArrow.h"
 #include "shell/frame/BlockTab.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/UAClient.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageFactory.h"
@@ -68,7 +68,7 @@ protected:
         LoadSkinColors();
         quotestest::FillGoodsTable(m_market);
         RegisterQuoteBlocks();
-        GetShellHooks().sendUsageRecord = [this](int nAction, int) { usage.push_back(nAction); };
+        SetUsageRecordSinkForTest([this](int nAction, int) { usage.push_back(nAction); });
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 30, 40, 1200, 760,
                                     nullptr, nullptr));
         m_app.m_pMainWnd = &m_main;
@@ -85,7 +85,7 @@ protected:
         m_pFactory.reset();
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
-        GetShellHooks().sendUsageRecord = nullptr;
+        SetUsageRecordSinkForTest(nullptr);
         m_skin.Restore();
         LoadSkinColors();
         DestroyGoodsTable();

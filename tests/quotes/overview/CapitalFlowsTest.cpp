@@ -6,7 +6,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/series/Data.h"
+#include "core/goods/Data.h"
 #include "platform/win/kernel/Clock.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqc/EventLoop.h"
@@ -14,7 +14,7 @@
 #include "platform/wqc/PacketHead.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "quotes/overview/BlockCapitalFlows.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/UAClient.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteServer.h"
 #include "testkit/SeriesService.h"
@@ -58,13 +58,13 @@ protected:
     {
         PanelFixture::SetUp();
         CSystemInfo::GetInstance().m_nCurDate = kDate;
-        GetShellHooks().sendUsageRecord = [this](int nAction, int) { usage.push_back(nAction); };
+        SetUsageRecordSinkForTest([this](int nAction, int) { usage.push_back(nAction); });
     }
     void TearDown() override
     {
         delete m_pBlock;
         m_pBlock = nullptr;
-        GetShellHooks().sendUsageRecord = nullptr;
+        SetUsageRecordSinkForTest(nullptr);
         requesttest::ReleaseDSNetwork();
         m_server.Stop();
         PanelFixture::TearDown();

@@ -397,7 +397,7 @@ TEST_F(MainForceTest, TheSampleListsNameAmountAndChangeAndAReleaseOnANamePostsIt
         pSample->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
         pelvar::ProcessPendingEvents();
         EXPECT_EQ(::GetCapture(), nullptr);
-        return m_page.Of(WM_OVERVIEW_OPENGOODS);
+        return m_page.WParamsOf(WM_OVERVIEW_OPENGOODS);
     };
     EXPECT_EQ(click(onSecond, onSecond), std::vector<WPARAM>{2002002});
     // Released on another board: that one opens.
@@ -514,7 +514,7 @@ TEST_F(MainForceTest, APressOnABoardsNamePostsItAndAnUnknownBoardIsNoLink)
         const bool bCaptured = ::GetCapture() == pBars->GetSafeHwnd();
         pBars->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
         EXPECT_EQ(::GetCapture(), nullptr);
-        return std::make_pair(m_page.Of(WM_OVERVIEW_OPENGOODS), bCaptured);
+        return std::make_pair(m_page.WParamsOf(WM_OVERVIEW_OPENGOODS), bCaptured);
     };
     const auto known = press(pBars->m_clicks[0].first);
     EXPECT_EQ(known.first, std::vector<WPARAM>{2002001});

@@ -5,7 +5,7 @@
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/quotes/Fields.h"
+#include "core/goods/Fields.h"
 #include "core/quotes/FieldText.h"
 #include "core/quotes/ValueDataManager.h"
 #include "platform/win/kernel/Profile.h"
@@ -17,7 +17,7 @@
 #include "quotes/overview/BlockDashiTitle.h"
 #include "quotes/overview/BlockIndexReport.h"
 #include "shell/app/NewCWXManager.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/UAClient.h"
 #include "shell/app/ShellMessages.h"
 #include "testkit/IndexReportPages.h"
 #include "testkit/LocalPort.h"
@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         PanelFixture::SetUp();
-        GetShellHooks().sendUsageRecord = [this](int nAction, int) { usage.push_back(nAction); };
+        SetUsageRecordSinkForTest([this](int nAction, int) { usage.push_back(nAction); });
         m_nOldRising = CNewCWXManager::GetInstance()->m_nRising;
     }
     void TearDown() override
@@ -61,7 +61,7 @@ protected:
         m_blocks.clear();
         CDlgNewsContent::DestroyInstance();
         CValueDataManager::GetInstance().Clear();
-        GetShellHooks().sendUsageRecord = nullptr;
+        SetUsageRecordSinkForTest(nullptr);
         CNewCWXManager::GetInstance()->m_nRising = m_nOldRising;
         PanelFixture::TearDown();
     }

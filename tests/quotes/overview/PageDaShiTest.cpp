@@ -9,7 +9,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "platform/win/kernel/Clock.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
@@ -28,7 +28,7 @@
 #include "quotes/overview/BlockIndexReport.h"
 #include "quotes/overview/BlockZLJM.h"
 #include "quotes/overview/PageDaShi.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageController.h"
@@ -109,7 +109,7 @@ protected:
             ids.Add(id);
         ASSERT_TRUE(SaveGroupIds(GROUP_CATEGORY_USER, "常用指数", ids));
         RegisterQuoteBlocks();
-        GetShellHooks().blockCreators["blockkline"] = &NewKeyBlock;
+        GetPageRegistry().blockCreators["blockkline"] = &NewKeyBlock;
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
                                     kHeight, nullptr, nullptr));
         m_app.m_pMainWnd = &m_main;
@@ -125,7 +125,7 @@ protected:
         m_context.m_pNetwork = nullptr;
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
-        GetShellHooks().blockCreators.erase("blockkline");
+        GetPageRegistry().blockCreators.erase("blockkline");
         CSystemInfo::GetInstance().m_nCurDate = m_nOldDate;
         m_skin.Restore();
         LoadSkinColors();

@@ -3,7 +3,7 @@
 // becomes of the series on goods changes, refused replies and deletion. Driven by messages on
 // Qt's offscreen platform, with the ticks put into the goods' series as a reply would.
 #include "core/goods/Goods.h"
-#include "core/net/NetworkDataProxy.h"
+#include "core/wire/NetworkDataProxy.h"
 #include "core/series/Level2Data.h"
 #include "platform/wqc/Buffer.h"
 #include "quotes/panels/BlockBargain.h"
@@ -297,22 +297,22 @@ TEST_F(BlockBargainTest, AClickSelectsATickAndTheNewestOneIsFollowed)
 {
     Make(kStock);
     Put(30, 0, StockDay(0, 30));
-    std::vector<WPARAM> sent = m_page.Of(WM_BARGAIN_SELECTED);
+    std::vector<WPARAM> sent = m_page.WParamsOf(WM_BARGAIN_SELECTED);
     EXPECT_TRUE(sent.empty());
 
     // Above the rows: nothing.
     const LPARAM lpHeader = MAKELPARAM(20, m_pList->m_rcRows.top - 2);
     m_pList->SendMessage(WM_LBUTTONUP, 0, lpHeader);
-    EXPECT_TRUE(m_page.Of(WM_BARGAIN_SELECTED).empty());
+    EXPECT_TRUE(m_page.WParamsOf(WM_BARGAIN_SELECTED).empty());
 
     Click(29);
-    EXPECT_EQ(m_page.Of(WM_BARGAIN_SELECTED), (std::vector<WPARAM>{2}));
+    EXPECT_EQ(m_page.WParamsOf(WM_BARGAIN_SELECTED), (std::vector<WPARAM>{2}));
     EXPECT_TRUE(m_pList->m_bFollowNewest);
     EXPECT_EQ(m_pList->m_dwSelectedCount, StockTick(29).m_dwDeal);
 
     // New ticks: the selection moves to the newest and the page hears 1.
     Put(32, 0, StockDay(0, 32));
-    EXPECT_EQ(m_page.Of(WM_BARGAIN_SELECTED), (std::vector<WPARAM>{2, 1}));
+    EXPECT_EQ(m_page.WParamsOf(WM_BARGAIN_SELECTED), (std::vector<WPARAM>{2, 1}));
     EXPECT_EQ(m_pList->m_dwSelectedCount, StockTick(31).m_dwDeal);
     // The selected row on its highlight.
     const std::vector<pelvar::DrawCall> calls = Paint(m_pList);
@@ -324,11 +324,11 @@ TEST_F(BlockBargainTest, AClickSelectsATickAndTheNewestOneIsFollowed)
 
     // An older tick stops the following.
     Click(m_pList->m_nTopRow + 1);
-    EXPECT_EQ(m_page.Of(WM_BARGAIN_SELECTED), (std::vector<WPARAM>{2, 1, 2}));
+    EXPECT_EQ(m_page.WParamsOf(WM_BARGAIN_SELECTED), (std::vector<WPARAM>{2, 1, 2}));
     EXPECT_FALSE(m_pList->m_bFollowNewest);
     EXPECT_EQ(m_pList->m_dwSelectedCount, StockTick(m_pList->m_nTopRow + 1).m_dwDeal);
     Put(33, 0, StockDay(0, 33));
-    EXPECT_EQ(m_page.Of(WM_BARGAIN_SELECTED).size(), 3u);
+    EXPECT_EQ(m_page.WParamsOf(WM_BARGAIN_SELECTED).size(), 3u);
 }
 
 TEST_F(BlockBargainTest, AWideListWrapsIntoColumnGroups)

@@ -1,7 +1,7 @@
 // The five-level bid/ask panel: its geometry and volume bars on the recording DC, the suspended
 // mark, and which value updates repaint it. Driven by messages on Qt's offscreen platform.
 #include "core/goods/Goods.h"
-#include "core/goods/TingPaiManager.h"
+#include "core/diagnosis/TingPaiManager.h"
 #include "core/quotes/ValueDataManager.h"
 #include "quotes/panels/BlockMmp_X2.h"
 #include "tests/quotes/panels/PanelTestSupport.h"

@@ -12,6 +12,7 @@
 #include "platform/wqframe/ViewBackgroundPainter.h"
 #include "shell/pages/XContext.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,30 +24,11 @@
 namespace paneltest
 {
 
-// A page that keeps every message its blocks hand to its DoMessage.
-class RecordingPage : public CPage
+// A page that keeps every message its blocks hand to its DoMessage, then handles it.
+class RecordingPage : public testsupport::RecordingPage<CPage>
 {
 public:
-    struct Message
-    {
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::vector<Message> messages;
-    std::vector<WPARAM> Of(UINT nMsg) const
-    {
-        std::vector<WPARAM> v;
-        for (const Message& m : messages)
-            if (m.msg == nMsg)
-                v.push_back(m.wParam);
-        return v;
-    }
-    LRESULT DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override
-    {
-        messages.push_back({nMsg, wParam, lParam});
-        return CPage::DoMessage(nMsg, wParam, lParam);
-    }
+    RecordingPage() { kept = testsupport::KeptMessage::HandedOn; }
 };
 
 class PanelFixture : public ::testing::Test

@@ -304,9 +304,11 @@ protected:
     {
         CSpeedTestManager::GetInstance().Stop();
         pelvar::ProcessPendingEvents(); // what was posted reaches this window, not the next
+        // Not the application's main window any more: destroying that one posts the quit that
+        // would end the modal loops of the next test.
+        m_app.m_pMainWnd = nullptr;
         if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
             m_pFrame->DestroyWindow();
-        m_app.m_pMainWnd = nullptr;
         CUser::GetInstance().SetUser("", "", "");
         pelvar::SetAppPathOverride("");
         LivePassTest::TearDown();

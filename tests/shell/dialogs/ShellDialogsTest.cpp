@@ -11,7 +11,6 @@
 #include "shell/dialogs/DlgClose.h"
 #include "shell/connect/DlgConnectInfo.h"
 #include "shell/dialogs/ShellDialogs.h"
-#include "shell/app/ShellHooks.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 
@@ -36,7 +35,6 @@ protected:
     {
         CSystemInfo::GetInstance().m_nCloseType = 0;
         CSystemInfo::GetInstance().m_bCheckOnce = 0;
-        GetShellHooks() = ShellHooks();
         pelvar::SetAppPathOverride("");
         m_skin.Restore();
     }
@@ -154,15 +152,14 @@ TEST_F(ShellDialogsTest, CloseQuestionStoresTheAnswerOnOkOnly)
     EXPECT_EQ(IniInt("CheckOnce"), 1);
     pelvar::SetAppPathOverride("");
 
-    // The hook the caption's close button calls gives the dialog's answer and choice.
-    RegisterShellDialogs(GetShellHooks());
+    // What the caption's close button runs gives the dialog's answer and choice.
     nAnswer = IDOK;
     int nChoice = -1;
-    EXPECT_EQ(GetShellHooks().runCloseDialog(nullptr, nChoice), IDOK);
+    EXPECT_EQ(RunCloseQuestion(nullptr, nChoice), IDOK);
     EXPECT_EQ(nChoice, 1);
     nAnswer = IDCANCEL;
     nChoice = -1;
-    EXPECT_EQ(GetShellHooks().runCloseDialog(nullptr, nChoice), IDCANCEL);
+    EXPECT_EQ(RunCloseQuestion(nullptr, nChoice), IDCANCEL);
     EXPECT_EQ(nChoice, -1);
 }
 
@@ -188,8 +185,7 @@ TEST_F(ShellDialogsTest, CommunicationListIsMadeHiddenWithOneColumn)
 {
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, "Static", "owner", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
-    RegisterShellDialogs(GetShellHooks());
-    CWnd* pWnd = GetShellHooks().createConnectInfo(&owner);
+    CWnd* pWnd = CreateConnectInfoWindow(&owner);
     auto* pDlg = dynamic_cast<CDlgConnectInfo*>(pWnd);
     ASSERT_NE(pDlg, nullptr);
     EXPECT_FALSE(pDlg->IsWindowVisible());

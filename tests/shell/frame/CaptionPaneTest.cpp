@@ -16,11 +16,14 @@
 #include "shell/keyboard/InputEdit.h"
 #include "shell/dialogs/DlgClose.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/app/ShellHooks.h"
-#include "shell/dialogs/ShellDialogs.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/app/UAClient.h"
+#include "shell/dialogs/DlgAbout.h"
+#include "shell/dialogs/DlgHelp.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/frame/ViewCaption.h"
 #include "shell/frame/ViewStatus.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/pages/ViewStock.h"
 #include "shell/pages/XPageController.h"
 #include "tests/support/ProgramSkin.h"
@@ -59,18 +62,15 @@ protected:
         {
             testsupport::WriteFileBytes(m_dir.path() / "Config" / (std::string(name) + ".xml"),
                                         "<page><item name=\"body\" class=\"blocknone\"/></page>");
-            GetShellHooks().pageCreators[name] = &NewCaptionTestPage;
+            GetPageRegistry().pageCreators[name] = &NewCaptionTestPage;
         }
-        ShellHooks& hooks = GetShellHooks();
-        hooks.sendUsageRecord = [this](int nAction, int nExtra)
-        { usage.emplace_back(nAction, nExtra); };
-        hooks.launchTradingProgram = [this](int nStart)
+        SetUsageRecordSinkForTest([this](int nAction, int nExtra)
+                                  { usage.emplace_back(nAction, nExtra); });
+        GetShellSeams().trade.launchBrokerPrograms = [this](int nStart)
         {
             calls.push_back(nStart ? "start brokers" : "ask brokers");
             return brokers;
         };
-        hooks.showLocalHelp = [this] { calls.push_back("help"); };
-        hooks.showAboutDialog = [this] { calls.push_back("about"); };
         pelvar::SetShellRunner(
             [this](const std::vector<std::string>& argv, const char*)
             {
@@ -89,10 +89,13 @@ protected:
     }
     void TearDown() override
     {
+        // Not the application's main window any more: destroying that one posts the quit that
+        // would end the modal loops of the next test.
+        m_app.m_pMainWnd = nullptr;
         if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
             m_pFrame->DestroyWindow();
-        m_app.m_pMainWnd = nullptr;
-        GetShellHooks() = ShellHooks();
+        GetShellSeams() = ShellSeams();
+        SetUsageRecordSinkForTest(nullptr);
         pelvar::SetShellRunner(nullptr);
         CSystemInfo::GetInstance().m_bCheckOnce = 0;
         CSystemInfo::GetInstance().m_nCloseType = 0;
@@ -373,25 +376,37 @@ TEST_F(CaptionPaneTest, CloseButtonFollowsCheckOnceAndCloseType)
         int choice;
         bool hidden;
     };
+    const Case* pAsked = nullptr;
+    int nQuestions = 0;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& r, INT_PTR& result)
+        {
+            if (r.id != CDlgClose::IDD)
+                return false;
+            ++nQuestions;
+            if (pAsked == nullptr)
+            {
+                ADD_FAILURE() << "asked although decided";
+                result = IDCANCEL;
+                return true;
+            }
+            ::CheckDlgButton(r.hwnd, CDlgClose::IDC_EXIT, pAsked->choice == 1);
+            ::CheckDlgButton(r.hwnd, CDlgClose::IDC_HIDE, pAsked->choice == 0);
+            result = pAsked->result;
+            return true;
+        });
     for (const Case& c : {Case{IDCANCEL, 1, false}, Case{IDOK, 0, true}})
     {
-        GetShellHooks().runCloseDialog = [&c](CWnd*, int& nChoice)
-        {
-            nChoice = c.choice;
-            return c.result;
-        };
+        pAsked = &c;
         ClickControl("caption_close");
         Pump();
         EXPECT_EQ(m_pFrame->IsWindowVisible() == FALSE, c.hidden) << c.result;
         EXPECT_TRUE(::IsWindow(m_pFrame->GetSafeHwnd())); // not closed
         m_pFrame->ShowWindow(SW_SHOW);
     }
+    EXPECT_EQ(nQuestions, 2);
     // Decided once: the close type without asking.
-    GetShellHooks().runCloseDialog = [](CWnd*, int&) -> INT_PTR
-    {
-        ADD_FAILURE() << "asked although decided";
-        return IDCANCEL;
-    };
+    pAsked = nullptr;
     info.m_bCheckOnce = 1;
     info.m_nCloseType = 2;
     ClickControl("caption_close");
@@ -407,12 +422,17 @@ TEST_F(CaptionPaneTest, CloseButtonFollowsCheckOnceAndCloseType)
     m_pFrame->SendMessage(WM_COMMAND, 35104, 0); // the system menu's close runs the button
     ASSERT_TRUE(pelvar::PumpUntil([&] { return !::IsWindow(h); }, 3000));
     m_pFrame = nullptr; // deleted with its window
+    // The program ends: its loop is told to quit. The quit is taken here: left in the queue it
+    // would end the modal loops of the next test.
+    pelvar::ProcessPendingEvents();
+    MSG msg{};
+    EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
 }
 
 TEST_F(CaptionPaneTest, CloseButtonAsksTheCloseQuestionUntilNotToAskAgain)
 {
     CSystemInfo& info = CSystemInfo::GetInstance();
-    RegisterShellDialogs(GetShellHooks());
     int nRequests = 0;
     pelvar::ScopedModalAnswerer answerer(
         [&](const pelvar::ModalRequest& r, INT_PTR& result)
@@ -501,8 +521,11 @@ TEST_F(CaptionPaneTest, SettingsMenuShowsTheBrokerItemWhenALinkedProgramExists)
         nChoose = nCmd;
         ClickControl("caption_config");
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"ask brokers", "help", "ask brokers", "about",
-                                               "ask brokers", "ask brokers", "dialog 331"}));
+    // The help and the about box are the shell's own dialogs.
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"ask brokers", "dialog " + std::to_string(CDlgHelp::IDD),
+                                        "ask brokers", "dialog " + std::to_string(CDlgAbout::IDD),
+                                        "ask brokers", "ask brokers", "dialog 331"}));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], CViewCaption::GetServiceAddress().GetString());
     EXPECT_NE(opened[0].find("/webc.htm?new=0&sid="), std::string::npos);
@@ -545,6 +568,7 @@ TEST_F(CaptionPaneTest, TrayIconIsUpWithItsMenuAndGoesWithTheWindow)
     }
     EXPECT_NE(items.find("退出"), std::string::npos) << items;
 
+    m_app.m_pMainWnd = nullptr; // no quit left for the next test
     m_pFrame->DestroyWindow();
     m_pFrame = nullptr;
     icons = pelvar::TrayIcons();

@@ -8,6 +8,7 @@
 #include "shell/frame/BlockTab.h"
 #include "shell/pages/XPageFactory.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/ButtonUI.h"
 #include "ui/xml/TabUI.h"
@@ -42,25 +43,14 @@ const char kLayoutOther[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <button><param id="btnother" text="其他" pos="4,2" size="60,20" message="10" data="9"/></button>
 </window>)";
 
-struct PostedMessage
-{
-    UINT nMsg;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-// A page that records the control notifications reaching its window.
-class RecordingLayoutPage : public CPage
+// A page that records the control notifications reaching its window, then handles them.
+class RecordingLayoutPage : public testsupport::RecordingWindow<CPage>
 {
 public:
-    std::vector<PostedMessage> received;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    RecordingLayoutPage()
     {
-        if (message >= 3049 && message < 3300)
-            received.push_back({message, wParam, lParam});
-        return CPage::WindowProc(message, wParam, lParam);
+        filter = testsupport::MessagesIn(3049, 3300);
+        kept = testsupport::KeptMessage::HandedOn;
     }
 };
 
@@ -128,30 +118,30 @@ TEST_F(LayoutBlockTest, TabClickReachesThePagePostedWithItsParameters)
     ASSERT_NE(pStrip, nullptr);
     ASSERT_EQ(pStrip->GetItemCount(), 2);
     Pump();
-    m_page.received.clear();
+    m_page.messages.clear();
 
     Click(pTab, Centre(pStrip->GetItem(1)->GetRect()));
     // Posted, not sent: nothing has reached the page before the queue runs.
-    EXPECT_TRUE(m_page.received.empty());
-    ASSERT_TRUE(pelvar::PumpUntil([&] { return !m_page.received.empty(); }));
-    ASSERT_EQ(m_page.received.size(), 1u);
-    EXPECT_EQ(m_page.received[0].nMsg, 3049u + 7u);
-    EXPECT_EQ(m_page.received[0].wParam, reinterpret_cast<WPARAM>(pStrip));
-    EXPECT_EQ(m_page.received[0].lParam, 12);
+    EXPECT_TRUE(m_page.messages.empty());
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return !m_page.messages.empty(); }));
+    ASSERT_EQ(m_page.messages.size(), 1u);
+    EXPECT_EQ(m_page.messages[0].msg, 3049u + 7u);
+    EXPECT_EQ(m_page.messages[0].wParam, reinterpret_cast<WPARAM>(pStrip));
+    EXPECT_EQ(m_page.messages[0].lParam, 12);
     EXPECT_EQ(pStrip->GetSelectedItem(), pStrip->GetItem(1));
 
     // Selecting by name: quietly, or reported as a click.
-    m_page.received.clear();
+    m_page.messages.clear();
     pTab->SelectTabItem("gridsubtab", "hs", FALSE);
     EXPECT_EQ(pStrip->GetSelectedItem(), pStrip->GetItem(0));
     pTab->SelectTabItem("gridsubtab", "zxb", TRUE);
-    ASSERT_TRUE(pelvar::PumpUntil([&] { return !m_page.received.empty(); }));
-    EXPECT_EQ(m_page.received[0].lParam, 12);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return !m_page.messages.empty(); }));
+    EXPECT_EQ(m_page.messages[0].lParam, 12);
     // Unknown names do nothing.
     pTab->SelectTabItem("nosuchtab", "hs", TRUE);
     pTab->SelectTabItem("gridsubtab", "nosuchitem", TRUE);
     Pump();
-    EXPECT_EQ(m_page.received.size(), 1u);
+    EXPECT_EQ(m_page.messages.size(), 1u);
     EXPECT_EQ(pStrip->GetSelectedItem(), pStrip->GetItem(1));
 }
 
@@ -164,13 +154,13 @@ TEST_F(LayoutBlockTest, WidgetButtonsTipsTextsAndTheCompareButton)
     ASSERT_NE(pCompare, nullptr);
     ASSERT_NE(pPlain, nullptr);
     Pump();
-    m_page.received.clear();
+    m_page.messages.clear();
 
     // A button click: sent to the block, posted on to the page unchanged.
     Click(pRow, Centre(pCompare->GetRect()));
-    ASSERT_TRUE(pelvar::PumpUntil([&] { return !m_page.received.empty(); }));
-    EXPECT_EQ(m_page.received[0].nMsg, 3059u);
-    EXPECT_EQ(m_page.received[0].lParam, 3);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return !m_page.messages.empty(); }));
+    EXPECT_EQ(m_page.messages[0].msg, 3059u);
+    EXPECT_EQ(m_page.messages[0].lParam, 3);
 
     // Hovering: the control without a tip shows none, the one with a tip shows it.
     CXSystemTip* pTip = CXSystemTip::GetInstance();
@@ -224,10 +214,10 @@ TEST_F(LayoutBlockTest, NewParametersReplaceTheControlsAndAMissingLayoutLeavesNo
     EXPECT_EQ(pTab->GetWindowName(), "missing.xml");
     // A click on the empty block reaches nobody.
     Pump();
-    m_page.received.clear();
+    m_page.messages.clear();
     Click(pTab, POINT{40, 12});
     Pump();
-    EXPECT_TRUE(m_page.received.empty());
+    EXPECT_TRUE(m_page.messages.empty());
     // A broken file is refused the same way.
     testsupport::WriteFileBytes(m_dir.path() / "Config" / "broken.xml", "<window><button>");
     pRow->SetParamers(PageParamMap{{"window", "broken.xml"}});

@@ -3,7 +3,7 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/GroupFile.h"
+#include "core/groups/GroupFile.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/gdi/Image.h"
@@ -12,11 +12,19 @@
 #include "shell/keyboard/InputEdit.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/app/PelvarApp.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 #include "shell/app/ShellMessages.h"
+#include "shell/dialogs/DlgHelp.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/pages/ViewStock.h"
+#include "shell/settings/DlgSetting.h"
+#include "shell/usercenter/DlgOpening.h"
+#include "shell/usercenter/UserCenterWindows.h"
+#include "shell/usercenter/UserHomeTip.h"
 #include "shell/pages/XPageController.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/DlgNewsContent.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +34,10 @@
 namespace
 {
 
-class RecordingPage : public CPage
+// A page that keeps the messages, keys, goods and wheel turns the main window hands it.
+class RecordingPage : public testsupport::RecordingPage<CPage>
 {
 public:
-    LRESULT DoMessage(UINT nMsg, WPARAM, LPARAM) override
-    {
-        messages.push_back(nMsg);
-        return 0;
-    }
     BOOL HandleKeyDown(UINT nChar, UINT, UINT) override
     {
         keys.push_back(nChar);
@@ -50,7 +54,6 @@ public:
         return TRUE;
     }
     int wheels = 0;
-    std::vector<UINT> messages;
     std::vector<UINT> keys;
     std::vector<DWORD> goods;
 };
@@ -73,9 +76,9 @@ protected:
         {
             testsupport::WriteFileBytes(m_dir.path() / "Config" / (std::string(name) + ".xml"),
                                         kLayout);
-            GetShellHooks().pageCreators[name] = &NewRecordingPage;
+            GetPageRegistry().pageCreators[name] = &NewRecordingPage;
         }
-        InstallHooks();
+        InstallSeams();
         m_pFrame = new CMainFrame;
         m_app.m_pMainWnd = m_pFrame;
         ASSERT_TRUE(m_pFrame->LoadFrame(128, 13598720));
@@ -84,42 +87,37 @@ protected:
     }
     void TearDown() override
     {
-        if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
-            m_pFrame->DestroyWindow(); // deletes the frame
-        m_app.m_pMainWnd = nullptr;
-        GetShellHooks() = ShellHooks();
+        DestroyFrame();
+        GetShellSeams() = ShellSeams();
+        GetPageRegistry() = PageRegistry();
         pelvar::SetAppPathOverride("");
     }
-    // The feature folders' side of the main window, recording what it is asked.
-    void InstallHooks()
+    // Destroys the frame (which deletes it) as something other than the application's main
+    // window: destroying that one posts the quit that ends the application's loop, and that
+    // quit, left in the queue, would end the modal loops of whatever test runs next.
+    void DestroyFrame()
     {
-        ShellHooks& hooks = GetShellHooks();
-        auto popup = [this](CWnd* pFrame, const char* name, bool visible)
-        {
-            calls.push_back(name);
-            auto* pWnd = new CWnd;
-            pWnd->CreateEx(0, nullptr, name, WS_POPUP | (visible ? WS_VISIBLE : 0), 0, 0, 50, 30,
-                           pFrame->GetSafeHwnd(), nullptr);
-            return pWnd;
-        };
-        hooks.createOpeningWindow = [popup](CWnd* p) { return popup(p, "opening", true); };
-        hooks.createUserHomeTip = [popup](CWnd* p) { return popup(p, "user home tip", false); };
-        hooks.createConnectInfo = [popup](CWnd* p) { return popup(p, "connect info", false); };
-        hooks.openingWindowClosed = [this](CWnd*) { calls.push_back("opening closed"); };
-        hooks.placeFramePopups = [this](CWnd*) { ++placings; };
-        hooks.startSignatureTipsDownload = [this] { calls.push_back("signature tips"); };
-        hooks.isWebInputFocused = [this] { return webInput; };
-        hooks.isTradePlanDialogVisible = [this] { return tradePlan; };
-        hooks.isNewsReaderVisible = [this] { return newsReader; };
-        hooks.showLocalHelp = [this] { calls.push_back("help"); };
-        hooks.launchTradingProgram = [this](int nStart)
+        m_app.m_pMainWnd = nullptr;
+        if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
+            m_pFrame->DestroyWindow();
+        m_pFrame = nullptr;
+    }
+    // The libraries' side of the main window, recording what it is asked.
+    void InstallSeams()
+    {
+        ShellSeams& seams = GetShellSeams();
+        seams.chartDialogs.downloadSignatureTips = [this] { calls.push_back("signature tips"); };
+        seams.chartDialogs.releaseFrameWindows = [this] { calls.push_back("tips window"); };
+        seams.web.placeTriggerTip = [this] { ++placings; };
+        seams.web.isInputFocused = [this] { return webInput; };
+        seams.trade.isPlanDialogVisible = [this] { return tradePlan; };
+        seams.trade.launchBrokerPrograms = [this](int nStart)
         {
             calls.push_back(nStart ? "start brokers" : "ask brokers");
             return brokers;
         };
-        hooks.showBrokerSettings = [this] { calls.push_back("broker settings"); };
-        hooks.watchlistAction = [this](const char* s) { calls.push_back(s); };
-        hooks.releaseFrameFeatures = [this] { calls.push_back("frame features released"); };
+        seams.watchlist.runAction = [this](const char* s) { calls.push_back(s); };
+        seams.watchlist.releaseSyncedUserData = [this] { calls.push_back("synced data"); };
     }
     bool Called(const char* name) const
     {
@@ -152,7 +150,7 @@ protected:
     CMainFrame* m_pFrame = nullptr;
     std::vector<std::string> calls;
     int placings = 0;
-    BOOL webInput = FALSE, tradePlan = FALSE, newsReader = FALSE;
+    BOOL webInput = FALSE, tradePlan = FALSE;
     int brokers = 0;
 };
 
@@ -209,8 +207,7 @@ TEST_F(MainFrameTest, ThreeRowsAndTheMinimumSize)
     // The skin caches were filled at creation.
     EXPECT_NE(GetSkinCursorSlot(0), nullptr);
     EXPECT_EQ(GetMainFrameHwnd(), m_pFrame->GetSafeHwnd());
-    m_pFrame->DestroyWindow(); // deletes the frame
-    m_pFrame = nullptr;
+    DestroyFrame();
     EXPECT_EQ(GetMainFrameHwnd(), nullptr);
 }
 
@@ -226,8 +223,7 @@ TEST_F(MainFrameTest, PageMessagesReachTheCurrentOrEveryPage)
 
     EXPECT_TRUE(Translate(3130, 0));
     EXPECT_TRUE(Translate(3180, 0));
-    auto count = [](RecordingPage* p, UINT n)
-    { return std::count(p->messages.begin(), p->messages.end(), n); };
+    auto count = [](RecordingPage* p, UINT n) { return static_cast<int>(p->Of(n).size()); };
     EXPECT_EQ(count(Page("page_hangqing"), 3130), 1);
     EXPECT_EQ(count(Page("page_chart"), 3130), 0);
     EXPECT_EQ(count(Page("page_hangqing"), 3180), 1);
@@ -259,7 +255,7 @@ TEST_F(MainFrameTest, AKeyThePageWasAskedIsNotDispatchedToItsBlockAgain)
 {
     // A block window hands its keys to its page: a key the page was asked and did not take must
     // not reach it a second time through the focused block (Space would act twice).
-    GetShellHooks().blockCreators["blockfocus"] = [](CPage* pPage, CPageItem* pItem) -> CBlockWnd*
+    GetPageRegistry().blockCreators["blockfocus"] = [](CPage* pPage, CPageItem* pItem) -> CBlockWnd*
     { return new CBlockWnd(pPage, pItem); };
     testsupport::WriteFileBytes(m_dir.path() / "Config" / "page_chart.xml",
                                 "<page><item name=\"body\" class=\"blockfocus\"/></page>");
@@ -299,6 +295,42 @@ TEST_F(MainFrameTest, DestroyedWheelWindowIsDroppedAtTheNextWheel)
     Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y));
     EXPECT_EQ(m_pFrame->GetWheelWindowCount(), 0u);
     delete pWnd;
+}
+
+TEST_F(MainFrameTest, AnUnregisteredWheelWindowLeavesTheWheelToThePage)
+{
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
+    RecordingPage* pPage = Current();
+    ASSERT_EQ(pPage, Page("page_hangqing"));
+    CWnd web, other;
+    ASSERT_TRUE(web.CreateEx(0, nullptr, "web", WS_CHILD | WS_VISIBLE, 10, 70, 100, 100,
+                             m_pFrame->GetSafeHwnd(), nullptr));
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_CHILD | WS_VISIBLE, 200, 70, 100, 100,
+                               m_pFrame->GetSafeHwnd(), nullptr));
+    m_pFrame->RegisterWheelWindow(&web);
+    m_pFrame->RegisterWheelWindow(&other);
+    auto wheelAt = [&](int x, int y)
+    {
+        CPoint pt(x, y);
+        m_pFrame->ClientToScreen(&pt);
+        return Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y));
+    };
+    EXPECT_FALSE(wheelAt(20, 80));
+    EXPECT_EQ(pPage->wheels, 0);
+
+    m_pFrame->UnregisterWheelWindow(&web);
+    m_pFrame->UnregisterWheelWindow(&web); // not listed any more: nothing
+    m_pFrame->UnregisterWheelWindow(nullptr);
+    EXPECT_EQ(m_pFrame->GetWheelWindowCount(), 1u);
+    EXPECT_TRUE(wheelAt(20, 80));
+    EXPECT_EQ(pPage->wheels, 1);
+    // The other window still scrolls itself.
+    EXPECT_FALSE(wheelAt(210, 80));
+    EXPECT_EQ(pPage->wheels, 1);
+    m_pFrame->UnregisterWheelWindow(&other);
+    EXPECT_EQ(m_pFrame->GetWheelWindowCount(), 0u);
+    other.DestroyWindow();
+    web.DestroyWindow();
 }
 
 TEST_F(MainFrameTest, TrayHotKeyAndSystemCommandsShowAndHide)
@@ -365,31 +397,61 @@ TEST_F(MainFrameTest, FrameIsBlackOutsideAndSilverInsideInTheScreenshot)
 TEST_F(MainFrameTest, CreationMakesThePopupsAndPlacesThemOnMoves)
 {
     EXPECT_TRUE(Called("signature tips"));
-    ASSERT_NE(m_pFrame->GetOpeningWindow(), nullptr);
-    ASSERT_NE(m_pFrame->GetUserHomeTip(), nullptr);
+    // The shell's own popups: the opening page and the user-center tip made hidden over the main
+    // window, the communication list hidden.
+    auto* pOpening = dynamic_cast<CDlgOpening*>(m_pFrame->GetOpeningWindow());
+    auto* pTip = dynamic_cast<CDlgUserHomeTip*>(m_pFrame->GetUserHomeTip());
+    ASSERT_NE(pOpening, nullptr);
+    ASSERT_NE(pTip, nullptr);
     ASSERT_NE(m_pFrame->GetConnectInfo(), nullptr);
-    EXPECT_FALSE(m_pFrame->GetUserHomeTip()->IsWindowVisible());
+    EXPECT_EQ(CDlgOpening::GetMainOpening(), pOpening);
+    EXPECT_EQ(CDlgUserHomeTip::GetMainTip(), pTip);
+    EXPECT_FALSE(pTip->IsWindowVisible());
+    EXPECT_FALSE(m_pFrame->GetConnectInfo()->IsWindowVisible());
     // The start time of this run, "%Y%m%d%H%M%S".
     const CString strStamp = CSystemInfo::GetInstance().m_strStartStamp;
     EXPECT_EQ(strStamp.GetLength(), 14);
     EXPECT_NE(strStamp, "20120917103820");
 
+    // Over the page area: the client area less the caption and status rows; the tip at the
+    // client area's top right.
+    auto placed = [&]
+    {
+        CRect rcClient;
+        m_pFrame->GetClientRect(&rcClient);
+        m_pFrame->ClientToScreen(&rcClient);
+        CRect rcOpening, rcTip;
+        pOpening->GetWindowRect(&rcOpening);
+        pTip->GetWindowRect(&rcTip);
+        return rcOpening.left == rcClient.left &&
+               rcOpening.top == rcClient.top + CDlgOpening::kTopMargin &&
+               rcOpening.bottom == rcClient.bottom - CDlgOpening::kBottomMargin &&
+               rcTip.left == rcClient.right - CDlgUserHomeTip::kRightOffset &&
+               rcTip.top == rcClient.top + CDlgUserHomeTip::kTopOffset;
+    };
     const int before = placings;
     m_pFrame->MoveWindow(30, 40, 1000, 700);
-    EXPECT_GT(placings, before);
+    EXPECT_GT(placings, before); // the trigger tip's library is asked too
+    EXPECT_TRUE(placed());
     const int afterSize = placings;
     m_pFrame->SetWindowPos(nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     EXPECT_GT(placings, afterSize); // a move alone places them too
+    EXPECT_TRUE(placed());
 
-    // A click anywhere hides the opening window and tells it so.
-    ASSERT_TRUE(m_pFrame->GetOpeningWindow()->IsWindowVisible());
+    // A click anywhere hides the opening window and tells it so: it is closed for good.
+    pOpening->ShowWindow(SW_SHOWNA);
     EXPECT_FALSE(Translate(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)));
-    EXPECT_FALSE(m_pFrame->GetOpeningWindow()->IsWindowVisible());
-    EXPECT_TRUE(Called("opening closed"));
-    // The popups are deleted with the frame (the leak check of the sanitizer build sees it).
-    m_pFrame->DestroyWindow();
-    m_pFrame = nullptr;
-    EXPECT_TRUE(Called("frame features released"));
+    EXPECT_FALSE(pOpening->IsWindowVisible());
+    EXPECT_EQ(GetOpeningWindowState(), CDlgOpening::STATE_CLOSED);
+    // The popups are deleted with the frame (the leak check of the sanitizer build sees it), the
+    // news reader with them; the libraries release what lives with the main window.
+    CDlgNewsContent::GetInstance();
+    DestroyFrame();
+    EXPECT_EQ(CDlgOpening::GetMainOpening(), nullptr);
+    EXPECT_EQ(CDlgUserHomeTip::GetMainTip(), nullptr);
+    EXPECT_EQ(CDlgNewsContent::FindInstance(), nullptr);
+    EXPECT_TRUE(Called("synced data"));
+    EXPECT_TRUE(Called("tips window"));
 }
 
 TEST_F(MainFrameTest, AltF4StillClosesTheWindow)
@@ -406,6 +468,12 @@ TEST_F(MainFrameTest, AltF4StillClosesTheWindow)
     pelvar::SimulateKey(VK_F4, false, nullptr, pelvar::MK_ALT);
     ASSERT_TRUE(pelvar::PumpUntil([&] { return !::IsWindow(h); }, 2000));
     m_pFrame = nullptr; // deleted with its window
+    // The main window gone, the application's loop is told to end. The quit is taken here: left
+    // in the queue it would end the modal loops of the next test.
+    pelvar::ProcessPendingEvents();
+    MSG msg{};
+    EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
 }
 
 TEST_F(MainFrameTest, CharactersGoToTheCaptionBoxUnlessAFieldHasThem)
@@ -498,18 +566,32 @@ TEST_F(MainFrameTest, KeysTakeTheirDefaultWayInFieldsDisabledWindowsAndWebInputs
 
 TEST_F(MainFrameTest, FunctionKeysHelpBrokersAndTheCaptionMarkAfterEsc)
 {
+    // The dialogs asked for, the settings by the tab they open on.
+    pelvar::ScopedModalAnswerer answerer(
+        [this](const pelvar::ModalRequest& r, INT_PTR& result)
+        {
+            if (r.kind != pelvar::ModalKind::Dialog)
+                return false;
+            std::string strDialog = "dialog " + std::to_string(r.id);
+            if (auto* pSettings = dynamic_cast<CDlgSetting*>(CWnd::FromHandlePermanent(r.hwnd)))
+                strDialog += " tab " + std::to_string(pSettings->m_nFirstTab);
+            calls.push_back(strDialog);
+            result = IDCANCEL;
+            return true;
+        });
+    calls.clear();
     Translate(WM_KEYDOWN, VK_F1);
-    EXPECT_TRUE(Called("help"));
+    EXPECT_EQ(calls, std::vector<std::string>{"dialog " + std::to_string(CDlgHelp::IDD)});
     // F12: no broker program can start, so the settings open on the broker tab.
+    calls.clear();
     Translate(WM_KEYDOWN, VK_F12);
-    EXPECT_TRUE(Called("ask brokers"));
-    EXPECT_TRUE(Called("broker settings"));
-    EXPECT_FALSE(Called("start brokers"));
+    const std::string strBrokerSettings = "dialog " + std::to_string(CDlgSetting::IDD) + " tab " +
+                                          std::to_string(CDlgSetting::TAB_AUTHORIZE);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ask brokers", strBrokerSettings}));
     calls.clear();
     brokers = 1;
     Translate(WM_KEYDOWN, VK_F12);
-    EXPECT_TRUE(Called("start brokers"));
-    EXPECT_FALSE(Called("broker settings"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"ask brokers", "start brokers"}));
 
     m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
     m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_chart"), 0);
@@ -525,9 +607,17 @@ TEST_F(MainFrameTest, WheelPassesWhileTheNewsReaderShows)
     m_pFrame->ClientToScreen(&pt);
     EXPECT_TRUE(Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y)));
     EXPECT_EQ(Current()->wheels, 1);
-    newsReader = TRUE;
+    // The reader made but hidden changes nothing; shown, the wheel takes its default way.
+    CDlgNewsContent* pReader = CDlgNewsContent::GetInstance();
+    ASSERT_TRUE(pReader->IsWindow());
+    EXPECT_TRUE(Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y)));
+    EXPECT_EQ(Current()->wheels, 2);
+    pReader->ShowWindow(SW_SHOWNA);
     EXPECT_FALSE(Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y)));
-    EXPECT_EQ(Current()->wheels, 1);
+    EXPECT_EQ(Current()->wheels, 2);
+    pReader->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(Translate(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(pt.x, pt.y)));
+    EXPECT_EQ(Current()->wheels, 3);
 }
 
 TEST_F(MainFrameTest, WatchlistSyncTimerAndTheTrayWhileATradePlanShows)
@@ -567,20 +657,48 @@ TEST_F(MainFrameTest, SystemMenuEnablesRestoreOnlyWhileMaximised)
     EXPECT_EQ(m_pFrame->GetLastPopupMenu(), hPopup);
 }
 
+// The members of a custom group, in their order.
+std::vector<DWORD> CustomGroupIds(const char* pszName)
+{
+    CArray<DWORD, DWORD> arr;
+    GetGroupGoodsIds("自定义板块", pszName, arr);
+    std::vector<DWORD> v;
+    for (int i = 0; i < arr.GetSize(); ++i)
+        v.push_back(arr[i]);
+    return v;
+}
+
+TEST(PelvarAppTest, DefaultCustomGroupsOfAFreshProgramFolderInTheirOrder)
+{
+    testsupport::TempDir dir;
+    pelvar::SetAppPathOverride(dir.str().c_str());
+    CPelvarApp::CreateDefaultGroups();
+    const struct
+    {
+        const char* pszName;
+        std::vector<DWORD> ids;
+    } groups[] = {
+        {"自选股", {}},
+        {"最近浏览", {1, 1399001}},
+        {"常用指数", {1399006, 1, 1399001, 300, 1399005}},
+        {"重点指数", {16, 10, 1, 12, 11, 13}},
+        {"主要指数",
+         {1, 1399001, 300, 1399005, 1399006, 1399106, 2, 3, 1399003, 9, 10, 16, 1399004}},
+    };
+    for (const auto& group : groups)
+    {
+        EXPECT_TRUE(GroupExists("自定义板块", group.pszName)) << group.pszName;
+        EXPECT_EQ(CustomGroupIds(group.pszName), group.ids) << group.pszName;
+    }
+    pelvar::SetAppPathOverride("");
+}
+
 TEST(PelvarAppTest, DefaultCustomGroups)
 {
     testsupport::TempDir dir;
     pelvar::SetAppPathOverride(dir.str().c_str());
     const CString cat = "自定义板块";
-    auto ids = [&](const char* name)
-    {
-        CArray<DWORD, DWORD> arr;
-        GetGroupGoodsIds(cat, name, arr);
-        std::vector<DWORD> v;
-        for (int i = 0; i < arr.GetSize(); ++i)
-            v.push_back(arr[i]);
-        return v;
-    };
+    auto ids = [](const char* name) { return CustomGroupIds(name); };
     CArray<DWORD, DWORD> held;
     held.Add(600000);
     SaveGroupIds(cat, "自选股", held);
@@ -594,7 +712,8 @@ TEST(PelvarAppTest, DefaultCustomGroups)
     EXPECT_EQ(ids("最近浏览"), (std::vector<DWORD>{1, 1399001}));
     EXPECT_EQ(ids("常用指数"), (std::vector<DWORD>{1399006, 1, 1399001, 300, 1399005}));
     EXPECT_EQ(ids("重点指数"), (std::vector<DWORD>{7})); // never overwritten
-    EXPECT_EQ(ids("主要指数").size(), 13u);
+    EXPECT_EQ(ids("主要指数"), (std::vector<DWORD>{1, 1399001, 300, 1399005, 1399006, 1399106, 2, 3,
+                                                   1399003, 9, 10, 16, 1399004}));
 
     // Recently viewed is refilled only when its file is empty.
     CArray<DWORD, DWORD> recent;

@@ -3,7 +3,7 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
-#include "core/goods/BlockGroups.h"
+#include "core/groups/BlockGroups.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
@@ -15,8 +15,10 @@
 #include "shell/login/GuestIdentity.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/ShellDataHandlers.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/UAClient.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/pages/XPageController.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -84,16 +86,7 @@ TEST(GuestIdentityTest, GuestIdIsXAndTwelveUpperCaseDigitsOrXAlone)
             << strId.GetString();
 }
 
-class RecordingDataPage : public CPage
-{
-public:
-    LRESULT DoMessage(UINT nMsg, WPARAM, LPARAM) override
-    {
-        messages.push_back(nMsg);
-        return 0;
-    }
-    std::vector<UINT> messages;
-};
+using RecordingDataPage = testsupport::RecordingPage<CPage>;
 
 CPage* NewRecordingDataPage()
 {
@@ -109,7 +102,7 @@ protected:
         pelvar::SetAppPathOverride(m_dir.str().c_str());
         testsupport::WriteFileBytes(m_dir.path() / "Config" / "page_zxg.xml",
                                     "<page><item name=\"body\" class=\"blocknone\"/></page>");
-        GetShellHooks().pageCreators["page_zxg"] = &NewRecordingDataPage;
+        GetPageRegistry().pageCreators["page_zxg"] = &NewRecordingDataPage;
         m_pFrame = new CMainFrame;
         m_app.m_pMainWnd = m_pFrame;
         ASSERT_TRUE(m_pFrame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
@@ -121,7 +114,8 @@ protected:
         if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd()))
             m_pFrame->DestroyWindow();
         m_app.m_pMainWnd = nullptr;
-        GetShellHooks() = ShellHooks();
+        GetPageRegistry() = PageRegistry();
+        SetUsageRecordSinkForTest(nullptr);
         pelvar::SetAppPathOverride("");
     }
     void WriteBlock(const char* pszCategory, const char* pszName, const std::vector<DWORD>& ids,
@@ -164,18 +158,13 @@ TEST_F(ShellDataTest, NewTradingDayClearsEveryGoodsAndTellsAllPages)
     jbm.m_dwDate = 20260930;
     GetGoodsJBMTable().m_arrJBM.SetOrAdd(jbm);
     CSystemInfo::GetInstance().m_nValueDate = 20261216;
-    int nProbes = 0;
-    GetShellHooks().openingWindowState = [&] { return ++nProbes, 1; };
-
     m_pFrame->SendMessage(2031, 0, 0);
-    EXPECT_EQ(nProbes, 1);
     EXPECT_EQ(pGoods->m_nLast, 0);
     EXPECT_EQ(pGoods->m_cTradeState, -1);
     EXPECT_EQ(pGoods->m_dwDate, 20261216u);
     EXPECT_EQ(pGoods->m_dwTime, 0u);
     EXPECT_EQ(pGoods->m_jbm.m_dwDate, 20260930u) << "fundamentals loaded again";
-    EXPECT_TRUE(pelvar::PumpUntil(
-        [&] { return std::count(pPage->messages.begin(), pPage->messages.end(), 3180u) == 1; }));
+    EXPECT_TRUE(pelvar::PumpUntil([&] { return pPage->Of(3180).size() == 1; }));
 }
 
 TEST_F(ShellDataTest, ProgressPopupShowsEveryTenthCodeAndTheIndex)
@@ -268,7 +257,7 @@ TEST_F(ShellDataTest, UpdateAnswerOfTheOwnBuildTellsThatNoneIsNewer)
             return true;
         });
     int nUsage = 0;
-    GetShellHooks().sendUsageRecord = [&](int nAction, int) { nUsage = nAction; };
+    SetUsageRecordSinkForTest([&](int nAction, int) { nUsage = nAction; });
     const LPARAM nOwn = std::atol(GetProgramBuildString());
     m_pFrame->SendMessage(32875, 0, nOwn);
     ASSERT_EQ(boxes.size(), 1u);

@@ -8,9 +8,11 @@
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/app/UAClient.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/frame/ViewStatus.h"
+#include "tests/support/GotoRecorder.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 
@@ -40,25 +42,20 @@ std::string StatusLayout(int nWidth, const std::vector<std::string>& ids)
 }
 
 // Stands in for the main window: records the pages asked for.
-class GotoRecorder : public CWnd
+class GotoRecorder : public testsupport::GotoRecordingWindow
 {
 public:
-    std::vector<std::pair<std::string, std::string>> pages; // page, goodsid
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    // The pages asked for, each with its "goodsid" parameter (empty without one).
+    std::vector<std::pair<std::string, std::string>> Pages() const
     {
-        if (message == WM_PELVAR_GOTOPAGE)
+        std::vector<std::pair<std::string, std::string>> v;
+        for (const Goto& go : gotos)
         {
-            auto* pParams = reinterpret_cast<PageParamMap*>(lParam);
-            std::string strId;
-            if (pParams && pParams->count("goodsid"))
-                strId = pParams->at("goodsid").GetString();
-            pages.emplace_back(reinterpret_cast<const char*>(wParam), strId);
-            delete pParams;
-            return 0;
+            const auto it = go.params.find("goodsid");
+            v.emplace_back(go.page.GetString(),
+                           it != go.params.end() ? it->second.GetString() : "");
         }
-        return CWnd::WindowProc(message, wParam, lParam);
+        return v;
     }
 };
 
@@ -69,6 +66,7 @@ protected:
     {
         pelvar::EnsureGuiApplication();
         pelvar::SetAppPathOverride(m_dir.str().c_str());
+        DestroyGoodsTable(); // whatever earlier cases put there: only the goods a case adds
         m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         LoadSkinColors();
         LoadSkinFonts();
@@ -77,8 +75,8 @@ protected:
                                     nullptr, nullptr));
         SetMainFrameHwnd(m_host.GetSafeHwnd());
         CXSystemTip::GetInstance()->CreateTipsWnd(&m_host, 200);
-        GetShellHooks().sendUsageRecord = [this](int nAction, int nExtra)
-        { usage.emplace_back(nAction, nExtra); };
+        SetUsageRecordSinkForTest([this](int nAction, int nExtra)
+                                  { usage.emplace_back(nAction, nExtra); });
     }
     void TearDown() override
     {
@@ -86,7 +84,8 @@ protected:
             m_pPane->DestroyWindow(); // deletes the pane
         m_host.DestroyWindow();
         SetMainFrameHwnd(nullptr);
-        GetShellHooks() = ShellHooks();
+        GetShellSeams() = ShellSeams();
+        SetUsageRecordSinkForTest(nullptr);
         m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
@@ -214,7 +213,7 @@ TEST_F(StatusPaneTest, AMissingOrBrokenLayoutLeavesTheNetworkAndAlarmBlocksOnly)
 TEST_F(StatusPaneTest, AlarmTipBlockOfTheWatchlistTakesItsPlace)
 {
     CBlockWnd* pMade = nullptr;
-    GetShellHooks().createAlarmTipBlock = [&]
+    GetShellSeams().watchlist.createAlarmTipBlock = [&]
     {
         pMade = new CBlockWnd(nullptr, nullptr);
         return pMade;
@@ -234,10 +233,10 @@ TEST_F(StatusPaneTest, ClickOnAnIndexCountsAndOpensItsChart)
         pBlock->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
         pBlock->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
     }
-    ASSERT_TRUE(pelvar::PumpUntil([&] { return m_host.pages.size() == 2; }));
-    EXPECT_EQ(m_host.pages[0], (std::pair<std::string, std::string>{"page_chart", "1399001"}));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return m_host.gotos.size() == 2; }));
+    EXPECT_EQ(m_host.Pages()[0], (std::pair<std::string, std::string>{"page_chart", "1399001"}));
     // Without an "id" the goods is 0.
-    EXPECT_EQ(m_host.pages[1], (std::pair<std::string, std::string>{"page_chart", "0"}));
+    EXPECT_EQ(m_host.Pages()[1], (std::pair<std::string, std::string>{"page_chart", "0"}));
     EXPECT_EQ(usage, (std::vector<std::pair<int, int>>{{3602, 1399001}, {3602, 0}}));
 }
 

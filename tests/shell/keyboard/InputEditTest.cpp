@@ -12,7 +12,7 @@
 #include "shell/keyboard/InputResultListDlg.h"
 #include "shell/keyboard/KeyBoardData.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/pages/PageRegistry.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/pages/XPageController.h"
 #include "testkit/Market.h"
@@ -179,6 +179,34 @@ TEST_F(InputEditTest, TheFirstCharacterReplacesTheCueAndTheListOpensUnderTheBox)
     EXPECT_TRUE(Edit().IsCueShown());
     EXPECT_FALSE(g_InputBoxActive);
     EXPECT_EQ(::GetFocus(), m_main.GetSafeHwnd());
+}
+
+TEST_F(InputEditTest, TextSetByItsOwnerKeepsOrEndsTheCue)
+{
+    CreateBox(&m_data, &m_owner);
+    const CString strCue = Text();
+    ASSERT_TRUE(Edit().IsCueShown());
+    // One step after another, from the cue shown.
+    struct Step
+    {
+        const char* pszSet;
+        const char* pszText; // null: the cue text
+        bool bCue;
+    };
+    const Step steps[] = {
+        {"", nullptr, true},              // an empty text leaves the cue
+        {"股票代码/拼音", nullptr, true}, // the cue's own text keeps it
+        {"600000 甲乙科技", "600000 甲乙科技", false},
+        {"股票代码/拼音", nullptr, false}, // once ended, the cue's text is a text like any
+        {"", "", false},                   // an empty text without the cue empties the box
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.pszSet);
+        Edit().SetInputText(step.pszSet);
+        EXPECT_EQ(Text(), step.pszText ? CString(step.pszText) : strCue);
+        EXPECT_EQ(Edit().IsCueShown(), step.bCue ? TRUE : FALSE);
+    }
 }
 
 TEST_F(InputEditTest, OnlyLettersDigitsSlashAndChineseAreTypedUpToTwelveBytes)
@@ -455,7 +483,7 @@ TEST(MainFrameInputBoxTest, CharactersReachTheRegisteredBoxAndPicksTheController
     AddWizardGoods(600000, "浦发银行", "PFYH");
     testsupport::WriteFileBytes(dir.path() / "Config" / "page_zxg.xml",
                                 "<page><item name=\"body\" class=\"blocknone\"/></page>");
-    GetShellHooks().pageCreators["page_zxg"] = &NewRecordingWizardPage;
+    GetPageRegistry().pageCreators["page_zxg"] = &NewRecordingWizardPage;
     CWinApp app;
     auto* pFrame = new CMainFrame;
     app.m_pMainWnd = pFrame;
@@ -511,10 +539,10 @@ TEST(MainFrameInputBoxTest, CharactersReachTheRegisteredBoxAndPicksTheController
     pFrame->SendMessage(WM_PELVAR_INPUTCHAR, '9', 0);
     EXPECT_TRUE(box->m_edit.IsCueShown());
 
-    pFrame->DestroyWindow(); // deletes the frame
-    app.m_pMainWnd = nullptr;
+    app.m_pMainWnd = nullptr; // no quit left for the next test
+    pFrame->DestroyWindow();  // deletes the frame
     box.reset();
-    GetShellHooks().pageCreators.clear();
+    GetPageRegistry().pageCreators.clear();
     DestroyGoodsTable();
     pelvar::SetAppPathOverride("");
 }

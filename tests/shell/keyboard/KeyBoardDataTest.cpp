@@ -2,7 +2,7 @@
 // full run, the order of the results and the entries it refuses.
 #include "core/goods/GoodsTable.h"
 #include "shell/keyboard/KeyBoardData.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/ShellSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         DestroyGoodsTable();
-        GetShellHooks().indicatorCatalogue = nullptr;
+        GetShellSeams().chart.indicatorCatalogue = nullptr;
     }
     // A goods with its name; its pinyin initials are the given ones when there are any.
     static CGoods* AddGoods(DWORD dwGoodsID, const char* pszName,
@@ -69,13 +69,13 @@ protected:
     // A few goods of each kind the rules tell apart.
     static void AddMarket()
     {
-        AddGoods(600000, "浦发银行", {"PFYH"});
-        AddGoods(600036, "招商银行", {"ZSYH"});
-        AddGoods(601398, "工商银行", {"GSYH"});
-        AddGoods(1000006, "深振业Ａ", {"SZYA"});
-        AddGoods(1000001, "平安银行", {"PAYH"});
-        AddGoods(1300059, "东方财富", {"DFCF"});
-        AddGoods(900901, "云赛Ｂ股", {"YSBG"});
+        AddGoods(600000, "鹏丰电子", {"PFDZ"});
+        AddGoods(600036, "紫杉实业", {"ZSSY"});
+        AddGoods(601398, "高晟重工", {"GSZG"});
+        AddGoods(1000006, "松竹园Ａ", {"SZYA"});
+        AddGoods(1000001, "平岸海运", {"PAHY"});
+        AddGoods(1300059, "东帆信息", {"DFXX"});
+        AddGoods(900901, "云杉Ｂ股", {"YSBG"});
         AddGoods(1, "上证指数", {"SZZS"});
         AddGoods(2001001, "银行", {"YH"});
         AddGoods(2002006, "钢铁", {"GT"});
@@ -129,7 +129,7 @@ TEST_F(KeyBoardDataTest, TypingOnNarrowsAndBackspaceRunsInFull)
               afterSix.end());
 
     // The goods table changes: a narrowing step does not see it.
-    AddGoods(600600, "青岛啤酒", {"QDPJ"});
+    AddGoods(600600, "青渡酒业", {"QDJY"});
     data.Match("60");
     std::vector<std::string> expected;
     for (const std::string& s : afterSix)
@@ -151,7 +151,7 @@ TEST_F(KeyBoardDataTest, TypingOnNarrowsAndBackspaceRunsInFull)
     fresh.Match("60");
     EXPECT_EQ(Entries(data), Entries(fresh));
     const std::vector<std::string> shows = Shows(data);
-    EXPECT_NE(std::find(shows.begin(), shows.end(), "600600  青岛啤酒"), shows.end());
+    EXPECT_NE(std::find(shows.begin(), shows.end(), "600600  青渡酒业"), shows.end());
     data.Match("6");
     CKeyBoardData freshSix;
     freshSix.Match("6");
@@ -167,7 +167,7 @@ TEST_F(KeyBoardDataTest, AFullCodeHeadsAFullRunWithRankZero)
     const InputResult_t& first = data.m_arrResult[0];
     EXPECT_EQ(first.nType, 3);
     EXPECT_EQ(first.strCode, "0600000");
-    EXPECT_EQ(first.strShow, "600000  浦发银行");
+    EXPECT_EQ(first.strShow, "600000  鹏丰电子");
     EXPECT_EQ(first.dwGoodsID, 600000u);
     EXPECT_EQ(first.nPos, 0);
     EXPECT_EQ(first.nRank, 0);
@@ -185,10 +185,10 @@ TEST_F(KeyBoardDataTest, AFullCodeHeadsAFullRunWithRankZero)
 TEST_F(KeyBoardDataTest, GoodsRules)
 {
     AddMarket();
-    AddGoods(3000001, "长和集团", {"CHJT"});        // Hong Kong
+    AddGoods(3000001, "辰禾集团", {"CHJT"});        // Hong Kong
     AddGoods(4001512, "股指1512", {"GZ1512"});      // index future
     AddGoods(1400001, "三板测试", {"SBCS"});        // Shenzhen code beginning with 4
-    AddGoods(600016, "民生银行", {"MSYH", "MSXH"}); // two readings
+    AddGoods(600016, "茂森银行", {"MSYH", "MSXH"}); // two readings
     // A name whose characters have the trail bytes "A" and "Y" of GBK's extension.
     AddGoods(600001,
              "\x81"
@@ -207,11 +207,11 @@ TEST_F(KeyBoardDataTest, GoodsRules)
 
     CKeyBoardData twice;
     twice.Match("MS");
-    EXPECT_EQ(Shows(twice), (std::vector<std::string>{"MSXH    民生银行", "MSYH    民生银行"}));
+    EXPECT_EQ(Shows(twice), (std::vector<std::string>{"MSXH    茂森银行", "MSYH    茂森银行"}));
     EXPECT_EQ(twice.m_arrResult[0].strCode, "0600016");
 
     // Texts found in the code, name and initials of foreign, futures and Shenzhen 4xxxxx goods.
-    for (const char* psz : {"CHJT", "长和", "GZ", "1512", "SBCS", "400001"})
+    for (const char* psz : {"CHJT", "辰禾", "GZ", "1512", "SBCS", "400001"})
     {
         CKeyBoardData data;
         data.m_nMode = CKeyBoardData::kModeGoods;
@@ -243,12 +243,12 @@ TEST_F(KeyBoardDataTest, GoodsRules)
 TEST_F(KeyBoardDataTest, IndicatorsFromTheCatalogueAndModeThreeKeepsTheFirstResult)
 {
     AddMarket();
-    AddGoods(600100, "马钢股份", {"MGGF"});
+    AddGoods(600100, "明港股份", {"MGGF"});
     static const IndicatorCatalogue catalogue = {
         {"趋势指标", {{"MACD", "平滑异同平均"}, {"DMA", "平均差"}, {"MA", "均线"}}},
         {"超买超卖", {{"KDJ", "随机指标"}}},
     };
-    GetShellHooks().indicatorCatalogue = [] { return &catalogue; };
+    GetShellSeams().chart.indicatorCatalogue = [] { return &catalogue; };
 
     CKeyBoardData data;
     data.m_nMode = CKeyBoardData::kModeGoods;
@@ -276,7 +276,7 @@ TEST_F(KeyBoardDataTest, IndicatorsFromTheCatalogueAndModeThreeKeepsTheFirstResu
     EXPECT_EQ(all.m_arrResult[0].nType, 1);
 
     // Without a catalogue there are none.
-    GetShellHooks().indicatorCatalogue = nullptr;
+    GetShellSeams().chart.indicatorCatalogue = nullptr;
     CKeyBoardData none;
     none.m_nMode = CKeyBoardData::kModeIndicators;
     none.Match("MA");
@@ -313,11 +313,11 @@ TEST(KeyBoardDataOrderTest, PositionRankKindShownTextWithoutCaseThenCode)
     };
     // In the expected order.
     const Entry entries[] = {
-        {3, "0600000", "600000  浦发银行", 0, 0},  {1, "60", "60      Ａ股涨幅排名", 0, 10},
-        {2, "MA60", "MA60    均线", 0, 10},        {3, "0600036", "600036  招商银行", 0, 10},
-        {3, "0600037", "600036  招商银行", 0, 10}, {3, "1000001", "abc     平安银行", 0, 10},
-        {3, "0600004", "ABD     白云机场", 0, 10}, {1, "", "", 1, 0},
-        {3, "1000600", "000600  建投能源", 3, 10},
+        {3, "0600000", "600000  鹏丰电子", 0, 0},  {1, "60", "60      Ａ股涨幅排名", 0, 10},
+        {2, "MA60", "MA60    均线", 0, 10},        {3, "0600036", "600036  紫杉实业", 0, 10},
+        {3, "0600037", "600036  紫杉实业", 0, 10}, {3, "1000001", "abc     平岸海运", 0, 10},
+        {3, "0600004", "ABD     白塔航运", 0, 10}, {1, "", "", 1, 0},
+        {3, "1000600", "000600  建川能源", 3, 10},
     };
     CSortArray<InputResult_t> arr(1);
     auto make = [](const Entry& e)
@@ -339,7 +339,7 @@ TEST(KeyBoardDataOrderTest, PositionRankKindShownTextWithoutCaseThenCode)
     // An equal entry is refused; one differing only in the case of its text is not.
     EXPECT_EQ(arr.Add(make(entries[3])), -1);
     Entry lower = entries[5];
-    lower.pszShow = "ABC     平安银行";
+    lower.pszShow = "ABC     平岸海运";
     EXPECT_GE(arr.Add(make(lower)), 0);
     EXPECT_EQ(arr.GetSize(), static_cast<INT_PTR>(std::size(entries)) + 1);
 }

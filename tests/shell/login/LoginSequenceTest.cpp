@@ -1,6 +1,6 @@
 // The connection and login sequence of the main window against the in-process test servers:
-// guest, speed test, load balance, data-server login, static downloads, clock, update check,
-// refusals, kick-outs and reconnects.
+// guest, speed test, load balance (and one that drops the login), data-server login, static
+// downloads, clock, update check, refusals, kick-outs and reconnects.
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "core/base/User.h"
@@ -8,6 +8,7 @@
 #include "core/goods/GoodsJBM.h"
 #include "core/net/DlgDownload.h"
 #include "core/net/ServerListManager.h"
+#include "shell/connect/SpeedTestManager.h"
 #include "core/net/StaticData.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
@@ -15,7 +16,9 @@
 #include "platform/wqc/PacketHead.h"
 #include "shell/login/LoginIdentity.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/app/ShellHooks.h"
+#include "shell/app/NewCWXManager.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/app/UAClient.h"
 #include "shell/frame/ViewCaption.h"
 #include "shell/frame/ViewStatus.h"
 #include "core/goods/Goods.h"
@@ -34,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,29 @@ std::string DlgText(HWND hwnd)
     strText.erase(0, strText.find_first_not_of(' ')); // the box indents its text
     return strText;
 }
+
+// The main window with what the tests watch: the data-server connection's states and the
+// data-server logins it handled (message 2027).
+class CObservedMainFrame : public CMainFrame
+{
+public:
+    void OnNetworkStatusChange(INetwork* pNetwork, int nKind, int nState) override
+    {
+        if (pNetwork != nullptr && pNetwork == GetDSNetwork())
+            states.push_back(nState);
+        CMainFrame::OnNetworkStatusChange(pNetwork, nKind, nState);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const LRESULT nResult = CMainFrame::WindowProc(message, wParam, lParam);
+        if (message == WM_DSLOGIN_SUCCESS)
+            ++logins;
+        return nResult;
+    }
+
+    std::vector<int> states;
+    int logins = 0;
+};
 
 // The login frame answered with its guest login, as a user pressing "游客登录" does; the web
 // page inside it is tested on its own.
@@ -88,18 +115,18 @@ protected:
         info.m_nDSPort = 0;
         info.m_nGroupDate = info.m_nGroupTime = 0;
         info.m_nValueDate = 0;
+        // The stores as at a first start, whatever an earlier case downloaded into them: every
+        // static download is due.
+        GetFHSPStore().Clear();
+        GetGoodsJBMTable() = CGoodsJBMTable();
         SetGoodsTableDownloaded(FALSE);
         CDlgDownload::DeleteInstance();
         CUser::GetInstance().SetUser("", "", "");
         CUser::GetInstance().SetUser("", "", "");
 
-        ShellHooks& hooks = GetShellHooks();
-        hooks.statusNetworkState = [this](int nState) { m_states.push_back(nState); };
-        hooks.statusAfterLogin = [this](int) { ++m_afterLogins; };
-        hooks.startUsageClient = [this] { ++m_usageStarts; };
-        hooks.tradePlanStartMonitor = [this] { ++m_monitorStarts; };
+        GetShellSeams().trade.startPlanMonitor = [this] { ++m_monitorStarts; };
 
-        m_pFrame = new CMainFrame;
+        m_pFrame = new CObservedMainFrame;
         m_app.m_pMainWnd = m_pFrame;
         ASSERT_TRUE(m_pFrame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
         // The lists the frame loaded are empty here: the test server is the one listed.
@@ -117,8 +144,9 @@ protected:
         CDlgDownload::DeleteInstance();
         m_server.Stop();
         CServerListManager::GetInstance().Clear();
-        GetShellHooks() = ShellHooks();
+        GetShellSeams() = ShellSeams();
         SetGoodsTableDownloaded(FALSE);
+        CSpeedTestManager::GetInstance().SetDeadAddress("");
     }
 
     // Packets the server received (cancels left out), optionally of one id.
@@ -153,7 +181,7 @@ protected:
         info.m_strDSAddress = "127.0.0.1";
         info.m_nDSPort = m_server.Port();
     }
-    bool LoggedIn() const { return m_afterLogins > 0; }
+    bool LoggedIn() const { return m_pFrame->logins > 0; }
 
     std::unique_ptr<pelvar::ScopedModalAnswerer> m_guestAnswerer;
     testkit::Market m_market;
@@ -161,10 +189,7 @@ protected:
     std::unique_ptr<testkit::LoginService> m_login;
     std::unique_ptr<testkit::StaticDataService> m_statics;
     CWinApp m_app;
-    CMainFrame* m_pFrame = nullptr;
-    std::vector<int> m_states;
-    int m_afterLogins = 0;
-    int m_usageStarts = 0;
+    CObservedMainFrame* m_pFrame = nullptr;
     int m_monitorStarts = 0;
 };
 
@@ -190,9 +215,8 @@ TEST_F(LoginSequenceTest, GuestThroughLoadBalanceToDataServerDownloadsAndClock)
     const std::vector<testkit::LoginRecord> logins = m_login->Logins();
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].user.substr(0, 2), "X_");
-    EXPECT_EQ(m_usageStarts, 1);
     EXPECT_EQ(m_pFrame->GetReconnectCount(), 0);
-    EXPECT_EQ(m_states.back(), WQC_STATE_CONNECTED);
+    EXPECT_EQ(m_pFrame->GetViewStatus()->GetNetworkState(), WQC_STATE_CONNECTED);
 
     // The downloads: goods table first, then by the version pairs, one at a time.
     ASSERT_TRUE(Pump([] { return CDlgDownload::GetInstance()->GetCurrentPacketID() == 0; }, 20000));
@@ -251,25 +275,63 @@ TEST_F(LoginSequenceTest, BothConnectionsGoThroughTheConfiguredProxy)
 TEST_F(LoginSequenceTest, ANewUserSwitchesAlarmsAndCaptionAndTheSameGuestAgainChangesNothing)
 {
     std::vector<std::string> calls;
-    ShellHooks& hooks = GetShellHooks();
-    hooks.goodsAlarmSetActive = [&](BOOL bActive)
+    ShellSeams& seams = GetShellSeams();
+    seams.watchlist.setGoodsAlarmActive = [&](BOOL bActive)
     { calls.push_back(bActive ? "alarms on" : "alarms off"); };
-    hooks.tradePlanResetMonitor = [&] { calls.push_back("plans reset"); };
-    hooks.reloadSyncedUserData = [&](BOOL bChanged)
+    seams.trade.resetPlanMonitor = [&] { calls.push_back("plans reset"); };
+    seams.watchlist.reloadSyncedUserData = [&](BOOL bChanged)
     { calls.push_back(bChanged ? "user data, new user" : "user data"); };
     CUser::GetInstance().SetUser("dave", "token-d", "");
+    // The chart's position line of the user before.
+    CNewCWXManager& positionLine = *CNewCWXManager::GetInstance();
+    positionLine.UpdatePosition(40, 30, 0);
+    auto lineState = [&]
+    {
+        return std::vector<int>{positionLine.m_nValue, positionLine.m_nPrevValue,
+                                positionLine.m_nRising};
+    };
 
     m_pFrame->SendMessage(2028, 1, 0); // log out to the guest
     EXPECT_EQ(CUser::GetInstance().GetToken(), "");
     ASSERT_TRUE(Pump([&] { return calls.size() == 3; }));
     EXPECT_EQ(calls,
               (std::vector<std::string>{"alarms off", "plans reset", "user data, new user"}));
+    // The new login starts the position line again.
+    EXPECT_EQ(lineState(), (std::vector<int>{-1, -1, 1}));
     // The caption shows the login button for the guest.
     EXPECT_FALSE(CViewCaption::IsNamedUserLoggedIn());
     // The same guest once more: nothing after the dialog.
+    positionLine.UpdatePosition(40, 30, 0);
     m_pFrame->SendMessage(2028, 0, 0);
     Pump([] { return false; }, 100);
     EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(lineState(), (std::vector<int>{40, 30, 0}));
+    positionLine.Reset();
+}
+
+TEST_F(LoginSequenceTest, TheFirstDataServerLoginOfTheRunStartsTheUsageUploader)
+{
+    // The uploader's stand-in as "Tallyr" of the program folder.
+    std::filesystem::create_symlink(PELVAR_TALLYR_DOUBLE, AppFile("Tallyr"));
+    testsupport::WriteFileBytes(AppFile("ua.ini"), "[UA]\nFilterURL=\n");
+    ResetUsageStatisticsForTest();
+    ua::CUAClient& client = ua::CUAClient::GetInstance();
+    ASSERT_FALSE(client.IsStarted());
+    UseServerAsDataServer();
+    CUser::GetInstance().SetUser("erin", "token-e", "");
+    m_pFrame->PostMessage(2030, 0, 0);
+    ASSERT_TRUE(Pump([this] { return LoggedIn(); }));
+    EXPECT_TRUE(client.IsStarted());
+    EXPECT_NE(client.GetUploaderWindow(), nullptr);
+    const DWORD dwProcess = client.GetProcessId();
+
+    // A dropped link logs in again: the uploader of the run goes on, none other starts.
+    m_server.DropConnections();
+    ASSERT_TRUE(Pump([this] { return m_pFrame->logins == 2; }));
+    EXPECT_TRUE(client.IsStarted());
+    EXPECT_EQ(client.GetProcessId(), dwProcess);
+    client.Stop();
+    ResetUsageStatisticsForTest();
 }
 
 TEST_F(LoginSequenceTest, EqualDividendVersionsAndAKnownGoodsTableQueueNeither)
@@ -362,6 +424,79 @@ TEST_F(LoginSequenceTest, KickOutShowsTheNoticeAndCancelsEveryModalDialog)
     EXPECT_TRUE(Pump([this] { return m_login->Logins().size() == 2; }));
 }
 
+TEST_F(LoginSequenceTest, OnlyALoginElsewhereShowsTheKickOutNotice)
+{
+    UseServerAsDataServer();
+    CUser::GetInstance().SetUser("bob", "token-b", "");
+    m_pFrame->PostMessage(2030, 0, 0);
+    ASSERT_TRUE(Pump([this] { return LoggedIn(); }));
+
+    std::vector<std::string> boxes;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& request, INT_PTR& result)
+        {
+            if (request.id == 103)
+                return AnswerLoginFrameAsGuest(request, result);
+            boxes.push_back(DlgText(request.hwnd));
+            result = IDOK;
+            return true;
+        });
+    // The reason is the low byte of the message's wParam; the server sends it as one byte.
+    struct Case
+    {
+        WPARAM wParam;
+        bool bFromServer;
+        bool bNotice;
+    };
+    const Case cases[] = {{1, true, false},       {3, true, false},      {0, false, false},
+                          {0x0203, false, false}, {0x0302, false, true}, {2, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "reason " << c.wParam);
+        CUser::GetInstance().SetUser("bob", "token-b", "");
+        boxes.clear();
+        const size_t nLogins = m_login->Logins().size();
+        if (c.bFromServer)
+            m_server.KickOut(static_cast<uint8_t>(c.wParam));
+        else
+            m_pFrame->PostMessage(42767, c.wParam, 0);
+        // Whatever the reason, the user becomes the guest, who logs in again.
+        EXPECT_TRUE(Pump([] { return CUser::GetInstance().GetUserName().Left(2) == "X_"; }));
+        EXPECT_TRUE(Pump([&] { return m_login->Logins().size() > nLogins; }));
+        if (c.bNotice)
+        {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "您已经在另一台计算机登录了OrvantaMarlune手，请重新登录！");
+        }
+        else
+        {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+        }
+    }
+}
+
+TEST_F(LoginSequenceTest, ALoadBalanceServerThatDropsTheLoginIsMarkedDead)
+{
+    // The load balance closes the link instead of answering the first login.
+    testkit::HostileReplies hostile;
+    hostile.packetId = kLoginSeqLB;
+    hostile.kind = testkit::Hostile::Drop;
+    m_server.SetHostile(hostile);
+    m_pFrame->PostMessage(2028, 0, 0);
+    ASSERT_TRUE(Pump([] { return CUser::GetInstance().GetUserName().Left(2) == "X_"; }));
+    m_clock.Advance(1000);
+    ASSERT_TRUE(Pump([] { return !CSpeedTestManager::GetInstance().GetDeadAddress().IsEmpty(); }));
+    EXPECT_EQ(CSpeedTestManager::GetInstance().GetDeadAddress(), "127.0.0.1");
+    EXPECT_EQ(m_server.HostileCount(), 1);
+    EXPECT_FALSE(LoggedIn());
+
+    // A second later the servers are measured again; the dead one is the only one that
+    // answers, so it is tried once more, and answers this time.
+    m_clock.Advance(1000);
+    EXPECT_TRUE(Pump([this] { return LoggedIn(); }));
+    EXPECT_EQ(Count(kLoginSeqLB), 2u);
+}
+
 TEST_F(LoginSequenceTest, LostDataServerIsReconnectedTwiceThenTheServersAreMeasuredAgain)
 {
     UseServerAsDataServer();
@@ -372,14 +507,15 @@ TEST_F(LoginSequenceTest, LostDataServerIsReconnectedTwiceThenTheServersAreMeasu
     // A dropped link comes back at once: the next login resets the count.
     m_server.DropConnections();
     ASSERT_TRUE(Pump([this] { return m_login->Logins().size() == 2; }));
-    ASSERT_TRUE(Pump([this] { return m_afterLogins == 2; }));
+    ASSERT_TRUE(Pump([this] { return m_pFrame->logins == 2; }));
     EXPECT_EQ(m_pFrame->GetReconnectCount(), 0);
 
     // The server gone: two reconnects to the same data server, then a speed test.
     const uint16_t nPort = m_server.Port();
-    m_states.clear();
+    m_pFrame->states.clear();
     m_server.Stop();
-    auto connects = [this] { return std::count(m_states.begin(), m_states.end(), 2); };
+    auto connects = [this]
+    { return std::count(m_pFrame->states.begin(), m_pFrame->states.end(), WQC_STATE_CONNECTING); };
     ASSERT_TRUE(Pump([&] { return connects() == 2 && m_pFrame->GetReconnectCount() == 0; }));
     Pump([] { return false; }, 200);
     EXPECT_EQ(connects(), 2) << "no third reconnect";
@@ -388,7 +524,7 @@ TEST_F(LoginSequenceTest, LostDataServerIsReconnectedTwiceThenTheServersAreMeasu
     ASSERT_TRUE(m_server.Start(nPort));
     m_clock.Advance(1000);
     EXPECT_TRUE(Pump([this] { return Count(kLoginSeqLB) == 1; }));
-    EXPECT_TRUE(Pump([this] { return m_afterLogins == 3; }));
+    EXPECT_TRUE(Pump([this] { return m_pFrame->logins == 3; }));
 }
 
 // The status row of a program folder that has its layout, over a login to the test server

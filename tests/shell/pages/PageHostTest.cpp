@@ -12,10 +12,12 @@
 #include "shell/frame/BlockBlank.h"
 #include "shell/app/NewCWXManager.h"
 #include "shell/app/ShellMessages.h"
+#include "shell/app/ShellSeams.h"
 #include "shell/pages/ViewStock.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageController.h"
 #include "shell/pages/XPageFactory.h"
+#include "tests/support/GotoRecorder.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 
@@ -108,38 +110,17 @@ class TestApp : public CWinApp
 };
 
 // The main window's part: 2050 goes to the controller, 3125 is recorded.
-class MainWindow : public CWnd
+class MainWindow : public testsupport::GotoRecordingWindow
 {
 public:
-    struct Goto
-    {
-        CString page;
-        bool hadMap;
-        PageParamMap params;
-    };
-    std::vector<Goto> gotos;
-    std::vector<std::pair<WPARAM, LPARAM>> positions;
+    MainWindow() { filter = testsupport::OnlyMessages({WM_PELVAR_POSITIONLINE}); }
     CPageController* controller = nullptr;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    void OnGoto(const Goto& go) override
     {
-        if (message == WM_PELVAR_GOTOPAGE)
-        {
-            auto* pParams = reinterpret_cast<PageParamMap*>(lParam);
-            const char* pszPage = reinterpret_cast<const char*>(wParam);
-            gotos.push_back({pszPage, pParams != nullptr, pParams ? *pParams : PageParamMap()});
-            if (controller)
-                controller->GotoPage(pszPage, pParams ? *pParams : PageParamMap());
-            delete pParams;
-            return 0;
-        }
-        if (message == WM_PELVAR_POSITIONLINE)
-        {
-            positions.emplace_back(wParam, lParam);
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
+        if (controller)
+            controller->GotoPage(go.page, go.params);
     }
 };
 
@@ -187,28 +168,29 @@ protected:
         pelvar::SetAppPathOverride(m_dir.str().c_str());
         testsupport::WriteFileBytes(m_dir.path() / "Config" / "page_zxg.xml", kWatchLayout);
         testsupport::WriteFileBytes(m_dir.path() / "Config" / "page_hangqing.xml", kQuoteLayout);
-        ShellHooks& hooks = GetShellHooks();
-        hooks.pageCreators["page_hangqing"] = &NewQuotePage;
-        hooks.pageCreators["page_chart"] = &NewChartPage;
-        hooks.pageCreators["page_zxg"] = &NewWatchPage;
-        hooks.blockCreators["blockhead"] = &NewColourBlock;
-        hooks.blockCreators["blockzxggrid"] = &NewColourBlock;
-        hooks.blockCreators["blockgrid"] = &NewColourBlock;
-        hooks.triggerTipHasTip = [this](const CString& strPage, int nIndex)
+        PageRegistry& registry = GetPageRegistry();
+        registry.pageCreators["page_hangqing"] = &NewQuotePage;
+        registry.pageCreators["page_chart"] = &NewChartPage;
+        registry.pageCreators["page_zxg"] = &NewWatchPage;
+        registry.blockCreators["blockhead"] = &NewColourBlock;
+        registry.blockCreators["blockzxggrid"] = &NewColourBlock;
+        registry.blockCreators["blockgrid"] = &NewColourBlock;
+        ShellSeams& seams = GetShellSeams();
+        seams.web.hasTriggerTip = [this](const CString& strPage, int nIndex)
         {
             CString strKey;
             strKey.Format("%s#%d", strPage.GetString(), nIndex);
             asked.push_back(strKey);
             return tips.count(strKey) ? TRUE : FALSE;
         };
-        hooks.triggerTipShowTip = [this](const CString& strPage, int nIndex)
+        seams.web.showTriggerTip = [this](const CString& strPage, int nIndex)
         {
             CString strKey;
             strKey.Format("%s#%d", strPage.GetString(), nIndex);
             shown.push_back(strKey);
         };
-        hooks.createHisDynamic = [this](CWnd* pParent) { hisParent = pParent; };
-        hooks.destroyHisDynamic = [this] { hisDestroyed = true; };
+        seams.chartDialogs.createHistoryChart = [this](CWnd* pParent) { hisParent = pParent; };
+        seams.chartDialogs.destroyHistoryChart = [this] { hisDestroyed = true; };
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 640, 400,
                                     nullptr, nullptr));
         m_app.m_pMainWnd = &m_main;
@@ -219,11 +201,7 @@ protected:
             m_pView->DestroyWindow(); // deletes the view
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
-        ShellHooks& hooks = GetShellHooks();
-        hooks.triggerTipHasTip = nullptr;
-        hooks.triggerTipShowTip = nullptr;
-        hooks.createHisDynamic = nullptr;
-        hooks.destroyHisDynamic = nullptr;
+        GetShellSeams() = ShellSeams();
         DestroyGoodsTable();
         pelvar::SetAppPathOverride("");
     }
@@ -424,8 +402,8 @@ TEST_F(PageHostTest, AShownPageAsksTheTriggerTipAndShowsAConfiguredOne)
     Controller()->OnPageShowEx("page_hangqing", 2);
     Controller()->OnPageShowEx("page_hangqing", 1);
     EXPECT_EQ(shown, (std::vector<CString>{"page_hangqing#0", "page_hangqing#2"}));
-    // An empty hook answers "none".
-    GetShellHooks().triggerTipHasTip = nullptr;
+    // An empty seam answers "none".
+    GetShellSeams().web.hasTriggerTip = nullptr;
     Controller()->OnPageShow("page_hangqing");
     EXPECT_EQ(shown.size(), 2u);
 }
@@ -504,9 +482,13 @@ TEST(NewCWXManagerTest, OnlyANewValuePostsThePositionLine)
     EXPECT_EQ(pManager->m_nPrevValue, 40);
     EXPECT_EQ(pManager->m_nRising, 1);
     pManager->UpdatePosition(55, 50, 1);
-    ASSERT_TRUE(pelvar::PumpUntil([&] { return main.positions.size() >= 2; }));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return main.messages.size() >= 2; }));
     pelvar::ProcessPendingEvents();
-    EXPECT_EQ(main.positions, (std::vector<std::pair<WPARAM, LPARAM>>{{50, 40}, {55, 50}}));
+    ASSERT_EQ(main.messages.size(), 2u);
+    EXPECT_EQ(main.messages[0].wParam, 50u);
+    EXPECT_EQ(main.messages[0].lParam, 40);
+    EXPECT_EQ(main.messages[1].wParam, 55u);
+    EXPECT_EQ(main.messages[1].lParam, 50);
     pManager->Reset();
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();

@@ -56,12 +56,12 @@ protected:
     void SetUp() override
     {
         pelvar::EnsureGuiApplication();
-        ShellHooks& hooks = GetShellHooks();
-        hooks.pageCreators["page_chart"] = &NewChartPage;
-        hooks.blockCreators["blockgrid"] = &NewGrid;
-        hooks.blockCreators["blockIndexInfoGrid"] = &NewInfoGrid;
-        hooks.blockCreators["blocknotinthetable"] = &NewGrid; // not a factory name: ignored
-        hooks.splitterCreators["splitterlinepic"] = &NewPicSplitter;
+        PageRegistry& registry = GetPageRegistry();
+        registry.pageCreators["page_chart"] = &NewChartPage;
+        registry.blockCreators["blockgrid"] = &NewGrid;
+        registry.blockCreators["blockIndexInfoGrid"] = &NewInfoGrid;
+        registry.blockCreators["blocknotinthetable"] = &NewGrid; // not a factory name: ignored
+        registry.splitterCreators["splitterlinepic"] = &NewPicSplitter;
         m_factory = std::make_unique<CXPageFactory>(nullptr);
     }
     std::unique_ptr<CXPageFactory> m_factory;

@@ -14,12 +14,15 @@
 #include "shell/connect/DlgTestSpeed.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/ViewCaption.h"
-#include "shell/app/ShellHooks.h"
-#include "shell/skin/SkinPack.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/app/UAClient.h"
+#include "shell/pages/PageRegistry.h"
+#include "core/base/SkinPack.h"
 #include "shell/skin/StandardSkins.h"
 #include "testkit/LoginService.h"
 #include "testkit/QuoteServer.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/DlgTxt.h"
 
@@ -50,22 +53,14 @@ std::string BoxText(const char* pszText)
     return s.substr(std::min(s.size(), s.find_first_not_of(' ')));
 }
 
-// Stands in for the main window: records what is posted to it.
-class CFrameRecorder : public CWnd
+// Stands in for the main window: records what is posted to it, then handles it.
+class CFrameRecorder : public testsupport::RecordingWindow<CWnd>
 {
 public:
-    std::vector<UINT> posted;
-    std::vector<LPARAM> lParams;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    CFrameRecorder()
     {
-        if (message >= WM_USER)
-        {
-            posted.push_back(message);
-            lParams.push_back(lParam);
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
+        filter = [](UINT nMsg) { return nMsg >= WM_USER; };
+        kept = testsupport::KeptMessage::HandedOn;
     }
 };
 
@@ -142,7 +137,7 @@ protected:
         m_strOldConfigHome = config ? config : "";
         ::setenv("XDG_CONFIG_HOME", (m_dir.path() / "config").c_str(), 1);
 
-        GetShellHooks().sendUsageRecord = [this](int nAction, int) { usage.push_back(nAction); };
+        SetUsageRecordSinkForTest([this](int nAction, int) { usage.push_back(nAction); });
         ASSERT_TRUE(m_frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP,
                                      CRect(0, 0, 10, 10), nullptr, 0));
         SetMainFrameHwnd(m_frame.GetSafeHwnd());
@@ -152,7 +147,9 @@ protected:
         SetMainFrameHwnd(nullptr);
         m_frame.DestroyWindow();
         RemoveStandardSkins();
-        GetShellHooks() = ShellHooks();
+        GetShellSeams() = ShellSeams();
+        GetPageRegistry() = PageRegistry();
+        SetUsageRecordSinkForTest(nullptr);
         if (m_bHadConfigHome)
             ::setenv("XDG_CONFIG_HOME", m_strOldConfigHome.c_str(), 1);
         else
@@ -255,8 +252,7 @@ protected:
     bool Posted(UINT nMsg)
     {
         pelvar::ProcessPendingEvents();
-        return std::find(m_frame.posted.begin(), m_frame.posted.end(), nMsg) !=
-               m_frame.posted.end();
+        return !m_frame.Of(nMsg).empty();
     }
 
     testsupport::TempDir m_dir;
@@ -336,7 +332,7 @@ TEST_F(SettingsDialogTest, OkAppliesThePagesInOrderAndSwitchesTheSkinBeforeTheRe
     CDlgSetting dlg;
     int nBrokerApplied = 0;
     CDialog* pBrokerPage = nullptr;
-    GetShellHooks().createBrokerPage = [&](CWnd* pSettings, CWnd* pStrip) -> CDialog*
+    GetShellSeams().trade.createBrokerPage = [&](CWnd* pSettings, CWnd* pStrip) -> CDialog*
     {
         EXPECT_EQ(pSettings, &dlg);
         auto* pPage = new CDialogExt(CDlgSetting::IDD_AUTHORIZE, pStrip);
@@ -344,7 +340,7 @@ TEST_F(SettingsDialogTest, OkAppliesThePagesInOrderAndSwitchesTheSkinBeforeTheRe
         pBrokerPage = pPage;
         return pPage;
     };
-    GetShellHooks().applyBrokerPage = [&](CDialog* pPage)
+    GetShellSeams().trade.applyBrokerPage = [&](CDialog* pPage)
     {
         EXPECT_EQ(pPage, pBrokerPage);
         ++nBrokerApplied;
@@ -438,7 +434,7 @@ TEST_F(SettingsDialogTest, SkinSwitchRepaintsTheMainWindow)
     {
         testsupport::WriteFileBytes(m_dir.path() / "Config" / (std::string(name) + ".xml"),
                                     "<page><item name=\"body\" class=\"blocknone\"/></page>");
-        GetShellHooks().pageCreators[name] = &NewBlankPage;
+        GetPageRegistry().pageCreators[name] = &NewBlankPage;
     }
     SetMainFrameHwnd(nullptr);
     CWinApp app;
@@ -478,8 +474,8 @@ TEST_F(SettingsDialogTest, SkinSwitchRepaintsTheMainWindow)
                 r.hwnd, testsupport::ScreenshotPath("settings-black-network.png")));
             return IDCANCEL;
         });
+    app.m_pMainWnd = nullptr; // no quit left for the next test
     pFrame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
 }
 
 TEST_F(SettingsDialogTest, SkinPageChecksTheCurrentSkinAndShowsItsPreview)
@@ -1086,17 +1082,12 @@ TEST_F(PreferredServerTest, ManualUpdateCheckIsAnsweredEvenWithoutANewerBuild)
         CDlgSetGeneral page;
         ASSERT_TRUE(page.Create(CDlgSetGeneral::IDD, &frame));
         page.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetGeneral::IDC_CHECKUPDATE, BN_CLICKED), 0);
-        EXPECT_TRUE(pelvar::PumpUntil(
-            [&]
-            {
-                return std::find(frame.posted.begin(), frame.posted.end(), WM_UPDATE_CHECK) !=
-                       frame.posted.end();
-            }));
+        EXPECT_TRUE(pelvar::PumpUntil([&] { return !frame.Of(WM_UPDATE_CHECK).empty(); }));
         page.DestroyWindow();
     }
-    const auto it = std::find(frame.posted.begin(), frame.posted.end(), WM_UPDATE_CHECK);
-    ASSERT_NE(it, frame.posted.end());
-    EXPECT_EQ(frame.lParams[it - frame.posted.begin()], 7);
+    const std::vector<testsupport::Message> checks = frame.Of(WM_UPDATE_CHECK);
+    ASSERT_FALSE(checks.empty());
+    EXPECT_EQ(checks[0].lParam, 7);
     pNetwork->Close();
     INetwork::ReleaseNetwork(&pNetwork);
     SetMainFrameHwnd(nullptr);

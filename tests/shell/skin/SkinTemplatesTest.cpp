@@ -5,7 +5,7 @@
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "shell/skin/SkinPack.h"
+#include "core/base/SkinPack.h"
 #include "tests/support/TestSupport.h"
 #include "tools/skingen/SkinDescription.h"
 #include "tools/skingen/SkinPainter.h"

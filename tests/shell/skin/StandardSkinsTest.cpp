@@ -145,6 +145,29 @@ TEST_F(SubclassChainTest, NewerLinkFirstThenOlderThenWindow)
     EXPECT_EQ(m_record.log, (std::vector<std::string>{"window 5,6"}));
 }
 
+TEST_F(SubclassChainTest, AttachingByTheWindowObjectTakesItsHandleAndNoneLetsGo)
+{
+    CWnd* pWnd = CWnd::FromHandle(m_hWnd);
+    RecordingLink link("link");
+    ASSERT_TRUE(link.AttachWnd(pWnd));
+    EXPECT_EQ(link.m_hWnd, m_hWnd);
+    EXPECT_EQ(GetSubclassWndMap().Head(m_hWnd), &link);
+    ::SendMessage(m_hWnd, kProbe, 1, 2);
+    EXPECT_EQ(m_record.log, (std::vector<std::string>{"link", "window 1,2"}));
+
+    // A null window object, as a window without a handle, takes the link out of its chain.
+    CWnd unmade;
+    for (CWnd* pNone : {static_cast<CWnd*>(nullptr), &unmade})
+    {
+        ASSERT_TRUE(link.AttachWnd(pWnd));
+        EXPECT_TRUE(link.AttachWnd(pNone));
+        EXPECT_FALSE(link.IsAttached());
+        EXPECT_EQ(GetSubclassWndMap().Head(m_hWnd), nullptr);
+        EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtr(m_hWnd, GWLP_WNDPROC)),
+                  &ChainTestProc);
+    }
+}
+
 TEST_F(SubclassChainTest, DetachingTheNewerKeepsTheOlderAndADestroyedLinkLetsGo)
 {
     RecordingLink older("older");

@@ -3,7 +3,7 @@
 // merging by timestamp, the tip kind, fetching and the signed file written at exit.
 #include "core/base/AppPath.h"
 #include "core/text/DateRoutines.h"
-#include "core/text/SignedXml.h"
+#include "core/base/SignedXml.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/kernel/Profile.h"
 #include "platform/wqc/HttpClient.h"

@@ -13,6 +13,7 @@
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/SkinImages.h"
 #include "ui/controls/BlockTextCtrl.h"
 #include "ui/dialogs/DlgNewsContent.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -275,6 +277,33 @@ TEST_F(BlockTextCtrlTest, TextFittingThePageHidesTheBarOneMoreLineShowsItAndWrap
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0].rect, CRect(0, 0, 184, 22));
     EXPECT_EQ(texts[4].rect, CRect(0, 88, 184, 110));
+}
+
+TEST_F(BlockTextCtrlTest, ARefreshedSkinReachesTheScrollBar)
+{
+    CBlockTextCtrl unmade;
+    unmade.RefreshSkin(); // no window yet: nothing to refresh
+
+    // Two skins whose scroll bar parts are all of one colour each; the control is made under
+    // the first.
+    const COLORREF kRed = RGB(200, 0, 0), kBlue = RGB(0, 0, 200);
+    uitest::SkinImages red, blue;
+    for (auto [pSkin, clr] : {std::pair<uitest::SkinImages*, COLORREF>{&red, kRed}, {&blue, kBlue}})
+        for (const char* pszKey : {"window_scrollv_bk", "window_scrollv_up", "window_scrollv_down",
+                                   "window_scrollv_thumb", "window_scrollv_mark"})
+            pSkin->AddImage(pszKey, uitest::ImageBands{16, 48, {clr}, true});
+    red.Activate();
+    CBlockTextCtrl ctrl;
+    Make(ctrl, 200, 110);
+    SetPlain(ctrl, Repeat("国", 5 * 15 + 1));
+    ASSERT_TRUE(ctrl.m_scrollBar.IsWindowVisible());
+    Repaint(ctrl.m_scrollBar);
+    EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_scrollBar.m_hWnd, 8, 55), kRed);
+
+    blue.Activate();
+    ctrl.RefreshSkin();
+    Repaint(ctrl.m_scrollBar);
+    EXPECT_EQ(pelvar::GetWindowPixel(ctrl.m_scrollBar.m_hWnd, 8, 55), kBlue);
 }
 
 TEST_F(BlockTextCtrlTest, WheelAndBarScrollLineByLineWithinTheLines)

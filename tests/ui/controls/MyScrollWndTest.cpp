@@ -7,6 +7,7 @@
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "ui/controls/MyScrollWnd.h"
+#include "tests/support/RecordingWindow.h"
 #include "ui/controls/SubEdit.h"
 
 #include <gtest/gtest.h>
@@ -16,34 +17,17 @@
 namespace
 {
 
-struct ScrollWndReceived
-{
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-class CRecordingDialog : public CDialog
+// The scroll window's parent: keeps the notifications of the controls inside.
+class CRecordingDialog : public testsupport::RecordingWindow<CDialog>
 {
 public:
-    std::vector<ScrollWndReceived> received;
-
-protected:
-    LRESULT OnRecord(WPARAM wParam, LPARAM lParam)
+    CRecordingDialog()
     {
-        received.push_back({AfxGetCurrentMessage()->message, wParam, lParam});
-        return 0;
+        filter = testsupport::OnlyMessages({WM_MYSTATIC_CLICKED, WM_MYBUTTON_CHECK_CLICKED,
+                                            WM_MYBUTTON_RADIO_CLICKED, WM_SUBEDIT_TEXT_CHANGED,
+                                            WM_SUBEDIT_LEFT_GROUP});
     }
-    DECLARE_MESSAGE_MAP()
 };
-
-BEGIN_MESSAGE_MAP(CRecordingDialog, CDialog)
-ON_MESSAGE(WM_MYSTATIC_CLICKED, OnRecord)
-ON_MESSAGE(WM_MYBUTTON_CHECK_CLICKED, OnRecord)
-ON_MESSAGE(WM_MYBUTTON_RADIO_CLICKED, OnRecord)
-ON_MESSAGE(WM_SUBEDIT_TEXT_CHANGED, OnRecord)
-ON_MESSAGE(WM_SUBEDIT_LEFT_GROUP, OnRecord)
-END_MESSAGE_MAP()
 
 class MyScrollWndTest : public ::testing::Test
 {
@@ -229,12 +213,12 @@ TEST_F(MyScrollWndTest, FieldPassesClicksOnWithTheControlsValue)
     CStatic stranger;
     field.PostMessage(WM_MYSTATIC_CLICKED, reinterpret_cast<WPARAM>(&stranger), 0);
     pelvar::ProcessPendingEvents();
-    ASSERT_EQ(m_dlg.received.size(), 2u);
-    EXPECT_EQ(m_dlg.received[0].message, static_cast<UINT>(WM_MYBUTTON_CHECK_CLICKED));
-    EXPECT_EQ(m_dlg.received[0].wParam, reinterpret_cast<WPARAM>(pCheck));
-    EXPECT_EQ(m_dlg.received[0].lParam, 7);
-    EXPECT_EQ(m_dlg.received[1].message, static_cast<UINT>(WM_MYSTATIC_CLICKED));
-    EXPECT_EQ(m_dlg.received[1].lParam, 0); // not recorded
+    ASSERT_EQ(m_dlg.messages.size(), 2u);
+    EXPECT_EQ(m_dlg.messages[0].msg, static_cast<UINT>(WM_MYBUTTON_CHECK_CLICKED));
+    EXPECT_EQ(m_dlg.messages[0].wParam, reinterpret_cast<WPARAM>(pCheck));
+    EXPECT_EQ(m_dlg.messages[0].lParam, 7);
+    EXPECT_EQ(m_dlg.messages[1].msg, static_cast<UINT>(WM_MYSTATIC_CLICKED));
+    EXPECT_EQ(m_dlg.messages[1].lParam, 0); // not recorded
 
     // Line segments in the line colour.
     field.AddLine(0, 90, 150, 90);
@@ -282,13 +266,7 @@ protected:
         m_edit.GetWindowText(s);
         return s;
     }
-    int Count(UINT nMsg)
-    {
-        int n = 0;
-        for (const ScrollWndReceived& r : m_dlg.received)
-            n += r.message == nMsg ? 1 : 0;
-        return n;
-    }
+    int Count(UINT nMsg) { return static_cast<int>(m_dlg.Of(nMsg).size()); }
 
     CRecordingDialog m_dlg;
     CStatic m_panel;
@@ -312,7 +290,7 @@ TEST_F(SubEditTest, CueTextComesBackOnTheTimerAndAClickTakesItAway)
     EXPECT_EQ(Text(), "股票代码/拼音");
     EXPECT_EQ(m_edit.GetLastText(), "股票代码/拼音");
     ASSERT_EQ(Count(WM_SUBEDIT_TEXT_CHANGED), 1);
-    EXPECT_EQ(m_dlg.received.back().wParam, reinterpret_cast<WPARAM>(&m_edit));
+    EXPECT_EQ(m_dlg.messages.back().wParam, reinterpret_cast<WPARAM>(&m_edit));
     tick(); // nothing changed: no new notice
     EXPECT_EQ(Count(WM_SUBEDIT_TEXT_CHANGED), 1);
 
@@ -357,14 +335,14 @@ TEST_F(SubEditTest, LeavingTheGroupIsSentToTheGrandparent)
         SCOPED_TRACE(c.name);
         m_edit.SetFocus();
         ASSERT_EQ(::GetFocus(), m_edit.m_hWnd);
-        m_dlg.received.clear();
+        m_dlg.messages.clear();
         c.pTarget->SetFocus();
         EXPECT_EQ(Count(WM_SUBEDIT_LEFT_GROUP), c.bLeaves ? 1 : 0);
     }
     // Without a partner the grandparent is outside the group too.
     m_edit.SetPartnerWnd(nullptr);
     m_edit.SetFocus();
-    m_dlg.received.clear();
+    m_dlg.messages.clear();
     m_dlg.SetFocus();
     EXPECT_EQ(Count(WM_SUBEDIT_LEFT_GROUP), 1);
 }

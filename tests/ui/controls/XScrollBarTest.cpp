@@ -4,6 +4,7 @@
 #include "platform/win/kernel/Clock.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/ui/SkinImages.h"
 #include "ui/controls/XScrollBar.h"
 #include "tests/support/TestSupport.h"
@@ -34,34 +35,27 @@ struct Notice
 };
 
 // The owner: records the scroll notifications it gets.
-class CScrollOwner : public CWnd
+class CScrollOwner : public testsupport::RecordingWindow<CWnd>
 {
 public:
-    std::vector<Notice> notices;
+    CScrollOwner() { filter = testsupport::OnlyMessages({WM_HSCROLL, WM_VSCROLL}); }
 
+    std::vector<Notice> Notices() const
+    {
+        std::vector<Notice> v;
+        for (const testsupport::Message& m : messages)
+            v.push_back(Notice{m.msg, LOWORD(m.wParam), static_cast<short>(HIWORD(m.wParam)),
+                               reinterpret_cast<HWND>(m.lParam)});
+        return v;
+    }
     std::vector<UINT> Codes() const
     {
         std::vector<UINT> v;
-        for (const Notice& n : notices)
+        for (const Notice& n : Notices())
             v.push_back(n.nCode);
         return v;
     }
-
-protected:
-    LRESULT OnScroll(WPARAM wParam, LPARAM lParam)
-    {
-        notices.push_back(Notice{AfxGetCurrentMessage()->message, LOWORD(wParam),
-                                 static_cast<short>(HIWORD(wParam)),
-                                 reinterpret_cast<HWND>(lParam)});
-        return 0;
-    }
-    DECLARE_MESSAGE_MAP()
 };
-
-BEGIN_MESSAGE_MAP(CScrollOwner, CWnd)
-ON_MESSAGE(WM_HSCROLL, OnScroll)
-ON_MESSAGE(WM_VSCROLL, OnScroll)
-END_MESSAGE_MAP()
 
 class XScrollBarTest : public ::testing::Test
 {
@@ -190,30 +184,30 @@ TEST_F(XScrollBarTest, HeldArrowRepeatsOnTheClockWhileTheMouseStaysOnIt)
 
     pelvar::SimulateMouse(h, WM_LBUTTONDOWN, POINT{8, 225}); // second arrow: 216..232
     pelvar::ProcessPendingEvents();
-    ASSERT_EQ(m_owner.notices.size(), 1u);
-    EXPECT_EQ(m_owner.notices[0].nMsg, static_cast<UINT>(WM_VSCROLL));
-    EXPECT_EQ(m_owner.notices[0].nCode, static_cast<UINT>(SB_LINEDOWN));
-    EXPECT_EQ(m_owner.notices[0].hBar, h);
+    ASSERT_EQ(m_owner.messages.size(), 1u);
+    EXPECT_EQ(m_owner.Notices()[0].nMsg, static_cast<UINT>(WM_VSCROLL));
+    EXPECT_EQ(m_owner.Notices()[0].nCode, static_cast<UINT>(SB_LINEDOWN));
+    EXPECT_EQ(m_owner.Notices()[0].hBar, h);
     EXPECT_EQ(pelvar::GetWindowPixel(h, 8, 225), kArrowDown);
 
     clock.Advance(149);
     pelvar::ProcessPendingEvents();
-    EXPECT_EQ(m_owner.notices.size(), 1u);
+    EXPECT_EQ(m_owner.messages.size(), 1u);
     clock.Advance(1);
     pelvar::ProcessPendingEvents();
     clock.Advance(150);
     pelvar::ProcessPendingEvents();
-    EXPECT_EQ(m_owner.notices.size(), 3u);
+    EXPECT_EQ(m_owner.messages.size(), 3u);
 
     // Off the arrow the repeat pauses; back on it, it resumes.
     pelvar::SimulateMouse(h, WM_MOUSEMOVE, POINT{8, 100}, MK_LBUTTON);
     clock.Advance(600);
     pelvar::ProcessPendingEvents();
-    EXPECT_EQ(m_owner.notices.size(), 3u);
+    EXPECT_EQ(m_owner.messages.size(), 3u);
     pelvar::SimulateMouse(h, WM_MOUSEMOVE, POINT{8, 220}, MK_LBUTTON);
     clock.Advance(150);
     pelvar::ProcessPendingEvents();
-    EXPECT_EQ(m_owner.notices.size(), 4u);
+    EXPECT_EQ(m_owner.messages.size(), 4u);
 
     pelvar::SimulateMouse(h, WM_LBUTTONUP, POINT{8, 220});
     clock.Advance(600);
@@ -221,7 +215,7 @@ TEST_F(XScrollBarTest, HeldArrowRepeatsOnTheClockWhileTheMouseStaysOnIt)
     EXPECT_EQ(m_owner.Codes(), std::vector<UINT>(4, SB_LINEDOWN));
 
     // The first arrow and the channel on each side of the thumb.
-    m_owner.notices.clear();
+    m_owner.messages.clear();
     pelvar::SimulateMouse(h, WM_LBUTTONDOWN, POINT{8, 5});
     pelvar::SimulateMouse(h, WM_LBUTTONUP, POINT{8, 5});
     bar.SetScrollPos(50); // thumb 66..166
@@ -243,37 +237,37 @@ TEST_F(XScrollBarTest, DraggingTheThumbTracksAndReportsTheFinalPosition)
     pelvar::SimulateMouse(h, WM_MOUSEMOVE, POINT{8, 80},
                           MK_LBUTTON); // edge 66: MulDiv(101, 50, 100)
     pelvar::ProcessPendingEvents();
-    ASSERT_EQ(m_owner.notices.size(), 1u);
-    EXPECT_EQ(m_owner.notices[0].nCode, static_cast<UINT>(SB_THUMBTRACK));
-    EXPECT_EQ(m_owner.notices[0].nPos, 51);
+    ASSERT_EQ(m_owner.messages.size(), 1u);
+    EXPECT_EQ(m_owner.Notices()[0].nCode, static_cast<UINT>(SB_THUMBTRACK));
+    EXPECT_EQ(m_owner.Notices()[0].nPos, 51);
     EXPECT_EQ(bar.GetScrollPos(), 51);
 
     // 129 pixels to the side the thumb stays; within 128 it follows again.
     pelvar::SimulateMouse(h, WM_MOUSEMOVE, POINT{16 + 129, 130}, MK_LBUTTON);
-    EXPECT_EQ(m_owner.notices.size(), 1u);
+    EXPECT_EQ(m_owner.messages.size(), 1u);
     EXPECT_EQ(bar.GetScrollPos(), 51);
     pelvar::SimulateMouse(h, WM_MOUSEMOVE, POINT{15 + 128, 130}, MK_LBUTTON);
-    ASSERT_EQ(m_owner.notices.size(), 2u);
-    EXPECT_EQ(m_owner.notices[1].nPos, 100); // edge 116: MulDiv(101, 100, 100), clamped
+    ASSERT_EQ(m_owner.messages.size(), 2u);
+    EXPECT_EQ(m_owner.Notices()[1].nPos, 100); // edge 116: MulDiv(101, 100, 100), clamped
     EXPECT_EQ(bar.GetThumbRect().top, 116);
 
     pelvar::SimulateMouse(h, WM_LBUTTONUP, POINT{15 + 128, 130});
     pelvar::ProcessPendingEvents();
-    ASSERT_EQ(m_owner.notices.size(), 3u);
-    EXPECT_EQ(m_owner.notices[2].nCode, static_cast<UINT>(SB_THUMBPOSITION));
-    EXPECT_EQ(m_owner.notices[2].nPos, 100);
+    ASSERT_EQ(m_owner.messages.size(), 3u);
+    EXPECT_EQ(m_owner.Notices()[2].nCode, static_cast<UINT>(SB_THUMBPOSITION));
+    EXPECT_EQ(m_owner.Notices()[2].nPos, 100);
 
     // A press and release on the thumb without moving reports nothing.
-    m_owner.notices.clear();
+    m_owner.messages.clear();
     pelvar::SimulateMouse(h, WM_LBUTTONDOWN, POINT{8, 150});
     pelvar::SimulateMouse(h, WM_LBUTTONUP, POINT{8, 150});
-    EXPECT_TRUE(m_owner.notices.empty());
+    EXPECT_TRUE(m_owner.messages.empty());
 
     // A double click on the channel centres the thumb on the point.
     pelvar::SimulateMouse(h, WM_LBUTTONDBLCLK, POINT{8, 66});
-    ASSERT_EQ(m_owner.notices.size(), 1u);
-    EXPECT_EQ(m_owner.notices[0].nCode, static_cast<UINT>(SB_THUMBTRACK));
-    EXPECT_EQ(m_owner.notices[0].nPos, 0); // edge 16
+    ASSERT_EQ(m_owner.messages.size(), 1u);
+    EXPECT_EQ(m_owner.Notices()[0].nCode, static_cast<UINT>(SB_THUMBTRACK));
+    EXPECT_EQ(m_owner.Notices()[0].nPos, 0); // edge 16
 }
 
 TEST_F(XScrollBarTest, HorizontalDragKeepsTrackingWhenTheMouseLeavesTheBarUpOrDown)
@@ -283,15 +277,15 @@ TEST_F(XScrollBarTest, HorizontalDragKeepsTrackingWhenTheMouseLeavesTheBarUpOrDo
     const HWND h = bar.m_hWnd;
     pelvar::SimulateMouse(h, WM_LBUTTONDOWN, POINT{30, 8});
     pelvar::SimulateMouse(h, WM_MOUSEMOVE, POINT{80, -60}, MK_LBUTTON);
-    ASSERT_EQ(m_owner.notices.size(), 1u);
-    EXPECT_EQ(m_owner.notices[0].nMsg, static_cast<UINT>(WM_HSCROLL));
-    EXPECT_EQ(m_owner.notices[0].nPos, 51);
+    ASSERT_EQ(m_owner.messages.size(), 1u);
+    EXPECT_EQ(m_owner.Notices()[0].nMsg, static_cast<UINT>(WM_HSCROLL));
+    EXPECT_EQ(m_owner.Notices()[0].nPos, 51);
     pelvar::SimulateMouse(h, WM_MOUSEMOVE, POINT{130, 16 + 129}, MK_LBUTTON);
-    EXPECT_EQ(m_owner.notices.size(), 1u);
+    EXPECT_EQ(m_owner.messages.size(), 1u);
     pelvar::SimulateMouse(h, WM_LBUTTONUP, POINT{130, 16 + 129});
-    ASSERT_EQ(m_owner.notices.size(), 2u);
-    EXPECT_EQ(m_owner.notices[1].nCode, static_cast<UINT>(SB_THUMBPOSITION));
-    EXPECT_EQ(m_owner.notices[1].nPos, 51);
+    ASSERT_EQ(m_owner.messages.size(), 2u);
+    EXPECT_EQ(m_owner.Notices()[1].nCode, static_cast<UINT>(SB_THUMBPOSITION));
+    EXPECT_EQ(m_owner.Notices()[1].nPos, 51);
 }
 
 TEST_F(XScrollBarTest, PaintsTheSkinFramesThumbAndMark)

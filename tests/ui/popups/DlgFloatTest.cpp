@@ -10,6 +10,7 @@
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/gdi/Image.h"
 #include "platform/wqframe/XSystemTip.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +41,10 @@ void FillImage(CImage& image, int cx, int cy, const std::function<COLORREF(int, 
 }
 
 // A window that records the float messages posted to it, in order.
-class CRecorder : public CDialog
+class CRecorder : public testsupport::RecordingWindow<CDialog>
 {
 public:
-    std::vector<std::pair<WPARAM, LPARAM>> m_posts;
+    CRecorder() { filter = testsupport::OnlyMessages({kMsg}); }
     BOOL Make()
     {
         pelvar::DialogTemplate t;
@@ -52,25 +53,22 @@ public:
         t.cy = 10;
         return CreateIndirect(t, nullptr);
     }
+    // The (parameter, state) pairs posted.
+    std::vector<std::pair<WPARAM, LPARAM>> Posts() const
+    {
+        std::vector<std::pair<WPARAM, LPARAM>> v;
+        for (const testsupport::Message& m : messages)
+            v.emplace_back(m.wParam, m.lParam);
+        return v;
+    }
     // The states posted for one parameter.
     std::vector<LPARAM> StatesOf(WPARAM wParam) const
     {
         std::vector<LPARAM> v;
-        for (const auto& p : m_posts)
-            if (p.first == wParam)
-                v.push_back(p.second);
+        for (const testsupport::Message& m : messages)
+            if (m.wParam == wParam)
+                v.push_back(m.lParam);
         return v;
-    }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == kMsg)
-        {
-            m_posts.emplace_back(wParam, lParam);
-            return 0;
-        }
-        return CDialog::WindowProc(message, wParam, lParam);
     }
 };
 
@@ -276,7 +274,7 @@ TEST_F(DlgFloatTest, ButtonShowsTheFrameOfItsStateAndPostsEachChange)
     EXPECT_EQ(m_target.StatesOf(2), (std::vector<LPARAM>{2, 5}));
 
     // Disabled: a strip of four shows frame 4, a strip of two frame 1; never hit, never posts.
-    m_target.m_posts.clear();
+    m_target.messages.clear();
     pPush->SetState(CFloatButton::STATE_DISABLED, TRUE, FALSE);
     pTwoFrames->SetState(CFloatButton::STATE_DISABLED, TRUE, FALSE);
     EXPECT_EQ(ShownFrame(pPush), 4);
@@ -289,7 +287,7 @@ TEST_F(DlgFloatTest, ButtonShowsTheFrameOfItsStateAndPostsEachChange)
     EXPECT_EQ(pPush->m_nState, CFloatButton::STATE_DISABLED);
     pPush->PostCommand(3);
     pelvar::ProcessPendingEvents();
-    EXPECT_TRUE(m_target.m_posts.empty());
+    EXPECT_TRUE(m_target.messages.empty());
 
     // Re-enabled: a right-click posts 6.
     pPush->SetState(CFloatButton::STATE_NORMAL, TRUE, FALSE);
@@ -332,19 +330,19 @@ TEST_F(DlgFloatTest, RadioGroupChecksOneAndReportsTheOldBeforeTheNew)
     Click(75, 15);
     EXPECT_TRUE(pOther->IsChecked());
     EXPECT_TRUE(pA->IsChecked()); // groups are independent
-    m_target.m_posts.clear();
+    m_target.messages.clear();
 
     // B checked: A is told 1 before B is told 3.
     Click(45, 15);
     EXPECT_FALSE(pA->IsChecked());
     EXPECT_TRUE(pB->IsChecked());
     EXPECT_EQ(m_float.GetCheckedRadio(2), pB);
-    EXPECT_EQ(m_target.m_posts, (std::vector<std::pair<WPARAM, LPARAM>>{{1, 1}, {2, 3}}));
+    EXPECT_EQ(m_target.Posts(), (std::vector<std::pair<WPARAM, LPARAM>>{{1, 1}, {2, 3}}));
     EXPECT_EQ(ShownFrame(pA), 1);
     EXPECT_EQ(ShownFrame(pB), 3);
 
     // Hover, release and right-click leave a checked button alone.
-    m_target.m_posts.clear();
+    m_target.messages.clear();
     Send(WM_MOUSEMOVE, 45, 15);
     RightClick(45, 15);
     Send(WM_MOUSEMOVE, 150, 80);
@@ -359,21 +357,21 @@ TEST_F(DlgFloatTest, RadioGroupChecksOneAndReportsTheOldBeforeTheNew)
     EXPECT_EQ(m_target.StatesOf(2), (std::vector<LPARAM>{1}));
 
     // The disabled member is never hit and never posts.
-    m_target.m_posts.clear();
+    m_target.messages.clear();
     Click(105, 15);
     EXPECT_EQ(pDisabled->m_nState, CFloatButton::STATE_DISABLED);
-    EXPECT_TRUE(m_target.m_posts.empty());
+    EXPECT_TRUE(m_target.messages.empty());
 
     // Release clears every checked radio and tells it.
     Click(15, 15);
-    m_target.m_posts.clear();
+    m_target.messages.clear();
     m_float.ReleaseCheckedButtons();
     pelvar::ProcessPendingEvents();
     EXPECT_FALSE(pA->IsChecked());
     EXPECT_FALSE(pOther->IsChecked());
     EXPECT_EQ(m_float.GetCheckedRadio(2), nullptr);
     EXPECT_EQ(m_float.GetCheckedRadio(3), nullptr);
-    EXPECT_EQ(m_target.m_posts, (std::vector<std::pair<WPARAM, LPARAM>>{{1, 1}, {3, 1}}));
+    EXPECT_EQ(m_target.Posts(), (std::vector<std::pair<WPARAM, LPARAM>>{{1, 1}, {3, 1}}));
 }
 
 TEST_F(DlgFloatTest, CheckButtonToggles)
@@ -565,7 +563,7 @@ TEST_F(DlgFloatTest, TimerMakesGoodAMissedLeave)
     pelvar::ProcessPendingEvents();
     m_float.SetHover(CDlgFloat::HOVER_INSIDE);
     pButton->SetState(CFloatButton::STATE_HOVER, TRUE, FALSE);
-    m_target.m_posts.clear();
+    m_target.messages.clear();
     Advance(400);
     EXPECT_EQ(pButton->m_nState, CFloatButton::STATE_HOVER);
     Advance(100);
@@ -910,7 +908,7 @@ TEST_F(DlgFloatTest, CloseButtonIsHitFirstAndPostsToThePopup)
     Click(145, 5);
     EXPECT_EQ(m_float.m_closeStates, (std::vector<LPARAM>{3, 1}));
     EXPECT_EQ(pUnder->m_nState, CFloatButton::STATE_NORMAL);
-    EXPECT_TRUE(m_target.m_posts.empty());
+    EXPECT_TRUE(m_target.messages.empty());
 }
 
 // Building again finds the same buttons and images instead of adding new ones.

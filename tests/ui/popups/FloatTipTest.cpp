@@ -2,7 +2,7 @@
 // prompt file, the layout around arrow and close button, the painted frame, and showing and
 // hiding as the real mouse moves over an owner window (with a test clock).
 #include "core/base/AppPath.h"
-#include "core/text/SignedXml.h"
+#include "core/base/SignedXml.h"
 #include "platform/win/mfc/AfxWin.h"
 #include "platform/win/kernel/Clock.h"
 #include "platform/win/user/GuiApplication.h"

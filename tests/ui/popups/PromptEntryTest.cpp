@@ -1,7 +1,7 @@
 #include "ui/popups/PromptEntry.h"
 
 #include "core/base/AppPath.h"
-#include "core/text/SignedXml.h"
+#include "core/base/SignedXml.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/base/TextCodec.h"

@@ -273,7 +273,7 @@ TEST_F(XmlHostTest, ButtonClickSendsItsMessageWithIdAndData)
            {{"id", "silent"}, {"pos", "60,10"}, {"size", "40,22"}}});
     Click(Hwnd(), POINT{20, 20});
     ASSERT_EQ(m_host.notified.size(), 1u);
-    EXPECT_EQ(m_host.notified[0].message, 3059u);
+    EXPECT_EQ(m_host.notified[0].msg, 3059u);
     EXPECT_EQ(m_host.notified[0].wParam, 3u);
     EXPECT_EQ(m_host.notified[0].lParam, 77);
     // Message number 0: a plain button reports nothing.
@@ -307,7 +307,7 @@ TEST_F(XmlHostTest, BoundHandlerTakesTheClickInsteadOfTheMessage)
     pButton->SetClickHandler<ClickOwner>(nullptr, nullptr);
     Click(Hwnd(), POINT{20, 20});
     ASSERT_EQ(m_host.notified.size(), 1u);
-    EXPECT_EQ(m_host.notified[0].message, 3059u);
+    EXPECT_EQ(m_host.notified[0].msg, 3059u);
 }
 
 TEST_F(XmlHostTest, PressOnOneReleaseOnAnotherReportsNothing)
@@ -356,9 +356,9 @@ TEST_F(XmlHostTest, PressOnOneReleaseOnAnotherInsideAPane)
     Click(Hwnd(), POINT{70, 20});
     Click(Hwnd(), POINT{120, 20});
     ASSERT_EQ(m_host.notified.size(), 2u);
-    EXPECT_EQ(m_host.notified[0].message, 3059u);
+    EXPECT_EQ(m_host.notified[0].msg, 3059u);
     EXPECT_EQ(m_host.notified[0].wParam, 2u);
-    EXPECT_EQ(m_host.notified[1].message, 3049u);
+    EXPECT_EQ(m_host.notified[1].msg, 3049u);
     EXPECT_EQ(m_host.notified[1].wParam, 3u);
 }
 
@@ -382,7 +382,7 @@ TEST_F(XmlHostTest, CheckBoxClickedTwiceNotifiesTwice)
     ASSERT_EQ(m_host.notified.size(), 2u);
     for (const Received& r : m_host.notified)
     {
-        EXPECT_EQ(r.message, 3049u);
+        EXPECT_EQ(r.msg, 3049u);
         EXPECT_EQ(r.wParam, 5u);
         EXPECT_EQ(r.lParam, 8);
     }
@@ -606,7 +606,7 @@ TEST_F(XmlTabTest, ItemsOverlapByHalfTheExtraWidthAndPostTheirMessage)
     EXPECT_EQ(m_pTab->GetCurSel(), 1);
     EXPECT_EQ(m_pTab->GetItem(0)->GetState(), 0);
     ASSERT_EQ(m_host.notified.size(), 1u);
-    EXPECT_EQ(m_host.notified[0].message, 3049u + 5);
+    EXPECT_EQ(m_host.notified[0].msg, 3049u + 5);
     EXPECT_EQ(m_host.notified[0].wParam, reinterpret_cast<WPARAM>(m_pTab));
     EXPECT_EQ(m_host.notified[0].lParam, 78);
 
@@ -667,7 +667,7 @@ TEST_F(XmlTabTest, MenuTabTakesTheChosenEntry)
     EXPECT_EQ(pMenu->GetUserData(), 130);
     EXPECT_EQ(pMenu->GetCheckedCommand(), 130u);
     ASSERT_EQ(m_host.notified.size(), 1u);
-    EXPECT_EQ(m_host.notified[0].message, 3049u + 6);
+    EXPECT_EQ(m_host.notified[0].msg, 3049u + 6);
     EXPECT_EQ(m_host.notified[0].lParam, 130);
 
     // Back to a plain tab: the menu tab shows its title again.

@@ -130,7 +130,7 @@ TEST_F(XmlDialogTest, SpeedTestLayoutMergesWithTheFrame)
     Click(dialog.GetSafeHwnd(), POINT{pConfirm->GetRect().left + 5, pConfirm->GetRect().top + 5});
     Click(dialog.GetSafeHwnd(), POINT{40, pSpeedTest->GetRect().top + 5});
     ASSERT_EQ(dialog.notified.size(), 2u);
-    EXPECT_EQ(dialog.notified[0].message, 3059u);
+    EXPECT_EQ(dialog.notified[0].msg, 3059u);
     EXPECT_EQ(dialog.notified[0].lParam, 4);
     EXPECT_EQ(dialog.notified[1].lParam, 3);
 
@@ -206,7 +206,7 @@ TEST_F(XmlDialogTest, PressOnTheEmptyCaptionDragsTheWindow)
     Click(host.GetSafeHwnd(), POINT{300 - 20, 10}); // on the close button
     EXPECT_EQ(host.ncPressed.size(), 1u);
     ASSERT_EQ(host.notified.size(), 1u); // unbound close button: its message 10
-    EXPECT_EQ(host.notified[0].message, 3059u);
+    EXPECT_EQ(host.notified[0].msg, 3059u);
     EXPECT_TRUE(ui.OnLButtonDblClk(0, 300 - 20, 10));
     EXPECT_FALSE(ui.OnLButtonDblClk(0, 100, 100));
     host.DestroyWindow();

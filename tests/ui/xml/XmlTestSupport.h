@@ -6,6 +6,7 @@
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 #include "ui/xml/WindowUI.h"
 
@@ -26,12 +27,7 @@ const COLORREF kBodyBack = RGB(40, 40, 40);
 // The frames of the image strips: normal, hover, selected, disabled.
 const COLORREF kFrames[4] = {RGB(100, 0, 0), RGB(0, 100, 0), RGB(0, 0, 100), RGB(90, 90, 90)};
 
-struct Received
-{
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
+using Received = testsupport::Message;
 
 // A plain pop-up that hosts a CWindowUI (or a CDialogUI) the way the program's hosts do.
 class CHostDialog : public CDialog

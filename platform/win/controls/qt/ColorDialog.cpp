@@ -32,6 +32,8 @@ BOOL ChooseColor(LPCHOOSECOLOR lpcc)
     const COLORREF clrInit = (lpcc->Flags & CC_RGBINIT) ? lpcc->rgbResult : RGB(0, 0, 0);
     pelvar::ModalRequest req{pelvar::ModalKind::ColorChooser, 0, lpcc->hwndOwner, {}, {},
                              static_cast<UINT>(clrInit)};
+    if (lpcc->lpCustColors)
+        req.colors.assign(lpcc->lpCustColors, lpcc->lpCustColors + 16);
     INT_PTR answer = 0;
     if (pelvar::TryAnswerModal(req, answer))
     {

@@ -4,6 +4,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/win/gdi/qt/GdiCore.h"
@@ -171,6 +172,16 @@ void SetupComposition(QPainter& p, DcRec* dc, bool* skip, COLORREF* color)
     p.setCompositionMode(m);
 }
 
+// The pixels of a horizontal or vertical segment (a != b) from a up to, not including, b.
+QRect SegmentPixels(QPoint a, QPoint b)
+{
+    if (a.y() == b.y())
+        return b.x() > a.x() ? QRect(a.x(), a.y(), b.x() - a.x(), 1)
+                             : QRect(b.x() + 1, a.y(), a.x() - b.x(), 1);
+    return b.y() > a.y() ? QRect(a.x(), a.y(), 1, b.y() - a.y())
+                         : QRect(a.x(), b.y() + 1, 1, a.y() - b.y());
+}
+
 // A horizontal or vertical line of a solid one-pixel pen copied onto a 32-bit image, written
 // straight in: from a up to, not including, b. False when the painter must draw it.
 bool DrawLineDirect(DcRec* dc, QPoint a, QPoint b)
@@ -188,18 +199,29 @@ bool DrawLineDirect(DcRec* dc, QPoint a, QPoint b)
         return false;
     if (a == b)
         return true;
-    QRect r;
-    if (a.y() == b.y())
-        r = b.x() > a.x() ? QRect(a.x(), a.y(), b.x() - a.x(), 1)
-                          : QRect(b.x() + 1, a.y(), a.x() - b.x(), 1);
-    else
-        r = b.y() > a.y() ? QRect(a.x(), a.y(), 1, b.y() - a.y())
-                          : QRect(a.x(), b.y() + 1, 1, a.y() - b.y());
-    ds.Fill(r, ToQRgb(o->dcColor ? dc->st.dcPenColor : o->color));
+    ds.Fill(SegmentPixels(a, b), ToQRgb(o->dcColor ? dc->st.dcPenColor : o->color));
     return true;
 }
 
-// Strokes a polyline (points in logical coordinates) with the DC's pen.
+// Brush of a shape filled before its outline is stroked: no pen, the DC's brush and raster
+// operation; false when there is nothing to fill (a null brush, or a raster operation that
+// leaves the destination unchanged).
+bool SetupBrushFill(QPainter& p, DcRec* dc)
+{
+    bool brushNull = false;
+    QBrush brush = MakeQBrush(dc, dc->st.brush, &brushNull);
+    if (brushNull)
+        return false;
+    bool skip = false;
+    COLORREF c = brush.color().rgb() & 0xFFFFFF;
+    SetupComposition(p, dc, &skip, &c);
+    if (skip)
+        return false;
+    p.setPen(Qt::NoPen);
+    p.setBrush(brush);
+    return true;
+}
+
 // Pen and brush of a filled shape outlined with the current pen; false when the raster
 // operation leaves the destination unchanged.
 bool SetupShapePainter(QPainter& p, DcRec* dc)
@@ -224,6 +246,7 @@ bool SetupShapePainter(QPainter& p, DcRec* dc)
     return true;
 }
 
+// Strokes a polyline (points in logical coordinates) with the DC's pen.
 void StrokePolyline(DcRec* dc, DcPainter& dp, const std::vector<QPoint>& pts, bool closed)
 {
     PenSpec pen = PenOf(dc);
@@ -268,14 +291,7 @@ void StrokePolyline(DcRec* dc, DcPainter& dp, const std::vector<QPoint>& pts, bo
                 QPoint a = path[i], b = path[i + 1];
                 if (a == b)
                     continue;
-                QRect r;
-                if (a.y() == b.y())
-                    r = b.x() > a.x() ? QRect(a.x(), a.y(), b.x() - a.x(), 1)
-                                      : QRect(b.x() + 1, a.y(), a.x() - b.x(), 1);
-                else
-                    r = b.y() > a.y() ? QRect(a.x(), a.y(), 1, b.y() - a.y())
-                                      : QRect(a.x(), b.y() + 1, 1, a.y() - b.y());
-                p.fillRect(r, brush);
+                p.fillRect(SegmentPixels(a, b), brush);
             }
             return;
         }
@@ -399,6 +415,66 @@ std::vector<POINT> ToDevicePoints(DcRec* dc, const std::vector<QPoint>& pts)
     return out;
 }
 
+// An open line through pts (logical coordinates): recorded as op with the pen's colour, then
+// stroked with the DC's pen (a solid one-pixel straight segment written straight in when
+// bDirect allows it).
+void DrawOpenLine(DcRec* dc, const char* op, const std::vector<QPoint>& pts, bool bDirect)
+{
+    if (dc->recording)
+        Record(dc, op, QRect(), ToDevicePoints(dc, pts), {}, PenOf(dc).color);
+    if (bDirect && DrawLineDirect(dc, pts[0], pts[1]))
+        return;
+    DcPainter dp(dc);
+    if (dp.ok())
+        StrokePolyline(dc, dp, pts, false);
+}
+
+// A filled shape: fill draws it with the DC's brush (unless there is nothing to fill), then
+// each closed outline (logical coordinates) is stroked with the DC's pen.
+template <class Fill, class Outlines>
+void FillThenOutline(DcRec* dc, const Fill& fill, const Outlines& outlines)
+{
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return;
+    QPainter& p = dp.p();
+    if (SetupBrushFill(p, dc))
+        fill(p);
+    for (const std::vector<QPoint>& pts : outlines)
+        StrokePolyline(dc, dp, pts, true);
+}
+
+// Inverts the pixels of each rectangle of rects (logical coordinates). TRUE, as GDI answers
+// when there is nothing to paint on.
+template <class Rects> BOOL InvertPixels(DcRec* dc, const Rects& rects)
+{
+    DcPainter dp(dc);
+    if (!dp.ok())
+        return TRUE;
+    dp.p().setCompositionMode(QPainter::RasterOp_NotDestination);
+    for (const QRect& r : rects)
+        dp.p().fillRect(r, Qt::black);
+    return TRUE;
+}
+
+// A shape in the box (l, t, r, b): recorded as op with the pen's colour, then, when the DC
+// paints and the box is at least nMin pixels each way, drawn by draw(dc, painter, box). FALSE
+// without a DC.
+template <class Draw>
+BOOL DrawBoxShape(HDC hdc, const char* op, int l, int t, int r, int b, int nMin, const Draw& draw)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc)
+        return FALSE;
+    const QRect box = Norm(l, t, r, b);
+    if (dc->recording)
+        Record(dc, op, ToDeviceRect(dc, box), {}, {}, PenOf(dc).color);
+    DcPainter dp(dc);
+    if (dp.ok() && box.width() >= nMin && box.height() >= nMin)
+        draw(dc, dp, box);
+    return TRUE;
+}
+
 } // namespace
 
 } // namespace pelvar::win
@@ -423,13 +499,7 @@ BOOL LineTo(HDC hdc, int x, int y)
         return FALSE;
     std::vector<QPoint> pts{dc->st.current, QPoint(x, y)};
     dc->st.current = QPoint(x, y);
-    if (dc->recording)
-        Record(dc, "Line", QRect(), ToDevicePoints(dc, pts), {}, PenOf(dc).color);
-    if (DrawLineDirect(dc, pts[0], pts[1]))
-        return TRUE;
-    DcPainter dp(dc);
-    if (dp.ok())
-        StrokePolyline(dc, dp, pts, false);
+    DrawOpenLine(dc, "Line", pts, true);
     return TRUE;
 }
 
@@ -441,11 +511,7 @@ BOOL Polyline(HDC hdc, const POINT* apt, int cpt)
     std::vector<QPoint> pts;
     for (int i = 0; i < cpt; ++i)
         pts.emplace_back(apt[i].x, apt[i].y);
-    if (dc->recording)
-        Record(dc, "Polyline", QRect(), ToDevicePoints(dc, pts), {}, PenOf(dc).color);
-    DcPainter dp(dc);
-    if (dp.ok())
-        StrokePolyline(dc, dp, pts, false);
+    DrawOpenLine(dc, "Polyline", pts, false);
     return TRUE;
 }
 
@@ -458,11 +524,7 @@ BOOL PolylineTo(HDC hdc, const POINT* apt, DWORD cpt)
     for (DWORD i = 0; i < cpt; ++i)
         pts.emplace_back(apt[i].x, apt[i].y);
     dc->st.current = pts.back();
-    if (dc->recording)
-        Record(dc, "Polyline", QRect(), ToDevicePoints(dc, pts), {}, PenOf(dc).color);
-    DcPainter dp(dc);
-    if (dp.ok())
-        StrokePolyline(dc, dp, pts, false);
+    DrawOpenLine(dc, "Polyline", pts, false);
     return TRUE;
 }
 
@@ -481,77 +543,62 @@ BOOL PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz)
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
-    DcRec* dc = Dc(hdc);
-    if (!dc)
-        return FALSE;
-    QRect r = Norm(left, top, right, bottom);
-    if (dc->recording)
-        Record(dc, "Rectangle", ToDeviceRect(dc, r), {}, {}, PenOf(dc).color);
-    DcPainter dp(dc);
-    if (!dp.ok() || r.width() < 1 || r.height() < 1)
-        return TRUE;
-    PenSpec pen = PenOf(dc);
-    QPainter& p = dp.p();
-    if (pen.null)
-    {
-        FillWithBrush(dc, p, r.adjusted(0, 0, -1, -1), dc->st.brush, true);
-        return TRUE;
-    }
-    if (pen.thin)
-    {
-        FillWithBrush(dc, p, r.adjusted(1, 1, -1, -1), dc->st.brush, true);
-        int l = r.left(), t = r.top(), rr = r.left() + r.width() - 1, b = r.top() + r.height() - 1;
-        StrokePolyline(dc, dp, {{l, t}, {rr, t}, {rr, b}, {l, b}, {l, t}}, false);
-        return TRUE;
-    }
-    int w = pen.width;
-    QRect path = r.adjusted(0, 0, -1, -1);
-    if (pen.insideFrame)
-        path = r.adjusted(w / 2, w / 2, -(w + 1) / 2, -(w + 1) / 2);
-    FillWithBrush(dc, p, path.adjusted(w / 2, w / 2, -w / 2 + 1, -w / 2 + 1), dc->st.brush, true);
-    StrokePolyline(dc, dp,
-                   {path.topLeft(), QPoint(path.left() + path.width(), path.top()),
-                    QPoint(path.left() + path.width(), path.top() + path.height()),
-                    QPoint(path.left(), path.top() + path.height())},
-                   true);
-    return TRUE;
+    return DrawBoxShape(
+        hdc, "Rectangle", left, top, right, bottom, 1,
+        [](DcRec* dc, DcPainter& dp, const QRect& r)
+        {
+            PenSpec pen = PenOf(dc);
+            QPainter& p = dp.p();
+            if (pen.null)
+            {
+                FillWithBrush(dc, p, r.adjusted(0, 0, -1, -1), dc->st.brush, true);
+                return;
+            }
+            if (pen.thin)
+            {
+                FillWithBrush(dc, p, r.adjusted(1, 1, -1, -1), dc->st.brush, true);
+                int l = r.left(), t = r.top(), rr = r.left() + r.width() - 1,
+                    b = r.top() + r.height() - 1;
+                StrokePolyline(dc, dp, {{l, t}, {rr, t}, {rr, b}, {l, b}, {l, t}}, false);
+                return;
+            }
+            int w = pen.width;
+            QRect path = r.adjusted(0, 0, -1, -1);
+            if (pen.insideFrame)
+                path = r.adjusted(w / 2, w / 2, -(w + 1) / 2, -(w + 1) / 2);
+            FillWithBrush(dc, p, path.adjusted(w / 2, w / 2, -w / 2 + 1, -w / 2 + 1), dc->st.brush,
+                          true);
+            StrokePolyline(dc, dp,
+                           {path.topLeft(), QPoint(path.left() + path.width(), path.top()),
+                            QPoint(path.left() + path.width(), path.top() + path.height()),
+                            QPoint(path.left(), path.top() + path.height())},
+                           true);
+        });
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
-    DcRec* dc = Dc(hdc);
-    if (!dc)
-        return FALSE;
-    QRect r = Norm(left, top, right, bottom);
-    if (dc->recording)
-        Record(dc, "Ellipse", ToDeviceRect(dc, r), {}, {}, PenOf(dc).color);
-    DcPainter dp(dc);
-    if (!dp.ok() || r.width() < 1 || r.height() < 1)
-        return TRUE;
-    QPainter& p = dp.p();
-    if (!SetupShapePainter(p, dc))
-        return TRUE;
-    p.drawEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
-    return TRUE;
+    return DrawBoxShape(hdc, "Ellipse", left, top, right, bottom, 1,
+                        [](DcRec* dc, DcPainter& dp, const QRect& r)
+                        {
+                            QPainter& p = dp.p();
+                            if (SetupShapePainter(p, dc))
+                                p.drawEllipse(
+                                    QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+                        });
 }
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height)
 {
-    DcRec* dc = Dc(hdc);
-    if (!dc)
-        return FALSE;
-    QRect r = Norm(left, top, right, bottom);
-    if (dc->recording)
-        Record(dc, "RoundRect", ToDeviceRect(dc, r), {}, {}, PenOf(dc).color);
-    DcPainter dp(dc);
-    if (!dp.ok() || r.width() < 1 || r.height() < 1)
-        return TRUE;
-    QPainter& p = dp.p();
-    if (!SetupShapePainter(p, dc))
-        return TRUE;
-    p.drawRoundedRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), width / 2.0,
-                      height / 2.0);
-    return TRUE;
+    return DrawBoxShape(hdc, "RoundRect", left, top, right, bottom, 1,
+                        [width, height](DcRec* dc, DcPainter& dp, const QRect& r)
+                        {
+                            QPainter& p = dp.p();
+                            if (SetupShapePainter(p, dc))
+                                p.drawRoundedRect(
+                                    QRect(r.left(), r.top(), r.width() - 1, r.height() - 1),
+                                    width / 2.0, height / 2.0);
+                        });
 }
 
 BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
@@ -569,25 +616,12 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
     if (dc->recording)
         Record(dc, "Polygon", ToDeviceRect(dc, poly.boundingRect()), ToDevicePoints(dc, pts), {},
                BrushColor(dc, dc->st.brush));
-    DcPainter dp(dc);
-    if (!dp.ok())
-        return TRUE;
-    QPainter& p = dp.p();
-    bool brushNull = false;
-    QBrush brush = MakeQBrush(dc, dc->st.brush, &brushNull);
-    if (!brushNull)
-    {
-        bool skip = false;
-        COLORREF c = brush.color().rgb() & 0xFFFFFF;
-        SetupComposition(p, dc, &skip, &c);
-        if (!skip)
-        {
-            p.setPen(Qt::NoPen);
-            p.setBrush(brush);
+    FillThenOutline(
+        dc,
+        [&](QPainter& p) {
             p.drawPolygon(poly, dc->st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-        }
-    }
-    StrokePolyline(dc, dp, pts, true);
+        },
+        std::array<std::vector<QPoint>, 1>{pts});
     return TRUE;
 }
 
@@ -648,12 +682,7 @@ BOOL InvertRect(HDC hDC, const RECT* lprc)
     DcRec* dc = Dc(hDC);
     if (!dc || !lprc)
         return FALSE;
-    DcPainter dp(dc);
-    if (!dp.ok())
-        return TRUE;
-    dp.p().setCompositionMode(QPainter::RasterOp_NotDestination);
-    dp.p().fillRect(ToQRect(*lprc), Qt::black);
-    return TRUE;
+    return InvertPixels(dc, std::array<QRect, 1>{ToQRect(*lprc)});
 }
 
 BOOL FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr)
@@ -745,26 +774,8 @@ BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz)
     if (dc->recording)
         Record(dc, "Polygon", ToDeviceRect(dc, path.boundingRect().toAlignedRect()), {}, {},
                BrushColor(dc, dc->st.brush));
-    DcPainter dp(dc);
-    if (!dp.ok())
-        return TRUE;
-    QPainter& p = dp.p();
-    bool brushNull = false;
-    QBrush brush = MakeQBrush(dc, dc->st.brush, &brushNull);
-    if (!brushNull)
-    {
-        bool skip = false;
-        COLORREF c = brush.color().rgb() & 0xFFFFFF;
-        SetupComposition(p, dc, &skip, &c);
-        if (!skip)
-        {
-            p.setPen(Qt::NoPen);
-            p.setBrush(brush);
-            p.drawPath(path);
-        }
-    }
-    for (const auto& pts : outlines)
-        StrokePolyline(dc, dp, pts, true);
+    FillThenOutline(
+        dc, [&](QPainter& p) { p.drawPath(path); }, outlines);
     return TRUE;
 }
 
@@ -792,39 +803,33 @@ double ArcAngle(const QRectF& box, int x, int y)
 BOOL DrawArcShape(ArcKind kind, const char* op, HDC hdc, int l, int t, int r, int b, int x1, int y1,
                   int x2, int y2)
 {
-    DcRec* dc = Dc(hdc);
-    if (!dc)
-        return FALSE;
-    QRect box = Norm(l, t, r, b);
-    if (dc->recording)
-        Record(dc, op, ToDeviceRect(dc, box), {}, {}, PenOf(dc).color);
-    DcPainter dp(dc);
-    if (!dp.ok() || box.width() < 2 || box.height() < 2)
-        return TRUE;
-    QPainter& p = dp.p();
-    if (!SetupShapePainter(p, dc))
-        return TRUE;
-    QRectF shape(box.left(), box.top(), box.width() - 1, box.height() - 1);
-    double start = ArcAngle(shape, x1, y1);
-    double span = ArcAngle(shape, x2, y2) - start;
-    if (span <= 0)
-        span += 360; // the same point twice: the whole ellipse
-    int qs = static_cast<int>(std::lround(start * 16)),
-        qspan = static_cast<int>(std::lround(span * 16));
-    switch (kind)
-    {
-    case ArcKind::Arc:
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(shape, qs, qspan);
-        break;
-    case ArcKind::Pie:
-        p.drawPie(shape, qs, qspan);
-        break;
-    case ArcKind::Chord:
-        p.drawChord(shape, qs, qspan);
-        break;
-    }
-    return TRUE;
+    return DrawBoxShape(hdc, op, l, t, r, b, 2,
+                        [=](DcRec* dc, DcPainter& dp, const QRect& box)
+                        {
+                            QPainter& p = dp.p();
+                            if (!SetupShapePainter(p, dc))
+                                return;
+                            QRectF shape(box.left(), box.top(), box.width() - 1, box.height() - 1);
+                            double start = ArcAngle(shape, x1, y1);
+                            double span = ArcAngle(shape, x2, y2) - start;
+                            if (span <= 0)
+                                span += 360; // the same point twice: the whole ellipse
+                            int qs = static_cast<int>(std::lround(start * 16)),
+                                qspan = static_cast<int>(std::lround(span * 16));
+                            switch (kind)
+                            {
+                            case ArcKind::Arc:
+                                p.setBrush(Qt::NoBrush);
+                                p.drawArc(shape, qs, qspan);
+                                break;
+                            case ArcKind::Pie:
+                                p.drawPie(shape, qs, qspan);
+                                break;
+                            case ArcKind::Chord:
+                                p.drawChord(shape, qs, qspan);
+                                break;
+                            }
+                        });
 }
 
 } // namespace
@@ -850,13 +855,7 @@ BOOL InvertRgn(HDC hdc, HRGN hrgn)
     QRegion* rgn = RegionOf(hrgn);
     if (!dc || !rgn)
         return FALSE;
-    DcPainter dp(dc);
-    if (!dp.ok())
-        return TRUE;
-    dp.p().setCompositionMode(QPainter::RasterOp_NotDestination);
-    for (const QRect& r : *rgn)
-        dp.p().fillRect(r, Qt::black);
-    return TRUE;
+    return InvertPixels(dc, *rgn);
 }
 
 BOOL PaintRgn(HDC hdc, HRGN hrgn)

@@ -1,0 +1,13 @@
+#include "app/Registration.h"
+
+#include "chart/ChartSeam.h"
+#include "chartdialogs/ChartDialogsSeam.h"
+#include "quotes/grid/BlockGrid.h"
+
+void RegisterProgram()
+{
+    // In the layer order: each library enters only what is its own.
+    RegisterQuoteBlocks();
+    RegisterChartLibrary();
+    RegisterChartDialogs();
+}

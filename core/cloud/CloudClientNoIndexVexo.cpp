@@ -1,0 +1,90 @@
+#include "core/cloud/CloudClientNoIndexVexo.h"
+
+#include "core/cloud/CloudHosts.h"
+#include "core/text/UrlRoutines.h"
+#include "platform/win/kernel/Time.h"
+
+CCloudClientNoIndexVexo::CCloudClientNoIndexVexo(const CString& strUserId, BOOL bLocalOnly,
+                                                 const CString& strToken,
+                                                 const CString& strRootFolder)
+    : CCloudClientNoIndex(strUserId, bLocalOnly, strToken, strRootFolder, "ZXG", "zxg", "zxg",
+                          "Data", "json")
+{
+    m_nMethod = METHOD_GET;
+    m_bAnswerEnvelope = FALSE;
+}
+
+CString CCloudClientNoIndexVexo::GetHost() const
+{
+    return GetStockServiceHost();
+}
+
+int CCloudClientNoIndexVexo::SendRequest(const CString& strAction, CCloudRequest& request)
+{
+    if (strAction.IsEmpty())
+    {
+        FinishRequest(request);
+        return 0;
+    }
+    if (request.kind == 0 || request.kind == 2)
+    {
+        request.kind = 2;
+        request.value = 0;
+    }
+    else if (request.kind == 4)
+        request.value = 0;
+    return CCloudClientWQ::SendRequest(strAction, request);
+}
+
+bool CCloudClientNoIndexVexo::BuildGetUrl(CString& strUrl, const CString& strAction)
+{
+    if (strAction.IsEmpty() || m_strUserId.IsEmpty() || m_strToken.IsEmpty() || !m_bUsable)
+        return false;
+    const int nRnd = static_cast<int>(GetTickCount());
+    strUrl = GetHost();
+    // The action carries its own "&" parameters and goes in as it is; the data classes
+    // encode what they put in it.
+    if (strAction.Find("notes", 1) > 0)
+        strUrl.AppendFormat("/pstock/view/manage.php?action=%s&stktype=cn&grpid=2&check=2"
+                            "&uin=%s&key=%s&_rnd=%d",
+                            strAction, UrlEncode(m_strUserId), UrlEncode(m_strToken), nRnd);
+    else
+        strUrl.AppendFormat("/pstock/view/pstockapi.php?appn=tarnel&action=%s&check=2&uin=%s"
+                            "&key=%s&_rnd=%d",
+                            strAction, UrlEncode(m_strUserId), UrlEncode(m_strToken), nRnd);
+    return true;
+}
+
+bool CCloudClientNoIndexVexo::BuildSetUrl(CString& strUrl, const CString& strAction,
+                                          const CString& strValue)
+{
+    if (strValue.IsEmpty())
+        return false;
+    return BuildGetUrl(strUrl, strAction);
+}
+
+void CCloudClientNoIndexVexo::OnGetDone(const CString& strAnswer, CCloudRequest& request)
+{
+    if (request.kind == 2)
+        OnReply(request.name, strAnswer, FALSE);
+    FinishRequest(request);
+}
+
+void CCloudClientNoIndexVexo::OnGetFailed(CCloudRequest& request)
+{
+    if (request.kind == 2)
+        OnReply(request.name, CString(), TRUE);
+    Retry(request);
+}
+
+void CCloudClientNoIndexVexo::OnSetDone(CCloudRequest& request)
+{
+    FinishRequest(request);
+}
+
+void CCloudClientNoIndexVexo::OnSetFailed(CCloudRequest& request)
+{
+    Retry(request);
+}
+
+void CCloudClientNoIndexVexo::OnValueStored(const CString& /*strKey*/) {}

@@ -1,0 +1,116 @@
+// The seams the program leaves empty once every library is registered, each with the library it
+// waits for. An empty seam missing from the table was forgotten when its library was wired; a
+// seam of the table that is filled has its library now, and its line goes.
+#include "app/Registration.h"
+#include "chart/blocks/ChartDialogSeam.h"
+#include "quotes/grid/GridSeams.h"
+#include "shell/app/ShellSeams.h"
+#include "shell/pages/PageRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace
+{
+
+struct WaitingSeam
+{
+    const char* seam;
+    const char* library;
+};
+
+const WaitingSeam kWaitingSeams[] = {
+    {"shell.watchlist.runAction", "watchlist"},
+    {"shell.watchlist.createAlarmTipBlock", "watchlist"},
+    {"shell.watchlist.setAlarmWaiting", "watchlist"},
+    {"shell.watchlist.setGoodsAlarmActive", "watchlist"},
+    {"shell.watchlist.reloadSyncedUserData", "watchlist"},
+    {"shell.watchlist.releaseSyncedUserData", "watchlist"},
+    {"shell.watchlist.deleteTipPopup", "watchlist"},
+    {"grid.watchlist.createRowToolbar", "watchlist"},
+    {"grid.watchlist.contains", "watchlist"},
+    {"grid.watchlist.add", "watchlist"},
+    {"grid.watchlist.remove", "watchlist"},
+    {"grid.watchlist.confirmDelete", "watchlist"},
+
+    {"shell.news.loadReadMarks", "news"},
+    {"shell.news.stopPrefetcher", "news"},
+
+    {"shell.screening.loadDistributionCache", "screening"},
+    {"shell.screening.saveDistributionCache", "screening"},
+    {"shell.screening.requestDistribution", "screening"},
+
+    {"shell.diagnosis.openStore", "diagnosis"},
+    {"shell.diagnosis.closeStore", "diagnosis"},
+
+    {"shell.trade.isPlanDialogVisible", "positions"},
+    {"shell.trade.resetPlanMonitor", "positions"},
+    {"shell.trade.startPlanMonitor", "positions"}, // message 3035
+    {"shell.trade.onPlanAlarm", "positions"},      // message 3462, the trade-plan alarm
+    {"shell.trade.launchBrokerPrograms", "positions"},
+    {"shell.trade.createBrokerPage", "positions"},
+    {"shell.trade.applyBrokerPage", "positions"},
+    {"grid.positions.checkTrade", "positions"},
+
+    {"shell.web.isInputFocused", "web"},
+    {"shell.web.hasTriggerTip", "web"},
+    {"shell.web.showTriggerTip", "web"},
+    {"shell.web.placeTriggerTip", "web"},
+    {"shell.web.deleteTriggerTip", "web"},
+};
+
+// The program's registration, taken back when the test ends so that the other tests of this
+// program start from empty seams.
+class EmptySeamsTest : public ::testing::Test
+{
+protected:
+    EmptySeamsTest()
+        : m_shell(GetShellSeams()), m_grid(GetGridSeams()), m_chartDialogs(GetChartDialogSeam()),
+          m_pages(GetPageRegistry())
+    {
+    }
+    ~EmptySeamsTest() override
+    {
+        GetShellSeams() = m_shell;
+        GetGridSeams() = m_grid;
+        GetChartDialogSeam() = m_chartDialogs;
+        GetPageRegistry() = m_pages;
+    }
+
+    ShellSeams m_shell;
+    GridSeams m_grid;
+    ChartDialogSeam m_chartDialogs;
+    PageRegistry m_pages;
+};
+
+TEST_F(EmptySeamsTest, EveryEmptySeamOfTheProgramWaitsForTheLibraryNamedForIt)
+{
+    RegisterProgram();
+    std::map<std::string, bool> seams; // name -> set
+    auto collect = [&](const char* pszName, bool bSet)
+    { EXPECT_TRUE(seams.emplace(pszName, bSet).second) << pszName << " is listed twice"; };
+    ForEachShellSeam(collect);
+    ForEachGridSeam(collect);
+    ForEachChartDialogSeam(collect);
+
+    std::set<std::string> waiting;
+    for (const WaitingSeam& line : kWaitingSeams)
+    {
+        EXPECT_TRUE(waiting.insert(line.seam).second) << line.seam << " is in the table twice";
+        const auto it = seams.find(line.seam);
+        if (it == seams.end())
+            ADD_FAILURE() << line.seam << " is no seam of the program";
+        else
+            EXPECT_FALSE(it->second)
+                << line.seam << " is filled now (" << line.library << "): its line goes";
+    }
+    for (const auto& [name, bSet] : seams)
+        if (!bSet)
+            EXPECT_TRUE(waiting.count(name))
+                << name << " is empty and waits for no library: its wiring was forgotten";
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""The layer check on a small tree of its own: a clean tree passes, and each kind of fault
+planted in it is reported."""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_layers  # noqa: E402
+
+ORDER = """# Layers
+```layers
+platform/win
+platform/wqc          # beside win's users
+core/text core/base   # one layer
+shell
+app
+```
+```beside
+tests: app testkit
+testkit: core/base
+fuzz: app testkit
+```
+"""
+
+CLEAN = {
+    'docs/architecture.md': ORDER,
+    'platform/win/base/String.h': '#pragma once\n',
+    'platform/win/user/qt/Window.cpp': '#include <QWidget>\n#include "platform/win/base/String.h"\n',
+    'platform/wqc/Buffer.h': '#include "platform/win/base/String.h"\n',
+    'core/text/Text.h': '#include "core/base/Base.h"\n#include "platform/wqc/Buffer.h"\n',
+    'core/base/Base.h': '#include "core/text/Text.h"\n#include <vector>\n',
+    'shell/Frame.cpp': '#include "core/base/Base.h"\n#include "shell/Frame.h"\n',
+    'shell/Frame.h': '#pragma once\n',
+    'shell/CMakeLists.txt': 'pelvar_library(pelvar_shell)\n',
+    'app/main.cpp': '#include "shell/Frame.h"\n',
+    'testkit/Server.h': '#include "core/base/Base.h"\n',
+    'tests/shell/FrameTest.cpp': '#include "app/main.cpp"\n#include "testkit/Server.h"\n',
+    'fuzz/target.cpp': '#include "testkit/Server.h"\n#include "shell/Frame.h"\n',
+    'fuzz/CMakeLists.txt': 'add_executable(f target.cpp ${PROJECT_SOURCE_DIR}/fuzz/target.cpp)\n',
+}
+
+# (file, text added to it, words the fault's line must hold)
+PLANTED = [
+    ('core/base/Base.h', '#include "shell/Frame.h"\n', 'shell lies above core/base'),
+    ('platform/win/base/String.h', '#include "platform/wqc/Buffer.h"\n', 'platform/wqc lies above'),
+    ('shell/Frame.cpp', '#include <QString>\n', 'Qt <QString> outside'),
+    ('core/text/Text.h', '#include <QtCore/QByteArray>\n', 'Qt <QtCore/QByteArray>'),
+    ('fuzz/target.cpp', '#include "tests/shell/FrameTest.cpp"\n', 'fuzz may not include tests'),
+    ('testkit/Server.h', '#include "shell/Frame.h"\n', 'testkit may not include shell'),
+    ('shell/Frame.h', '#include "testkit/Server.h"\n', 'beside the program'),
+    ('fuzz/CMakeLists.txt', 'target_sources(f PRIVATE ${PROJECT_SOURCE_DIR}/shell/Frame.cpp)\n',
+     'compiles shell/Frame.cpp'),
+    ('stray/Lost.cpp', '', 'in no folder'),
+]
+
+
+class LayerCheck(unittest.TestCase):
+    def make(self, extra=None):
+        holder = tempfile.TemporaryDirectory()
+        self.addCleanup(holder.cleanup)
+        root = holder.name
+        files = dict(CLEAN)
+        if extra:
+            path, text = extra
+            files[path] = files.get(path, '') + text
+        for path, text in files.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'w', encoding='utf-8') as f:
+                f.write(text)
+        return root
+
+    def test_clean_tree_passes(self):
+        self.assertEqual(check_layers.check(self.make()), [])
+
+    def test_each_planted_fault_is_reported(self):
+        for path, text, words in PLANTED:
+            with self.subTest(path=path, words=words):
+                faults = check_layers.check(self.make((path, text)))
+                self.assertEqual(len(faults), 1, faults)
+                self.assertIn(path, faults[0])
+                self.assertIn(words, faults[0])
+
+
+if __name__ == '__main__':
+    unittest.main()
