@@ -210,30 +210,35 @@ void Compose(HWND h, QPainter& p, QPoint at)
 
 } // namespace
 
-bool SaveWindowPng(HWND hwnd, const std::string& path)
+QImage win::ComposeWindowImage(HWND hwnd)
 {
     WindowRec* w = Win(hwnd);
     if (!w || w->image.isNull())
-        return false;
-    // A window with a frame of its own is saved whole, its frame around the client.
+        return QImage();
+    // A window with a frame of its own is composed whole, its frame around the client.
     const bool framed = !w->ncImage.isNull();
     const QPoint at = framed ? ClientOffset(w) : QPoint(0, 0);
     QImage out(framed ? w->ncImage.size() : w->image.size(), QImage::Format_ARGB32);
     out.fill(Qt::transparent);
-    {
-        QPainter p(&out);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        if (framed)
-            p.drawImage(QPoint(0, 0), w->ncImage);
-        p.drawImage(at, ComposedImage(w));
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setClipRect(QRect(at, w->image.size()));
-        std::vector<HWND> kids = w->children;
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-            if (WindowRec* c = Win(*it))
-                Compose(*it, p, at + c->rect.topLeft());
-    }
-    return out.save(QString::fromUtf8(path.c_str()), "PNG");
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (framed)
+        p.drawImage(QPoint(0, 0), w->ncImage);
+    p.drawImage(at, ComposedImage(w));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setClipRect(QRect(at, w->image.size()));
+    std::vector<HWND> kids = w->children;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if (WindowRec* c = Win(*it))
+            Compose(*it, p, at + c->rect.topLeft());
+    p.end();
+    return out;
+}
+
+bool SaveWindowPng(HWND hwnd, const std::string& path)
+{
+    const QImage out = ComposeWindowImage(hwnd);
+    return !out.isNull() && out.save(QString::fromUtf8(path.c_str()), "PNG");
 }
 
 namespace

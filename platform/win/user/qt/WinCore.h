@@ -258,6 +258,10 @@ void EndAllModalLoops();
 // The window's image as the screen shows it (premultiplied ARGB): for a layered window with its
 // colour key and alpha applied, else the backing image.
 QImage ComposedImage(const WindowRec* w);
+// A window as the screen shows it: its frame and client with its visible children composed
+// over it, transparent where a layered window is (GuiApplication.cpp). Null for a window
+// without an image.
+QImage ComposeWindowImage(HWND hwnd);
 
 // ---- windows of our other processes (WindowChannel.cpp) ----
 // A foreign handle names a window of another of our processes: a tag bit, the process id and
