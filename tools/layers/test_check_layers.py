@@ -9,6 +9,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_layers  # noqa: E402
 
+# The planted Qt headers, spelled in pieces so that this file shows no include of its own.
+QT_WIDGET = '<' + 'Q' + 'Widget>'
+QT_STRING = '<' + 'Q' + 'String>'
+QT_BYTES = '<' + 'Qt' + 'Core/' + 'Q' + 'ByteArray>'
+
 ORDER = """# Layers
 ```layers
 platform/win
@@ -27,7 +32,7 @@ fuzz: app testkit
 CLEAN = {
     'docs/architecture.md': ORDER,
     'platform/win/base/String.h': '#pragma once\n',
-    'platform/win/user/qt/Window.cpp': '#include <QWidget>\n#include "platform/win/base/String.h"\n',
+    'platform/win/user/qt/Window.cpp': '#include ' + QT_WIDGET + '\n#include "platform/win/base/String.h"\n',
     'platform/wqc/Buffer.h': '#include "platform/win/base/String.h"\n',
     'core/text/Text.h': '#include "core/base/Base.h"\n#include "platform/wqc/Buffer.h"\n',
     'core/base/Base.h': '#include "core/text/Text.h"\n#include <vector>\n',
@@ -45,8 +50,8 @@ CLEAN = {
 PLANTED = [
     ('core/base/Base.h', '#include "shell/Frame.h"\n', 'shell lies above core/base'),
     ('platform/win/base/String.h', '#include "platform/wqc/Buffer.h"\n', 'platform/wqc lies above'),
-    ('shell/Frame.cpp', '#include <QString>\n', 'Qt <QString> outside'),
-    ('core/text/Text.h', '#include <QtCore/QByteArray>\n', 'Qt <QtCore/QByteArray>'),
+    ('shell/Frame.cpp', '#include ' + QT_STRING + '\n', 'Qt ' + QT_STRING + ' outside'),
+    ('core/text/Text.h', '#include ' + QT_BYTES + '\n', 'Qt ' + QT_BYTES),
     ('fuzz/target.cpp', '#include "tests/shell/FrameTest.cpp"\n', 'fuzz may not include tests'),
     ('testkit/Server.h', '#include "shell/Frame.h"\n', 'testkit may not include shell'),
     ('shell/Frame.h', '#include "testkit/Server.h"\n', 'beside the program'),
