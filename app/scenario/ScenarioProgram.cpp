@@ -83,13 +83,28 @@ public:
 
     bool CurrentGoods(std::string& code, std::string& name) override
     {
+        // What the page shows: the goods of its first visible block that shows one (a chart
+        // page's header), else the page context's current goods.
+        DWORD dwGoodsID = 0;
+        if (CPage* pPage = ScenarioCurrentPage(); pPage && pPage->GetRootSet())
+        {
+            std::vector<CBlockWnd*> blocks;
+            pPage->GetRootSet()->GetAllBlocks(blocks);
+            for (CBlockWnd* pBlock : blocks)
+                if (pBlock->m_dwGoodsID != 0 && ::IsWindow(pBlock->GetSafeHwnd()) &&
+                    ::IsWindowVisible(pBlock->GetSafeHwnd()))
+                {
+                    dwGoodsID = pBlock->m_dwGoodsID;
+                    break;
+                }
+        }
         CMainFrame* pFrame = ScenarioMainFrame();
         CXPageController* pController = pFrame ? pFrame->GetPageController() : nullptr;
         CXContext* pContext = pController ? pController->GetXContext() : nullptr;
+        if (dwGoodsID == 0 && pContext)
+            dwGoodsID = pContext->m_dwCurGoodsID;
         CGoodsTable* pTable = GetGoodsTable();
-        CGoods* pGoods = pContext && pTable && pContext->m_dwCurGoodsID
-                             ? pTable->GetGoods(pContext->m_dwCurGoodsID, FALSE)
-                             : nullptr;
+        CGoods* pGoods = pTable && dwGoodsID ? pTable->GetGoods(dwGoodsID, FALSE) : nullptr;
         if (pGoods == nullptr)
             return false;
         code = pGoods->GetCode().GetString();

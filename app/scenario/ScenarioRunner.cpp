@@ -154,14 +154,6 @@ std::vector<DrawnText> RecordTexts(HWND hwnd)
     return texts;
 }
 
-std::string RunnerTrimmed(const std::string& s)
-{
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return std::string();
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 std::string RunnerShorten(std::string s, size_t max = 300)
 {
     if (s.size() > max)
@@ -1026,7 +1018,7 @@ bool CScenarioRunner::ResolvePoint(const Step& step, POINT& pt, std::string& why
             return false;
         }
         for (const DrawnText& t : RecordTexts(h))
-            if (RunnerTrimmed(t.text) == step.anchor)
+            if (TextNames(t.text, step.anchor))
             {
                 pt = POINT{(t.rc.left + t.rc.right) / 2, (t.rc.top + t.rc.bottom) / 2};
                 return true;

@@ -28,7 +28,8 @@ public:
     virtual HWND MainWindow() = 0;
     // The name of the page shown ("page_chart"); empty when none.
     virtual std::string CurrentPage() = 0;
-    // The code and name of the goods the page shows; false when none.
+    // The code and name of the goods the page shows (its blocks', else the page context's);
+    // false when none.
     virtual bool CurrentGoods(std::string& code, std::string& name) = 0;
     // The skin template in use ("blue", "black", "white").
     virtual std::string CurrentSkin() = 0;

@@ -83,6 +83,11 @@ std::string TextCellOf(const std::vector<DrawnText>& texts, const DrawnText& hea
 
 } // namespace
 
+bool TextNames(const std::string& drawn, const std::string& wanted)
+{
+    return IsTextHeaderOf(drawn, wanted);
+}
+
 std::vector<std::string> FieldValues(const std::vector<DrawnText>& texts, const std::string& field,
                                      std::string& why)
 {

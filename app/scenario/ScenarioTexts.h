@@ -25,6 +25,10 @@ struct DrawnText
 std::vector<std::string> FieldValues(const std::vector<DrawnText>& texts, const std::string& field,
                                      std::string& why);
 
+// Whether a drawn text names what a scenario asks for: the same text, blanks around it aside,
+// or a list's header with its sort mark ("涨幅↓" names 涨幅).
+bool TextNames(const std::string& drawn, const std::string& wanted);
+
 // The texts under a column's header, top to bottom, one a row (a header drawn with a sort mark
 // after its name counts: "涨幅↓" heads 涨幅). False, with why, when no header is drawn.
 bool ColumnValues(const std::vector<DrawnText>& texts, const std::string& column,

@@ -90,6 +90,15 @@ TEST(ScenarioTextsTest, FieldValuesByLabelCellOrAnyText)
     EXPECT_TRUE(scenario::FieldValues(texts, U8(u8"换手:上证指数"), why).empty());
 }
 
+TEST(ScenarioTextsTest, ATextNamesItselfOrAHeaderWithItsSortMark)
+{
+    EXPECT_TRUE(scenario::TextNames(U8(u8" 代码 "), U8(u8"代码")));
+    EXPECT_TRUE(scenario::TextNames(U8(u8"代码↓"), U8(u8"代码")));
+    EXPECT_TRUE(scenario::TextNames(U8(u8"最新 ↑"), U8(u8"最新")));
+    EXPECT_FALSE(scenario::TextNames(U8(u8"代码表"), U8(u8"代码")));
+    EXPECT_FALSE(scenario::TextNames(U8(u8"代"), U8(u8"代码")));
+}
+
 TEST(ScenarioTextsTest, ShownNumbers)
 {
     struct Case
