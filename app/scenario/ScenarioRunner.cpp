@@ -1192,10 +1192,19 @@ bool CScenarioRunner::CheckWindow(const Step& step)
             if (!pelvar::CaptureOwnWindow(top, own) || !pelvar::CaptureScreen(rc, screen) ||
                 own.pixels.size() != screen.pixels.size() || own.pixels.empty())
                 continue;
+            // Only the pixels the window tells count: a web page inside it draws its own.
             size_t same = 0;
+            size_t told = 0;
             for (size_t i = 0; i < own.pixels.size(); ++i)
+            {
+                if ((own.pixels[i] >> 24) == 0)
+                    continue;
+                ++told;
                 same += ((own.pixels[i] ^ screen.pixels[i]) & 0xFFFFFF) == 0;
-            const double share = static_cast<double>(same) / own.pixels.size();
+            }
+            if (told == 0)
+                continue;
+            const double share = static_cast<double>(same) / told;
             if (share >= kShownShare)
                 return true;
             char buf[96];
