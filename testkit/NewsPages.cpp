@@ -101,6 +101,8 @@ const char* const kMakerHeadlines[] = {
 const char* const kStockNewsGbk[] = {
     "%s：公司经营稳健 订单饱满", "%s获机构上调评级", "%s股东增持计划实施完毕",
     "%s投资者关系活动记录",      "%s盘中涨幅居前",   "%s发布新产品",
+    "%s：主营业务毛利率回升",    "%s中标重大项目",   "%s回购进展顺利",
+    "%s获北向资金增持",          "%s新产能投产在即", "%s举行业绩说明会",
 };
 
 const char* const kAnnouncementsUtf8[] = {

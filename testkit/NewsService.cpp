@@ -302,6 +302,12 @@ void NewsService::SetListItems(int16_t type, uint32_t goodsId, std::vector<NewsL
     m_items[{type, goodsId}] = std::move(items);
 }
 
+void NewsService::SetListReplyLimit(int replies)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nListReplyLimit = std::max(replies, 0);
+}
+
 void NewsService::SetListChunk(int items)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -339,7 +345,8 @@ std::vector<PackedNewsItem> NewsService::PackedItems(int type, uint32_t goodsId)
     const MarketGoods* pGoods = type == 800 ? m_market.Find(goodsId) : nullptr;
     if (type == 800 && pGoods == nullptr)
         return out;
-    const uint64_t seed = newsservice::Mix(static_cast<uint64_t>(type) * 977 + goodsId);
+    const uint64_t seed =
+        newsservice::Mix(static_cast<uint64_t>(type) * 977 + (type == 800 ? goodsId : 0));
     uint32_t newsId = static_cast<uint32_t>(type) * 100000;
     for (DWORD date : days)
         for (int i = 0; i < 4; ++i)
@@ -447,11 +454,12 @@ int16_t I16At(const std::string& body, size_t at)
 
 void NewsService::AnswerList(QuoteSession& session, const QuotePacket& request)
 {
-    int nChunk = 0;
+    int nChunk = 0, nReplyLimit = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         ++m_nListRequests;
         nChunk = m_nListChunk;
+        nReplyLimit = m_nListReplyLimit;
     }
     size_t at = 0;
     if (!newsservice::SkipString(request.body, at) || request.body.size() < at + 10)
@@ -496,7 +504,9 @@ void NewsService::AnswerList(QuoteSession& session, const QuotePacket& request)
         reply(0, 0, 1);
         return;
     }
-    for (int nFirst = 0; nFirst < nSent; nFirst += nChunk)
+    int nReplies = 0;
+    for (int nFirst = 0; nFirst < nSent && (nReplyLimit == 0 || nReplies < nReplyLimit);
+         nFirst += nChunk, ++nReplies)
         reply(nFirst, std::min(nSent, nFirst + nChunk), nFirst == 0 ? 1 : 0);
 }
 

@@ -86,6 +86,9 @@ public:
     void SetListItems(int16_t type, uint32_t goodsId, std::vector<NewsListItem> items);
     // Items per 25201 reply of the types other than 100 (20 by default).
     void SetListChunk(int items);
+    // Replies sent per 25201 request of those types before the answer stops (0: all), so that
+    // a list stays unfinished.
+    void SetListReplyLimit(int replies);
 
     // The packet of a packed list type, 0 for none.
     static uint16_t PackedPacketOf(int type);
@@ -117,6 +120,7 @@ private:
     std::map<uint32_t, std::vector<NewsSection>> m_set;
     std::map<std::pair<int16_t, uint32_t>, std::vector<NewsListItem>> m_items;
     int m_nListChunk = 20;
+    int m_nListReplyLimit = 0;
     int m_nPackedRequests = 0;
     int m_nChunkSize = 4000;
     int m_nChunkLimit = 0;
