@@ -142,7 +142,9 @@ TEST_F(NewsWebListsTest, EachListAsksItsAddressAndReadsItsShape)
             EXPECT_EQ(std::strlen(titles[i].m_szKey), 32u);
         }
         if (row.type == 700)
+        {
             EXPECT_EQ(titles[0].m_nOwnerId, 600000);
+        }
         if (row.type == 707 || row.type == 710)
         {
             // Each item belongs to the goods its code names.
@@ -296,7 +298,9 @@ TEST_F(NewsWebListsTest, BigEventsSkipPdfLinkByTypeAndAreNotAskedAgainWithinAHun
                                       ".json");
         }
         if (i > 0)
+        {
             EXPECT_GT(events[i - 1].m_nDate, e.m_nDate); // newest first
+        }
     }
     EXPECT_TRUE(bMsgType3);
     EXPECT_EQ(news::CNewsBigEventProvider::MakeEventLink(9, 7),
