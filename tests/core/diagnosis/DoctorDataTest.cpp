@@ -8,6 +8,7 @@
 #include "platform/wqc/Network.h"
 #include "testkit/DoctorService.h"
 #include "tests/core/GoodsTestSupport.h"
+#include "tests/core/diagnosis/DoctorStoreSupport.h"
 #include "tests/core/RequestTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +318,8 @@ TEST_F(DoctorDataTest, SuspensionListFromTheServerAtItsMinuteBoundaries)
 
 TEST_F(DoctorDataTest, DocumentsAndQuoteFiguresFromTheServer)
 {
+    doctorstore::ScopedStore store;
+    ASSERT_TRUE(store.Opened());
     const testkit::Market& market = DoctorMarket();
     testkit::QuoteServer server;
     testkit::DoctorService doctor(server, market);
