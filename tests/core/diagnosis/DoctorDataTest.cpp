@@ -1,5 +1,6 @@
 #include "core/text/Compress.h"
 #include "core/diagnosis/DoctorData.h"
+#include "core/diagnosis/DoctorRequest.h"
 #include "core/diagnosis/InfoFile.h"
 #include "core/wire/PacketIds.h"
 #include "core/base/SystemInfo.h"
@@ -394,5 +395,71 @@ TEST_F(DoctorDataTest, DocumentsAndQuoteFiguresFromTheServer)
 
     INetwork::ReleaseNetwork(&net);
     wqc::PumpEvents();
+    server.Stop();
+}
+
+TEST_F(DoctorDataTest, ThreeDocumentsOfOneRequestAreStoredForTheNextRun)
+{
+    doctorstore::ScopedStore store;
+    ASSERT_TRUE(store.Opened());
+    const testkit::Market& market = DoctorMarket();
+    testkit::QuoteServer server;
+    testkit::DoctorService doctor(server, market);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(requesttest::ConnectDSNetwork(server.Port()));
+
+    std::vector<DWORD> shares;
+    for (const testkit::MarketGoods& g : market.Goods())
+        if (g.cls == testkit::GoodsClass::AShare && shares.size() < 2)
+            shares.push_back(g.id);
+    ASSERT_EQ(shares.size(), 2u);
+    const std::vector<CDoctorRequest::Key> keys = {
+        {static_cast<INT32>(shares[0]), 10000},
+        {static_cast<INT32>(shares[0]), 50000},
+        {static_cast<INT32>(shares[1]), 40000},
+    };
+    struct Listener : ISockDataListener
+    {
+        std::vector<std::pair<int, int>> replies;
+        void OnSockDataRefreshed(CNetworkData* pData) override
+        {
+            auto* pInfo = static_cast<CDS_DoctorInfoData*>(pData);
+            replies.emplace_back(pInfo->m_nGoodsID, pInfo->m_nType);
+        }
+    } listener;
+    {
+        CDoctorRequest request;
+        ASSERT_TRUE(request.Send(&listener, keys));
+        ASSERT_TRUE(wqc::PumpUntil([&] { return listener.replies.size() == 3; }));
+        // Sent in the index's order: goods ascending, type descending.
+        EXPECT_EQ(listener.replies,
+                  (std::vector<std::pair<int, int>>{
+                      {keys[1].first, 50000}, {keys[0].first, 10000}, {keys[2].first, 40000}}));
+    }
+
+    ASSERT_TRUE(store.Reopen());
+    EXPECT_EQ(CInfoFile::GetInstance().GetEntryCount(), 3);
+    CSortArray<CNewsIndex> asked;
+    for (const CDoctorRequest::Key& key : keys)
+    {
+        CNewsIndex index;
+        index.nGoodsID = key.first;
+        index.nType = key.second;
+        asked.Add(index);
+    }
+    CStringArray texts;
+    CSortArray<CNewsIndex> found;
+    ASSERT_EQ(CInfoFile::GetInstance().ReadStrings(texts, found, asked), 0);
+    ASSERT_EQ(texts.GetSize(), 3);
+    for (INT_PTR i = 0; i < asked.GetSize(); ++i)
+        EXPECT_EQ(texts[i],
+                  CString(doctor.DocumentText(static_cast<DWORD>(asked[i].nGoodsID), asked[i].nType)
+                              .c_str()));
+
+    // Without a connection nothing goes out.
+    requesttest::ReleaseDSNetwork();
+    CDoctorRequest idle;
+    EXPECT_FALSE(idle.Send(&listener, keys));
+    EXPECT_EQ(idle.Get(), nullptr);
     server.Stop();
 }
