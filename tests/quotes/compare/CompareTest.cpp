@@ -7,6 +7,7 @@
 #include "core/diagnosis/DoctorData.h"
 #include "core/diagnosis/InfoFile.h"
 #include "core/text/CodePage.h"
+#include "platform/sigil/MD5Coder.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqc/EventLoop.h"
@@ -406,6 +407,7 @@ TEST_F(PickerTest, TheStoreComesFirstAndTheServerElse)
     key.nGoodsID = static_cast<INT32>(dwStored);
     key.nType = CCompareWnd::kInfoType;
     key.nLength = stored.GetBufferLen();
+    CMD5Coder::EncodeMD5Raw(stored.GetBuffer(), stored.GetBufferLen(), key.digest);
     ASSERT_EQ(CInfoFile::GetInstance().Write(key, stored.GetBuffer()), 0);
     CCompareWnd* pPicker = MakePicker(600001, dwStored);
     pPicker->RequestRelatedGoods();
