@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace doctordocstest
 {
 
 std::vector<std::string> Strings(const CStringArray& arr)
@@ -17,8 +17,6 @@ std::vector<std::string> Strings(const CStringArray& arr)
 }
 
 using Texts = std::vector<std::string>;
-
-} // namespace
 
 TEST(DoctorDocumentsTest, RatingTakesItsTextsAndBrightLines)
 {
@@ -214,3 +212,5 @@ TEST(DoctorDocumentsTest, HomeListsWithJsonCpp)
     EXPECT_GT(out.size(), 30u); // the reader's error follows
     EXPECT_TRUE(lists.empty());
 }
+
+} // namespace doctordocstest

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
+namespace infofiletest
 {
 
 using doctorstore::MakeDocument;
@@ -91,8 +91,6 @@ public:
 private:
     std::filesystem::path m_old;
 };
-
-} // namespace
 
 TEST(InfoFileOpenTest, MissingOrUnusableFilesBecomeAnEmptyStore)
 {
@@ -455,3 +453,5 @@ TEST(InfoFileReadTest, CompanyTextIsTheLargestCompanyType)
     EXPECT_EQ(file.ReadCompanyText(600000, text), 0);
     EXPECT_EQ(text, CString("goods before"));
 }
+
+} // namespace infofiletest
