@@ -1,4 +1,5 @@
 #include "app/Registration.h"
+#include "chart/pages/PageChart.h"
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/goods/GoodsTable.h"
@@ -326,6 +327,59 @@ TEST_F(PageDoctorTest, DetailPageScreenshot)
     pelvar::ProcessPendingEvents();
     EXPECT_TRUE(pelvar::SaveWindowPng(m_main.GetSafeHwnd(),
                                       testsupport::ScreenshotPath("doctor-detail-jszs.png")));
+}
+
+} // namespace doctorpagetest
+
+namespace doctorpagetest
+{
+
+// The chart page's doctor button: the detail page opens on the tab group it asks for.
+TEST_F(PageDoctorTest, ChartPageOpensTheDetailOnTheTabAsked)
+{
+    const DWORD share = AShares()[4];
+    m_context.SetCurGoodsID(share);
+    auto* pChart = OpenPage<CPageChart>("page_chart", {{"goodsid", IdText(share)}});
+    ASSERT_NE(pChart, nullptr);
+    m_usage.clear();
+
+    // Goods 0 opens nothing.
+    pChart->SendMessage(WM_CHART_OPEN_DIAGNOSIS, 0, 103);
+    pelvar::ProcessPendingEvents();
+    EXPECT_TRUE(m_main.gotos.empty());
+    EXPECT_TRUE(m_usage.empty());
+
+    struct Case
+    {
+        LPARAM tabId;
+        const char* tab;
+        int group;
+    };
+    const Case cases[] = {{103, "jbzd", 103}, {102, "jszs", 102}, {101, "zhpj", 101}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tab);
+        m_main.gotos.clear();
+        auto* pPage = OpenPage<CPageChart>("page_chart", {{"goodsid", IdText(share)}});
+        ASSERT_NE(pPage, nullptr);
+        m_usage.clear();
+        pPage->SendMessage(WM_CHART_OPEN_DIAGNOSIS, share, c.tabId);
+        pelvar::ProcessPendingEvents();
+        ASSERT_EQ(m_main.gotos.size(), 1u);
+        EXPECT_EQ(m_main.gotos[0].page, CString("page_doctordetail"));
+        EXPECT_EQ(m_main.gotos[0].params, (PageParamMap{{"goodsid", IdText(share)},
+                                                        {"doctordetail_tabid", IdText(c.tabId)}}));
+        EXPECT_EQ(m_usage, (std::vector<std::pair<int, int>>{{1803, static_cast<int>(share)}}));
+
+        // The main window opens what was posted.
+        m_context.SetCurGoodsID(AShares()[0]);
+        auto* pDetail = OpenPage<CPageDoctorDetail>("page_doctordetail", m_main.gotos[0].params);
+        ASSERT_NE(pDetail, nullptr);
+        EXPECT_EQ(SelectedTab(), CString(c.tab));
+        EXPECT_EQ(pDetail->GetTabGroup(), c.group);
+        EXPECT_EQ(pDetail->GetActiveGroup(), c.group);
+        EXPECT_EQ(m_context.GetCurGoodsID(), share);
+    }
 }
 
 } // namespace doctorpagetest
