@@ -2,6 +2,7 @@
 
 #include "chart/ChartSeam.h"
 #include "chartdialogs/ChartDialogsSeam.h"
+#include "diagnosis/DiagnosisSeam.h"
 #include "quotes/grid/BlockGrid.h"
 
 void RegisterProgram()
@@ -10,4 +11,5 @@ void RegisterProgram()
     RegisterQuoteBlocks();
     RegisterChartLibrary();
     RegisterChartDialogs();
+    RegisterDiagnosis();
 }

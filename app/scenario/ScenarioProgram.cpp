@@ -10,6 +10,7 @@
 #include "platform/web/DHtmlDialog.h"
 #include "platform/win/kernel/Path.h"
 #include "platform/win/user/Menu.h"
+#include "platform/wqc/Network.h"
 #include "platform/wqframe/Page.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/frame/MainFrame.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -69,6 +71,12 @@ BOOL CALLBACK CollectScenarioTopLevel(HWND h, LPARAM lParam)
 class CProgramScenarioHost : public scenario::IScenarioHost
 {
 public:
+    CProgramScenarioHost()
+    {
+        wqc::SetRequestWrittenObserver([this](WORD wPacketId) { ++m_written[wPacketId]; });
+    }
+    ~CProgramScenarioHost() override { wqc::SetRequestWrittenObserver(nullptr); }
+
     HWND MainWindow() override
     {
         HWND h = GetMainFrameHwnd();
@@ -224,6 +232,8 @@ public:
         return files;
     }
 
+    std::map<UINT, uint64_t> RequestsWritten() override { return m_written; }
+
     void CloseProgram() override
     {
         HWND hMain = MainWindow();
@@ -272,6 +282,7 @@ private:
     }
 
     std::unique_ptr<PendingRequest> m_pending;
+    std::map<UINT, uint64_t> m_written;
 };
 
 CProgramScenarioHost& ScenarioHost()

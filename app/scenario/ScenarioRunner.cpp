@@ -214,6 +214,7 @@ CScenarioRunner::CScenarioRunner(IScenarioHost& host, std::vector<Step> steps,
         const auto size = std::filesystem::file_size(file, ec);
         m_logStart.emplace_back(file, ec ? 0 : static_cast<uint64_t>(size));
     }
+    m_sentAtInput = m_host.RequestsWritten();
 }
 
 CScenarioRunner::~CScenarioRunner()
@@ -617,6 +618,15 @@ void CScenarioRunner::PollStep()
         else if (step.negate || timeUp)
             Fail(m_why);
         return;
+    case StepKind::ExpectSent:
+        // A request goes out on a later turn of the event loop than the input that made it.
+        if (step.negate && ElapsedMs(m_stepStart) < 500)
+            return;
+        if (CheckSent(step))
+            NextStep();
+        else if (step.negate || timeUp)
+            Fail(m_why);
+        return;
     default:
         break;
     }
@@ -675,6 +685,7 @@ void CScenarioRunner::StartMeasure()
     m_inputSent = std::chrono::steady_clock::now();
     m_inputStarted = false;
     m_inputQueue.clear();
+    m_sentAtInput = m_host.RequestsWritten();
     m_nextInputAt = m_inputSent;
 }
 
@@ -1264,6 +1275,25 @@ bool CScenarioRunner::CheckLog(const Step& step)
     if (step.negate)
         return true;
     m_why = "no line of the log matches " + step.pattern;
+    return false;
+}
+
+bool CScenarioRunner::CheckSent(const Step& step)
+{
+    const std::map<UINT, uint64_t> now = m_host.RequestsWritten();
+    const auto count = [](const std::map<UINT, uint64_t>& counts, UINT packet) -> uint64_t
+    {
+        auto it = counts.find(packet);
+        return it != counts.end() ? it->second : 0;
+    };
+    const uint64_t sent = count(now, step.message) -
+                          std::min(count(now, step.message), count(m_sentAtInput, step.message));
+    if ((sent > 0) != step.negate)
+        return true;
+    m_why = step.negate ? std::to_string(sent) + " request(s) of packet " +
+                              std::to_string(step.message) + " went out after the last input"
+                        : "no request of packet " + std::to_string(step.message) +
+                              " went out after the last input";
     return false;
 }
 

@@ -43,9 +43,6 @@ const WaitingSeam kWaitingSeams[] = {
     {"shell.screening.saveDistributionCache", "screening"},
     {"shell.screening.requestDistribution", "screening"},
 
-    {"shell.diagnosis.openStore", "diagnosis"},
-    {"shell.diagnosis.closeStore", "diagnosis"},
-
     {"shell.trade.isPlanDialogVisible", "positions"},
     {"shell.trade.resetPlanMonitor", "positions"},
     {"shell.trade.startPlanMonitor", "positions"}, // message 3035

@@ -21,6 +21,12 @@ namespace
 
 Connection* g_shared = nullptr;
 
+std::function<void(WORD)>& RequestWrittenObserver()
+{
+    static std::function<void(WORD)> observer;
+    return observer;
+}
+
 uint64_t Now()
 {
     return pelvar::Clock().TickMs();
@@ -813,6 +819,8 @@ void Connection::WriteOne(CNetworkData* p)
             it->second.tag = tag;
             m_byTag[tag] = p;
             WriteBytes(buffer.GetBuffer(), buffer.GetBufferLen());
+            if (RequestWrittenObserver())
+                RequestWrittenObserver()(p->GetPacketID());
         }
         if (p->GetStatus() >= 3)
             Drop(p, true);
@@ -839,6 +847,11 @@ void Connection::WriteBytes(const void* p, size_t n)
 }
 
 } // namespace wqc
+
+void wqc::SetRequestWrittenObserver(std::function<void(WORD wPacketId)> observer)
+{
+    RequestWrittenObserver() = std::move(observer);
+}
 
 INetwork* INetwork::CreateNetwork(int nKind)
 {
