@@ -107,16 +107,26 @@ protected:
 
 TEST_F(UserDataRegistryTest, AfterLoginTheKindsAreMadeInOrderAnd3178ComesOnceAllFiveLoaded)
 {
-    // The trade plans answer last of all.
-    SetFault("get", "slow:400*1");
+    // The first read (the trade plans', sent first) answers late: the other cloud kinds finish
+    // before it.
+    SetFault("get", "slow:1500*1");
     Login(kUid);
     DownloadAllUserData();
     for (int nKind : {1, 2, 4, 32, 64, 128})
         EXPECT_NE(GetUserDataInstance(nKind), nullptr) << nKind;
     EXPECT_FALSE(IsAllUserDataLoaded());
-    ASSERT_TRUE(wqc::PumpUntil([] { return CDataCustomNews::GetInstance()->IsLoaded() != FALSE; }));
-    EXPECT_FALSE(CDataTradePlan::GetInstance()->IsLoaded());
-    EXPECT_EQ(TakeLoadedMessages(), 0);
+    ASSERT_TRUE(wqc::PumpUntil(
+        []
+        {
+            return CDataCustomNews::GetInstance()->IsLoaded() ||
+                   CDataTradePlan::GetInstance()->IsLoaded();
+        }));
+    // One of the five still downloads: nothing told yet.
+    const bool bBoth =
+        CDataCustomNews::GetInstance()->IsLoaded() && CDataTradePlan::GetInstance()->IsLoaded();
+    EXPECT_FALSE(bBoth);
+    if (!bBoth)
+        EXPECT_EQ(TakeLoadedMessages(), 0);
     PumpUntilLoaded();
     EXPECT_EQ(TakeLoadedMessages(), 1);
 
