@@ -126,7 +126,9 @@ TEST_F(UserDataRegistryTest, AfterLoginTheKindsAreMadeInOrderAnd3178ComesOnceAll
         CDataCustomNews::GetInstance()->IsLoaded() && CDataTradePlan::GetInstance()->IsLoaded();
     EXPECT_FALSE(bBoth);
     if (!bBoth)
+    {
         EXPECT_EQ(TakeLoadedMessages(), 0);
+    }
     PumpUntilLoaded();
     EXPECT_EQ(TakeLoadedMessages(), 1);
 
