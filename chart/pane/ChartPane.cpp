@@ -5,7 +5,7 @@
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNInd.h"
 #include "chart/indicators/QNIndClass.h"
-#include "chart/pane/TradePlanManager.h"
+#include "trade/TradePlanManager.h"
 #include "core/goods/Goods.h"
 #include "core/series/DayData.h"
 #include "core/base/DrawRoutines.h"

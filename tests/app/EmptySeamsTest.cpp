@@ -27,8 +27,6 @@ const WaitingSeam kWaitingSeams[] = {
     {"shell.watchlist.createAlarmTipBlock", "watchlist"},
     {"shell.watchlist.setAlarmWaiting", "watchlist"},
     {"shell.watchlist.setGoodsAlarmActive", "watchlist"},
-    {"shell.watchlist.reloadSyncedUserData", "watchlist"},
-    {"shell.watchlist.releaseSyncedUserData", "watchlist"},
     {"shell.watchlist.deleteTipPopup", "watchlist"},
     {"grid.watchlist.createRowToolbar", "watchlist"},
     {"grid.watchlist.contains", "watchlist"},

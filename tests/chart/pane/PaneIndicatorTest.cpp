@@ -5,7 +5,7 @@
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/XGIndTest.h"
 #include "chart/pane/ChartPane.h"
-#include "chart/pane/TradePlanManager.h"
+#include "trade/TradePlanManager.h"
 #include "core/series/DayData.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsTable.h"
