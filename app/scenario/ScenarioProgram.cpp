@@ -299,6 +299,19 @@ std::unique_ptr<scenario::CScenarioRunner>& ScenarioRunnerSlot()
 
 bool g_scenarioBroken = false;
 
+// Where the log files stood when the program started.
+struct ScenarioLogStart
+{
+    bool known = false;
+    std::vector<std::pair<std::string, uint64_t>> sizes;
+};
+
+ScenarioLogStart& GetScenarioLogStart()
+{
+    static ScenarioLogStart start;
+    return start;
+}
+
 std::string ScenarioEnv(const char* pszName)
 {
     const char* psz = std::getenv(pszName);
@@ -306,6 +319,21 @@ std::string ScenarioEnv(const char* pszName)
 }
 
 } // namespace
+
+void NoteScenarioProgramStart()
+{
+    if (ScenarioEnv("PELVAR_SCENARIO_FILE").empty())
+        return;
+    ScenarioLogStart& start = GetScenarioLogStart();
+    start.sizes.clear();
+    for (const std::string& file : ScenarioHost().LogFiles())
+    {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        start.sizes.emplace_back(file, ec ? 0 : static_cast<uint64_t>(size));
+    }
+    start.known = true;
+}
 
 bool StartScenarioFromEnvironment(CWnd* pMainWnd)
 {
@@ -339,6 +367,8 @@ bool StartScenarioFromEnvironment(CWnd* pMainWnd)
     scenario::RunnerOptions options;
     options.name = std::filesystem::path(file).stem().string();
     options.stateFile = stateFile;
+    options.logStartKnown = GetScenarioLogStart().known;
+    options.logStart = GetScenarioLogStart().sizes;
     if (std::string dir = ScenarioEnv("PELVAR_SCREENSHOT_DIR"); !dir.empty())
         options.shotDir = dir + "/";
     // After a restart step the state file tells where to go on.

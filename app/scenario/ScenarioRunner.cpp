@@ -208,12 +208,15 @@ CScenarioRunner::CScenarioRunner(IScenarioHost& host, std::vector<Step> steps,
     : m_host(host), m_steps(std::move(steps)), m_options(std::move(options))
 {
     m_index = m_options.firstStep;
-    for (const std::string& file : m_host.LogFiles())
-    {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(file, ec);
-        m_logStart.emplace_back(file, ec ? 0 : static_cast<uint64_t>(size));
-    }
+    if (m_options.logStartKnown)
+        m_logStart = m_options.logStart;
+    else
+        for (const std::string& file : m_host.LogFiles())
+        {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(file, ec);
+            m_logStart.emplace_back(file, ec ? 0 : static_cast<uint64_t>(size));
+        }
     m_sentAtInput = m_host.RequestsWritten();
 }
 

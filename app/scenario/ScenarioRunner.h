@@ -78,6 +78,11 @@ struct RunnerOptions
     unsigned settleMaxMs = 3000;
     // How long stacking and activation must hold for on-top and active.
     unsigned holdMs = 2000;
+    // Where the log files stood when the program started (a file not listed was not there
+    // yet), so that expect log also sees what the start-up logged before the runner began;
+    // without it the log counts from the runner's start.
+    bool logStartKnown = false;
+    std::vector<std::pair<std::string, uint64_t>> logStart;
 };
 
 class CScenarioRunner
@@ -191,7 +196,7 @@ private:
     RECT m_movedRect{};
     // expect cpu.
     long double m_cpuStart = 0;
-    // expect log: where each log file stood when the scenario started.
+    // expect log: where each log file stood when the scenario (or the program) started.
     std::vector<std::pair<std::string, uint64_t>> m_logStart;
     // expect sent: the requests written up to the last input step (the start when none).
     std::map<UINT, uint64_t> m_sentAtInput;

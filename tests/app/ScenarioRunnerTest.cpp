@@ -362,6 +362,23 @@ TEST_F(ScenarioRunnerTest, OnlyLogLinesWrittenDuringTheScenarioCount)
     scenario::CScenarioRunner found(m_host, Steps("expect log CLoginDlg within 1\n"), Options());
     Run(found);
     EXPECT_TRUE(found.Failed()) << "a line from before the runner started was taken";
+
+    // Where the log stood when the program started: what the start-up logged counts, what an
+    // earlier run logged does not, and a file made since counts whole.
+    const std::filesystem::path later = m_dir.path() / "Log" / "UbPelvar_20261218.log";
+    testsupport::WriteFileBytes(later, "00:00:01 INFO CInfoFile::Open: 3 entries\r\n");
+    m_host.logs = {log.string(), later.string()};
+    const uint64_t before = testsupport::ReadFileBytes(log).size();
+    std::ofstream(log, std::ios::app) << "10:00:09 INFO start-up done\r\n";
+    scenario::RunnerOptions options = Options();
+    options.logStartKnown = true;
+    options.logStart = {{log.string(), before}};
+    scenario::CScenarioRunner program(
+        m_host,
+        Steps("expect log \"start-up done\"\nexpect log \"3 entries\"\nexpect log no CLoginDlg\n"),
+        options);
+    Run(program);
+    EXPECT_FALSE(program.Failed()) << program.Failure();
 }
 
 TEST_F(ScenarioRunnerTest, SentChecksCountTheRequestsAfterTheLastInput)

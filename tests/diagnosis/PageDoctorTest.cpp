@@ -1,4 +1,5 @@
 #include "app/Registration.h"
+#include "chart/blocks/BlockChart.h"
 #include "chart/pages/PageChart.h"
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
@@ -322,6 +323,16 @@ TEST_F(PageDoctorTest, DetailPageScreenshot)
     pPage->GetBlockByName("blockkline_bottom")->GetWindowRect(&rcBottom);
     EXPECT_LT(rcTop.top, rcBottom.top);
     EXPECT_GT(rcTop.Height(), 100);
+    // Both halves are day K-lines of the page's goods.
+    for (const char* pszName : {"blockkline_top", "blockkline_bottom"})
+    {
+        SCOPED_TRACE(pszName);
+        auto* pChart = dynamic_cast<CBlockChart*>(pPage->GetBlockByName(pszName));
+        ASSERT_NE(pChart, nullptr);
+        EXPECT_EQ(pChart->GetChartDataType(), 4);
+        EXPECT_EQ(pChart->GetChartPeriod(), 1);
+        EXPECT_EQ(pChart->GetChartGoodsID(), share);
+    }
     pPage->Invalidate(FALSE);
     ::UpdateWindow(pPage->GetSafeHwnd());
     pelvar::ProcessPendingEvents();
