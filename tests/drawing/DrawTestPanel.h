@@ -7,6 +7,7 @@
 #include "platform/win/gdi/Dc.h"
 #include "platform/win/gdi/GdiObject.h"
 #include "platform/win/mfc/AfxWin.h"
+#include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "testkit/Market.h"
@@ -116,10 +117,11 @@ public:
         return m_nEnd > 0 && nFrom >= 0 && nTo < m_nEnd;
     }
 
-    // The bare chart: background and one candle a shown bar.
+    // The bare chart: the skin's background and one candle a shown bar.
     void PaintChart(CDC* pDC)
     {
-        pDC->FillSolidRect(0, 0, 4000, 4000, kBackground);
+        pDC->FillSolidRect(0, 0, 4000, 4000,
+                           CResourceManager::getInstance()->GetAppColor("background"));
         const COLORREF clrUp = RGB(230, 40, 40);
         const COLORREF clrDown = RGB(40, 200, 80);
         for (int i = m_nFirstShown; i < m_nEnd && i < m_nFirstShown + ShownBars(); ++i)
@@ -153,6 +155,24 @@ private:
     double m_dMax;
     CDC* m_pDC = nullptr;
     int m_nDragging = 0;
+};
+
+// The test chart's window: it keeps the wParam of every end notice of the text editor.
+class CTestChartWnd : public CWnd
+{
+public:
+    std::vector<WPARAM> m_arrNotices;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 34151)
+        {
+            m_arrNotices.push_back(wParam);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
 };
 
 // A skin of distinct drawing colours, and a window whose DC calls are recorded.
@@ -202,7 +222,7 @@ protected:
     testsupport::TempDir m_skin;
     CString m_strOldPath;
     CString m_strOldTemplate;
-    CWnd m_wnd;
+    CTestChartWnd m_wnd;
     CDC m_dc;
     CTestDrawPanel m_panel;
 };
