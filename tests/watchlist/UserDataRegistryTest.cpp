@@ -108,24 +108,25 @@ protected:
 
 TEST_F(UserDataRegistryTest, AfterLoginTheKindsAreMadeInOrderAnd3178ComesOnceAllFiveLoaded)
 {
-    // The first read (the drawings', sent first) answers late: the other cloud kinds finish
-    // before it.
+    // The first read the portal takes (requests run side by side) answers late: the other
+    // cloud kinds finish before it.
     SetFault("get", "slow:1500*1");
     Login(kUid);
     DownloadAllUserData();
     for (int nKind : {1, 2, 4, 32, 64, 128})
         EXPECT_NE(GetUserDataInstance(nKind), nullptr) << nKind;
     EXPECT_FALSE(IsAllUserDataLoaded());
-    ASSERT_TRUE(wqc::PumpUntil(
-        []
-        {
-            return CDataCustomNews::GetInstance()->IsLoaded() ||
-                   CDataTradePlan::GetInstance()->IsLoaded();
-        }));
+    auto cloudKindsLoaded = []
+    {
+        return (CDataDrawTool::GetInstance()->IsLoaded() ? 1 : 0) +
+               (CDataCustomNews::GetInstance()->IsLoaded() ? 1 : 0) +
+               (CDataTradePlan::GetInstance()->IsLoaded() ? 1 : 0);
+    };
+    ASSERT_TRUE(wqc::PumpUntil([&] { return cloudKindsLoaded() > 0; }));
     // One of the five still downloads: nothing told yet.
-    const bool bDrawings = CDataDrawTool::GetInstance()->IsLoaded() != FALSE;
-    EXPECT_FALSE(bDrawings);
-    if (!bDrawings)
+    const bool bAll = cloudKindsLoaded() == 3;
+    EXPECT_FALSE(bAll);
+    if (!bAll)
     {
         EXPECT_EQ(TakeLoadedMessages(), 0);
     }
