@@ -1,6 +1,7 @@
 #include "watchlist/UserDataKinds.h"
 
 #include "core/cloud/CloudLog.h"
+#include "drawing/DataDrawTool.h"
 #include "platform/win/kernel/FileSystem.h"
 #include "trade/DataTradePlan.h"
 #include "trade/DataUserTrade.h"
@@ -25,19 +26,6 @@ template <int nKind> CDataInterface* StandInInstance()
 template <int nKind> void DeleteStandIn()
 {
     StandInSlot<nKind>().reset();
-}
-
-// Drawings, until the drawing objects come.
-CDataInterface* MakeDrawToolStandIn(const UserDataIdentity& identity)
-{
-    return new CDataStandIn(identity, USERDATA_DRAWTOOL, "DrawTool");
-}
-CDataInterface* CreateDrawToolStandIn()
-{
-    auto& pObject = StandInSlot<USERDATA_DRAWTOOL>();
-    if (!pObject)
-        pObject.reset(static_cast<CDataStandIn*>(MakeDrawToolStandIn(GetCurrentIdentity())));
-    return pObject.get();
 }
 
 // The watchlist with its alarm and note parts, until the watchlist data comes.
@@ -67,8 +55,12 @@ CDataInterface* CreateXuanGuStandIn()
 }
 
 const UserDataKind kUserDataKinds[] = {
-    {USERDATA_DRAWTOOL, MakeDrawToolStandIn, StandInInstance<USERDATA_DRAWTOOL>,
-     CreateDrawToolStandIn, DeleteStandIn<USERDATA_DRAWTOOL>},
+    {USERDATA_DRAWTOOL,
+     [](const UserDataIdentity& identity) -> CDataInterface*
+     { return new CDataDrawTool(identity); },
+     []() -> CDataInterface* { return CDataDrawTool::GetInstance(); },
+     []() -> CDataInterface* { return CDataDrawTool::CreateInstance(); },
+     CDataDrawTool::DeleteInstance},
     {USERDATA_TRADEPLAN,
      [](const UserDataIdentity& identity) -> CDataInterface*
      { return new CDataTradePlan(identity); },

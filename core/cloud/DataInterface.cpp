@@ -54,8 +54,13 @@ UserDataIdentity GetCurrentIdentity()
     identity.strToken = user.GetToken();
     identity.strFolder = user.GetUserDataPath();
     identity.bLocalOnly = IsGuestUserName(identity.strUserId);
+    // No user (never signed in, or signed out): the shared guest folder, not the folder of an
+    // empty name, which is the root of all user folders.
     if (identity.strUserId.IsEmpty())
+    {
         identity.strUserId = "X_";
+        identity.strFolder.Empty();
+    }
     if (identity.strFolder.IsEmpty())
         identity.strFolder = GetAppPath() + "UserData\\Guest\\";
     return identity;

@@ -7,6 +7,7 @@
 #include "core/base/ShellServices.h"
 #include "core/base/User.h"
 #include "core/text/JsonRoutines.h"
+#include "drawing/DataDrawTool.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "shell/app/ShellSeams.h"
@@ -107,40 +108,40 @@ protected:
 
 TEST_F(UserDataRegistryTest, AfterLoginTheKindsAreMadeInOrderAnd3178ComesOnceAllFiveLoaded)
 {
-    // The first read (the trade plans', sent first) answers late: the other cloud kinds finish
-    // before it.
+    // The first read the portal takes (requests run side by side) answers late: the other
+    // cloud kinds finish before it.
     SetFault("get", "slow:1500*1");
     Login(kUid);
     DownloadAllUserData();
     for (int nKind : {1, 2, 4, 32, 64, 128})
         EXPECT_NE(GetUserDataInstance(nKind), nullptr) << nKind;
     EXPECT_FALSE(IsAllUserDataLoaded());
-    ASSERT_TRUE(wqc::PumpUntil(
-        []
-        {
-            return CDataCustomNews::GetInstance()->IsLoaded() ||
-                   CDataTradePlan::GetInstance()->IsLoaded();
-        }));
+    auto cloudKindsLoaded = []
+    {
+        return (CDataDrawTool::GetInstance()->IsLoaded() ? 1 : 0) +
+               (CDataCustomNews::GetInstance()->IsLoaded() ? 1 : 0) +
+               (CDataTradePlan::GetInstance()->IsLoaded() ? 1 : 0);
+    };
+    ASSERT_TRUE(wqc::PumpUntil([&] { return cloudKindsLoaded() > 0; }));
     // One of the five still downloads: nothing told yet.
-    const bool bBoth =
-        CDataCustomNews::GetInstance()->IsLoaded() && CDataTradePlan::GetInstance()->IsLoaded();
-    EXPECT_FALSE(bBoth);
-    if (!bBoth)
+    const bool bAll = cloudKindsLoaded() == 3;
+    EXPECT_FALSE(bAll);
+    if (!bAll)
     {
         EXPECT_EQ(TakeLoadedMessages(), 0);
     }
     PumpUntilLoaded();
     EXPECT_EQ(TakeLoadedMessages(), 1);
 
-    // The kinds that finish at once did so in the registry's order; the three cloud kinds each
+    // The kinds that finish at once did so in the registry's order; the four cloud kinds each
     // read their data once.
     const std::vector<std::string> loaded = LoadedLines();
     ASSERT_EQ(loaded.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(loaded.begin(), loaded.begin() + 3),
-              (std::vector<std::string>{"drawings", "screening settings", "watchlist"}));
+    EXPECT_EQ(std::vector<std::string>(loaded.begin(), loaded.begin() + 2),
+              (std::vector<std::string>{"screening settings", "watchlist"}));
     std::vector<std::string> reads = ReadNames();
     std::sort(reads.begin(), reads.end());
-    EXPECT_EQ(reads, (std::vector<std::string>{"tpindex", "url_list", "utindex"}));
+    EXPECT_EQ(reads, (std::vector<std::string>{"index", "tpindex", "url_list", "utindex"}));
     // No guest data: nothing offered, the account recorded.
     EXPECT_NE(GuestMergeText().find(kUid), std::string::npos);
     ExpectNoTokenInLog();
