@@ -58,9 +58,9 @@ void KeepTransientForOwner(WindowRec* w)
     if (!o || !o->widget)
         return;
     // Qt names the transient parent only when the owner had its native window before this
-    // one was made; both are made here when missing so that every owned window gets it.
-    o->widget->winId();
-    w->widget->winId();
+    // one was made, so it is named here, once the window is shown. No native window is forced
+    // into being for it: one made ahead of Qt's own showing keeps the main window's picture
+    // from ever reaching the screen on X11.
     QWindow* mine = w->widget->windowHandle();
     QWindow* owner = o->widget->windowHandle();
     if (mine && owner && mine->transientParent() != owner)
@@ -211,9 +211,9 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
     if (wp.flags & SWP_SHOWWINDOW && !(w->style & WS_VISIBLE))
     {
         w->style |= WS_VISIBLE;
-        KeepTransientForOwner(w);
         if (w->widget)
             w->widget->show();
+        KeepTransientForOwner(w);
         InvalidateRegion(w, QRegion(QRect(QPoint(0, 0), ClientSize(w))), true);
         if (HasNonClient(w))
             w->ncPaint = true;
@@ -386,7 +386,6 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         if (!(w = Win(hWnd)))
             return FALSE;
         w->style |= WS_VISIBLE;
-        KeepTransientForOwner(w);
         if (w->widget)
         {
             w->widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
@@ -396,6 +395,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
             else
                 w->widget->show();
         }
+        KeepTransientForOwner(w);
         InvalidateRegion(w, QRegion(QRect(QPoint(0, 0), ClientSize(w))), true);
         if (HasNonClient(w))
             w->ncPaint = true;
