@@ -4,6 +4,9 @@
 // login token; the answer goes unparsed to the data class through OnReply.
 //
 // Request kinds: 2 = an action (the normal case), 4 = a write action.
+//
+// Changes of one value of the service (the list, a goods' alarm, a goods' notes) take turns, so
+// the service ends with the newest (see CCloudClientWQ).
 #include "core/cloud/CloudClientNoIndex.h"
 
 class CCloudClientNoIndexVexo : public CCloudClientNoIndex
@@ -26,4 +29,7 @@ public:
 
 protected:
     CString GetHost() const override;
+    // The service's values the actions write: the list (add, del and order, which queue up in
+    // their order), one goods' alarm and one goods' notes (each replaced whole).
+    CString GetWrittenValue(const CCloudRequest& request, bool& bWhole) const override;
 };
