@@ -4,6 +4,7 @@
 #include "platform/win/kernel/FileSystem.h"
 #include "trade/DataTradePlan.h"
 #include "trade/DataUserTrade.h"
+#include "watchlist/DataZiXuanGu.h"
 #include "webblocks/DataCustomNews.h"
 
 #include <memory>
@@ -40,19 +41,6 @@ CDataInterface* CreateDrawToolStandIn()
     return pObject.get();
 }
 
-// The watchlist with its alarm and note parts, until the watchlist data comes.
-CDataInterface* MakeZiXuanGuStandIn(const UserDataIdentity& identity)
-{
-    return new CDataStandIn(identity, USERDATA_ZIXUANGU, "ZXG");
-}
-CDataInterface* CreateZiXuanGuStandIn()
-{
-    auto& pObject = StandInSlot<USERDATA_ZIXUANGU>();
-    if (!pObject)
-        pObject.reset(static_cast<CDataStandIn*>(MakeZiXuanGuStandIn(GetCurrentIdentity())));
-    return pObject.get();
-}
-
 // Screening settings, until the screening model comes.
 CDataInterface* MakeXuanGuStandIn(const UserDataIdentity& identity)
 {
@@ -75,8 +63,12 @@ const UserDataKind kUserDataKinds[] = {
      []() -> CDataInterface* { return CDataTradePlan::GetInstance(); },
      []() -> CDataInterface* { return CDataTradePlan::CreateInstance(); },
      CDataTradePlan::DeleteInstance},
-    {USERDATA_ZIXUANGU, MakeZiXuanGuStandIn, StandInInstance<USERDATA_ZIXUANGU>,
-     CreateZiXuanGuStandIn, DeleteStandIn<USERDATA_ZIXUANGU>},
+    {USERDATA_ZIXUANGU,
+     [](const UserDataIdentity& identity) -> CDataInterface*
+     { return new CDataZiXuanGu(identity); },
+     []() -> CDataInterface* { return CDataZiXuanGu::GetInstance(); },
+     []() -> CDataInterface* { return CDataZiXuanGu::CreateInstance(); },
+     CDataZiXuanGu::DeleteInstance},
     {USERDATA_CUSTOMNEWS,
      [](const UserDataIdentity& identity) -> CDataInterface*
      { return new CDataCustomNews(identity); },

@@ -28,11 +28,12 @@ int CCloudClientNoIndexVexo::SendRequest(const CString& strAction, CCloudRequest
         FinishRequest(request);
         return 0;
     }
-    if (request.kind == 0 || request.kind == 2)
+    if (request.kind == 0)
     {
         request.kind = 2;
         request.value = 0;
     }
+    // A read keeps its value: reads send none, so it is the caller's tag of the request.
     else if (request.kind == 4)
         request.value = 0;
     return CCloudClientWQ::SendRequest(strAction, request);

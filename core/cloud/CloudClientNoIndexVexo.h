@@ -3,7 +3,8 @@
 // alarms and its notes live. Every request is one action sent as a GET with the user's id and
 // login token; the answer goes unparsed to the data class through OnReply.
 //
-// Request kinds: 2 = an action (the normal case), 4 = a write action.
+// Request kinds: 2 = an action (the normal case), 4 = a write action. A request sent as kind
+// 2 keeps its value, which the data class may use to tell its requests apart.
 //
 // Changes of one value of the service (the list, a goods' alarm, a goods' notes) take turns, so
 // the service ends with the newest (see CCloudClientWQ).
