@@ -250,8 +250,8 @@ TEST_F(NoteToolsTest, APriceMarkNearThePlotsTopLeftPutsItsBoxBelowRight)
 {
     RECT rcPlot{};
     m_panel.GetPlotRect(rcPlot);
-    auto pCorner = Place(std::make_unique<CBMPTool>(CBMPTool::kPriceMark), rcPlot.left + 6,
-                         rcPlot.top + 6);
+    auto pCorner =
+        Place(std::make_unique<CBMPTool>(CBMPTool::kPriceMark), rcPlot.left + 6, rcPlot.top + 6);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     pCorner->GetAnchors(x1, y1, x2, y2);
     const RECT rcBox = pCorner->GetLabelBox();
