@@ -22,7 +22,7 @@ CDrawToolManager*& DrawManagerSlot()
     return s_pManager;
 }
 
-bool IsDrawCommand(int nCommand)
+bool ManagerIsDrawCommand(int nCommand)
 {
     return nCommand == DRAWCMD_FIRST || (nCommand >= 34952 && nCommand <= 35048) ||
            (nCommand >= 35054 && nCommand <= 35095);
@@ -74,6 +74,13 @@ CDrawToolManager::CDrawToolManager(IDrawChartHost* pChart)
 CDrawToolManager::~CDrawToolManager()
 {
     ClearCurrentTool();
+    // A drag still running gives the chart's context back before the chart goes.
+    CDrawToolDC& toolDC = GetDrawToolDC();
+    if (toolDC.IsAttached())
+    {
+        toolDC.EndPreview();
+        toolDC.Release(m_pChart->GetChartWnd());
+    }
     CTextToolEdit* pEditor = CTextToolEdit::GetInstance();
     if (pEditor->GetSafeHwnd() != nullptr && pEditor->GetOwnerChart() == m_pChart->GetChartWnd())
         pEditor->DestroyWindow();
@@ -176,7 +183,7 @@ int CDrawToolManager::GetClaim() const
 {
     if (m_pDrawing != nullptr || GetSelected() != nullptr)
         return 1;
-    return IsDrawCommand(static_cast<int>(m_nCommand)) ||
+    return ManagerIsDrawCommand(static_cast<int>(m_nCommand)) ||
                    (m_nCommand >= DRAWCMD_DELETE && m_nCommand <= DRAWCMD_REMOVE_NOTES)
                ? 1
                : 0;
