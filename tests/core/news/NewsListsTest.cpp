@@ -362,6 +362,50 @@ TEST_F(NewsListsTest, ACountBeyondTheBytesOfAListReplyKeepsTheItems)
     EXPECT_EQ(m_log.size(), 1u);
 }
 
+TEST_F(NewsListsTest, AListReplyOverTheWantedCountOrCutShortKeepsWhatArrivedWhole)
+{
+    auto reply = [](int nItems, size_t nCutBytes)
+    {
+        testkit::BodyWriter w;
+        w.String("").I16(102).I32(600000).U8(1).I16(500).I16(static_cast<int16_t>(nItems));
+        // Oldest first, as the server sends them.
+        for (int i = 0; i < nItems; ++i)
+            w.U8(1)
+                .I16(0)
+                .I32(20261201 + i)
+                .I32(93000)
+                .String("公告" + std::to_string(i))
+                .I32(i + 1)
+                .I32(10)
+                .I32(600000);
+        std::string body = w.Data();
+        body.resize(body.size() - nCutBytes);
+        return body;
+    };
+    {
+        // Over the count asked for: every item stays, and the list is complete.
+        Listener listener;
+        news::CNewsTitleData_Socket provider(&listener, 102);
+        provider.m_nId = 600000;
+        provider.m_nCount = 3;
+        EXPECT_EQ(FeedReply(provider, reply(5, 0)), 4);
+        EXPECT_EQ(listener.completed, 1);
+        EXPECT_EQ(TitlesOf(provider.GetItems()),
+                  (std::vector<std::string>{"公告4", "公告3", "公告2", "公告1", "公告0"}));
+    }
+    {
+        // Cut inside the last item: the whole ones stay, newest first, and more is awaited.
+        Listener listener;
+        news::CNewsTitleData_Socket provider(&listener, 102);
+        provider.m_nId = 600000;
+        provider.m_nCount = 10;
+        EXPECT_EQ(FeedReply(provider, reply(4, 6)), 2);
+        EXPECT_EQ(listener.updated, 1);
+        EXPECT_EQ(TitlesOf(provider.GetItems()),
+                  (std::vector<std::string>{"公告2", "公告1", "公告0"}));
+    }
+}
+
 TEST(NewsFactoryTest, EachTypeGetsItsProvider)
 {
     Listener listener;
