@@ -179,6 +179,45 @@ TEST_F(NewsListsTest, AThousandWantedOfThirtySevenCompletesAtThirtySevenInSevera
     EXPECT_EQ(listener.completed, 1);
 }
 
+// The charts follow updates only: the reply that completes a list must reach them too, or they
+// miss its items (all of them when the first reply completes the list).
+TEST_F(NewsListsTest, AListenerOfUpdatesAloneSeesTheItemsOfTheCompletingReply)
+{
+    struct UpdatesOnly : news::IUpdateNewsTitleDataListener
+    {
+        void OnNewsTitleUpdated() override
+        {
+            ++updated;
+            if (provider)
+                provider->GetTitles(shown);
+        }
+        news::CNewsTitleData* provider = nullptr;
+        CSortArray<news::CNewsTitle> shown{0};
+        int updated = 0;
+    };
+    const DWORD id = FirstAShare();
+    ASSERT_TRUE(Connect());
+    for (int nItems : {7, 25})
+    {
+        SCOPED_TRACE(nItems);
+        std::vector<testkit::NewsListItem> items;
+        for (int i = 0; i < nItems; ++i)
+            items.push_back(
+                {20261201 + i, 183000, "公告" + std::to_string(i), (i + 1) * 1000, 800});
+        m_news.SetListItems(102, id, items);
+        m_news.SetListChunk(10);
+
+        UpdatesOnly listener;
+        news::CNewsTitleData_Socket provider(&listener, 102);
+        listener.provider = &provider;
+        CBuffer params = Params(id, 2000);
+        provider.Request(params);
+        ASSERT_TRUE(wqc::PumpUntil([&] { return provider.GetStatus() == 4; }));
+        EXPECT_EQ(listener.updated, (nItems + 9) / 10);
+        EXPECT_EQ(listener.shown.GetSize(), nItems);
+    }
+}
+
 TEST_F(NewsListsTest, RequestTwiceLeavesOneRequestPending)
 {
     const DWORD id = FirstAShare();
