@@ -48,6 +48,9 @@ enum class Kind : int
     LongMin1,
     LongMin5,
     Review,
+    // The news list providers: the 25201 list of a type below 800, the packed 80x lists.
+    NewsList,
+    NewsPacked,
     Count
 };
 
@@ -70,6 +73,14 @@ inline const SeriesKey& SeriesOf(Kind kind)
     };
     const int n = static_cast<int>(kind) - static_cast<int>(Kind::Minute);
     return keys[n >= 0 && n < static_cast<int>(std::size(keys)) ? n : 0];
+}
+
+// The news types the news kinds run, picked by bits 1-3 of the options byte.
+constexpr int kNewsListTypes[] = {100, 101, 102};
+constexpr int kNewsPackedTypes[] = {800, 801, 803, 804, 805, 806};
+template <size_t N> int NewsTypeOf(const int (&types)[N], int nOptions)
+{
+    return types[static_cast<size_t>(nOptions >> 1) % N];
 }
 
 // The past day the past-minutes series asks for, and the fields of the related-groups request.

@@ -1,8 +1,8 @@
 // The reply readers of the request classes, each fed a reply body as the connection feeds it.
 // Input: a byte naming the request, a byte of options (bit 0: the body comes twice, as a
-// repeated push would), the goods id (u32) the request is about, then the body. The request is
-// written first, as it is before a real reply arrives, so that sequence numbers and the
-// fields sent match what the reader checks.
+// repeated push would; bits 1-3: the type of a news list), the goods id (u32) the request is about,
+// then the body. The request is written first, as it is before a real reply arrives, so that
+// sequence numbers and the fields sent match what the reader checks.
 #include "core/groups/BlockGroups.h"
 #include "core/net/CheckUpdateData.h"
 #include "core/net/ClockData.h"
@@ -17,6 +17,7 @@
 #include "core/quotes/GroupRelateData.h"
 #include "core/net/LoginData.h"
 #include "core/quotes/MultiGridData.h"
+#include "core/news/NewsTitleData.h"
 #include "core/wire/NetworkDataProxy.h"
 #include "core/base/ShellServices.h"
 #include "core/net/StaticData.h"
@@ -87,7 +88,35 @@ void Series(CGoods& goods, CData* p, const std::string& body, bool bTwice)
     (void)goods;
 }
 
-void RunRequest(int nKind, DWORD dwGoodsID, const std::string& body, bool bTwice)
+struct FuzzNewsListener : news::IUpdateNewsTitleDataListener
+{
+    void OnNewsTitleUpdated() override {}
+};
+
+// A news list provider of the type, asking for the goods' list as the chart's marks do; the
+// reply goes to it as its request object hands it over while the list stays open.
+void NewsList(int nType, DWORD dwGoodsID, const std::string& body, bool bTwice)
+{
+    FuzzNewsListener listener;
+    news::CNewsTitleData_Socket provider(&listener, nType);
+    provider.m_nId = static_cast<int>(dwGoodsID);
+    provider.m_nStart = 1;
+    provider.m_nCount = 1000;
+    BYTE head[16] = {};
+    CBuffer out(1024, TRUE);
+    provider.WriteRequest(head, out);
+    int nStatus = 2;
+    for (int i = 0; i < (bTwice ? 2 : 1) && nStatus == 2; ++i)
+    {
+        CBuffer buffer;
+        buffer.Write(body.data(), static_cast<UINT>(body.size()));
+        nStatus = provider.ReadReply(head, buffer);
+    }
+    CSortArray<news::CNewsTitle> shown(1);
+    provider.GetTitles(shown);
+}
+
+void RunRequest(int nKind, int nOptions, DWORD dwGoodsID, const std::string& body, bool bTwice)
 {
     using fuzzreplies::Kind;
     CGoods goods;
@@ -189,6 +218,14 @@ void RunRequest(int nKind, DWORD dwGoodsID, const std::string& body, bool bTwice
         Exchange(request, body, bTwice);
         break;
     }
+    case Kind::NewsList:
+        NewsList(fuzzreplies::NewsTypeOf(fuzzreplies::kNewsListTypes, nOptions), dwGoodsID, body,
+                 bTwice);
+        break;
+    case Kind::NewsPacked:
+        NewsList(fuzzreplies::NewsTypeOf(fuzzreplies::kNewsPackedTypes, nOptions), dwGoodsID, body,
+                 bTwice);
+        break;
     case Kind::HisMinute:
         Series(goods, CGoods::CreateHisMinData(&goods, fuzzreplies::kHisMinuteDate), body, bTwice);
         break;
@@ -208,11 +245,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     fuzz::EnsureProgramFolder();
     fuzz::Input in(pData, nSize);
     const int nKind = in.Byte() % static_cast<int>(fuzzreplies::Kind::Count);
-    const bool bTwice = (in.Byte() & 1) != 0;
+    const int nOptions = in.Byte();
+    const bool bTwice = (nOptions & 1) != 0;
     DWORD dwGoodsID = 0;
     for (int i = 0; i < 4; ++i)
         dwGoodsID |= static_cast<DWORD>(in.Byte()) << (8 * i);
-    RunRequest(nKind, dwGoodsID, in.RestString(), bTwice);
+    RunRequest(nKind, nOptions, dwGoodsID, in.RestString(), bTwice);
 
     // What the replies left behind goes, so that one input does not change the next: the
     // data-server connection the series made, the goods table and the stores replies fill.

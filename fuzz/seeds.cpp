@@ -33,6 +33,7 @@
 #include "testkit/DoctorService.h"
 #include "testkit/ListSeriesService.h"
 #include "testkit/Market.h"
+#include "testkit/NewsService.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
 #include "testkit/SeriesService.h"
@@ -269,6 +270,54 @@ std::string BarReplyOfCachedClient(const SeriesService& series, DWORD id, fuzzre
     request.replace(22, 4, U32(last));
     request[26] = static_cast<char>(sum);
     return series.BarReply(request, true);
+}
+
+// The news lists' replies as the news service sends them: the 25201 list of each type for the
+// first A share (its first chunk of items), and each packed list.
+void NewsSeeds(const Market& market, const NewsService& news)
+{
+    using fuzzreplies::Kind;
+    const DWORD id = FirstOf(market, GoodsClass::AShare)->id;
+    auto seed = [&](Kind kind, int nOptions, DWORD dwCheck, const std::string& name,
+                    const std::string& body)
+    {
+        Seed("replies", name,
+             std::string{static_cast<char>(kind), static_cast<char>(nOptions)} + U32(dwCheck) +
+                 body);
+    };
+    for (size_t i = 0; i < std::size(fuzzreplies::kNewsListTypes); ++i)
+    {
+        const int16_t type = static_cast<int16_t>(fuzzreplies::kNewsListTypes[i]);
+        std::vector<NewsListItem> items = news.ListItems(type, id);
+        if (items.size() > 20)
+            items.resize(20);
+        BodyWriter w;
+        w.String("")
+            .I16(type)
+            .I32(static_cast<int32_t>(id))
+            .U8(1)
+            .I16(static_cast<int16_t>(items.size() + 5));
+        w.I16(static_cast<int16_t>(items.size()));
+        for (const NewsListItem& item : items)
+            w.U8(1)
+                .I16(0)
+                .I32(item.date)
+                .I32(item.time)
+                .String(item.title)
+                .I32(item.bodyPos)
+                .I32(item.bodyLen)
+                .I32(static_cast<int32_t>(id));
+        // Twice: the second reply adds to the first.
+        seed(Kind::NewsList, static_cast<int>(i) << 1 | 1, id, "news-" + std::to_string(type),
+             w.Data());
+    }
+    for (size_t i = 0; i < std::size(fuzzreplies::kNewsPackedTypes); ++i)
+    {
+        const int type = fuzzreplies::kNewsPackedTypes[i];
+        const int32_t check = type == 800 ? static_cast<int32_t>(id) : 999999999;
+        seed(Kind::NewsPacked, static_cast<int>(i) << 1, id, "news-" + std::to_string(type),
+             NewsService::PackedReply(check, 0, news.PackedItems(type, id)));
+    }
 }
 
 void ReplySeeds(const Market& market, const SeriesService& series, const ListSeriesService& lists,
@@ -765,9 +814,11 @@ int main(int argc, char** argv)
     DepthService depth(server, market);
     QuoteListService quotes(server, market);
     DoctorService doctor(server, market);
+    NewsService news(server, market);
 
     RecordSeeds(market, series, lists, depth, quotes);
     ReplySeeds(market, series, lists, depth, quotes, doctor);
+    NewsSeeds(market, news);
     BufferSeeds(series.MinuteReply(FirstOf(market, GoodsClass::AShare)->id, 0, true, nullptr));
     FileSeeds(market, series);
     JsonSeeds();

@@ -2,8 +2,11 @@
 
 #include "platform/sigil/MD5Coder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
+#include <utility>
 
 namespace news
 {
@@ -124,6 +127,115 @@ bool CNewsTitle::operator>(const CNewsTitle& other) const
     default:
         return false;
     }
+}
+
+namespace
+{
+
+// The types whose order is a plain key that every equal pair ties on: there the fate of an
+// item in Add follows from the items it ties with alone.
+bool NewsTitleHasPlainKey(int nType)
+{
+    return nType >= 100 && nType <= 102;
+}
+
+// The sign of the key comparison of two items of one such type: positive when a > b.
+int NewsTitleKeyOrder(const CNewsTitle& a, const CNewsTitle& b)
+{
+    if (a.m_nType != 100)
+    {
+        const int c = a.m_strDateTime.Compare(b.m_strDateTime);
+        if (c != 0)
+            return c > 0 ? 1 : -1;
+    }
+    return a.m_nBodyPos > b.m_nBodyPos ? 1 : (a.m_nBodyPos < b.m_nBodyPos ? -1 : 0);
+}
+
+int AddNewsTitlesOneByOne(CSortArray<CNewsTitle>& arTitles, const std::vector<CNewsTitle>& batch)
+{
+    int nAdded = 0;
+    for (const CNewsTitle& item : batch)
+        if (arTitles.Add(item) >= 0)
+            ++nAdded;
+    return nAdded;
+}
+
+} // namespace
+
+// Why the merge gives Add's result: in an array sorted by a key, Add inserts only at the head
+// of the run of items the new one ties with, and always looks at that head first. So an item
+// that ties with nothing goes in at its sorted place, one whose tie begins with an equal item
+// is refused, and only a tie that begins with an unequal item depends on the search's path:
+// then the whole batch goes through Add.
+int AddTitles(CSortArray<CNewsTitle>& arTitles, std::vector<CNewsTitle>&& batch)
+{
+    if (batch.empty())
+        return 0;
+    const int nType = batch.front().m_nType;
+    bool bPlain = NewsTitleHasPlainKey(nType);
+    for (const CNewsTitle& item : batch)
+        bPlain = bPlain && item.m_nType == nType;
+    // Negative when a stands before b in the array's direction.
+    const int nSign = arTitles.GetDirection() != 0 ? 1 : -1;
+    auto place = [nSign](const CNewsTitle& a, const CNewsTitle& b)
+    { return nSign * NewsTitleKeyOrder(a, b); };
+    const INT_PTR nHeld = arTitles.GetSize();
+    const CNewsTitle* pHeld = arTitles.GetData();
+    for (INT_PTR i = 0; bPlain && i < nHeld; ++i)
+        bPlain = pHeld[i].m_nType == nType && (i == 0 || place(pHeld[i - 1], pHeld[i]) <= 0);
+    if (!bPlain)
+        return AddNewsTitlesOneByOne(arTitles, batch);
+
+    // Stable: the items of one tie keep the batch's order, in which Add would meet them.
+    std::vector<int> order(batch.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return place(batch[a], batch[b]) < 0; });
+    std::vector<int> accepted;
+    accepted.reserve(batch.size());
+    INT_PTR h = 0;
+    for (size_t g = 0; g < order.size();)
+    {
+        const CNewsTitle& first = batch[order[g]];
+        size_t gEnd = g + 1;
+        while (gEnd < order.size() && place(first, batch[order[gEnd]]) == 0)
+            ++gEnd;
+        while (h < nHeld && place(pHeld[h], first) < 0)
+            ++h;
+        // The head of the tie when the later items of the batch arrive: the held one, or the
+        // batch's first, which then goes in.
+        size_t k = g;
+        const CNewsTitle* pHead = &first;
+        if (h < nHeld && place(pHeld[h], first) == 0)
+            pHead = &pHeld[h];
+        else
+            accepted.push_back(order[k++]);
+        for (; k < gEnd; ++k)
+            if (!(*pHead == batch[order[k]]))
+                return AddNewsTitlesOneByOne(arTitles, batch);
+        g = gEnd;
+    }
+    if (accepted.empty())
+        return 0;
+
+    // Merged from the back, in place: no held item ties with an accepted one.
+    const INT_PTR nNew = static_cast<INT_PTR>(accepted.size());
+    arTitles.SetSize(nHeld + nNew);
+    CNewsTitle* pData = arTitles.GetData();
+    INT_PTR i = nHeld - 1;
+    INT_PTR j = nNew - 1;
+    for (INT_PTR k = nHeld + nNew - 1; j >= 0; --k)
+    {
+        CNewsTitle& item = batch[accepted[j]];
+        if (i >= 0 && place(pData[i], item) > 0)
+            pData[k] = std::move(pData[i--]);
+        else
+        {
+            pData[k] = std::move(item);
+            --j;
+        }
+    }
+    return static_cast<int>(nNew);
 }
 
 } // namespace news

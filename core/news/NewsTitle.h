@@ -7,6 +7,7 @@
 #include "platform/win/base/WinDef.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace news
 {
@@ -17,6 +18,9 @@ public:
     CNewsTitle();
     CNewsTitle(const CNewsTitle&) = default;
     CNewsTitle& operator=(const CNewsTitle&) = default;
+    // Moving keeps the shifts of a sorted array from copying every text.
+    CNewsTitle(CNewsTitle&&) noexcept = default;
+    CNewsTitle& operator=(CNewsTitle&&) noexcept = default;
     virtual ~CNewsTitle();
 
     // Zeroes the numbers and the key and empties the list texts; the big-event texts and the
@@ -66,6 +70,13 @@ public:
     CString m_strFormat;
     CString m_strSpare2;
 };
+
+// Inserts a batch into a sorted array with exactly the result of Add called for each item in
+// the batch's order (duplicates refused, ties decided alike), but in one sort and one merge
+// where the outcome of every item is certain: the types ordered by a plain key (100, 101, 102)
+// whose items either tie with nothing or meet, first in their tie, an item equal to them.
+// Anything else goes item by item. The batch's items are moved out; returns how many went in.
+int AddTitles(CSortArray<CNewsTitle>& arTitles, std::vector<CNewsTitle>&& batch);
 
 } // namespace news
 

@@ -8,6 +8,9 @@
 #include "platform/wqc/Buffer.h"
 #include "platform/wqc/Network.h"
 
+#include <utility>
+#include <vector>
+
 namespace news
 {
 
@@ -187,6 +190,9 @@ CString NewsTypeText(const char* pszWhat, int nType)
 
 void CNewsTitleData_Socket::ParseList(CBuffer& reply)
 {
+    // The server sends the oldest first: the items are gathered and merged in at once.
+    std::vector<CNewsTitle> batch;
+    bool bWhole = false;
     try
     {
         reply.ReadString();
@@ -208,9 +214,10 @@ void CNewsTitleData_Socket::ParseList(CBuffer& reply)
             m_nCount = nTotal;
         if (cClear == 1)
             m_arTitles.RemoveAll();
+        batch.reserve(static_cast<size_t>(nItems));
         for (int i = 0; i < nItems; ++i)
         {
-            CNewsTitle item;
+            CNewsTitle& item = batch.emplace_back();
             const BYTE cKind = reply.ReadByte();
             reply.ReadShort();
             item.m_nType = m_nType;
@@ -228,20 +235,24 @@ void CNewsTitleData_Socket::ParseList(CBuffer& reply)
                                       item.m_nTime / 10000, item.m_nTime / 100 % 100,
                                       item.m_nTime % 100);
             item.GetKey();
-            m_arTitles.Add(item);
         }
-        if (m_arTitles.GetSize() >= m_nCount)
-            m_wStatus = 4;
+        bWhole = true;
     }
     catch (int)
     {
-        // A cut reply: the items read so far stay, and the list waits for more.
+        // A cut reply: the items read whole so far stay, and the list waits for more.
+        if (!batch.empty())
+            batch.pop_back();
     }
+    AddTitles(m_arTitles, std::move(batch));
+    if (bWhole && m_arTitles.GetSize() >= m_nCount)
+        m_wStatus = 4;
 }
 
 void CNewsTitleData_Socket::ParsePacked(CBuffer& reply)
 {
     const char* const pszWho = "CNewsTitleData_Socket";
+    std::vector<CNewsTitle> batch;
     try
     {
         const int nCheck = reply.ReadInt();
@@ -280,9 +291,10 @@ void CNewsTitleData_Socket::ParsePacked(CBuffer& reply)
             return;
         }
         m_arTitles.RemoveAll();
+        batch.reserve(static_cast<size_t>(nItems));
         for (int i = 0; i < nItems; ++i)
         {
-            CNewsTitle item;
+            CNewsTitle& item = batch.emplace_back();
             item.m_nType = m_nType;
             item.m_nOwnerId = m_nId;
             item.m_nNewsId = list.ReadDWord();
@@ -293,13 +305,15 @@ void CNewsTitleData_Socket::ParsePacked(CBuffer& reply)
             list.ReadString();
             list.ReadString();
             item.GetKey();
-            m_arTitles.Add(item);
         }
     }
     catch (int)
     {
-        // A cut list: the items read so far stay.
+        // A cut list: the items read whole so far stay.
+        if (!batch.empty())
+            batch.pop_back();
     }
+    AddTitles(m_arTitles, std::move(batch));
 }
 
 int CNewsTitleData_Socket::ReadReply(const BYTE*, CBuffer& buffer)

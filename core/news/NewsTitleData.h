@@ -21,8 +21,9 @@ public:
     virtual ~IUpdateNewsTitleDataListener() = default;
     // The items changed: the listener reads them with GetTitles.
     virtual void OnNewsTitleUpdated() = 0;
-    // The list holds all the items that were asked for.
-    virtual void OnNewsTitleCompleted() {}
+    // The list holds all the items that were asked for. The reply that completed it brought
+    // items too: a listener that does not follow completion hears them as an update.
+    virtual void OnNewsTitleCompleted() { OnNewsTitleUpdated(); }
 };
 
 class CNewsTitleData

@@ -179,6 +179,45 @@ TEST_F(NewsListsTest, AThousandWantedOfThirtySevenCompletesAtThirtySevenInSevera
     EXPECT_EQ(listener.completed, 1);
 }
 
+// The charts follow updates only: the reply that completes a list must reach them too, or they
+// miss its items (all of them when the first reply completes the list).
+TEST_F(NewsListsTest, AListenerOfUpdatesAloneSeesTheItemsOfTheCompletingReply)
+{
+    struct UpdatesOnly : news::IUpdateNewsTitleDataListener
+    {
+        void OnNewsTitleUpdated() override
+        {
+            ++updated;
+            if (provider)
+                provider->GetTitles(shown);
+        }
+        news::CNewsTitleData* provider = nullptr;
+        CSortArray<news::CNewsTitle> shown{0};
+        int updated = 0;
+    };
+    const DWORD id = FirstAShare();
+    ASSERT_TRUE(Connect());
+    for (int nItems : {7, 25})
+    {
+        SCOPED_TRACE(nItems);
+        std::vector<testkit::NewsListItem> items;
+        for (int i = 0; i < nItems; ++i)
+            items.push_back(
+                {20261201 + i, 183000, "公告" + std::to_string(i), (i + 1) * 1000, 800});
+        m_news.SetListItems(102, id, items);
+        m_news.SetListChunk(10);
+
+        UpdatesOnly listener;
+        news::CNewsTitleData_Socket provider(&listener, 102);
+        listener.provider = &provider;
+        CBuffer params = Params(id, 2000);
+        provider.Request(params);
+        ASSERT_TRUE(wqc::PumpUntil([&] { return provider.GetStatus() == 4; }));
+        EXPECT_EQ(listener.updated, (nItems + 9) / 10);
+        EXPECT_EQ(listener.shown.GetSize(), nItems);
+    }
+}
+
 TEST_F(NewsListsTest, RequestTwiceLeavesOneRequestPending)
 {
     const DWORD id = FirstAShare();
@@ -360,6 +399,50 @@ TEST_F(NewsListsTest, ACountBeyondTheBytesOfAListReplyKeepsTheItems)
     FeedReply(provider, reply(1, 60000, {"丙"}));
     EXPECT_EQ(provider.GetItems().GetSize(), 2);
     EXPECT_EQ(m_log.size(), 1u);
+}
+
+TEST_F(NewsListsTest, AListReplyOverTheWantedCountOrCutShortKeepsWhatArrivedWhole)
+{
+    auto reply = [](int nItems, size_t nCutBytes)
+    {
+        testkit::BodyWriter w;
+        w.String("").I16(102).I32(600000).U8(1).I16(500).I16(static_cast<int16_t>(nItems));
+        // Oldest first, as the server sends them.
+        for (int i = 0; i < nItems; ++i)
+            w.U8(1)
+                .I16(0)
+                .I32(20261201 + i)
+                .I32(93000)
+                .String("公告" + std::to_string(i))
+                .I32(i + 1)
+                .I32(10)
+                .I32(600000);
+        std::string body = w.Data();
+        body.resize(body.size() - nCutBytes);
+        return body;
+    };
+    {
+        // Over the count asked for: every item stays, and the list is complete.
+        Listener listener;
+        news::CNewsTitleData_Socket provider(&listener, 102);
+        provider.m_nId = 600000;
+        provider.m_nCount = 3;
+        EXPECT_EQ(FeedReply(provider, reply(5, 0)), 4);
+        EXPECT_EQ(listener.completed, 1);
+        EXPECT_EQ(TitlesOf(provider.GetItems()),
+                  (std::vector<std::string>{"公告4", "公告3", "公告2", "公告1", "公告0"}));
+    }
+    {
+        // Cut inside the last item: the whole ones stay, newest first, and more is awaited.
+        Listener listener;
+        news::CNewsTitleData_Socket provider(&listener, 102);
+        provider.m_nId = 600000;
+        provider.m_nCount = 10;
+        EXPECT_EQ(FeedReply(provider, reply(4, 6)), 2);
+        EXPECT_EQ(listener.updated, 1);
+        EXPECT_EQ(TitlesOf(provider.GetItems()),
+                  (std::vector<std::string>{"公告2", "公告1", "公告0"}));
+    }
 }
 
 TEST(NewsFactoryTest, EachTypeGetsItsProvider)

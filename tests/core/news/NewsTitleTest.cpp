@@ -129,3 +129,190 @@ TEST(NewsTitleTest, SplitDateTimeReadsThePartsByPosition)
         EXPECT_EQ(nTime, row.time);
     }
 }
+
+namespace
+{
+
+// One item of a bulk-insert case: its label goes into the title, so that the result shows which
+// of two equal items stayed.
+struct BulkItem
+{
+    const char* time;
+    int pos;
+    int owner = 600000;
+    int len = 10;
+};
+
+news::CNewsTitle MakeBulkItem(int nType, const BulkItem& spec, const std::string& label)
+{
+    news::CNewsTitle item = Item(nType, spec.time, label.c_str(), 0, spec.pos);
+    item.m_nOwnerId = spec.owner;
+    item.m_nBodyLen = spec.len;
+    item.GetKey();
+    return item;
+}
+
+std::vector<std::string> Described(const CSortArray<news::CNewsTitle>& arr)
+{
+    std::vector<std::string> out;
+    for (INT_PTR i = 0; i < arr.GetSize(); ++i)
+    {
+        const news::CNewsTitle& t = arr[i];
+        CString line;
+        line.Format("%s|%s|%d|%d|%d|%d|%s", t.m_strTitle.GetString(), t.m_strDateTime.GetString(),
+                    t.m_nBodyPos, t.m_nBodyLen, t.m_nOwnerId, t.m_nType, t.m_szKey);
+        out.emplace_back(line.GetString());
+    }
+    return out;
+}
+
+// Adds the batch item by item to one copy of the held list and in bulk to another: both lists
+// and the counts of items that went in must agree.
+void ExpectBulkAsOneByOne(int nDirection, const std::vector<news::CNewsTitle>& held,
+                          const std::vector<news::CNewsTitle>& batch)
+{
+    CSortArray<news::CNewsTitle> one(nDirection);
+    CSortArray<news::CNewsTitle> bulk(nDirection);
+    for (const news::CNewsTitle& item : held)
+    {
+        one.Add(item);
+        bulk.Add(item);
+    }
+    int nOne = 0;
+    for (const news::CNewsTitle& item : batch)
+        nOne += one.Add(item) >= 0 ? 1 : 0;
+    std::vector<news::CNewsTitle> moved(batch);
+    EXPECT_EQ(news::AddTitles(bulk, std::move(moved)), nOne);
+    EXPECT_EQ(Described(bulk), Described(one));
+}
+
+} // namespace
+
+TEST(NewsTitleTest, BulkInsertGivesWhatAddingOneByOneGives)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        int direction;
+        std::vector<BulkItem> held;
+        std::vector<BulkItem> batch;
+    };
+    const char* d1 = "2026-12-14 09:30:00";
+    const char* d2 = "2026-12-15 09:30:00";
+    const char* d3 = "2026-12-16 09:30:00";
+    const char* d4 = "2026-12-17 09:30:00";
+    const std::vector<Case> cases = {
+        {"oldest first into an empty list", 101, 0, {}, {{d1, 1}, {d2, 2}, {d3, 3}, {d4, 4}}},
+        {"newest first", 102, 0, {}, {{d4, 4}, {d3, 3}, {d2, 2}, {d1, 1}}},
+        {"mixed order, equal times ordered by body locator",
+         101,
+         0,
+         {},
+         {{d2, 5}, {d1, 1}, {d2, 3}, {d4, 1}, {d3, 9}, {d2, 4}}},
+        {"duplicates inside the batch: the first stays",
+         101,
+         0,
+         {},
+         {{d1, 1}, {d2, 2}, {d1, 1, 600000, 99}, {d2, 2}, {d2, 2}, {d3, 3}}},
+        {"duplicates against the held list: the held ones stay",
+         102,
+         0,
+         {{d1, 1}, {d3, 3}},
+         {{d3, 3, 600000, 77}, {d2, 2}, {d1, 1}, {d4, 4}}},
+        {"every item held already", 101, 0, {{d1, 1}, {d2, 2}}, {{d2, 2}, {d1, 1}}},
+        {"before, after and between the held items",
+         101,
+         0,
+         {{d2, 2}, {d3, 3}},
+         {{d4, 9}, {d1, 1}, {d2, 7}, {d3, 1}, {d4, 1}}},
+        {"an ascending list", 101, 1, {{d2, 2}}, {{d3, 3}, {d1, 1}, {d2, 2}, {d2, 1}}},
+        // Same time and locator, another owner: tied but not equal, decided by the search.
+        {"a tie with an unequal held item", 101, 0, {{d1, 1}, {d2, 2}, {d3, 3}}, {{d2, 2, 1}}},
+        {"a tie with an unequal item of the batch",
+         102,
+         0,
+         {{d1, 1}},
+         {{d2, 2}, {d3, 3}, {d2, 2, 1}, {d2, 2}}},
+        {"company chapters: equal by locator and length",
+         100,
+         0,
+         {{d1, 3}},
+         {{d1, 5}, {d2, 3}, {d1, 4}, {d4, 5}, {d1, 1}}},
+        {"company chapters: same locator, another length",
+         100,
+         0,
+         {{d1, 3}},
+         {{d1, 3, 600000, 11}}},
+        {"a type without a plain key goes one by one",
+         801,
+         0,
+         {{d2, 0}},
+         {{d1, 0}, {d3, 0}, {d2, 0}}},
+        {"items of no order keep the first", 900, 0, {}, {{d1, 1}, {d2, 2}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<news::CNewsTitle> held;
+        std::vector<news::CNewsTitle> batch;
+        int n = 0;
+        for (const BulkItem& spec : c.held)
+            held.push_back(MakeBulkItem(c.type, spec, "h" + std::to_string(n++)));
+        for (const BulkItem& spec : c.batch)
+            batch.push_back(MakeBulkItem(c.type, spec, "b" + std::to_string(n++)));
+        // The 801 rows tell their items apart by news id.
+        for (size_t i = 0; i < batch.size(); ++i)
+            batch[i].m_nNewsId = static_cast<UINT>(i % 2);
+        ExpectBulkAsOneByOne(c.direction, held, batch);
+    }
+}
+
+TEST(NewsTitleTest, BulkInsertOfManyDrawnBatchesGivesWhatAddingOneByOneGives)
+{
+    // Narrow key ranges draw many ties and duplicates; a wide one, batches far over the held
+    // list's length with few of them.
+    struct Range
+    {
+        int days;
+        int positions;
+        int owners;
+        int lengths;
+    };
+    unsigned seed = 20261217;
+    auto draw = [&seed](int n)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    for (const Range& range : {Range{2, 3, 2, 2}, Range{3, 6, 1, 1}, Range{40, 150, 1, 1}})
+        for (int nType : {100, 101, 102})
+            for (int nDirection : {0, 1})
+                for (int round = 0; round < 20; ++round)
+                {
+                    auto make = [&](const std::string& label)
+                    {
+                        CString time;
+                        time.Format("2026-12-%02d 09:30:00", 1 + draw(range.days));
+                        news::CNewsTitle item =
+                            Item(nType, time, label.c_str(), 0, draw(range.positions));
+                        item.m_nOwnerId = 600000 + draw(range.owners);
+                        item.m_nBodyLen = draw(range.lengths);
+                        item.GetKey();
+                        return item;
+                    };
+                    std::vector<news::CNewsTitle> held;
+                    std::vector<news::CNewsTitle> batch;
+                    const int nHeld = draw(range.positions / 2 + 2);
+                    const int nBatch = draw(range.positions + 2);
+                    for (int i = 0; i < nHeld; ++i)
+                        held.push_back(make("h" + std::to_string(i)));
+                    for (int i = 0; i < nBatch; ++i)
+                        batch.push_back(make("b" + std::to_string(i)));
+                    SCOPED_TRACE(testing::Message() << "type " << nType << " direction "
+                                                    << nDirection << " round " << round);
+                    ExpectBulkAsOneByOne(nDirection, held, batch);
+                    if (HasFailure())
+                        return;
+                }
+}
