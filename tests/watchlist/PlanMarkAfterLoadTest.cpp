@@ -144,6 +144,9 @@ TEST_F(PlanMarkAfterLoadTest, ACloudPlanShowsOnTheKLineAfterUserDataLoaded)
     m_chart.DoMessage(WM_USERDATA_LOADED, 0, 0);
     EXPECT_TRUE(m_chart.GetTradePlanMarks().GetItems().empty());
 
+    // As the login of another user does: the objects the chart made for the guest before it
+    // (its drawings) go first, then the user's are downloaded.
+    ReleaseAllUserData();
     DownloadAllUserData();
     ASSERT_TRUE(wqc::PumpUntil([&] { return !m_frame.Of(WM_USERDATA_LOADED).empty(); }));
     const CTradePlanData stored = CTradePlanManager::GetInstance()->GetPlan(kPlanGoods, 0);

@@ -165,6 +165,8 @@ protected:
     void SetUp() override
     {
         pelvar::EnsureGuiApplication();
+        // The goods of earlier tests in the program would join the groups counted here.
+        DestroyGoodsTable();
         pelvar::SetAppPathOverride(m_dir.str().c_str());
         testsupport::WriteFileBytes(m_dir.path() / "Config" / "page_zxg.xml", kWatchLayout);
         testsupport::WriteFileBytes(m_dir.path() / "Config" / "page_hangqing.xml", kQuoteLayout);
