@@ -117,6 +117,10 @@ void BM_TradePlanAlarmPerTick(benchmark::State& state)
 {
     CSystemInfo::GetInstance().m_nCurTime = 100000;
     CSystemInfo::GetInstance().m_nCurDate = 20261216;
+    // The service's connection first: the plans' goods enter its request as they are added.
+    testkit::CollectingNetwork network;
+    CValueDataManager& manager = CValueDataManager::GetInstance();
+    manager.SetNetwork(&network);
     std::vector<CData*> arrSeries;
     CTradePlanAlarmManager* pAlarms = CTradePlanAlarmManager::GetInstance();
     for (int i = 0; i < kGoods; ++i)
@@ -146,9 +150,6 @@ void BM_TradePlanAlarmPerTick(benchmark::State& state)
     if (!pAlarms->IsReady() || pAlarms->GetGoodsCount() != kGoods)
         return state.SkipWithError("the alarm is not watching");
 
-    testkit::CollectingNetwork network;
-    CValueDataManager& manager = CValueDataManager::GetInstance();
-    manager.SetNetwork(&network);
     CDS_ValueData* pRequest = ReadyRequest(manager);
 
     testkit::CollectingNetwork bareNetwork;
