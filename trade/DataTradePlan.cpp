@@ -2,7 +2,11 @@
 
 #include "core/cloud/CloudLog.h"
 #include "trade/TradePlanManager.h"
+#include "trade/TradeRecordName.h"
 
+#include "core/text/JsonRoutines.h"
+
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -28,7 +32,10 @@ CDataTradePlan::~CDataTradePlan()
     // The process-wide object leaves no plan of its user behind for the next one; a guest's
     // object made for a merge leaves the manager alone.
     if (TradePlanSlot().get() == this)
+    {
         CTradePlanManager::GetInstance()->RemovePlans();
+        CTradePlanAlarmManager::GetInstance()->RemovePlans();
+    }
 }
 
 CDataTradePlan* CDataTradePlan::GetInstance()
@@ -49,25 +56,27 @@ void CDataTradePlan::DeleteInstance()
     auto& pPlans = TradePlanSlot();
     if (pPlans)
     {
-        CTradePlanManager::GetInstance()->RemovePlans();
         pPlans.reset();
+        CTradePlanManager::GetInstance()->RemovePlans();
+        CTradePlanAlarmManager::GetInstance()->RemovePlans();
     }
 }
 
-void CDataTradePlan::FillPlanManager()
+void CDataTradePlan::RebuildAlarmList()
 {
-    CTradePlanManager* pManager = CTradePlanManager::GetInstance();
-    pManager->RemovePlans();
-    EnumRecords(nullptr, 0);
+    CTradePlanAlarmManager* pAlarms = CTradePlanAlarmManager::GetInstance();
+    pAlarms->RemovePlans();
+    EnumRecords(nullptr, reinterpret_cast<INT_PTR>(pAlarms));
     // The current goods' list follows the store.
-    if (pManager->GetGoodsId() != 0)
+    CTradePlanManager* pManager = CTradePlanManager::GetInstance();
+    if (pManager->GetGoodsId() != 0 && TradePlanSlot().get() == this)
         pManager->LoadPlans(pManager->GetGoodsId());
 }
 
 void CDataTradePlan::Download(const char* pszWhat)
 {
     if (TradePlanSlot().get() == this)
-        FillPlanManager();
+        RebuildAlarmList();
     if (IsDataLocalOnly())
         return;
     CCloudRequest request;
@@ -93,8 +102,11 @@ BOOL CDataTradePlan::WriteRecord(const char* pszName, const void* pItems, int nC
 {
     if (pszName == nullptr || *pszName == '\0' || (pItems == nullptr && nCount > 0))
         return FALSE;
+    // No plans left: the record goes (the client wants a list even when it is empty).
+    static const CTradePlanData s_none;
     CString strText;
-    return PutRecord(pItems, nCount, pszName, strText) ? TRUE : FALSE;
+    return PutRecord(nCount > 0 ? pItems : &s_none, std::max(nCount, 0), pszName, strText) ? TRUE
+                                                                                           : FALSE;
 }
 
 BOOL CDataTradePlan::HasLocalData()
@@ -112,7 +124,7 @@ BOOL CDataTradePlan::MergeFrom(CDataInterface* /*pTwin*/)
         return FALSE;
     const bool bMerged = MergeRecordsFrom(pGuestPlans, 0);
     if (TradePlanSlot().get() == this)
-        FillPlanManager();
+        RebuildAlarmList();
     return bMerged ? TRUE : FALSE;
 }
 
@@ -125,7 +137,7 @@ void CDataTradePlan::OnDownloadFinished(const CString& /*strName*/)
         return;
     }
     if (TradePlanSlot().get() == this)
-        FillPlanManager();
+        RebuildAlarmList();
     SetLoadedAndReport();
 }
 
@@ -136,28 +148,31 @@ bool CDataTradePlan::OnRecordItem(const CString& strName, const Json::Value& ite
         return false;
     CTradePlanData plan;
     plan.m_nGoodsId = ParseIndexNumber(strName);
+    // A plan of an older version stays a reset plan of the goods.
     plan.ReadJson(item);
+    for (const CTradePlanData& kept : *pPlans)
+        if (kept.IsSamePlan(plan))
+            return true;
     pPlans->push_back(plan);
     return true;
 }
 
-bool CDataTradePlan::OnLocalRecord(const CString& strName, const Json::Value& data,
-                                   INT_PTR /*nArg*/)
+bool CDataTradePlan::OnLocalRecord(const CString& strName, const Json::Value& data, INT_PTR nArg)
 {
-    if (strName.IsEmpty() || !(data.isNull() || data.isArray()))
+    auto* pAlarms = reinterpret_cast<CTradePlanAlarmManager*>(nArg);
+    if (strName.IsEmpty() || !(data.isNull() || data.isArray()) || pAlarms == nullptr)
         return false;
-    if (data.isNull())
+    if (data.isNull() || data.empty())
         return true;
-    CTradePlanManager* pManager = CTradePlanManager::GetInstance();
-    const int nGoodsId = ParseIndexNumber(strName);
-    for (const Json::Value& item : data)
-    {
-        CTradePlanData plan;
-        plan.m_nGoodsId = nGoodsId;
-        // A plan of an older version does not read and is left out.
-        if (plan.ReadJson(item))
-            pManager->AddPlan(plan);
-    }
+    // Only the goods' newest plan counts: an older one still marked running does not.
+    CTradePlanData plan;
+    plan.m_nGoodsId = ParseIndexNumber(strName);
+    if (!plan.ReadJson(data[data.size() - 1]) || !plan.m_bActive || plan.m_nGoodsId == 0)
+        return true;
+    for (const CTradePlanData& kept : pAlarms->GetPlans())
+        if (kept.m_nGoodsId == plan.m_nGoodsId)
+            return true;
+    pAlarms->AddPlan(plan);
     return true;
 }
 
@@ -167,6 +182,40 @@ bool CDataTradePlan::GetItemText(const void* pItems, int nIndex, CString& strTex
     if (pItems == nullptr || nIndex < 0)
         return false;
     return static_cast<const CTradePlanData*>(pItems)[nIndex].WriteJson(strText) != FALSE;
+}
+
+int CDataTradePlan::DecideMerge(const json::UnknownElement* pOther, const CString& strOther,
+                                int nOther, int nOtherCount, const json::UnknownElement* pOwn,
+                                const CString& strOwn, int nOwn, int nOwnCount, INT_PTR /*nArg*/)
+{
+    const bool bFirst =
+        pOther != nullptr && !strOther.IsEmpty() && nOther >= 0 && nOtherCount >= nOther;
+    const bool bSecond = pOwn != nullptr && !strOwn.IsEmpty() && nOwn >= 0 && nOwnCount >= nOwn;
+    if (bFirst && bSecond)
+    {
+        if (*pOther == *pOwn)
+            return 2;
+        if (nOtherCount == nOther + 1)
+        {
+            Json::Value item;
+            if (ParseJson(strOther, item) && item.isObject() && item["active"].isInt() &&
+                item["active"].asInt() == 1)
+                return 2;
+        }
+        return 0;
+    }
+    if (bFirst)
+        return 1;
+    if (bSecond)
+        return 2;
+    return 0;
+}
+
+bool CDataTradePlan::GetRecordPath(CString& strPath, const CString& strName)
+{
+    if (strName != m_strIndexMember && !IsGoodsRecordName(strName))
+        return false;
+    return CCloudClientWithIndex::GetRecordPath(strPath, strName);
 }
 
 int CDataTradePlan::Retry(CCloudRequest& request)

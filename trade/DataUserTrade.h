@@ -3,6 +3,8 @@
 // the user's folder "UTrade" and in the cloud under the data type "utrade". The registry of
 // synced user data makes the one process-wide store after login and deletes it at a change of
 // user and at exit; every reader takes it from GetInstance and does nothing while it is null.
+// Beside the records it computes the holdings (shares and average cost in today's share basis)
+// and checks a new trade before it is added.
 #include "core/base/UserTradeData.h"
 #include "core/cloud/CloudClientWithIndex.h"
 #include "core/cloud/DataInterface.h"
@@ -38,12 +40,30 @@ public:
     // The trades of a goods in date order; 0 (and an empty list) when none.
     int GetTrades(DWORD dwGoodsID, std::vector<CUserTradeData>& arrTrades) const;
     // Adds a trade after the goods' trades of its date and before later ones, numbered one
-    // after the last of its day (the first of a goods keeps its number), and saves the goods'
-    // record.
-    void AddTrade(DWORD dwGoodsID, const CUserTradeData& trade);
+    // after the last of its day (the first of a goods keeps its number). The goods' record is
+    // saved first: when that fails memory stays as it was and FALSE comes back; otherwise the
+    // trade is kept and the main window hears of it (3180, 0).
+    BOOL AddTrade(DWORD dwGoodsID, const CUserTradeData& trade);
     void RemoveAll() { m_entries.clear(); }
 
-    // The cloud client's hooks.
+    // The holding of every goods whose shares are not 0, in the order of the goods. A goods the
+    // goods table does not know is left out with a warning; the others are still there.
+    BOOL GetHoldings(std::vector<CChiCangData>& arrHoldings) const;
+    // The holding of one goods (also with 0 shares); FALSE for an unknown goods or one without
+    // trades.
+    BOOL GetHolding(DWORD dwGoodsID, CChiCangData& holding) const;
+    // TRUE when the trade may be added; otherwise FALSE and the refusal text.
+    BOOL CheckTrade(const CUserTradeData& trade, CString& strMessage) const;
+    // The check against a goods' trades (null: none yet), as CheckTrade makes it.
+    static BOOL CheckTradeAgainst(const std::vector<CUserTradeData>* pTrades,
+                                  const CUserTradeData& trade, CString& strMessage);
+    BOOL GetTradeGoodsIds(std::vector<DWORD>& arrGoods) const;
+    // Trades whose side shares a bit with the mask (1 buys, 2 sells), newest first; goods 0
+    // lists every goods' trades, the days newest first. FALSE only for a goods without trades.
+    BOOL GetTradeList(DWORD dwGoodsID, int nSideMask, std::vector<CUserTradeData>& arrOut) const;
+
+    // The cloud client's hooks. Record paths exist only for goods-id names and the index.
+    bool GetRecordPath(CString& strPath, const CString& strName) override;
     void OnDownloadFinished(const CString& strName) override;
     bool OnRecordItem(const CString& strName, const Json::Value& item, INT_PTR nArg) override;
     bool OnLocalRecord(const CString& strName, const Json::Value& data, INT_PTR nArg) override;
@@ -55,6 +75,9 @@ public:
 
 private:
     std::vector<CUserTradeData>* FindTrades(DWORD dwGoodsID);
+    const std::vector<CUserTradeData>* FindTrades(DWORD dwGoodsID) const;
+    // The goods' record written from the trades given.
+    BOOL SaveTrades(DWORD dwGoodsID, const std::vector<CUserTradeData>& arrTrades);
 
     // Goods in the order they were first added, each with its trades.
     std::vector<std::pair<DWORD, std::vector<CUserTradeData>>> m_entries;

@@ -5,6 +5,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/goods/GoodsTable.h"
 #include "core/series/DayData.h"
+#include "trade/DataTradePlan.h"
 #include "ui/dialogs/DlgTxt.h"
 
 #include <algorithm>
@@ -19,10 +20,11 @@ int ReadInt(const Json::Value& item, const char* pszName)
     return v.type() == Json::intValue && v.isInt() ? v.asInt() : 0;
 }
 
+// A price: any JSON number, also one written without a fraction.
 double ReadReal(const Json::Value& item, const char* pszName)
 {
     const Json::Value& v = item[pszName];
-    return v.type() == Json::realValue ? v.asDouble() : 0.0;
+    return v.isNumeric() ? v.asDouble() : 0.0;
 }
 
 CString ReadText(const Json::Value& item, const char* pszName)
@@ -99,10 +101,8 @@ BOOL CTradePlanData::ReadJson(const Json::Value& item)
     m_cDone = static_cast<signed char>(ReadInt(item, "do"));
     m_nEndType = ReadInt(item, "et");
     m_nEndDate = ReadInt(item, "ed");
-    m_dStartPrice = m_dRawStartPrice * m_dFactor;
-    m_dTakeProfit = m_dRawTakeProfit * m_dFactor;
-    m_dStopLoss = m_dRawStopLoss * m_dFactor;
-    m_dEndPrice = m_dRawEndPrice * m_dFactor;
+    ComputeFactor();
+    ApplyFactor();
     return TRUE;
 }
 
@@ -131,10 +131,52 @@ void CTradePlanData::SetValues(int nGoodsId, const CString& strPt, const CString
     m_dStopLoss = dStopLoss;
     m_nStartDate = nStartDate;
     m_nPeriod = nPeriod;
+    ComputeFactor();
     const double f = m_dFactor != 0 ? m_dFactor : 1.0;
     m_dRawStartPrice = dStartPrice / f;
     m_dRawTakeProfit = dTakeProfit / f;
     m_dRawStopLoss = dStopLoss / f;
+}
+
+BOOL CTradePlanData::ComputeFactor()
+{
+    if (!m_bFactorPending)
+        return TRUE;
+    CGoodsTable* pTable = GetGoodsTable();
+    CGoods* pGoods = m_nGoodsId > 0 && pTable
+                         ? pTable->GetGoods(static_cast<DWORD>(m_nGoodsId), FALSE)
+                         : nullptr;
+    if (pGoods == nullptr || m_nStartDate <= 0)
+        return FALSE;
+    CData* pData = pGoods->GetData(4, 1, 2, 1);
+    auto* pDays = dynamic_cast<CNewDayData*>(pData);
+    CFDay bar;
+    double dRawOpen = 0;
+    const auto dwDate = static_cast<DWORD>(m_nStartDate);
+    const bool bFound = pDays != nullptr && pDays->GetDayByDate(dwDate, bar) &&
+                        pDays->GetPriceByDate(dwDate, dRawOpen);
+    if (pData != nullptr)
+        pData->Release();
+    if (!bFound || dRawOpen <= 0.01)
+        return FALSE;
+    m_dFactor = bar.m_dOpen / dRawOpen;
+    m_bFactorPending = 0;
+    return TRUE;
+}
+
+void CTradePlanData::ApplyFactor()
+{
+    m_dStartPrice = m_dRawStartPrice * m_dFactor;
+    m_dTakeProfit = m_dRawTakeProfit * m_dFactor;
+    m_dStopLoss = m_dRawStopLoss * m_dFactor;
+    m_dEndPrice = m_dRawEndPrice * m_dFactor;
+}
+
+bool CTradePlanData::IsSamePlan(const CTradePlanData& other) const
+{
+    return m_nGoodsId == other.m_nGoodsId && m_nStartDate == other.m_nStartDate &&
+           m_dStartPrice == other.m_dStartPrice && m_dStopLoss == other.m_dStopLoss &&
+           m_nPeriod == other.m_nPeriod && m_strPt == other.m_strPt && m_strNote == other.m_strNote;
 }
 
 CString CTradePlanData::GetPriceFormat(int nGoodsId)
@@ -162,17 +204,37 @@ CTradePlanManager* CTradePlanManager::GetInstance()
 
 BOOL CTradePlanManager::LoadPlans(int nGoodsId)
 {
+    // The list and the goods it belongs to change together, so that a list is never taken for
+    // another goods' one.
     m_nGoodsId = nGoodsId;
     m_arrPlans.clear();
-    if (auto it = m_store.find(nGoodsId); it != m_store.end())
-        m_arrPlans = it->second;
-    return TRUE;
+    CDataTradePlan* pStore = CDataTradePlan::GetInstance();
+    if (pStore == nullptr)
+        return TRUE;
+    CString strName;
+    strName.Format("%d", nGoodsId);
+    return pStore->EnumRecords(strName, reinterpret_cast<INT_PTR>(&m_arrPlans));
+}
+
+BOOL CTradePlanManager::SavePlans(int nGoodsId)
+{
+    CDataTradePlan* pStore = CDataTradePlan::GetInstance();
+    if (pStore == nullptr || nGoodsId == 0)
+        return FALSE;
+    CString strName;
+    strName.Format("%d", nGoodsId);
+    return pStore->WriteRecord(strName, m_arrPlans.data(), static_cast<int>(m_arrPlans.size()));
+}
+
+void CTradePlanManager::MakeCurrent(int nGoodsId)
+{
+    if (nGoodsId != m_nGoodsId)
+        LoadPlans(nGoodsId);
 }
 
 CTradePlanData CTradePlanManager::GetPlan(int nGoodsId, int nIndex)
 {
-    if (nGoodsId != m_nGoodsId)
-        LoadPlans(nGoodsId);
+    MakeCurrent(nGoodsId);
     if (nIndex < 0 || nIndex >= GetPlanCount())
         return CTradePlanData();
     return m_arrPlans[static_cast<size_t>(nIndex)];
@@ -180,8 +242,7 @@ CTradePlanData CTradePlanManager::GetPlan(int nGoodsId, int nIndex)
 
 int CTradePlanManager::GetActivePlan(int nGoodsId, CTradePlanData& plan)
 {
-    if (nGoodsId != m_nGoodsId)
-        LoadPlans(nGoodsId);
+    MakeCurrent(nGoodsId);
     // Only the newest plan counts.
     if (m_arrPlans.empty() || !m_arrPlans.back().m_bActive)
         return 0;
@@ -189,50 +250,57 @@ int CTradePlanManager::GetActivePlan(int nGoodsId, CTradePlanData& plan)
     return 1;
 }
 
-void CTradePlanManager::AddPlan(const CTradePlanData& plan)
+BOOL CTradePlanManager::AddPlan(const CTradePlanData& plan)
 {
     if (plan.m_nGoodsId == 0)
-        return;
-    m_store[plan.m_nGoodsId].push_back(plan);
-    if (plan.m_nGoodsId == m_nGoodsId)
-        LoadPlans(m_nGoodsId);
+        return FALSE;
+    MakeCurrent(plan.m_nGoodsId);
+    m_arrPlans.push_back(plan);
+    return SavePlans(plan.m_nGoodsId);
 }
 
-void CTradePlanManager::SetPlan(const CTradePlanData& plan)
+BOOL CTradePlanManager::EndPlan(int nDone, int nEndType, int nEndDate, const CTradePlanData& plan,
+                                double dEndPrice)
 {
     if (plan.m_nGoodsId == 0)
-        return;
-    m_store[plan.m_nGoodsId] = {plan};
-    if (plan.m_nGoodsId == m_nGoodsId)
-        LoadPlans(m_nGoodsId);
+        return FALSE;
+    MakeCurrent(plan.m_nGoodsId);
+    for (CTradePlanData& kept : m_arrPlans)
+    {
+        if (!kept.IsSamePlan(plan))
+            continue;
+        kept.m_bActive = 0;
+        kept.m_dEndPrice = dEndPrice;
+        kept.m_dRawEndPrice = dEndPrice / (kept.m_dFactor != 0 ? kept.m_dFactor : 1.0);
+        kept.m_cDone = static_cast<signed char>(nDone);
+        kept.m_nEndType = nEndType;
+        kept.m_nEndDate = nEndDate;
+    }
+    return SavePlans(plan.m_nGoodsId);
+}
+
+BOOL CTradePlanManager::RemovePlan(const CTradePlanData& plan)
+{
+    if (plan.m_nGoodsId == 0)
+        return FALSE;
+    MakeCurrent(plan.m_nGoodsId);
+    const auto it = std::find_if(m_arrPlans.begin(), m_arrPlans.end(),
+                                 [&](const CTradePlanData& kept) { return kept.IsSamePlan(plan); });
+    if (it != m_arrPlans.end())
+        m_arrPlans.erase(it);
+    return SavePlans(plan.m_nGoodsId);
 }
 
 void CTradePlanManager::RemovePlans()
 {
-    m_store.clear();
     m_arrPlans.clear();
+    m_nGoodsId = 0;
 }
 
 void CTradePlanManager::SetDraftPlan(const CTradePlanData& plan)
 {
     if (plan.m_nGoodsId != 0)
         m_draftPlan = plan;
-}
-
-// ---- CTradePlanAlarmManager -----------------------------------------------------------------
-
-CTradePlanAlarmManager* CTradePlanAlarmManager::GetInstance()
-{
-    static CTradePlanAlarmManager s_alarms;
-    return &s_alarms;
-}
-
-int CTradePlanAlarmManager::GetGoodsCount() const
-{
-    const auto& store = CTradePlanManager::GetInstance()->GetStore();
-    return static_cast<int>(std::count_if(
-        store.begin(), store.end(),
-        [](const auto& entry) { return !entry.second.empty() && entry.second.back().m_bActive; }));
 }
 
 // ---- CTradePlanDlg --------------------------------------------------------------------------

@@ -1,15 +1,14 @@
 #pragma once
-// The trade plans the charts use: the plan record with its JSON text and price texts, the
-// manager that holds the plans of every goods and of one goods at a time and the plan being made
-// on the chart, the alarm manager's count of planned goods and the make-a-plan dialog's part
-// that the chart page and the plan mark call. The synced plan store (CDataTradePlan) fills the
-// manager's store; the alarms and the dialog's window replace the rest when they come.
+// The trade plans: the plan record with its JSON text, its ex-rights factor and its price
+// texts; the manager through which windows read and change the stored plans of one goods at a
+// time and which holds the plan being made on the chart; the make-a-plan dialog's part that the
+// chart page and the plan mark call. The synced store (CDataTradePlan) keeps the plans; the
+// alarm (trade/TradePlanAlarm.h) watches the running ones.
 #include "platform/win/base/String.h"
 #include "platform/win/base/WinDef.h"
 
 #include <json/value.h>
 
-#include <map>
 #include <vector>
 
 class CPage;
@@ -23,8 +22,8 @@ public:
     virtual ~CTradePlanData() = default;
 
     // Reads one plan item: 0 (record unchanged) for a version below 2; a missing member or one of
-    // another JSON type reads 0 (a price written without a fraction too). The adjusted prices are
-    // the stored ones times the factor.
+    // another JSON type reads 0, a price member takes any JSON number. Then the factor is
+    // computed when still pending, and the adjusted prices are the stored ones times it.
     virtual BOOL ReadJson(const Json::Value& item);
     // The item's members without braces, the stored prices with three decimals; the texts
     // escaped as JSON wants.
@@ -32,11 +31,19 @@ public:
 
     // Ids, dates, prices and texts 0 or empty; end type -1; factor 1 and still to be computed.
     void Reset() { *this = CTradePlanData(); }
-    // The given adjusted prices and values; the stored prices are the adjusted ones over the
-    // factor. The end price is left as it was.
+    // The given adjusted prices and values; the factor is computed when still pending and the
+    // stored prices are the adjusted ones over it. The end price is left as it was.
     void SetValues(int nGoodsId, const CString& strPt, const CString& strNote, int bActive,
                    double dStartPrice, double dTakeProfit, double dStopLoss, int nStartDate,
                    int nPeriod);
+    // While pending: the adjusted open of the start day's bar over its raw open, from the goods'
+    // day series (ex-rights mode 2). It stays pending without that bar or with a raw open of
+    // 0.01 or less. TRUE when the factor is known.
+    BOOL ComputeFactor();
+    // The adjusted prices anew from the stored ones and the factor.
+    void ApplyFactor();
+    // Goods, start date, start and stop-loss prices, period and both texts equal.
+    bool IsSamePlan(const CTradePlanData& other) const;
 
     // "%.1f" for market 4, "%.3f" for goods priced in three decimals, else "%.2f".
     static CString GetPriceFormat(int nGoodsId);
@@ -71,14 +78,20 @@ private:
     CString PriceText(double dPrice) const;
 };
 
+// The plans of one goods at a time, loaded from the synced store on demand and written back
+// after every change. Every change first makes the plan's goods the current one, so a list is
+// never written under another goods. Without a store the list is kept in memory only.
 class CTradePlanManager
 {
 public:
     virtual ~CTradePlanManager() = default;
     static CTradePlanManager* GetInstance();
 
-    // The goods' plans from the store, oldest first; the goods becomes the current one.
+    // The goods' plans from the store, oldest first; the goods becomes the current one. TRUE
+    // without a store (and an empty list).
     BOOL LoadPlans(int nGoodsId);
+    // The current list as the goods' record; FALSE without a store.
+    BOOL SavePlans(int nGoodsId);
     int GetGoodsId() const { return m_nGoodsId; }
     int GetPlanCount() const { return static_cast<int>(m_arrPlans.size()); }
     // A copy of the goods' plan at the index (the goods' plans loaded first when another goods
@@ -87,13 +100,16 @@ public:
     // 1 and a copy when the goods' newest plan is active, else 0.
     int GetActivePlan(int nGoodsId, CTradePlanData& plan);
 
-    // The store: the plans kept for each goods (the synced store fills it when it comes).
-    // AddPlan appends one; SetPlan makes the plan its goods' only one. A plan of goods 0 is not
-    // kept. The current list follows a change of its goods.
-    void AddPlan(const CTradePlanData& plan);
-    void SetPlan(const CTradePlanData& plan);
+    // A plan of goods 0 is not kept. Each returns whether the goods' record was written.
+    BOOL AddPlan(const CTradePlanData& plan);
+    // Every plan that IsSamePlan as the given one ends: inactive, with how, why, when and at
+    // what (adjusted) price. The list is written back also when none matched.
+    BOOL EndPlan(int nDone, int nEndType, int nEndDate, const CTradePlanData& plan,
+                 double dEndPrice);
+    // The first plan that IsSamePlan as the given one goes.
+    BOOL RemovePlan(const CTradePlanData& plan);
+    // Forgets the list held (nothing is written): the next request loads again.
     void RemovePlans();
-    const std::map<int, std::vector<CTradePlanData>>& GetStore() const { return m_store; }
 
     // The plan being made on the chart: a copy; a plan of goods 0 is ignored.
     void SetDraftPlan(const CTradePlanData& plan);
@@ -101,19 +117,12 @@ public:
     const CTradePlanData& GetDraftPlan() const { return m_draftPlan; }
 
 private:
+    // The plan's goods made current before its list is changed.
+    void MakeCurrent(int nGoodsId);
+
     std::vector<CTradePlanData> m_arrPlans;
     int m_nGoodsId = 0;
     CTradePlanData m_draftPlan;
-    std::map<int, std::vector<CTradePlanData>> m_store;
-};
-
-class CTradePlanAlarmManager
-{
-public:
-    static constexpr int kMaxGoods = 12;
-    static CTradePlanAlarmManager* GetInstance();
-    // The goods whose newest stored plan is active (12 at most are allowed plans).
-    int GetGoodsCount() const;
 };
 
 class CTradePlanDlg
@@ -164,3 +173,6 @@ private:
     CWnd* m_pParent;
     CTradePlanData m_plan;
 };
+
+// The alarm manager comes with the plans: its callers reach it through this header.
+#include "trade/TradePlanAlarm.h"

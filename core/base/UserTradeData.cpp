@@ -17,7 +17,7 @@ BOOL CUserTradeData::ReadJson(const Json::Value& item)
     m_nDate = UserTradeInt(item, "date");
     m_nTnum = UserTradeInt(item, "tnum");
     const Json::Value& price = item["price"];
-    m_dPrice = price.type() == Json::realValue ? price.asDouble() : 0.0;
+    m_dPrice = price.isNumeric() ? price.asDouble() : 0.0;
     m_bySide = static_cast<BYTE>(UserTradeInt(item, "bs") & 0xFF);
     m_nQuantity = UserTradeInt(item, "vol");
     return TRUE;

@@ -11,10 +11,10 @@ class CUserTradeData
 public:
     virtual ~CUserTradeData() = default;
 
-    // Reads "date", "tnum", "bs" (its low 8 bits) and "vol" as JSON integers and "price" as a
-    // JSON real; a member missing or of another kind reads 0 (a price written without a
-    // fraction too). The goods id, the record's name, is not touched. FALSE for a value that is
-    // no object.
+    // Reads "date", "tnum", "bs" (its low 8 bits) and "vol" as JSON integers and "price" as any
+    // JSON number (a price another writer put down without a fraction keeps its value); a
+    // member missing or of another kind reads 0. The goods id, the record's name, is not
+    // touched. FALSE for a value that is no object.
     virtual BOOL ReadJson(const Json::Value& item);
     // The item's members without braces: version 1, then date, tnum, price, bs and vol.
     virtual BOOL WriteJson(CString& strOut) const;
@@ -25,4 +25,22 @@ public:
     double m_dPrice = 0; // yuan
     BYTE m_bySide = 0;   // 1 buy, 2 sell (anything but 1 counts as a sell)
     int m_nQuantity = 0; // shares
+
+    // Trades run by date, then by number within the day; two trades of one day count as equal
+    // (a newest-first list puts a trade in front of the first one of its day).
+    bool operator<(const CUserTradeData& other) const
+    {
+        return m_nDate != other.m_nDate ? m_nDate < other.m_nDate : m_nTnum < other.m_nTnum;
+    }
+    bool operator==(const CUserTradeData& other) const { return m_nDate == other.m_nDate; }
+};
+
+// The holding of one stock: the average cost per share with the buy cost, and the shares in
+// today's share basis.
+class CChiCangData
+{
+public:
+    DWORD m_dwGoodsID = 0;
+    double m_dCostPrice = 0; // yuan
+    int m_nShares = 0;
 };

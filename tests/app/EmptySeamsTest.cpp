@@ -37,13 +37,9 @@ const WaitingSeam kWaitingSeams[] = {
     {"shell.screening.requestDistribution", "screening"},
 
     {"shell.trade.isPlanDialogVisible", "positions"},
-    {"shell.trade.resetPlanMonitor", "positions"},
-    {"shell.trade.startPlanMonitor", "positions"}, // message 3035
-    {"shell.trade.onPlanAlarm", "positions"},      // message 3462, the trade-plan alarm
     {"shell.trade.launchBrokerPrograms", "positions"},
     {"shell.trade.createBrokerPage", "positions"},
     {"shell.trade.applyBrokerPage", "positions"},
-    {"grid.positions.checkTrade", "positions"},
 
     {"shell.web.isInputFocused", "web"},
     {"shell.web.hasTriggerTip", "web"},

@@ -1,7 +1,7 @@
-// The synced trade plans: the plan manager holds every local plan once the object is asked to
-// download and again after the download, a download that was given up never sets loaded, the
-// process-wide object takes its user's plans along when it goes, and a guest's plans merge
-// into the account's.
+// The synced trade plans: the alarm list holds every goods' running newest plan once the object
+// is asked to download and again after the download, a download that was given up never sets
+// loaded, the process-wide object takes its user's plans along when it goes, and a guest's
+// plans merge into the account's.
 #include "tests/core/cloud/CloudTestSupport.h"
 
 #include "core/base/User.h"
@@ -33,7 +33,7 @@ protected:
         SetUserDataFactory({});
         SetUserDataDownloadedHandler({});
         CTradePlanManager::GetInstance()->RemovePlans();
-        CTradePlanManager::GetInstance()->LoadPlans(0);
+        CTradePlanAlarmManager::GetInstance()->RemovePlans();
     }
     UserDataIdentity Identity(const std::string& user = kUid, BOOL bLocalOnly = FALSE) const
     {
@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(DataTradePlanTest, DownloadedPlansReachThePlanManager)
+TEST_F(DataTradePlanTest, DownloadedPlansReachTheRecordsAndTheAlarmList)
 {
     PutPlansInCloud({MakePlan(600000, 20261201, 10.0, "第一"),
                      MakePlan(600000, 20261205, 11.0, "第二 \"引号\"")},
@@ -67,19 +67,24 @@ TEST_F(DataTradePlanTest, DownloadedPlansReachThePlanManager)
     plans.Download(nullptr);
     ASSERT_TRUE(wqc::PumpUntil([&] { return plans.IsLoaded() != FALSE; }));
     EXPECT_EQ(nReports, 1);
-    // The object is not the process-wide one: the manager is filled only when asked.
-    plans.FillPlanManager();
-    CTradePlanManager* pManager = CTradePlanManager::GetInstance();
-    ASSERT_TRUE(pManager->LoadPlans(600000));
-    ASSERT_EQ(pManager->GetPlanCount(), 2);
-    const CTradePlanData second = pManager->GetPlan(600000, 1);
-    EXPECT_EQ(second.m_nStartDate, 20261205);
-    EXPECT_DOUBLE_EQ(second.m_dStartPrice, 11.0);
-    EXPECT_EQ(CString(second.m_strNote), CString("第二 \"引号\""));
+    std::vector<CTradePlanData> read;
+    ASSERT_TRUE(plans.EnumRecords("600000", reinterpret_cast<INT_PTR>(&read)));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].m_nGoodsId, 600000);
+    EXPECT_EQ(read[1].m_nStartDate, 20261205);
+    EXPECT_DOUBLE_EQ(read[1].m_dStartPrice, 11.0);
+    EXPECT_EQ(CString(read[1].m_strNote), CString("第二 \"引号\""));
     EXPECT_TRUE(plans.HasLocalData());
+    // The object is not the process-wide one: the alarm list is filled only when asked, with
+    // the goods' newest plan.
+    EXPECT_EQ(CTradePlanAlarmManager::GetInstance()->GetGoodsCount(), 0);
+    plans.RebuildAlarmList();
+    const auto& watched = CTradePlanAlarmManager::GetInstance()->GetPlans();
+    ASSERT_EQ(watched.size(), 1u);
+    EXPECT_EQ(watched[0].m_nStartDate, 20261205);
 }
 
-TEST_F(DataTradePlanTest, TheProcessWideObjectFillsTheManagerAndEmptiesItWhenItGoes)
+TEST_F(DataTradePlanTest, TheProcessWideObjectFillsTheAlarmListAndEmptiesItWhenItGoes)
 {
     CDataTradePlan local(Identity(kUid, TRUE));
     const CTradePlanData plan = MakePlan(1000001, 20261120, 8.0, "");
@@ -90,19 +95,22 @@ TEST_F(DataTradePlanTest, TheProcessWideObjectFillsTheManagerAndEmptiesItWhenItG
     ASSERT_NE(pPlans, nullptr);
     EXPECT_FALSE(pPlans->IsDataLocalOnly());
     pPlans->Download(nullptr);
-    // The local plans are there at once, before the cloud answered.
-    CTradePlanManager* pManager = CTradePlanManager::GetInstance();
-    EXPECT_EQ(pManager->GetStore().count(1000001), 1u);
+    // The local plans are watched at once, before the cloud answered.
+    CTradePlanAlarmManager* pAlarms = CTradePlanAlarmManager::GetInstance();
+    EXPECT_EQ(pAlarms->GetGoodsCount(), 1);
     ASSERT_TRUE(wqc::PumpUntil([&] { return pPlans->IsLoaded() != FALSE; }));
     // The cloud held no plan: its empty index removed the local ones.
-    EXPECT_EQ(pManager->GetStore().count(1000001), 0u);
+    EXPECT_EQ(pAlarms->GetGoodsCount(), 0);
 
-    ASSERT_TRUE(pPlans->WriteRecord("1000001", &plan, 1));
-    pPlans->FillPlanManager();
-    EXPECT_EQ(pManager->GetStore().count(1000001), 1u);
+    // The manager writes through the process-wide store.
+    CTradePlanManager* pManager = CTradePlanManager::GetInstance();
+    ASSERT_TRUE(pManager->AddPlan(plan));
+    pPlans->RebuildAlarmList();
+    EXPECT_EQ(pAlarms->GetGoodsCount(), 1);
     CDataTradePlan::DeleteInstance();
     EXPECT_EQ(CDataTradePlan::GetInstance(), nullptr);
-    EXPECT_TRUE(pManager->GetStore().empty());
+    EXPECT_EQ(pAlarms->GetGoodsCount(), 0);
+    EXPECT_EQ(pManager->GetPlanCount(), 0);
     CUser::GetInstance().SetUser("", "", "");
 }
 

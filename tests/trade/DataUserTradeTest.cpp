@@ -48,7 +48,7 @@ TEST_F(DataUserTradeTest, EnumRecordsLoadsEveryLocalRecordByGoods)
     WriteRecord("600000", "{\"ver\":1,\"date\":20261201,\"tnum\":0,\"price\":10.500,\"bs\":1,"
                           "\"vol\":300},\r\n{\"ver\":1,\"date\":20261203,\"tnum\":0,"
                           "\"price\":11.000,\"bs\":2,\"vol\":100}");
-    // A price without a fraction reads 0; a record that is no object is skipped.
+    // A price without a fraction keeps its value; a record that is no object is skipped.
     WriteRecord("1000001", "{\"ver\":1,\"date\":20261202,\"tnum\":1,\"price\":12,\"bs\":1,"
                            "\"vol\":200},\r\n7");
     WriteIndex({"600000", "1000001"});
@@ -67,7 +67,7 @@ TEST_F(DataUserTradeTest, EnumRecordsLoadsEveryLocalRecordByGoods)
     EXPECT_EQ(trades[1].m_bySide, 2);
     ASSERT_EQ(store.GetTrades(1000001, trades), 1);
     EXPECT_EQ(trades[0].m_nTnum, 1);
-    EXPECT_DOUBLE_EQ(trades[0].m_dPrice, 0.0);
+    EXPECT_DOUBLE_EQ(trades[0].m_dPrice, 12.0);
     EXPECT_EQ(store.GetTrades(2, trades), 0);
     EXPECT_TRUE(trades.empty());
     EXPECT_TRUE(store.HasLocalData());

@@ -184,7 +184,9 @@ TEST_F(UserDataRegistryTest, ASecondLoginOfTheSameUserDownloadsNothingAChangeRel
     CTradePlanManager::GetInstance()->AddPlan(plan);
     Login("20002");
     GetShellSeams().watchlist.reloadSyncedUserData(TRUE);
-    EXPECT_TRUE(CTradePlanManager::GetInstance()->GetStore().empty());
+    // The plans held were the first user's: the next read comes from the new user's store.
+    EXPECT_EQ(CTradePlanManager::GetInstance()->GetPlanCount(), 0);
+    EXPECT_EQ(CTradePlanManager::GetInstance()->GetGoodsId(), 0);
     EXPECT_EQ(CString(CDataTradePlan::GetInstance()->GetUserId()), CString("20002"));
     EXPECT_EQ(CString(CDataUserTrade::GetInstance()->GetUserId()), CString("20002"));
     EXPECT_EQ(CString(CDataCustomNews::GetInstance()->GetUserId()), CString("20002"));

@@ -13,6 +13,7 @@
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
+#include "trade/DataTradePlan.h"
 #include "trade/DataUserTrade.h"
 #include "core/goods/FHSP.h"
 #include "core/goods/GoodsTable.h"
@@ -106,6 +107,7 @@ protected:
         CTradePlanManager::GetInstance()->ClearDraftPlan();
         CTradePlanManager::GetInstance()->LoadPlans(0);
         CDataUserTrade::DeleteInstance();
+        CDataTradePlan::DeleteInstance();
         m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
@@ -520,6 +522,8 @@ TEST_F(KLineExRightsTest, BigEventTipShowsTheCachedArticleShortened)
 
 TEST_F(KLineExRightsTest, TradePlanMarksFromThePlansOfTheGoods)
 {
+    // The plans are kept in the (local) store, which 3178 reads again.
+    CDataTradePlan::CreateInstance();
     CTradePlanManager* pManager = CTradePlanManager::GetInstance();
     auto plan = [](int nDate, int bActive)
     {

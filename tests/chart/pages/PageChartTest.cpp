@@ -155,6 +155,7 @@ protected:
         CTingPaiManager::DeleteInstance();
         ShareUploadHook() = nullptr;
         CTradePlanManager::GetInstance()->RemovePlans();
+        CTradePlanAlarmManager::GetInstance()->RemovePlans();
         CTradePlanManager::GetInstance()->ClearDraftPlan();
         CTradePlanDlg::GetInstance()->m_pOwnerPage = nullptr;
         CSystemInfo::GetInstance().m_bShowTradePlan = m_nOldShowTradePlan;
@@ -515,15 +516,15 @@ TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
     EXPECT_NE(boxes[0].find("10.50"), std::string::npos) << boxes[0];
 
     // Twelve planned goods: the limit, and no plan is begun.
-    for (int i = 1; i < 12; ++i)
-        CTradePlanManager::GetInstance()->AddPlan(Plan(600100 + i, 20261201));
+    for (int i = 0; i < 12; ++i)
+        CTradePlanAlarmManager::GetInstance()->AddPlan(Plan(600100 + i, 20261201));
     pPage->SendMessage(WM_CHART_MAKE_TRADEPLAN, kStock2, 0);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[1].find("交易计划最多12只股票，计划已达上限"), std::string::npos) << boxes[1];
     EXPECT_FALSE(pKLine->IsTradePlanEditMode());
 
     // Below the limit a new plan is begun for the goods, owned by the page.
-    CTradePlanManager::GetInstance()->RemovePlans();
+    CTradePlanAlarmManager::GetInstance()->RemovePlans();
     pPage->SendMessage(WM_CHART_MAKE_TRADEPLAN, kStock2, 0);
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(CTradePlanDlg::GetInstance()->GetGoodsId(), static_cast<int>(kStock2));

@@ -673,7 +673,7 @@ TEST_F(PaneIndicatorTest, TradePlansWidenTheDailyRange)
             if (c.draft)
                 pPlans->SetDraftPlan(plan);
             else
-                pPlans->SetPlan(plan);
+                pPlans->AddPlan(plan);
         }
         PaneChart chart;
         FillDays(chart, 600000, 10);

@@ -1,7 +1,10 @@
 // The trade-plan record's JSON text and price texts, the manager's plan lists and draft, the
 // alarm manager's count and the make-a-plan dialog's correction of a dragged plan.
-#include "trade/TradePlanManager.h"
 #include "core/text/JsonRoutines.h"
+#include "trade/DataTradePlan.h"
+#include "trade/TradePlanManager.h"
+
+#include "tests/core/CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +18,34 @@ CTradePlanData MakePlan(int nGoodsId, int nStartDate, int bActive)
     return plan;
 }
 
+void CleanPlans()
+{
+    CTradePlanManager::GetInstance()->RemovePlans();
+    CTradePlanManager::GetInstance()->ClearDraftPlan();
+    CTradePlanAlarmManager::GetInstance()->RemovePlans();
+    CTradePlanDlg::GetInstance()->SetGoodsId(0);
+}
+
 class TradePlanStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { Clean(); }
-    void TearDown() override { Clean(); }
-    static void Clean()
+    void SetUp() override { CleanPlans(); }
+    void TearDown() override { CleanPlans(); }
+};
+
+// The manager on the synced store: a local-only store in a program folder of its own.
+class TradePlanManagerStoreTest : public coretest::ProgramFolderTest
+{
+protected:
+    TradePlanManagerStoreTest()
     {
-        CTradePlanManager::GetInstance()->RemovePlans();
-        CTradePlanManager::GetInstance()->ClearDraftPlan();
-        CTradePlanManager::GetInstance()->LoadPlans(0);
-        CTradePlanDlg::GetInstance()->SetGoodsId(0);
+        CleanPlans();
+        CDataTradePlan::CreateInstance();
+    }
+    ~TradePlanManagerStoreTest() override
+    {
+        CDataTradePlan::DeleteInstance();
+        CleanPlans();
     }
 };
 
@@ -73,8 +93,8 @@ TEST_F(TradePlanStoreTest, JsonOfAnotherVersionOrKindIsNotTaken)
     } cases[] = {
         {R"({"ver":1,"sp":10.5,"et":2})", FALSE, 0, -1},
         {R"({"sp":10.5})", FALSE, 0, -1},
-        // A price written without a fraction, and a missing end type, read 0.
-        {R"({"ver":2,"sp":10,"hp":12.5})", TRUE, 0, 0},
+        // A price written without a fraction keeps its value; a missing end type reads 0.
+        {R"({"ver":2,"sp":10,"hp":12.5})", TRUE, 10, 0},
         {R"({"ver":2,"sp":"10.5","et":1})", TRUE, 0, 1},
         {R"({"ver":2,"sp":10.5,"et":2.0})", TRUE, 10.5, 0},
     };
@@ -120,13 +140,13 @@ TEST_F(TradePlanStoreTest, PriceTextsFollowTheGoods)
     EXPECT_DOUBLE_EQ(1.0, reset.m_dFactor);
 }
 
-TEST_F(TradePlanStoreTest, ManagerListsAGoodsPlansAndOnlyTheNewestCountsAsActive)
+TEST_F(TradePlanManagerStoreTest, ManagerListsAGoodsPlansAndOnlyTheNewestCountsAsActive)
 {
     CTradePlanManager* pManager = CTradePlanManager::GetInstance();
-    pManager->AddPlan(MakePlan(600000, 20240102, 1));
-    pManager->AddPlan(MakePlan(600000, 20240201, 0));
-    pManager->AddPlan(MakePlan(0, 20240201, 1)); // goods 0 is not kept
-    pManager->AddPlan(MakePlan(1, 20240301, 1));
+    EXPECT_TRUE(pManager->AddPlan(MakePlan(600000, 20240102, 1)));
+    EXPECT_TRUE(pManager->AddPlan(MakePlan(600000, 20240201, 0)));
+    EXPECT_FALSE(pManager->AddPlan(MakePlan(0, 20240201, 1))); // goods 0 is not kept
+    EXPECT_TRUE(pManager->AddPlan(MakePlan(1, 20240301, 1)));
 
     CTradePlanData plan;
     EXPECT_EQ(0, pManager->GetActivePlan(600000, plan)) << "an older active plan is not found";
@@ -146,6 +166,8 @@ TEST_F(TradePlanStoreTest, ManagerListsAGoodsPlansAndOnlyTheNewestCountsAsActive
     pManager->AddPlan(MakePlan(600000, 20240305, 1));
     EXPECT_EQ(3, pManager->GetPlanCount());
     EXPECT_EQ(1, pManager->GetActivePlan(600000, plan));
+    // Both goods' newest plans run: both are watched once the store lists them.
+    CDataTradePlan::GetInstance()->RebuildAlarmList();
     EXPECT_EQ(2, CTradePlanAlarmManager::GetInstance()->GetGoodsCount());
 
     pManager->SetDraftPlan(MakePlan(600000, 20240306, 1));
