@@ -4,12 +4,14 @@
 #include "chartdialogs/ChartDialogsSeam.h"
 #include "diagnosis/DiagnosisSeam.h"
 #include "quotes/grid/BlockGrid.h"
+#include "screening/ScreeningSeam.h"
 #include "watchlist/WatchlistSeam.h"
 
 void RegisterProgram()
 {
     // In the layer order: each library enters only what is its own.
     RegisterQuoteBlocks();
+    RegisterScreeningLibrary();
     RegisterWatchlistLibrary();
     RegisterChartLibrary();
     RegisterChartDialogs();
