@@ -48,6 +48,7 @@ enum class Kind : int
     LongMin1,
     LongMin5,
     Review,
+    XuanGuDistribution,
     Count
 };
 

@@ -48,8 +48,8 @@ public:
     // The entry's SelMode and ID, and the filter's operators (4, 3, 1 when the entry has no
     // such filter). Loads the catalogue from the program folder first when it is empty. FALSE
     // (outputs untouched) when the entry is unknown.
-    BOOL GetCondInfo(const CString& strEntry, const CString& strFilter, BYTE& cOper1,
-                     BYTE& cOper2, BYTE& cOperType, BYTE& cSelMode, int& nID);
+    BOOL GetCondInfo(const CString& strEntry, const CString& strFilter, BYTE& cOper1, BYTE& cOper2,
+                     BYTE& cOperType, BYTE& cSelMode, int& nID);
 
     // The distribution cache: read at start-up, written at exit when a reply came, asked for
     // after each data-server login. The folder is the program folder unless given.

@@ -108,8 +108,8 @@ void ReadKindFile(const CString& strPath, BYTE cType, std::vector<CXGCondSet>& a
                 const int nMax = XGNumberToInt(GetElementNumber(6, "MaxVal", cond));
                 BYTE cOper1 = 0, cOper2 = 0, cOperType = 0, cSelMode = 0;
                 int nID = 0;
-                if (!catalogue.GetCondInfo(strEntry, strFilter, cOper1, cOper2, cOperType,
-                                           cSelMode, nID))
+                if (!catalogue.GetCondInfo(strEntry, strFilter, cOper1, cOper2, cOperType, cSelMode,
+                                           nID))
                     continue;
                 CXGCondItem item;
                 item.SetAll(cSelMode, cOperType, strEntry, strFilter, XGIntToText(nMin), cOper1,
@@ -346,7 +346,8 @@ BOOL WriteUserSets(const std::vector<CXGCondSet>& arrSets, CDataXuanGu* pData)
     return bSaved;
 }
 
-// The manager --------------------------------------------------------------------------------------
+// The manager
+// --------------------------------------------------------------------------------------
 
 CXGUserCondManager& CXGUserCondManager::GetInstance()
 {

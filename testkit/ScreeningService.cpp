@@ -39,9 +39,8 @@ ScreeningDistribution Spread(int16_t id, const std::vector<int32_t>& values)
     const double width = static_cast<double>(record.high) - record.low;
     for (int32_t v : values)
     {
-        int bucket = width > 0 ? static_cast<int>((v - record.low) / width *
-                                                  ScreeningService::kBuckets)
-                               : 0;
+        int bucket =
+            width > 0 ? static_cast<int>((v - record.low) / width * ScreeningService::kBuckets) : 0;
         bucket = std::clamp(bucket, 0, ScreeningService::kBuckets - 1);
         if (record.counts[static_cast<size_t>(bucket)] < INT16_MAX)
             ++record.counts[static_cast<size_t>(bucket)];
@@ -120,8 +119,8 @@ std::string ScreeningService::DistributionBody(const std::vector<ScreeningDistri
         PutLE(body, r.low, 4);
         PutLE(body, r.high, 4);
         for (int i = 0; i < nCounts; ++i)
-            PutLE(body, i < static_cast<int>(r.counts.size()) ? r.counts[static_cast<size_t>(i)] : 0,
-                  2);
+            PutLE(body,
+                  i < static_cast<int>(r.counts.size()) ? r.counts[static_cast<size_t>(i)] : 0, 2);
     }
     return body;
 }

@@ -150,7 +150,7 @@ BOOL CDS_XuanGuStockDistributionData::WriteRequest(CBuffer& buffer)
     buffer.WriteInt(0);
     buffer.WriteShort(0);
     buffer.WriteShort(110);
-    SendHead(buffer, PACKET_XUANGUDISTRIBUTION);
+    SendHead(buffer, PACKET_XUANGUDATA);
     SetStatus(2);
     m_dwPending = 0;
     return TRUE;

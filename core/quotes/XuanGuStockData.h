@@ -27,8 +27,8 @@ public:
 
     short GetSortKey() const { return m_nID; }
 
-    short m_nID = 0;   // the category id (GetXGCategoryId)
-    int m_nLow = 0;    // the range, in the category's stored unit
+    short m_nID = 0; // the category id (GetXGCategoryId)
+    int m_nLow = 0;  // the range, in the category's stored unit
     int m_nHigh = 0;
     int m_nMaximum = 0; // the largest count
     CWordArray m_arrCounts;
@@ -81,9 +81,7 @@ class CDS_XuanGuStockDistributionData : public CNetworkData
 {
 public:
     // The cache the reply goes into; it must outlive the request's replies.
-    explicit CDS_XuanGuStockDistributionData(CXuanGuDistributionCache* pCache) : m_pCache(pCache)
-    {
-    }
+    explicit CDS_XuanGuStockDistributionData(CXuanGuDistributionCache* pCache) : m_pCache(pCache) {}
 
     int ReadReply(const BYTE* pHead, CBuffer& buffer) override;
     BOOL WriteRequest(CBuffer& buffer) override;

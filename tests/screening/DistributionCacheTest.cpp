@@ -64,9 +64,10 @@ int FeedReply(CXuanGuDistributionCache& cache, const std::string& body)
     return requesttest::Feed(request, body);
 }
 
-std::string FileBytes(const std::vector<std::tuple<int16_t, int32_t, int32_t, int32_t,
-                                                   std::vector<uint16_t>>>& records,
-                      int32_t nDeclared)
+std::string
+FileBytes(const std::vector<std::tuple<int16_t, int32_t, int32_t, int32_t, std::vector<uint16_t>>>&
+              records,
+          int32_t nDeclared)
 {
     CBuffer buffer;
     buffer.WriteInt(nDeclared);
@@ -107,7 +108,7 @@ TEST_F(DistributionCacheTest, TheRequestGoesToTheServiceAndItsReplyIsCached)
 
     std::vector<std::string> bodies;
     for (const testkit::QuotePacket& p : server.Received())
-        if (p.packetId == PACKET_XUANGUDISTRIBUTION)
+        if (p.packetId == PACKET_XUANGUDATA)
             bodies.push_back(p.body);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0], std::string("\0\0\0\0\0\0\x6e\0", 8));
@@ -216,8 +217,8 @@ TEST_F(DistributionCacheTest, TheFileIsWrittenAtExitOnlyAfterAReplyOneWithoutRec
 
 TEST_F(DistributionCacheTest, AFileHoldingAnIdTwiceKeepsTheFirst)
 {
-    testsupport::WriteFileBytes(DataFile(),
-                                FileBytes({{9, 1, 2, 5, {5}}, {9, 7, 8, 6, {6}}, {3, 0, 0, 0, {}}}, 3));
+    testsupport::WriteFileBytes(
+        DataFile(), FileBytes({{9, 1, 2, 5, {5}}, {9, 7, 8, 6, {6}}, {3, 0, 0, 0, {}}}, 3));
     CXGCondManager manager;
     manager.LoadCache(Folder());
     EXPECT_EQ(Dump(manager.GetCache()), (std::vector<std::string>{"3:0-0 0 []", "9:1-2 5 [5]"}));
@@ -225,7 +226,8 @@ TEST_F(DistributionCacheTest, AFileHoldingAnIdTwiceKeepsTheFirst)
 
 TEST_F(DistributionCacheTest, DamagedRepliesKeepThePreviousDistributions)
 {
-    const std::string sound = Body({Distribution(7, 0, 9, {1, 2}), Distribution(8, 0, 9, {3, 4})}, 2);
+    const std::string sound =
+        Body({Distribution(7, 0, 9, {1, 2}), Distribution(8, 0, 9, {3, 4})}, 2);
     std::string countsPastTheBytes = sound;
     countsPastTheBytes[6] = 100; // m = 100
     std::string recordsPastTheBytes = sound;

@@ -108,19 +108,25 @@ TEST_F(UserConditionsTest, TheCurrentFileIsWrittenByteForByteAndUploadedWithTheO
 {
     MakeUserObject();
     Manager().Load(Folder());
-    ASSERT_TRUE(Manager().AddSet(MakeSet("低价", 2, {Range("总股本", "1亿-5亿", "10000", "50000")})));
-    EXPECT_EQ(ReadLocal("XuanGu/xguser.json"),
-              std::string("{\"User\":\"10001\",\"ver\":1,\"xgtype\":\"xgnew\",\"Data\":[{\"Name\":"
-                          "\"低价\",\"type\":2,\"Conditions\":[{\"Cate\":\"总股本\",\"Unit\":\"1亿-5"
-                          "亿\",\"Value1\":\"10000\",\"Value2\":\"50000\",\"Oper1\":4,\"Oper2\":3,"
-                          "\"SelMode\":0,\"OperType\":1,\"CondType\":2,\"ID\":7}]}]}"));
+    ASSERT_TRUE(
+        Manager().AddSet(MakeSet("低价", 2, {Range("总股本", "1亿-5亿", "10000", "50000")})));
+    EXPECT_EQ(
+        ReadLocal("XuanGu/xguser.json"),
+        std::string("{\"User\":\"10001\",\"ver\":1,\"xgtype\":\"xgnew\",\"Data\":[{\"Name\":"
+                    "\"低价\",\"type\":2,\"Conditions\":[{\"Cate\":\"总股本\",\"Unit\":\"1亿-5"
+                    "亿\",\"Value1\":\"10000\",\"Value2\":\"50000\",\"Oper1\":4,\"Oper2\":3,"
+                    "\"SelMode\":0,\"OperType\":1,\"CondType\":2,\"ID\":7}]}]}"));
     EXPECT_EQ(ReadLocal("XuanGu/JDSelfConfig.json"),
               "{\"Data\":null,\"User\":\"10001\",\"xgtype\":\"jd\"}");
-    EXPECT_EQ(ReadLocal("XuanGu/XGSelfConfig.json"), "{\"xgtype\":\"zn\",\"User\":\"10001\",\"Data\":[]}");
+    EXPECT_EQ(ReadLocal("XuanGu/XGSelfConfig.json"),
+              "{\"xgtype\":\"zn\",\"User\":\"10001\",\"Data\":[]}");
     EXPECT_EQ(ReadLocal("XuanGu/ZDXGSelfConfig.json"),
               "{\"xgtype\":\"zd\",\"User\":\"10001\",\"Data\":[]}");
     WaitForUploads(4);
-    EXPECT_EQ(WrittenNames(), (std::vector<std::string>{"xgnew", "jd", "zn", "zd"}));
+    // The four uploads run side by side, each under its own key.
+    std::vector<std::string> written = WrittenNames();
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"jd", "xgnew", "zd", "zn"}));
     ASSERT_TRUE(wqc::PumpUntil([&] { return PortalValue("xg", "xgnew").has_value(); }));
     EXPECT_EQ(*PortalValue("xg", "xgnew"), ReadLocal("XuanGu/xguser.json"));
     // Saving under a name that exists is refused.
@@ -155,15 +161,18 @@ TEST_F(UserConditionsTest, NamesAndValuesWithQuotesBackslashBytesAndGbkTextRound
 TEST_F(UserConditionsTest, OlderSetsMoveIntoTheCurrentFileWhichWinsOnANameAndTheOlderFilesEmpty)
 {
     MakeUserObject();
-    WriteLocal("XuanGu/XGSelfConfig.json",
-               R"({"xgtype":"zn","User":"10001","Data":[)"
-               R"({"Name":"A","Conditions":[{"ClassName":"c","Conditon":"总股本","Filter":"1亿-5亿","x":0,"CondType":2,"MinVal":1.7,"MaxVal":5.2}]},)"
-               R"({"Name":"B","Conditions":[{"ClassName":"c","Conditon":"未知","Filter":"f","x":0,"CondType":1,"MinVal":1,"MaxVal":2}]}]})");
-    WriteLocal("XuanGu/ZDXGSelfConfig.json",
-               R"({"xgtype":"zd","User":"10001","Data":[{"Name":"D","Conditions":[)"
-               R"({"ClassName":"c","Conditon":"综合评级","Filter":"A+","x":0,"CondType":0,"MinVal":12,"MaxVal":0}]}]})");
-    WriteLocal("XuanGu/JDSelfConfig.json",
-               R"({"User":"10001","xgtype":"jd","Data":[{"Name":"J","Condition":[{"filter":"MACD金叉","id":2},{}]}]})");
+    WriteLocal(
+        "XuanGu/XGSelfConfig.json",
+        R"({"xgtype":"zn","User":"10001","Data":[)"
+        R"({"Name":"A","Conditions":[{"ClassName":"c","Conditon":"总股本","Filter":"1亿-5亿","x":0,"CondType":2,"MinVal":1.7,"MaxVal":5.2}]},)"
+        R"({"Name":"B","Conditions":[{"ClassName":"c","Conditon":"未知","Filter":"f","x":0,"CondType":1,"MinVal":1,"MaxVal":2}]}]})");
+    WriteLocal(
+        "XuanGu/ZDXGSelfConfig.json",
+        R"({"xgtype":"zd","User":"10001","Data":[{"Name":"D","Conditions":[)"
+        R"({"ClassName":"c","Conditon":"综合评级","Filter":"A+","x":0,"CondType":0,"MinVal":12,"MaxVal":0}]}]})");
+    WriteLocal(
+        "XuanGu/JDSelfConfig.json",
+        R"({"User":"10001","xgtype":"jd","Data":[{"Name":"J","Condition":[{"filter":"MACD金叉","id":2},{}]}]})");
     Manager().Load(Folder());
     WriteLocal("XuanGu/xguser.json", ReadLocal("XuanGu/xguser.json")); // as written
     const std::vector<CXGCondSet> first = Manager().GetSets();
@@ -184,12 +193,14 @@ TEST_F(UserConditionsTest, OlderSetsMoveIntoTheCurrentFileWhichWinsOnANameAndThe
     EXPECT_EQ(first[3].m_arrItems[0].GetUnit(), CString("MACD金叉"));
     EXPECT_EQ(first[3].m_arrItems[0].GetValue1(), CString("2"));
     EXPECT_TRUE(first[3].m_arrItems[1].GetValue1().IsEmpty());
-    EXPECT_EQ(ReadLocal("XuanGu/XGSelfConfig.json"), "{\"xgtype\":\"zn\",\"User\":\"10001\",\"Data\":[]}");
+    EXPECT_EQ(ReadLocal("XuanGu/XGSelfConfig.json"),
+              "{\"xgtype\":\"zn\",\"User\":\"10001\",\"Data\":[]}");
 
     // A later older file with "A" again: the current file's "A" wins, and stands last.
     const std::string current = ReadLocal("XuanGu/xguser.json");
-    WriteLocal("XuanGu/XGSelfConfig.json",
-               R"({"xgtype":"zn","User":"10001","Data":[{"Name":"A","Conditions":[]},{"Name":"N","Conditions":[]}]})");
+    WriteLocal(
+        "XuanGu/XGSelfConfig.json",
+        R"({"xgtype":"zn","User":"10001","Data":[{"Name":"A","Conditions":[]},{"Name":"N","Conditions":[]}]})");
     const std::vector<CXGCondSet> second = LoadedSets();
     EXPECT_EQ(SetNames(second), (std::vector<std::string>{"N", "A", "B", "D", "J"}));
     EXPECT_EQ(second[1].m_arrItems, first[0].m_arrItems);
@@ -201,8 +212,9 @@ TEST_F(UserConditionsTest, APatternFileOfAnotherTypeGivesNoSetsAndEmptyTextsAreN
 {
     CDataXuanGu* pData = MakeUserObject();
     EXPECT_FALSE(pData->HasLocalData());
-    WriteLocal("XuanGu/JDSelfConfig.json",
-               R"({"User":"10001","xgtype":"zn","Data":[{"Name":"J","Condition":[{"filter":"x","id":2}]}]})");
+    WriteLocal(
+        "XuanGu/JDSelfConfig.json",
+        R"({"User":"10001","xgtype":"zn","Data":[{"Name":"J","Condition":[{"filter":"x","id":2}]}]})");
     EXPECT_TRUE(LoadedSets().empty());
     for (const char* pszName : {"JDSelfConfig", "XGSelfConfig", "ZDXGSelfConfig"})
         WriteLocal(std::string("XuanGu/") + pszName + ".json",
@@ -210,8 +222,7 @@ TEST_F(UserConditionsTest, APatternFileOfAnotherTypeGivesNoSetsAndEmptyTextsAreN
     EXPECT_FALSE(pData->HasLocalData());
     WriteLocal("XuanGu/xguser.json", "not json at all");
     EXPECT_FALSE(pData->HasLocalData());
-    WriteLocal("XuanGu/xguser.json",
-               BuildUserCondText({MakeSet("S", 1, {})}, kUid).GetString());
+    WriteLocal("XuanGu/xguser.json", BuildUserCondText({MakeSet("S", 1, {})}, kUid).GetString());
     EXPECT_TRUE(pData->HasLocalData());
 }
 
@@ -221,8 +232,9 @@ TEST_F(UserConditionsTest, APartlyReadFileKeepsItsOriginalBesideTheNextWrite)
     const std::string good = BuildUserCondText({MakeSet("S1", 2, {})}, kUid).GetString();
     // The second set has "type" before "Name": out of place, so reading stops there.
     std::string damaged = good;
-    damaged.replace(damaged.size() - 2, 0,
-                    R"(,{"type":2,"Name":"S2","Conditions":[]},{"Name":"S3","type":2,"Conditions":[]})");
+    damaged.replace(
+        damaged.size() - 2, 0,
+        R"(,{"type":2,"Name":"S2","Conditions":[]},{"Name":"S3","type":2,"Conditions":[]})");
     WriteLocal("XuanGu/xguser.json", damaged);
     EXPECT_EQ(SetNames(LoadedSets()), (std::vector<std::string>{"S1"}));
     ASSERT_TRUE(Manager().AddSet(MakeSet("S4", 2, {})));
@@ -238,6 +250,7 @@ TEST_F(UserConditionsTest, APartlyReadFileKeepsItsOriginalBesideTheNextWrite)
     ASSERT_TRUE(Manager().AddSet(MakeSet("S6", 2, {})));
     EXPECT_EQ(ReadLocal("XuanGu/xguser.json.bak2"), "{broken");
     EXPECT_EQ(ReadLocal("XuanGu/xguser.json.bak"), damaged);
+    WaitForUploads(12);
 }
 
 TEST_F(UserConditionsTest, WithoutTheRegistrysObjectTheSetsAreStillSavedLocally)
@@ -289,7 +302,8 @@ TEST_F(UserConditionsTest, TheDownloadReadsTheFourKeysAndCountsAsLoadedOnlyAfter
     EXPECT_EQ(SetNames(Manager().GetSets()), (std::vector<std::string>{"旧", "云端"}));
     EXPECT_FALSE(LocalExists("XuanGu/ZDXGSelfConfig.json") &&
                  ReadLocal("XuanGu/ZDXGSelfConfig.json").find("Name") != std::string::npos);
-    EXPECT_EQ(ReadLocal("XuanGu/XGSelfConfig.json"), "{\"xgtype\":\"zn\",\"User\":\"10001\",\"Data\":[]}");
+    EXPECT_EQ(ReadLocal("XuanGu/XGSelfConfig.json"),
+              "{\"xgtype\":\"zn\",\"User\":\"10001\",\"Data\":[]}");
     ExpectNoTokenInLog();
 }
 
@@ -310,9 +324,9 @@ TEST_F(UserConditionsTest, TheGuestMergeAddsOnlyNewNames)
                BuildUserCondText({MakeSet("A", 2, {Range("总股本", "mine", "1", "2")})}, kUid)
                    .GetString());
     WriteLocal("XuanGu/xguser.json",
-               BuildUserCondText({MakeSet("A", 2, {Range("总股本", "guest", "3", "4")}),
-                                  MakeSet("G", 3, {})},
-                                 "X_00AA11BB22CC")
+               BuildUserCondText(
+                   {MakeSet("A", 2, {Range("总股本", "guest", "3", "4")}), MakeSet("G", 3, {})},
+                   "X_00AA11BB22CC")
                    .GetString(),
                "Guest");
     CDataXuanGu* pData = MakeUserObject();

@@ -92,7 +92,8 @@ TEST_F(XGCatalogueTest, FiltersMapTheirOperatorsAndTheNamelessEntryIsDropped)
     EXPECT_EQ(shares.m_cType, 0);
     EXPECT_EQ(shares.m_nID, 7);
     // Filters without text are skipped; file order is kept.
-    EXPECT_EQ(ItemUnits(shares), (std::vector<std::string>{"10亿以上", "1亿-5亿", "1亿以下", "其他"}));
+    EXPECT_EQ(ItemUnits(shares),
+              (std::vector<std::string>{"10亿以上", "1亿-5亿", "1亿以下", "其他"}));
     struct Expected
     {
         BYTE oper1, oper2, operType;
@@ -135,13 +136,13 @@ TEST_F(XGCatalogueTest, MembershipEntriesTakeTheBlockGroupsOfTheirBand)
     CXGCondManager manager;
     manager.Load(Folder());
 
-    CXGCondSet industry, region, concept;
+    CXGCondSet industry, region, conceptSet;
     ASSERT_TRUE(manager.FindSet("行业", industry));
     ASSERT_TRUE(manager.FindSet("地区", region));
-    ASSERT_TRUE(manager.FindSet("概念", concept));
+    ASSERT_TRUE(manager.FindSet("概念", conceptSet));
     EXPECT_EQ(ItemUnits(industry), (std::vector<std::string>{"银行", "保险"}));
     EXPECT_EQ(ItemUnits(region), (std::vector<std::string>{"北京"}));
-    EXPECT_EQ(ItemUnits(concept), (std::vector<std::string>{"芯片"}));
+    EXPECT_EQ(ItemUnits(conceptSet), (std::vector<std::string>{"芯片"}));
     const CXGCondItem& bank = industry.m_arrItems[0];
     EXPECT_EQ(bank.GetCate(), CString("行业"));
     EXPECT_EQ(bank.GetValue1(), CString("2001"));
@@ -172,14 +173,16 @@ TEST_F(XGCatalogueTest, ConditionInfoComesFromTheEntryAndTheFilterOrTheRangeDefa
     EXPECT_EQ(manager.GetCount(), 5);
     EXPECT_EQ(std::vector<int>({cOper1, cOper2, cOperType, cSelMode, nID}),
               std::vector<int>({4, 3, 1, 0, 7}));
-    ASSERT_TRUE(manager.GetCondInfo("总股本", "10亿以上", cOper1, cOper2, cOperType, cSelMode, nID));
+    ASSERT_TRUE(
+        manager.GetCondInfo("总股本", "10亿以上", cOper1, cOper2, cOperType, cSelMode, nID));
     EXPECT_EQ(std::vector<int>({cOper1, cOper2, cOperType}), std::vector<int>({3, 0, 0}));
-    ASSERT_TRUE(manager.GetCondInfo("量比", "no such filter", cOper1, cOper2, cOperType, cSelMode,
-                                    nID));
+    ASSERT_TRUE(
+        manager.GetCondInfo("量比", "no such filter", cOper1, cOper2, cOperType, cSelMode, nID));
     EXPECT_EQ(std::vector<int>({cOper1, cOper2, cOperType, cSelMode, nID}),
               std::vector<int>({4, 3, 1, 0, 18}));
     cOper1 = 9;
-    EXPECT_FALSE(manager.GetCondInfo("no such entry", "x", cOper1, cOper2, cOperType, cSelMode, nID));
+    EXPECT_FALSE(
+        manager.GetCondInfo("no such entry", "x", cOper1, cOper2, cOperType, cSelMode, nID));
     EXPECT_EQ(cOper1, 9);
 }
 
@@ -207,9 +210,9 @@ TEST_F(XGCatalogueTest, ScaleAndCategoryTables)
         int id;
     };
     const Row rows[] = {
-        {"量比", 100, 18},        {"市场", 1, -1},     {"总股本", 10000, 7},
-        {"流通市值", 10000, 10},  {"市盈率", 100, 11}, {"净资产收益率", 100, 13},
-        {"每股收益", 1000000, 14}, {"股价", 1000, 15}, {"涨跌幅", 100, 16},
+        {"量比", 100, 18},         {"市场", 1, -1},     {"总股本", 10000, 7},
+        {"流通市值", 10000, 10},   {"市盈率", 100, 11}, {"净资产收益率", 100, 13},
+        {"每股收益", 1000000, 14}, {"股价", 1000, 15},  {"涨跌幅", 100, 16},
         {"公司运营", 1, 1},        {"机构动向", 1, 6},  {"形态条件", 1, -1},
     };
     for (const Row& row : rows)
@@ -229,13 +232,44 @@ TEST_F(XGCatalogueTest, TheShippedCatalogueHoldsWhatTheScreeningViewsName)
     CXGCondManager manager;
     manager.Load(Folder());
 
-    for (const char* pszEntry :
-         {"市场", "行业", "地区", "概念", "总股本", "流通股本", "总市值", "流通市值", "市盈率",
-          "市净率", "净资产收益率", "每股收益", "破净资产", "大单比率", "主力强买", "主力净买",
-          "净买占比", "股东人(户)数", "主力增仓榜", "今日阴线且资金流入", "大单比率连续递增",
-          "超级资金趋势向上", "股价", "涨跌幅", "换手率", "量比", "股价创阶段新高",
-          "股价创阶段新低", "持续放量", "成交地量", "形态条件", "综合评级", "公司运营",
-          "消息评测", "行业背景", "个股走势", "板块走势", "机构动向"})
+    for (const char* pszEntry : {"市场",
+                                 "行业",
+                                 "地区",
+                                 "概念",
+                                 "总股本",
+                                 "流通股本",
+                                 "总市值",
+                                 "流通市值",
+                                 "市盈率",
+                                 "市净率",
+                                 "净资产收益率",
+                                 "每股收益",
+                                 "破净资产",
+                                 "大单比率",
+                                 "主力强买",
+                                 "主力净买",
+                                 "净买占比",
+                                 "股东人(户)数",
+                                 "主力增仓榜",
+                                 "今日阴线且资金流入",
+                                 "大单比率连续递增",
+                                 "超级资金趋势向上",
+                                 "股价",
+                                 "涨跌幅",
+                                 "换手率",
+                                 "量比",
+                                 "股价创阶段新高",
+                                 "股价创阶段新低",
+                                 "持续放量",
+                                 "成交地量",
+                                 "形态条件",
+                                 "综合评级",
+                                 "公司运营",
+                                 "消息评测",
+                                 "行业背景",
+                                 "个股走势",
+                                 "板块走势",
+                                 "机构动向"})
     {
         SCOPED_TRACE(pszEntry);
         CXGCondSet set;
@@ -253,8 +287,8 @@ TEST_F(XGCatalogueTest, TheShippedCatalogueHoldsWhatTheScreeningViewsName)
     }
     CXGCondSet patterns, rating, industry;
     ASSERT_TRUE(manager.FindSet("形态条件", patterns));
-    EXPECT_EQ(ItemUnits(patterns),
-              (std::vector<std::string>{"量能巨变", "MACD金叉", "52周新高", "小步上扬", "深跌回弹"}));
+    EXPECT_EQ(ItemUnits(patterns), (std::vector<std::string>{"量能巨变", "MACD金叉", "52周新高",
+                                                             "小步上扬", "深跌回弹"}));
     ASSERT_TRUE(manager.FindSet("综合评级", rating));
     EXPECT_EQ(ItemUnits(rating), (std::vector<std::string>{"A+", "A", "A-", "B+", "B", "B-", "C+",
                                                            "C", "C-", "D+", "D", "D-"}));
