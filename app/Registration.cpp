@@ -7,6 +7,7 @@
 #include "quotes/grid/GridSeams.h"
 #include "trade/DataUserTrade.h"
 #include "trade/TradeSeam.h"
+#include "screening/ScreeningSeam.h"
 #include "watchlist/WatchlistSeam.h"
 
 void RegisterProgram()
@@ -21,6 +22,7 @@ void RegisterProgram()
         return pTrades ? pTrades->CheckTrade(trade, strMessage)
                        : CDataUserTrade::CheckTradeAgainst(nullptr, trade, strMessage);
     };
+    RegisterScreeningLibrary();
     RegisterWatchlistLibrary();
     RegisterChartLibrary();
     RegisterChartDialogs();

@@ -51,6 +51,7 @@ enum class Kind : int
     // The news list providers: the 25201 list of a type below 800, the packed 80x lists.
     NewsList,
     NewsPacked,
+    XuanGuDistribution,
     Count
 };
 

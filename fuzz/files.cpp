@@ -13,6 +13,7 @@
 #include "core/base/IniFile.h"
 #include "core/base/ParamFile.h"
 #include "core/base/SignedXml.h"
+#include "core/quotes/XuanGuStockData.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/win/kernel/Profile.h"
 
@@ -42,6 +43,7 @@ enum Loader
     kCommonIndicators,
     kIndColors,
     kChartLayout, // a chart layout file, read and written back
+    kXuanGuData,  // the screening distribution file, read, written and read again
     kLoaderCount
 };
 
@@ -181,6 +183,24 @@ void RunChartLayout(const fuzz::Input& in)
         __builtin_trap();
 }
 
+// What the distribution file gave is written and read back the same.
+void RunXuanGuData(const fuzz::Input& in)
+{
+    const std::string path = WriteRest(in, "XuanGuData.dat");
+    CXuanGuDistributionCache cache;
+    cache.LoadFile(path.c_str());
+    if (cache.IsChanged())
+        __builtin_trap();
+    cache.Merge({});
+    const std::string copy = fuzz::ProgramFolder() + "XuanGuData2.dat";
+    if (!cache.SaveFile(copy.c_str()))
+        return;
+    CXuanGuDistributionCache again;
+    again.LoadFile(copy.c_str());
+    if (again.GetCount() != cache.GetCount())
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
@@ -263,6 +283,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         break;
     case kChartLayout:
         RunChartLayout(in);
+        break;
+    case kXuanGuData:
+        RunXuanGuData(in);
         break;
     default:
         RunDataFile(in);

@@ -22,6 +22,7 @@
 #include "core/base/ShellServices.h"
 #include "core/net/StaticData.h"
 #include "core/quotes/ValueData.h"
+#include "core/quotes/XuanGuStockData.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Replies.h"
 #include "platform/wqc/Buffer.h"
@@ -116,6 +117,32 @@ void NewsList(int nType, DWORD dwGoodsID, const std::string& body, bool bTwice)
     provider.GetTitles(shown);
 }
 
+// The screening distribution: a reply it refuses leaves the cache as it was.
+void XuanGuDistribution(const std::string& body, bool bTwice)
+{
+    CXuanGuDistributionCache cache;
+    CXuanGuStockData first;
+    first.m_nID = 18;
+    first.m_arrCounts.Add(3);
+    cache.Merge({first});
+    CDS_XuanGuStockDistributionData request(&cache);
+    CBuffer out(64, TRUE);
+    request.WriteRequest(out);
+    for (int i = 0; i < (bTwice ? 2 : 1); ++i)
+    {
+        const int nBefore = cache.GetCount();
+        CXuanGuStockData before;
+        cache.Find(18, before);
+        request.SetStatus(2);
+        Deliver(request, body);
+        CXuanGuStockData after;
+        if (request.GetStatus() == 3 &&
+            (cache.GetCount() != nBefore || !cache.Find(18, after) ||
+             after.m_arrCounts.GetSize() != before.m_arrCounts.GetSize()))
+            __builtin_trap();
+    }
+}
+
 void RunRequest(int nKind, int nOptions, DWORD dwGoodsID, const std::string& body, bool bTwice)
 {
     using fuzzreplies::Kind;
@@ -192,6 +219,9 @@ void RunRequest(int nKind, int nOptions, DWORD dwGoodsID, const std::string& bod
     }
     case Kind::GoodsTable:
         Plain<CDS_GoodsTableData>(dwGoodsID, body, bTwice);
+        break;
+    case Kind::XuanGuDistribution:
+        XuanGuDistribution(body, bTwice);
         break;
     case Kind::Dividends:
         Plain<CDS_FHSPData>(dwGoodsID, body, bTwice);

@@ -36,6 +36,8 @@
 #include "testkit/NewsService.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
+#include "testkit/ScreeningService.h"
+#include "core/quotes/XuanGuStockData.h"
 #include "testkit/SeriesService.h"
 #include "testkit/StaticDataService.h"
 
@@ -322,7 +324,7 @@ void NewsSeeds(const Market& market, const NewsService& news)
 
 void ReplySeeds(const Market& market, const SeriesService& series, const ListSeriesService& lists,
                 const DepthService& depth, const QuoteListService& quotes,
-                const DoctorService& doctor)
+                const DoctorService& doctor, const ScreeningService& screening)
 {
     using fuzzreplies::Kind;
     const MarketGoods* share = FirstOf(market, GoodsClass::AShare);
@@ -364,6 +366,14 @@ void ReplySeeds(const Market& market, const SeriesService& series, const ListSer
     seed(Kind::XGGrid, "xggrid-page", QuoteListService::PageReply(1, 0, 40, 0, ids));
     seed(Kind::Value, "value", quotes.ValueReply({id}, true));
     seed(Kind::DoctorScores, "doctorscores", doctor.ScoresBody());
+    // The screening distribution of a few categories, and one without counts.
+    std::vector<testkit::ScreeningDistribution> distributions = screening.Distributions();
+    if (distributions.size() > 4)
+        distributions.resize(4);
+    seed(Kind::XuanGuDistribution, "xuangu-distribution",
+         ScreeningService::DistributionBody(distributions));
+    seed(Kind::XuanGuDistribution, "xuangu-nocounts",
+         ScreeningService::DistributionBody(distributions, 0));
 
     // The static downloads' first chunks: small lists only.
     const StaticVersions versions;
@@ -448,7 +458,7 @@ std::string CompactDataFile(const fs::path& path, int nKindIndex)
            file.substr(CDataFileBase::kHeaderSize);
 }
 
-void FileSeeds(const Market& market, const SeriesService& series)
+void FileSeeds(const Market& market, const SeriesService& series, const ScreeningService& screening)
 {
     const fs::path app(fuzz::ProgramFolder());
     const std::string target = "files";
@@ -483,6 +493,21 @@ void FileSeeds(const Market& market, const SeriesService& series)
         const fs::path path = app / "Dat" / "SeedGoods.dat";
         table.Save(path.string().c_str());
         seedFile(3, "goods", path);
+    }
+    // The screening distribution file as the program writes it.
+    {
+        CXuanGuDistributionCache cache;
+        const std::string body = ScreeningService::DistributionBody(screening.Distributions());
+        CBuffer reply;
+        reply.Write(body.data(), static_cast<UINT>(body.size()));
+        std::vector<CXuanGuStockData> records;
+        CDS_XuanGuStockDistributionData::DecodeReply(reply, records);
+        if (records.size() > 3)
+            records.resize(3);
+        cache.Merge(records);
+        const fs::path path = app / "SeedXuanGuData.dat";
+        cache.SaveFile(path.string().c_str());
+        seedFile(15, "xuangudata", path);
     }
     // A group file: the members' ids, nothing else.
     Seed(target, "group", std::string(1, '\4') + U32(600000) + U32(1000001) + U32(1300750));
@@ -815,12 +840,13 @@ int main(int argc, char** argv)
     QuoteListService quotes(server, market);
     DoctorService doctor(server, market);
     NewsService news(server, market);
+    ScreeningService screening(server, market);
 
     RecordSeeds(market, series, lists, depth, quotes);
-    ReplySeeds(market, series, lists, depth, quotes, doctor);
+    ReplySeeds(market, series, lists, depth, quotes, doctor, screening);
     NewsSeeds(market, news);
     BufferSeeds(series.MinuteReply(FirstOf(market, GoodsClass::AShare)->id, 0, true, nullptr));
-    FileSeeds(market, series);
+    FileSeeds(market, series, screening);
     JsonSeeds();
     FormulaSeeds();
     NetSeeds();

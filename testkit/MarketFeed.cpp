@@ -6,7 +6,7 @@ namespace testkit
 MarketFeed::MarketFeed(QuoteServer& server, const Market& market, const LoginServerConfig& config)
     : m_logins(server, config), m_series(server, market), m_lists(server, market),
       m_downloads(server, market), m_quoteLists(server, market), m_doctor(server, market),
-      m_depth(server, market), m_news(server, market)
+      m_depth(server, market), m_news(server, market), m_screening(server, market)
 {
 }
 

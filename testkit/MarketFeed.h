@@ -1,7 +1,7 @@
 #pragma once
 // MarketFeed: a quote server's answers from one synthetic market (the connection sequence,
-// series, lists, static downloads, quote lists, diagnosis, depth and news services), and the
-// rhythm at which the market's moves reach the clients that keep requests for them, as a real
+// series, lists, static downloads, quote lists, diagnosis, depth, news and screening services), and
+// the rhythm at which the market's moves reach the clients that keep requests for them, as a real
 // feed sends them: ticks and level-2 lists every second; value data, quote-list rows, today's
 // minutes and bars and order queues every 3 seconds; price-volume tables, multi-grid rankings
 // and block statistics every 5 seconds. Each push goes to the kept requests only, and carries
@@ -14,6 +14,7 @@
 #include "testkit/NewsService.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
+#include "testkit/ScreeningService.h"
 #include "testkit/SeriesService.h"
 #include "testkit/StaticDataService.h"
 
@@ -43,6 +44,7 @@ private:
     DoctorService m_doctor;
     DepthService m_depth;
     NewsService m_news;
+    ScreeningService m_screening;
 };
 
 } // namespace testkit

@@ -3,6 +3,7 @@
 #include "core/cloud/CloudLog.h"
 #include "drawing/DataDrawTool.h"
 #include "platform/win/kernel/FileSystem.h"
+#include "screening/DataXuanGu.h"
 #include "trade/DataTradePlan.h"
 #include "trade/DataUserTrade.h"
 #include "watchlist/DataZiXuanGu.h"
@@ -27,19 +28,6 @@ template <int nKind> CDataInterface* StandInInstance()
 template <int nKind> void DeleteStandIn()
 {
     StandInSlot<nKind>().reset();
-}
-
-// Screening settings, until the screening model comes.
-CDataInterface* MakeXuanGuStandIn(const UserDataIdentity& identity)
-{
-    return new CDataStandIn(identity, USERDATA_XUANGU, "XuanGu");
-}
-CDataInterface* CreateXuanGuStandIn()
-{
-    auto& pObject = StandInSlot<USERDATA_XUANGU>();
-    if (!pObject)
-        pObject.reset(static_cast<CDataStandIn*>(MakeXuanGuStandIn(GetCurrentIdentity())));
-    return pObject.get();
 }
 
 const UserDataKind kUserDataKinds[] = {
@@ -67,8 +55,11 @@ const UserDataKind kUserDataKinds[] = {
      []() -> CDataInterface* { return CDataCustomNews::GetInstance(); },
      []() -> CDataInterface* { return CDataCustomNews::CreateInstance(); },
      CDataCustomNews::DeleteInstance},
-    {USERDATA_XUANGU, MakeXuanGuStandIn, StandInInstance<USERDATA_XUANGU>, CreateXuanGuStandIn,
-     DeleteStandIn<USERDATA_XUANGU>},
+    {USERDATA_XUANGU,
+     [](const UserDataIdentity& identity) -> CDataInterface* { return new CDataXuanGu(identity); },
+     []() -> CDataInterface* { return CDataXuanGu::GetInstance(); },
+     []() -> CDataInterface* { return CDataXuanGu::CreateInstance(); },
+     CDataXuanGu::DeleteInstance},
     {USERDATA_USERTRADE,
      [](const UserDataIdentity& identity) -> CDataInterface*
      { return new CDataUserTrade(identity); },

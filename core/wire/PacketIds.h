@@ -21,6 +21,7 @@ enum : WORD
     PACKET_DOCTORSCORES = 31801,  // CDS_DoctorScoresData
     PACKET_DOCTORINFO = 31901,    // CDS_DoctorInfoData
     PACKET_DOCTORHQ = 33001,      // CDS_DoctorHQData
+    PACKET_XUANGUDATA = 34001,    // CDS_XuanGuStockDistributionData: screening histograms
     PACKET_DOCTOR = 35001,        // CDS_DoctorData
 
     // Data series, sent through CDS_NetworkDataProxy.

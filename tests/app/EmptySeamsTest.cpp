@@ -32,10 +32,6 @@ const WaitingSeam kWaitingSeams[] = {
     {"shell.news.loadReadMarks", "news"},
     {"shell.news.stopPrefetcher", "news"},
 
-    {"shell.screening.loadDistributionCache", "screening"},
-    {"shell.screening.saveDistributionCache", "screening"},
-    {"shell.screening.requestDistribution", "screening"},
-
     {"shell.trade.isPlanDialogVisible", "positions"},
     {"shell.trade.launchBrokerPrograms", "positions"},
     {"shell.trade.createBrokerPage", "positions"},

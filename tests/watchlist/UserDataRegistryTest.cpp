@@ -19,6 +19,7 @@
 #include "watchlist/UserDataKinds.h"
 #include "watchlist/UserDataRegistry.h"
 #include "watchlist/WatchlistSeam.h"
+#include "screening/DataXuanGu.h"
 #include "webblocks/DataCustomNews.h"
 
 #include <gtest/gtest.h>
@@ -120,11 +121,12 @@ TEST_F(UserDataRegistryTest, AfterLoginTheKindsAreMadeInOrderAnd3178ComesOnceAll
     {
         return (CDataDrawTool::GetInstance()->IsLoaded() ? 1 : 0) +
                (CDataCustomNews::GetInstance()->IsLoaded() ? 1 : 0) +
-               (CDataTradePlan::GetInstance()->IsLoaded() ? 1 : 0);
+               (CDataTradePlan::GetInstance()->IsLoaded() ? 1 : 0) +
+               (CDataXuanGu::GetInstance()->IsLoaded() ? 1 : 0);
     };
     ASSERT_TRUE(wqc::PumpUntil([&] { return cloudKindsLoaded() > 0; }));
     // One of the five still downloads: nothing told yet.
-    const bool bAll = cloudKindsLoaded() == 3;
+    const bool bAll = cloudKindsLoaded() == 4;
     EXPECT_FALSE(bAll);
     if (!bAll)
     {
@@ -133,15 +135,15 @@ TEST_F(UserDataRegistryTest, AfterLoginTheKindsAreMadeInOrderAnd3178ComesOnceAll
     PumpUntilLoaded();
     EXPECT_EQ(TakeLoadedMessages(), 1);
 
-    // The kinds that finish at once did so in the registry's order; the four cloud kinds each
-    // read their data once.
+    // The kind that finishes at once did so first; the five cloud kinds each read their data
+    // once (the screening settings their four keys).
     const std::vector<std::string> loaded = LoadedLines();
     ASSERT_EQ(loaded.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(loaded.begin(), loaded.begin() + 2),
-              (std::vector<std::string>{"screening settings", "watchlist"}));
+    EXPECT_EQ(loaded.front(), "watchlist");
     std::vector<std::string> reads = ReadNames();
     std::sort(reads.begin(), reads.end());
-    EXPECT_EQ(reads, (std::vector<std::string>{"index", "tpindex", "url_list", "utindex"}));
+    EXPECT_EQ(reads, (std::vector<std::string>{"index", "jd", "tpindex", "url_list", "utindex",
+                                               "xgnew", "zd", "zn"}));
     // No guest data: nothing offered, the account recorded.
     EXPECT_NE(GuestMergeText().find(kUid), std::string::npos);
     ExpectNoTokenInLog();
