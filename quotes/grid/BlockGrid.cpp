@@ -759,6 +759,9 @@ void CBlockGrid::OnClickTitle(CGridUI*, int nCol, int, int)
         ReloadGroup();
         SetRows(m_group.m_arrGoods);
     }
+    // A new order is read from its top: the rows far down belong to the old one.
+    m_grid.ScrollToTop();
+    m_grid.SetCurSel(0);
     m_dwGoodsID = 0;
     NotifySelGoods();
     SelectCurGoods();
