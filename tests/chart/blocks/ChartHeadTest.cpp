@@ -308,7 +308,7 @@ TEST_F(ChartHeadTest, IndexLikeGoodsGetFourWiderColumnsAndStocksAllEight)
         EXPECT_EQ(pName->rect.top, 4);
         EXPECT_EQ(pName->color, CResourceManager::getInstance()->GetAppColor("stockname"));
         const Text* pCode =
-            FindText(texts, GetGoodsTable()->GetGoods(c.id, FALSE)->GetCodeText().GetString());
+            FindText(texts, GetGoodsTable()->GetGoods(c.id, FALSE)->GetCode().GetString());
         ASSERT_NE(pCode, nullptr);
         EXPECT_GT(pCode->rect.top, pName->rect.bottom);
     }
@@ -705,7 +705,8 @@ TEST_F(ChartHeadTest, TheSmallHeaderPlacesItsTextsAndShowsPlaceholdersWithoutGoo
         texts = TextsOf(Paint(pHead));
         const CGoods* pGoods = GetGoodsTable()->GetGoods(c.id, FALSE);
         const Text* pName = FindText(texts, pGoods->GetName().GetString());
-        const Text* pCode = FindText(texts, pGoods->GetCodeText().GetString());
+        // The code as the lists write it: a board's "BK1005", not the file name's "001005".
+        const Text* pCode = FindText(texts, pGoods->GetCode().GetString());
         const Text* pLabel = FindText(texts, "最新价");
         const Text* pPrice = FindText(texts, FieldTextOf(c.id, 4).GetString());
         ASSERT_NE(pName, nullptr);
