@@ -554,6 +554,36 @@ TEST_F(BlockGridServerTest, ASortStartsAtTheTop)
     EXPECT_EQ(Rows(10), std::vector<DWORD>(order.begin(), order.begin() + 10));
 }
 
+// Shown again after the chart paged on to other goods, the list selects the row of the goods
+// the page context now holds, and announces it; a goods the rows do not hold changes nothing.
+TEST_F(BlockGridServerTest, ShownAgainTheListSelectsTheContextsGoods)
+{
+    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
+    params["defaultsortid"] = "4";
+    params["defaultsortdir"] = "up";
+    Make(params, 20 + 10 * 20);
+    ASSERT_TRUE(NextPage());
+    Click(CellPoint(1, 2));
+    ASSERT_EQ(m_pBlock->m_grid.GetCurSel(), 1);
+    const DWORD dwLater = m_pBlock->m_arrRows[6]->GetID();
+
+    m_pBlock->ShowWindow(SW_HIDE);
+    m_context.m_dwCurGoodsID = dwLater;
+    m_page.messages.clear();
+    m_pBlock->ShowWindow(SW_SHOW);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_pBlock->m_grid.GetCurSel(), 6);
+    EXPECT_EQ(m_pBlock->m_dwGoodsID, dwLater);
+    ASSERT_FALSE(m_page.Of(WM_GRID_SELGOODS).empty());
+    EXPECT_EQ(m_page.Of(WM_GRID_SELGOODS).back().wParam, dwLater);
+
+    m_pBlock->ShowWindow(SW_HIDE);
+    m_context.m_dwCurGoodsID = 1; // an index: not among the A shares
+    m_pBlock->ShowWindow(SW_SHOW);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_pBlock->m_grid.GetCurSel(), 6);
+}
+
 TEST_F(BlockGridServerTest, ALostLinkIsAskedAgainAfterTheNextLogin)
 {
     PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
