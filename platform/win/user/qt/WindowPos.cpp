@@ -202,6 +202,8 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
                                         (wp.flags & SWP_NOACTIVATE) ||
                                             (w->exStyle & WS_EX_NOACTIVATE));
             w->widget->show();
+            // Placed on top before it was shown: the window manager hears of the place now.
+            SyncStacking(w);
         }
         InvalidateRegion(w, QRegion(QRect(QPoint(0, 0), ClientSize(w))), true);
         if (HasNonClient(w))
