@@ -32,6 +32,7 @@ int main()
     // Every library's seams and pages are in place before the application starts.
     RegisterProgram();
 #ifdef PELVAR_SCENARIO
+    NoteScenarioProgramStart();
     return FinishScenario(AfxWinMain());
 #else
     return AfxWinMain();

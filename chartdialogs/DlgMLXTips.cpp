@@ -154,7 +154,8 @@ void CDlgMLXTips::OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl)
         m_bRetryAfterDocument = FALSE;
         return;
     }
-    ShowWindow(SW_SHOW);
+    // Shown beside the chart the user is working on: the keys stay with the chart.
+    ShowWindow(SW_SHOWNOACTIVATE);
 }
 
 void CDlgMLXTips::OnNavigateError(LPDISPATCH pDisp, LPCTSTR szUrl, LPCTSTR szFrame,

@@ -85,18 +85,19 @@ std::string DoctorService::RelatedStocks(DWORD goodsId) const
 
 std::string DoctorService::DocumentText(DWORD goodsId, int32_t type) const
 {
-    const MarketGoods* g = m_market.Find(goodsId);
-    if (g == nullptr)
-        return std::string();
-    if (type == kRatingType)
-        return "{\"root\":[{\"grade\":\"" + GradeOf(goodsId) + "\",\"GoodStock\":[{\"data\":[" +
-               RelatedStocks(goodsId) + "]}]}]}";
-    char text[256];
-    snprintf(text, sizeof(text),
-             "{\"id\":%u,\"type\":%d,\"name\":\"%s\",\"grade\":\"%s\",\"text\":\"%s\"}",
-             static_cast<unsigned>(goodsId), type, g->name.c_str(), GradeOf(goodsId).c_str(),
-             "公司经营稳健");
-    return text;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_documents.find({goodsId, type});
+        if (it != m_documents.end())
+            return it->second;
+    }
+    return MarketDocument(goodsId, type);
+}
+
+void DoctorService::SetDocument(DWORD key, int32_t type, const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_documents[{key, type}] = text;
 }
 
 void DoctorService::AnswerDocuments(QuoteSession& session, const QuotePacket& request) const

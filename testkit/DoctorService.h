@@ -2,10 +2,15 @@
 // DoctorService: the quote server's answers to the diagnosis requests from a synthetic market.
 //
 // - 31901 documents: one reply per asked key: i32 0, i32 goods id, i32 type, i32 packed length
-//   and a CCompress block holding the document text (JSON, GBK) as a CBuffer string; a key of
-//   an unknown goods gets i32 1. The rating document (type 40000) lists under
-//   root[0].GoodStock[0].data the A shares of the goods' industry, the goods itself among them
-//   ({"Code": six digits, "NAME"}), at most kMaxRelated in market order.
+//   and a CCompress block holding the document text (JSON, GBK) as a CBuffer string; a key
+//   without a document gets i32 1. The documents are made from the market in the layouts the
+//   program reads: an A share has the types 10000 (company), 20000 (news), 30000 (industry
+//   background), 40000 (rating), 50000 (technical trend) and 80000 (institutions); an industry,
+//   keyed by its diagnosis industry id (2000 + n, as the industry map gives it), has 60000
+//   (industry news) and 70000 (sector trend); 999999999 has 90000, the three home lists of six
+//   A shares each. Every known goods has a rating document: under root[0].GoodStock[0].data
+//   it lists the A shares of the goods' industry, the goods itself among them ({"Code": six
+//   digits, "NAME"}), at most kMaxRelated in market order. Tests may add or replace documents.
 // - 31801 scores: i16 n, then per A share {i32 goods id, 8 f64 scores, 4-byte grade text};
 //   the request is kept (Push resends).
 // - 33001 quote figures: u16 n, then per known goods asked for {i32 goods id, f64 A (volume in
@@ -20,6 +25,7 @@
 #include "testkit/QuoteServer.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,9 +40,21 @@ public:
     static constexpr uint16_t kScoresPacket = 31801;
     static constexpr uint16_t kQuotePacket = 33001;
     static constexpr uint16_t kSuspensionPacket = 35001;
-    // The diagnosis rating document, and the related stocks it lists at most.
+    // The document types, and the related stocks the rating document lists at most.
+    static constexpr int32_t kCompanyType = 10000;
+    static constexpr int32_t kStockNewsType = 20000;
+    static constexpr int32_t kIndustryBackgroundType = 30000;
     static constexpr int32_t kRatingType = 40000;
+    static constexpr int32_t kStockTrendType = 50000;
+    static constexpr int32_t kIndustryNewsType = 60000;
+    static constexpr int32_t kSectorTrendType = 70000;
+    static constexpr int32_t kInstitutionsType = 80000;
+    static constexpr int32_t kHomeListsType = 90000;
     static constexpr size_t kMaxRelated = 20;
+    // The key of the home lists, the first diagnosis industry id, and the rows of a home list.
+    static constexpr DWORD kHomeListsKey = 999999999;
+    static constexpr DWORD kIndustryKeyBase = 2000;
+    static constexpr size_t kHomeListRows = 6;
 
     DoctorService(QuoteServer& server, const Market& market);
     DoctorService(const DoctorService&) = delete;
@@ -47,8 +65,11 @@ public:
     void AnswerQuotes(QuoteSession& session, const QuotePacket& request) const;
     void AnswerSuspensions(QuoteSession& session, const QuotePacket& request) const;
 
-    // The document text of a goods and type (GBK JSON); empty for an unknown goods.
+    // The document text of a key (goods, industry or the home lists) and type (GBK JSON);
+    // empty when there is none.
     std::string DocumentText(DWORD goodsId, int32_t type) const;
+    // Serves this text for the key and type from now on (an empty text: no document).
+    void SetDocument(DWORD key, int32_t type, const std::string& text);
     // The "data" elements of the rating document of a goods, comma-separated.
     std::string RelatedStocks(DWORD goodsId) const;
     // The scores body of 31801.
@@ -67,6 +88,20 @@ public:
 
 private:
     std::string MarketSuspensions() const;
+    // The market's documents by type (DoctorServiceDocuments.cpp); empty when the key has none.
+    std::string MarketDocument(DWORD key, int32_t type) const;
+    std::string CompanyDocument(const MarketGoods& g) const;
+    std::string StockNewsDocument(const MarketGoods& g) const;
+    std::string IndustryBackgroundDocument(const MarketGoods& g) const;
+    std::string RatingDocument(DWORD goodsId) const;
+    std::string StockTrendDocument(const MarketGoods& g) const;
+    std::string IndustryNewsDocument(DWORD industryKey) const;
+    std::string SectorTrendDocument(DWORD industryKey) const;
+    std::string InstitutionsDocument(const MarketGoods& g) const;
+    std::string HomeListsDocument() const;
+    // The name of an industry (by its n), and the A shares in it.
+    std::string IndustryName(int industry) const;
+    std::vector<const MarketGoods*> IndustryShares(int industry) const;
 
     const Market& m_market;
     mutable std::mutex m_lock;
@@ -74,6 +109,8 @@ private:
     int32_t m_version = 0;
     bool m_bOwnDocument = false;
     size_t m_chunkSize = 4096;
+    // Documents the tests gave, by (key, type).
+    std::map<std::pair<DWORD, int32_t>, std::string> m_documents;
 };
 
 } // namespace testkit

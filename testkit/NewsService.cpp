@@ -3,6 +3,8 @@
 #include "testkit/MarketShared.h"
 #include "testkit/ServiceSupport.h"
 
+#include "core/text/Compress.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -111,6 +113,10 @@ NewsService::NewsService(QuoteServer& server, const Market& market) : m_market(m
                   { AnswerList(session, request); });
     server.Handle(kBodyPacket, [this](QuoteSession& session, const QuotePacket& request)
                   { AnswerBody(session, request); });
+    for (int type : {801, 802, 803, 804, 805, 806})
+        server.Handle(PackedPacketOf(type),
+                      [this](QuoteSession& session, const QuotePacket& request)
+                      { AnswerPacked(session, request); });
 }
 
 std::vector<NewsSection> NewsService::MadeUpSections(uint32_t goodsId) const
@@ -170,6 +176,262 @@ int NewsService::BodyRequests() const
 namespace newsservice
 {
 
+const char* const kStockNews[] = {
+    "%s：主力资金连续三日净流入", "%s盘中异动 成交量较昨日放大", "%s获多家机构调研",
+    "%s所属板块午后走强",         "%s披露近期经营情况",          "%s股价创近期新高",
+    "%s大宗交易成交一笔",         "%s融资余额小幅增加",          "%s入选行业龙头名单",
+};
+
+const char* const kAnnouncements[] = {
+    "%s：年度报告",           "%s：第三季度报告",       "%s：半年度报告",
+    "%s：第一季度报告",       "%s：董事会决议公告",     "%s：股东大会决议公告",
+    "%s：关于股东减持的公告", "%s：利润分配实施公告",   "%s：关于重大合同的公告",
+    "%s：业绩预告",           "%s：关于回购股份的公告", "%s：独立董事述职报告",
+};
+
+const char* const kPackedTitles[] = {
+    "央行开展逆回购操作 市场流动性合理充裕", "两市成交额连续放大 北向资金小幅净流入",
+    "多个行业板块轮动 机构看好结构性机会",   "新能源产业链景气度回升",
+    "券商板块午后拉升 多只个股涨停",         "半导体设备国产化进程加快",
+    "消费电子需求回暖 龙头公司订单饱满",     "基建投资稳步推进 建材板块走强",
+};
+
+std::string NewsTitleOf(const char* pszFormat, const std::string& name)
+{
+    char buffer[160];
+    snprintf(buffer, sizeof(buffer), pszFormat, name.c_str());
+    return buffer;
+}
+
+// yyyymmdd two years before.
+DWORD TwoYearsBefore(DWORD date)
+{
+    return date - 20000;
+}
+
+} // namespace newsservice
+
+std::vector<NewsListItem> NewsService::ListItems(int16_t type, uint32_t goodsId) const
+{
+    if (type == kCompanyType)
+    {
+        std::vector<NewsListItem> out;
+        const std::vector<NewsSection> sections = Sections(goodsId);
+        const int32_t date = static_cast<int32_t>(m_market.TradingDate());
+        for (size_t i = 0; i < sections.size(); ++i)
+            out.push_back({date, 90000 + static_cast<int32_t>(i), sections[i].title,
+                           BodyLocator(static_cast<int>(i)),
+                           static_cast<int32_t>(sections[i].body.size())});
+        return out;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_items.find({type, goodsId});
+        if (it != m_items.end())
+            return it->second;
+    }
+    return MadeUpItems(type, goodsId);
+}
+
+std::vector<NewsListItem> NewsService::MadeUpItems(int16_t type, uint32_t goodsId) const
+{
+    std::vector<NewsListItem> out;
+    const MarketGoods* pGoods = m_market.Find(goodsId);
+    if (pGoods == nullptr ||
+        (pGoods->cls != GoodsClass::AShare && pGoods->cls != GoodsClass::Index) ||
+        (type != 101 && type != 102))
+        return out;
+    const uint64_t seed =
+        newsservice::Mix(static_cast<uint64_t>(goodsId) * 131 + static_cast<uint64_t>(type));
+    if (type == 101)
+    {
+        // A few news of each recent day at times of its trading minutes; today's up to now.
+        const std::vector<WORD>& minutes = Market::MinuteTimes(goodsId / 1000000 == 0 ? 0 : 1);
+        DWORD today = 0, now = 0;
+        Market::ClockNow(today, now);
+        int nIndex = 0;
+        for (DWORD date : m_market.MinuteDays())
+        {
+            const int nCount = 2 + static_cast<int>(newsservice::Mix(seed ^ date) % 4);
+            std::vector<int32_t> times;
+            for (int i = 0; i < nCount && !minutes.empty(); ++i)
+            {
+                const uint64_t s = newsservice::Mix(seed + date * 16 + static_cast<uint64_t>(i));
+                const int32_t time = minutes[s % minutes.size()] * 100;
+                if (date == today && static_cast<DWORD>(time) > now)
+                    continue;
+                times.push_back(time);
+            }
+            std::sort(times.begin(), times.end());
+            for (int32_t time : times)
+            {
+                const uint64_t s = newsservice::Mix(seed + static_cast<uint64_t>(nIndex) * 7);
+                out.push_back({static_cast<int32_t>(date), time,
+                               newsservice::NewsTitleOf(
+                                   newsservice::kStockNews[s % std::size(newsservice::kStockNews)],
+                                   pGoods->name),
+                               (nIndex + 1) * 1000, 600 + static_cast<int32_t>(s % 2000)});
+                ++nIndex;
+            }
+        }
+        return out;
+    }
+    // Announcements now and then over two years of trading days, in the evening.
+    const std::vector<DWORD> days = Market::TradingDays(
+        newsservice::TwoYearsBefore(m_market.TradingDate()), m_market.TradingDate());
+    int nIndex = 0;
+    for (size_t d = 0; d < days.size(); ++d)
+    {
+        const uint64_t s = newsservice::Mix(seed + days[d]);
+        if (s % 14 != 0)
+            continue;
+        out.push_back(
+            {static_cast<int32_t>(days[d]), 183000 + static_cast<int32_t>(s % 3) * 100,
+             newsservice::NewsTitleOf(
+                 newsservice::kAnnouncements[(s >> 8) % std::size(newsservice::kAnnouncements)],
+                 pGoods->name),
+             (nIndex + 1) * 1000, 800 + static_cast<int32_t>((s >> 16) % 4000)});
+        ++nIndex;
+    }
+    return out;
+}
+
+void NewsService::SetListItems(int16_t type, uint32_t goodsId, std::vector<NewsListItem> items)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_items[{type, goodsId}] = std::move(items);
+}
+
+void NewsService::SetListReplyLimit(int replies)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nListReplyLimit = std::max(replies, 0);
+}
+
+void NewsService::SetListChunk(int items)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nListChunk = std::clamp(items, 1, 1000);
+}
+
+uint16_t NewsService::PackedPacketOf(int type)
+{
+    switch (type)
+    {
+    case 800:
+    case 803:
+        return 28801;
+    case 801:
+        return 32001;
+    case 802:
+        return 32101;
+    case 804:
+        return 32301;
+    case 805:
+        return 32401;
+    case 806:
+        return 32501;
+    default:
+        return 0;
+    }
+}
+
+std::vector<PackedNewsItem> NewsService::PackedItems(int type, uint32_t goodsId) const
+{
+    std::vector<PackedNewsItem> out;
+    if (PackedPacketOf(type) == 0)
+        return out;
+    const std::vector<DWORD> days = m_market.MinuteDays();
+    const MarketGoods* pGoods = type == 800 ? m_market.Find(goodsId) : nullptr;
+    if (type == 800 && pGoods == nullptr)
+        return out;
+    const uint64_t seed =
+        newsservice::Mix(static_cast<uint64_t>(type) * 977 + (type == 800 ? goodsId : 0));
+    uint32_t newsId = static_cast<uint32_t>(type) * 100000;
+    for (DWORD date : days)
+        for (int i = 0; i < 4; ++i)
+        {
+            const uint64_t s = newsservice::Mix(seed + date * 8 + static_cast<uint64_t>(i));
+            char dateTime[32];
+            snprintf(dateTime, sizeof(dateTime), "%04u-%02u-%02u %02d:%02d:00",
+                     static_cast<unsigned>(date / 10000), static_cast<unsigned>(date / 100 % 100),
+                     static_cast<unsigned>(date % 100), 8 + i * 3, static_cast<int>(s % 60));
+            std::string title =
+                newsservice::kPackedTitles[s % std::size(newsservice::kPackedTitles)];
+            if (pGoods)
+                title = pGoods->name + "：" + title;
+            out.push_back({++newsId, title, dateTime, "本平台资讯"});
+        }
+    return out;
+}
+
+std::string NewsService::PackedReply(int32_t check, uint8_t error,
+                                     const std::vector<PackedNewsItem>& items)
+{
+    BodyWriter list;
+    list.U8(error).I16(0).I32(static_cast<int32_t>(items.size()));
+    for (const PackedNewsItem& item : items)
+        list.I32(static_cast<int32_t>(item.newsId))
+            .String(item.title)
+            .String(item.dateTime)
+            .String(item.extra)
+            .String("")
+            .String("");
+    const std::string bytes = list.Data();
+    CCompress packer;
+    packer.SetInput(bytes.data(), static_cast<int>(bytes.size()));
+    std::string packed;
+    if (packer.Compress())
+        packed.assign(reinterpret_cast<const char*>(packer.GetOutput()),
+                      static_cast<size_t>(packer.GetOutputLength()));
+    return BodyWriter().I32(check).I32(static_cast<int32_t>(packed.size())).Bytes(packed).Data();
+}
+
+int NewsService::PackedRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nPackedRequests;
+}
+
+void NewsService::AnswerPacked(QuoteSession& session, const QuotePacket& request)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_nPackedRequests;
+    }
+    if (request.body.size() < 8)
+        return;
+    const int32_t check = I32At(request.body, 0);
+    int type = 0;
+    switch (request.packetId)
+    {
+    case 28801:
+        type = check == 999999999 ? 803 : 800;
+        break;
+    case 32001:
+        type = 801;
+        break;
+    case 32101:
+        type = 802;
+        break;
+    case 32301:
+        type = 804;
+        break;
+    case 32401:
+        type = 805;
+        break;
+    case 32501:
+        type = 806;
+        break;
+    default:
+        return;
+    }
+    session.Reply(request, PackedReply(check, 0, PackedItems(type, static_cast<uint32_t>(check))));
+}
+
+namespace newsservice
+{
+
 // The fields after the request's leading string; false when the body is too short.
 bool SkipString(const std::string& body, size_t& at)
 {
@@ -192,9 +454,12 @@ int16_t I16At(const std::string& body, size_t at)
 
 void NewsService::AnswerList(QuoteSession& session, const QuotePacket& request)
 {
+    int nChunk = 0, nReplyLimit = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         ++m_nListRequests;
+        nChunk = m_nListChunk;
+        nReplyLimit = m_nListReplyLimit;
     }
     size_t at = 0;
     if (!newsservice::SkipString(request.body, at) || request.body.size() < at + 10)
@@ -202,10 +467,13 @@ void NewsService::AnswerList(QuoteSession& session, const QuotePacket& request)
     const int16_t type = newsservice::I16At(request.body, at);
     const uint32_t goodsId = U32At(request.body, at + 2);
     const int16_t wanted = newsservice::I16At(request.body, at + 8);
-    const std::vector<NewsSection> sections =
-        type == kCompanyType ? Sections(goodsId) : std::vector<NewsSection>();
-    const int nTotal = std::min(static_cast<int>(sections.size()), std::max<int>(wanted, 0));
-    const DWORD date = m_market.TradingDate();
+    const std::vector<NewsListItem> items = ListItems(type, goodsId);
+    const int nHeld = static_cast<int>(items.size());
+    const int nSent = std::min(nHeld, std::max<int>(wanted, 0));
+    // The newest items when fewer are wanted than held.
+    const int nSkip = nHeld - nSent;
+    // The F10 sections announce what they send; the other lists all that the server has.
+    const int nTotal = type == kCompanyType ? nSent : nHeld;
     auto reply = [&](int nFirst, int nEnd, uint8_t clear)
     {
         BodyWriter w;
@@ -213,22 +481,33 @@ void NewsService::AnswerList(QuoteSession& session, const QuotePacket& request)
         w.I16(static_cast<int16_t>(nTotal)).I16(static_cast<int16_t>(nEnd - nFirst));
         for (int i = nFirst; i < nEnd; ++i)
         {
-            w.U8(1).I16(0).I32(static_cast<int32_t>(date)).I32(90000 + i);
-            w.String(sections[static_cast<size_t>(i)].title);
-            w.I32(BodyLocator(i))
-                .I32(static_cast<int32_t>(sections[static_cast<size_t>(i)].body.size()))
-                .I32(static_cast<int32_t>(goodsId));
+            const NewsListItem& item = items[static_cast<size_t>(nSkip + i)];
+            w.U8(1).I16(0).I32(item.date).I32(item.time).String(item.title);
+            w.I32(item.bodyPos).I32(item.bodyLen).I32(static_cast<int32_t>(goodsId));
         }
         session.Reply(request, w.Data());
     };
-    if (nTotal <= 3)
+    if (type == kCompanyType)
     {
-        reply(0, nTotal, 1);
+        if (nSent <= 3)
+        {
+            reply(0, nSent, 1);
+            return;
+        }
+        // A longer list arrives in two replies: the program waits for the whole of it.
+        reply(0, nSent / 2, 1);
+        reply(nSent / 2, nSent, 0);
         return;
     }
-    // A longer list arrives in two replies: the program waits for the whole of it.
-    reply(0, nTotal / 2, 1);
-    reply(nTotal / 2, nTotal, 0);
+    if (nSent == 0)
+    {
+        reply(0, 0, 1);
+        return;
+    }
+    int nReplies = 0;
+    for (int nFirst = 0; nFirst < nSent && (nReplyLimit == 0 || nReplies < nReplyLimit);
+         nFirst += nChunk, ++nReplies)
+        reply(nFirst, std::min(nSent, nFirst + nChunk), nFirst == 0 ? 1 : 0);
 }
 
 void NewsService::AnswerBody(QuoteSession& session, const QuotePacket& request)

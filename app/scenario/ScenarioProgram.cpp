@@ -10,6 +10,7 @@
 #include "platform/web/DHtmlDialog.h"
 #include "platform/win/kernel/Path.h"
 #include "platform/win/user/Menu.h"
+#include "platform/wqc/Network.h"
 #include "platform/wqframe/Page.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/frame/MainFrame.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -69,6 +71,12 @@ BOOL CALLBACK CollectScenarioTopLevel(HWND h, LPARAM lParam)
 class CProgramScenarioHost : public scenario::IScenarioHost
 {
 public:
+    CProgramScenarioHost()
+    {
+        wqc::SetRequestWrittenObserver([this](WORD wPacketId) { ++m_written[wPacketId]; });
+    }
+    ~CProgramScenarioHost() override { wqc::SetRequestWrittenObserver(nullptr); }
+
     HWND MainWindow() override
     {
         HWND h = GetMainFrameHwnd();
@@ -224,6 +232,8 @@ public:
         return files;
     }
 
+    std::map<UINT, uint64_t> RequestsWritten() override { return m_written; }
+
     void CloseProgram() override
     {
         HWND hMain = MainWindow();
@@ -272,6 +282,7 @@ private:
     }
 
     std::unique_ptr<PendingRequest> m_pending;
+    std::map<UINT, uint64_t> m_written;
 };
 
 CProgramScenarioHost& ScenarioHost()
@@ -288,6 +299,19 @@ std::unique_ptr<scenario::CScenarioRunner>& ScenarioRunnerSlot()
 
 bool g_scenarioBroken = false;
 
+// Where the log files stood when the program started.
+struct ScenarioLogStart
+{
+    bool known = false;
+    std::vector<std::pair<std::string, uint64_t>> sizes;
+};
+
+ScenarioLogStart& GetScenarioLogStart()
+{
+    static ScenarioLogStart start;
+    return start;
+}
+
 std::string ScenarioEnv(const char* pszName)
 {
     const char* psz = std::getenv(pszName);
@@ -295,6 +319,21 @@ std::string ScenarioEnv(const char* pszName)
 }
 
 } // namespace
+
+void NoteScenarioProgramStart()
+{
+    if (ScenarioEnv("PELVAR_SCENARIO_FILE").empty())
+        return;
+    ScenarioLogStart& start = GetScenarioLogStart();
+    start.sizes.clear();
+    for (const std::string& file : ScenarioHost().LogFiles())
+    {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        start.sizes.emplace_back(file, ec ? 0 : static_cast<uint64_t>(size));
+    }
+    start.known = true;
+}
 
 bool StartScenarioFromEnvironment(CWnd* pMainWnd)
 {
@@ -328,6 +367,8 @@ bool StartScenarioFromEnvironment(CWnd* pMainWnd)
     scenario::RunnerOptions options;
     options.name = std::filesystem::path(file).stem().string();
     options.stateFile = stateFile;
+    options.logStartKnown = GetScenarioLogStart().known;
+    options.logStart = GetScenarioLogStart().sizes;
     if (std::string dir = ScenarioEnv("PELVAR_SCREENSHOT_DIR"); !dir.empty())
         options.shotDir = dir + "/";
     // After a restart step the state file tells where to go on.

@@ -7,6 +7,10 @@
 //   PELVAR_SCREENSHOT_DIR  where shot steps and failed checks save their pictures
 class CWnd;
 
+// Before the application starts: notes where the log files stand (what the start-up logs
+// counts for the scenario's log checks) and begins counting the requests written.
+void NoteScenarioProgramStart();
+
 // Starts the runner when PELVAR_SCENARIO_FILE is set. A scenario that cannot be read is
 // reported and ends the program with a failure. False when no scenario runs.
 bool StartScenarioFromEnvironment(CWnd* pMainWnd);

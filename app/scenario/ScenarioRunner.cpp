@@ -208,12 +208,16 @@ CScenarioRunner::CScenarioRunner(IScenarioHost& host, std::vector<Step> steps,
     : m_host(host), m_steps(std::move(steps)), m_options(std::move(options))
 {
     m_index = m_options.firstStep;
-    for (const std::string& file : m_host.LogFiles())
-    {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(file, ec);
-        m_logStart.emplace_back(file, ec ? 0 : static_cast<uint64_t>(size));
-    }
+    if (m_options.logStartKnown)
+        m_logStart = m_options.logStart;
+    else
+        for (const std::string& file : m_host.LogFiles())
+        {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(file, ec);
+            m_logStart.emplace_back(file, ec ? 0 : static_cast<uint64_t>(size));
+        }
+    m_sentAtInput = m_host.RequestsWritten();
 }
 
 CScenarioRunner::~CScenarioRunner()
@@ -617,6 +621,15 @@ void CScenarioRunner::PollStep()
         else if (step.negate || timeUp)
             Fail(m_why);
         return;
+    case StepKind::ExpectSent:
+        // A request goes out on a later turn of the event loop than the input that made it.
+        if (step.negate && ElapsedMs(m_stepStart) < 500)
+            return;
+        if (CheckSent(step))
+            NextStep();
+        else if (step.negate || timeUp)
+            Fail(m_why);
+        return;
     default:
         break;
     }
@@ -675,6 +688,7 @@ void CScenarioRunner::StartMeasure()
     m_inputSent = std::chrono::steady_clock::now();
     m_inputStarted = false;
     m_inputQueue.clear();
+    m_sentAtInput = m_host.RequestsWritten();
     m_nextInputAt = m_inputSent;
 }
 
@@ -1192,10 +1206,19 @@ bool CScenarioRunner::CheckWindow(const Step& step)
             if (!pelvar::CaptureOwnWindow(top, own) || !pelvar::CaptureScreen(rc, screen) ||
                 own.pixels.size() != screen.pixels.size() || own.pixels.empty())
                 continue;
+            // Only the pixels the window tells count: a web page inside it draws its own.
             size_t same = 0;
+            size_t told = 0;
             for (size_t i = 0; i < own.pixels.size(); ++i)
+            {
+                if ((own.pixels[i] >> 24) == 0)
+                    continue;
+                ++told;
                 same += ((own.pixels[i] ^ screen.pixels[i]) & 0xFFFFFF) == 0;
-            const double share = static_cast<double>(same) / own.pixels.size();
+            }
+            if (told == 0)
+                continue;
+            const double share = static_cast<double>(same) / told;
             if (share >= kShownShare)
                 return true;
             char buf[96];
@@ -1255,6 +1278,25 @@ bool CScenarioRunner::CheckLog(const Step& step)
     if (step.negate)
         return true;
     m_why = "no line of the log matches " + step.pattern;
+    return false;
+}
+
+bool CScenarioRunner::CheckSent(const Step& step)
+{
+    const std::map<UINT, uint64_t> now = m_host.RequestsWritten();
+    const auto count = [](const std::map<UINT, uint64_t>& counts, UINT packet) -> uint64_t
+    {
+        auto it = counts.find(packet);
+        return it != counts.end() ? it->second : 0;
+    };
+    const uint64_t sent = count(now, step.message) -
+                          std::min(count(now, step.message), count(m_sentAtInput, step.message));
+    if ((sent > 0) != step.negate)
+        return true;
+    m_why = step.negate ? std::to_string(sent) + " request(s) of packet " +
+                              std::to_string(step.message) + " went out after the last input"
+                        : "no request of packet " + std::to_string(step.message) +
+                              " went out after the last input";
     return false;
 }
 

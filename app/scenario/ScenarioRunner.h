@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     virtual std::string UserName() = 0;
     // The log files the program writes to.
     virtual std::vector<std::string> LogFiles() = 0;
+    // How many requests of each packet id the program has written to its servers so far.
+    virtual std::map<UINT, uint64_t> RequestsWritten() = 0;
     // Ends the program as a person's last close does, without questions: open dialogs are left
     // with Cancel first.
     virtual void CloseProgram() = 0;
@@ -75,6 +78,11 @@ struct RunnerOptions
     unsigned settleMaxMs = 3000;
     // How long stacking and activation must hold for on-top and active.
     unsigned holdMs = 2000;
+    // Where the log files stood when the program started (a file not listed was not there
+    // yet), so that expect log also sees what the start-up logged before the runner began;
+    // without it the log counts from the runner's start.
+    bool logStartKnown = false;
+    std::vector<std::pair<std::string, uint64_t>> logStart;
 };
 
 class CScenarioRunner
@@ -139,6 +147,7 @@ private:
     bool CheckText(const Step& step);
     bool CheckWindow(const Step& step);
     bool CheckLog(const Step& step);
+    bool CheckSent(const Step& step);
 
     // Targets.
     bool ResolvePoint(const Step& step, POINT& screenPt, std::string& why);
@@ -187,8 +196,10 @@ private:
     RECT m_movedRect{};
     // expect cpu.
     long double m_cpuStart = 0;
-    // expect log: where each log file stood when the scenario started.
+    // expect log: where each log file stood when the scenario (or the program) started.
     std::vector<std::pair<std::string, uint64_t>> m_logStart;
+    // expect sent: the requests written up to the last input step (the start when none).
+    std::map<UINT, uint64_t> m_sentAtInput;
     // login steps.
     int m_loginStage = 0;
     int m_loginClicks = 0;

@@ -168,7 +168,8 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
 {
     if (words.size() < 2)
     {
-        error = "expect what? page, goods, skin, text, column, order, window, moved, log or cpu";
+        error = "expect what? page, goods, skin, text, column, order, window, moved, log, sent "
+                "or cpu";
         return false;
     }
     const std::string what = LowerScriptWord(words[1]);
@@ -275,6 +276,24 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
         }
         step.pattern = words[at];
     }
+    else if (what == "sent")
+    {
+        step.kind = StepKind::ExpectSent;
+        size_t at = 2;
+        if (words.size() == 4 && LowerScriptWord(words[2]) == "no")
+        {
+            step.negate = true;
+            at = 3;
+        }
+        long long packet = 0;
+        if (words.size() != at + 1 || !ScriptInteger(words[at], packet) || packet <= 0 ||
+            packet > 0xFFFF)
+        {
+            error = "expect sent wants [no] and a packet id (1 to 65535)";
+            return false;
+        }
+        step.message = static_cast<UINT>(packet);
+    }
     else if (what == "cpu")
     {
         step.kind = StepKind::ExpectCpu;
@@ -293,7 +312,8 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
     }
     else
     {
-        error = "expect what? page, goods, skin, text, column, order, window, moved, log or cpu";
+        error = "expect what? page, goods, skin, text, column, order, window, moved, log, sent "
+                "or cpu";
         return false;
     }
     if (!step.pattern.empty())

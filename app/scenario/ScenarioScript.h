@@ -35,6 +35,7 @@ enum class StepKind
     ExpectWindow, // expect window TARGET visible|hidden|shown|on-top|active
     ExpectMoved,  // expect moved BLOCK within SECONDS
     ExpectLog,    // expect log [no] PATTERN
+    ExpectSent,   // expect sent [no] PACKET
     ExpectCpu,    // expect cpu below PERCENT [over SECONDS]
     ExpectSkin,   // expect skin NAME
 };
@@ -77,11 +78,11 @@ struct Step
     bool hasPoint = false;
     POINT point{};      // offset in the target (from its top-left; negative from the far edge)
     std::string anchor; // a text drawn in the target, clicked at its centre
-    UINT message = 0;   // command
+    UINT message = 0;   // command; expect sent's packet id
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     std::string pattern; // expect text and log: an ECMAScript regular expression
-    bool negate = false; // expect log no ..., expect text ... no ...
+    bool negate = false; // expect log no ..., expect sent no ..., expect text ... no ...
     std::string state;   // expect window: visible, hidden, shown, on-top, active; order's way
     double percent = 0;  // expect cpu
 };

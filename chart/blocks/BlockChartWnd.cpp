@@ -125,6 +125,10 @@ int CBlockChart::SetGoods(DWORD dwGoodsID)
         m_pValueWnd->ShowWindow(SW_HIDE);
     m_ptMouse = CPoint(-1, -1);
     m_nCrossBar = -1;
+    // The wheel changes the goods with the mouse inside: the old hover bar would keep a time
+    // label of the new goods on the date axis, away from any mouse point.
+    m_nHoverBar = -1;
+    m_dHoverClose = 0;
     if (m_nChartType == 0)
         CRecentlyViewed::GetInstance().AddGoods(dwGoodsID);
     return 0;

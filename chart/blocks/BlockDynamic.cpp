@@ -363,6 +363,18 @@ void CBlockDynamic::_RequestData()
     m_pSeries->RequestFrom(GetRequestCount(), m_pSeries->m_pRequest == nullptr);
 }
 
+bool CBlockDynamic::HoldsOtherGoodsSeries() const
+{
+    if (m_dwGoodsID == 0)
+        return false;
+    const CGoods* pGoods = GetCurGoods();
+    if (pGoods == nullptr)
+        return false;
+    if (m_pSeries == nullptr || m_pSeries->m_pGoods != pGoods)
+        return true;
+    return m_pMultiSeries != nullptr && m_pMultiSeries->m_pGoods != pGoods;
+}
+
 void CBlockDynamic::_DeleteSocketData()
 {
     if (m_pSeries)
@@ -690,7 +702,7 @@ void CBlockDynamic::SetMultiDay(BOOL bOn)
         return;
     m_nMainStamp = -1;
     m_nExtraDays = bOn ? kMaxExtraDays : 0;
-    if (m_pMultiSeries && m_pMultiSeries->m_bComplete)
+    if (m_pMultiSeries && m_pMultiSeries->m_bComplete && !HoldsOtherGoodsSeries())
     {
         const int nHeld = GetDaysHeld();
         if (nHeld > 0 && nHeld < m_nExtraDays)

@@ -75,6 +75,7 @@ public:
     void _DeleteSocketData() override;
     void Draw(CDC* pDC) override;
     void SetRect(const CRect& rc) override;
+    void SetVisible(BOOL bVisible) override;
     // After a login (the link was lost): both series are asked again.
     void OnAfterLogin(int nFlag) override;
 
@@ -154,6 +155,9 @@ private:
     // chart.
     bool MoveCursorTo(int nBar);
     void ReleaseMultiSeries();
+    // True when a series held belongs to another goods than the one shown (the goods changed
+    // while the block was hidden and asked for nothing), or a shown goods has no series yet.
+    bool HoldsOtherGoodsSeries() const;
     // The day (yymmdd) of today's minutes.
     DWORD TodayKeyDay() const;
 

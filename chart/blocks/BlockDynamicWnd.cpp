@@ -114,6 +114,15 @@ int CBlockDynamic::SetGoods(DWORD dwGoodsID)
     return 1;
 }
 
+void CBlockDynamic::SetVisible(BOOL bVisible)
+{
+    CBlockChart::SetVisible(bVisible);
+    // A goods set while hidden asked for nothing: its series are asked for now, or the
+    // chart would go on showing the previous goods' days against its reference price.
+    if (bVisible && HoldsOtherGoodsSeries())
+        _RequestData();
+}
+
 void CBlockDynamic::SetRect(const CRect& rc)
 {
     CBlockChart::SetRect(rc);

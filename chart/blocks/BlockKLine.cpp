@@ -219,7 +219,9 @@ void CBlockKLine::RefreshBars()
     auto* pDay = dynamic_cast<CNewDayData*>(m_pSeries);
     const int nHeld = pDay ? static_cast<int>(pDay->m_arrFDay.GetSize())
                            : std::max(0, m_pSeries->GetReadyCount());
-    long long nTotal = m_pSeries->GetTotalCount();
+    // Counted in the chart's own bars: the server's total of raw bars would leave blank bars
+    // before a month's or a sixty-minute chart's held bars.
+    long long nTotal = pDay ? pDay->GetPeriodTotalCount() : m_pSeries->GetTotalCount();
     if (nTotal > blockkline::kMaxBarTotal || nTotal < nHeld)
     {
         CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,

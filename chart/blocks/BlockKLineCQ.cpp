@@ -6,7 +6,7 @@
 #include "chart/indicators/XGIndTest.h"
 #include "chart/overlays/OverlayTradePlan.h"
 #include "chart/pane/ChartPane.h"
-#include "chart/pane/TradePlanManager.h"
+#include "trade/TradePlanManager.h"
 #include "core/base/Debugger.h"
 #include "core/base/SystemInfo.h"
 #include "platform/wqframe/Page.h"

@@ -460,7 +460,11 @@ int CBlockKLine::OnCreate(LPCREATESTRUCT lpCreateStruct)
         (*ppTip)->Create(this);
     }
     if (m_pValueWnd)
+    {
         m_pValueWnd->m_nMode = CValueWnd::MODE_KLINE;
+        // Sized by its image now: a window left without a size is never mapped on the screen.
+        m_pValueWnd->LoadSkin();
+    }
     m_pExRights->OnSkinChanged();
     RefreshPaneButtonImages();
     return 0;

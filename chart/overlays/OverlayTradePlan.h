@@ -6,7 +6,7 @@
 // being made is reshaped by dragging its lines and edges; every step goes back to the plan
 // manager and the make-a-plan dialog. Outside the edit mode a line or edge shows the plan's tip.
 #include "chart/overlays/OverlayItem.h"
-#include "chart/pane/TradePlanManager.h"
+#include "trade/TradePlanManager.h"
 
 // The time key of the plan being made, which has no date of its own yet.
 constexpr MINUTEKEY kDraftPlanTime = static_cast<MINUTEKEY>(-100);

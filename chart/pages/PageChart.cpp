@@ -6,7 +6,7 @@
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/ChartSplitterLines.h"
-#include "chart/pane/TradePlanManager.h"
+#include "trade/TradePlanManager.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"
 #include "core/net/ClockData.h"

@@ -5,7 +5,7 @@
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNInd.h"
 #include "chart/indicators/QNIndClass.h"
-#include "chart/pane/TradePlanManager.h"
+#include "trade/TradePlanManager.h"
 #include "core/goods/Goods.h"
 #include "core/series/DayData.h"
 #include "core/base/DrawRoutines.h"
@@ -605,9 +605,12 @@ void CChartPane::CalcScale()
         CSystemInfo::GetInstance().m_bShowTradePlan)
         WidenToTradePlans();
 
-    m_dMax *= 1.001;
-    m_dLineMax *= 1.001;
-    m_dMin *= 0.9999;
+    // The margins move each end away from the middle: scaling a negative end by the same factor
+    // would pull it inside the values (a falling MACD clipped at the top, a narrow band below
+    // zero turned upside down). Positive ends get the plain factors.
+    m_dMax += std::fabs(m_dMax) * 0.001;
+    m_dLineMax += std::fabs(m_dLineMax) * 0.001;
+    m_dMin -= std::fabs(m_dMin) * 0.0001;
     ApplyScale();
 }
 

@@ -1,47 +1,32 @@
 #include "core/base/UserTradeData.h"
 
-#include <memory>
-
-namespace usertradedata
+namespace
 {
-
-std::unique_ptr<CDataUserTrade>& Slot()
+// A member read strictly by its JSON kind: anything else (or nothing) gives 0.
+int UserTradeInt(const Json::Value& item, const char* pszName)
 {
-    static std::unique_ptr<CDataUserTrade> s_pStore;
-    return s_pStore;
+    const Json::Value& v = item[pszName];
+    return v.type() == Json::intValue && v.isInt() ? v.asInt() : 0;
+}
+} // namespace
+
+BOOL CUserTradeData::ReadJson(const Json::Value& item)
+{
+    if (!item.isObject())
+        return FALSE;
+    m_nDate = UserTradeInt(item, "date");
+    m_nTnum = UserTradeInt(item, "tnum");
+    const Json::Value& price = item["price"];
+    m_dPrice = price.type() == Json::realValue ? price.asDouble() : 0.0;
+    m_bySide = static_cast<BYTE>(UserTradeInt(item, "bs") & 0xFF);
+    m_nQuantity = UserTradeInt(item, "vol");
+    return TRUE;
 }
 
-} // namespace usertradedata
-
-CDataUserTrade* CDataUserTrade::GetInstance()
+BOOL CUserTradeData::WriteJson(CString& strOut) const
 {
-    return usertradedata::Slot().get();
-}
-
-CDataUserTrade* CDataUserTrade::CreateInstance()
-{
-    auto& pStore = usertradedata::Slot();
-    if (!pStore)
-        pStore = std::make_unique<CDataUserTrade>();
-    return pStore.get();
-}
-
-void CDataUserTrade::DeleteInstance()
-{
-    usertradedata::Slot().reset();
-}
-
-int CDataUserTrade::GetTrades(DWORD dwGoodsID, std::vector<CUserTradeData>& arrTrades) const
-{
-    arrTrades.clear();
-    auto it = m_mapTrades.find(dwGoodsID);
-    if (it == m_mapTrades.end())
-        return 0;
-    arrTrades = it->second;
-    return static_cast<int>(arrTrades.size());
-}
-
-void CDataUserTrade::AddTrade(DWORD dwGoodsID, const CUserTradeData& trade)
-{
-    m_mapTrades[dwGoodsID].push_back(trade);
+    strOut.Format("\"ver\":%d,\"date\":%d,\"tnum\":%d,\"price\":%.3f,\"bs\":%d,\"vol\":%d", 1,
+                  m_nDate, m_nTnum, m_dPrice, static_cast<int>(static_cast<signed char>(m_bySide)),
+                  m_nQuantity);
+    return TRUE;
 }

@@ -1,16 +1,23 @@
 #pragma once
-// The least of the user's simulated trades: one trade record (the positions chart's marks and the
-// quote list's trade check read it) and the process-wide store the positions marks take a goods'
-// trades from. The trade-records store with its files replaces this surface when it comes.
+// One simulated trade of the user: the positions chart's marks and the quote list's trade check
+// read it, the synced trade store (trade/DataUserTrade.h) keeps them per goods.
+#include "platform/win/base/String.h"
 #include "platform/win/base/WinDef.h"
 
-#include <map>
-#include <vector>
+#include <json/value.h>
 
 class CUserTradeData
 {
 public:
     virtual ~CUserTradeData() = default;
+
+    // Reads "date", "tnum", "bs" (its low 8 bits) and "vol" as JSON integers and "price" as a
+    // JSON real; a member missing or of another kind reads 0 (a price written without a
+    // fraction too). The goods id, the record's name, is not touched. FALSE for a value that is
+    // no object.
+    virtual BOOL ReadJson(const Json::Value& item);
+    // The item's members without braces: version 1, then date, tnum, price, bs and vol.
+    virtual BOOL WriteJson(CString& strOut) const;
 
     DWORD m_dwGoodsID = 0;
     int m_nDate = 0;     // yyyymmdd
@@ -18,21 +25,4 @@ public:
     double m_dPrice = 0; // yuan
     BYTE m_bySide = 0;   // 1 buy, 2 sell (anything but 1 counts as a sell)
     int m_nQuantity = 0; // shares
-};
-
-class CDataUserTrade
-{
-public:
-    // The store of the user's trades; null until the user's data exists (CreateInstance).
-    static CDataUserTrade* GetInstance();
-    static CDataUserTrade* CreateInstance();
-    static void DeleteInstance();
-
-    // The trades of a goods in the order they were added; 0 (and an empty list) when none.
-    int GetTrades(DWORD dwGoodsID, std::vector<CUserTradeData>& arrTrades) const;
-    void AddTrade(DWORD dwGoodsID, const CUserTradeData& trade);
-    void RemoveAll() { m_mapTrades.clear(); }
-
-private:
-    std::map<DWORD, std::vector<CUserTradeData>> m_mapTrades;
 };

@@ -64,6 +64,11 @@ void LogCloudDebugLine(const char* pszWhat, const CString& strDetail)
     WriteCloudLine(CDebugger::LEVEL_DEBUG, pszWhat, strDetail);
 }
 
+void LogCloudInfoLine(const char* pszWhat, const CString& strDetail)
+{
+    WriteCloudLine(CDebugger::LEVEL_INFO, pszWhat, strDetail);
+}
+
 void SetCloudLogSink(std::function<void(int nLevel, const CString& strLine)> sink)
 {
     CloudLogSink() = std::move(sink);

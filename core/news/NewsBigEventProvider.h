@@ -1,57 +1,44 @@
 #pragma once
 // news::CNewsBigEventProvider: the big events of one goods (results, placements, holder
-// meetings ...) for the chart page's event marks and its event list. No source serves them yet:
-// a request only notes the goods and empties the list, so the listener is told of no events. The
-// page reads the list with GetTitles whenever the listener hears of a change.
-#include "core/news/NewsTitleData.h"
+// meetings ...) for the chart page's event marks and its event list, from the maker's data
+// service ("/temdata/sddv2/msgeval_v2/msgeval_v2<code>.json", UTF-8 JSON). The page asks with
+// RequestBigEvents whenever its goods changes and reads the list with GetTitles when the
+// listener hears of a change. The same goods is asked again only after 100 minutes; another
+// goods drops the events held at once, so that no goods shows another's events.
+#include "core/news/NewsHttpData.h"
 
 namespace news
 {
 
-class CNewsBigEventProvider
+class CNewsBigEventProvider : public CNewsTitleData_Http
 {
 public:
-    explicit CNewsBigEventProvider(IUpdateNewsTitleDataListener* pListener) : m_pListener(pListener)
-    {
-    }
-    virtual ~CNewsBigEventProvider() = default;
-    CNewsBigEventProvider(const CNewsBigEventProvider&) = delete;
-    CNewsBigEventProvider& operator=(const CNewsBigEventProvider&) = delete;
+    // The same goods is not asked again within this time.
+    static constexpr DWORD kRepeatMs = 6000000;
 
-    // Asks for the goods' events; the earlier goods' events are dropped at once.
-    virtual void RequestBigEvents(DWORD dwGoodsID)
-    {
-        m_dwGoodsID = dwGoodsID;
-        ++m_nRequests;
-        m_arTitles.RemoveAll();
-    }
-    // Empties the caller's array and inserts every event held.
-    virtual void GetTitles(CSortArray<CNewsTitle>& arTitles) const
-    {
-        arTitles.RemoveAll();
-        for (INT_PTR i = 0; i < m_arTitles.GetSize(); ++i)
-            arTitles.Add(m_arTitles[i]);
-    }
+    explicit CNewsBigEventProvider(IUpdateNewsTitleDataListener* pListener);
+
+    // Nothing: the page asks with RequestBigEvents.
+    void Request(CBuffer& params) override;
+    // Asks for the goods' events unless the same goods was asked for within 100 minutes.
+    virtual void RequestBigEvents(DWORD dwGoodsID);
     // Takes a list for the goods asked for last and tells the listener; a list for another
     // goods is dropped.
-    void SetEvents(DWORD dwGoodsID, const CSortArray<CNewsTitle>& arTitles)
-    {
-        if (dwGoodsID == 0 || dwGoodsID != m_dwGoodsID)
-            return;
-        m_arTitles.RemoveAll();
-        for (INT_PTR i = 0; i < arTitles.GetSize(); ++i)
-            m_arTitles.Add(arTitles[i]);
-        if (m_pListener != nullptr)
-            m_pListener->OnNewsTitleUpdated();
-    }
+    void SetEvents(DWORD dwGoodsID, const CSortArray<CNewsTitle>& arTitles);
 
-    DWORD GetRequestedGoods() const { return m_dwGoodsID; }
+    // The document link of an event on the data service, by message type.
+    static CString MakeEventLink(int nMsgType, int nNewsId);
+
+    DWORD GetRequestedGoods() const { return static_cast<DWORD>(m_nId); }
+    // Requests sent so far.
     int GetRequestCount() const { return m_nRequests; }
 
+protected:
+    bool Decode(const CString& strText, CSortArray<CNewsTitle>& arTitles, CString& strWhy) override;
+    const char* GetName() const override { return "CNewsBigEventProvider"; }
+
 private:
-    IUpdateNewsTitleDataListener* m_pListener;
-    CSortArray<CNewsTitle> m_arTitles{0};
-    DWORD m_dwGoodsID = 0;
+    DWORD m_dwLastTick = 0;
     int m_nRequests = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/sigil/MD5Coder.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace news
@@ -46,6 +47,14 @@ const char* CNewsTitle::GetKey()
         CMD5Coder::EncodeMD5Hex(text.GetString(), static_cast<size_t>(text.GetLength()), m_szKey);
     }
     return m_szKey;
+}
+
+void CNewsTitle::SplitDateTime(int& nDate, int& nTime) const
+{
+    auto part = [this](int nStart, int nCount)
+    { return atoi(m_strDateTime.Mid(nStart, nCount).GetString()); };
+    nDate = part(0, 4) * 10000 + part(5, 2) * 100 + part(8, 2);
+    nTime = part(11, 2) * 10000 + part(14, 2) * 100 + part(17, 2);
 }
 
 bool CNewsTitle::operator==(const CNewsTitle& other) const

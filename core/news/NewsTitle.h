@@ -27,6 +27,10 @@ public:
     // (a later change of the fields does not change a key already made).
     const char* GetKey();
 
+    // Reads m_strDateTime by position ("YYYY-MM-DD hh:mm:ss"): yyyymmdd and hhmmss; the parts a
+    // shorter text lacks count 0.
+    void SplitDateTime(int& nDate, int& nTime) const;
+
     // Same type and owner, and equal in what identifies an item of that type; items of a type
     // without identity (800, 900 ...) are never equal.
     bool operator==(const CNewsTitle& other) const;

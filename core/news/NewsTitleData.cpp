@@ -1,6 +1,8 @@
 #include "core/news/NewsTitleData.h"
 
 #include "core/base/ShellServices.h"
+#include "core/news/NewsLog.h"
+#include "core/text/Compress.h"
 #include "core/wire/NetworkDataProxy.h"
 #include "core/text/TextRoutines.h"
 #include "platform/wqc/Buffer.h"
@@ -41,20 +43,46 @@ CNewsTitleData_Socket::~CNewsTitleData_Socket()
     Cancel();
 }
 
+WORD CNewsTitleData_Socket::PacketOf(int nType)
+{
+    if (nType < 800)
+        return kListPacket;
+    switch (nType)
+    {
+    case 800:
+    case 803:
+        return 28801;
+    case 801:
+        return 32001;
+    case 802:
+        return 32101;
+    case 804:
+        return 32301;
+    case 805:
+        return 32401;
+    case 806:
+        return 32501;
+    default:
+        return 0;
+    }
+}
+
 void CNewsTitleData_Socket::Request(CBuffer& params)
 {
-    if (m_nType >= 100 && m_nType <= 102)
+    try
     {
-        try
+        if (IsListType())
         {
             m_nId = params.ReadInt();
             m_nStart = params.ReadShort();
             m_nCount = params.ReadShort();
         }
-        catch (int)
-        {
-            // A short parameter buffer keeps what it held.
-        }
+        else if (m_nType == 800)
+            m_nId = params.ReadInt();
+    }
+    catch (int)
+    {
+        // A short parameter buffer keeps what it held.
     }
     INetwork** ppNetwork = GetDSNetworkSlot();
     if (*ppNetwork == nullptr)
@@ -67,6 +95,11 @@ void CNewsTitleData_Socket::Request(CBuffer& params)
             m_pListener->OnNewsTitleUpdated();
         return;
     }
+    Send(*ppNetwork);
+}
+
+void CNewsTitleData_Socket::Send(INetwork* pNetwork)
+{
     Cancel();
     m_wStatus = 0;
     auto* pRequest = new CDS_NetworkDataProxy(this);
@@ -75,7 +108,7 @@ void CNewsTitleData_Socket::Request(CBuffer& params)
     pRequest->AddListener(this);
     pRequest->SetStatus(1);
     m_pRequest = pRequest;
-    (*ppNetwork)->Send(pRequest);
+    pNetwork->Send(pRequest);
 }
 
 void CNewsTitleData_Socket::Cancel()
@@ -90,23 +123,70 @@ void CNewsTitleData_Socket::Cancel()
     pRequest->Release();
 }
 
+void CNewsTitleData_Socket::OnLinkLost()
+{
+    // The old request ended with its link; a new one waits in the connection's queue and is
+    // written once a link is up again, so that the list subscribes anew by itself.
+    Cancel();
+    m_wStatus = 0;
+    INetwork* pNetwork = *GetDSNetworkSlot();
+    if (pNetwork != nullptr)
+        Send(pNetwork);
+    m_arTitles.RemoveAll();
+    // Last: the listener may let the provider go.
+    if (m_pListener)
+        m_pListener->OnNewsTitleUpdated();
+}
+
 BOOL CNewsTitleData_Socket::WriteRequest(BYTE* pHead, CBuffer& buffer)
 {
-    if (m_nType >= 800)
-        return FALSE; // the packed lists are not asked for here
-    buffer.WriteString("");
-    buffer.WriteShort(m_nType);
-    buffer.WriteInt(m_nId);
-    buffer.WriteShort(m_nStart);
-    buffer.WriteShort(m_nCount);
-    pHead[2] = static_cast<BYTE>(kListPacket & 0xFF);
-    pHead[3] = static_cast<BYTE>(kListPacket >> 8);
+    const WORD wPacket = PacketOf(m_nType);
+    if (wPacket == 0)
+        return FALSE;
+    if (IsListType())
+    {
+        buffer.WriteString("");
+        buffer.WriteShort(m_nType);
+        buffer.WriteInt(m_nId);
+        buffer.WriteShort(m_nStart);
+        buffer.WriteShort(m_nCount);
+    }
+    else
+    {
+        buffer.WriteInt(m_nType == 800 ? m_nId : kAllGoods);
+        buffer.WriteInt(0);
+    }
+    pHead[2] = static_cast<BYTE>(wPacket & 0xFF);
+    pHead[3] = static_cast<BYTE>(wPacket >> 8);
     return TRUE;
 }
 
 void CNewsTitleData_Socket::Parse(CBuffer& reply)
 {
     m_wStatus = 2;
+    if (IsListType())
+        ParseList(reply);
+    else
+        ParsePacked(reply);
+}
+
+namespace
+{
+// The fewest bytes of one 25201 item (empty title, no link text) and of one packed 80x item
+// (five empty texts): a count that needs more than the bytes present is a damaged reply.
+constexpr UINT kMinListItemBytes = 1 + 2 + 4 + 4 + 2 + 4 + 4 + 4;
+constexpr UINT kMinPackedItemBytes = 4 + 5 * 2;
+
+CString NewsTypeText(const char* pszWhat, int nType)
+{
+    CString str;
+    str.Format("%s (type %d)", pszWhat, nType);
+    return str;
+}
+} // namespace
+
+void CNewsTitleData_Socket::ParseList(CBuffer& reply)
+{
     try
     {
         reply.ReadString();
@@ -117,9 +197,15 @@ void CNewsTitleData_Socket::Parse(CBuffer& reply)
             return;
         const BYTE cClear = reply.ReadByte();
         const short nTotal = reply.ReadShort();
+        const int nItems = reply.ReadWord();
+        if (static_cast<UINT>(nItems) * kMinListItemBytes > reply.GetBufferLen())
+        {
+            LogNewsLine("CNewsTitleData_Socket",
+                        NewsTypeText("item count beyond the reply's bytes", m_nType));
+            return;
+        }
         if (nTotal < m_nCount)
             m_nCount = nTotal;
-        const int nItems = reply.ReadWord();
         if (cClear == 1)
             m_arTitles.RemoveAll();
         for (int i = 0; i < nItems; ++i)
@@ -150,6 +236,69 @@ void CNewsTitleData_Socket::Parse(CBuffer& reply)
     catch (int)
     {
         // A cut reply: the items read so far stay, and the list waits for more.
+    }
+}
+
+void CNewsTitleData_Socket::ParsePacked(CBuffer& reply)
+{
+    const char* const pszWho = "CNewsTitleData_Socket";
+    try
+    {
+        const int nCheck = reply.ReadInt();
+        if (nCheck != (m_nType == 800 ? m_nId : kAllGoods))
+            return;
+        const int nPacked = reply.ReadInt();
+        if (nPacked <= 0 || static_cast<UINT>(nPacked) > reply.GetBufferLen())
+        {
+            LogNewsLine(pszWho, NewsTypeText("packed length beyond the reply's bytes", m_nType));
+            return;
+        }
+        CCompress unpacker;
+        unpacker.SetInput(reply.GetBuffer(), nPacked);
+        reply.SkipData(static_cast<UINT>(nPacked));
+        if (!unpacker.Decompress() || unpacker.GetOutput() == nullptr ||
+            unpacker.GetOutputLength() <= 0)
+        {
+            LogNewsLine(pszWho, NewsTypeText("packed list does not unpack", m_nType));
+            return;
+        }
+        CBuffer list;
+        list.Write(unpacker.GetOutput(), static_cast<UINT>(unpacker.GetOutputLength()));
+        const BYTE cError = list.ReadByte();
+        if (cError != 0)
+        {
+            CString strWhat;
+            strWhat.Format("error code %d", cError);
+            LogNewsLine(pszWho, NewsTypeText(strWhat, m_nType));
+            return;
+        }
+        list.ReadShort();
+        const int nItems = list.ReadInt();
+        if (nItems < 0 || static_cast<UINT64>(nItems) * kMinPackedItemBytes > list.GetBufferLen())
+        {
+            LogNewsLine(pszWho, NewsTypeText("item count beyond the packed bytes", m_nType));
+            return;
+        }
+        m_arTitles.RemoveAll();
+        for (int i = 0; i < nItems; ++i)
+        {
+            CNewsTitle item;
+            item.m_nType = m_nType;
+            item.m_nOwnerId = m_nId;
+            item.m_nNewsId = list.ReadDWord();
+            item.m_strTitle = list.ReadString();
+            TrimHalfDbcsChar(item.m_strTitle);
+            item.m_strDateTime = list.ReadString();
+            item.m_strExtra = list.ReadString();
+            list.ReadString();
+            list.ReadString();
+            item.GetKey();
+            m_arTitles.Add(item);
+        }
+    }
+    catch (int)
+    {
+        // A cut list: the items read so far stay.
     }
 }
 

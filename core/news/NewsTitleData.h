@@ -1,13 +1,16 @@
 #pragma once
 // News list providers: a provider fetches the items of one news type into its own descending
 // array and tells one listener when they changed. The socket provider asks the quote server over
-// the shared data-server connection (packet 25201 for the types below 800); a list may come in
-// several replies, and the provider tells its listener "completed" once it holds what was asked
-// for (or all that the server has).
+// the shared data-server connection: packet 25201 for the types below 800, where a list may come
+// in several replies and the provider tells its listener "completed" once it holds what was
+// asked for (or all that the server has); and the packed lists of 800 to 806, one LZHUF-packed
+// reply each. The HTTP providers are in NewsHttpData.h; CreateNewsTitleData makes the provider
+// of a type.
 #include "core/news/NewsTitle.h"
 #include "core/wire/NetworkDataProxy.h"
 
 class CBuffer;
+class INetwork;
 
 namespace news
 {
@@ -41,7 +44,7 @@ public:
     void SetType(int nType) { m_nType = nType; }
     const CSortArray<CNewsTitle>& GetItems() const { return m_arTitles; }
 
-    int m_nKind;                          // 1 HTTP, 2 socket
+    int m_nKind;                          // 1 HTTP, 2 socket, 0 the merged headlines
     int m_nType;                          // the news type
     CSortArray<CNewsTitle> m_arTitles{0}; // descending: newest first
     IUpdateNewsTitleDataListener* m_pListener;
@@ -58,20 +61,30 @@ class CNewsTitleData_Socket : public CNewsTitleData,
 public:
     // The packet of the list reply of the types below 800.
     static constexpr WORD kListPacket = 25201;
+    // The value the 80x requests send, and their replies carry back, in place of a goods id.
+    static constexpr int kAllGoods = 999999999;
+    // The packet of a news type: 25201 below 800, the packed lists' own for 800 to 806, 0 for
+    // the types no packet serves.
+    static WORD PacketOf(int nType);
 
     explicit CNewsTitleData_Socket(IUpdateNewsTitleDataListener* pListener, int nType = 100);
     ~CNewsTitleData_Socket() override;
 
-    // Reads goods id, first item and count (types 100 to 102), then sends the list request on
-    // the shared data-server connection; without a connected link the list is emptied and the
-    // listener hears OnNewsTitleUpdated at once.
+    // Reads goods id, first item and count (types below 800) or the goods id (800), then sends
+    // the list request on the shared data-server connection; without a connected link the list
+    // is emptied and the listener hears OnNewsTitleUpdated at once.
     void Request(CBuffer& params) override;
+    // One reply: a 25201 list part, or a packed 80x list that replaces the items. A damaged
+    // reply, or one with an error code, keeps the items and logs one line.
     void Parse(CBuffer& reply) override;
     void Cancel() override;
 
     // INetworkDataProxy
     BOOL WriteRequest(BYTE* pHead, CBuffer& buffer) override;
     int ReadReply(const BYTE* pHead, CBuffer& buffer) override;
+    // The link went: the items of it go with one OnNewsTitleUpdated, and the request is queued
+    // again for the next link.
+    void OnLinkLost() override;
     // ISockDataListener
     void OnSockDataRefreshed(CNetworkData* pData) override;
 
@@ -80,9 +93,18 @@ public:
     CDS_NetworkDataProxy* GetPendingRequest() const { return m_pRequest; }
 
 private:
+    bool IsListType() const { return m_nType < 800; }
+    void ParseList(CBuffer& reply);
+    void ParsePacked(CBuffer& reply);
+    void Send(INetwork* pNetwork);
+
     CDS_NetworkDataProxy* m_pRequest = nullptr;
     // 2: more replies expected, 4: the list is complete.
     WORD m_wStatus = 0;
 };
+
+// A new provider of the news type (owned by the caller, deleted through its virtual
+// destructor), or null for a type no provider serves.
+CNewsTitleData* CreateNewsTitleData(IUpdateNewsTitleDataListener* pListener, int nType);
 
 } // namespace news

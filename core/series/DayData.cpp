@@ -162,6 +162,17 @@ int CNewDayData::GetReadyCount()
     return std::min(static_cast<int>(m_arrFDay.GetSize()), m_nTotalCount);
 }
 
+int CNewDayData::GetPeriodTotalCount() const
+{
+    const long long nPeriodBars = m_arrFDay.GetSize();
+    const long long nRaw = m_arrDay.GetSize();
+    const long long nMissing = std::max<long long>(0, m_nTotalCount - nRaw);
+    if (nPeriodBars == 0 || nRaw == 0)
+        return m_nTotalCount;
+    const long long nTotal = nPeriodBars + (nMissing * nPeriodBars + nRaw - 1) / nRaw;
+    return static_cast<int>(std::min<long long>(nTotal, INT_MAX));
+}
+
 BOOL CNewDayData::IsFutures() const
 {
     return m_pGoods && m_pGoods->m_cMarket == MARKET_IF;

@@ -51,6 +51,10 @@ public:
     // The whole raw array back to the bar file, when a reply changed it.
     void Save() override;
     int GetReadyCount() override;
+    // The total counted in period bars, for a chart that places the held bars at the end of it.
+    // The server counts its raw bars (days under a month chart, thirty-minute bars under a
+    // sixty-minute one): the period bars held, plus the raw bars not held at the held ratio.
+    int GetPeriodTotalCount() const;
     virtual void Clear();
 
     // The period bar with that key; FALSE when there is none.

@@ -44,3 +44,9 @@ int CDS_NetworkDataProxy::ReadReply(const BYTE* pHead, CBuffer& buffer)
     SetStatus(static_cast<WORD>(nStatus));
     return nStatus;
 }
+
+void CDS_NetworkDataProxy::OnLinkLost()
+{
+    if (m_pTarget)
+        m_pTarget->OnLinkLost();
+}

@@ -17,6 +17,8 @@ public:
     virtual BOOL WriteRequest(BYTE* pHead, CBuffer& buffer) = 0;
     // Decodes one reply; returns the request's new status (2 keep receiving, 4, 5 done).
     virtual int ReadReply(const BYTE* pHead, CBuffer& buffer) = 0;
+    // The link of the request went away: no reply will come for it.
+    virtual void OnLinkLost() {}
 
 protected:
     ~INetworkDataProxy() = default;
@@ -33,6 +35,8 @@ public:
     // The head, the target's body, SendHead with the packet id the target stored. A target
     // that has nothing to ask ends the request (status 5) and nothing is sent.
     BOOL WriteRequest(CBuffer& buffer) override;
+    // Passed on to the target, when it still holds the request.
+    void OnLinkLost() override;
 
     INetworkDataProxy* GetTarget() const { return m_pTarget; }
     void SetTarget(INetworkDataProxy* pTarget) { m_pTarget = pTarget; }

@@ -14,6 +14,8 @@
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
 
+#include <functional>
+
 class INetwork;
 
 // Proxy kind codes of the proxy record.
@@ -107,3 +109,13 @@ public:
 protected:
     virtual ~INetwork() = default;
 };
+
+namespace wqc
+{
+
+// Hears the packet id of every request a connection writes to its server (a request written
+// again is heard again; cancels and the connection's own packets are not). One observer for
+// the process; an empty function removes it. For the scenario runner's checks.
+void SetRequestWrittenObserver(std::function<void(WORD wPacketId)> observer);
+
+} // namespace wqc

@@ -55,6 +55,10 @@ public:
     virtual BOOL WriteRequest(CBuffer& buffer) = 0;
     // Calls OnSockDataRefreshed of every listener (listeners may leave during the calls).
     virtual void NotifyDataListener();
+    // The link the request was registered on went away (lost, or left for a new connect): the
+    // status is already 4 and no reply will come. Called once, after the connection's state
+    // changed, so that an owner may send a new request at once (it is queued for the next link).
+    virtual void OnLinkLost() {}
 
     LONG AddRef();
     LONG Release();

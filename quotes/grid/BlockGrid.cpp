@@ -94,6 +94,22 @@ CBlockGrid::CBlockGrid(CPage* pPage, CPageItem* pItem) : CBlockWnd(pPage, pItem)
     m_dwLastInteraction = ::GetTickCount();
 }
 
+namespace
+{
+bool BlockGridColumnsChanged(const std::vector<CGridColumn>& now,
+                             const std::vector<CGridColumn>& loaded)
+{
+    if (now.size() != loaded.size())
+        return true;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i].m_nFieldID != loaded[i].m_nFieldID ||
+            now[i].m_strTitle != loaded[i].m_strTitle || now[i].m_nWidth != loaded[i].m_nWidth ||
+            now[i].m_nFormat != loaded[i].m_nFormat)
+            return true;
+    return false;
+}
+} // namespace
+
 CBlockGrid::~CBlockGrid()
 {
     _DeleteSocketData();
@@ -103,7 +119,8 @@ CBlockGrid::~CBlockGrid()
         m_grid.GetColumnWidths(widths);
         for (size_t i = 0; i < widths.size() && i < m_arrColumns.size(); ++i)
             m_arrColumns[i].m_nWidth = widths[i];
-        SaveGridColumns(m_strColumnFile, m_arrColumns);
+        if (BlockGridColumnsChanged(m_arrColumns, m_arrColumnsLoaded))
+            SaveGridColumns(m_strColumnFile, m_arrColumns);
     }
     // The window goes before the grid control and the toolbar it reports to.
     if (::IsWindow(m_hWnd))
@@ -177,6 +194,7 @@ void CBlockGrid::SetParamers(const PageParamMap& params)
         m_strColumnFile = GetConfigPath() + strFile;
         LoadGridColumns(m_strColumnFile, m_arrColumns);
     }
+    m_arrColumnsLoaded = m_arrColumns;
     std::vector<int> widths;
     for (const CGridColumn& column : m_arrColumns)
         widths.push_back(column.m_nWidth);

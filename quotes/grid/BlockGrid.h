@@ -146,6 +146,9 @@ public:
     int m_bFullRequest = 1;
     CSortArray<CGoodsDynamic> m_arrValues;
     std::vector<CGridColumn> m_arrColumns;
+    // The columns as the file gave them: only a grid whose columns the user changed writes
+    // them back, so that another grid on the same file does not undo the change at exit.
+    std::vector<CGridColumn> m_arrColumnsLoaded;
     int m_bCaptured = 0;
     CString m_strColumnFile;
     CGridUI m_grid;

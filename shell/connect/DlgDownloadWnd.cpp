@@ -126,8 +126,10 @@ BOOL CDlgDownloadWnd::IsDialogVisible() const
 
 void CDlgDownloadWnd::ShowDialog(BOOL bShow)
 {
+    // Progress appears beside the work: the keys stay with the window the user types in, since
+    // an Esc meant for a chart would otherwise cancel the day's static downloads.
     if (GetSafeHwnd())
-        ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+        ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
 void CDlgDownloadWnd::SetProgress(int nRange, int nPos)
@@ -149,8 +151,9 @@ void CDlgDownloadWnd::SetDialogText(const CString& strText)
 
 void CDlgDownloadWnd::TakeFocus()
 {
-    // A hidden window takes no focus away from the main window.
-    if (IsDialogVisible())
+    // Only while the user works in this window already (a click on it): taking the keyboard
+    // from the main window would hand the next Esc, meant for a page, to the cancel button.
+    if (IsDialogVisible() && ::GetActiveWindow() == GetSafeHwnd())
         SetFocus();
 }
 

@@ -308,6 +308,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     ApplySkin();
     CenterWindow();
+    RestoreWindowPlace();
     CServerListManager::GetInstance().Load();
     // The first speed test starts one second after creation.
     SetTimer(TIMER_ID_RETESTSPEED, 1000, nullptr);
@@ -367,6 +368,7 @@ void CMainFrame::AddTrayIcon()
 
 void CMainFrame::OnDestroy()
 {
+    SaveDesktopState();
     // The icon is removed while the window that owns it still exists.
     m_trayIcon.Remove();
     ::UnregisterHotKey(m_hWnd, kHotKeyId);

@@ -184,6 +184,14 @@ private:
     void OnWatchlistSyncTimer();
     void OnTrayNotify(WPARAM wParam, LPARAM lParam);
     void AddTrayIcon();
+    // What a desktop program keeps between starts in the user's settings (section "Desktop"):
+    // the page shown last and the window's place, written at exit and taken at the next start.
+    void SaveDesktopState();
+    void RestoreWindowPlace();
+    // The page to open after the first login of this start: the one shown last when it is a
+    // page of the caption's buttons, else the watchlist. Later logins open the watchlist.
+    const char* TakeStartPage();
+    BOOL m_bStartPageTaken = FALSE;
     BOOL RouteWheel(MSG* pMsg);
     void PostGotoChart(const char* pszGoodsId);
     // Timer 1100: a new speed test unless the data-server connection is up or on its way.

@@ -92,7 +92,7 @@ LRESULT CMainFrame::OnUpdateCheck(WPARAM wParam, LPARAM lParam)
                 pDownload->SendNextRequest();
         }
         else
-            ShowDlgTxt("OrvantaMarlune手", "网上没有更新的版本!", CDlgTxt::TYPE_OK);
+            ShowDlgTxt("", "网上没有更新的版本!", CDlgTxt::TYPE_OK);
     }
     else if (wParam == 1)
     {

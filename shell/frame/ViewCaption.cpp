@@ -7,6 +7,7 @@
 #include "core/base/User.h"
 #include "platform/win/kernel/Process.h"
 #include "platform/win/kernel/Profile.h"
+#include "platform/win/user/NotifyIcon.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/XSystemTip.h"
 #include "shell/settings/DlgSetting.h"
@@ -554,8 +555,10 @@ void CViewCaption::OnCloseButton()
         bClose = info.m_nCloseType == 1;
     if (bClose)
         pMain->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-    else
+    else if (pelvar::HasSystemTray())
         pMain->ShowWindow(SW_HIDE); // the tray icon brings it back
+    else
+        pMain->ShowWindow(SW_MINIMIZE); // hidden without a tray, nothing would show it again
 }
 
 void CViewCaption::OnMaxButton()

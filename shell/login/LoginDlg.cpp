@@ -3,6 +3,7 @@
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "platform/win/user/Resource.h"
+#include "shell/dialogs/DlgAbout.h"
 #include "shell/settings/DlgSetting.h"
 #include "shell/login/LoginIdentity.h"
 
@@ -65,6 +66,8 @@ INT_PTR CLoginDlg::DoModal()
 BOOL CLoginDlg::OnInitDialog()
 {
     CDialogExt::OnInitDialog();
+    // The frame draws no caption of its own; the title names the program in task lists.
+    SetWindowText(CDlgAbout::ProductName());
     LoadLoginPng(m_imgBack, kLoginBackgroundPng);
     LoadLoginPng(m_imgClose, kLoginCloseButtonPng);
     const int nWidth = m_imgBack.IsNull() ? 420 : m_imgBack.GetWidth();

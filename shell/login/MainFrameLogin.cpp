@@ -224,7 +224,7 @@ LRESULT CMainFrame::OnPopupVexoLogin(WPARAM wParam, LPARAM lParam)
     {
         if (CXPageController* pController = GetPageController())
             pController->ClearAllPages();
-        PostMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_zxg"), 0);
+        PostMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>(TakeStartPage()), 0);
     }
     if (lParam == kLoginParamUserCenter)
         PostMessage(kLoginMsgUserCenter, 0, 0);

@@ -7,6 +7,7 @@
 #include "testkit/LoginPages.h"
 #include "testkit/MLXTipPages.h"
 #include "testkit/MarketClock.h"
+#include "testkit/NewsPages.h"
 #include "testkit/UserCenterPages.h"
 
 #include <csignal>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     testkit::AddIndexReportPages(service);
     testkit::AddMLXTipPages(service);
     testkit::AddCloudPages(service);
+    testkit::AddNewsPages(service);
     if (!service.Start(static_cast<uint16_t>(port)))
     {
         std::fprintf(stderr, "cannot listen on port %d\n", port);

@@ -27,8 +27,6 @@ const WaitingSeam kWaitingSeams[] = {
     {"shell.watchlist.createAlarmTipBlock", "watchlist"},
     {"shell.watchlist.setAlarmWaiting", "watchlist"},
     {"shell.watchlist.setGoodsAlarmActive", "watchlist"},
-    {"shell.watchlist.reloadSyncedUserData", "watchlist"},
-    {"shell.watchlist.releaseSyncedUserData", "watchlist"},
     {"shell.watchlist.deleteTipPopup", "watchlist"},
     {"grid.watchlist.createRowToolbar", "watchlist"},
     {"grid.watchlist.contains", "watchlist"},
@@ -42,9 +40,6 @@ const WaitingSeam kWaitingSeams[] = {
     {"shell.screening.loadDistributionCache", "screening"},
     {"shell.screening.saveDistributionCache", "screening"},
     {"shell.screening.requestDistribution", "screening"},
-
-    {"shell.diagnosis.openStore", "diagnosis"},
-    {"shell.diagnosis.closeStore", "diagnosis"},
 
     {"shell.trade.isPlanDialogVisible", "positions"},
     {"shell.trade.resetPlanMonitor", "positions"},

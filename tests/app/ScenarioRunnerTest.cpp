@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ public:
     bool PostToPage(UINT message, WPARAM, LPARAM) override
     {
         posted.push_back(message);
+        // The message that makes the page ask its server.
+        if (message == requestingMessage)
+            ++written[requestPacket];
         return true;
     }
     HWND LoginFrame() override { return nullptr; }
@@ -95,12 +99,16 @@ public:
     }
     std::string UserName() override { return std::string(); }
     std::vector<std::string> LogFiles() override { return logs; }
+    std::map<UINT, uint64_t> RequestsWritten() override { return written; }
     void CloseProgram() override { ++closeCalls; }
 
     HWND main = nullptr;
     std::string page = "page_zxg";
     std::vector<UINT> posted;
     std::vector<std::string> logs;
+    std::map<UINT, uint64_t> written;
+    UINT requestingMessage = 0;
+    UINT requestPacket = 0;
     int closeCalls = 0;
 };
 
@@ -354,6 +362,64 @@ TEST_F(ScenarioRunnerTest, OnlyLogLinesWrittenDuringTheScenarioCount)
     scenario::CScenarioRunner found(m_host, Steps("expect log CLoginDlg within 1\n"), Options());
     Run(found);
     EXPECT_TRUE(found.Failed()) << "a line from before the runner started was taken";
+
+    // Where the log stood when the program started: what the start-up logged counts, what an
+    // earlier run logged does not, and a file made since counts whole.
+    const std::filesystem::path later = m_dir.path() / "Log" / "UbPelvar_20261218.log";
+    testsupport::WriteFileBytes(later, "00:00:01 INFO CInfoFile::Open: 3 entries\r\n");
+    m_host.logs = {log.string(), later.string()};
+    const uint64_t before = testsupport::ReadFileBytes(log).size();
+    std::ofstream(log, std::ios::app) << "10:00:09 INFO start-up done\r\n";
+    scenario::RunnerOptions options = Options();
+    options.logStartKnown = true;
+    options.logStart = {{log.string(), before}};
+    scenario::CScenarioRunner program(
+        m_host,
+        Steps("expect log \"start-up done\"\nexpect log \"3 entries\"\nexpect log no CLoginDlg\n"),
+        options);
+    Run(program);
+    EXPECT_FALSE(program.Failed()) << program.Failure();
+}
+
+TEST_F(ScenarioRunnerTest, SentChecksCountTheRequestsAfterTheLastInput)
+{
+    m_host.requestingMessage = 3059;
+    m_host.requestPacket = 31901;
+    // Requests from before the scenario, and from before the last input, do not count.
+    m_host.written = {{31901, 3}, {2, 7}};
+    scenario::CScenarioRunner quiet(m_host, Steps("expect sent no 31901\n"), Options());
+    Run(quiet);
+    EXPECT_FALSE(quiet.Failed()) << quiet.Failure();
+
+    struct Case
+    {
+        const char* steps;
+        const char* failure; // nullptr: passes
+    };
+    const Case cases[] = {
+        {"command 3059\nexpect sent 31901 within 2\n", nullptr},
+        {"command 3059\nexpect sent 0x7C9D\n", nullptr},
+        {"command 3059\ncommand 3060\nexpect sent no 31901\n", nullptr},
+        {"command 3059\nexpect sent no 31901\n", "line 2: expect sent no 31901: 1 request(s) of "
+                                                 "packet 31901 went out after the last input"},
+        {"command 3060\nexpect sent 31901 within 0.5\n",
+         "line 2: expect sent 31901 within 0.5: no request of packet 31901 went out after the last "
+         "input"},
+        {"command 3059\nexpect sent 2 within 0.5\n", "no request of packet 2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.steps);
+        scenario::CScenarioRunner runner(m_host, Steps(c.steps), Options());
+        Run(runner);
+        if (c.failure == nullptr)
+            EXPECT_FALSE(runner.Failed()) << runner.Failure();
+        else
+        {
+            EXPECT_TRUE(runner.Failed());
+            EXPECT_NE(runner.Failure().find(c.failure), std::string::npos) << runner.Failure();
+        }
+    }
 }
 
 } // namespace

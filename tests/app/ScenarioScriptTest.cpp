@@ -173,6 +173,16 @@ TEST(ScenarioScriptTest, Checks)
     EXPECT_TRUE(s.negate);
     EXPECT_EQ(s.pattern, "ERROR");
 
+    s = ParseOneStep("expect sent no 31901");
+    EXPECT_EQ(s.kind, StepKind::ExpectSent);
+    EXPECT_TRUE(s.negate);
+    EXPECT_EQ(s.message, 31901u);
+    s = ParseOneStep("expect sent 0x7C7D within 20");
+    EXPECT_EQ(s.kind, StepKind::ExpectSent);
+    EXPECT_FALSE(s.negate);
+    EXPECT_EQ(s.message, 31869u);
+    EXPECT_DOUBLE_EQ(s.seconds, 20);
+
     s = ParseOneStep("expect cpu below 5 over 3");
     EXPECT_EQ(s.kind, StepKind::ExpectCpu);
     EXPECT_DOUBLE_EQ(s.percent, 5);
@@ -223,6 +233,12 @@ TEST(ScenarioScriptTest, LinesThatAreNotStepsNameTheirLineAndReason)
         {"expect order blockgrid x sideways", "ascending"},
         {"expect column blockgrid x", "pattern"},
         {"expect moved blockgrid within", "within N"},
+        {"expect sent", "packet id"},
+        {"expect sent no", "packet id"},
+        {"expect sent 0", "packet id"},
+        {"expect sent 70000", "packet id"},
+        {"expect sent quotes", "packet id"},
+        {"expect sent no 31901 31902", "packet id"},
         {"expect moved blockgrid within -1", "seconds"},
         {"expect cpu 5", "below"},
         {"expect cpu below 5 over", "below PERCENT"},

@@ -119,6 +119,17 @@ TEST_F(MLXTipsTest, ATipShowsCentredWhenItsPageHasLoadedAndThePageDrivesThePopup
     EXPECT_EQ(rc, CRect(350, 250, 650, 450));
 }
 
+// The tip appears over the chart without taking the keyboard from the window the user works in.
+TEST_F(MLXTipsTest, ATipShowsWithoutTakingTheActiveWindow)
+{
+    m_owner.SetActiveWindow();
+    ASSERT_EQ(m_owner.GetSafeHwnd(), ::GetActiveWindow());
+    m_dlg->ShowTip(420, 240, (Site() + "/mlx/tip1.html").c_str());
+    ASSERT_TRUE(webtest::WaitFor([&] { return m_dlg->IsWindowVisible() != FALSE; }));
+    Settle(300);
+    EXPECT_EQ(m_owner.GetSafeHwnd(), ::GetActiveWindow());
+}
+
 TEST_F(MLXTipsTest, ASizeLargerThanTheScreenIsClampedAndTheTipStaysOnTheScreen)
 {
     RECT work{};

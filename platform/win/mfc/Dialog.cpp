@@ -15,7 +15,18 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM)
     if (message == WM_INITDIALOG)
     {
         auto* pDlg = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hWnd));
-        return pDlg ? pDlg->OnInitDialog() : TRUE;
+        if (!pDlg)
+            return TRUE;
+        RECT before{};
+        ::GetWindowRect(hWnd, &before);
+        const INT_PTR result = pDlg->OnInitDialog();
+        // A dialog that did not place itself comes up in the middle of its owner (of the work
+        // area when it has none or the owner is not shown), not at its template's corner.
+        RECT after{};
+        if (::IsWindow(hWnd) && !(::GetWindowLong(hWnd, GWL_STYLE) & (WS_CHILD | WS_VISIBLE)) &&
+            ::GetWindowRect(hWnd, &after) && after.left == before.left && after.top == before.top)
+            pDlg->CenterWindow();
+        return result;
     }
     return FALSE;
 }

@@ -48,6 +48,7 @@ bool CaptureScreen(const RECT& rc, ScreenPixels& out);
 bool ScreenFingerprint(const RECT& rc, uint64_t& digest);
 // A top-level window of ours as it means to look (its own picture with its children composed
 // over it, as SaveWindowPng has it), to compare with what the screen shows in its place.
+// Places that toolkit widgets of their own draw (a web page) are fully transparent there.
 bool CaptureOwnWindow(HWND hwnd, ScreenPixels& out);
 // Saves pixels as a PNG (UTF-8 path).
 bool SaveScreenPixels(const ScreenPixels& shot, const std::string& path);

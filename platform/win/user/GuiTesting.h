@@ -73,6 +73,10 @@ DWORD GetComposedWindowPixel(HWND hwnd, int x, int y);
 // window keeps its transparency.
 bool SaveWindowPng(HWND hwnd, const std::string& path);
 
+// The window the window system keeps hwnd above (its transient parent): the owner of an owned
+// top-level window once it was shown; nullptr for none.
+HWND TransientOwner(HWND hwnd);
+
 // Synthesized input, delivered to the top-level window's Qt window so that Qt picks the child
 // under the point as it would for a real mouse. The point is in hwnd's client coordinates.
 // msg is one of WM_MOUSEMOVE, WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP, WM_MBUTTONDOWN/UP;

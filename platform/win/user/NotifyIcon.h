@@ -8,6 +8,7 @@
 // click, WM_RBUTTONDOWN and WM_RBUTTONUP for the context click, NIN_BALLOONUSERCLICK when the
 // balloon is clicked.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,13 @@ BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData);
 
 namespace pelvar
 {
+
+// Whether the desktop has a tray that shows the icons: only there can a hidden window be
+// brought back through its icon.
+bool HasSystemTray();
+// Tests: a desktop with a tray (true) or without one (false) whatever the display has;
+// std::nullopt asks the display again.
+void SetSystemTrayForTesting(std::optional<bool> present);
 
 // What the tray holds, for tests.
 struct TrayIconState

@@ -21,6 +21,12 @@ namespace
 
 Connection* g_shared = nullptr;
 
+std::function<void(WORD)>& RequestWrittenObserver()
+{
+    static std::function<void(WORD)> observer;
+    return observer;
+}
+
 uint64_t Now()
 {
     return pelvar::Clock().TickMs();
@@ -133,13 +139,15 @@ BOOL Connection::Connect(LPCSTR lpszHost, int nPort, int nProtocol)
     if (!lpszHost || !*lpszHost || nPort <= 0 || nPort > 65535)
         return FALSE;
     Guard guard(this); // the listener told below may release the connection
-    TearDown(false);
+    std::vector<CNetworkData*> lost;
+    TearDown(false, &lost);
     m_host = lpszHost;
     m_port = nPort;
     m_protocol = nProtocol;
     m_hasServer = true;
     m_logined = false;
     m_state = WQC_STATE_CONNECTING;
+    TellLinkLost(lost);
     const unsigned gen = m_generation;
     Emit(WQC_EVENT_STARTING, WQC_STATE_CONNECTING);
     if (gen == m_generation && !m_destroyPending && m_state == WQC_STATE_CONNECTING)
@@ -263,7 +271,7 @@ DWORD Connection::NextTag()
     }
 }
 
-void Connection::TearDown(bool dropAll)
+void Connection::TearDown(bool dropAll, std::vector<CNetworkData*>* pLost)
 {
     ++m_generation;
     if (m_socket)
@@ -300,12 +308,31 @@ void Connection::TearDown(bool dropAll)
     {
         m_held.erase(p);
         if (p->GetStatus() < 3)
+        {
             p->SetStatus(4);
+            if (pLost && !dropAll)
+            {
+                p->AddRef();
+                pLost->push_back(p);
+            }
+        }
     }
     if (dropAll)
         m_queue.clear();
     for (CNetworkData* p : drop)
         p->Release();
+}
+
+void Connection::TellLinkLost(std::vector<CNetworkData*>& lost)
+{
+    for (CNetworkData* p : lost)
+    {
+        // An owner that cancelled meanwhile has nothing to hear.
+        if (p->GetStatus() == 4)
+            p->OnLinkLost();
+        p->Release();
+    }
+    lost.clear();
 }
 
 void Connection::StartLink()
@@ -449,8 +476,10 @@ void Connection::Lost(std::string why)
     Log("connection to %s:%d lost: %s", m_host.c_str(), m_port, why.c_str());
     m_lostLogined = m_logined;
     m_logined = false;
-    TearDown(false);
+    std::vector<CNetworkData*> lost;
+    TearDown(false, &lost);
     m_state = WQC_STATE_FAILED;
+    TellLinkLost(lost);
     const unsigned gen = m_generation;
     Notice(WQC_EVENT_LOST, why.c_str());
     if (gen == m_generation)
@@ -790,6 +819,8 @@ void Connection::WriteOne(CNetworkData* p)
             it->second.tag = tag;
             m_byTag[tag] = p;
             WriteBytes(buffer.GetBuffer(), buffer.GetBufferLen());
+            if (RequestWrittenObserver())
+                RequestWrittenObserver()(p->GetPacketID());
         }
         if (p->GetStatus() >= 3)
             Drop(p, true);
@@ -816,6 +847,11 @@ void Connection::WriteBytes(const void* p, size_t n)
 }
 
 } // namespace wqc
+
+void wqc::SetRequestWrittenObserver(std::function<void(WORD wPacketId)> observer)
+{
+    RequestWrittenObserver() = std::move(observer);
+}
 
 INetwork* INetwork::CreateNetwork(int nKind)
 {

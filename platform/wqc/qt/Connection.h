@@ -70,7 +70,10 @@ private:
     DWORD NextTag();
 
     void StartLink();
-    void TearDown(bool dropAll);
+    // Drops the link; pLost (when given) receives, with a reference each, the registered
+    // requests that ended with it, to be told by TellLinkLost once the state is set.
+    void TearDown(bool dropAll, std::vector<CNetworkData*>* pLost = nullptr);
+    static void TellLinkLost(std::vector<CNetworkData*>& lost);
     void OnTcpConnected();
     void OnSocketError();
     void OnReadyRead();

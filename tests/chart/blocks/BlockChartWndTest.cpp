@@ -426,6 +426,36 @@ TEST_F(BlockChartWndTest, MouseMoveRebuildsOnlyTheLiveLayerAndTheCrossHairSnapsT
     EXPECT_EQ(0, chart.m_bMouseInside);
 }
 
+// The wheel over the chart switches the goods with the mouse still inside: no time label is
+// left on the date axis until the mouse moves again.
+TEST_F(BlockChartWndTest, GoodsChangeLeavesNoTimeLabelUntilTheMouseMoves)
+{
+    SpyChart chart;
+    Build(chart, &m_main);
+    chart.SetGoods(kStock);
+    const CPoint pt(chart.IndexToX(20) + 3, 150);
+    Press(chart, WM_MOUSEMOVE, pt);
+    ASSERT_EQ(20, chart.m_nHoverBar);
+    auto labelShown = [&]
+    {
+        for (int x = 0; x < kWidth; ++x)
+            if (::GetPixel(chart.GetLiveLayer().GetSafeHdc(), x, kHeight - 8) !=
+                ::GetPixel(chart.GetExtraLayer().GetSafeHdc(), x, kHeight - 8))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(labelShown());
+
+    chart.SetGoods(kOtherStock);
+    chart.Invalidate(FALSE);
+    ::UpdateWindow(chart.GetSafeHwnd());
+    EXPECT_EQ(1, chart.m_bMouseInside);
+    EXPECT_FALSE(labelShown());
+
+    Press(chart, WM_MOUSEMOVE, pt);
+    EXPECT_TRUE(labelShown());
+}
+
 TEST_F(BlockChartWndTest, TimeLabelTextsByDataType)
 {
     SpyChart chart;

@@ -616,6 +616,48 @@ TEST_F(BlockDynamicServerTest, MultiDayViewShowsThePastDaysTheServerHolds)
     block.DestroyWindow();
 }
 
+// A goods changed while the K-line was shown reaches the hidden minute chart without a request:
+// shown again in the multi-day view, it asks for the new goods' days and measures them against
+// the new goods' previous close, not the old goods'.
+TEST_F(BlockDynamicServerTest, GoodsChangedWhileHiddenIsAskedForWhenShown)
+{
+    const DWORD dwOther = requesttest::FirstGoods(
+        m_market, [&](const testkit::MarketGoods& g)
+        { return g.cls == testkit::GoodsClass::AShare && !g.suspended && g.id != m_id; });
+    ASSERT_NE(0u, dwOther);
+    CGoods* pOther = GetGoodsTable()->GetGoods(dwOther, TRUE);
+    ASSERT_NE(nullptr, pOther);
+    const std::vector<testkit::DayBar> otherDays = m_market.DayBars(dwOther, 20261216, 20261216);
+    ASSERT_FALSE(otherDays.empty());
+    pOther->m_nPreClose = otherDays.back().preClose;
+    ASSERT_NE(GetGoodsTable()->GetGoods(m_id, FALSE)->m_nPreClose, pOther->m_nPreClose);
+    const std::vector<testkit::MinuteBar> otherToday = m_market.Minutes(dwOther, 20261216);
+    ASSERT_FALSE(otherToday.empty());
+
+    CBlockDynamic block;
+    ASSERT_NO_FATAL_FAILURE(Create(block, 0));
+    block.SetGoods(m_id);
+    block.SetMultiDay(TRUE);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return block.GetDaysAvailable() == 3; }));
+
+    // The K-line takes the page: the minute chart is hidden while the goods changes.
+    block.SetVisible(FALSE);
+    block.SetMultiDay(FALSE);
+    EXPECT_EQ(1, block.SetGoods(dwOther));
+    // The multi-day tab: the view is set while still hidden, then the block is shown.
+    block.SetMultiDay(TRUE);
+    block.SetVisible(TRUE);
+    ASSERT_NE(nullptr, block.GetMultiSeries());
+    EXPECT_EQ(pOther, block.GetMultiSeries()->m_pGoods);
+    ASSERT_TRUE(wqc::PumpUntil(
+        [&] { return block.GetCount() == 720 + static_cast<int>(otherToday.size()); }));
+    EXPECT_DOUBLE_EQ(pOther->m_nPreClose / 1000.0, block.m_dRefPrice);
+    EXPECT_EQ(3, block.m_nExtraDays);
+    EXPECT_EQ(block.GetCount(), block.m_nEndDrawn);
+    EXPECT_DOUBLE_EQ(otherToday.back().close / 1000.0, block.GetClose(block.GetCount() - 1));
+    block.DestroyWindow();
+}
+
 // A reply that holds fewer days than the view asks for lowers the extra days; the day count
 // the server names is bounded by what can be asked for.
 TEST_F(BlockDynamicServerTest, FewerDaysLowerTheExtraDays)

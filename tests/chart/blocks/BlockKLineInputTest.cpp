@@ -3,6 +3,7 @@
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/ChartLayoutFile.h"
+#include "chart/blocks/ValueWnd.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
@@ -13,6 +14,7 @@
 #include "core/series/DayData.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/win/kernel/FileSystem.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "tests/chart/ChartTestSupport.h"
@@ -355,6 +357,38 @@ TEST_F(KLineInputTest, ArrowKeysMoveTheCrossHairAndScrollAtTheEnds)
     for (UINT nKey : {VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN})
         EXPECT_TRUE(m_chart->HandleKeyUp(nKey, 1, 0)) << nKey;
     EXPECT_FALSE(m_chart->HandleKeyUp(VK_ESCAPE, 1, 0));
+}
+
+// The keyboard's cross-hair shows the value window with the bar under it: a window of the K-line
+// image's size, placed at the chart's top, listing that bar.
+TEST_F(KLineInputTest, KeyCrossHairShowsTheValueWindowWithItsBar)
+{
+    Make("0", true);
+    Serve(300);
+    CValueWnd* pValue = m_chart->GetValueWnd();
+    ASSERT_NE(nullptr, pValue);
+    ASSERT_TRUE(::IsWindow(pValue->GetSafeHwnd()));
+    CImage* pImage = CResourceManager::getInstance()->GetAppImage("chart_valuebar_kline");
+    ASSERT_NE(nullptr, pImage);
+    ASSERT_FALSE(pImage->IsNull());
+    EXPECT_FALSE(pValue->IsWindowVisible());
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(m_chart->HandleKeyDown(VK_LEFT, 1, 0));
+    EXPECT_EQ(294, m_chart->m_nCrossBar);
+    EXPECT_TRUE(pValue->IsWindowVisible());
+    CRect rcValue;
+    pValue->GetWindowRect(&rcValue);
+    EXPECT_EQ(pImage->GetWidth(), rcValue.Width());
+    EXPECT_EQ(pImage->GetHeight(), rcValue.Height());
+    EXPECT_EQ(CValueWnd::MODE_KLINE, pValue->m_nMode);
+    EXPECT_EQ(m_chart->GetTime(294), pValue->GetKLineBar().dwTime);
+    EXPECT_DOUBLE_EQ(m_chart->GetClose(294), pValue->GetKLineBar().dClose);
+    EXPECT_DOUBLE_EQ(m_chart->GetClose(293), pValue->m_dRefPrice);
+
+    // Escape takes the cross-hair and the window away.
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_ESCAPE, 1, 0));
+    EXPECT_FALSE(pValue->IsWindowVisible());
 }
 
 TEST_F(KLineInputTest, LeftStopsAtTheFirstBar)

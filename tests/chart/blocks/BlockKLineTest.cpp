@@ -441,6 +441,37 @@ TEST_F(BlockKLineTest, BufferFollowsTheSeries)
     EXPECT_EQ(0, chart.m_nValidBegin);
 }
 
+TEST_F(BlockKLineTest, MonthBarsOfAllTheServersDaysLeaveNoBlankBars)
+{
+    SpyKLine chart;
+    Make(chart, "0", kStock);
+    chart.SetDataType(4, 3);
+    CNewDayData* pMonths = chart.Series();
+    ASSERT_NE(pMonths, nullptr);
+    // The server's 400 days, all of them held: the server's total counts days.
+    pMonths->m_arrDay.RemoveAll();
+    for (int i = 0; i < 400; ++i)
+    {
+        CDay day;
+        day.m_dwTime = charttest::DayAfter(2024, 1, 1, i);
+        day.m_dwOpen = day.m_dwHigh = day.m_dwLow = day.m_dwClose = 10000 + 10 * i;
+        day.m_xVolume = 100;
+        pMonths->m_arrDay.Add(day);
+    }
+    pMonths->BuildPeriodBars();
+    pMonths->m_nTotalCount = 400;
+    ++pMonths->m_nUpdateCount;
+    pMonths->NotifyDataListeners();
+    const int nMonths = static_cast<int>(pMonths->m_arrFDay.GetSize());
+    ASSERT_GT(nMonths, 12);
+    ASSERT_LT(nMonths, 20);
+    EXPECT_EQ(nMonths, chart.GetCount());
+    EXPECT_EQ(0, chart.m_nValidBegin);
+    EXPECT_EQ(0, chart.m_nFirstDrawn);
+    EXPECT_EQ(nMonths, chart.m_nEndDrawn);
+    EXPECT_NE(0u, chart.GetTime(0));
+}
+
 TEST_F(BlockKLineTest, NewBarsFollowOnlyAChartAtTheNewestBar)
 {
     SpyKLine chart;

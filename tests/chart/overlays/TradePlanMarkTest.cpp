@@ -5,7 +5,7 @@
 #include "chart/blocks/BlockKLine.h"
 #include "chart/overlays/OverlayTradePlan.h"
 #include "chart/pane/ChartPane.h"
-#include "chart/pane/TradePlanManager.h"
+#include "trade/TradePlanManager.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"

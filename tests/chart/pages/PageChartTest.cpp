@@ -11,7 +11,7 @@
 #include "chart/pages/PageChart.h"
 #include "chart/pages/PageQJ.h"
 #include "chartdialogs/BlockIndTabNew.h"
-#include "chart/pane/TradePlanManager.h"
+#include "trade/TradePlanManager.h"
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"

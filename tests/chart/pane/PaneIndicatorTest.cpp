@@ -5,7 +5,7 @@
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/XGIndTest.h"
 #include "chart/pane/ChartPane.h"
-#include "chart/pane/TradePlanManager.h"
+#include "trade/TradePlanManager.h"
 #include "core/series/DayData.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsTable.h"
@@ -533,6 +533,51 @@ TEST_F(PaneIndicatorTest, RangesOfBarsLinesAxisListsAndMargins)
     Library().m_arrInd[Library().FindInd("RSIX")].m_bMainChart = FALSE;
     pFlat->CalcScale();
     EXPECT_GT(pFlat->m_dMax - pFlat->m_dMin, 0.00009);
+}
+
+// The margins widen the range away from its middle whatever the sign of its ends: a line below
+// zero (MACD in a falling market) keeps its highest and lowest values inside the plot.
+TEST_F(PaneIndicatorTest, MarginsKeepEveryShownValueInsideThePlot)
+{
+    struct Case
+    {
+        const char* name;
+        const char* formula;
+    } cases[] = {
+        {"above zero", "L:CLOSE/1000;"},
+        {"across zero", "L:CLOSE-12;"},
+        {"below zero", "L:CLOSE-20;"},
+        {"a narrow band below zero", "L:CLOSE/1000-20;"},
+    };
+    GetGoodsTable()->GetGoods(600000, TRUE);
+    for (const Case& c : cases)
+    {
+        Add(MakeInd("EDGE", c.formula), FALSE);
+        PaneChart chart;
+        FillDays(chart, 600000, 10); // closes 10 .. 14.5
+        chart.AddPane(TRUE, FALSE)->SetRect(0, 0, 400, 200);
+        CChartPane* pPane = chart.AddPane(FALSE, FALSE);
+        pPane->SetRect(0, 200, 400, 300);
+        pPane->SetIndicator("EDGE");
+        ASSERT_NE(nullptr, pPane->m_pInd) << c.name;
+        pPane->m_pInd->Alloc(chart.GetCapacity());
+        pPane->CalcInd(0, 10);
+        const CQNExp& line = pPane->m_pInd->m_aExp[0];
+        const CRect& rc = pPane->m_axeLine.m_rcPlot;
+        for (int i = 0; i < 10; ++i)
+        {
+            const double v = line.GetValue(i);
+            for (CAxeY* pAxe : {&pPane->m_axeLine, &pPane->m_axePrice})
+            {
+                EXPECT_LE(v, pAxe->m_dMax) << c.name << " bar " << i;
+                EXPECT_GE(v, pAxe->m_dMin) << c.name << " bar " << i;
+            }
+            const int y = pPane->m_axeLine.ValueToPixel(v, FALSE);
+            EXPECT_GE(y, rc.top) << c.name << " bar " << i;
+            EXPECT_LE(y, rc.bottom) << c.name << " bar " << i;
+        }
+        Library().m_arrInd.RemoveAt(Library().FindInd("EDGE"));
+    }
 }
 
 TEST_F(PaneIndicatorTest, MinuteLowerPaneWithoutIndicatorShowsVolume)

@@ -1,6 +1,6 @@
 // The trade-plan record's JSON text and price texts, the manager's plan lists and draft, the
 // alarm manager's count and the make-a-plan dialog's correction of a dragged plan.
-#include "chart/pane/TradePlanManager.h"
+#include "trade/TradePlanManager.h"
 #include "core/text/JsonRoutines.h"
 
 #include <gtest/gtest.h>

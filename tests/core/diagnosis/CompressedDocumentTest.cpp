@@ -2,6 +2,7 @@
 #include "core/text/Compress.h"
 #include "core/diagnosis/CompressedDocument.h"
 #include "core/diagnosis/InfoFile.h"
+#include "tests/core/diagnosis/DoctorStoreSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@ CBuffer MakeReply(int status, int goodsId, int type, const CString& text)
 
 TEST(CompressedDocumentTest, DocumentIsReadAndStored)
 {
+    doctorstore::ScopedStore store;
+    ASSERT_TRUE(store.Opened());
     const CString text = "{\"公司名称\":\"浦发银行\",\"code\":\"600000\"}";
     CBuffer reply = MakeReply(0, 600000, 10001, text);
     reply.WriteInt(77); // whatever follows stays for the caller
@@ -67,6 +70,8 @@ TEST(CompressedDocumentTest, OtherStatusReadsNothingMore)
 
 TEST(CompressedDocumentTest, DamagedRepliesFailCleanly)
 {
+    doctorstore::ScopedStore store;
+    ASSERT_TRUE(store.Opened());
     int status, goodsId, type;
     CString text = "kept";
 

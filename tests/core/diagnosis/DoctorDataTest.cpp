@@ -1,6 +1,9 @@
 #include "core/text/Compress.h"
 #include "core/diagnosis/DoctorData.h"
+#include "core/diagnosis/DoctorDocuments.h"
+#include "core/diagnosis/DoctorRequest.h"
 #include "core/diagnosis/InfoFile.h"
+#include "core/goods/GoodsID.h"
 #include "core/wire/PacketIds.h"
 #include "core/base/SystemInfo.h"
 #include "core/diagnosis/TingPaiManager.h"
@@ -8,10 +11,13 @@
 #include "platform/wqc/Network.h"
 #include "testkit/DoctorService.h"
 #include "tests/core/GoodsTestSupport.h"
+#include "tests/core/diagnosis/DoctorStoreSupport.h"
 #include "tests/core/RequestTestSupport.h"
+#include "testkit/MarketShared.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -317,6 +323,8 @@ TEST_F(DoctorDataTest, SuspensionListFromTheServerAtItsMinuteBoundaries)
 
 TEST_F(DoctorDataTest, DocumentsAndQuoteFiguresFromTheServer)
 {
+    doctorstore::ScopedStore store;
+    ASSERT_TRUE(store.Opened());
     const testkit::Market& market = DoctorMarket();
     testkit::QuoteServer server;
     testkit::DoctorService doctor(server, market);
@@ -333,7 +341,8 @@ TEST_F(DoctorDataTest, DocumentsAndQuoteFiguresFromTheServer)
             break;
         }
 
-    // A document: text, goods id and type, and the local store keeps it.
+    // A document the test adds: text, goods id and type, and the local store keeps it.
+    doctor.SetDocument(share, 10001, "{\"root\":[{\"top\":[{\"data\":[{\"info\":\"a\"}]}]}]}");
     auto* info = new CDS_DoctorInfoData;
     info->AddRef();
     CNewsIndex key;
@@ -392,4 +401,239 @@ TEST_F(DoctorDataTest, DocumentsAndQuoteFiguresFromTheServer)
     INetwork::ReleaseNetwork(&net);
     wqc::PumpEvents();
     server.Stop();
+}
+
+TEST_F(DoctorDataTest, ThreeDocumentsOfOneRequestAreStoredForTheNextRun)
+{
+    doctorstore::ScopedStore store;
+    ASSERT_TRUE(store.Opened());
+    const testkit::Market& market = DoctorMarket();
+    testkit::QuoteServer server;
+    testkit::DoctorService doctor(server, market);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(requesttest::ConnectDSNetwork(server.Port()));
+
+    std::vector<DWORD> shares;
+    for (const testkit::MarketGoods& g : market.Goods())
+        if (g.cls == testkit::GoodsClass::AShare && shares.size() < 2)
+            shares.push_back(g.id);
+    ASSERT_EQ(shares.size(), 2u);
+    const std::vector<CDoctorRequest::Key> keys = {
+        {static_cast<INT32>(shares[0]), 10000},
+        {static_cast<INT32>(shares[0]), 50000},
+        {static_cast<INT32>(shares[1]), 40000},
+    };
+    struct Listener : ISockDataListener
+    {
+        std::vector<std::pair<int, int>> replies;
+        void OnSockDataRefreshed(CNetworkData* pData) override
+        {
+            auto* pInfo = static_cast<CDS_DoctorInfoData*>(pData);
+            replies.emplace_back(pInfo->m_nGoodsID, pInfo->m_nType);
+        }
+    } listener;
+    {
+        CDoctorRequest request;
+        ASSERT_TRUE(request.Send(&listener, keys));
+        ASSERT_TRUE(wqc::PumpUntil([&] { return listener.replies.size() == 3; }));
+        // Sent in the index's order: goods ascending, type descending.
+        EXPECT_EQ(listener.replies,
+                  (std::vector<std::pair<int, int>>{
+                      {keys[1].first, 50000}, {keys[0].first, 10000}, {keys[2].first, 40000}}));
+    }
+
+    ASSERT_TRUE(store.Reopen());
+    EXPECT_EQ(CInfoFile::GetInstance().GetEntryCount(), 3);
+    CSortArray<CNewsIndex> asked;
+    for (const CDoctorRequest::Key& key : keys)
+    {
+        CNewsIndex index;
+        index.nGoodsID = key.first;
+        index.nType = key.second;
+        asked.Add(index);
+    }
+    CStringArray texts;
+    CSortArray<CNewsIndex> found;
+    ASSERT_EQ(CInfoFile::GetInstance().ReadStrings(texts, found, asked), 0);
+    ASSERT_EQ(texts.GetSize(), 3);
+    for (INT_PTR i = 0; i < asked.GetSize(); ++i)
+        EXPECT_EQ(texts[i],
+                  CString(doctor.DocumentText(static_cast<DWORD>(asked[i].nGoodsID), asked[i].nType)
+                              .c_str()));
+    // What the blocks take out of the stored documents: asked goods ascending, type descending.
+    ASSERT_EQ(found[0].nType, 50000);
+    CStringArray trend;
+    EXPECT_EQ(ParseStockTrend(texts[0], trend), 0);
+    ASSERT_EQ(trend.GetSize(), 4);
+    EXPECT_TRUE(trend[1].Find("近5日") == 0) << trend[1].GetString();
+    ASSERT_EQ(found[1].nType, 10000);
+    CString company, summary;
+    CStringArray results, dates, values;
+    EXPECT_EQ(ParseCompanyOperation(texts[1], company, results, summary, dates, values), 0);
+    EXPECT_EQ(company.Find(market.Find(shares[0])->name.c_str()), 0) << company.GetString();
+    EXPECT_EQ(dates.GetSize(), 4);
+    ASSERT_EQ(found[2].nType, 40000);
+    CString summarize, howToDo, con, score, industry, techText, techTitle, textureText,
+        textureTitle;
+    EXPECT_EQ(ParseDoctorRating(texts[2], summarize, howToDo, con, score, industry, techText,
+                                techTitle, textureText, textureTitle),
+              0);
+    char expected[16];
+    snprintf(expected, sizeof(expected), "%.2f", testkit::DoctorService::ScoreOf(shares[1], 0));
+    EXPECT_STREQ(score.GetString(), expected);
+
+    // Without a connection nothing goes out.
+    requesttest::ReleaseDSNetwork();
+    CDoctorRequest idle;
+    EXPECT_FALSE(idle.Send(&listener, keys));
+    EXPECT_EQ(idle.Get(), nullptr);
+    server.Stop();
+}
+
+// Every document the test kit serves is read by its extraction and names what the market holds:
+// the goods, its industry, the home lists' A shares.
+TEST(DoctorServiceDocumentsTest, EachTypeReadsThroughItsExtraction)
+{
+    const testkit::Market& market = DoctorMarket();
+    testkit::QuoteServer server;
+    const testkit::DoctorService doctor(server, market);
+    const testkit::MarketGoods* share = nullptr;
+    const testkit::MarketGoods* index = nullptr;
+    for (const testkit::MarketGoods& g : market.Goods())
+    {
+        if (share == nullptr && g.cls == testkit::GoodsClass::AShare && g.industry != 0)
+            share = &g;
+        if (index == nullptr && g.cls == testkit::GoodsClass::Index)
+            index = &g;
+    }
+    ASSERT_NE(share, nullptr);
+    ASSERT_NE(index, nullptr);
+    const DWORD id = share->id;
+    const DWORD industryKey = testkit::DoctorService::kIndustryKeyBase + share->industry;
+    const CString name(share->name.c_str());
+    auto text = [&](DWORD key, int32_t type)
+    { return CString(doctor.DocumentText(key, type).c_str()); };
+
+    CString company, summary;
+    CStringArray results, dates, values;
+    EXPECT_EQ(ParseCompanyOperation(text(id, 10000), company, results, summary, dates, values), 0);
+    EXPECT_EQ(company.Find(name), 0);
+    EXPECT_EQ(summary.Find(name), 0);
+    EXPECT_EQ(results.GetSize(), 2);
+    EXPECT_EQ(dates.GetSize(), 4);
+    EXPECT_EQ(values.GetSize(), 4);
+    CString industryText, less, more, added, quit, revenue, cash, profit;
+    EXPECT_EQ(ParseIndustryKeyword(text(id, 10000), industryText), 0);
+    EXPECT_FALSE(industryText.IsEmpty());
+    EXPECT_EQ(ParseIndustryCompare(text(id, 10000), less, more, added, quit), 0);
+    // The shares of the industry below and above the goods, the goods left out.
+    size_t members = 0;
+    for (const testkit::MarketGoods& g : market.Goods())
+        members += g.cls == testkit::GoodsClass::AShare && g.industry == share->industry;
+    EXPECT_EQ(static_cast<size_t>(atoi(less) + atoi(more)) + 1, members);
+    EXPECT_EQ(ParseGrowthItems(text(id, 10000), revenue, cash, profit), 0);
+    EXPECT_TRUE(revenue.Right(1) == "%" && profit.Right(1) == "%" && !cash.IsEmpty());
+
+    CString newsSummary;
+    CStringArray newsDates, descriptions, infos, ids;
+    EXPECT_EQ(ParseStockNews(text(id, 20000), newsSummary, newsDates, descriptions, infos, ids), 0);
+    EXPECT_EQ(newsDates.GetSize(), 3);
+    EXPECT_EQ(descriptions.GetSize(), 3);
+    EXPECT_EQ(infos[0].Find(name), 0);
+    EXPECT_EQ(ids.GetSize(), 3);
+
+    CString position, evaluation, current, future;
+    EXPECT_EQ(ParseIndustryBackground(text(id, 30000), position, evaluation, current, future), 0);
+    EXPECT_EQ(position.Find(name), 0);
+    EXPECT_EQ(
+        std::count(evaluation.GetString(), evaluation.GetString() + evaluation.GetLength(), '\n'),
+        4);
+    EXPECT_FALSE(current.IsEmpty() || future.IsEmpty());
+
+    CString summarize, howToDo, con, score, industryType, techText, techTitle, textureText,
+        textureTitle;
+    EXPECT_EQ(ParseDoctorRating(text(id, 40000), summarize, howToDo, con, score, industryType,
+                                techText, techTitle, textureText, textureTitle),
+              0);
+    EXPECT_EQ(atof(score), testkit::DoctorService::ScoreOf(id, 0));
+    EXPECT_EQ(industryType,
+              CString(market.Find(MakeGoodsID(MARKET_BLOCK, industryKey))->name.c_str()));
+    EXPECT_FALSE(techTitle.IsEmpty() || textureTitle.IsEmpty());
+    EXPECT_EQ(std::count(techText.GetString(), techText.GetString() + techText.GetLength(), '\n'),
+              2);
+    // The picker's list is still there, the goods among its industry's shares.
+    EXPECT_NE(text(id, 40000).Find("\"GoodStock\""), -1);
+    EXPECT_NE(doctor.RelatedStocks(id).find(share->name), std::string::npos);
+
+    CStringArray trend;
+    EXPECT_EQ(ParseStockTrend(text(id, 50000), trend), 0);
+    EXPECT_EQ(trend.GetSize(), 4);
+
+    CStringArray industryDates, effects, titles, newsIds;
+    EXPECT_EQ(ParseIndustryNews(text(industryKey, 60000), industryDates, effects, titles, newsIds),
+              0);
+    EXPECT_EQ(titles.GetSize(), 3);
+    EXPECT_EQ(industryDates.GetSize(), 3);
+    CString sector;
+    EXPECT_EQ(ParseSectorTrend(text(industryKey, 70000), sector), 0);
+    EXPECT_FALSE(sector.IsEmpty());
+
+    CString institutions;
+    CStringArray tradeDates, netCapitals, capitalTypes, capitals, endDates, rates;
+    EXPECT_EQ(ParseInstitutions(text(id, 80000), institutions, tradeDates, netCapitals,
+                                capitalTypes, capitals, endDates, rates),
+              0);
+    EXPECT_EQ(tradeDates.GetSize(), 10);
+    EXPECT_EQ(netCapitals.GetSize(), 10);
+    EXPECT_EQ(capitalTypes.GetSize(), 4);
+    EXPECT_EQ(endDates.GetSize(), 4);
+    EXPECT_EQ(atoi(tradeDates[9]), static_cast<int>(market.DayBars(id).back().date));
+
+    // The home lists: three lists of six A shares of the market, by their six-digit codes.
+    std::vector<DoctorHomeList> lists;
+    ASSERT_TRUE(ParseDoctorHomeLists(text(testkit::DoctorService::kHomeListsKey, 90000), lists));
+    ASSERT_EQ(lists.size(), 3u);
+    const char* const kTypes[] = {"RisenTexture", "MedicalStar", "MostHot"};
+    for (size_t i = 0; i < lists.size(); ++i)
+    {
+        SCOPED_TRACE(kTypes[i]);
+        EXPECT_STREQ(lists[i].strType.GetString(), kTypes[i]);
+        ASSERT_EQ(lists[i].groups.size(), 1u);
+        ASSERT_EQ(lists[i].groups[0].size(), testkit::DoctorService::kHomeListRows);
+        for (const DoctorHomeEntry& row : lists[i].groups[0])
+        {
+            const int code = atoi(row.strCode);
+            ASSERT_EQ(row.strCode.GetLength(), 6);
+            const DWORD goods = static_cast<DWORD>(code < 600000 ? code + 1000000 : code);
+            const testkit::MarketGoods* g = market.Find(goods);
+            ASSERT_NE(g, nullptr) << row.strCode.GetString();
+            EXPECT_EQ(g->cls, testkit::GoodsClass::AShare);
+            EXPECT_EQ(row.strName, CString(g->name.c_str()));
+        }
+    }
+
+    // Keys without a document, and one a test gives.
+    struct Missing
+    {
+        const char* what;
+        DWORD key;
+        int32_t type;
+    };
+    const Missing missing[] = {
+        {"an index has no company document", index->id, 10000},
+        {"an unknown goods", 699999, 40000},
+        {"an unknown type", id, 10001},
+        {"a goods id is no industry", id, 60000},
+        {"an industry of no shares", testkit::DoctorService::kIndustryKeyBase + 999, 70000},
+        {"the home lists under another key", id, 90000},
+    };
+    for (const Missing& m : missing)
+        EXPECT_TRUE(doctor.DocumentText(m.key, m.type).empty()) << m.what;
+    EXPECT_FALSE(doctor.DocumentText(index->id, 40000).empty()) << "every goods has its rating";
+    testkit::QuoteServer other;
+    testkit::DoctorService given(other, market);
+    given.SetDocument(id, 10001, "{}");
+    given.SetDocument(id, 40000, "");
+    EXPECT_EQ(given.DocumentText(id, 10001), "{}");
+    EXPECT_TRUE(given.DocumentText(id, 40000).empty());
 }

@@ -107,3 +107,25 @@ TEST(NewsTitleTest, SortedInsertRefusesEqualAndUnorderedItems)
     EXPECT_EQ(diagnosis.Add(Item(900, "2026-12-15 00:00:00", "second", 2)), -1);
     EXPECT_EQ(Titles(diagnosis), (std::vector<std::string>{"first"}));
 }
+
+TEST(NewsTitleTest, SplitDateTimeReadsThePartsByPosition)
+{
+    struct Row
+    {
+        const char* text;
+        int date;
+        int time;
+    };
+    for (const Row& row :
+         {Row{"2026-12-16 09:31:05", 20261216, 93105}, Row{"2026-12-16 14:07", 20261216, 140700},
+          Row{"2026-01-02", 20260102, 0}, Row{"", 0, 0}, Row{"2026", 20260000, 0}})
+    {
+        SCOPED_TRACE(row.text);
+        news::CNewsTitle item;
+        item.m_strDateTime = row.text;
+        int nDate = -1, nTime = -1;
+        item.SplitDateTime(nDate, nTime);
+        EXPECT_EQ(nDate, row.date);
+        EXPECT_EQ(nTime, row.time);
+    }
+}

@@ -669,6 +669,48 @@ TEST_F(DayDataTest, ReplyKeyDropsOlderBarsAndTheSeriesIsSaved)
     p->CancelAndRelease();
 }
 
+// The server counts raw bars; a chart of month or sixty-minute bars counts period bars, so that
+// the held bars fill the end of its window instead of following blank ones.
+TEST_F(DayDataTest, PeriodTotalCountsPeriodBars)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        int period;
+        int kind;
+        int held;   // raw bars sent
+        int total;  // raw bars the server says it has
+        int expect; // -1: as many as the period bars held
+    } cases[] = {
+        {"days, all held", 4, 1, BAR_KIND_DAY, 40, 40, 40},
+        {"days, older ones on the server", 4, 1, BAR_KIND_DAY, 40, 100, 100},
+        {"months, all held", 4, 3, BAR_KIND_DAY, 120, 120, -1},
+        {"sixty minutes of thirty-minute bars", 3, 60, BAR_KIND_MIN30, 40, 40, 20},
+        {"sixty minutes, half on the server", 3, 60, BAR_KIND_MIN30, 40, 80, 40},
+    };
+    for (const Case& c : cases)
+    {
+        CNewDayData* p = Series(c.type, c.period);
+        std::vector<CDay> bars;
+        if (c.kind == BAR_KIND_DAY)
+            bars = Days(20260601, c.held);
+        else
+            for (const DWORD d : testkit::Market::TradingDays(20261201, 20261231))
+                for (const DWORD t : {1000u, 1030u, 1100u, 1130u, 1330u, 1400u, 1430u, 1500u})
+                    if (static_cast<int>(bars.size()) < c.held)
+                        bars.push_back(Bar(MakeMinuteKey(d % 1000000, t), 10000, 100));
+        p->RequestFrom(0, TRUE);
+        ASSERT_EQ(2, Feed(p, Reply(bars, c.kind, true, 0, static_cast<DWORD>(c.total)))) << c.name;
+        ASSERT_EQ(c.held, p->m_arrDay.GetSize()) << c.name;
+        EXPECT_EQ(c.total, p->GetTotalCount()) << c.name; // requests still count raw bars
+        const int expect = c.expect < 0 ? static_cast<int>(p->m_arrFDay.GetSize()) : c.expect;
+        EXPECT_EQ(expect, p->GetPeriodTotalCount()) << c.name;
+        EXPECT_LE(p->GetReadyCount(), p->GetPeriodTotalCount()) << c.name;
+        p->CancelAndRelease();
+    }
+}
+
 TEST_F(DayDataTest, TruncatedOrGarbageRepliesAreRefusedSafely)
 {
     CNewDayData* p = Series(4, 1);

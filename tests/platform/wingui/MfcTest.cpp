@@ -317,6 +317,68 @@ TEST_F(MfcTest, AnsweredModalDialogRunsItsOkHandling)
     EXPECT_EQ(missing.DoModal(), -1);
 }
 
+class CPlacingDialog : public CDialog
+{
+public:
+    CPoint place{-1, -1}; // where OnInitDialog puts the dialog; (-1, -1): nowhere
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (place.x >= 0)
+            SetWindowPos(nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        return TRUE;
+    }
+};
+
+// A dialog comes up in the middle of its owner, or of the work area without a shown owner,
+// unless it placed itself while it was made.
+TEST_F(MfcTest, DialogsThatDoNotPlaceThemselvesAreCentredOnTheirOwner)
+{
+    pelvar::DialogTemplate t;
+    t.x = 2;
+    t.y = 2;
+    pelvar::RegisterDialogTemplate(4712, t);
+    CDerivedWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 300, 200, 600, 400, nullptr,
+                               nullptr));
+    CRect seen;
+    pelvar::ScopedModalAnswerer answer(
+        [&](const pelvar::ModalRequest& r, INT_PTR& result)
+        {
+            ::GetWindowRect(r.hwnd, &seen);
+            result = IDCANCEL;
+            return true;
+        });
+    struct Case
+    {
+        CWnd* pOwner;
+        CPoint place;
+        CPoint centre; // expected middle; (-1, -1): the place itself as the corner
+    };
+    RECT work{};
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    const CPoint workCentre((work.left + work.right) / 2, (work.top + work.bottom) / 2);
+    for (const Case& c : {Case{&owner, {-1, -1}, {600, 400}}, Case{nullptr, {-1, -1}, workCentre},
+                          Case{&owner, {40, 30}, {-1, -1}}})
+    {
+        CPlacingDialog dlg;
+        dlg.m_lpszTemplateName = MAKEINTRESOURCE(4712);
+        dlg.m_nIDHelp = 4712;
+        dlg.m_pParentWnd = c.pOwner;
+        dlg.place = c.place;
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        ASSERT_FALSE(seen.IsRectEmpty());
+        if (c.centre.x < 0)
+            EXPECT_EQ(seen.TopLeft(), c.place);
+        else
+        {
+            EXPECT_NEAR(seen.CenterPoint().x, c.centre.x, 1) << c.pOwner;
+            EXPECT_NEAR(seen.CenterPoint().y, c.centre.y, 1) << c.pOwner;
+        }
+    }
+    owner.DestroyWindow();
+}
+
 class CEnterDialog : public CDialog
 {
 public:

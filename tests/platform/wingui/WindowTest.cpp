@@ -127,6 +127,28 @@ TEST_F(WindowTest, DisabledWindowsGetNoMouseInputAndModalDialogsDisableTheirOwne
     EXPECT_TRUE(IsWindowEnabled(top));
 }
 
+// The window system keeps an owned window above its owner only when told: every owned
+// top-level window, a tool window too, names its owner as its transient parent once shown.
+TEST_F(WindowTest, OwnedTopLevelWindowsAreTransientForTheirOwner)
+{
+    HWND owner = Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    HWND plain = Track(CreateTestWindow(WS_POPUP, 10, 10, 50, 50, nullptr, nullptr));
+    HWND popup = Track(CreateTestWindow(WS_POPUP, 10, 10, 50, 50, owner, nullptr));
+    HWND tool = Track(CreateTestWindow(WS_POPUP, 10, 10, 50, 50, owner, nullptr));
+    SetWindowLong(tool, GWL_EXSTYLE, GetWindowLong(tool, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    // Owned by a child: the child's top-level window is the owner.
+    HWND child = CreateTestWindow(WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, owner, nullptr, 5);
+    HWND viaChild = Track(CreateTestWindow(WS_POPUP, 10, 10, 50, 50, child, nullptr));
+    for (HWND h : {plain, popup, tool, viaChild})
+        ShowWindow(h, SW_SHOWNA);
+    SetWindowPos(popup, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    EXPECT_EQ(pelvar::TransientOwner(plain), nullptr);
+    EXPECT_EQ(pelvar::TransientOwner(popup), owner);
+    EXPECT_EQ(pelvar::TransientOwner(tool), owner);
+    EXPECT_EQ(pelvar::TransientOwner(viaChild), owner);
+    EXPECT_EQ(pelvar::TransientOwner(child), nullptr);
+}
+
 TEST_F(WindowTest, RedrawSwitchedOffCollectsNoPainting)
 {
     int paints = 0;

@@ -637,3 +637,21 @@ TEST_F(Connection, AKickFromTheServerReachesTheMainWindow)
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
 }
+
+TEST_F(Connection, TheWrittenRequestsObserverHearsEachRequestOnTheWire)
+{
+    std::vector<WORD> written;
+    wqc::SetRequestWrittenObserver([&](WORD wPacketId) { written.push_back(wPacketId); });
+    ConnectNow();
+    // A request cancelled before its turn never reaches the wire.
+    auto* cancelled = new TestRequest(QuoteServer::kEchoPacket + 1, "never");
+    cancelled->AddRef();
+    net->Send(cancelled);
+    cancelled->SetStatus(4);
+    cancelled->Release();
+    EXPECT_EQ(Echo("one"), "one");
+    EXPECT_EQ(Echo("two"), "two");
+    wqc::SetRequestWrittenObserver(nullptr);
+    EXPECT_EQ(Echo("unheard"), "unheard");
+    EXPECT_EQ(written, (std::vector<WORD>{QuoteServer::kEchoPacket, QuoteServer::kEchoPacket}));
+}

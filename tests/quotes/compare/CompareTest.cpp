@@ -7,6 +7,7 @@
 #include "core/diagnosis/DoctorData.h"
 #include "core/diagnosis/InfoFile.h"
 #include "core/text/CodePage.h"
+#include "platform/sigil/MD5Coder.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqc/EventLoop.h"
@@ -31,6 +32,7 @@
 #include "tests/quotes/QuotesTestSupport.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/core/RequestTestSupport.h"
+#include "tests/core/diagnosis/DoctorStoreSupport.h"
 #include "ui/dialogs/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +231,7 @@ protected:
     }
 
     testsupport::TempDir m_dir;
+    doctorstore::ScopedStore m_store;
     testsupport::ProgramSkin m_skin;
     TestApp m_app;
     quotestest::GotoRecordingWindow m_main;
@@ -404,6 +407,7 @@ TEST_F(PickerTest, TheStoreComesFirstAndTheServerElse)
     key.nGoodsID = static_cast<INT32>(dwStored);
     key.nType = CCompareWnd::kInfoType;
     key.nLength = stored.GetBufferLen();
+    CMD5Coder::EncodeMD5Raw(stored.GetBuffer(), stored.GetBufferLen(), key.digest);
     ASSERT_EQ(CInfoFile::GetInstance().Write(key, stored.GetBuffer()), 0);
     CCompareWnd* pPicker = MakePicker(600001, dwStored);
     pPicker->RequestRelatedGoods();
@@ -443,67 +447,6 @@ TEST_F(PickerTest, TheStoreComesFirstAndTheServerElse)
     pPicker->m_dwPrimaryGoodsID = 600999;
     pPicker->RequestRelatedGoods();
     EXPECT_EQ(Ids(*pPicker), expected);
-}
-
-TEST(InfoFileTest, ReadStringsTellsReadMissingAndUnreadable)
-{
-    CInfoFile& store = CInfoFile::GetInstance();
-    auto keyOf = [](INT32 id, INT32 type)
-    {
-        CNewsIndex key;
-        key.nGoodsID = id;
-        key.nType = type;
-        return key;
-    };
-    CBuffer good(64, TRUE);
-    good.WriteStringLong(CString("{\"a\":1}"));
-    CNewsIndex readable = keyOf(600881, 40000);
-    readable.nLength = good.GetBufferLen();
-    ASSERT_EQ(store.Write(readable, good.GetBuffer()), 0);
-    // Bytes that hold no long string, and a packed entry.
-    const BYTE junk[3] = {9, 9, 9};
-    CNewsIndex damaged = keyOf(600882, 40000);
-    damaged.nLength = sizeof(junk);
-    ASSERT_EQ(store.Write(damaged, junk), 0);
-    CNewsIndex packed = keyOf(600883, 40000);
-    packed.nLength = 100;
-    packed.nPacked = sizeof(junk);
-    ASSERT_EQ(store.Write(packed, junk), 0);
-
-    struct Case
-    {
-        const char* what;
-        std::vector<CNewsIndex> keys;
-        int result;
-        int texts;
-        int found;
-    };
-    const std::vector<Case> cases = {
-        {"one readable", {readable}, 0, 1, 1},
-        {"readable and missing", {keyOf(600880, 40000), readable}, 0, 1, 1},
-        {"missing only", {keyOf(600880, 40000)}, 100, 0, 0},
-        {"another type of a stored goods", {keyOf(600881, 40001)}, 100, 0, 0},
-        {"found but unreadable", {damaged, packed}, -1, 0, 2},
-        {"unreadable and missing", {damaged, keyOf(600880, 40000)}, 100, 0, 1},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        CSortArray<CNewsIndex> keys;
-        for (const CNewsIndex& k : c.keys)
-            keys.Add(k);
-        CStringArray texts;
-        texts.Add("kept");
-        CSortArray<CNewsIndex> found;
-        EXPECT_EQ(store.ReadStrings(texts, found, keys), c.result);
-        ASSERT_EQ(texts.GetSize(), 1 + c.texts);
-        EXPECT_EQ(texts[0], CString("kept")); // appended to, not replaced
-        if (c.texts > 0)
-        {
-            EXPECT_EQ(texts[1], CString("{\"a\":1}"));
-        }
-        EXPECT_EQ(found.GetSize(), c.found);
-    }
 }
 
 TEST_F(PickerTest, LosingTheFocusHidesUnlessTheMouseIsOnTheButton)

@@ -223,6 +223,26 @@ TEST_F(BlockGridTest, AMovedColumnKeepsItsPlaceAfterARestartAndTheHandleColumnSt
     EXPECT_EQ(cols[7].m_nWidth, 90);
 }
 
+// Two grids on one column file (the quote list's boards): the one the user left alone goes
+// last at exit and must not write the file's old order over the moved one.
+TEST_F(BlockGridTest, AGridLeftAloneDoesNotUndoTheMoveOfAnotherOnTheSameFile)
+{
+    CBlockGrid* pUntouched = Make(Params(GROUP_CATEGORY_USER, "主要指数"));
+    CBlockGrid* pMoved = Make(Params(GROUP_CATEGORY_USER, "主要指数"));
+    CGridUI& grid = pMoved->m_grid;
+    pMoved->OnMoveColumn(&grid, 2, 7);
+    std::swap(grid.m_columnWidths[2], grid.m_columnWidths[7]);
+    delete pMoved;
+    delete pUntouched;
+    m_pBlock = nullptr;
+
+    Make(Params(GROUP_CATEGORY_USER, "主要指数"));
+    const std::vector<CGridColumn>& cols = m_pBlock->m_arrColumns;
+    ASSERT_EQ(cols.size(), 8u);
+    EXPECT_EQ(cols[2].m_nFieldID, 500);
+    EXPECT_EQ(cols[7].m_nFieldID, 4);
+}
+
 TEST_F(BlockGridTest, RequestBodies)
 {
     testkit::CollectingNetwork net;

@@ -130,6 +130,31 @@ TEST_F(DownloadDialogTest, OnceHiddenOnlyTheUpdatePackageShowsItAgain)
     EXPECT_TRUE(m_pWnd->IsWindowVisible());
 }
 
+// Progress comes up beside the page the user types in: the keys stay there, so an Esc meant
+// for a chart never reaches the cancel button and its downloads.
+TEST_F(DownloadDialogTest, ProgressLeavesTheKeysWithTheWindowTheUserWorksIn)
+{
+    CWnd work;
+    ASSERT_TRUE(work.CreateEx(0, "Static", "work", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600),
+                              nullptr, 0));
+    work.SetActiveWindow();
+    ASSERT_EQ(::GetActiveWindow(), work.GetSafeHwnd());
+
+    CDS_GoodsTableData goods;
+    m_pDialog->OnDownloadProgress(&goods, 1, 10);
+    ASSERT_TRUE(m_pWnd->IsWindowVisible());
+    m_pWnd->TakeFocus();
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(::GetActiveWindow(), work.GetSafeHwnd());
+    EXPECT_NE(::GetFocus(), m_pWnd->GetSafeHwnd());
+
+    // Once the user clicked into the download window, it keeps the keys it was given.
+    m_pWnd->SetActiveWindow();
+    m_pWnd->TakeFocus();
+    EXPECT_EQ(::GetActiveWindow(), m_pWnd->GetSafeHwnd());
+    work.DestroyWindow();
+}
+
 TEST_F(DownloadDialogTest, CancelDropsThePacketInFlightAndTheQueue)
 {
     // A data server that takes the goods-table request and keeps it unanswered.

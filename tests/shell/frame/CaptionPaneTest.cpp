@@ -99,6 +99,7 @@ protected:
         pelvar::SetShellRunner(nullptr);
         CSystemInfo::GetInstance().m_bCheckOnce = 0;
         CSystemInfo::GetInstance().m_nCloseType = 0;
+        pelvar::SetSystemTrayForTesting(std::nullopt);
         CUser::GetInstance().SetUser("", "", "");
         m_skin.Restore();
         LoadSkinColors();
@@ -368,6 +369,7 @@ TEST_F(CaptionPaneTest, DraggingTheCaptionMovesTheWindowAndTheLogoIsCounted)
 
 TEST_F(CaptionPaneTest, CloseButtonFollowsCheckOnceAndCloseType)
 {
+    pelvar::SetSystemTrayForTesting(true);
     CSystemInfo& info = CSystemInfo::GetInstance();
     // Asked: the question's answer decides; cancelled, nothing happens.
     struct Case
@@ -432,6 +434,7 @@ TEST_F(CaptionPaneTest, CloseButtonFollowsCheckOnceAndCloseType)
 
 TEST_F(CaptionPaneTest, CloseButtonAsksTheCloseQuestionUntilNotToAskAgain)
 {
+    pelvar::SetSystemTrayForTesting(true);
     CSystemInfo& info = CSystemInfo::GetInstance();
     int nRequests = 0;
     pelvar::ScopedModalAnswerer answerer(
@@ -464,6 +467,37 @@ TEST_F(CaptionPaneTest, CloseButtonAsksTheCloseQuestionUntilNotToAskAgain)
     Pump();
     EXPECT_EQ(nRequests, 2);
     EXPECT_FALSE(m_pFrame->IsWindowVisible());
+}
+
+// Without a tray nothing could show a hidden window again: hiding minimises instead, asked or
+// decided, and the stored choice is kept for a desktop that has one.
+TEST_F(CaptionPaneTest, CloseToTheTrayWithoutATrayMinimisesTheWindow)
+{
+    pelvar::SetSystemTrayForTesting(false);
+    CSystemInfo& info = CSystemInfo::GetInstance();
+    int nQuestions = 0;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& r, INT_PTR& result)
+        {
+            if (r.id != CDlgClose::IDD)
+                return false;
+            ++nQuestions;
+            result = IDOK; // the default answer: hide
+            return true;
+        });
+    for (int checkOnce : {0, 1})
+    {
+        info.m_bCheckOnce = checkOnce;
+        info.m_nCloseType = 0;
+        ClickControl("caption_close");
+        Pump();
+        EXPECT_TRUE(m_pFrame->IsWindowVisible()) << checkOnce;
+        EXPECT_TRUE(m_pFrame->IsIconic()) << checkOnce;
+        EXPECT_EQ(info.m_nCloseType, 0);
+        m_pFrame->ShowWindow(SW_RESTORE);
+        EXPECT_FALSE(m_pFrame->IsIconic());
+    }
+    EXPECT_EQ(nQuestions, 1);
 }
 
 TEST_F(CaptionPaneTest, SettingsMenuShowsTheBrokerItemWhenALinkedProgramExists)

@@ -11,6 +11,7 @@
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/kernel/Path.h"
 #include "platform/wqframe/Page.h"
+#include "shell/dialogs/DlgAbout.h"
 #include "shell/dialogs/DlgSchedule.h"
 #include "shell/login/GuestIdentity.h"
 #include "shell/frame/MainFrame.h"
@@ -244,10 +245,12 @@ TEST_F(ShellDataTest, BlockFilesGiveIndustryRegionAndConcepts)
 TEST_F(ShellDataTest, UpdateAnswerOfTheOwnBuildTellsThatNoneIsNewer)
 {
     std::vector<std::pair<std::string, std::string>> boxes;
+    CRect rcBox;
     pelvar::ScopedModalAnswerer answerer(
         [&](const pelvar::ModalRequest& request, INT_PTR& result)
         {
             char szTitle[128] = {}, szText[256] = {};
+            ::GetWindowRect(request.hwnd, &rcBox);
             ::GetWindowText(request.hwnd, szTitle, sizeof(szTitle));
             ::GetDlgItemText(request.hwnd, 414, szText, sizeof(szText));
             std::string strText = szText;
@@ -261,8 +264,14 @@ TEST_F(ShellDataTest, UpdateAnswerOfTheOwnBuildTellsThatNoneIsNewer)
     const LPARAM nOwn = std::atol(GetProgramBuildString());
     m_pFrame->SendMessage(32875, 0, nOwn);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, "OrvantaMarlune手");
+    // Titled by the program and shown on the main window, not at the screen's corner.
+    EXPECT_EQ(boxes[0].first, std::string(CDlgAbout::ProductName()));
+    EXPECT_FALSE(boxes[0].first.empty());
     EXPECT_EQ(boxes[0].second, "网上没有更新的版本!");
+    CRect rcFrame;
+    m_pFrame->GetWindowRect(&rcFrame);
+    EXPECT_NEAR(rcBox.CenterPoint().x, rcFrame.CenterPoint().x, 1);
+    EXPECT_NEAR(rcBox.CenterPoint().y, rcFrame.CenterPoint().y, 1);
 
     // A newer build asks; Cancel starts nothing.
     m_pFrame->SendMessage(32875, 0, nOwn + 1);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -400,9 +401,21 @@ bool ScreenFingerprint(const RECT& rcScreen, uint64_t& digest)
 
 bool CaptureOwnWindow(HWND hwnd, ScreenPixels& out)
 {
-    const QImage image = ComposeWindowImage(hwnd).convertToFormat(QImage::Format_ARGB32);
+    QImage image = ComposeWindowImage(hwnd).convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         return false;
+    // What toolkit widgets inside the window draw (a web page) is not in our pictures: those
+    // places are left fully transparent, as pixels the window does not tell.
+    if (WindowRec* w = Win(hwnd); w && w->widget)
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (QWidget* child : w->widget->findChildren<QWidget*>())
+            if (!dynamic_cast<WinWidget*>(child) && child->isVisibleTo(w->widget) &&
+                dynamic_cast<WinWidget*>(child->parentWidget()))
+                p.fillRect(QRect(child->mapTo(w->widget, QPoint(0, 0)), child->size()),
+                           Qt::transparent);
+    }
     out.width = image.width();
     out.height = image.height();
     out.pixels.resize(static_cast<size_t>(out.width) * out.height);

@@ -457,8 +457,12 @@ HWND SetActiveWindowInternal(HWND h)
         SendMessage(h, WM_NCACTIVATE, TRUE, 0);
         SendMessage(h, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(h) ? 1 : 0),
                     reinterpret_cast<LPARAM>(old));
-        if (WindowRec* w = Win(h);
-            w && w->widget && w->widget->isVisible() && !pelvar::IsOffscreenPlatform())
+        // A window the window system has just activated is not asked for again: echoing its
+        // report back as a request makes two windows take turns at the top for ever, each
+        // request rewriting the user time the window manager compares.
+        if (WindowRec* w = Win(h); w && w->widget && w->widget->isVisible() &&
+                                   !pelvar::IsOffscreenPlatform() &&
+                                   QApplication::activeWindow() != w->widget)
             w->widget->activateWindow();
     }
     else if (!h && g_focus)
@@ -472,6 +476,22 @@ void OnTopLevelActivated(HWND h, bool active)
 {
     if (active)
     {
+        // The window manager activated a window that a modal popup of ours disables (a click
+        // on the owner of a dialog): the popup takes the activation, as the owner cannot.
+        if (WindowRec* w = Win(h); w && (w->style & WS_DISABLED))
+        {
+            HWND popup = GetLastActivePopup(h);
+            WindowRec* p = Win(popup);
+            if (popup != h && p && p->widget && !(p->style & WS_DISABLED) &&
+                !(p->exStyle & WS_EX_NOACTIVATE))
+            {
+                if (ActiveWindowInternal() != popup)
+                    SetActiveWindowInternal(popup);
+                else
+                    p->widget->activateWindow();
+                return;
+            }
+        }
         if (ActiveWindowInternal() != h)
             SetActiveWindowInternal(h);
         else if (WindowRec* f = Win(g_focus); f && f->widget && TopLevelOf(g_focus) == h)

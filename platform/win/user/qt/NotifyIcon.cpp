@@ -203,6 +203,24 @@ BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA d)
 namespace pelvar
 {
 
+namespace
+{
+std::optional<bool> g_trayForTesting;
+}
+
+bool HasSystemTray()
+{
+    if (g_trayForTesting)
+        return *g_trayForTesting;
+    EnsureGuiApplication();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SetSystemTrayForTesting(std::optional<bool> present)
+{
+    g_trayForTesting = present;
+}
+
 std::vector<TrayIconState> TrayIcons()
 {
     std::vector<TrayIconState> out;

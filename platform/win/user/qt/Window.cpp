@@ -29,7 +29,11 @@ void CreateBackingWidget(WindowRec* w, bool messageOnly)
     }
     else
     {
-        flags = (w->exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+        // An owned window is a dialog to the window system: only those carry the owner as
+        // their transient parent, which keeps them above it and on it under a window manager.
+        flags = (w->exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool
+                : Win(w->owner)                 ? Qt::Dialog
+                                                : Qt::Window;
         flags |= Qt::FramelessWindowHint;
         if (w->exStyle & WS_EX_TOPMOST)
             flags |= Qt::WindowStaysOnTopHint;

@@ -1,6 +1,7 @@
 // Window position: visibility, minimising and maximising, moving and sizing, z-order,
 // placement, coordinate mapping and the window under a point.
 #include <QApplication>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -47,6 +48,23 @@ void SyncStacking(WindowRec* w)
         // Qt's offscreen platform has no stacking; our own list is the order there.
         w->widget->raise();
     }
+}
+
+void KeepTransientForOwner(WindowRec* w)
+{
+    if (!w->widget || (w->style & WS_CHILD))
+        return;
+    WindowRec* o = Win(w->owner);
+    if (!o || !o->widget)
+        return;
+    // Qt names the transient parent only when the owner had its native window before this
+    // one was made; both are made here when missing so that every owned window gets it.
+    o->widget->winId();
+    w->widget->winId();
+    QWindow* mine = w->widget->windowHandle();
+    QWindow* owner = o->widget->windowHandle();
+    if (mine && owner && mine->transientParent() != owner)
+        mine->setTransientParent(owner);
 }
 
 void PlaceInZOrder(WindowRec* w, HWND after)
@@ -193,6 +211,7 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
     if (wp.flags & SWP_SHOWWINDOW && !(w->style & WS_VISIBLE))
     {
         w->style |= WS_VISIBLE;
+        KeepTransientForOwner(w);
         if (w->widget)
         {
             // A window shown without activation must not take the focus from the window manager
@@ -377,6 +396,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         if (!(w = Win(hWnd)))
             return FALSE;
         w->style |= WS_VISIBLE;
+        KeepTransientForOwner(w);
         if (w->widget)
         {
             w->widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
@@ -666,3 +686,21 @@ BOOL OpenIcon(HWND hWnd)
     ShowWindow(hWnd, SW_RESTORE);
     return Win(hWnd) ? TRUE : FALSE;
 }
+
+namespace pelvar
+{
+
+HWND TransientOwner(HWND hwnd)
+{
+    WindowRec* w = Win(hwnd);
+    QWindow* mine = w && w->widget ? w->widget->windowHandle() : nullptr;
+    QWindow* owner = mine ? mine->transientParent() : nullptr;
+    if (!owner)
+        return nullptr;
+    for (HWND t : TopLevels())
+        if (WindowRec* o = Win(t); o && o->widget && o->widget->windowHandle() == owner)
+            return t;
+    return nullptr;
+}
+
+} // namespace pelvar

@@ -20,6 +20,9 @@ std::vector<HWND>* SiblingList(WindowRec* w);
 void SyncStacking(WindowRec* w);
 // Moves a window in its sibling list after another, or to HWND_TOP/BOTTOM/(NO)TOPMOST.
 void PlaceInZOrder(WindowRec* w, HWND after);
+// Makes an owned top-level window transient for its owner on the window system, so that the
+// window manager keeps it above the owner and places it there (WindowPos.cpp).
+void KeepTransientForOwner(WindowRec* w);
 
 inline int ClampSize(int v)
 {

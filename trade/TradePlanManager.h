@@ -1,9 +1,9 @@
 #pragma once
-// The least of the trade plans that the charts use: the plan record with its JSON text and price
-// texts, the manager that holds one goods' plans and the plan being made on the chart, the alarm
-// manager's count of planned goods and the make-a-plan dialog's part that the chart page and the
-// plan mark call. The plans come from a store that callers (the tests, for now) fill; the synced
-// plan store, the alarms and the dialog's window replace this surface when they come.
+// The trade plans the charts use: the plan record with its JSON text and price texts, the
+// manager that holds the plans of every goods and of one goods at a time and the plan being made
+// on the chart, the alarm manager's count of planned goods and the make-a-plan dialog's part
+// that the chart page and the plan mark call. The synced plan store (CDataTradePlan) fills the
+// manager's store; the alarms and the dialog's window replace the rest when they come.
 #include "platform/win/base/String.h"
 #include "platform/win/base/WinDef.h"
 

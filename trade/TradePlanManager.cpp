@@ -1,4 +1,4 @@
-#include "chart/pane/TradePlanManager.h"
+#include "trade/TradePlanManager.h"
 
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"

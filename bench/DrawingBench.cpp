@@ -1,0 +1,197 @@
+// The user's drawings on a chart: loading a record of 200 rectangles from the drawing store
+// beside one read of the same file's bytes, and painting them over a chart of 240 candles beside
+// painting the bare chart in the same run.
+#include "bench/Reference.h"
+#include "drawing/BoxTool.h"
+#include "drawing/DataDrawTool.h"
+#include "drawing/DrawObjectList.h"
+#include "platform/win/gdi/Dc.h"
+#include "platform/win/gdi/GdiObject.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/WinUser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kRectangles = 200;
+constexpr int kBars = 240;
+constexpr char kRecordName[] = "600000.3001";
+
+// A chart of kBars made-up bars, 4 pixels each, over the price range 8 to 16.
+class BenchPanel : public IDrawToolsPanel
+{
+public:
+    void GetPlotRect(RECT& rect) override { rect = m_rcPlot; }
+    double YToPrice(int y) override { return 16.0 - (y - m_rcPlot.top) * 8.0 / Height(); }
+    int PriceToY(double dPrice) override
+    {
+        return m_rcPlot.top + static_cast<int>(std::lround((16.0 - dPrice) * Height() / 8.0));
+    }
+    int XToBar(int x) override
+    {
+        const int nBar = static_cast<int>((x - m_rcPlot.left - 1) / 4.0);
+        return nBar < 0 ? 0 : (nBar >= kBars ? kBars - 1 : nBar);
+    }
+    int BarToX(int nBar) override
+    {
+        return m_rcPlot.left + 1 + static_cast<int>(4.0 * (nBar + 0.5));
+    }
+    int XToTime(int x) override { return BarTime(XToBar(x)); }
+    int TimeToX(int nTime) override
+    {
+        // Bar times rise by one a bar.
+        const int nBar = nTime - BarTime(0);
+        return nBar >= 0 && nBar < kBars ? BarToX(nBar) : -1;
+    }
+    double GetOpen(int nBar) override { return 12.0 + std::sin(nBar * 0.1) * 2; }
+    double GetClose(int nBar) override { return 12.0 + std::sin(nBar * 0.1 + 0.05) * 2; }
+    double GetHigh(int nBar) override { return GetOpen(nBar) + 0.4; }
+    double GetLow(int nBar) override { return GetOpen(nBar) - 0.4; }
+    double GetVolume(int /*nBar*/) override { return 1000; }
+    double GetBarWidth() override { return 4.0; }
+    int GetGoodsId() override { return 600000; }
+    void SetDragging(int /*nFlag*/) override {}
+    CDC* GetChartDC() override { return nullptr; }
+    bool IsBarRangeValid(int nFrom, int nTo) override { return nFrom >= 0 && nTo < kBars; }
+
+    static int BarTime(int nBar) { return 1000 + nBar; }
+
+    void PaintChart(CDC* pDC)
+    {
+        pDC->FillSolidRect(0, 0, 1000, 500, RGB(12, 14, 40));
+        CPen penUp(PS_SOLID, 1, RGB(230, 40, 40));
+        CPen penDown(PS_SOLID, 1, RGB(40, 200, 80));
+        for (int i = 0; i < kBars; ++i)
+        {
+            const bool bUp = GetClose(i) >= GetOpen(i);
+            const int x = BarToX(i);
+            const HGDIOBJ hOld = pDC->SelectObject((bUp ? penUp : penDown).GetSafeHandle());
+            pDC->MoveTo(x, PriceToY(GetHigh(i)));
+            pDC->LineTo(x, PriceToY(GetLow(i)));
+            pDC->SelectObject(hOld);
+            const int yTop = PriceToY(std::max(GetOpen(i), GetClose(i)));
+            const int yBottom = PriceToY(std::min(GetOpen(i), GetClose(i)));
+            pDC->FillSolidRect(x - 1, yTop, 3, std::max(1, yBottom - yTop),
+                               bUp ? RGB(230, 40, 40) : RGB(40, 200, 80));
+        }
+    }
+
+private:
+    double Height() const { return m_rcPlot.bottom - m_rcPlot.top; }
+    RECT m_rcPlot{40, 10, 40 + 4 * kBars + 2, 410};
+};
+
+// A user folder with one record of kRectangles rectangles.
+struct DrawingFolder
+{
+    DrawingFolder()
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("pelvar-drawing-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        UserDataIdentity identity;
+        identity.strUserId = "X_bench";
+        identity.strFolder = (folder.string() + "\\").c_str();
+        identity.bLocalOnly = TRUE;
+        store = std::make_unique<CDataDrawTool>(identity);
+        CDrawObjectList objects;
+        for (int i = 0; i < kRectangles; ++i)
+        {
+            auto* pBox = new CBoxTool();
+            pBox->SetData(BenchPanel::BarTime(i % 200), 9.0 + (i % 13) * 0.5,
+                          BenchPanel::BarTime(i % 200 + 30), 10.0 + (i % 11) * 0.5);
+            objects.Add(pBox);
+        }
+        store->WriteRecord(kRecordName, &objects, objects.GetCount());
+        path = (folder / "DrawTool" / (std::string(kRecordName) + ".json")).string();
+    }
+    ~DrawingFolder()
+    {
+        store.reset();
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+    std::filesystem::path folder;
+    std::unique_ptr<CDataDrawTool> store;
+    std::string path;
+};
+
+DrawingFolder& GetDrawingFolder()
+{
+    static DrawingFolder s_folder;
+    return s_folder;
+}
+
+size_t ReadBytes(const std::string& path, std::vector<char>& bytes)
+{
+    FILE* pFile = std::fopen(path.c_str(), "rb");
+    if (pFile == nullptr)
+        return 0;
+    bytes.resize(1 << 20);
+    const size_t n = std::fread(bytes.data(), 1, bytes.size(), pFile);
+    std::fclose(pFile);
+    return n;
+}
+
+void BM_LoadDrawingRecord(benchmark::State& state)
+{
+    DrawingFolder& folder = GetDrawingFolder();
+    std::vector<char> bytes;
+    bool bBad = false;
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            CDrawObjectList objects;
+            bBad |= !folder.store->EnumRecords(kRecordName, reinterpret_cast<INT_PTR>(&objects)) ||
+                    objects.GetObjectCount() != kRectangles;
+        },
+        kRectangles, [&] { bBad |= ReadBytes(folder.path, bytes) == 0; }, kRectangles);
+    if (bBad)
+        state.SkipWithError("the record did not load");
+    state.SetItemsProcessed(state.iterations() * kRectangles);
+}
+BENCHMARK(BM_LoadDrawingRecord)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_PaintDrawingsOverAChart(benchmark::State& state)
+{
+    pelvar::EnsureGuiApplication();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PelvarDrawingBench";
+    RegisterClass(&wc);
+    const HWND hwnd = CreateWindowEx(0, "PelvarDrawingBench", "", WS_POPUP, 0, 0, 1000, 500,
+                                     nullptr, nullptr, nullptr, nullptr);
+    CDC dc;
+    dc.Attach(GetDC(hwnd));
+    BenchPanel panel;
+    CDrawObjectList objects;
+    GetDrawingFolder().store->EnumRecords(kRecordName, reinterpret_cast<INT_PTR>(&objects));
+    const std::vector<CBoxTool*> arrObjects = objects.GetObjects();
+    for (CBoxTool* pObject : arrObjects)
+        pObject->SetManager(&panel);
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            panel.PaintChart(&dc);
+            for (CBoxTool* pObject : arrObjects)
+                pObject->Draw(&dc, FALSE);
+        },
+        1, [&] { panel.PaintChart(&dc); }, 1);
+    if (arrObjects.size() != static_cast<size_t>(kRectangles))
+        state.SkipWithError("the record did not load");
+    ReleaseDC(hwnd, dc.Detach());
+    DestroyWindow(hwnd);
+}
+BENCHMARK(BM_PaintDrawingsOverAChart)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+} // namespace

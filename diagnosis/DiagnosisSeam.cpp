@@ -1,0 +1,23 @@
+#include "diagnosis/DiagnosisSeam.h"
+
+#include "core/base/AppPath.h"
+#include "core/diagnosis/InfoFile.h"
+#include "diagnosis/pages/PageDoctor.h"
+#include "shell/pages/PageRegistry.h"
+
+ShellSeams::Diagnosis MakeDiagnosisSeam()
+{
+    ShellSeams::Diagnosis seam;
+    // A store that cannot be opened leaves the documents to the server: start-up goes on.
+    seam.openStore = [] { CInfoFile::GetInstance().Open(GetDoctorInfoFilePath()); };
+    seam.closeStore = [] { CInfoFile::GetInstance().Close(); };
+    return seam;
+}
+
+void RegisterDiagnosis()
+{
+    GetShellSeams().diagnosis = MakeDiagnosisSeam();
+    PageRegistry& registry = GetPageRegistry();
+    registry.pageCreators["page_doctorhome"] = &NewPageDoctorHome;
+    registry.pageCreators["page_doctordetail"] = &NewPageDoctorDetail;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The factory of saved class names: the one table from the name an object writes under "dt" to
+// a new object of its class in its initial state. Each tool family adds its rows to the table.
+class CBoxTool;
+
+// A new object for the class name (compared exactly), owned by the caller; null for a name the
+// table does not hold.
+CBoxTool* MakeToolByClassName(const char* pszName);

@@ -1,0 +1,360 @@
+#include "testkit/NewsPages.h"
+
+#include "testkit/MarketClock.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace testkit
+{
+
+namespace
+{
+
+// This file is compiled to GBK literals: the UTF-8 texts are u8 literals.
+std::string NewsUtf8(const char8_t* psz)
+{
+    return std::string(reinterpret_cast<const char*>(psz));
+}
+
+// China-time date of the process's clock nDaysBack weekdays before today (0: today, or the
+// Friday before on a weekend), and its weekday count.
+uint32_t NewsWeekday(int nDaysBack)
+{
+    int64_t ms = pelvar::Clock().UnixMs();
+    int nLeft = nDaysBack;
+    for (;;)
+    {
+        const int64_t day = (ms / 1000 + 8 * 3600) / 86400;
+        const int weekday = static_cast<int>((day + 4) % 7); // 0 Sunday
+        if (weekday != 0 && weekday != 6)
+        {
+            if (nLeft == 0)
+                break;
+            --nLeft;
+        }
+        ms -= 86400000;
+    }
+    uint32_t date = 0, time = 0;
+    ChinaTimeOf(ms, date, time);
+    return date;
+}
+
+std::string NewsDateText(uint32_t date)
+{
+    char sz[16];
+    std::snprintf(sz, sizeof(sz), "%04u-%02u-%02u", date / 10000, date / 100 % 100, date % 100);
+    return sz;
+}
+
+std::string NewsParam(const HttpRequestInfo& request, const char* pszName)
+{
+    const auto it = request.params.find(pszName);
+    return it == request.params.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> NewsSplit(const std::string& text, char sep)
+{
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, sep))
+        if (!part.empty())
+            out.push_back(part);
+    return out;
+}
+
+// The test's answer of a list when it set one: its body, or the fault it set.
+std::optional<HttpAnswer> NewsOverride(HttpService& service, const std::string& name)
+{
+    if (const auto fault = service.Store().Get(NewsFaultKey(name)))
+    {
+        if (*fault == "http500")
+            return HttpAnswer{500, "internal error", "text/plain"};
+        if (*fault == "nonjson")
+            return HtmlAnswer("<html><body>service busy</body></html>");
+    }
+    if (const auto body = service.Store().Get(NewsBodyKey(name)))
+        return HttpAnswer{200, *body, "text/plain; charset=utf-8"};
+    return std::nullopt;
+}
+
+const char* const kHeadlinesUtf8[] = {
+    reinterpret_cast<const char*>(u8"国务院常务会议部署稳增长举措"),
+    reinterpret_cast<const char*>(u8"央行：保持流动性合理充裕"),
+    reinterpret_cast<const char*>(u8"沪深两市成交额连续五日超万亿"),
+    reinterpret_cast<const char*>(u8"证监会发布上市公司监管新规"),
+    reinterpret_cast<const char*>(u8"多地出台措施提振消费"),
+    reinterpret_cast<const char*>(u8"新能源汽车销量同比增长三成"),
+};
+
+const char* const kMakerHeadlines[] = {
+    "早盘综述：两市小幅高开 科技股领涨", "午间快评：量能温和放大 板块轮动加快",
+    "收评：沪指收涨 成交额较昨日放大",   "机构观点：市场中枢有望稳步上移",
+    "热点追踪：算力概念持续活跃",        "资金流向：北向资金净买入居前个股",
+};
+
+const char* const kStockNewsGbk[] = {
+    "%s：公司经营稳健 订单饱满", "%s获机构上调评级", "%s股东增持计划实施完毕",
+    "%s投资者关系活动记录",      "%s盘中涨幅居前",   "%s发布新产品",
+    "%s：主营业务毛利率回升",    "%s中标重大项目",   "%s回购进展顺利",
+    "%s获北向资金增持",          "%s新产能投产在即", "%s举行业绩说明会",
+};
+
+const char* const kAnnouncementsUtf8[] = {
+    reinterpret_cast<const char*>(u8"关于召开年度股东大会的通知"),
+    reinterpret_cast<const char*>(u8"董事会决议公告"),
+    reinterpret_cast<const char*>(u8"关于股份回购进展的公告"),
+    reinterpret_cast<const char*>(u8"第三季度报告"),
+};
+
+HttpAnswer VexoIndex(HttpService& service)
+{
+    if (auto answer = NewsOverride(service, "vexoindex"))
+        return *answer;
+    std::string body = "{\"ids\":[";
+    for (int i = 1; i <= 80; ++i)
+    {
+        char sz[48];
+        std::snprintf(sz, sizeof(sz), "%s{\"id\":\"vx%04d\"}", i > 1 ? "," : "", i);
+        body += sz;
+    }
+    return HttpAnswer{200, body + "]}", "application/json"};
+}
+
+HttpAnswer VexoItems(HttpService& service, const HttpRequestInfo& request)
+{
+    if (auto answer = NewsOverride(service, "vexoitems"))
+        return *answer;
+    std::string body = "{\"newslist\":[";
+    const std::vector<std::string> ids = NewsSplit(NewsParam(request, "ids"), ',');
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        const uint32_t date = NewsWeekday(static_cast<int>(i / 6));
+        char time[32];
+        // Every third item carries the short form of the service's recent items.
+        if (i % 3 == 2)
+            std::snprintf(time, sizeof(time), "%02u-%02u %02d:%02d", date / 100 % 100, date % 100,
+                          9 + static_cast<int>(i % 6), static_cast<int>(i * 7 % 60));
+        else
+            std::snprintf(time, sizeof(time), "%s %02d:%02d:00", NewsDateText(date).c_str(),
+                          9 + static_cast<int>(i % 6), static_cast<int>(i * 7 % 60));
+        const std::string title =
+            std::string(kHeadlinesUtf8[i % std::size(kHeadlinesUtf8)]) + " " + ids[i];
+        body += (i ? "," : "") + std::string("{\"id\":\"") + ids[i] + "\",\"title\":\"" +
+                EscapeUtf8AsUnicode(title) + "\",\"url\":\"http://news.vexo.com/a/" + ids[i] +
+                ".html\",\"source\":\"" + EscapeUtf8AsUnicode(NewsUtf8(u8"财经频道")) +
+                "\",\"time\":\"" + time + "\"}";
+    }
+    return HttpAnswer{200, body + "]}", "application/json"};
+}
+
+HttpAnswer MakerNews(HttpService& service, const HttpRequestInfo& request, bool bCompany)
+{
+    if (auto answer = NewsOverride(service, "wqnews"))
+        return *answer;
+    const int nTop = std::max(0, std::min(std::atoi(NewsParam(request, "top").c_str()), 200));
+    std::string body = "{\"list\":[";
+    for (int i = 0; i < nTop; ++i)
+    {
+        const uint32_t date = NewsWeekday(i / 8);
+        char head[96];
+        // The service gives ids as numbers, now and then as strings.
+        if (i % 4 == 3)
+            std::snprintf(head, sizeof(head), "{\"Id\":\"%d\",", (bCompany ? 30000 : 20000) + i);
+        else
+            std::snprintf(head, sizeof(head), "{\"Id\":%d,", (bCompany ? 30000 : 20000) + i);
+        char time[40];
+        std::snprintf(time, sizeof(time), "%s %02d:%02d:00", NewsDateText(date).c_str(), 15 - i % 7,
+                      i * 11 % 60);
+        std::string title = kMakerHeadlines[static_cast<size_t>(i) % std::size(kMakerHeadlines)];
+        if (bCompany)
+            title = "公司新闻：" + title;
+        body += (i ? "," : "") + std::string(head) + "\"Title\":\"" + title + " " +
+                std::to_string(i + 1) + "\",\"SPTime\":\"" + time + "\",\"Source\":\"本平台资讯\"}";
+    }
+    return HttpAnswer{200, body + "]}", "text/plain; charset=gbk"};
+}
+
+HttpAnswer StockNews(HttpService& service, const HttpRequestInfo& request)
+{
+    if (auto answer = NewsOverride(service, "stocknews"))
+        return *answer;
+    const std::string code = NewsParam(request, "q");
+    std::string body = "var stockNews = {'total':12,'data':[";
+    for (int i = 0; i < 12; ++i)
+    {
+        char title[128];
+        std::snprintf(title, sizeof(title),
+                      kStockNewsGbk[static_cast<size_t>(i) % std::size(kStockNewsGbk)],
+                      code.c_str());
+        char item[400];
+        std::snprintf(
+            item, sizeof(item),
+            "%s['%s %02d:%02d:00','sn%s%02d','%s','http://stocknews.vexo.com/%s/%d.html']",
+            i ? "," : "", NewsDateText(NewsWeekday(i / 3)).c_str(), 14 - i % 5, i * 13 % 60,
+            code.c_str(), i, title, code.c_str(), i);
+        body += item;
+    }
+    return HttpAnswer{200, body + "]};\n", "application/javascript; charset=gbk"};
+}
+
+HttpAnswer WatchNews(HttpService& service, const HttpRequestInfo& request)
+{
+    if (auto answer = NewsOverride(service, "watchnews"))
+        return *answer;
+    const std::vector<std::string> codes = NewsSplit(NewsParam(request, "q"), ',');
+    if (codes.empty())
+        return HttpAnswer{200, "var zxgNews = [];\n", "application/javascript; charset=gbk"};
+    std::string body = "var zxgNews = [\r\n";
+    int n = 0;
+    for (size_t c = 0; c < codes.size(); ++c)
+        for (int i = 0; i < 3; ++i, ++n)
+        {
+            char title[128];
+            std::snprintf(title, sizeof(title),
+                          kStockNewsGbk[static_cast<size_t>(n) % std::size(kStockNewsGbk)],
+                          codes[c].c_str());
+            char item[400];
+            std::snprintf(item, sizeof(item),
+                          "%s[\"%s %02d:%02d:00\",\"zx%s%d\",\"%s\",\"http://stocknews.vexo.com/"
+                          "%s/z%d.html\",\"%s\"]\r\n",
+                          n ? "," : "", NewsDateText(NewsWeekday(i)).c_str(), 10 + i,
+                          static_cast<int>(c * 7 % 60), codes[c].c_str(), i, title,
+                          codes[c].c_str(), i, codes[c].c_str());
+            body += item;
+        }
+    return HttpAnswer{200, body + "];\n", "application/javascript; charset=gbk"};
+}
+
+HttpAnswer Announcements(HttpService& service, const HttpRequestInfo& request)
+{
+    if (auto answer = NewsOverride(service, "announce"))
+        return *answer;
+    const std::vector<std::string> codes = NewsSplit(NewsParam(request, "symbol"), ',');
+    std::string body =
+        "{\"code\":0,\"data\":{\"total\":" + std::to_string(codes.size() * 2) + ",\"data\":[";
+    int n = 0;
+    for (const std::string& code : codes)
+        for (int i = 0; i < 2; ++i, ++n)
+        {
+            const std::string title =
+                code + " " +
+                kAnnouncementsUtf8[static_cast<size_t>(n) % std::size(kAnnouncementsUtf8)];
+            char time[40];
+            std::snprintf(time, sizeof(time), "%s 18:%02d:00",
+                          NewsDateText(NewsWeekday(i * 2)).c_str(), n % 60);
+            body += (n ? "," : "") + std::string("{\"title\":\"") + EscapeUtf8AsUnicode(title) +
+                    "\",\"time\":\"" + time + "\",\"id\":\"gg" + code + std::to_string(i) +
+                    "\",\"symbol\":\"" + code + "\",\"url\":\"http://stockapp.vexo.com/gg/" + code +
+                    std::to_string(i) + ".html\"}";
+        }
+    return HttpAnswer{200, body + "]}}", "application/json"};
+}
+
+HttpAnswer BigEvents(HttpService& service, const HttpRequestInfo& request)
+{
+    if (auto answer = NewsOverride(service, "bigevent"))
+        return *answer;
+    // The code of the path "msgeval_v2<code>.json".
+    const std::string& path = request.path;
+    const size_t at = path.rfind("msgeval_v2");
+    const int code = at == std::string::npos ? 0 : std::atoi(path.c_str() + at + 10);
+    struct Event
+    {
+        int msgType;
+        const char* format;
+        const char8_t* name;
+        const char8_t* info;
+        int weekdaysBack;
+    };
+    static const Event kEvents[] = {
+        {1, "HTML", u8"年度业绩快报", u8"营业收入同比增长", 12},
+        {2, "HTML", u8"股东大会召开", u8"审议年度利润分配方案", 35},
+        {3, "HTML", u8"重大合同签订", u8"合同金额约占上年营收一成", 60},
+        {4, "HTML", u8"限售股解禁", u8"解禁数量占总股本百分之三", 95},
+        {5, "HTML", u8"入选新概念板块", u8"业务涉及算力基础设施", 130},
+        {1, "PDF", u8"年度报告全文", u8"全文见附件", 170},
+        {2, "HTML", u8"分红派息实施", u8"每10股派现金红利", 210},
+    };
+    std::string body = "{\"root\":[{\"msgqueue\":[{\"data\":[";
+    for (size_t i = 0; i < std::size(kEvents); ++i)
+    {
+        const Event& e = kEvents[i];
+        const uint32_t date = NewsWeekday(e.weekdaysBack);
+        char head[160];
+        std::snprintf(head, sizeof(head),
+                      "%s{\"MsgType\":\"%d\",\"Format\":\"%s\",\"NewsID\":\"%d\",\"Date\":\"%u\",",
+                      i ? "," : "", e.msgType, e.format, code * 10 + static_cast<int>(i), date);
+        body += head + std::string("\"Name4\":\"") + NewsUtf8(e.name) + "\",\"Info\":\"" +
+                NewsUtf8(e.info) + "\"}";
+    }
+    return HttpAnswer{200, body + "]}]}]}", "application/json; charset=utf-8"};
+}
+
+} // namespace
+
+std::string EscapeUtf8AsUnicode(const std::string& utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();)
+    {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80)
+        {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+        uint32_t cp = c & (0x3F >> n);
+        for (int k = 1; k <= n && i + static_cast<size_t>(k) < utf8.size(); ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
+        i += static_cast<size_t>(n) + 1;
+        char sz[16];
+        if (cp >= 0x10000)
+        {
+            cp -= 0x10000;
+            std::snprintf(sz, sizeof(sz), "\\u%04x\\u%04x", 0xD800 + (cp >> 10),
+                          0xDC00 + (cp & 0x3FF));
+        }
+        else
+            std::snprintf(sz, sizeof(sz), "\\u%04x", cp);
+        out += sz;
+    }
+    return out;
+}
+
+void AddNewsPages(HttpService& service)
+{
+    HttpService* pService = &service;
+    service.Route("GET", "/getVexoNewsIndex",
+                  [pService](const HttpRequestInfo&) { return VexoIndex(*pService); });
+    service.Route("GET", "/getVexoNewsListItems",
+                  [pService](const HttpRequestInfo& request)
+                  { return VexoItems(*pService, request); });
+    service.Route("GET", "/news/newslist\\.ashx",
+                  [pService](const HttpRequestInfo& request)
+                  { return MakerNews(*pService, request, false); });
+    service.Route("GET", "/news/NewsList\\.ashx",
+                  [pService](const HttpRequestInfo& request)
+                  { return MakerNews(*pService, request, true); });
+    service.Route("GET", "/more\\.php",
+                  [pService](const HttpRequestInfo& request)
+                  { return StockNews(*pService, request); });
+    service.Route("GET", "/index\\.php",
+                  [pService](const HttpRequestInfo& request)
+                  { return WatchNews(*pService, request); });
+    service.Route("GET", "/appstock/news/info/search",
+                  [pService](const HttpRequestInfo& request)
+                  { return Announcements(*pService, request); });
+    service.Route("GET", "/temdata/sddv2/msgeval_v2/msgeval_v2[0-9]{6}\\.json",
+                  [pService](const HttpRequestInfo& request)
+                  { return BigEvents(*pService, request); });
+}
+
+} // namespace testkit
