@@ -39,6 +39,8 @@ public:
     bool Remove(CBoxTool* pObject);
     // Deletes every object; the kept items stay.
     void RemoveObjects();
+    // Forgets the kept items; the objects stay.
+    void RemoveKept();
     // Deletes every object and forgets the kept items.
     void RemoveAll();
 

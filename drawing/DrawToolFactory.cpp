@@ -1,6 +1,7 @@
 #include "drawing/DrawToolFactory.h"
 
 #include "drawing/BoxTool.h"
+#include "drawing/NoteTools.h"
 
 #include <cstring>
 
@@ -14,6 +15,25 @@ struct DrawToolMaker
 
 const DrawToolMaker kDrawToolMakers[] = {
     {"BoxTool", []() -> CBoxTool* { return new CBoxTool(); }},
+    {"TextTool", []() -> CBoxTool* { return new CTextTool(); }},
+    // Every symbol is saved as one of the arrows; its ReadJson restores the real symbol.
+    {"RiseTool", []() -> CBoxTool* { return new CBMPTool(CBMPTool::kRiseArrow); }},
+    {"FallTool", []() -> CBoxTool* { return new CBMPTool(CBMPTool::kFallArrow); }},
+};
+
+// The palettes' draw commands and the objects they make; symbol commands are reckoned apart.
+struct DrawCommandMaker
+{
+    unsigned int nCommand;
+    CBoxTool* (*make)();
+};
+
+const DrawCommandMaker kDrawCommandMakers[] = {
+    {34959, []() -> CBoxTool* { return new CBoxTool(); }},
+    {34970, []() -> CBoxTool* { return new CBMPTool(CBMPTool::kFallArrow); }},
+    {34972, []() -> CBoxTool* { return new CTextTool(); }},
+    {34973, []() -> CBoxTool* { return new CBMPTool(CBMPTool::kRiseArrow); }},
+    {35054, []() -> CBoxTool* { return new CBMPTool(CBMPTool::kPriceMark); }},
 };
 } // namespace
 
@@ -23,6 +43,17 @@ CBoxTool* MakeToolByClassName(const char* pszName)
         return nullptr;
     for (const DrawToolMaker& maker : kDrawToolMakers)
         if (std::strcmp(maker.pszName, pszName) == 0)
+            return maker.make();
+    return nullptr;
+}
+
+CBoxTool* MakeToolForCommand(unsigned int nCommand)
+{
+    // The glyph commands: symbol number = command - 35053 (2 to 41).
+    if (nCommand >= 35055 && nCommand <= 35094)
+        return new CBMPTool(static_cast<int>(nCommand) - 35053);
+    for (const DrawCommandMaker& maker : kDrawCommandMakers)
+        if (maker.nCommand == nCommand)
             return maker.make();
     return nullptr;
 }

@@ -6,3 +6,6 @@ class CBoxTool;
 // A new object for the class name (compared exactly), owned by the caller; null for a name the
 // table does not hold.
 CBoxTool* MakeToolByClassName(const char* pszName);
+// A new object for a palette's draw command, owned by the caller; null for a command that has
+// no object kind.
+CBoxTool* MakeToolForCommand(unsigned int nCommand);

@@ -157,6 +157,42 @@ HttpAnswer StockListAnswer(KeyValueStore& store, const std::string& uin, const s
                        ",\"stocklist\":" + CloudJsonString(list) + "}");
 }
 
+// Whether a stored alarm text has a switch on: its fields 1, 3, 5 and 9 are the switches.
+bool StockAlertIsOn(const std::string& alert)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start <= alert.size())
+    {
+        size_t end = alert.find('~', start);
+        if (end == std::string::npos)
+            end = alert.size();
+        fields.push_back(alert.substr(start, end - start));
+        start = end + 1;
+    }
+    for (size_t i : {0u, 2u, 4u, 8u})
+        if (i < fields.size() && std::atoi(fields[i].c_str()) != 0)
+            return true;
+    return false;
+}
+
+// The service's list in its own text form: per code "code~kind~~~note~alarm|", the kind "idx"
+// for the index ranges (sh000xxx, sz399xxx) and "stk" otherwise, the note as stored (UTF-8),
+// alarm 1 when a stored alarm has a switch on.
+HttpAnswer StockShowAnswer(KeyValueStore& store, const std::string& uin)
+{
+    std::string body;
+    for (const std::string& code : SplitCodes(store.Get(StockServiceKey(uin, "list")).value_or("")))
+    {
+        const bool index = code.rfind("sh000", 0) == 0 || code.rfind("sz399", 0) == 0;
+        const std::string note = store.Get(StockServiceKey(uin, "notes/" + code)).value_or("");
+        const std::string alert = store.Get(StockServiceKey(uin, "alert/" + code)).value_or("");
+        body += code + "~" + (index ? "idx" : "stk") + "~~~" + note + "~" +
+                (StockAlertIsOn(alert) ? "1" : "0") + "|";
+    }
+    return HttpAnswer{200, body};
+}
+
 HttpAnswer StockApiAnswer(KeyValueStore& store, const HttpRequestInfo& request)
 {
     const std::string uin = CloudParam(request, "uin");
@@ -164,7 +200,7 @@ HttpAnswer StockApiAnswer(KeyValueStore& store, const HttpRequestInfo& request)
     const std::string listKey = StockServiceKey(uin, "list");
     std::vector<std::string> list = SplitCodes(store.Get(listKey).value_or(""));
     if (action == "show")
-        return StockListAnswer(store, uin, action);
+        return StockShowAnswer(store, uin);
     if (action == "add" || action == "del" || action == "order")
     {
         const std::vector<std::string> codes =
@@ -184,10 +220,8 @@ HttpAnswer StockApiAnswer(KeyValueStore& store, const HttpRequestInfo& request)
     }
     const std::string code = CloudParam(request, "scode");
     if (action == "showalert")
-        return StockAnswer(
-            "{\"retcode\":0,\"action\":\"showalert\",\"scode\":" + CloudJsonString(code) +
-            ",\"alert\":" +
-            CloudJsonString(store.Get(StockServiceKey(uin, "alert/" + code)).value_or("")) + "}");
+        return HttpAnswer{200, store.Get(StockServiceKey(uin, "alert/" + code))
+                                   .value_or("0~0.00~0~0.00~0~0.00~0~0~0")};
     if (action == "updalert")
     {
         store.Put(StockServiceKey(uin, "alert/" + code), CloudParam(request, "alert"));

@@ -7,7 +7,8 @@
 //   POST /RoDuzuzUre/api/SetKeyValueVexo     the portal's write (the same and value): stores
 //        the value per uid, type and name (an empty value removes it): {"RtState":0}
 //   GET  /pstock/view/pstockapi.php          the stock service's actions per uin: show, add,
-//        del, order, showalert, updalert
+//        del, order, showalert, updalert; show and showalert answer in the service's own text
+//        form (see docs/testkit.md), the others JSON
 //   GET  /pstock/view/manage.php             the stock service's notes: upd
 // A request without a uid (uin) or token (key) is refused (RtState 1, retcode -1); a portal
 // request that carries a body answers 400.

@@ -26,20 +26,44 @@ std::string OpeningKindText(int n)
     }
 }
 
-std::string OpeningPage(int n)
+// The colours of an opening page in the terminal's skin ("skin" of the address): the site
+// draws its page for a dark blue, a black or a white terminal, blue when it is not told.
+struct OpeningPageColours
 {
+    const char* back;
+    const char* text;
+    const char* dim;
+    const char* button;
+};
+
+OpeningPageColours OpeningColoursOf(const std::string& skin)
+{
+    if (skin == "black")
+        return {"#101012", "#e8e8e8", "#9c9c9c", "#c83c3c"};
+    if (skin == "white")
+        return {"#f3f6fa", "#20242c", "#626a78", "#1a6ed2"};
+    return {"#0b2346", "#eef3fb", "#9fb6d6", "#2f6fc2"};
+}
+
+std::string OpeningPage(int n, const std::string& skin)
+{
+    const OpeningPageColours c = OpeningColoursOf(skin);
     return Utf8Text(u8"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>kj") +
            std::to_string(n) +
-           Utf8Text(u8"</title><style>"
-                    u8"html,body{margin:0;height:100%;background:#0b2346;color:#eef3fb;"
-                    u8"font-family:sans-serif;overflow:hidden}"
-                    u8"#box{position:absolute;left:50%;top:45%;transform:translate(-50%,-50%);"
-                    u8"text-align:center}"
-                    u8"h1{font-size:34px;margin:0 0 14px}p{font-size:16px;color:#9fb6d6}"
-                    u8"#closeButton{position:absolute;right:16px;top:12px;padding:4px 14px;"
-                    u8"background:#2f6fc2;color:#fff;border:0;border-radius:3px;cursor:pointer}"
-                    u8"</style></head><body>"
-                    u8"<button id=\"closeButton\" onclick=\"window.external.OnCloseHtml()\">"
+           "</title><style>html,body{margin:0;height:100%;background:" + c.back +
+           ";color:" + c.text +
+           ";font-family:sans-serif;overflow:hidden}"
+           "#box{position:absolute;left:50%;top:45%;transform:translate(-50%,-50%);"
+           "text-align:center}"
+           "h1{font-size:34px;margin:0 0 14px}p{font-size:16px;color:" +
+           c.dim +
+           "}"
+           "#closeButton{position:absolute;right:16px;top:12px;padding:4px 14px;"
+           "background:" +
+           c.button +
+           ";color:#fff;border:0;border-radius:3px;cursor:pointer}"
+           "</style></head><body>" +
+           Utf8Text(u8"<button id=\"closeButton\" onclick=\"window.external.OnCloseHtml()\">"
                     u8"关闭</button><div id=\"box\"><h1>欢迎使用 UbPelvar</h1><p id=\"kind\">") +
            OpeningKindText(n) +
            Utf8Text(u8"</p></div><script>"
@@ -166,7 +190,9 @@ void AddUserCenterPages(HttpService& service)
                   [](const HttpRequestInfo& request)
                   {
                       const int n = request.path[request.path.size() - 6] - '0';
-                      return HtmlAnswer(OpeningPage(n));
+                      const auto skin = request.params.find("skin");
+                      return HtmlAnswer(
+                          OpeningPage(n, skin == request.params.end() ? "" : skin->second));
                   });
     service.Route("GET", "/VexoUserCenter/VexoUserCenter/user",
                   [](const HttpRequestInfo&) { return HtmlAnswer(UserCenterPage()); });

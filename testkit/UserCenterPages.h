@@ -1,7 +1,8 @@
 #pragma once
 // The maker's pages that the shell shows beside the login, on an HttpService:
 //   GET /kaiji/kj1.html ... kj4.html   the opening pages; the button "closeButton" (and a page
-//        loaded with "autoclose=1" in its query, at once) calls window.external.OnCloseHtml
+//        loaded with "autoclose=1" in its query, at once) calls window.external.OnCloseHtml;
+//        "skin=black" or "skin=white" in the query draws the page in that skin's colours
 //   GET /VexoUserCenter/VexoUserCenter/user   the user center: greets the user by
 //        window.external.GetUserNickName and GetUserID, sets its drag area to the title bar
 //        (OnSetDragArea), and has the buttons "loginButton" (OnLoginHtml with this page's

@@ -5,6 +5,7 @@
 #include "platform/win/kernel/FileSystem.h"
 #include "trade/DataTradePlan.h"
 #include "trade/DataUserTrade.h"
+#include "watchlist/DataZiXuanGu.h"
 #include "webblocks/DataCustomNews.h"
 
 #include <memory>
@@ -26,19 +27,6 @@ template <int nKind> CDataInterface* StandInInstance()
 template <int nKind> void DeleteStandIn()
 {
     StandInSlot<nKind>().reset();
-}
-
-// The watchlist with its alarm and note parts, until the watchlist data comes.
-CDataInterface* MakeZiXuanGuStandIn(const UserDataIdentity& identity)
-{
-    return new CDataStandIn(identity, USERDATA_ZIXUANGU, "ZXG");
-}
-CDataInterface* CreateZiXuanGuStandIn()
-{
-    auto& pObject = StandInSlot<USERDATA_ZIXUANGU>();
-    if (!pObject)
-        pObject.reset(static_cast<CDataStandIn*>(MakeZiXuanGuStandIn(GetCurrentIdentity())));
-    return pObject.get();
 }
 
 // Screening settings, until the screening model comes.
@@ -67,8 +55,12 @@ const UserDataKind kUserDataKinds[] = {
      []() -> CDataInterface* { return CDataTradePlan::GetInstance(); },
      []() -> CDataInterface* { return CDataTradePlan::CreateInstance(); },
      CDataTradePlan::DeleteInstance},
-    {USERDATA_ZIXUANGU, MakeZiXuanGuStandIn, StandInInstance<USERDATA_ZIXUANGU>,
-     CreateZiXuanGuStandIn, DeleteStandIn<USERDATA_ZIXUANGU>},
+    {USERDATA_ZIXUANGU,
+     [](const UserDataIdentity& identity) -> CDataInterface*
+     { return new CDataZiXuanGu(identity); },
+     []() -> CDataInterface* { return CDataZiXuanGu::GetInstance(); },
+     []() -> CDataInterface* { return CDataZiXuanGu::CreateInstance(); },
+     CDataZiXuanGu::DeleteInstance},
     {USERDATA_CUSTOMNEWS,
      [](const UserDataIdentity& identity) -> CDataInterface*
      { return new CDataCustomNews(identity); },

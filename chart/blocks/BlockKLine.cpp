@@ -10,6 +10,7 @@
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "core/series/DayData.h"
+#include "drawing/DrawToolManager.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/wqc/Buffer.h"
 #include "platform/wqframe/ResourceManager.h"
@@ -296,7 +297,12 @@ void CBlockKLine::OnDataUpdate(CData* pData)
 void CBlockKLine::OnDataDelete(CData* pData)
 {
     if (pData == m_pSeries)
+    {
         m_pSeries = nullptr;
+        // Without bars nothing drawn now could be placed: only the object being drawn goes.
+        if (CDrawToolManager* pManager = GetDrawManager())
+            pManager->CancelDrawing(GetDrawHost());
+    }
     for (ExtraSeries& extra : m_arrExtra)
         if (extra.pSeries == pData)
             extra.pSeries = nullptr;

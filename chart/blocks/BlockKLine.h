@@ -21,6 +21,9 @@
 #include <memory>
 
 class CButtonUI;
+class CDrawToolManager;
+class CKLineDrawHost;
+class IDrawChartHost;
 class CTipMulti;
 class CTradePlanData;
 
@@ -183,6 +186,16 @@ public:
     // then "MLX" while the signature colouring is on.
     void GetPaneIndNames(CStringArray& arrNames) const;
 
+    // ---- Drawing tools.
+    // The block as the drawing manager sees it.
+    IDrawChartHost* GetDrawHost() const;
+    // The drawing manager when it is this block's; null otherwise.
+    CDrawToolManager* GetDrawManager() const;
+    // The drawings switch to the manager and the record of the goods and period loaded.
+    void ReloadDrawings();
+    // The preview of the object being drawn or moved over the clean chart.
+    void RedrawDrawingPreview();
+
     // ---- Keys and mouse.
     // Chart types 0, 2, 6, 7 and 8: Left and Right move the cross-hair (scrolling one bar at
     // the window's ends), Home and End put it on the first and last drawn bar, Up and Down
@@ -289,6 +302,7 @@ private:
     CTipMulti* m_pEventTip = nullptr;
     int m_nDigitWidth = 0;
     BOOL m_bTradePlanEdit = FALSE;
+    std::unique_ptr<CKLineDrawHost> m_pDrawHost;
 };
 
 // The creator of the page factory ("blockkline").

@@ -180,6 +180,7 @@ bool CBlockKLine::DoMarkMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT
             break;
         case 5:
             info.m_bShowDrawLines = bOn;
+            ReloadDrawings();
             break;
         default:
             break;
@@ -190,6 +191,8 @@ bool CBlockKLine::DoMarkMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT
         return false;
     }
     case kMsgTradePlans:
+        // The user's data is loaded: the drawings of the download too.
+        ReloadDrawings();
         CTradePlanManager::GetInstance()->LoadPlans(static_cast<int>(m_dwGoodsID));
         RebuildTradePlanMarks();
         if (::IsWindow(m_hWnd))

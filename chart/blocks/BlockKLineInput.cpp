@@ -6,6 +6,7 @@
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/pane/ChartPane.h"
+#include "drawing/DrawToolManager.h"
 
 namespace klineinput
 {
@@ -39,6 +40,10 @@ void CBlockKLine::PutCursorAt(int x, int y)
 
 BOOL CBlockKLine::HandleKeyDown(UINT nChar, UINT, UINT)
 {
+    // The drawing tools see the keys first (Escape, Delete, F5).
+    if (CDrawToolManager* pManager = GetDrawManager())
+        if (pManager->OnKeyDown(nChar, GetDrawHost()))
+            return TRUE;
     if (!klineinput::TakesKeys(m_nChartType))
         return FALSE;
     switch (nChar)

@@ -4,6 +4,7 @@
 #include "chart/blocks/BlockKLine.h"
 
 #include "chart/blocks/ChartDialogSeam.h"
+#include "chart/blocks/KLineDrawHost.h"
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/overlays/OverlayCQ.h"
@@ -11,6 +12,8 @@
 #include "chart/pane/ChartDateRow.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/SystemInfo.h"
+#include "drawing/DrawToolManager.h"
+#include "drawing/TextToolEdit.h"
 #include "platform/win/user/Menu.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/dialogs/DlgNewsContent.h"
@@ -83,6 +86,15 @@ void CBlockKLine::MouseMove(UINT nFlags, CPoint pt)
     {
         TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE | TME_HOVER, m_hWnd, klinemouse::kHoverMs};
         ::TrackMouseEvent(&tme);
+    }
+    if (CDrawToolManager* pManager = GetDrawManager(); pManager != nullptr && m_nDragMode == -1)
+    {
+        if (pManager->OnMouseMove(POINT{pt.x, pt.y}, m_pDrawHost.get()))
+        {
+            if (pManager->GetCurrentTool() != nullptr)
+                RedrawDrawingPreview();
+            return;
+        }
     }
     if (::PtInRect(&m_pWatchlist->GetRect(), pt))
         m_pWatchlist->OnMouseMove(nFlags, pt);
@@ -167,6 +179,20 @@ void CBlockKLine::ShowPaneTip(CPoint pt)
     m_pPaneTip->Popup();
     m_pPaneTip->Invalidate(FALSE);
     m_pPaneTip->ShowAt(TRUE, this, ptAnchor.x, ptAnchor.y);
+}
+
+void CBlockKLine::RedrawDrawingPreview()
+{
+    CDrawToolManager* pManager = GetDrawManager();
+    if (pManager == nullptr || !::IsWindow(m_hWnd) || !m_dibLive.GetSafeHdc())
+        return;
+    // A fresh picture for every step: the panes, the marks and the objects, then the preview.
+    m_dibLive.CopyFrom(m_dibStatic);
+    CDC* pLive = m_pDrawHost->GetChartDC();
+    DrawExtra(pLive);
+    pManager->Paint(pLive, m_pDrawHost.get(), 1);
+    CClientDC dc(this);
+    m_dibLive.DrawTo(&dc);
 }
 
 void CBlockKLine::RedrawTopLayerNow()
@@ -334,6 +360,17 @@ void CBlockKLine::LButtonDown(UINT nFlags, CPoint pt)
         m_pWatchlist->OnLButtonDown(nFlags, pt);
         return;
     }
+    if (CDrawToolManager* pManager = GetDrawManager())
+    {
+        if (pManager->OnLButtonDown(POINT{pt.x, pt.y}, m_pDrawHost.get()))
+        {
+            // The release comes back here even when the mouse leaves the window.
+            m_bMouseCaptured = 1;
+            if (::IsWindow(m_hWnd))
+                SetCapture();
+            return;
+        }
+    }
     m_nStatFirst = -1;
     if (m_eventMarks.SelectAt(pt.x, pt.y) || m_newsMarks.OnLButtonDown(nFlags, pt.x, pt.y))
     {
@@ -425,6 +462,18 @@ void CBlockKLine::LButtonUp(UINT nFlags, CPoint pt)
     {
         m_pWatchlist->OnLButtonUp(nFlags, pt);
         return;
+    }
+    if (CDrawToolManager* pManager = GetDrawManager(); pManager != nullptr && m_nDragMode == -1)
+    {
+        const int bClaimed = pManager->OnLButtonUp(m_pDrawHost.get());
+        if (m_bMouseCaptured)
+        {
+            m_bMouseCaptured = 0;
+            if (::IsWindow(m_hWnd) && ::GetCapture() == m_hWnd)
+                ::ReleaseCapture();
+        }
+        if (bClaimed)
+            return;
     }
     m_nStatLast = -1;
     if (m_nDragMode == 1)
@@ -625,8 +674,10 @@ LRESULT CBlockKLine::OnDrawToolCommand(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CBlockKLine::OnTextEditEnded(WPARAM, LPARAM)
+LRESULT CBlockKLine::OnTextEditEnded(WPARAM wParam, LPARAM)
 {
-    // The text tool's editor reports to the drawing tools, which this build does not have.
+    // Enter or a lost focus commits the note, Escape drops it.
+    if (CDrawToolManager* pManager = GetDrawManager())
+        return pManager->EndTextEdit(wParam != 0 ? 1 : 0);
     return 0;
 }

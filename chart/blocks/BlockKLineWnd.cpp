@@ -4,6 +4,7 @@
 
 #include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/ChartLayoutFile.h"
+#include "chart/blocks/KLineDrawHost.h"
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/indicators/IndColorThickManager.h"
@@ -14,6 +15,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/base/User.h"
 #include "core/goods/Goods.h"
+#include "drawing/DrawToolManager.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/win/kernel/DurableFile.h"
 #include "platform/win/kernel/FileSystem.h"
@@ -65,7 +67,8 @@ ON_MESSAGE(WM_KLINE_TEXT_EDIT_ENDED, OnTextEditEnded)
 END_MESSAGE_MAP()
 
 CBlockKLine::CBlockKLine(CPage* pPage, CPageItem* pItem)
-    : CBlockChart(pPage, pItem), m_pExRights(std::make_unique<CButtonUI>(this))
+    : CBlockChart(pPage, pItem), m_pExRights(std::make_unique<CButtonUI>(this)),
+      m_pDrawHost(std::make_unique<CKLineDrawHost>(*this))
 {
     m_nDataType = 4;
     m_nPeriod = 1;
@@ -97,6 +100,8 @@ CBlockKLine::CBlockKLine(CPage* pPage, CPageItem* pItem)
 
 CBlockKLine::~CBlockKLine()
 {
+    // The manager goes with the block it was made for, whatever its chart type is by now.
+    CDrawToolManager::DestroyInstance(m_pDrawHost.get());
     for (CTipMulti** ppTip : {&m_pPaneTip, &m_pEventTip})
     {
         if (*ppTip && (*ppTip)->GetSafeHwnd())
@@ -129,6 +134,28 @@ void CBlockKLine::SetParamers(const PageParamMap& params)
     ReadChartLayout();
     if (auto it = params.find("enablexmove"); it != params.end())
         m_bEnableXMove = it->second.CompareNoCase("true") == 0;
+    CDrawToolManager::CreateInstance(m_pDrawHost.get());
+    ReloadDrawings();
+}
+
+IDrawChartHost* CBlockKLine::GetDrawHost() const
+{
+    return m_pDrawHost.get();
+}
+
+CDrawToolManager* CBlockKLine::GetDrawManager() const
+{
+    CDrawToolManager* pManager = CDrawToolManager::GetInstance();
+    return pManager != nullptr && pManager->GetChart() == m_pDrawHost.get() ? pManager : nullptr;
+}
+
+void CBlockKLine::ReloadDrawings()
+{
+    CDrawToolManager* pManager = GetDrawManager();
+    if (pManager == nullptr)
+        return;
+    pManager->EnableDrawing(CSystemInfo::GetInstance().m_bShowDrawLines);
+    pManager->LoadDrawings(m_pDrawHost.get());
 }
 
 int CBlockKLine::SetGoods(DWORD dwGoodsID)
@@ -171,6 +198,8 @@ int CBlockKLine::SetGoods(DWORD dwGoodsID)
     ResetCalculators();
     RebuildMarks();
     RebuildTradePlanMarks();
+    // Another goods: what was being drawn goes, the goods' own drawings come.
+    ReloadDrawings();
     if (m_bVisible)
         _RequestData();
     ClampWindow();
@@ -194,6 +223,7 @@ void CBlockKLine::SetDataType(short nDataType, short nPeriod)
     DelSystemTips();
     m_nDataType = nDataType;
     m_nPeriod = nPeriod;
+    ReloadDrawings();
     if (m_dwGoodsID == 0)
         return;
     m_nBarsShown = kDefaultBarsShown;
@@ -293,6 +323,8 @@ void CBlockKLine::OnSkinChanged()
     m_pExRights->OnSkinChanged();
     RefreshPaneButtonImages();
     ReloadMarkSkin();
+    if (CDrawToolManager* pManager = GetDrawManager())
+        pManager->ResetObjectColors();
     for (CTipMulti* pTip : {m_pPaneTip, m_pEventTip})
         if (pTip && pTip->GetSafeHwnd())
             pTip->Invalidate(FALSE);
@@ -377,6 +409,9 @@ void CBlockKLine::DrawExtra(CDC* pDC)
     {
         m_pExRights->Paint(pDC);
     }
+    // The drawn objects over the marks, under the cross-hair.
+    if (CDrawToolManager* pManager = GetDrawManager())
+        pManager->Paint(pDC, m_pDrawHost.get(), 0);
 }
 
 void CBlockKLine::DrawOverlays(CDC* pDC)

@@ -15,6 +15,8 @@ struct CCloudRequest
     CString name;      // what is actually sent: a key, an action or a record name
     int kind = 0;      // 0: not decided; other values belong to the concrete client
     INT_PTR value = 0; // an index, or a pointer to the text to store, as the kind requires
+    // Of a write that holds its cloud value's turn (see CCloudClientWQ): the turn's number.
+    DWORD turn = 0;
 };
 
 class ICloudDataListener

@@ -115,3 +115,13 @@ void CCloudClientNoIndex::OnSetDone(CCloudRequest& request)
 }
 
 void CCloudClientNoIndex::OnValueStored(const CString& /*strKey*/) {}
+
+CString CCloudClientNoIndex::GetWrittenValue(const CCloudRequest& request, bool& bWhole) const
+{
+    bWhole = false;
+    CString strKey;
+    if (request.kind != 4 || !GetWriteKey(request.name, strKey, nullptr))
+        return CString();
+    bWhole = true;
+    return strKey;
+}

@@ -34,6 +34,8 @@ public:
     const CString& GetCurrentKey() const { return m_strCurrentKey; }
 
 protected:
+    // A write (kind 4) replaces the whole value of its key.
+    CString GetWrittenValue(const CCloudRequest& request, bool& bWhole) const override;
     // The key a write text is stored under; false when the text is no JSON object.
     bool GetWriteKey(const CString& strText, CString& strKey, bool* pDataOk) const;
 

@@ -4,6 +4,8 @@
 #include "core/text/UrlRoutines.h"
 #include "platform/win/kernel/Time.h"
 
+#include <cstring>
+
 CCloudClientNoIndexVexo::CCloudClientNoIndexVexo(const CString& strUserId, BOOL bLocalOnly,
                                                  const CString& strToken,
                                                  const CString& strRootFolder)
@@ -26,11 +28,12 @@ int CCloudClientNoIndexVexo::SendRequest(const CString& strAction, CCloudRequest
         FinishRequest(request);
         return 0;
     }
-    if (request.kind == 0 || request.kind == 2)
+    if (request.kind == 0)
     {
         request.kind = 2;
         request.value = 0;
     }
+    // A read keeps its value: reads send none, so it is the caller's tag of the request.
     else if (request.kind == 4)
         request.value = 0;
     return CCloudClientWQ::SendRequest(strAction, request);
@@ -88,3 +91,41 @@ void CCloudClientNoIndexVexo::OnSetFailed(CCloudRequest& request)
 }
 
 void CCloudClientNoIndexVexo::OnValueStored(const CString& /*strKey*/) {}
+
+namespace
+{
+// The text of an action's parameter ("scode=", "code="), up to the next "&".
+CString GetVexoActionParam(const CString& strAction, const char* pszKey)
+{
+    const CString strKey = CString("&") + pszKey;
+    const int nAt = strAction.Find(strKey);
+    if (nAt < 0)
+        return CString();
+    const int nStart = nAt + strKey.GetLength();
+    const int nEnd = strAction.Find('&', nStart);
+    return nEnd < 0 ? strAction.Mid(nStart) : strAction.Mid(nStart, nEnd - nStart);
+}
+
+bool VexoActionIs(const CString& strAction, const char* pszName)
+{
+    const int nLength = static_cast<int>(strlen(pszName));
+    return strAction.Left(nLength) == pszName &&
+           (strAction.GetLength() == nLength || strAction[nLength] == '&');
+}
+} // namespace
+
+CString CCloudClientNoIndexVexo::GetWrittenValue(const CCloudRequest& request, bool& bWhole) const
+{
+    bWhole = false;
+    const CString& strAction = request.name;
+    if (VexoActionIs(strAction, "add") || VexoActionIs(strAction, "del") ||
+        VexoActionIs(strAction, "order"))
+        return "list";
+    bWhole = true;
+    if (VexoActionIs(strAction, "updalert"))
+        return "alert/" + GetVexoActionParam(strAction, "scode=");
+    if (VexoActionIs(strAction, "upd"))
+        return "notes/" + GetVexoActionParam(strAction, "code=");
+    bWhole = false;
+    return CString();
+}

@@ -3,7 +3,11 @@
 // alarms and its notes live. Every request is one action sent as a GET with the user's id and
 // login token; the answer goes unparsed to the data class through OnReply.
 //
-// Request kinds: 2 = an action (the normal case), 4 = a write action.
+// Request kinds: 2 = an action (the normal case), 4 = a write action. A request sent as kind
+// 2 keeps its value, which the data class may use to tell its requests apart.
+//
+// Changes of one value of the service (the list, a goods' alarm, a goods' notes) take turns, so
+// the service ends with the newest (see CCloudClientWQ).
 #include "core/cloud/CloudClientNoIndex.h"
 
 class CCloudClientNoIndexVexo : public CCloudClientNoIndex
@@ -26,4 +30,7 @@ public:
 
 protected:
     CString GetHost() const override;
+    // The service's values the actions write: the list (add, del and order, which queue up in
+    // their order), one goods' alarm and one goods' notes (each replaced whole).
+    CString GetWrittenValue(const CCloudRequest& request, bool& bWhole) const override;
 };

@@ -79,9 +79,79 @@ int CCloudClientWQ::SendRequest(const CString& strName, CCloudRequest& request)
         FinishRequest(request);
         return 0;
     }
-    m_nRetryCount = 1;
     request.name = strName;
-    return CCloudClientBase::SendRequest(strName, request);
+    bool bWhole = false;
+    const CString strValue = GetWrittenValue(request, bWhole);
+    if (strValue.IsEmpty())
+    {
+        m_nRetryCount = 1;
+        return CCloudClientBase::SendRequest(strName, request);
+    }
+    CWriteTurns& turns = m_mapTurns[strValue];
+    if (turns.dwTurn != 0)
+    {
+        // An earlier write of the value is on its way: this one waits for it to end.
+        if (bWhole)
+        {
+            // Only the newest whole value is worth sending: what waited is superseded.
+            std::deque<CCloudRequest> arrSuperseded;
+            arrSuperseded.swap(turns.arrWaiting);
+            for (CCloudRequest& superseded : arrSuperseded)
+                OnRequestFinished(superseded);
+        }
+        m_mapTurns[strValue].arrWaiting.push_back(request);
+        return 1;
+    }
+    if (++m_dwLastTurn == 0)
+        ++m_dwLastTurn;
+    request.turn = m_dwLastTurn;
+    turns.dwTurn = request.turn;
+    m_nRetryCount = 1;
+    const int nSent = CCloudClientBase::SendRequest(strName, request);
+    if (!nSent)
+        EndTurn(request);
+    return nSent;
+}
+
+CString CCloudClientWQ::GetWrittenValue(const CCloudRequest& /*request*/, bool& bWhole) const
+{
+    bWhole = false;
+    return CString();
+}
+
+int CCloudClientWQ::SendInTurn(CCloudRequest& request)
+{
+    m_nRetryCount = 1;
+    const int nSent = CCloudClientBase::SendRequest(request.name, request);
+    if (!nSent)
+    {
+        LogCloudLine("cloud request given up", "a waiting write could not be sent");
+        FinishRequest(request);
+    }
+    return nSent;
+}
+
+void CCloudClientWQ::EndTurn(const CCloudRequest& request)
+{
+    if (request.turn == 0)
+        return;
+    auto it = m_mapTurns.begin();
+    while (it != m_mapTurns.end() && it->second.dwTurn != request.turn)
+        ++it;
+    if (it == m_mapTurns.end())
+        return;
+    if (it->second.arrWaiting.empty())
+    {
+        m_mapTurns.erase(it);
+        return;
+    }
+    CCloudRequest next = it->second.arrWaiting.front();
+    it->second.arrWaiting.pop_front();
+    if (++m_dwLastTurn == 0)
+        ++m_dwLastTurn;
+    next.turn = m_dwLastTurn;
+    it->second.dwTurn = next.turn;
+    SendInTurn(next);
 }
 
 bool CCloudClientWQ::BuildUrl(CString& strUrl, const CString& strName, CCloudRequest& request)
@@ -257,8 +327,10 @@ int CCloudClientWQ::Retry(CCloudRequest& request)
 
 int CCloudClientWQ::FinishRequest(CCloudRequest& request)
 {
+    const CCloudRequest ended = request;
     const int nResult = OnRequestFinished(request);
     m_nRetryCount = 0;
+    EndTurn(ended);
     return nResult;
 }
 

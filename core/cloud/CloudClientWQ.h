@@ -9,7 +9,15 @@
 // Only an answer with "RtState" 0 counts: a non-zero state, an HTTP error or an answer that is
 // not JSON is a failed request, retried, and in the end given up without touching local files
 // (a portal fault must never read as "the value is empty", which would delete the user's data).
+//
+// Writes of one cloud value take turns: while one is on its way, a later write of the same value
+// waits until the first has ended (answered or given up), so the answers' order can never let
+// an older value overwrite a newer one. A waiting write of a whole value is replaced by a newer
+// one (only the newest is worth sending); writes that change a value step by step queue up.
 #include "core/cloud/CloudClientBase.h"
+
+#include <deque>
+#include <map>
 
 class CCloudClientWQ : public CCloudClientBase
 {
@@ -58,6 +66,9 @@ public:
 protected:
     // The host the URLs start with (the portal's, from the settings).
     virtual CString GetHost() const;
+    // The cloud value a request writes, empty when it writes none (reads, or writes that keep
+    // their own order); bWhole is set when the write replaces the whole value.
+    virtual CString GetWrittenValue(const CCloudRequest& request, bool& bWhole) const;
 
     BOOL m_bLocalOnly;
     CString m_strUserId;
@@ -69,6 +80,20 @@ protected:
     BOOL m_bAnswerEnvelope = TRUE;
     // False when made with missing arguments: nothing is ever sent.
     bool m_bUsable = true;
+
+private:
+    struct CWriteTurns
+    {
+        DWORD dwTurn = 0; // the write on its way
+        std::deque<CCloudRequest> arrWaiting;
+    };
+    // Sends a write whose turn came; on a send that did not start it ends at once.
+    int SendInTurn(CCloudRequest& request);
+    // The request's turn ended: the next write of its value goes.
+    void EndTurn(const CCloudRequest& request);
+
+    std::map<CString, CWriteTurns> m_mapTurns;
+    DWORD m_dwLastTurn = 0;
 };
 
 // A record or key name that may become a file name: not empty, no "..", no separator, drive

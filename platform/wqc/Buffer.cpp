@@ -93,8 +93,12 @@ void CBuffer::Write(const void* pData, UINT nCount)
         m_data.insert(m_data.end(), copy.begin(), copy.end());
         return;
     }
+    // Grown and copied in one piece: the records of a download are written a field at a time,
+    // and an element-wise insert costs most of the work where the library is not inlined.
     Reserve(nCount);
-    m_data.insert(m_data.end(), p, p + nCount);
+    const size_t at = m_data.size();
+    m_data.resize(at + nCount);
+    std::memcpy(m_data.data() + at, p, nCount);
 }
 
 template <typename T> void CBuffer::WriteLE(T value)

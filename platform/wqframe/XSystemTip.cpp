@@ -1,6 +1,7 @@
 #include "platform/wqframe/XSystemTip.h"
 
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Time.h"
 #include "platform/win/mfc/Wnd.h"
 
 namespace
@@ -8,6 +9,7 @@ namespace
 const char kTipClass[] = "PelvarXSystemTip";
 CXSystemTip* g_pInstance = nullptr;
 const int kPadX = 4, kPadY = 3;
+const UINT_PTR kXSystemTipCheckTimer = 1;
 
 HWND HwndOf(CWnd* pWnd)
 {
@@ -30,8 +32,18 @@ void CXSystemTip::DestroyXSystemTip()
 
 CXSystemTip::~CXSystemTip()
 {
+    Unhook();
     if (m_hTip && IsWindow(m_hTip))
         DestroyWindow(m_hTip);
+}
+
+void CXSystemTip::Unhook()
+{
+    if (m_hMouseHook)
+        UnhookWindowsHookEx(m_hMouseHook);
+    if (m_hKeyboardHook)
+        UnhookWindowsHookEx(m_hKeyboardHook);
+    m_hMouseHook = m_hKeyboardHook = nullptr;
 }
 
 BOOL CXSystemTip::CreateTipsWnd(CWnd* pFrame, int nDelay)
@@ -77,8 +89,18 @@ void CXSystemTip::ShowSystemTips(HWND hWnd, const CString& strText, const RECT& 
     // The same text over the same place: already shown.
     if (IsTipVisible() && m_hOwner == hWnd && m_strText == strText && EqualRect(&m_rcTool, &rc))
         return;
+    // Taken away by a click, a key or the time: not again while the mouse stays there.
+    if (m_hDismissed == hWnd && EqualRect(&m_rcDismissed, &rc))
+        return;
+    m_hDismissed = nullptr;
     if (!EnsureWindow())
         return;
+    // Input anywhere in the program reaches the tip: the window that takes a key or a click is
+    // seldom the tip's own.
+    if (!m_hMouseHook)
+        m_hMouseHook = SetWindowsHookEx(WH_MOUSE, MouseHook, nullptr, 0);
+    if (!m_hKeyboardHook)
+        m_hKeyboardHook = SetWindowsHookEx(WH_KEYBOARD, KeyboardHook, nullptr, 0);
     m_hOwner = hWnd;
     m_rcTool = rc;
     m_strText = strText;
@@ -103,6 +125,8 @@ void CXSystemTip::ShowSystemTips(HWND hWnd, const CString& strText, const RECT& 
     SetWindowPos(m_hTip, HWND_TOPMOST, x < 0 ? 0 : x, y < 0 ? 0 : y, w, h,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(m_hTip, nullptr, TRUE);
+    m_dwShownTick = GetTickCount();
+    SetTimer(m_hTip, kXSystemTipCheckTimer, kCheckMs, nullptr);
 }
 
 void CXSystemTip::ShowSystemTips(CWnd* pWnd, const CString& strText, const RECT& rc)
@@ -124,10 +148,107 @@ void CXSystemTip::DelSystemTips(CWnd* pWnd)
 void CXSystemTip::Hide()
 {
     if (m_hTip && IsWindow(m_hTip))
+    {
+        KillTimer(m_hTip, kXSystemTipCheckTimer);
         ShowWindow(m_hTip, SW_HIDE);
+    }
     m_hOwner = nullptr;
     m_strText.Empty();
     SetRectEmpty(&m_rcTool);
+}
+
+void CXSystemTip::Dismiss()
+{
+    if (!IsTipVisible() || !m_hOwner)
+        return;
+    m_hDismissed = m_hOwner;
+    m_rcDismissed = m_rcTool;
+    Hide();
+}
+
+BOOL CXSystemTip::ToolScreenRect(HWND hWnd, const RECT& rc, RECT& rcScreen) const
+{
+    if (!hWnd || !IsWindow(hWnd))
+        return FALSE;
+    POINT tl{rc.left, rc.top}, br{rc.right, rc.bottom};
+    ClientToScreen(hWnd, &tl);
+    ClientToScreen(hWnd, &br);
+    rcScreen = RECT{tl.x, tl.y, br.x, br.y};
+    return TRUE;
+}
+
+void CXSystemTip::OnMouseInput(UINT nMsg, POINT ptScreen)
+{
+    switch (nMsg)
+    {
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+    {
+        RECT rc;
+        if (IsTipVisible() && m_hOwner &&
+            (!ToolScreenRect(m_hOwner, m_rcTool, rc) || !PtInRect(&rc, ptScreen)))
+            Hide();
+        if (m_hDismissed &&
+            (!ToolScreenRect(m_hDismissed, m_rcDismissed, rc) || !PtInRect(&rc, ptScreen)))
+            m_hDismissed = nullptr;
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+        Dismiss();
+        break;
+    default:
+        break;
+    }
+}
+
+void CXSystemTip::OnCheckTimer()
+{
+    if (!IsTipVisible())
+    {
+        Hide();
+        return;
+    }
+    // Its window hidden (another page shown) or gone, or the mouse gone elsewhere without a
+    // move the tip saw (a window came over it): the tip goes.
+    RECT rc;
+    POINT pt{};
+    if (!m_hOwner || !IsWindowVisible(m_hOwner) || !ToolScreenRect(m_hOwner, m_rcTool, rc) ||
+        (GetCursorPos(&pt) && !PtInRect(&rc, pt)))
+    {
+        Hide();
+        return;
+    }
+    if (GetTickCount() - m_dwShownTick >= kAutoHideMs)
+        Dismiss();
+}
+
+LRESULT CALLBACK CXSystemTip::MouseHook(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    CXSystemTip* pTip = g_pInstance;
+    HHOOK hHook = pTip ? pTip->m_hMouseHook : nullptr;
+    if (nCode == HC_ACTION && pTip && lParam)
+        pTip->OnMouseInput(static_cast<UINT>(wParam),
+                           reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam)->pt);
+    return CallNextHookEx(hHook, nCode, wParam, lParam);
+}
+
+LRESULT CALLBACK CXSystemTip::KeyboardHook(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    CXSystemTip* pTip = g_pInstance;
+    HHOOK hHook = pTip ? pTip->m_hKeyboardHook : nullptr;
+    // A key going down; its release and the repeats of a held key are the same press.
+    if (nCode == HC_ACTION && pTip && !(static_cast<DWORD>(lParam) & 0x80000000u))
+        pTip->Dismiss();
+    return CallNextHookEx(hHook, nCode, wParam, lParam);
 }
 
 void CXSystemTip::RelayEvent(const MSG* pMsg)
@@ -148,8 +269,10 @@ void CXSystemTip::RelayEvent(const MSG* pMsg)
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_MOUSEWHEEL:
-    case WM_MOUSELEAVE:
     case WM_KEYDOWN:
+        Dismiss();
+        break;
+    case WM_MOUSELEAVE:
         Hide();
         break;
     }
@@ -182,5 +305,13 @@ LRESULT CALLBACK CXSystemTip::TipProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARA
     }
     if (nMsg == WM_MOUSEACTIVATE)
         return MA_NOACTIVATE;
+    if (nMsg == WM_TIMER && wParam == kXSystemTipCheckTimer)
+    {
+        if (g_pInstance && g_pInstance->m_hTip == hWnd)
+            g_pInstance->OnCheckTimer();
+        else
+            KillTimer(hWnd, kXSystemTipCheckTimer);
+        return 0;
+    }
     return DefWindowProc(hWnd, nMsg, wParam, lParam);
 }

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -195,6 +196,7 @@ void CBlockGrid::SetParamers(const PageParamMap& params)
         LoadGridColumns(m_strColumnFile, m_arrColumns);
     }
     m_arrColumnsLoaded = m_arrColumns;
+    ApplyKeptSort();
     std::vector<int> widths;
     for (const CGridColumn& column : m_arrColumns)
         widths.push_back(column.m_nWidth);
@@ -207,6 +209,69 @@ void CBlockGrid::SetParamers(const PageParamMap& params)
         _RequestData();
         Invalidate(FALSE);
     }
+}
+
+namespace
+{
+constexpr const char* kBlockGridSortSection = "GridSort";
+}
+
+CString CBlockGrid::KeptSortKey() const
+{
+    if (!m_pPage || m_pPage->GetPageName().IsEmpty() || m_strName.IsEmpty())
+        return CString();
+    return m_pPage->GetPageName() + "." + m_strName;
+}
+
+void CBlockGrid::SaveKeptSort()
+{
+    const CString strKey = KeptSortKey();
+    if (strKey.IsEmpty())
+        return;
+    const CString strDefaultSort = _GetParameter("defaultsortid");
+    const CString strDefaultDir = _GetParameter("defaultsortdir");
+    const bool bDefault =
+        (strDefaultSort.IsEmpty() || m_group.m_nSortField == atoi(strDefaultSort)) &&
+        (strDefaultDir.IsEmpty() || m_group.m_cDirection == SortDirectionOf(strDefaultDir));
+    if (bDefault)
+    {
+        ::WritePrivateProfileString(kBlockGridSortSection, strKey, nullptr, GetConfigFilePath());
+        return;
+    }
+    CString strValue;
+    strValue.Format("%d,%d", static_cast<int>(m_group.m_nSortField),
+                    static_cast<int>(m_group.m_cDirection));
+    ::WritePrivateProfileString(kBlockGridSortSection, strKey, strValue, GetConfigFilePath());
+}
+
+void CBlockGrid::ApplyKeptSort()
+{
+    const CString strKey = KeptSortKey();
+    if (strKey.IsEmpty())
+        return;
+    char szValue[64] = {};
+    ::GetPrivateProfileString(kBlockGridSortSection, strKey, "", szValue, sizeof(szValue),
+                              GetConfigFilePath());
+    if (!szValue[0])
+        return;
+    int nField = 0, nDir = 0;
+    char cRest = 0;
+    // Only a sort the user can make by a title click is taken: a column of this grid's file
+    // other than the handle, in one of the two directions.
+    const bool bParsed = std::sscanf(szValue, "%d,%d%c", &nField, &nDir, &cRest) == 2;
+    const bool bColumn = std::any_of(m_arrColumns.begin(), m_arrColumns.end(),
+                                     [nField](const CGridColumn& column)
+                                     { return !column.IsHandle() && column.m_nFieldID == nField; });
+    if (!bParsed || !bColumn || (nDir != 1 && nDir != -1))
+    {
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                     "CBlockGrid: the kept sort \"%s\" of %s is not one of its "
+                                     "columns; the layout's sort stays\r\n",
+                                     szValue, static_cast<const char*>(strKey));
+        return;
+    }
+    m_group.m_nSortField = static_cast<short>(nField);
+    m_group.m_cDirection = static_cast<signed char>(nDir);
 }
 
 void CBlockGrid::ReloadGroup()
@@ -797,6 +862,7 @@ void CBlockGrid::OnClickTitle(CGridUI*, int nCol, int, int)
         m_group.m_nSortField = column.m_nFieldID;
         m_group.m_cDirection = -1;
     }
+    SaveKeptSort();
     if (IsDefaultOrder(m_group.m_nSortField) || bReload)
     {
         ReloadGroup();

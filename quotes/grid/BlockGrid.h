@@ -197,6 +197,12 @@ protected:
     static BOOL IsNavigationKey(UINT nChar);
     // The layout's default sort direction text as a direction.
     static signed char SortDirectionOf(const CString& strDir);
+    // The user's sort of this grid kept in the settings (section "GridSort", key
+    // "<page>.<block>"), so that a restart shows the list as it was left. The layout's default
+    // sort is kept as no entry; a block without a page or a name keeps nothing.
+    CString KeptSortKey() const;
+    void SaveKeptSort();
+    void ApplyKeptSort();
 };
 
 // The creator of the page factory ("blockgrid").

@@ -59,6 +59,10 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
+    // The page to open after the first login of this start: the one shown last when it is a
+    // page of the caption's buttons, else the watchlist. Later logins open the watchlist.
+    const char* TakeStartPage();
+
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -188,9 +192,6 @@ private:
     // the page shown last and the window's place, written at exit and taken at the next start.
     void SaveDesktopState();
     void RestoreWindowPlace();
-    // The page to open after the first login of this start: the one shown last when it is a
-    // page of the caption's buttons, else the watchlist. Later logins open the watchlist.
-    const char* TakeStartPage();
     BOOL m_bStartPageTaken = FALSE;
     BOOL RouteWheel(MSG* pMsg);
     void PostGotoChart(const char* pszGoodsId);

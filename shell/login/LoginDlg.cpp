@@ -3,6 +3,7 @@
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "platform/win/user/Resource.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "shell/dialogs/DlgAbout.h"
 #include "shell/settings/DlgSetting.h"
 #include "shell/login/LoginIdentity.h"
@@ -46,6 +47,21 @@ BOOL LoadLoginPng(CImage& image, UINT nId)
     PremultiplyImageAlpha(image);
     return TRUE;
 }
+
+// The picture of the current skin under that key, else the program's own resource (the blue
+// one): the frame wears the skin the user chose.
+BOOL LoadLoginSkinImage(CImage& image, const char* pszKey, UINT nFallbackId)
+{
+    image.Destroy();
+    const CString strPath = CResourceManager::getInstance()->GetAppImagePath(pszKey);
+    if (!strPath.IsEmpty() && SUCCEEDED(image.Load(strPath)) && !image.IsNull())
+    {
+        PremultiplyImageAlpha(image);
+        return TRUE;
+    }
+    image.Destroy();
+    return LoadLoginPng(image, nFallbackId);
+}
 } // namespace
 
 CLoginDlg::CLoginDlg(CWnd* pParent) : CDialogExt(IDD, pParent), m_dlgWeb(this) {}
@@ -68,8 +84,7 @@ BOOL CLoginDlg::OnInitDialog()
     CDialogExt::OnInitDialog();
     // The frame draws no caption of its own; the title names the program in task lists.
     SetWindowText(CDlgAbout::ProductName());
-    LoadLoginPng(m_imgBack, kLoginBackgroundPng);
-    LoadLoginPng(m_imgClose, kLoginCloseButtonPng);
+    LoadLoginImages();
     const int nWidth = m_imgBack.IsNull() ? 420 : m_imgBack.GetWidth();
     const int nHeight = m_imgBack.IsNull() ? 364 : m_imgBack.GetHeight();
 
@@ -116,6 +131,23 @@ BOOL CLoginDlg::PreTranslateMessage(MSG* pMsg)
         (pMsg->hwnd == m_dlgWeb.GetSafeHwnd() || ::IsChild(m_dlgWeb.GetSafeHwnd(), pMsg->hwnd)))
         return TRUE;
     return CDialogExt::PreTranslateMessage(pMsg);
+}
+
+void CLoginDlg::LoadLoginImages()
+{
+    LoadLoginSkinImage(m_imgBack, "login_background", kLoginBackgroundPng);
+    LoadLoginSkinImage(m_imgClose, "login_close", kLoginCloseButtonPng);
+}
+
+void CLoginDlg::LoadSkin()
+{
+    CDialogExt::LoadSkin();
+    // A skin chosen on the settings link's dialog reaches the open frame too.
+    if (!IsWindow() || !m_btnClose.GetSafeHwnd())
+        return;
+    LoadLoginImages();
+    Invalidate(FALSE);
+    m_btnClose.Invalidate(FALSE);
 }
 
 void CLoginDlg::OpenNetworkSettings()

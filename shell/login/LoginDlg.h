@@ -24,6 +24,8 @@ public:
     INT_PTR DoModal() override;
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The background and the close button of the current skin, then the base's skin.
+    void LoadSkin() override;
 
     CWebDlgLogin& GetWebDialog() { return m_dlgWeb; }
     BOOL IsRetryShown() const { return m_bShowRetry; }
@@ -35,6 +37,9 @@ protected:
     // that follows connects anew); nothing while a settings dialog is open. Virtual so that a
     // test can see the link taken without a modal dialog.
     virtual void OpenNetworkSettings();
+    // The frame's background and close button from the current skin (the program's blue
+    // pictures when the skin has none).
+    void LoadLoginImages();
     // Guest id current, then the frame closes with Cancel.
     void LoginAsGuestAndClose();
 
@@ -49,7 +54,7 @@ protected:
 
     CWebDlgLogin m_dlgWeb;
     CHoverButton m_btnClose;
-    CImage m_imgBack;
+    CImage m_imgBack; // hides the base's: the frame draws its own picture
     CImage m_imgClose;
     CRect m_rcSetting;
     CRect m_rcRetry;

@@ -1,5 +1,7 @@
 #include "shell/usercenter/DlgOpening.h"
 
+#include "platform/wqframe/ResourceManager.h"
+
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
@@ -63,13 +65,25 @@ CString CDlgOpening::ChooseOpeningPage(int nLastVersion, int nBuild, int nLoginT
 }
 
 CString CDlgOpening::BuildOpeningAddress(const CString& strFolder, const CString& strPage,
-                                         DWORD dwTick)
+                                         DWORD dwTick, const CString& strSkin)
 {
     CString strUrl = strFolder + strPage;
     CString strStamp;
     strStamp.Format("time%u=%u", static_cast<unsigned>(dwTick), static_cast<unsigned>(dwTick));
     strUrl += strUrl.Find('?') >= 0 ? "&" : "?";
-    return strUrl + strStamp;
+    strUrl += strStamp;
+    // The page over the terminal wears the terminal's skin; a template name is a plain folder
+    // name, anything else is left out rather than sent.
+    bool bPlain = !strSkin.IsEmpty();
+    for (int i = 0; i < strSkin.GetLength() && bPlain; ++i)
+    {
+        const char c = strSkin[i];
+        bPlain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '_' || c == '-';
+    }
+    if (bPlain)
+        strUrl += "&skin=" + strSkin;
+    return strUrl;
 }
 
 BOOL CDlgOpening::OnInitDialog()
@@ -101,7 +115,8 @@ void CDlgOpening::ShowOpeningPage()
         return;
     m_nState = STATE_LOADING;
     m_nNavigateError = 0;
-    const CString strUrl = BuildOpeningAddress(GetOpeningPageFolder(), strPage, ::GetTickCount());
+    const CString strUrl = BuildOpeningAddress(GetOpeningPageFolder(), strPage, ::GetTickCount(),
+                                               CResourceManager::getInstance()->GetTemplateName());
     CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CDlgOpening::ShowOpeningPage: %s\r\n",
                                  strUrl.GetString());
     Navigate(strUrl);

@@ -58,9 +58,10 @@ public:
     // bBadDate is set when the page depended on a first-login date that is no date.
     static CString ChooseOpeningPage(int nLastVersion, int nBuild, int nLoginTimesOneDay,
                                      int nFirstLoginDate, __int64 tNow, bool& bBadDate);
-    // The page's address with "time<tick>=<tick>" joined by "?" or "&".
+    // The page's address with "time<tick>=<tick>" joined by "?" or "&", then "&skin=<template>"
+    // so that the page wears the terminal's skin (left out when the name is not a plain one).
     static CString BuildOpeningAddress(const CString& strFolder, const CString& strPage,
-                                       DWORD dwTick);
+                                       DWORD dwTick, const CString& strSkin = CString());
 
     // The opening window of the main window, null when none exists.
     static CDlgOpening* GetMainOpening() { return s_pMainOpening; }

@@ -23,15 +23,10 @@ struct WaitingSeam
 };
 
 const WaitingSeam kWaitingSeams[] = {
-    {"shell.watchlist.runAction", "watchlist"},
     {"shell.watchlist.createAlarmTipBlock", "watchlist"},
     {"shell.watchlist.setAlarmWaiting", "watchlist"},
-    {"shell.watchlist.setGoodsAlarmActive", "watchlist"},
     {"shell.watchlist.deleteTipPopup", "watchlist"},
     {"grid.watchlist.createRowToolbar", "watchlist"},
-    {"grid.watchlist.contains", "watchlist"},
-    {"grid.watchlist.add", "watchlist"},
-    {"grid.watchlist.remove", "watchlist"},
     {"grid.watchlist.confirmDelete", "watchlist"},
 
     {"shell.news.loadReadMarks", "news"},

@@ -58,6 +58,7 @@ protected:
         ASSERT_TRUE(m_service.Start());
         const std::string host = m_service.BaseUrl();
         WritePrivateProfileString("Web", "CloudPortalHost", host.c_str(), GetConfigFilePath());
+        WritePrivateProfileString("Web", "StockServiceHost", host.c_str(), GetConfigFilePath());
         m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         LoadSkinColors();
         LoadSkinFonts();

@@ -11,7 +11,10 @@
 #include "platform/win/user/Resource.h"
 #include "shell/login/LoginDlg.h"
 #include "shell/login/LoginIdentity.h"
+#include "platform/wqframe/ResourceManager.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/DialogExt.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +325,53 @@ TEST_F(LoginDlgTest, ThePicturesAreDecodedInMemoryWithoutTouchingTheSharedTempor
         EXPECT_EQ(pImage->GetWidth(), expected.GetWidth()) << nId;
         EXPECT_EQ(pImage->GetHeight(), expected.GetHeight()) << nId;
     }
+}
+
+// The frame wears the skin the user chose, and a skin chosen while it is open (its settings
+// link) reaches it: under black and white its background is the skin's picture, not the blue
+// resource; under blue the skin's picture is the resource's.
+TEST_F(LoginDlgTest, TheFrameWearsTheCurrentSkin)
+{
+    std::string bytes;
+    ASSERT_TRUE(pelvar::FindResourceBytes("PNG", MAKEINTRESOURCE(333), bytes));
+    CImage blue;
+    ASSERT_TRUE(SUCCEEDED(blue.LoadFromMemory(bytes.data(), bytes.size())));
+    // In the caption band above the page, and beside the links below it.
+    const POINT points[] = {{300, 50}, {300, 345}};
+    const auto framePixel = [this](POINT pt)
+    {
+        Frame().Invalidate(FALSE);
+        Frame().UpdateWindow();
+        pelvar::ProcessPendingEvents();
+        return pelvar::GetWindowPixel(Frame().GetSafeHwnd(), pt.x, pt.y);
+    };
+    const auto skinPixel = [](POINT pt)
+    {
+        CImage* pImage = CResourceManager::getInstance()->GetAppImage("login_background");
+        return pImage && !pImage->IsNull() ? pImage->GetPixel(pt.x, pt.y) : CLR_INVALID;
+    };
+
+    testsupport::ProgramSkin skin(PELVAR_PROGRAM_DIR "Skin/", "black");
+    Create();
+    for (const char* pszTemplate : {"black", "white", "blue"})
+    {
+        skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszTemplate);
+        Frame().SendMessage(WM_SKINCHANGED, 0, 0);
+        for (const POINT& pt : points)
+        {
+            const COLORREF clrSkin = skinPixel(pt);
+            ASSERT_NE(clrSkin, CLR_INVALID) << pszTemplate;
+            EXPECT_EQ(framePixel(pt), clrSkin) << pszTemplate << " at " << pt.x << "," << pt.y;
+            if (std::string(pszTemplate) == "blue")
+                EXPECT_EQ(clrSkin, blue.GetPixel(pt.x, pt.y)) << pt.x << "," << pt.y;
+            else
+                EXPECT_NE(clrSkin, blue.GetPixel(pt.x, pt.y)) << pszTemplate;
+        }
+    }
+    // A frame made under a skin takes it from the start.
+    skin.Select(PELVAR_PROGRAM_DIR "Skin/", "white");
+    Create();
+    EXPECT_EQ(framePixel(points[0]), skinPixel(points[0]));
 }
 
 TEST_F(LoginDlgTest, UnreachableLoginPageShowsTheErrorPageAndTheRetryLink)

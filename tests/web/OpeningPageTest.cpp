@@ -15,6 +15,8 @@
 #include "testkit/CollectingNetwork.h"
 #include "tests/support/TestSupport.h"
 
+#include "tests/support/ProgramSkin.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -126,6 +128,8 @@ TEST_F(OpeningPageTest, EachRunLoadsItsPageOrNone)
         SetRun(c.nLastVersion, c.nFirstLogin, c.nTimesToday);
         const size_t nBefore = OpeningRequests().size();
         const std::string tick = std::to_string(m_clock.TickMs());
+        // The page is asked for in the terminal's skin.
+        testsupport::ProgramSkin skin(PELVAR_PROGRAM_DIR "Skin/", "black");
         Open();
         if (*c.page == '\0')
         {
@@ -143,7 +147,9 @@ TEST_F(OpeningPageTest, EachRunLoadsItsPageOrNone)
             const std::vector<std::string> pages = OpeningRequests();
             ASSERT_EQ(pages.size(), nBefore + 1) << c.what;
             // The tick count in both places of "time<tick>=<tick>".
-            EXPECT_EQ(pages.back(), std::string(c.page) + "?time" + tick + "=" + tick) << c.what;
+            EXPECT_EQ(pages.back(),
+                      std::string(c.page) + "?time" + tick + "=" + tick + "&skin=black")
+                << c.what;
             EXPECT_FALSE(m_dlg->IsWindowVisible()) << c.what << ": not before the login";
         }
         m_dlg->DestroyWindow();

@@ -12,6 +12,8 @@
 #include "core/goods/GoodsTable.h"
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/DayData.h"
+#include "drawing/DataDrawTool.h"
+#include "drawing/DrawToolManager.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/win/kernel/FileSystem.h"
 #include "platform/wqframe/ResourceManager.h"
@@ -565,6 +567,54 @@ TEST_F(KLineInputTest, RangeMenuZoomsOrOpensTheStatistics)
     EXPECT_EQ(10, m_chart->m_nFirstDrawn);
     EXPECT_EQ(41, m_chart->m_nEndDrawn);
     EXPECT_EQ(31, m_chart->m_nBarsShown);
+}
+
+// ---- Drawing tools --------------------------------------------------------------------------
+
+TEST_F(KLineInputTest, TheMainChartDrawsThroughItsManagerAndTakesItAlong)
+{
+    CSystemInfo::GetInstance().m_bShowDrawLines = 1;
+    Make("0");
+    Serve(120);
+    {
+        CClientDC dc(m_chart.get());
+        m_chart->Draw(&dc);
+    }
+    CDrawToolManager* pManager = m_chart->GetDrawManager();
+    ASSERT_NE(pManager, nullptr);
+    EXPECT_EQ(pManager->GetRecordKey(), CString("600000.4001"));
+
+    // A rectangle dragged on the price pane is the manager's, not a range selection.
+    const CRect rcPlot = m_chart->GetPanes().front()->m_axePrice.m_rcPlot;
+    const CPoint from(rcPlot.left + 100, rcPlot.top + 40);
+    const CPoint to(rcPlot.left + 260, rcPlot.top + 140);
+    pManager->Command(m_chart->GetDrawHost(), 34959);
+    m_chart->LButtonDown(MK_LBUTTON, from);
+    m_chart->MouseMove(MK_LBUTTON, to);
+    m_chart->LButtonUp(0, to);
+    ASSERT_EQ(pManager->GetObjects().GetObjectCount(), 1);
+    EXPECT_EQ(pManager->GetCommand(), static_cast<UINT>(DRAWCMD_SELECT));
+    // Delete is the manager's while something is selected, then the chart's again.
+    EXPECT_TRUE(m_chart->HandleKeyDown(VK_DELETE, 1, 0));
+    EXPECT_EQ(pManager->GetObjects().GetObjectCount(), 0);
+    EXPECT_FALSE(m_chart->HandleKeyDown(VK_DELETE, 1, 0));
+
+    // The watchlist page turns the chart into its positions chart, then the chart goes: the
+    // manager goes with it.
+    m_chart->SetChartType(9);
+    EXPECT_EQ(m_chart->GetDrawManager(), pManager);
+    m_chart->DestroyWindow();
+    m_chart.reset();
+    EXPECT_EQ(CDrawToolManager::GetInstance(), nullptr);
+    m_chart = std::make_unique<InputKLine>();
+    CDataDrawTool::DeleteInstance();
+}
+
+TEST_F(KLineInputTest, OnlyTheMainChartGetsAManager)
+{
+    Make("1");
+    EXPECT_EQ(CDrawToolManager::GetInstance(), nullptr);
+    EXPECT_EQ(m_chart->GetDrawManager(), nullptr);
 }
 
 } // namespace klineinputtest

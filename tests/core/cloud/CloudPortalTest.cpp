@@ -273,3 +273,53 @@ TEST_F(CloudPortalTest, ClientsMadeWithoutTheirArgumentsAssertInDebug)
 }
 
 } // namespace
+
+namespace
+{
+
+// Writes of one key sent while an earlier one is still on its way: the portal ends with the
+// newest value whatever order the answers take, and writes of other keys are not held up.
+TEST_F(CloudPortalTest, TheLaterWriteOfAKeyWins)
+{
+    auto client = MakeClient();
+    // The first write reaches the portal late; without ordering the second lands first and the
+    // first overwrites it.
+    SetFault("set", "slow:400*1");
+    const int nBefore = client->finished;
+    const char* texts[] = {
+        "{\"xgtype\":\"zd\",\"Data\":[1]}",
+        "{\"xgtype\":\"zd\",\"Data\":[2]}",
+        "{\"xgtype\":\"zd\",\"Data\":[3]}",
+        "{\"xgtype\":\"zm\",\"Data\":[9]}",
+    };
+    for (const char* text : texts)
+    {
+        CCloudRequest request;
+        EXPECT_EQ(1, client->SendRequest(text, request));
+    }
+    // Every request ends, the superseded middle one too.
+    ASSERT_TRUE(wqc::PumpUntil([&] { return client->finished >= nBefore + 4; }));
+    EXPECT_EQ(std::optional<std::string>(texts[2]), PortalValue("xg", "zd"));
+    // The middle value was never sent: the newest one replaced it while it waited.
+    std::vector<std::string> names = WrittenNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"zd", "zd", "zm"}), names);
+}
+
+// A write given up after its three sends lets the one waiting behind it go.
+TEST_F(CloudPortalTest, AWriteWaitingBehindAFailedOneIsSent)
+{
+    auto client = MakeClient();
+    SetFault("set", "http500*3");
+    const int nBefore = client->finished;
+    CCloudRequest first;
+    CCloudRequest second;
+    EXPECT_EQ(1, client->SendRequest("{\"xgtype\":\"zd\",\"Data\":[1]}", first));
+    EXPECT_EQ(1, client->SendRequest("{\"xgtype\":\"zd\",\"Data\":[2]}", second));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return client->finished >= nBefore + 2; }));
+    EXPECT_EQ(4u, WrittenNames().size());
+    EXPECT_EQ(std::optional<std::string>("{\"xgtype\":\"zd\",\"Data\":[2]}"),
+              PortalValue("xg", "zd"));
+}
+
+} // namespace

@@ -46,16 +46,19 @@ protected:
 TEST_F(CloudStockServiceTest, NotesActionsGoToTheManageFormAndOthersToTheApi)
 {
     StockClient client(kUid, FALSE, kToken, Root());
+    m_service.Store().Put(testkit::StockServiceKey(kUid, "list"), "sh600000");
     struct Case
     {
         const char* action;
         const char* path;
+        const char* answer; // a part of the answer
     } cases[] = {
-        {"upd&code=sh600000&notes=buy", "/pstock/view/manage.php"},
-        {"show", "/pstock/view/pstockapi.php"},
-        {"showalert&scode=sh600000", "/pstock/view/pstockapi.php"},
-        {"updalert&scode=sh600000&alert=10.5", "/pstock/view/pstockapi.php"},
-        {"notes&code=sh600000", "/pstock/view/pstockapi.php"},
+        {"upd&code=sh600000&notes=buy", "/pstock/view/manage.php", "\"retcode\":0"},
+        // show and showalert answer in the service's text form.
+        {"show", "/pstock/view/pstockapi.php", "sh600000~stk~~~buy~0|"},
+        {"showalert&scode=sh600000", "/pstock/view/pstockapi.php", "0~0.00~0~0.00~0~0.00~0~0~0"},
+        {"updalert&scode=sh600000&alert=10.5", "/pstock/view/pstockapi.php", "\"retcode\":0"},
+        {"notes&code=sh600000", "/pstock/view/pstockapi.php", "\"retcode\":-2"},
     };
     for (const Case& c : cases)
     {
@@ -68,7 +71,8 @@ TEST_F(CloudStockServiceTest, NotesActionsGoToTheManageFormAndOthersToTheApi)
         ASSERT_FALSE(client.replies.empty());
         EXPECT_FALSE(client.replies.back().failed);
         EXPECT_EQ(c.action, client.replies.back().action);
-        EXPECT_NE(std::string::npos, client.replies.back().answer.find("\"retcode\":"));
+        EXPECT_NE(std::string::npos, client.replies.back().answer.find(c.answer))
+            << client.replies.back().answer;
     }
     const auto requests = m_service.Requests();
     EXPECT_EQ(std::string("action=upd&code=sh600000&notes=buy&stktype=cn&grpid=2&check=2&uin=") +
@@ -92,7 +96,7 @@ TEST_F(CloudStockServiceTest, FailedSendsAreReportedOnceEachThenTheAnswer)
     EXPECT_TRUE(client.replies[1].failed);
     EXPECT_EQ("", client.replies[0].answer);
     EXPECT_FALSE(client.replies[2].failed);
-    EXPECT_NE(std::string::npos, client.replies[2].answer.find("sh600000|sz000001"));
+    EXPECT_EQ("sh600000~stk~~~~0|sz000001~stk~~~~0|", client.replies[2].answer);
     EXPECT_EQ(3u, RequestsTo("/pstock").size());
 
     // Three failures: reported three times, then given up.
@@ -111,11 +115,14 @@ TEST_F(CloudStockServiceTest, ActionsChangeTheServiceStatePerUser)
     Act(client, "add&scode=sh600000|sz000001");
     Act(client, "order&stocklist=sz000001|sh600000");
     Act(client, "del&scode=sh600000");
+    Act(client, "updalert&scode=sz000001&alert=1~5.00~0~0.00~0~0.00~0~0~0");
     Act(client, "show");
-    EXPECT_NE(std::string::npos, client.replies.back().answer.find("\"stocklist\":\"sz000001\""));
+    EXPECT_EQ("sz000001~stk~~~~1|", client.replies.back().answer);
+    Act(client, "showalert&scode=sz000001");
+    EXPECT_EQ("1~5.00~0~0.00~0~0.00~0~0~0", client.replies.back().answer);
     StockClient other("10002", FALSE, kToken, Root("10002"));
     Act(other, "show");
-    EXPECT_NE(std::string::npos, other.replies.back().answer.find("\"stocklist\":\"\""));
+    EXPECT_EQ("", other.replies.back().answer);
 }
 
 TEST_F(CloudStockServiceTest, GuestsAndMissingIdentitiesSendNothing)
@@ -133,6 +140,31 @@ TEST_F(CloudStockServiceTest, GuestsAndMissingIdentitiesSendNothing)
     wqc::PumpEvents();
     EXPECT_TRUE(m_service.Requests().empty());
     EXPECT_TRUE(guest.replies.empty());
+}
+
+// Changes of one value of the service sent while an earlier one is on its way: the service ends
+// with the newest alarm and note, and list changes arrive in the order they were made.
+TEST_F(CloudStockServiceTest, TheLaterChangeOfAValueWins)
+{
+    StockClient client(kUid, FALSE, kToken, Root());
+    SetFault("pstock", "slow:400*1");
+    const char* actions[] = {
+        "updalert&scode=sh600000&alert=1~5.00~0~0.00~0~0.00~0~0~0",
+        "updalert&scode=sh600000&alert=1~7.00~0~0.00~0~0.00~0~0~0",
+        "add&scode=sz000001",
+        "del&scode=sz000001",
+        "add&scode=sz000002",
+    };
+    for (const char* action : actions)
+    {
+        CCloudRequest request;
+        EXPECT_EQ(1, client.SendRequest(action, request));
+    }
+    ASSERT_TRUE(wqc::PumpUntil([&] { return client.finished >= 5; }));
+    EXPECT_EQ(std::optional<std::string>("1~7.00~0~0.00~0~0.00~0~0~0"),
+              m_service.Store().Get(testkit::StockServiceKey(kUid, "alert/sh600000")));
+    EXPECT_EQ(std::optional<std::string>("sz000002"),
+              m_service.Store().Get(testkit::StockServiceKey(kUid, "list")));
 }
 
 } // namespace

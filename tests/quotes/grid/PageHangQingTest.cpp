@@ -409,6 +409,69 @@ TEST_F(PageHangQingTest, TheArrowFollowsTheSelectedRowAndParametersRestoreTheTab
     EXPECT_EQ(m_pPage->m_strWidgetTabSel, "szzs");
 }
 
+// A sort made by a title click is the user's: it comes back with the page at the next start,
+// for that grid only; the handle column's default sort is kept as no entry, and a kept sort the
+// grid's columns cannot make is refused.
+TEST_F(PageHangQingTest, TheUsersSortComesBackWithThePageAndABadOneIsRefused)
+{
+    const auto reopen = [this]
+    {
+        m_pPage->DestroyWindow();
+        delete m_pPage;
+        m_pPage = nullptr;
+        Open();
+    };
+    const auto clickTitle = [this](CBlockGrid* pGrid, int nFieldID)
+    {
+        const auto& cols = pGrid->m_arrColumns;
+        const auto it =
+            std::find_if(cols.begin(), cols.end(),
+                         [nFieldID](const CGridColumn& c) { return c.m_nFieldID == nFieldID; });
+        ASSERT_NE(it, cols.end()) << nFieldID;
+        const RECT rc = pGrid->m_grid.GetHeaderCellRect(static_cast<int>(it - cols.begin()));
+        const LPARAM lp = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        pGrid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, lp);
+        pGrid->SendMessage(WM_LBUTTONUP, 0, lp);
+        pelvar::ProcessPendingEvents();
+    };
+    const auto sortOf = [this](int nType)
+    {
+        return std::make_pair(static_cast<int>(Grid(nType)->m_group.m_nSortField),
+                              static_cast<int>(Grid(nType)->m_group.m_cDirection));
+    };
+
+    Open();
+    clickTitle(Grid(201), 4); // 最新, descending
+    ASSERT_EQ(sortOf(201), std::make_pair(4, -1));
+    reopen();
+    EXPECT_EQ(sortOf(201), std::make_pair(4, -1));
+    EXPECT_EQ(sortOf(203), std::make_pair(501, -1)) << "another grid on the same columns";
+    // A board chosen on the sub-tabs keeps the order.
+    Send(WM_HQ_SUBTAB_CHANGED, reinterpret_cast<WPARAM>(Tab("sys_tab", "gridsubtab")), 2011);
+    EXPECT_EQ(sortOf(201), std::make_pair(4, -1));
+
+    clickTitle(Grid(201), 4); // again: ascending
+    reopen();
+    EXPECT_EQ(sortOf(201), std::make_pair(4, 1));
+
+    clickTitle(Grid(201), GRID_HANDLE_FIELD); // back to the layout's order
+    EXPECT_EQ(sortOf(201), std::make_pair(-140, -1));
+    char szValue[32] = {};
+    ::GetPrivateProfileString("GridSort", "page_hangqing.hq_grid_201", "", szValue, sizeof(szValue),
+                              GetConfigFilePath());
+    EXPECT_STREQ(szValue, "");
+    reopen();
+    EXPECT_EQ(sortOf(201), std::make_pair(-140, -1));
+
+    for (const char* pszBad : {"9999,-1", "-1,-1", "4,0", "4,7", "4", "4,-1x", "abc"})
+    {
+        ASSERT_TRUE(::WritePrivateProfileString("GridSort", "page_hangqing.hq_grid_201", pszBad,
+                                                GetConfigFilePath()));
+        reopen();
+        EXPECT_EQ(sortOf(201), std::make_pair(-140, -1)) << pszBad;
+    }
+}
+
 // ---- Over the test server ----------------------------------------------------------------------
 
 class PageHangQingServerTest : public PageHangQingTest

@@ -211,6 +211,71 @@ TEST_F(MainFrameTest, ThreeRowsAndTheMinimumSize)
     EXPECT_EQ(GetMainFrameHwnd(), nullptr);
 }
 
+// The page shown last and the window's place are kept in the user's settings (section
+// "Desktop") at exit and taken at the next start; a place the screen does not hold, a window too
+// small and a page that is not a caption button's are refused.
+TEST_F(MainFrameTest, TheLastPageAndTheWindowPlaceComeBackAtTheNextStart)
+{
+    const CString strFile = GetConfigFilePath();
+    const auto read = [&](const char* pszKey)
+    {
+        char sz[128] = {};
+        ::GetPrivateProfileString("Desktop", pszKey, "", sz, sizeof(sz), strFile);
+        return std::string(sz);
+    };
+    const auto start = [this]
+    {
+        m_pFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_pFrame;
+        ASSERT_TRUE(m_pFrame->LoadFrame(128, 13598720));
+        m_pFrame->ShowWindow(SW_SHOWNORMAL);
+    };
+    const auto windowRect = [this]
+    {
+        CRect rc;
+        m_pFrame->GetWindowRect(&rc);
+        return rc;
+    };
+    const CRect rcFirst = windowRect(); // where a start without settings puts it
+
+    m_pFrame->SendMessage(WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>("page_hangqing"), 0);
+    ASSERT_EQ(Current(), Page("page_hangqing"));
+    // Within the test screen (800 wide) and away from where the start put it.
+    m_pFrame->SetWindowPos(nullptr, 0, 40, 800, 680, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_NE(windowRect(), rcFirst);
+    DestroyFrame();
+    EXPECT_EQ(read("LastPage"), "page_hangqing");
+    EXPECT_EQ(read("WindowPlace"), "0,40,800,720");
+
+    start();
+    EXPECT_EQ(windowRect(), CRect(0, 40, 800, 720));
+    EXPECT_STREQ(m_pFrame->TakeStartPage(), "page_hangqing");
+    EXPECT_STREQ(m_pFrame->TakeStartPage(), "page_zxg") << "a later login opens the watchlist";
+    DestroyFrame();
+
+    struct Case
+    {
+        const char* place;
+        const char* page;
+    };
+    const Case refused[] = {
+        {"5000,5000,6000,5700", "page_chart"}, // off the screen; a page that needs goods
+        {"-3000,20,-2000,720", "page_nosuch"},   {"30,20,130,80", ""}, // too small to work in
+        {"30,20,1030", "../page_zxg"},                                 // not four numbers
+        {"garbage", "page_hangqing page_dashi"},                       // not a place; not one page
+    };
+    for (const Case& c : refused)
+    {
+        ASSERT_TRUE(::WritePrivateProfileString("Desktop", "WindowPlace", c.place, strFile));
+        ASSERT_TRUE(::WritePrivateProfileString("Desktop", "LastPage", c.page, strFile));
+        start();
+        EXPECT_EQ(windowRect(), rcFirst) << c.place;
+        EXPECT_STREQ(m_pFrame->TakeStartPage(), "page_zxg") << c.page;
+        DestroyFrame();
+    }
+    start(); // for the fixture's end
+}
+
 TEST_F(MainFrameTest, PageMessagesReachTheCurrentOrEveryPage)
 {
     auto* pChartParams = new PageParamMap{{"goodsid", "1"}};

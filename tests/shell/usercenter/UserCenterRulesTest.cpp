@@ -74,6 +74,16 @@ TEST(OpeningPageChoice, AddressCarriesTheTickTwiceAfterTheRightSeparator)
               "http://h/kaiji/kj1.html?time4321=4321");
     EXPECT_EQ(std::string(CDlgOpening::BuildOpeningAddress("http://h/k.aspx?f=", "kj2.html", 7)),
               "http://h/k.aspx?f=kj2.html&time7=7");
+    // The terminal's skin goes along so that the page wears it; a name that is not a plain
+    // one is not sent.
+    EXPECT_EQ(
+        std::string(CDlgOpening::BuildOpeningAddress("http://h/kaiji/", "kj4.html", 9, "black")),
+        "http://h/kaiji/kj4.html?time9=9&skin=black");
+    for (const char* pszBad : {"a&b=c", "../x", "bl ack", "皮肤"})
+        EXPECT_EQ(
+            std::string(CDlgOpening::BuildOpeningAddress("http://h/kaiji/", "kj4.html", 9, pszBad)),
+            "http://h/kaiji/kj4.html?time9=9")
+            << pszBad;
 }
 
 TEST(WebPageNavigateErrors, OnlyAnAddressNamingAPageIsThePagesFailure)

@@ -746,6 +746,14 @@ bool HandleWheelEvent(WinWidget* widget, QEvent* e)
     m.time = static_cast<DWORD>(pelvar::Clock().TickMs());
     m.pt = POINT{global.x(), global.y()};
     m.lParam = MAKELPARAM(global.x(), global.y());
+    // The mouse hooks hear of the wheel too, as of the buttons.
+    if (HooksInstalled(WH_MOUSE))
+    {
+        MOUSEHOOKSTRUCT mhs{{global.x(), global.y()}, target, HTCLIENT, 0};
+        if (CallHooks(WH_MOUSE, HC_ACTION, delta.y() != 0 ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL,
+                      reinterpret_cast<LPARAM>(&mhs)))
+            return true;
+    }
     if (delta.y() != 0)
     {
         m.message = WM_MOUSEWHEEL;

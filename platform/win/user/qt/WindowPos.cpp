@@ -58,9 +58,9 @@ void KeepTransientForOwner(WindowRec* w)
     if (!o || !o->widget)
         return;
     // Qt names the transient parent only when the owner had its native window before this
-    // one was made; both are made here when missing so that every owned window gets it.
-    o->widget->winId();
-    w->widget->winId();
+    // one was made, so it is named here, once the window is shown. No native window is forced
+    // into being for it: one made ahead of Qt's own showing keeps the main window's picture
+    // from ever reaching the screen on X11.
     QWindow* mine = w->widget->windowHandle();
     QWindow* owner = o->widget->windowHandle();
     if (mine && owner && mine->transientParent() != owner)
@@ -211,7 +211,6 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
     if (wp.flags & SWP_SHOWWINDOW && !(w->style & WS_VISIBLE))
     {
         w->style |= WS_VISIBLE;
-        KeepTransientForOwner(w);
         if (w->widget)
         {
             // A window shown without activation must not take the focus from the window manager
@@ -224,6 +223,7 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
             // Placed on top before it was shown: the window manager hears of the place now.
             SyncStacking(w);
         }
+        KeepTransientForOwner(w);
         InvalidateRegion(w, QRegion(QRect(QPoint(0, 0), ClientSize(w))), true);
         if (HasNonClient(w))
             w->ncPaint = true;
@@ -396,7 +396,6 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         if (!(w = Win(hWnd)))
             return FALSE;
         w->style |= WS_VISIBLE;
-        KeepTransientForOwner(w);
         if (w->widget)
         {
             w->widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
@@ -406,6 +405,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
             else
                 w->widget->show();
         }
+        KeepTransientForOwner(w);
         InvalidateRegion(w, QRegion(QRect(QPoint(0, 0), ClientSize(w))), true);
         if (HasNonClient(w))
             w->ncPaint = true;

@@ -1,0 +1,513 @@
+// The watchlist with its alarm and note records against the test kit's stock service, and the
+// goods alarm manager's checks.
+#include "tests/core/cloud/CloudTestSupport.h"
+
+#include "core/base/ShellServices.h"
+#include "core/base/User.h"
+#include "core/goods/GoodsTable.h"
+#include "core/groups/Group.h"
+#include "core/groups/GroupFile.h"
+#include "platform/win/user/GuiApplication.h"
+#include "quotes/grid/GridSeams.h"
+#include "shell/app/ShellSeams.h"
+#include "tests/support/RecordingWindow.h"
+#include "watchlist/DataZiXuanGu.h"
+#include "watchlist/DataZiXuanGuAlarm.h"
+#include "watchlist/DataZiXuanGuNote.h"
+#include "watchlist/GoodsAlarmManager.h"
+#include "watchlist/WatchlistSeam.h"
+#include "watchlist/ZXGFileBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using cloudtest::CloudTest;
+using cloudtest::kToken;
+using cloudtest::kUid;
+
+std::vector<DWORD> WatchlistGroupIds()
+{
+    CArray<DWORD, DWORD> arrIds;
+    GetGroupGoodsIds(GROUP_CATEGORY_USER, GROUP_NAME_WATCHLIST, arrIds);
+    return std::vector<DWORD>(arrIds.GetData(), arrIds.GetData() + arrIds.GetSize());
+}
+
+class WatchlistDataTest : public CloudTest
+{
+protected:
+    void SetUp() override
+    {
+        CloudTest::SetUp();
+        pelvar::EnsureGuiApplication();
+        DestroyGoodsTable();
+        for (DWORD id : {1u, 1399001u, 600000u, 600036u, 1000001u, 2001001u, 58000700u})
+            GetGoodsTable()->GetGoods(id, TRUE);
+        m_frame.filter =
+            testsupport::OnlyMessages({WM_ZXG_CHANGED, WM_ZXG_RECORDS_CHANGED, WM_GOODS_ALARM});
+        ASSERT_TRUE(
+            m_frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+        SetMainFrameHwnd(m_frame.GetSafeHwnd());
+        CUser::GetInstance().SetUser(kUid, kToken, "nick");
+    }
+    void TearDown() override
+    {
+        CDataZiXuanGu::DeleteInstance();
+        SetMainFrameHwnd(nullptr);
+        m_frame.DestroyWindow();
+        CUser::GetInstance().SetUser("", "", "");
+        DestroyGoodsTable();
+        CloudTest::TearDown();
+    }
+    CDataZiXuanGu* Make()
+    {
+        CDataZiXuanGu* p = CDataZiXuanGu::CreateInstance();
+        EXPECT_FALSE(p->IsDataLocalOnly());
+        return p;
+    }
+    std::string List()
+    {
+        return m_service.Store().Get(testkit::StockServiceKey(kUid, "list")).value_or("");
+    }
+    void PumpRequests(size_t nCount)
+    {
+        ASSERT_TRUE(wqc::PumpUntil([&] { return RequestsTo("/pstock").size() >= nCount; }));
+        wqc::PumpEvents();
+    }
+    // Waits until the service went quiet: every request it got has been answered.
+    void Settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            wqc::PumpUntil([] { return false; }, 20);
+    }
+
+    testsupport::RecordingWindow<CWnd> m_frame;
+};
+
+TEST_F(WatchlistDataTest, AddAndRemoveKeepGroupFileJsonAndServiceInStep)
+{
+    Make();
+    ASSERT_TRUE(zxg::AddToWatchlist(600000, FALSE));
+    ASSERT_TRUE(zxg::AddToWatchlist(1000001, FALSE));
+    EXPECT_FALSE(zxg::AddToWatchlist(600000, FALSE)); // already there
+    EXPECT_FALSE(zxg::AddToWatchlist(777777, FALSE)); // unknown to the goods table
+    // A block goods is stored, never sent.
+    ASSERT_TRUE(zxg::AddToWatchlist(2001001, FALSE));
+    EXPECT_EQ((std::vector<DWORD>{600000, 1000001, 2001001}), WatchlistGroupIds());
+    EXPECT_EQ(R"({"UserZXG":[{"id":600000},{"id":1000001},{"id":2001001}]})",
+              ReadLocal("ZXG/zxg.json"));
+    Settle();
+    EXPECT_EQ("sh600000|sz000001", List());
+
+    ASSERT_TRUE(zxg::RemoveFromWatchlist(600000, FALSE));
+    EXPECT_FALSE(zxg::RemoveFromWatchlist(600000, FALSE));
+    Settle();
+    EXPECT_EQ("sz000001", List());
+    EXPECT_EQ(std::optional<std::string>(""),
+              m_service.Store().Get(testkit::StockServiceKey(kUid, "notes/sh600000")));
+    EXPECT_EQ(R"({"UserZXG":[{"id":1000001},{"id":2001001}]})", ReadLocal("ZXG/zxg.json"));
+    EXPECT_TRUE(zxg::IsInWatchlist(1000001));
+
+    // The grid's removal goes through the same way.
+    RegisterWatchlistLibrary();
+    EXPECT_TRUE(RemoveFromWatchlist(1000001, 1));
+    EXPECT_TRUE(zxg::RemoveFromWatchlist(2001001, FALSE));
+    // The last one gone: the two indexes come back, and the service hears of them.
+    EXPECT_EQ((std::vector<DWORD>{1, 1399001}), WatchlistGroupIds());
+    Settle();
+    EXPECT_EQ("sh000001|sz399001", List());
+    GetGridSeams() = GridSeams();
+    GetShellSeams() = ShellSeams();
+}
+
+TEST_F(WatchlistDataTest, AShowAnswerSetsListNotesAndAlarmDownloads)
+{
+    CDataZiXuanGu* pList = Make();
+    WriteLocal("ZXG/zxg.json", R"({"UserZXG":[{"id":600000},{"id":2001001}]})");
+    const std::vector<CString> codes =
+        pList->ParseShowReply("sz000001~stk~a~b~buy~1|sh600036~stk~~~~0|sh600000~stk~~~x~1");
+    ASSERT_EQ(1u, codes.size());
+    EXPECT_EQ("sz000001", codes[0]);
+    // The last item had no "|": it is lost; the block goods of the local file stays.
+    EXPECT_EQ((std::vector<DWORD>{1000001, 600036, 2001001}), WatchlistGroupIds());
+    CZXGNote note;
+    note.m_dwGoodsID = 1000001;
+    ASSERT_TRUE(GetNote(note, TRUE));
+    ASSERT_EQ(1, note.m_arrNotes.GetSize());
+    EXPECT_EQ("buy", note.m_arrNotes[0].strText);
+    EXPECT_EQ(1, note.m_arrNotes[0].bCurrent);
+    EXPECT_EQ(GetNoteTodayMidnight(), note.m_arrNotes[0].tTime);
+    // No stock item: the block goods of the local file stays alone; without it the two
+    // indexes come.
+    EXPECT_EQ(0u, static_cast<unsigned>(pList->ParseShowReply("").size()));
+    EXPECT_EQ((std::vector<DWORD>{2001001}), WatchlistGroupIds());
+    WriteLocal("ZXG/zxg.json", R"({"UserZXG":[]})");
+    pList->ParseShowReply("x|");
+    EXPECT_EQ((std::vector<DWORD>{1, 1399001}), WatchlistGroupIds());
+}
+
+TEST_F(WatchlistDataTest, AFailedOrSilentShowChangesNothing)
+{
+    WriteLocal("ZXG/zxg.json", R"({"UserZXG":[{"id":600000}]})");
+    m_service.Store().Put(testkit::StockServiceKey(kUid, "list"), "sz000001");
+    SetFault("pstock", "http500");
+    CDataZiXuanGu* pList = Make();
+    pList->Download("downzxg");
+    PumpRequests(3);
+    Settle();
+    EXPECT_EQ((std::vector<DWORD>{600000}), WatchlistGroupIds());
+    EXPECT_FALSE(pList->IsLoaded());
+
+    // Answered at last: the service's list is taken.
+    m_service.Store().Erase(testkit::CloudFaultKey("pstock"));
+    pList->Download("downzxg");
+    ASSERT_TRUE(wqc::PumpUntil([&] { return pList->IsLoaded() != FALSE; }));
+    EXPECT_EQ((std::vector<DWORD>{1000001}), WatchlistGroupIds());
+
+    // A keep-alive's answer is no download, and its failure changes nothing either.
+    m_service.Store().Put(testkit::StockServiceKey(kUid, "list"), "sh600036");
+    pList->Download("vexoskey_sync_clock");
+    const size_t nBefore = RequestsTo("/pstock").size();
+    PumpRequests(nBefore);
+    Settle();
+    EXPECT_EQ((std::vector<DWORD>{1000001}), WatchlistGroupIds());
+}
+
+TEST_F(WatchlistDataTest, AlarmsRoundTripSyncAndSurviveDownloads)
+{
+    CDataZiXuanGu* pList = Make();
+    CZXGAlarm change;
+    change.m_dwGoodsID = 600000;
+    change.m_bChange = 1;
+    change.m_fChange = 5.0f;
+    change.m_bTurnover = 1;
+    change.m_fTurnover = 3.5f;
+    CZXGAlarm macd;
+    macd.m_dwGoodsID = 600036;
+    macd.m_bMACD = 1;
+    CZXGAlarm hk;
+    hk.m_dwGoodsID = 58000700;
+    hk.m_bPriceUp = 1;
+    hk.m_fPriceUp = 400.0f;
+    for (const CZXGAlarm& a : {change, macd, hk})
+        ASSERT_TRUE(SetAlarm(a));
+    Settle();
+    EXPECT_EQ(4u + 26u * 3u, ReadLocal("ZXG/ZXGAlarm.dat").size());
+    EXPECT_EQ(std::optional<std::string>("1~5.00~0~0.00~0~0.00~0~0~0"),
+              m_service.Store().Get(testkit::StockServiceKey(kUid, "alert/sh600000")));
+    // Hong Kong is never sent.
+    for (const auto& r : RequestsTo("/pstock"))
+        EXPECT_EQ(std::string::npos, r.query.find("hk")) << r.query;
+
+    // Read back: the same records.
+    CDataZiXuanGuAlarm reread(GetCurrentIdentity());
+    CString strIgnored;
+    reread.ReadLocalEx("ZXGAlarm", strIgnored, TRUE);
+    std::vector<CZXGAlarm> arrRead;
+    reread.CopyAlarms(arrRead);
+    ASSERT_EQ(3u, arrRead.size());
+    EXPECT_TRUE(IsSameAlarm(change, arrRead[0]));
+    EXPECT_TRUE(IsSameAlarm(macd, arrRead[1]));
+
+    // A download: the service changes the threshold; the local turnover and the MACD-only record
+    // stay.
+    m_service.Store().Put(testkit::StockServiceKey(kUid, "alert/sh600000"),
+                          "1~7.00~0~0.00~0~0.00~0~0~1");
+    m_service.Store().Put(testkit::StockServiceKey(kUid, "list"), "sh600000|sh600036");
+    pList->GetAlarmPart()->ReadLocal("ZXGAlarm", strIgnored);
+    pList->Download("downzxg");
+    ASSERT_TRUE(wqc::PumpUntil(
+        [&]
+        {
+            CZXGAlarm a;
+            a.m_dwGoodsID = 600000;
+            return GetAlarm(a, TRUE) && a.m_fChange > 6.0f;
+        }));
+    CZXGAlarm got;
+    got.m_dwGoodsID = 600000;
+    ASSERT_TRUE(GetAlarm(got, TRUE));
+    EXPECT_EQ(1, got.m_bTurnover);
+    EXPECT_FLOAT_EQ(3.5f, got.m_fTurnover);
+    EXPECT_EQ(1, got.m_bKDJ);
+    got.m_dwGoodsID = 600036;
+    ASSERT_TRUE(GetAlarm(got, TRUE));
+    EXPECT_EQ(1, got.m_bMACD);
+
+    // All off: the record goes and the service gets the all-zero text.
+    CZXGAlarm off;
+    off.m_dwGoodsID = 600000;
+    ASSERT_TRUE(SetAlarm(off));
+    Settle();
+    EXPECT_FALSE(GetAlarm(off, FALSE));
+    EXPECT_EQ(std::optional<std::string>("0~0.00~0~0.00~0~0.00~0~0~0"),
+              m_service.Store().Get(testkit::StockServiceKey(kUid, "alert/sh600000")));
+}
+
+TEST_F(WatchlistDataTest, AFailedAlarmDownloadKeepsTheRecord)
+{
+    CDataZiXuanGu* pList = Make();
+    ASSERT_TRUE(zxg::AddToWatchlist(600000, FALSE));
+    CZXGAlarm a;
+    a.m_dwGoodsID = 600000;
+    a.m_bPriceUp = 1;
+    a.m_fPriceUp = 12.0f;
+    ASSERT_TRUE(SetAlarm(a));
+    Settle();
+    m_service.Store().Put(testkit::StockServiceKey(kUid, "list"), "sh600000");
+    // The show answers; every alarm send then fails, or answers with no alarm text.
+    for (const char* fault : {"http500@1", "nonjson@1"})
+    {
+        SCOPED_TRACE(fault);
+        SetFault("pstock", fault);
+        const size_t nBefore = RequestsTo("/pstock").size();
+        pList->Download("downzxg");
+        PumpRequests(nBefore + 2);
+        Settle();
+        m_service.Store().Erase(testkit::CloudFaultKey("pstock"));
+        CZXGAlarm kept;
+        kept.m_dwGoodsID = 600000;
+        ASSERT_TRUE(GetAlarm(kept, TRUE));
+        EXPECT_FLOAT_EQ(12.0f, kept.m_fPriceUp);
+    }
+}
+
+TEST_F(WatchlistDataTest, ACutAlarmFileKeepsTheRecordsBeforeTheCut)
+{
+    CSortArray<CZXGAlarm> arrAlarms;
+    for (DWORD id : {600000u, 600036u, 1000001u})
+    {
+        CZXGAlarm a;
+        a.m_dwGoodsID = id;
+        a.m_bChange = 1;
+        a.m_fChange = 2.5f;
+        arrAlarms.Add(a);
+    }
+    const CString strPath = Root() + "ZXG\\ZXGAlarm.dat";
+    std::filesystem::create_directories(RootPath() / "ZXG");
+    ASSERT_TRUE(WriteZXGAlarmFile(strPath, arrAlarms));
+    std::string bytes = ReadLocal("ZXG/ZXGAlarm.dat");
+    WriteLocal("ZXG/ZXGAlarm.dat", bytes.substr(0, bytes.size() - 5));
+    std::vector<CZXGAlarm> arrRead;
+    EXPECT_FALSE(ReadZXGAlarmFile(strPath, arrRead));
+    ASSERT_EQ(2u, arrRead.size());
+    EXPECT_EQ(600036u, arrRead[1].m_dwGoodsID);
+    // The next save keeps the damaged file aside whole.
+    CDataZiXuanGu* pList = Make();
+    CString strIgnored;
+    pList->GetAlarmPart()->ReadLocal("ZXGAlarm", strIgnored);
+    pList->GetAlarmPart()->Save("ZXGAlarm", "");
+    EXPECT_EQ(bytes.substr(0, bytes.size() - 5), ReadLocal("ZXG/ZXGAlarm.dat.bad"));
+}
+
+TEST_F(WatchlistDataTest, NotesRoundTripAndReadOlderLayouts)
+{
+    std::string bytes;
+    zxgbytes::PutU32(bytes, 2);
+    zxgbytes::PutU32(bytes, 600000);
+    zxgbytes::PutU32(bytes, 3);
+    // The oldest layout: text, "|" and the date.
+    zxgbytes::PutU32(bytes, 14);
+    bytes += "old|2020-05-06";
+    // A note without a current field.
+    zxgbytes::PutU32(bytes, 3);
+    bytes += "mid";
+    zxgbytes::PutU32(bytes, 10);
+    bytes += "2021-01-02";
+    // A time out of range: the default time, and reading goes on; its count written in text
+    // mode (CR before the LF byte).
+    zxgbytes::PutU32(bytes, 3);
+    bytes += "bad";
+    zxgbytes::PutU32(bytes, 10);
+    bytes += "2021-13-02";
+    zxgbytes::PutU32(bytes, 0);
+    bytes += std::string("\x0D\x0A\x00\x00\x00", 5); // goods id 10 of the second record
+    zxgbytes::PutU32(bytes, 1);
+    zxgbytes::PutU32(bytes, 2);
+    bytes += "hi";
+    zxgbytes::PutU32(bytes, 19);
+    bytes += "2022-03-04 05:06:07";
+    zxgbytes::PutU32(bytes, 1);
+    std::vector<CZXGNote> arrNotes;
+    ASSERT_TRUE(ReadZXGNoteFile(bytes, arrNotes));
+    ASSERT_EQ(2u, arrNotes.size());
+    ASSERT_EQ(3, arrNotes[0].m_arrNotes.GetSize());
+    EXPECT_EQ("old", arrNotes[0].m_arrNotes[0].strText);
+    EXPECT_EQ("2020-05-06", FormatNoteTime(arrNotes[0].m_arrNotes[0].tTime));
+    EXPECT_EQ(0, arrNotes[0].m_arrNotes[0].bCurrent);
+    EXPECT_EQ(1, arrNotes[0].m_arrNotes[1].bCurrent);
+    EXPECT_EQ("2012-01-01", FormatNoteTime(arrNotes[0].m_arrNotes[2].tTime));
+    EXPECT_EQ(10u, arrNotes[1].m_dwGoodsID);
+    EXPECT_EQ("2022-03-04 05:06:07", FormatNoteTime(arrNotes[1].m_arrNotes[0].tTime));
+
+    // Written anew and read back: the same.
+    CSortArray<CZXGNote> arrSorted;
+    for (const CZXGNote& n : arrNotes)
+        arrSorted.Add(n);
+    std::vector<CZXGNote> arrAgain;
+    ASSERT_TRUE(ReadZXGNoteFile(BuildZXGNoteFile(arrSorted), arrAgain));
+    ASSERT_EQ(2u, arrAgain.size());
+    // Sorted by goods id now: goods 10 first.
+    ASSERT_EQ(3, arrAgain[1].m_arrNotes.GetSize());
+    EXPECT_EQ(arrNotes[0].m_arrNotes[1].tTime, arrAgain[1].m_arrNotes[1].tTime);
+    EXPECT_EQ(BuildZXGNoteFile(arrSorted),
+              [&]
+              {
+                  CSortArray<CZXGNote> s2;
+                  for (const CZXGNote& n : arrAgain)
+                      s2.Add(n);
+                  return BuildZXGNoteFile(s2);
+              }());
+}
+
+TEST_F(WatchlistDataTest, NotesTravelEncodedAndComeBackAsOne)
+{
+    CDataZiXuanGu* pList = Make();
+    ASSERT_TRUE(zxg::AddToWatchlist(600000, FALSE));
+    CZXGNote note;
+    note.m_dwGoodsID = 600000;
+    CZXGNoteInfo info;
+    info.strText = "a~b 买";
+    info.tTime = 1700000000;
+    info.bCurrent = 1;
+    note.m_arrNotes.Add(info);
+    const CString strCommand = BuildNotesCommand(note);
+    EXPECT_EQ("updnoteszxg~sh600000~a%ef%bd%9eb%20%e4%b9%b0", strCommand);
+    ASSERT_TRUE(SetNote(strCommand, note));
+    Settle();
+    EXPECT_EQ(std::optional<std::string>("a\xEF\xBD\x9E"
+                                         "b \xE4\xB9\xB0"),
+              m_service.Store().Get(testkit::StockServiceKey(kUid, "notes/sh600000")));
+    // The show brings it back (as "a～b 买"): still one note, the current one.
+    pList->Download("downzxg");
+    ASSERT_TRUE(wqc::PumpUntil([&] { return pList->IsLoaded() != FALSE; }));
+    CZXGNote back;
+    back.m_dwGoodsID = 600000;
+    ASSERT_TRUE(GetNote(back, TRUE));
+    ASSERT_EQ(1, back.m_arrNotes.GetSize());
+    EXPECT_EQ(1, back.m_arrNotes[0].bCurrent);
+    EXPECT_EQ(1700000000, back.m_arrNotes[0].tTime);
+
+    // A service note equal to an older note changes no mark.
+    CZXGNote two = back;
+    CZXGNoteInfo older;
+    older.strText = "older";
+    older.tTime = 1600000000;
+    two.m_arrNotes.InsertAt(0, older);
+    pList->GetNotePart()->PutNote(two);
+    pList->GetNotePart()->ApplyServiceNote(600000, "older");
+    ASSERT_TRUE(GetNote(back, TRUE));
+    EXPECT_EQ(0, back.m_arrNotes[0].bCurrent);
+    EXPECT_EQ(1, back.m_arrNotes[1].bCurrent);
+}
+
+// The manager ------------------------------------------------------------------------------------
+
+class GoodsAlarmManagerTest : public WatchlistDataTest
+{
+protected:
+    void SetQuote(DWORD id, int nLast, int nPreClose, DWORD dwTime)
+    {
+        CGoods* pGoods = GetGoodsTable()->GetGoods(id, TRUE);
+        pGoods->m_nLast = nLast;
+        pGoods->m_nPreClose = nPreClose;
+        pGoods->m_dwTime = dwTime;
+    }
+    std::vector<WPARAM> Alarms()
+    {
+        wqc::PumpEvents();
+        return m_frame.WParamsOf(WM_GOODS_ALARM);
+    }
+};
+
+TEST_F(GoodsAlarmManagerTest, ChecksRaiseOneItemPerTypeAndGoods)
+{
+    pelvar::ManualClock clock;
+    pelvar::ScopedClock scoped(clock);
+    Make();
+    struct Case
+    {
+        const char* name;
+        CZXGAlarm alarm;
+        int nLast, nPreClose;
+        DWORD dwTime;
+        const char* text; // nullptr: nothing
+    };
+    auto rec = [](BYTE c, float fc, BYTE up, float fu, BYTE down, float fd, BYTE macd, BYTE kdj)
+    {
+        CZXGAlarm a;
+        a.m_dwGoodsID = 600000;
+        a.m_bChange = c;
+        a.m_fChange = fc;
+        a.m_bPriceUp = up;
+        a.m_fPriceUp = fu;
+        a.m_bPriceDown = down;
+        a.m_fPriceDown = fd;
+        a.m_bMACD = macd;
+        a.m_bKDJ = kdj;
+        return a;
+    };
+    const Case cases[] = {
+        {"+5.1 %", rec(1, 5, 0, 0, 0, 0, 0, 0), 10510, 10000, 93500, "涨跌幅超过 5.00%"},
+        {"-5.1 %", rec(1, 5, 0, 0, 0, 0, 0, 0), 9490, 10000, 93500, "涨跌幅超过 5.00%"},
+        {"-5.0 %", rec(1, 5, 0, 0, 0, 0, 0, 0), 9500, 10000, 93500, nullptr},
+        {"price at the level", rec(0, 0, 1, 10, 0, 0, 0, 0), 10000, 9000, 93500, nullptr},
+        {"price above", rec(0, 0, 1, 10, 0, 0, 0, 0), 10010, 9000, 93500, "价格上涨达到 10.01"},
+        {"both switches", rec(0, 0, 1, 10, 1, 20, 0, 0), 10010, 9000, 93500, "价格上涨达到 10.01"},
+        {"price below", rec(0, 0, 0, 0, 1, 10, 0, 0), 9990, 9000, 93500, "价格下跌达到 9.99"},
+        {"quote time 0", rec(1, 5, 0, 0, 0, 0, 0, 0), 10510, 10000, 0, nullptr},
+        {"price 0", rec(0, 0, 0, 0, 1, 10, 0, 0), 0, 10000, 93500, nullptr},
+        {"MACD and KDJ", rec(0, 0, 0, 0, 0, 0, 1, 1), 10510, 10000, 93500, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GoodsAlarmManager manager;
+        m_frame.messages.clear();
+        SetQuote(600000, c.nLast, c.nPreClose, c.dwTime);
+        ASSERT_TRUE(SetAlarm(c.alarm));
+        manager.OnValueDataChanged(600000);
+        EXPECT_TRUE(Alarms().empty()); // nothing before the arm
+        manager.ArmCheckTimer();
+        clock.Advance(29000);
+        wqc::PumpEvents();
+        EXPECT_EQ(0, manager.IsActive());
+        clock.Advance(1000);
+        wqc::PumpEvents();
+        EXPECT_EQ(1, manager.IsActive());
+        EXPECT_EQ(0u, manager.GetTimerId());
+        manager.OnValueDataChanged(600000); // repeats are silent
+        std::vector<GoodsAlarmItem> items;
+        manager.CopyTriggered(items);
+        if (c.text == nullptr)
+        {
+            EXPECT_TRUE(items.empty());
+            EXPECT_TRUE(Alarms().empty());
+            continue;
+        }
+        ASSERT_EQ(1u, items.size());
+        EXPECT_EQ(c.text, items[0].strText);
+        EXPECT_EQ(935, items[0].nTime);
+        EXPECT_EQ(std::vector<WPARAM>{1}, Alarms());
+        m_frame.messages.clear();
+        manager.SetActive(0);
+        EXPECT_EQ(0, manager.CopyTriggered(items));
+        EXPECT_EQ(std::vector<WPARAM>{0}, Alarms());
+    }
+}
+
+TEST_F(GoodsAlarmManagerTest, DestroyingItWithTheTimerArmedIsClean)
+{
+    pelvar::ManualClock clock;
+    pelvar::ScopedClock scoped(clock);
+    {
+        GoodsAlarmManager manager;
+        manager.ArmCheckTimer();
+        EXPECT_NE(0u, manager.GetTimerId());
+    }
+    clock.Advance(31000);
+    wqc::PumpEvents();
+    EXPECT_TRUE(Alarms().empty());
+}
+
+} // namespace

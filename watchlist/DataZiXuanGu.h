@@ -1,0 +1,78 @@
+#pragma once
+// CDataZiXuanGu: the user's watchlist, the custom group "自选股" of at most 200 goods, with its
+// local copy "ZXG\zxg.json" ({"UserZXG":[{"id":<goods id>},...]}), its sync with the partner
+// stock service ("show" downloads the list with each goods' note and alarm mark; add, del and
+// order change it), the keep-alive of the service's login key, and the guest merge. It owns the
+// alarm part and the note part. The group file stays in step with every change, so the quote
+// lists and charts that read the group keep working.
+#include "core/cloud/CloudClientNoIndexVexo.h"
+#include "core/cloud/DataInterface.h"
+
+#include <memory>
+#include <vector>
+
+class CDataZiXuanGuAlarm;
+class CDataZiXuanGuNote;
+
+// Message to the main window (and from there to all pages): the watchlist changed; wParam 1 by
+// the user, 0 by a download.
+constexpr UINT WM_ZXG_CHANGED = 3175;
+// The most goods the watchlist holds.
+constexpr int ZXG_MAX_GOODS = 200;
+
+class CDataZiXuanGu : public CDataInterface, public CCloudClientNoIndexVexo
+{
+public:
+    // The tag of the keep-alive's "show" requests: their answers change nothing.
+    static constexpr INT_PTR kKeepAliveTag = 0x4B41;
+
+    explicit CDataZiXuanGu(const UserDataIdentity& identity);
+    ~CDataZiXuanGu() override;
+
+    // The registry's object; null until the user's data exists.
+    static CDataZiXuanGu* GetInstance();
+    static CDataZiXuanGu* CreateInstance();
+    static void DeleteInstance();
+
+    // "downzxg": the local list loaded, then the service's list asked for;
+    // "vexoskey_sync_clock": the keep-alive. A local-only object arms the alarm check instead.
+    void Download(const char* pszWhat) override;
+    // "addzxg~", "delzxg~", "orderzxg~" + codes: the service's list changed.
+    void Command(const char* pszCommand) override;
+    BOOL ReadLocal(const char* pszName, CString& strText) override;
+    BOOL ReadLocalEx(const char* pszName, CString& strText, BOOL bProbe) override;
+    BOOL Save(const char* pszName, const CString& strText) override;
+    BOOL HasLocalData() override;
+    BOOL MergeFrom(CDataInterface* pTwin) override;
+    void OnReply(const CString& strAction, const CString& strAnswer, BOOL bFailed) override;
+    void OnGetDone(const CString& strAnswer, CCloudRequest& request) override;
+    void OnGetFailed(CCloudRequest& request) override;
+
+    // The codes with alarms of a "show" answer; the list, notes and group file are applied.
+    std::vector<CString> ParseShowReply(const CString& strAnswer);
+
+    CDataZiXuanGuAlarm* GetAlarmPart() const { return m_pAlarm.get(); }
+    CDataZiXuanGuNote* GetNotePart() const { return m_pNote.get(); }
+
+private:
+    std::unique_ptr<CDataZiXuanGuAlarm> m_pAlarm;
+    std::unique_ptr<CDataZiXuanGuNote> m_pNote;
+};
+
+// The ids of a zxg.json text in order; a damaged text keeps the ids before the damage.
+std::vector<DWORD> ParseWatchlistJson(const CString& strText);
+// {"UserZXG":[{"id":1},...]} without blanks.
+CString BuildWatchlistJson(const std::vector<DWORD>& arrIds);
+
+// The watchlist operations used by the screens. (In a namespace of their own: the quote grid
+// has one-argument forms of the same names that call these through its seams.)
+namespace zxg
+{
+bool AddToWatchlist(DWORD dwGoodsID, BOOL bShowMessage);
+bool AddManyToWatchlist(const std::vector<DWORD>& arrGoodsIds, BOOL bShowMessage);
+bool RemoveFromWatchlist(DWORD dwGoodsID, BOOL bShowMessage);
+bool IsInWatchlist(DWORD dwGoodsID);
+void SaveWatchlistJson();
+void LoadLocalWatchlist();
+void GetSavedBlockIds(std::vector<DWORD>& arrIds);
+} // namespace zxg
