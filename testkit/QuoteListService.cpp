@@ -4,6 +4,7 @@
 #include "testkit/codec/BitWriter.h"
 #include "core/groups/BlockGroups.h"
 #include "testkit/codec/BlockGroupsEncoder.h"
+#include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
 #include "core/groups/Group.h"
@@ -248,9 +249,18 @@ std::vector<uint32_t> QuoteListService::Sorted(std::vector<uint32_t> ids, int16_
             known.push_back(id);
         }
     const int nDir = static_cast<signed char>(dir);
-    std::stable_sort(known.begin(), known.end(),
-                     [&](uint32_t a, uint32_t b)
-                     { return goods[a]->Compare(*goods[b], field, nDir) < 0; });
+    // Goods without a value of the field (the list shows "---": nothing traded, no price) go
+    // after all others whichever way the list is sorted; only the kinds that show a zero as
+    // "0.00" have one at 0.
+    const WORD kind = GetFieldFormatType(field);
+    const bool bZeroIsValue = nDir == 0 || field == -1 || kind == 0 || kind == 5 || kind == 6;
+    const auto valued = std::stable_partition(
+        known.begin(), known.end(),
+        [&](uint32_t id) { return bZeroIsValue || goods[id]->GetValue(field) != 0; });
+    auto before = [&](uint32_t a, uint32_t b)
+    { return goods[a]->Compare(*goods[b], field, nDir) < 0; };
+    std::stable_sort(known.begin(), valued, before);
+    std::stable_sort(valued, known.end(), before);
     return known;
 }
 
@@ -411,11 +421,15 @@ void QuoteListService::OnGrid(QuoteSession& session, const QuotePacket& request)
         }
     }
     const std::vector<uint32_t> sorted = Sorted(set, field, dir);
-    std::vector<uint32_t> page;
-    for (int i = start; i < start + rows && i < static_cast<int>(sorted.size()); ++i)
-        page.push_back(sorted[static_cast<size_t>(i)]);
+    const std::vector<uint32_t> page = PageOf(sorted, start, rows);
     GridState state;
     state.sequence = sequence;
+    state.set = set;
+    state.field = field;
+    state.dir = dir;
+    state.start = start;
+    state.rows = rows;
+    state.extra = extra;
     state.page = page;
     for (uint32_t id : page)
         state.sent[id] = SignatureOf(id);
@@ -430,6 +444,15 @@ void QuoteListService::OnGrid(QuoteSession& session, const QuotePacket& request)
     session.Reply(request, pageBody);
     session.Reply(request, rowBody);
     session.Subscribe(request);
+}
+
+std::vector<uint32_t> QuoteListService::PageOf(const std::vector<uint32_t>& sorted, int start,
+                                               int rows)
+{
+    std::vector<uint32_t> page;
+    for (int i = start; i < start + rows && i < static_cast<int>(sorted.size()); ++i)
+        page.push_back(sorted[static_cast<size_t>(i)]);
+    return page;
 }
 
 std::vector<uint32_t> QuoteListService::ChangedSince(const std::vector<uint32_t>& ids,
@@ -450,22 +473,51 @@ std::vector<uint32_t> QuoteListService::ChangedSince(const std::vector<uint32_t>
 
 int QuoteListService::PushGrids()
 {
-    return m_server.PushEach(kGridPacket,
-                             [this](QuoteSession& session, const QuotePacket& request)
-                             {
-                                 GridState state;
-                                 {
-                                     std::lock_guard<std::mutex> lock(m_lock);
-                                     state = m_grids[KeyOf(session, request)];
-                                 }
-                                 const std::vector<uint32_t> changed =
-                                     ChangedSince(state.page, state.sent);
-                                 const std::string body =
-                                     RowUpdates(state.sequence, changed, false);
-                                 std::lock_guard<std::mutex> lock(m_lock);
-                                 m_grids[KeyOf(session, request)].sent = state.sent;
-                                 return body;
-                             });
+    return m_server.PushEach(
+        kGridPacket,
+        [this](QuoteSession& session, const QuotePacket& request)
+        {
+            GridState state;
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                state = m_grids[KeyOf(session, request)];
+            }
+            std::string body;
+            // A sorted list follows the market: when prices moved the goods across the page's
+            // bounds or within it, the page goes again before its rows.
+            std::vector<uint32_t> page = state.page;
+            if (state.dir != 0 && state.field != -1)
+            {
+                const std::vector<uint32_t> sorted = Sorted(state.set, state.field, state.dir);
+                page = PageOf(sorted, state.start, state.rows);
+                if (page != state.page)
+                {
+                    session.Reply(request, PageReply(state.sequence, state.extra ? 1 : 0,
+                                                     static_cast<int16_t>(
+                                                         std::min<size_t>(sorted.size(), 32767)),
+                                                     static_cast<int16_t>(state.start), page));
+                    std::vector<uint32_t> fresh;
+                    for (uint32_t id : page)
+                        if (std::find(state.page.begin(), state.page.end(), id) == state.page.end())
+                        {
+                            fresh.push_back(id);
+                            state.sent[id] = SignatureOf(id);
+                        }
+                    if (!fresh.empty())
+                        session.Reply(request, RowUpdates(state.sequence, fresh, true));
+                }
+            }
+            const std::vector<uint32_t> changed = ChangedSince(page, state.sent);
+            body = RowUpdates(state.sequence, changed, false);
+            std::lock_guard<std::mutex> lock(m_lock);
+            GridState& kept = m_grids[KeyOf(session, request)];
+            if (kept.sequence == state.sequence)
+            {
+                kept.page = page;
+                kept.sent = state.sent;
+            }
+            return body;
+        });
 }
 
 // ---- Multi-grid -----------------------------------------------------------------------------

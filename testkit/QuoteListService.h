@@ -6,7 +6,8 @@
 //   without a
 //         set the connection's last one) sorted by the field and direction with the program's
 //         own order, the asked page as a sorted page, then the page's rows with all their
-//         fields; the request is kept and PushGrids sends the rows that changed
+//         fields; the request is kept and PushGrids sends the rows that changed, after a new
+//         sorted page (and the whole rows of the goods new on it) when the order moved
 //   25101 multi-grid: the top ten goods of every cell, then PushMultiGrids sends the values; the
 //         main-force net buy (-165) is the day bar's so far, in yuan
 //   27305 related groups: the blocks of the goods with their statistics, names and the two
@@ -75,7 +76,7 @@ public:
     std::vector<uint32_t> GroupGoods(uint32_t groupId, const std::string& category,
                                      const std::string& name) const;
     // The goods sorted by a field and a direction byte (0xFF descending) with the program's
-    // own goods order.
+    // own goods order, those without a value of the field after all others.
     std::vector<uint32_t> Sorted(std::vector<uint32_t> ids, int16_t field, uint8_t dir) const;
     // The goods of a multi-grid cell in order: by the main-force net buy of MainForceNet for
     // -165 (ties in the given order), by Sorted for any other field.
@@ -97,6 +98,13 @@ private:
     struct GridState
     {
         uint16_t sequence = 0;
+        // What the page was asked for: the goods set, the order and the rows.
+        std::vector<uint32_t> set;
+        int16_t field = -1;
+        uint8_t dir = 0;
+        int start = 0;
+        int rows = 0;
+        int extra = 0;
         std::vector<uint32_t> page;
         std::map<uint32_t, Signature> sent;
     };
@@ -134,6 +142,8 @@ private:
     bool WriteGoodsRecord(CBuffer& out, uint32_t id, bool bStatic, bool bValue) const;
     // Rising, unchanged and falling A shares of an exchange at the clock.
     void Breadth(int exchange, WORD* counts) const;
+    // The rows start to start + rows - 1 of a sorted set.
+    static std::vector<uint32_t> PageOf(const std::vector<uint32_t>& sorted, int start, int rows);
     // The ids whose quote changed since it was last sent; sent is brought up to date.
     std::vector<uint32_t> ChangedSince(const std::vector<uint32_t>& ids,
                                        std::map<uint32_t, Signature>& sent) const;

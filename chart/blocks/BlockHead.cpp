@@ -345,7 +345,7 @@ void CBlockHead::DrawPriceBar(CDC* pDC)
     pDC->SelectObject(pSmallInt);
     pDC->SetTextColor(pSkin->GetAppColor("stockcode"));
     pDC->TextOut(bar.left, bar.top + h + 10,
-                 m_pGoods ? m_pGoods->GetCodeText() : CString(g_szPlaceholder));
+                 m_pGoods ? m_pGoods->GetCode() : CString(g_szPlaceholder));
 
     if (m_pGoods)
     {

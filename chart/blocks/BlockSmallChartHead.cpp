@@ -131,8 +131,7 @@ void CBlockSmallChartHead::Draw(CDC* pDC)
     pDC->TextOut(rc.left, rc.top, pGoods ? pGoods->GetName() : CString(g_szPlaceholder));
     pDC->SelectObject(pSkin->GetAppFont("normalint"));
     pDC->SetTextColor(pSkin->GetAppColor("stockcode"));
-    pDC->TextOut(rc.left + 70, rc.top - 2,
-                 pGoods ? pGoods->GetCodeText() : CString(g_szPlaceholder));
+    pDC->TextOut(rc.left + 70, rc.top - 2, pGoods ? pGoods->GetCode() : CString(g_szPlaceholder));
 
     const bool bIndex = CGoods::IsIndex(m_dwGoodsID) || IsBlockIndexCode(m_dwGoodsID);
     const int xLabel = rc.right - (bIndex ? 120 : 95);

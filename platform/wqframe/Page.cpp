@@ -738,6 +738,23 @@ BOOL CPage::HandleKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 BOOL CPage::HandleMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
+    // The wheel turns what lies under the pointer (pt on the screen): a list scrolls under it
+    // even when another block took the last click. What the block there leaves goes to the
+    // active block.
+    for (CBlockWnd* pBlock : m_blocks)
+    {
+        if (pBlock == m_pActiveBlock || !pBlock->IsVisible() || !::IsWindow(pBlock->m_hWnd) ||
+            !::IsWindowVisible(pBlock->m_hWnd))
+            continue;
+        CRect rc;
+        pBlock->GetWindowRect(&rc);
+        if (rc.PtInRect(pt))
+        {
+            if (pBlock->HandleMouseWheel(nFlags, zDelta, pt))
+                return TRUE;
+            break;
+        }
+    }
     return m_pActiveBlock ? m_pActiveBlock->HandleMouseWheel(nFlags, zDelta, pt) : FALSE;
 }
 

@@ -28,6 +28,14 @@ int PageCount(int nLines, int nPerPage)
     return nLines <= 0 ? 1 : (nLines + nPerPage - 1) / nPerPage;
 }
 
+// The whole lines that fit under the page counter in a client height: the counter's line with
+// 4 pixels above it and 6 below, and 6 pixels at the bottom. A page holds no more, so that its
+// last line is never cut by the block's edge nor followed by a part of the next page's first.
+int LinesThatFit(int nHeight, int nLineHeight)
+{
+    return std::max((nHeight - nLineHeight - 16) / nLineHeight, 1);
+}
+
 } // namespace blockf10
 
 CBlockF10::CBlockF10(CPage* pPage, CPageItem* pItem) : CBlockWnd(pPage, pItem)
@@ -166,7 +174,7 @@ void CBlockF10::SetRect(const CRect& rc)
     if (::IsWindow(m_hWnd))
         GetClientRect(&rcClient);
     const int nLineHeight = std::max(m_nLineHeight, 1);
-    m_nLinesPerPage = std::max((rcClient.Height() - 2 * nLineHeight) / nLineHeight, 1);
+    m_nLinesPerPage = blockf10::LinesThatFit(rcClient.Height(), nLineHeight);
     const int cx = CharWidth();
     m_nLeftMargin = std::max((rcClient.Width() - m_nTextColumn * cx) / 2, cx);
     LayoutScrollBars();
@@ -194,6 +202,9 @@ void CBlockF10::LayoutScrollBars()
             dc.SelectObject(pOld);
     }
     const bool bH = rcClient.Width() - 2 * m_nLineHeight < nLongest;
+    // The horizontal bar takes its height from the lines.
+    m_nLinesPerPage =
+        blockf10::LinesThatFit(rcClient.Height() - (bH ? BAR_SIZE : 0), std::max(m_nLineHeight, 1));
     const bool bV = m_arLines.GetSize() > m_nLinesPerPage;
     const int w = rcClient.Width(), h = rcClient.Height();
     if (::IsWindow(m_vScroll.GetSafeHwnd()))
@@ -448,7 +459,8 @@ void CBlockF10::Draw(CDC* pDC)
     rcLines.bottom -= 6;
     rcLines.top += m_nLineHeight + 6;
     rcLines.left += m_nLeftMargin - m_nHOffset;
-    for (INT_PTR i = m_nFirstLine; i < m_arLines.GetSize() && rcLines.top < rcLines.bottom; ++i)
+    const INT_PTR nEnd = std::min<INT_PTR>(m_arLines.GetSize(), m_nFirstLine + m_nLinesPerPage);
+    for (INT_PTR i = m_nFirstLine; i < nEnd && rcLines.top + m_nLineHeight <= rcLines.bottom; ++i)
     {
         CRect rcLine = rcLines;
         pDC->DrawText(m_arLines[i], &rcLine, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);

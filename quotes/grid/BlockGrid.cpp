@@ -520,6 +520,31 @@ void CBlockGrid::SelectCurGoods()
     }
 }
 
+void CBlockGrid::FollowContextGoods()
+{
+    const DWORD dwGoodsID = m_pContext ? m_pContext->GetCurGoodsID() : 0;
+    const int nSel = m_grid.GetCurSel();
+    const int nRows = static_cast<int>(m_arrRows.size());
+    if (dwGoodsID == 0 ||
+        (nSel >= 0 && nSel < nRows && m_arrRows[nSel] && m_arrRows[nSel]->GetID() == dwGoodsID))
+        return;
+    const auto it = std::find_if(m_arrRows.begin(), m_arrRows.end(),
+                                 [dwGoodsID](CGoods* pGoods)
+                                 { return pGoods && pGoods->GetID() == dwGoodsID; });
+    if (it == m_arrRows.end())
+        return;
+    const int nRow = static_cast<int>(it - m_arrRows.begin());
+    m_grid.SetCurSel(nRow);
+    const int nFirst = m_grid.GetFirstRow();
+    const int nPerPage = std::max(1, m_grid.GetRowsPerPage());
+    if (nRow < nFirst || nRow >= nFirst + nPerPage)
+    {
+        m_grid.OnScroll(&m_grid.m_scrollBar, std::max(0, nRow - nPerPage / 2));
+        m_grid.m_scrollBar.m_si.nPos = m_grid.GetFirstRow();
+        m_grid.m_scrollBar.UpdateThumb();
+    }
+}
+
 void CBlockGrid::NotifySelGoods()
 {
     if (!IsVisible())
@@ -843,6 +868,9 @@ void CBlockGrid::OnClickTitle(CGridUI*, int nCol, int, int)
         ReloadGroup();
         SetRows(m_group.m_arrGoods);
     }
+    // A new order is read from its top: the rows far down belong to the old one.
+    m_grid.ScrollToTop();
+    m_grid.SetCurSel(0);
     m_dwGoodsID = 0;
     NotifySelGoods();
     SelectCurGoods();
@@ -1256,6 +1284,8 @@ LRESULT CBlockGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam)
         {
             m_dwLastInteraction = ::GetTickCount();
+            // Back from a chart that paged on to other goods, the list shows where it is.
+            FollowContextGoods();
             NotifySelGoods();
             // The framework asks a block for its data when it comes into view.
             if (!m_pRequest)

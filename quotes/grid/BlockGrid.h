@@ -132,6 +132,9 @@ public:
     // The goods of the first visible row; 0 when there is none yet.
     DWORD GetCurGoodsID() const;
     // Selects the row of the block's goods while the user does not hold the selection.
+    // Selects the row of the page context's goods when the rows hold it and another row is
+    // selected, scrolling it into view.
+    void FollowContextGoods();
     void SelectCurGoods();
 
     // ---- State, read by the grids that derive from it and by tests ----

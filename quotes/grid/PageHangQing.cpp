@@ -226,6 +226,12 @@ void CPageHangQing::SetParams(const PageParamMap& params)
     }
 }
 
+int CPageHangQing::SetGoods(DWORD dwGoodsID)
+{
+    CPage::SetGoods(dwGoodsID);
+    return 0;
+}
+
 int CPageHangQing::OnInputHotKey(const CString& strCode)
 {
     auto it = m_mapHotKey.find(strCode);

@@ -37,6 +37,9 @@ public:
     BOOL CreatePage(CWnd* pParent, const CString& strLayoutPath) override;
     void SetParams(const PageParamMap& params) override;
     int OnInputHotKey(const CString& strCode) override;
+    // A goods picked in the code box: the blocks follow it, and the answer 0 lets the chart page
+    // open it, as on every page that shows lists rather than one goods.
+    int SetGoods(DWORD dwGoodsID) override;
 
     // The context's current goods and goods group become those of the visible quote grid.
     void SyncContextWithGrid();

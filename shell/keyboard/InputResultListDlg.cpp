@@ -221,6 +221,14 @@ void CInputResultListDlg::OnPaint()
     CFont* pOldFont = pFont != nullptr ? pDC->SelectObject(pFont) : nullptr;
     pDC->SetBkMode(TRANSPARENT);
     m_Grid.Draw(pDC);
+    if (GetResultCount() == 0)
+    {
+        // Typed text that matches nothing says so, instead of an empty list that looks
+        // unfinished.
+        CRect rcText(rc.left, rc.top, rc.right, rc.top + kRowHeight);
+        pDC->SetTextColor(RGB(0, 0, 0));
+        pDC->DrawText("无匹配", &rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
     if (pOldFont != nullptr)
         pDC->SelectObject(pOldFont);
     dib.DrawTo(&dc);

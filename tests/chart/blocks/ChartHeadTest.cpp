@@ -5,7 +5,9 @@
 // picture line hiding and showing its panel from page mouse clicks, the title line's formats;
 // and screenshots of a page of all of them in each skin template.
 #include "chart/ChartSeam.h"
+#include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/BlockHead.h"
+#include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockSmallChartHead.h"
 #include "chart/blocks/ChartSplitterLines.h"
@@ -308,7 +310,7 @@ TEST_F(ChartHeadTest, IndexLikeGoodsGetFourWiderColumnsAndStocksAllEight)
         EXPECT_EQ(pName->rect.top, 4);
         EXPECT_EQ(pName->color, CResourceManager::getInstance()->GetAppColor("stockname"));
         const Text* pCode =
-            FindText(texts, GetGoodsTable()->GetGoods(c.id, FALSE)->GetCodeText().GetString());
+            FindText(texts, GetGoodsTable()->GetGoods(c.id, FALSE)->GetCode().GetString());
         ASSERT_NE(pCode, nullptr);
         EXPECT_GT(pCode->rect.top, pName->rect.bottom);
     }
@@ -705,7 +707,8 @@ TEST_F(ChartHeadTest, TheSmallHeaderPlacesItsTextsAndShowsPlaceholdersWithoutGoo
         texts = TextsOf(Paint(pHead));
         const CGoods* pGoods = GetGoodsTable()->GetGoods(c.id, FALSE);
         const Text* pName = FindText(texts, pGoods->GetName().GetString());
-        const Text* pCode = FindText(texts, pGoods->GetCodeText().GetString());
+        // The code as the lists write it: a board's "BK1005", not the file name's "001005".
+        const Text* pCode = FindText(texts, pGoods->GetCode().GetString());
         const Text* pLabel = FindText(texts, "最新价");
         const Text* pPrice = FindText(texts, FieldTextOf(c.id, 4).GetString());
         ASSERT_NE(pName, nullptr);
@@ -953,6 +956,30 @@ protected:
     std::unique_ptr<CXPageFactory> m_pFactory;
     CPage* m_pPage = nullptr;
 };
+
+// The quote list page's small chart under its small header is a real chart, a minute chart and a
+// day K-line of the small kind, not an empty block.
+TEST_F(HeadPageTest, TheQuoteListPagesSmallChartIsAMinuteChartAndADayKLine)
+{
+    std::filesystem::copy_file(PELVAR_IND_SOURCE_DIR "/../Config/page_hangqing.xml",
+                               m_app.path() / "Config" / "page_hangqing.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    m_page.ShowWindow(SW_HIDE);
+    m_pFactory = std::make_unique<CXPageFactory>(&m_host);
+    m_pPage = new CPage;
+    m_pPage->Attach(nullptr, &m_context, m_pFactory.get(), "page_hangqing");
+    ASSERT_TRUE(m_pPage->CreatePage(&m_host, GetConfigPath() + "page_hangqing.xml"));
+    EXPECT_NE(dynamic_cast<CBlockSmallChartHead*>(m_pPage->GetBlockByName("smallcharthead")),
+              nullptr);
+    auto* pMinute = dynamic_cast<CBlockDynamic*>(m_pPage->GetBlockByName("smallchart_min"));
+    auto* pDay = dynamic_cast<CBlockKLine*>(m_pPage->GetBlockByName("smallchart_day"));
+    ASSERT_NE(pMinute, nullptr);
+    ASSERT_NE(pDay, nullptr);
+    EXPECT_EQ(pMinute->m_nChartType, 1);
+    EXPECT_EQ(pMinute->m_nDataType, 2);
+    EXPECT_EQ(pDay->m_nChartType, 1);
+    EXPECT_EQ(pDay->m_nDataType, 4);
+}
 
 TEST_F(HeadPageTest, ThePictureButtonHidesAndShowsThePanelAndLaysThePageOut)
 {

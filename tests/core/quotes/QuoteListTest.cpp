@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <set>
 #include <vector>
 
 using testkit::BodyWriter;
@@ -439,6 +440,42 @@ TEST_F(QuoteListTest, EveryGoodsOfTheMarketTravelsInRowsAndValues)
             ADD_FAILURE() << id << " last " << q.last << " got " << p->m_nLast << (++nDiffer, "");
     }
     EXPECT_EQ(0, nDiffer);
+}
+
+// The server's ranking puts the goods without a value ("---": suspended, nothing traded) after
+// all others in both directions; a change of 0 ("0.00") is a value and stays in its place.
+TEST_F(QuoteListTest, RankingsPutGoodsWithoutAValueLast)
+{
+    std::vector<uint32_t> ids, suspended;
+    for (const testkit::MarketGoods& g : m_market.Goods())
+    {
+        if (GetGoodsMarket(g.id) != MARKET_SH && GetGoodsMarket(g.id) != MARKET_SZ)
+            continue;
+        ids.push_back(g.id);
+        if (g.suspended)
+            suspended.push_back(g.id);
+    }
+    ASSERT_FALSE(suspended.empty());
+    struct Case
+    {
+        int16_t field;
+        uint8_t dir;
+    };
+    for (const Case& c : {Case{FIELD_LAST, 1}, Case{FIELD_LAST, 0xFF}, Case{FIELD_VOLUME, 1},
+                          Case{FIELD_VOLUME, 0xFF}})
+    {
+        const std::vector<uint32_t> sorted = m_lists.Sorted(ids, c.field, c.dir);
+        ASSERT_GT(sorted.size(), suspended.size());
+        const std::set<uint32_t> tail(sorted.end() - static_cast<std::ptrdiff_t>(suspended.size()),
+                                      sorted.end());
+        for (uint32_t id : suspended)
+            EXPECT_EQ(1u, tail.count(id)) << c.field << " dir " << int(c.dir) << " goods " << id;
+    }
+    // 涨幅 ascending: the suspended goods' 0.00 stands between the falling and the rising ones.
+    const std::vector<uint32_t> byChange = m_lists.Sorted(ids, FIELD_CHANGEPCT, 1);
+    EXPECT_EQ(0u, std::set<uint32_t>(byChange.end() - static_cast<std::ptrdiff_t>(suspended.size()),
+                                     byChange.end())
+                      .count(suspended.front()));
 }
 
 // An index's amount is what its members traded: its 金额 reads as their sum, where an amount
@@ -1347,6 +1384,61 @@ TEST_F(QuoteListServerTest, GridPageAndPushedRows)
     ASSERT_TRUE(market.GetQuote(grid->m_arrResult.front()->GetID(), q));
     EXPECT_EQ(q.last, grid->m_arrResult.front()->m_nLast);
     EXPECT_EQ(q.time, grid->FindRow(q.id)->m_dynamic.m_dwTime);
+
+    grid->SetStatus(4);
+    grid->Release();
+}
+
+// A ranking follows the market: once prices moved the goods across the page, the next push
+// sends the page again in the new order, and the rows of the goods new on it.
+TEST_F(QuoteListServerTest, GridPushReRanksThePage)
+{
+    ASSERT_TRUE(link.Connected());
+    At(93500);
+    auto* grid = new CDS_GridData;
+    grid->AddRef();
+    grid->m_cSendGoodsSet = 1;
+    grid->m_group.m_dwGroupID = 2001;
+    grid->m_nSortField = FIELD_CHANGEPCT;
+    grid->m_cDirection = 0xFF;
+    grid->m_nRows = 6;
+    link.net->Send(grid);
+    ASSERT_TRUE(Until([&] { return grid->m_arrResult.size() == 6; }));
+
+    std::vector<uint32_t> members;
+    for (DWORD id : market.BlockMembers(2001))
+        members.push_back(id);
+    std::vector<uint32_t> before;
+    for (CGoods* p : grid->m_arrResult)
+        before.push_back(p->GetID());
+
+    At(143000);
+    std::vector<uint32_t> top = lists.Sorted(members, FIELD_CHANGEPCT, 0xFF);
+    top.resize(6);
+    ASSERT_NE(before, top) << "the market did not move the ranking";
+    EXPECT_EQ(1, lists.PushGrids());
+    std::vector<uint32_t> after;
+    ASSERT_TRUE(Until(
+        [&]
+        {
+            after.clear();
+            for (CGoods* p : grid->m_arrResult)
+                after.push_back(p->GetID());
+            return after == top;
+        }));
+    // The goods new on the page came with their names and prices.
+    for (CGoods* p : grid->m_arrResult)
+    {
+        testkit::Quote q;
+        ASSERT_TRUE(market.GetQuote(p->GetID(), q));
+        EXPECT_TRUE(Until([&] { return p->m_nLast == q.last; })) << p->GetID();
+        EXPECT_NE('\0', p->m_szName[0]) << p->GetID();
+    }
+    // An unchanged order sends no page again.
+    const std::vector<CGoods*> kept = grid->m_arrResult;
+    EXPECT_EQ(1, lists.PushGrids());
+    wqc::PumpEvents();
+    EXPECT_EQ(kept, grid->m_arrResult);
 
     grid->SetStatus(4);
     grid->Release();

@@ -31,6 +31,8 @@ public:
     }
     BOOL HandleMouseWheel(UINT, short zDelta, CPoint) override
     {
+        if (!takesWheel)
+            return FALSE;
         wheel += zDelta;
         return TRUE;
     }
@@ -49,6 +51,7 @@ public:
     std::vector<UINT> messages;
     std::vector<UINT> keys;
     int wheel = 0;
+    bool takesWheel = true;
     int contextCalls = 0;
 };
 
@@ -409,8 +412,27 @@ TEST_F(PageTest, MessagesKeysAndWheelReachThePageAndItsBlocks)
     Block(pA, "top")->SendMessage(WM_KEYDOWN, VK_UP, 0);
     pA->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
     EXPECT_EQ(pSide->keys, (std::vector<UINT>{VK_UP, VK_DOWN}));
-    pA->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    // The wheel goes to the block under the pointer (a point on the screen), else to the active
+    // block; so does what the block under the pointer leaves.
+    auto wheelAt = [&](const char* pszName, int dy)
+    {
+        CRect rc;
+        Block(pA, pszName)->GetWindowRect(&rc);
+        const CPoint pt = rc.CenterPoint();
+        pA->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, dy), MAKELPARAM(pt.x, pt.y));
+    };
+    TestBlock* pTop = Block(pA, "top");
+    wheelAt("side", 120);
     EXPECT_EQ(pSide->wheel, 120);
+    wheelAt("top", -240);
+    EXPECT_EQ(pTop->wheel, -240);
+    EXPECT_EQ(pSide->wheel, 120);
+    pTop->takesWheel = false;
+    wheelAt("top", 120);
+    EXPECT_EQ(pTop->wheel, -240);
+    EXPECT_EQ(pSide->wheel, 240);
+    pA->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(-100, -100)); // off the page
+    EXPECT_EQ(pSide->wheel, 360);
 }
 
 TEST_F(PageTest, TheSurfaceChartBlocksUse)

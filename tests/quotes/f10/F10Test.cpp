@@ -203,7 +203,7 @@ protected:
     {
         m_pText.reset(new CBlockF10(&m_page, nullptr));
         const int lh = m_pText->GetLineHeight();
-        Place(m_pText.get(), CRect(0, 0, 800, 22 * lh));
+        Place(m_pText.get(), CRect(0, 0, 800, 21 * lh + 16));
         pelvar::StartDrawRecording(m_pText->GetSafeHwnd());
         m_pText->SetGoods(dwGoodsID);
         return m_pText.get();
@@ -305,6 +305,38 @@ TEST_F(F10BlockTest, FortyFiveLinesPageByKeysAndWheel)
     pText->SetNewsTitle(item);
     EXPECT_EQ(pText->GetFirstLine(), 3);
     EXPECT_EQ(pText->GetProvider(), pProvider);
+}
+
+// Whatever the block's height, a page shows whole lines only: the last one is not cut by the
+// block's edge and no part of the next page's first line shows below it.
+TEST_F(F10BlockTest, APageShowsItsWholeLinesOnly)
+{
+    std::string body;
+    for (int i = 1; i <= 45; ++i)
+        body += "第" + std::to_string(i) + "行 公司经营情况。\r\n";
+    const news::CNewsTitle item = Item(600000, "公司概况", static_cast<int>(body.size()));
+    Cache(item, body);
+    CBlockF10* pText = MakeText(600000);
+    pText->SetNewsTitle(item);
+    const int lh = pText->GetLineHeight();
+    for (int nExtra = 0; nExtra < 2 * lh; nExtra += std::max(lh / 3, 1))
+    {
+        const int nHeight = 18 * lh + 16 + nExtra;
+        pText->SetRect(CRect(0, 0, 800, nHeight));
+        const int nPerPage = pText->GetLinesPerPage();
+        const std::vector<pelvar::DrawCall> calls = Paint(pText);
+        int nDrawn = 0;
+        for (const pelvar::DrawCall& c : calls)
+            if (c.op == "DrawText" && c.text.find("公司经营情况") != std::string::npos)
+            {
+                ++nDrawn;
+                EXPECT_LE(c.rect.top + lh, nHeight - 6) << nExtra << " " << c.text;
+            }
+        EXPECT_EQ(nDrawn, nPerPage) << nExtra;
+        EXPECT_TRUE(HasText(calls, "第" + std::to_string(nPerPage) + "行 公司经营情况。"));
+        EXPECT_FALSE(HasText(calls, "第" + std::to_string(nPerPage + 1) + "行 公司经营情况。"))
+            << nExtra;
+    }
 }
 
 TEST_F(F10BlockTest, ItemsWithoutABodyOrGoodsShowTheirTexts)

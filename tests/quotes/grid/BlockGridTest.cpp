@@ -532,6 +532,78 @@ TEST_F(BlockGridServerTest, TheSelectionKeepsItsRowFor8SecondsThenFollowsItsGood
     EXPECT_EQ(m_page.Of(WM_GRID_SELROW_MOVED).back().lParam, -1);
 }
 
+// A ranking follows the market: as prices move, the pushed pages put the rows in the server's
+// new order.
+TEST_F(BlockGridServerTest, ARankingReRanksAsPricesMove)
+{
+    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
+    params["defaultsortid"] = "-140";
+    params["defaultsortdir"] = "up";
+    Make(params, 20 + 10 * 20);
+    ASSERT_TRUE(NextPage());
+    const std::vector<uint32_t> first = ServerOrder(-140);
+    ASSERT_EQ(Rows(10), std::vector<DWORD>(first.begin(), first.begin() + 10));
+
+    m_clock.SetUnixMs(testkit::Market::UnixMsAt(kDate, 143000));
+    const std::vector<uint32_t> later = ServerOrder(-140);
+    ASSERT_NE(std::vector<uint32_t>(first.begin(), first.begin() + 10),
+              std::vector<uint32_t>(later.begin(), later.begin() + 10));
+    EXPECT_EQ(1, m_lists.PushGrids());
+    ASSERT_TRUE(NextPage());
+    EXPECT_EQ(Rows(10), std::vector<DWORD>(later.begin(), later.begin() + 10));
+}
+
+// A new order starts at the top of the list, wherever it was scrolled to.
+TEST_F(BlockGridServerTest, ASortStartsAtTheTop)
+{
+    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
+    params["defaultsortid"] = "-140";
+    params["defaultsortdir"] = "up";
+    Make(params, 20 + 10 * 20);
+    ASSERT_TRUE(NextPage());
+    m_pBlock->HandleMouseWheel(0, -120 * 10, CPoint());
+    ASSERT_EQ(m_pBlock->m_grid.GetFirstRow(), 40);
+    ASSERT_TRUE(NextPage());
+    Click(TitlePoint(2));
+    ASSERT_EQ(m_pBlock->m_group.m_nSortField, 4);
+    EXPECT_EQ(m_pBlock->m_grid.GetFirstRow(), 0);
+    EXPECT_EQ(m_pBlock->m_grid.GetCurSel(), 0);
+    ASSERT_TRUE(NextPage());
+    EXPECT_EQ(m_pBlock->m_pRequest->m_nFirst, 0);
+    const std::vector<uint32_t> order = ServerOrder(4);
+    EXPECT_EQ(Rows(10), std::vector<DWORD>(order.begin(), order.begin() + 10));
+}
+
+// Shown again after the chart paged on to other goods, the list selects the row of the goods
+// the page context now holds, and announces it; a goods the rows do not hold changes nothing.
+TEST_F(BlockGridServerTest, ShownAgainTheListSelectsTheContextsGoods)
+{
+    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
+    params["defaultsortid"] = "4";
+    params["defaultsortdir"] = "up";
+    Make(params, 20 + 10 * 20);
+    ASSERT_TRUE(NextPage());
+    Click(CellPoint(1, 2));
+    ASSERT_EQ(m_pBlock->m_grid.GetCurSel(), 1);
+    const DWORD dwLater = m_pBlock->m_arrRows[6]->GetID();
+
+    m_pBlock->ShowWindow(SW_HIDE);
+    m_context.m_dwCurGoodsID = dwLater;
+    m_page.messages.clear();
+    m_pBlock->ShowWindow(SW_SHOW);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_pBlock->m_grid.GetCurSel(), 6);
+    EXPECT_EQ(m_pBlock->m_dwGoodsID, dwLater);
+    ASSERT_FALSE(m_page.Of(WM_GRID_SELGOODS).empty());
+    EXPECT_EQ(m_page.Of(WM_GRID_SELGOODS).back().wParam, dwLater);
+
+    m_pBlock->ShowWindow(SW_HIDE);
+    m_context.m_dwCurGoodsID = 1; // an index: not among the A shares
+    m_pBlock->ShowWindow(SW_SHOW);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_pBlock->m_grid.GetCurSel(), 6);
+}
+
 TEST_F(BlockGridServerTest, ALostLinkIsAskedAgainAfterTheNextLogin)
 {
     PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");

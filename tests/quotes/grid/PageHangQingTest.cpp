@@ -289,6 +289,24 @@ TEST_F(PageHangQingTest, TheSelectedGoodsReachesTheBlocksAndTheNewsType)
     EXPECT_FALSE(pNews->GetActiveMark());
 }
 
+// A goods picked in the code box reaches the side lists, and the page leaves it to the chart
+// page (answer 0): the lists are no chart of one goods, whichever group tab shows.
+TEST_F(PageHangQingTest, APickedGoodsReachesTheBlocksAndLeavesTheChartToOpen)
+{
+    Open();
+    auto* pRelate = dynamic_cast<CBlockRelateGroup*>(m_pPage->GetBlockByName("relategroup_201"));
+    ASSERT_NE(pRelate, nullptr);
+    for (int nTab : {101, 102, 104})
+    {
+        Send(WM_HQ_HEADTAB_CHANGED, 0, nTab);
+        for (DWORD dwGoods : {DWORD(600000), DWORD(2002001)})
+        {
+            EXPECT_EQ(m_pPage->SetGoods(dwGoods), 0) << nTab << " " << dwGoods;
+            EXPECT_EQ(pRelate->m_dwGoodsID, dwGoods);
+        }
+    }
+}
+
 TEST_F(PageHangQingTest, TheChartOpensWithTheVariantsDataTypeAndPeriod)
 {
     Open();

@@ -381,6 +381,45 @@ TEST_F(InputEditTest, NoDataNoRowsAndPicksThatCannotBeDelivered)
     EXPECT_TRUE(m_main.picks.empty());
 }
 
+// Text that matches nothing shows "无匹配" in the list's first row instead of an empty list.
+TEST_F(InputEditTest, TextWithoutAMatchSaysSo)
+{
+    testsupport::ProgramSkin skin(PELVAR_PROGRAM_DIR "Skin/", "blue");
+    LoadSkinColors();
+    LoadSkinFonts();
+    CreateBox(&m_data, &m_owner);
+    // Black text pixels in the list's first row, as the screen shows it.
+    auto inkInFirstRow = [&]
+    {
+        List()->Invalidate();
+        List()->UpdateWindow();
+        const std::string path = testsupport::ScreenshotPath("wizard-list-nomatch.png");
+        EXPECT_TRUE(pelvar::SaveWindowPng(List()->GetSafeHwnd(), path));
+        CImage shot;
+        EXPECT_TRUE(SUCCEEDED(shot.Load(path.c_str())));
+        int n = 0;
+        for (int y = 2; y < CInputResultListDlg::kRowHeight && y < shot.GetHeight(); ++y)
+            for (int x = 2; x < shot.GetWidth() - 2; ++x)
+                n += shot.GetPixel(x, y) == RGB(0, 0, 0);
+        return n;
+    };
+    Type("999999");
+    ASSERT_TRUE(List()->IsWindowVisible());
+    ASSERT_EQ(List()->GetResultCount(), 0);
+    EXPECT_GT(inkInFirstRow(), 10);
+    // Enter ends the typing as ever: nothing is picked.
+    SendChar(VK_RETURN);
+    pelvar::ProcessPendingEvents();
+    EXPECT_TRUE(m_owner.picks.empty());
+    EXPECT_FALSE(List()->IsWindowVisible());
+
+    m_box.m_edit.DestroyWindow();
+    m_pBox = nullptr;
+    skin.Restore();
+    LoadSkinColors();
+    LoadSkinFonts();
+}
+
 TEST_F(InputEditTest, ColoursBrushAndTheListFollowingTheBox)
 {
     CreateBox(&m_data, &m_owner);

@@ -212,7 +212,17 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
     {
         w->style |= WS_VISIBLE;
         if (w->widget)
+        {
+            // A window shown without activation must not take the focus from the window manager
+            // either: a popup list under a box keeps the keyboard in the box.
+            if (!(w->style & WS_CHILD))
+                w->widget->setAttribute(Qt::WA_ShowWithoutActivating,
+                                        (wp.flags & SWP_NOACTIVATE) ||
+                                            (w->exStyle & WS_EX_NOACTIVATE));
             w->widget->show();
+            // Placed on top before it was shown: the window manager hears of the place now.
+            SyncStacking(w);
+        }
         KeepTransientForOwner(w);
         InvalidateRegion(w, QRegion(QRect(QPoint(0, 0), ClientSize(w))), true);
         if (HasNonClient(w))
