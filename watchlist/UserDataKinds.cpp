@@ -13,23 +13,6 @@
 
 namespace
 {
-// The stand-ins' process-wide objects, one per kind.
-template <int nKind> std::unique_ptr<CDataStandIn>& StandInSlot()
-{
-    static std::unique_ptr<CDataStandIn> s_pObject;
-    return s_pObject;
-}
-
-template <int nKind> CDataInterface* StandInInstance()
-{
-    return StandInSlot<nKind>().get();
-}
-
-template <int nKind> void DeleteStandIn()
-{
-    StandInSlot<nKind>().reset();
-}
-
 const UserDataKind kUserDataKinds[] = {
     {USERDATA_DRAWTOOL,
      [](const UserDataIdentity& identity) -> CDataInterface*
