@@ -192,7 +192,7 @@ void CBlockDoctorGrid::DeleteRows()
 
 void CBlockDoctorGrid::_RequestData()
 {
-    if (!::IsWindow(m_hWnd) || !IsWindowVisible())
+    if (!::IsWindow(m_hWnd) || !IsVisible())
         return;
     m_docRequest.Send(this, {{doctor::kHomeListsGoodsID, doctor::kHomeListsDocument}});
 }
@@ -531,6 +531,8 @@ int CBlockDoctorHome::OnCreate(LPCREATESTRUCT lpCreateStruct)
         m_lists[i]->CreateList(this, i);
     }
     LoadSkin();
+    // The page is made when the user goes to it: the lists are asked for at once.
+    _RequestData();
     return 0;
 }
 
@@ -611,6 +613,8 @@ void CBlockDoctorHome::OnAfterLogin(int nFlag)
 
 void CBlockDoctorHome::_RequestData()
 {
+    if (!IsVisible())
+        return;
     for (auto& pList : m_lists)
         if (pList)
             pList->_RequestData();

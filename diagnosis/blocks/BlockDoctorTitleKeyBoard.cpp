@@ -4,6 +4,7 @@
 #include "core/goods/GoodsTable.h"
 #include "diagnosis/pages/PageDoctor.h"
 #include "platform/win/gdi/Image.h"
+#include "platform/wqframe/PageController.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/keyboard/InputResultListDlg.h"
@@ -153,7 +154,11 @@ int CBlockDoctorTitleKeyBoard::SetGoods(DWORD dwGoodsID)
         m_strEntry = strText;
         m_inputBox.m_edit.SetInputText(strText);
     }
-    if (m_pPage != nullptr && ::IsWindow(m_pPage->GetSafeHwnd()))
+    // A goods the page shows already came from the page: telling it again would queue a stale
+    // switch that, after a quick second change, sends page and bar back and forth for ever.
+    CContext* pContext = m_pPage != nullptr ? m_pPage->GetContext() : nullptr;
+    const bool bPageShowsIt = pContext != nullptr && pContext->GetCurGoodsID() == dwGoodsID;
+    if (!bPageShowsIt && m_pPage != nullptr && ::IsWindow(m_pPage->GetSafeHwnd()))
         m_pPage->PostMessage(WM_DOCTOR_SWITCH_GOODS, dwGoodsID, 0);
     return 1;
 }

@@ -28,8 +28,8 @@ public:
     CBlockDoctorTitleKeyBoard(CPage* pPage, CPageItem* pItem);
     ~CBlockDoctorTitleKeyBoard() override;
 
-    // Nothing for 0 or the goods shown; else the entry shows the goods and the page is told.
-    // Returns 1.
+    // Nothing for 0 or the goods shown; else the entry shows the goods and the page is told
+    // (3600), unless the page's context holds that goods already. Returns 1.
     int SetGoods(DWORD dwGoodsID) override;
     void OnSkinChanged() override;
     void Draw(CDC* pDC) override;
