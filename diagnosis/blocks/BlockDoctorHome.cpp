@@ -522,6 +522,10 @@ int CBlockDoctorHome::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_btnTest.SetAttribute("background_image", "doctor_home_test");
     m_btnTest.SetAttribute("text_mode", "center");
     m_btnTest.SetAttribute("sizetocontent", "true");
+    for (const char* pszAttribute : {"text_color", "text_color_hover", "text_color_selected"})
+        m_btnTest.SetAttribute(pszAttribute, "btn_ex_text");
+    for (const char* pszAttribute : {"text_font", "text_font_hover", "text_font_selected"})
+        m_btnTest.SetAttribute(pszAttribute, "normaltextb");
     // The skin picture carries no word: the button says what it does.
     m_btnTest.SetText("开始诊断");
     m_btnTest.SetClickHandler(this, &CBlockDoctorHome::OnTestClick);

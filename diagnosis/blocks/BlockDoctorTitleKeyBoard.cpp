@@ -81,6 +81,10 @@ int CBlockDoctorTitleKeyBoard::OnCreate(LPCREATESTRUCT lpCreateStruct)
         button.SetAttribute("background_image", blockdoctortitle::kButtons[i].pszImage);
         button.SetAttribute("text_mode", "center");
         button.SetAttribute("sizetocontent", "true");
+        for (const char* pszAttribute : {"text_color", "text_color_hover", "text_color_selected"})
+            button.SetAttribute(pszAttribute, "btn_ex_text");
+        for (const char* pszAttribute : {"text_font", "text_font_hover", "text_font_selected"})
+            button.SetAttribute(pszAttribute, "normaltext");
         button.SetText(blockdoctortitle::kButtons[i].pszText);
     }
     m_buttons[kBeginTest]->SetClickHandler(this, &CBlockDoctorTitleKeyBoard::OnBeginTest);
