@@ -2,6 +2,9 @@
 
 #include "core/base/AppPath.h"
 #include "core/diagnosis/InfoFile.h"
+#include "diagnosis/blocks/BlockDoctorHome.h"
+#include "diagnosis/blocks/BlockDoctorTitleKeyBoard.h"
+#include "diagnosis/blocks/BlockDoctorZHPJ.h"
 #include "diagnosis/pages/PageDoctor.h"
 #include "shell/pages/PageRegistry.h"
 
@@ -20,4 +23,7 @@ void RegisterDiagnosis()
     PageRegistry& registry = GetPageRegistry();
     registry.pageCreators["page_doctorhome"] = &NewPageDoctorHome;
     registry.pageCreators["page_doctordetail"] = &NewPageDoctorDetail;
+    registry.blockCreators["blockdoctorhome"] = &NewBlockDoctorHome;
+    registry.blockCreators["blockdoctortitlekeyboard"] = &NewBlockDoctorTitleKeyBoard;
+    registry.blockCreators["blockdoctorzhpj"] = &NewBlockDoctorZHPJ;
 }

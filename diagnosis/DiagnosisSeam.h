@@ -4,5 +4,5 @@
 #include "shell/app/ShellSeams.h"
 
 ShellSeams::Diagnosis MakeDiagnosisSeam();
-// Registers the library: its seam group and its pages.
+// Registers the library: its seam group, its pages and its blocks.
 void RegisterDiagnosis();

@@ -55,6 +55,11 @@ std::string DoctorService::GradeOf(DWORD goodsId)
     return kGrades[Mix(goodsId) % 12];
 }
 
+double DoctorService::DimensionScoreOf(DWORD goodsId, int index)
+{
+    return ScoreOf(goodsId, index) / 10.0;
+}
+
 double DoctorService::ScoreOf(DWORD goodsId, int index)
 {
     // Scores 0-100 with two decimals.
@@ -145,7 +150,7 @@ std::string DoctorService::ScoresBody() const
     {
         w.I32(static_cast<int32_t>(id));
         for (int k = 0; k < 8; ++k)
-            w.Bytes(F64(ScoreOf(id, k)));
+            w.Bytes(F64(DimensionScoreOf(id, k)));
         std::string grade = GradeOf(id);
         grade.resize(4, '\0');
         w.Bytes(grade);

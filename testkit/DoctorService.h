@@ -11,7 +11,8 @@
 //   A shares each. Every known goods has a rating document: under root[0].GoodStock[0].data
 //   it lists the A shares of the goods' industry, the goods itself among them ({"Code": six
 //   digits, "NAME"}), at most kMaxRelated in market order. Tests may add or replace documents.
-// - 31801 scores: i16 n, then per A share {i32 goods id, 8 f64 scores, 4-byte grade text};
+// - 31801 scores: i16 n, then per A share {i32 goods id, 8 f64 scores on the 0-10 scale,
+//   4-byte grade text};
 //   the request is kept (Push resends).
 // - 33001 quote figures: u16 n, then per known goods asked for {i32 goods id, f64 A (volume in
 //   hands, lots for futures), B (five-day average volume), C (four-day volume), D (last price
@@ -82,9 +83,11 @@ public:
     // Chunk size of the suspension document (tests cut it into several).
     void SetChunkSize(size_t chunkSize);
 
-    // The grade text and scores the server gives a goods.
+    // The grade text and scores the server gives a goods: ScoreOf on the documents' 0-100
+    // scale, DimensionScoreOf the same score on the 0-10 scale of the scores packet.
     static std::string GradeOf(DWORD goodsId);
     static double ScoreOf(DWORD goodsId, int index);
+    static double DimensionScoreOf(DWORD goodsId, int index);
 
 private:
     std::string MarketSuspensions() const;

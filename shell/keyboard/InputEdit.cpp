@@ -127,7 +127,8 @@ void CInputEdit::SetInputText(const CString& strText)
         return;
     if (strText != m_strCue)
         m_bCue = FALSE;
-    SetWindowText(strText);
+    // A text the program shows (the goods of a page) is no typing: no list, no typing marker.
+    SetTextQuietly(strText);
 }
 
 void CInputEdit::CloseResultList()

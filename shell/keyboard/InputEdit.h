@@ -30,7 +30,7 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // An empty text while the cue is shown changes nothing; another text than the cue ends
-    // the cue.
+    // the cue. The text is shown, not typed: the wizard's list stays as it is.
     void SetInputText(const CString& strText);
     void CloseResultList();
     // A character typed elsewhere: letters, digits, "/" and bytes of 128 and above are typed,

@@ -320,7 +320,7 @@ TEST_F(StaticDownloadTest, EveryKindAppliesItsData)
     // Scores arrived for the goods the table now holds.
     const CGoods* g = GetGoodsTable()->GetGoods(share, FALSE);
     EXPECT_EQ(CString(testkit::DoctorService::GradeOf(share).c_str()), g->GetRatingText());
-    EXPECT_DOUBLE_EQ(testkit::DoctorService::ScoreOf(share, 3), g->m_pdScore[3]);
+    EXPECT_DOUBLE_EQ(testkit::DoctorService::DimensionScoreOf(share, 3), g->m_pdScore[3]);
 }
 
 TEST_F(StaticDownloadTest, SecondLoginAsksOnlyForWhatChanged)

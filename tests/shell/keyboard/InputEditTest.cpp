@@ -206,6 +206,9 @@ TEST_F(InputEditTest, TextSetByItsOwnerKeepsOrEndsTheCue)
         Edit().SetInputText(step.pszSet);
         EXPECT_EQ(Text(), step.pszText ? CString(step.pszText) : strCue);
         EXPECT_EQ(Edit().IsCueShown(), step.bCue ? TRUE : FALSE);
+        // A shown text is not typing: the list stays hidden and keys stay where they go.
+        EXPECT_FALSE(Edit().IsResultListVisible());
+        EXPECT_NE(g_hActiveInputEdit, Edit().GetSafeHwnd());
     }
 }
 
