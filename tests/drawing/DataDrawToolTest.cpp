@@ -169,7 +169,8 @@ TEST_F(DataDrawToolTest, SavingNoObjectsDeletesTheRecordEverywhere)
                     return true;
             return false;
         }));
-    EXPECT_FALSE(PortalValue("dt", kRecord).has_value());
+    // The service records a request as it arrives and stores it after: wait for the store.
+    EXPECT_TRUE(wqc::PumpUntil([&] { return !PortalValue("dt", kRecord).has_value(); }));
     wqc::PumpUntil([&] { return store.GetPendingRequests().empty(); });
     EXPECT_EQ(PortalValue("dt", "index").value_or("x").find(kRecord), std::string::npos);
 }
