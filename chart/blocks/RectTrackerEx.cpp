@@ -16,7 +16,9 @@ int CRectTrackerEx::TrackRubberBand(CWnd* pWnd, CRectTracker* pTracker, int x, i
     pWnd->SetCapture();
     pWnd->UpdateWindow();
     const CRect rcStart(pTracker->m_rect);
-    CDC* pDC = pWnd->GetDC();
+    // A DC of its own: the loop below runs the idle steps that free temporary DC objects.
+    CClientDC dcTrack(pWnd);
+    CDC* pDC = &dcTrack;
     BOOL bMoved = FALSE;
     for (;;)
     {
@@ -89,8 +91,6 @@ int CRectTrackerEx::TrackRubberBand(CWnd* pWnd, CRectTracker* pTracker, int x, i
         if (bStop)
             break;
     }
-    if (pDC)
-        pWnd->ReleaseDC(pDC);
     if (::GetCapture() == hWnd)
         ::ReleaseCapture();
     if (!bMoved)
