@@ -290,7 +290,16 @@ void CDlgDrawToolPalette::Rebuild()
 {
     if (!::IsWindow(m_hWnd))
         return;
+    // The new faces keep the button at work pressed in: the manager still draws with it.
+    const UINT nActive = m_nActiveCommand;
     BuildItems();
+    CFloatButton* pActive = nActive == DRAWCMD_DELETE ? m_pClearOne : FindToolButton(nActive);
+    if (pActive != nullptr)
+    {
+        pActive->SetState(CFloatButton::STATE_PRESSED, TRUE, FALSE);
+        m_pCheckedRadio[pActive->m_nGroup - CFloatButton::GROUP_RADIO_FIRST] = pActive;
+        m_nActiveCommand = nActive;
+    }
     RedrawNow();
 }
 

@@ -126,7 +126,16 @@ void CDlgOverlayStatus::Rebuild()
 {
     if (!::IsWindow(m_hWnd))
         return;
+    // The switches stay as they are shown.
+    bool bPressed[TOGGLES] = {};
+    for (int i = 0; i < TOGGLES; ++i)
+        bPressed[i] =
+            m_pToggles[i] != nullptr && m_pToggles[i]->m_nState == CFloatButton::STATE_PRESSED;
     BuildItems();
+    for (int i = 0; i < TOGGLES; ++i)
+        if (m_pToggles[i] != nullptr && bPressed[i])
+            m_pToggles[i]->SetState(CFloatButton::STATE_PRESSED, TRUE, FALSE);
+    UpdateAll();
     RedrawNow();
 }
 

@@ -415,6 +415,31 @@ TEST_F(DrawPaletteTest, AFinishedObjectLetsItsButtonGoAndTheManagerSelects)
     EXPECT_EQ(Command(), static_cast<UINT>(DRAWCMD_SELECT));
 }
 
+TEST_F(DrawPaletteTest, ASkinChangeKeepsThePressedButtonsAndSwitches)
+{
+    m_menu->ShowLinePalette();
+    Click(Line(), Line().GetAdd());
+    Click(Line(), Tool(Line(), 34959));
+    m_host.m_bOn[IDrawPaletteHost::OVERLAY_REPORTS] = false;
+    m_menu->ShowOverlayPalette();
+    m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "white");
+    m_menu->Rebuild();
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(Line().GetPressedButtons(),
+              (std::vector<CFloatButton*>{Tool(Line(), 34959), Line().GetAdd()}));
+    EXPECT_EQ(Line().GetActiveCommand(), 34959u);
+    EXPECT_EQ(Command(), 34959u);
+    EXPECT_EQ(WindowRect(Line()).Width(), Line().GetExtendedWidth());
+    EXPECT_EQ(Overlay().GetToggle(IDrawPaletteHost::OVERLAY_REPORTS)->m_nState,
+              CFloatButton::STATE_NORMAL);
+    EXPECT_EQ(Overlay().GetToggle(IDrawPaletteHost::OVERLAY_MINE)->m_nState,
+              CFloatButton::STATE_PRESSED);
+    // The button pressed before the change still lets go as it should.
+    Click(Line(), Tool(Line(), 34959));
+    EXPECT_EQ(Command(), static_cast<UINT>(DRAWCMD_SELECT));
+    EXPECT_EQ(Line().GetPressedButtons(), std::vector<CFloatButton*>{Line().GetAdd()});
+}
+
 TEST_F(DrawPaletteTest, ClearAllLetsGoAndOpensTheRemoveDialog)
 {
     m_menu->ShowLinePalette();
