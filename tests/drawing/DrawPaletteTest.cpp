@@ -704,6 +704,11 @@ TEST_P(DrawPaletteScreenshotTest, TheLinePaletteOverAChart)
             ++nChecked;
         }
     EXPECT_GT(nChecked, 10);
+    // A button at rest lets the frame show through its clear pixels: its corner is the frame's.
+    const CFloatButton* pLevels = Tool(line, 34952);
+    ASSERT_EQ(pLevels->m_nState, CFloatButton::STATE_NORMAL);
+    EXPECT_EQ(pelvar::GetWindowPixel(line.m_hWnd, pLevels->m_rect.left, pLevels->m_rect.top),
+              pelvar::GetWindowPixel(line.m_hWnd, pLevels->m_rect.left - 2, pLevels->m_rect.top));
 
     // The chart, then the palette as the screen shows it (its colour key see-through) over it.
     CClientDC dc(&m_wnd);
