@@ -1,10 +1,13 @@
 // The user's drawings on a chart: loading a record of 200 rectangles from the drawing store
-// beside one read of the same file's bytes, and painting them over a chart of 240 candles beside
-// painting the bare chart in the same run.
+// beside one read of the same file's bytes, painting them over a chart of 240 candles beside
+// painting the bare chart in the same run, and one mouse move of a rectangle dragged through the
+// drawing manager over a chart of 200 others beside the same move where it is alone.
 #include "bench/Reference.h"
 #include "drawing/BoxTool.h"
 #include "drawing/DataDrawTool.h"
 #include "drawing/DrawObjectList.h"
+#include "drawing/DrawToolManager.h"
+#include "ui/draw/MyMemDC.h"
 #include "platform/win/gdi/Dc.h"
 #include "platform/win/gdi/GdiObject.h"
 #include "platform/win/user/GuiApplication.h"
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -193,5 +197,116 @@ void BM_PaintDrawingsOverAChart(benchmark::State& state)
     DestroyWindow(hwnd);
 }
 BENCHMARK(BM_PaintDrawingsOverAChart)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// The bench chart as the drawing manager serves it: its window, and a live picture the previews
+// are drawn on.
+class BenchChart : public IDrawChartHost
+{
+public:
+    explicit BenchChart(CWnd& wnd) : m_wnd(wnd) {}
+
+    void GetPlotRect(RECT& rect) override { m_panel.GetPlotRect(rect); }
+    double YToPrice(int y) override { return m_panel.YToPrice(y); }
+    int PriceToY(double dPrice) override { return m_panel.PriceToY(dPrice); }
+    int XToBar(int x) override { return m_panel.XToBar(x); }
+    int BarToX(int nBar) override { return m_panel.BarToX(nBar); }
+    int XToTime(int x) override { return m_panel.XToTime(x); }
+    int TimeToX(int nTime) override { return m_panel.TimeToX(nTime); }
+    double GetOpen(int nBar) override { return m_panel.GetOpen(nBar); }
+    double GetClose(int nBar) override { return m_panel.GetClose(nBar); }
+    double GetHigh(int nBar) override { return m_panel.GetHigh(nBar); }
+    double GetLow(int nBar) override { return m_panel.GetLow(nBar); }
+    double GetVolume(int nBar) override { return m_panel.GetVolume(nBar); }
+    double GetBarWidth() override { return m_panel.GetBarWidth(); }
+    int GetGoodsId() override { return 600000; }
+    void SetDragging(int /*nFlag*/) override {}
+    CDC* GetChartDC() override { return m_pLive; }
+    bool IsBarRangeValid(int nFrom, int nTo) override
+    {
+        return m_panel.IsBarRangeValid(nFrom, nTo);
+    }
+    CWnd* GetChartWnd() override { return &m_wnd; }
+    int GetDrawChartType() override { return 0; }
+    bool IsMinuteStyleChart() override { return false; }
+    int GetDrawDataType() override { return 3; }
+    int GetDrawPeriod() override { return 1; }
+    bool IsCrossHairShown() override { return false; }
+    void RepaintChart() override {}
+    void ReleasePaletteButtons() override {}
+
+    BenchPanel m_panel;
+    CDC* m_pLive = nullptr;
+
+private:
+    CWnd& m_wnd;
+};
+
+// A chart with a manager of its own holding nOthers rectangles and the one to drag on top,
+// its clean picture (bars and objects) painted once as the chart keeps it.
+struct DragChart
+{
+    DragChart(CWnd& wnd, CDC& dcWindow, int nOthers)
+        : chart(wnd), manager(&chart), picture(CRect(0, 0, 1000, 500), &dcWindow),
+          live(CRect(0, 0, 1000, 500), &dcWindow)
+    {
+        chart.m_pLive = &live;
+        for (int i = 0; i < nOthers; ++i)
+            Draw(POINT{60 + (i * 37) % 800, 40 + (i * 53) % 300}, 40, 30);
+        Draw(POINT{400, 150}, 120, 100);
+        chart.m_panel.PaintChart(&picture);
+        manager.Paint(&picture, &chart, 0);
+        manager.CancelDrawing(&chart);
+    }
+    void Draw(POINT pt, int cx, int cy)
+    {
+        manager.Command(&chart, 34959);
+        manager.OnLButtonDown(pt, &chart);
+        manager.OnMouseMove(POINT{pt.x + cx, pt.y + cy}, &chart);
+        manager.Paint(&live, &chart, 1);
+        manager.OnLButtonUp(&chart);
+    }
+    // The press on the dragged rectangle's edge that starts its move.
+    bool Press()
+    {
+        manager.OnLButtonDown(POINT{460, 150}, &chart);
+        return manager.GetSelected() != nullptr;
+    }
+    // One move as the K-line block handles it: the clean picture, the move, the preview.
+    void Move(int nStep)
+    {
+        live.BitBlt(0, 0, 1000, 500, &picture, 0, 0, SRCCOPY);
+        manager.OnMouseMove(POINT{460 + nStep % 40, 150 + nStep % 25}, &chart);
+        manager.Paint(&live, &chart, 1);
+    }
+
+    BenchChart chart;
+    CDrawToolManager manager;
+    CMyMemDC picture;
+    CMyMemDC live;
+};
+
+void BM_DragAmong200Objects(benchmark::State& state)
+{
+    pelvar::EnsureGuiApplication();
+    CWnd wnd;
+    wnd.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1000, 500, nullptr, nullptr);
+    CClientDC dcWindow(&wnd);
+    {
+        DragChart crowded(wnd, dcWindow, kRectangles);
+        DragChart alone(wnd, dcWindow, 0);
+        const bool bReady = crowded.manager.GetObjects().GetObjectCount() == kRectangles + 1 &&
+                            alone.manager.GetObjects().GetObjectCount() == 1 && crowded.Press() &&
+                            alone.Press();
+        int nStep = 0;
+        benchref::RunBeside(
+            state, [&] { crowded.Move(++nStep); }, 1, [&] { alone.Move(nStep); }, 1);
+        crowded.manager.OnLButtonUp(&crowded.chart);
+        alone.manager.OnLButtonUp(&alone.chart);
+        if (!bReady)
+            state.SkipWithError("the rectangles were not drawn or the drag did not start");
+    }
+    wnd.DestroyWindow();
+}
+BENCHMARK(BM_DragAmong200Objects)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace

@@ -570,6 +570,24 @@ void CScenarioRunner::PollStep()
             Fail(why);
         return;
     }
+    case StepKind::Drag:
+    {
+        POINT from{};
+        POINT to{};
+        std::string why;
+        Step end = step;
+        end.point = step.pointTo;
+        if (ResolvePoint(step, from, why) && ResolvePoint(end, to, why))
+        {
+            Print("  from (" + std::to_string(from.x) + ", " + std::to_string(from.y) + ") to (" +
+                  std::to_string(to.x) + ", " + std::to_string(to.y) + ")");
+            StartMeasure();
+            QueueInput(kTypeGapMs, [this, from, to] { SendDrag(from, to); });
+        }
+        else if (timeUp)
+            Fail(why);
+        return;
+    }
     case StepKind::ExpectCpu:
     {
         if (!timeUp)
@@ -782,6 +800,44 @@ void CScenarioRunner::QueueText(const std::string& text)
                        pelvar::SimulateKey(vk, true, typed);
                        pelvar::SimulateKey(vk, false);
                    });
+}
+
+void CScenarioRunner::SendDrag(POINT from, POINT to)
+{
+    // The button held over a few moves, as a hand drags.
+    constexpr int kSteps = 8;
+    auto between = [from, to](int i) {
+        return POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps};
+    };
+    if (pelvar::HasDesktopInput())
+    {
+        pelvar::DesktopMouseMove(from);
+        pelvar::DesktopMouseButton(1, true);
+        for (int i = 1; i <= kSteps; ++i)
+        {
+            pelvar::DesktopSync();
+            pelvar::DesktopMouseMove(between(i));
+        }
+        pelvar::DesktopMouseButton(1, false);
+        pelvar::DesktopSync();
+        return;
+    }
+    HWND top = ::WindowFromPoint(from);
+    while (top && ::GetParent(top) && (::GetWindowLong(top, GWL_STYLE) & WS_CHILD))
+        top = ::GetParent(top);
+    if (!top)
+        return;
+    auto client = [top](POINT pt)
+    {
+        ::ScreenToClient(top, &pt);
+        return pt;
+    };
+    pelvar::SimulateMouse(top, WM_MOUSEMOVE, client(from));
+    pelvar::SimulateMouse(top, WM_LBUTTONDOWN, client(from));
+    for (int i = 1; i <= kSteps && ::IsWindow(top); ++i)
+        pelvar::SimulateMouse(top, WM_MOUSEMOVE, client(between(i)), MK_LBUTTON);
+    if (::IsWindow(top))
+        pelvar::SimulateMouse(top, WM_LBUTTONUP, client(to));
 }
 
 void CScenarioRunner::SendPointer(StepKind kind, POINT pt, int notches)

@@ -141,6 +141,8 @@ private:
     void QueueText(const std::string& text);
     void SendKeyChord(const KeyChord& chord);
     void SendPointer(StepKind kind, POINT screenPt, int notches);
+    // The left button pressed at one screen point, moved to the other and let go there.
+    void SendDrag(POINT from, POINT to);
 
     // Checks: true when it holds; otherwise why not, in m_why.
     bool CheckNow(const Step& step);

@@ -389,6 +389,24 @@ bool ParseStep(const std::vector<std::string>& words, Step& step, std::string& e
         const size_t at = ParseTarget(words, 1, step.target, error);
         return at != 0 && ParsePointTail(words, at, step, error);
     }
+    if (verb == "drag")
+    {
+        step.kind = StepKind::Drag;
+        const size_t at = ParseTarget(words, 1, step.target, error);
+        long long v[4] = {0, 0, 0, 0};
+        if (at == 0 || at + 4 != n || !ScriptInteger(words[at], v[0]) ||
+            !ScriptInteger(words[at + 1], v[1]) || !ScriptInteger(words[at + 2], v[2]) ||
+            !ScriptInteger(words[at + 3], v[3]))
+        {
+            if (error.empty())
+                error = "drag wants a target and two points: X1 Y1 X2 Y2";
+            return false;
+        }
+        step.hasPoint = true;
+        step.point = POINT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1])};
+        step.pointTo = POINT{static_cast<LONG>(v[2]), static_cast<LONG>(v[3])};
+        return true;
+    }
     if (verb == "wheel")
     {
         step.kind = StepKind::Wheel;

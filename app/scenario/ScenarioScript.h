@@ -20,6 +20,7 @@ enum class StepKind
     RightClick,   // rclick TARGET ...
     Move,         // move TARGET ...
     Wheel,        // wheel TARGET NOTCHES
+    Drag,         // drag TARGET X1 Y1 X2 Y2
     Command,      // command MESSAGE [WPARAM [LPARAM]]
     LoginGuest,   // login guest
     LoginUser,    // login user NAME
@@ -77,6 +78,7 @@ struct Step
     Target target;      // clicks, move, wheel; expect window, text and moved
     bool hasPoint = false;
     POINT point{};      // offset in the target (from its top-left; negative from the far edge)
+    POINT pointTo{};    // drag: where the button is let go, as point
     std::string anchor; // a text drawn in the target, clicked at its centre
     UINT message = 0;   // command; expect sent's packet id
     WPARAM wParam = 0;

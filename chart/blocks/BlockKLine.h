@@ -21,6 +21,7 @@
 #include <memory>
 
 class CButtonUI;
+class CDlgDrawToolMenu;
 class CDrawToolManager;
 class CKLineDrawHost;
 class IDrawChartHost;
@@ -193,6 +194,10 @@ public:
     CDrawToolManager* GetDrawManager() const;
     // The drawings switch to the manager and the record of the goods and period loaded.
     void ReloadDrawings();
+    // The drawing palette, made on the first request; null before.
+    CDlgDrawToolMenu* GetDrawMenu() const { return m_pDrawMenu.get(); }
+    // Makes the palette when there is none and shows it beside the chart.
+    void ShowDrawPalette();
     // The preview of the object being drawn or moved over the clean chart.
     void RedrawDrawingPreview();
 
@@ -303,6 +308,8 @@ private:
     int m_nDigitWidth = 0;
     BOOL m_bTradePlanEdit = FALSE;
     std::unique_ptr<CKLineDrawHost> m_pDrawHost;
+    // After the host, so that it goes first: the palettes command through the host.
+    std::unique_ptr<CDlgDrawToolMenu> m_pDrawMenu;
 };
 
 // The creator of the page factory ("blockkline").

@@ -12,6 +12,7 @@
 #include "chart/pane/ChartDateRow.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/SystemInfo.h"
+#include "drawing/DlgDrawToolMenu.h"
 #include "drawing/DrawToolManager.h"
 #include "drawing/TextToolEdit.h"
 #include "platform/win/user/Menu.h"
@@ -666,12 +667,24 @@ void CBlockKLine::OnCaptureChanged(CWnd* pWnd)
 
 LRESULT CBlockKLine::OnDrawToolCommand(WPARAM, LPARAM)
 {
-    // No drawing tools yet: only the popup that would cover their palette goes.
+    // The popup that would cover the palette goes first.
     const ChartDialogSeam& dialogs = GetChartDialogSeam();
     if (dialogs.isHistoryChartVisible && dialogs.isHistoryChartVisible() &&
         dialogs.hideHistoryChart)
         dialogs.hideHistoryChart();
+    ShowDrawPalette();
     return 0;
+}
+
+void CBlockKLine::ShowDrawPalette()
+{
+    if (!::IsWindow(m_hWnd))
+        return;
+    if (m_pDrawMenu == nullptr)
+        m_pDrawMenu = std::make_unique<CDlgDrawToolMenu>(m_pDrawHost.get());
+    if (!m_pDrawMenu->CreateMenu())
+        return;
+    m_pDrawMenu->ShowMenu();
 }
 
 LRESULT CBlockKLine::OnTextEditEnded(WPARAM wParam, LPARAM)

@@ -15,6 +15,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/base/User.h"
 #include "core/goods/Goods.h"
+#include "drawing/DlgDrawToolMenu.h"
 #include "drawing/DrawToolManager.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/win/kernel/DurableFile.h"
@@ -100,6 +101,8 @@ CBlockKLine::CBlockKLine(CPage* pPage, CPageItem* pItem)
 
 CBlockKLine::~CBlockKLine()
 {
+    // The palettes go before the manager they command.
+    m_pDrawMenu.reset();
     // The manager goes with the block it was made for, whatever its chart type is by now.
     CDrawToolManager::DestroyInstance(m_pDrawHost.get());
     for (CTipMulti** ppTip : {&m_pPaneTip, &m_pEventTip})
@@ -325,6 +328,8 @@ void CBlockKLine::OnSkinChanged()
     ReloadMarkSkin();
     if (CDrawToolManager* pManager = GetDrawManager())
         pManager->ResetObjectColors();
+    if (m_pDrawMenu != nullptr)
+        m_pDrawMenu->Rebuild();
     for (CTipMulti* pTip : {m_pPaneTip, m_pEventTip})
         if (pTip && pTip->GetSafeHwnd())
             pTip->Invalidate(FALSE);
@@ -475,6 +480,9 @@ void CBlockKLine::SetVisible(BOOL bVisible)
     {
         HideTips();
         CFloatTipSet::HideAll(CFloatTipSet::Instance);
+        // The palettes float above the page: they leave with the chart.
+        if (m_pDrawMenu != nullptr)
+            m_pDrawMenu->HideMenu();
         return;
     }
     if (m_nChartType == 9)

@@ -1,6 +1,9 @@
 #include "chart/blocks/KLineDrawHost.h"
 
 #include "chart/blocks/BlockKLine.h"
+#include "core/base/SystemInfo.h"
+#include "drawing/DlgDrawToolMenu.h"
+#include "platform/wqframe/Page.h"
 
 #include <algorithm>
 
@@ -144,4 +147,53 @@ void CKLineDrawHost::RepaintChart()
         return;
     m_block.Invalidate(FALSE);
     ::UpdateWindow(m_block.GetSafeHwnd());
+}
+
+void CKLineDrawHost::ReleasePaletteButtons()
+{
+    if (CDlgDrawToolMenu* pMenu = m_block.GetDrawMenu())
+        pMenu->ReleaseCheckedButtons();
+}
+
+CWnd* CKLineDrawHost::GetPaletteOwner()
+{
+    return ::IsWindow(m_block.GetSafeHwnd()) ? &m_block : nullptr;
+}
+
+DWORD CKLineDrawHost::GetPaletteGoodsId()
+{
+    return m_block.GetChartGoodsID();
+}
+
+bool CKLineDrawHost::IsOverlayOn(int nOverlay)
+{
+    // The switches the block's own switch message sets, by the same numbers.
+    const CSystemInfo& info = CSystemInfo::GetInstance();
+    switch (nOverlay)
+    {
+    case OVERLAY_MINE:
+        return info.m_bShowMine != 0;
+    case OVERLAY_REPORTS:
+        return info.m_bShowReport != 0;
+    case OVERLAY_NOTES:
+        return info.m_bShowCQ != 0;
+    case OVERLAY_TRADE_PLANS:
+        return info.m_bShowTradePlan != 0;
+    case OVERLAY_BIG_EVENTS:
+        return info.m_bShowEvent != 0;
+    case OVERLAY_DRAWINGS:
+        return info.m_bShowDrawLines != 0;
+    default:
+        return false;
+    }
+}
+
+void CKLineDrawHost::SwitchOverlay(int nOverlay, int bOff)
+{
+    m_block.DoMessage(kSwitchMessage, static_cast<WPARAM>(nOverlay), static_cast<LPARAM>(bOff));
+}
+
+CWnd* CKLineDrawHost::GetPalettePage()
+{
+    return m_block.m_pPage;
 }

@@ -2,13 +2,14 @@
 // CKLineDrawHost: the K-line block as the drawing manager sees it: the main pane's plot and
 // value axis, the bar layout and the valid bars, the live layer as the back buffer the
 // previews are drawn on, and the block's window. The block owns one and hands it to the
-// manager in its place.
+// manager in its place. It is also the chart the block's drawing palettes serve.
 #include "drawing/DrawChartHost.h"
+#include "drawing/DrawPaletteHost.h"
 #include "platform/win/gdi/Dc.h"
 
 class CBlockKLine;
 
-class CKLineDrawHost : public IDrawChartHost
+class CKLineDrawHost : public IDrawChartHost, public IDrawPaletteHost
 {
 public:
     explicit CKLineDrawHost(CBlockKLine& block) : m_block(block) {}
@@ -41,10 +42,22 @@ public:
     int GetDrawPeriod() override;
     bool IsCrossHairShown() override;
     void RepaintChart() override;
-    // The chart page's drawing palette is not hosted by the block: nothing is pressed in here.
-    void ReleasePaletteButtons() override {}
+    // The block's palettes, when it has made them, let their pressed-in buttons go.
+    void ReleasePaletteButtons() override;
+
+    // IDrawPaletteHost.
+    IDrawChartHost* GetPaletteChart() override { return this; }
+    CWnd* GetPaletteOwner() override;
+    bool IsKLineOwner() override { return true; }
+    DWORD GetPaletteGoodsId() override;
+    bool IsOverlayOn(int nOverlay) override;
+    void SwitchOverlay(int nOverlay, int bOff) override;
+    CWnd* GetPalettePage() override;
 
 private:
+    // The block's display switch message: overlay number, 0 on or 1 off.
+    static constexpr UINT kSwitchMessage = 3089;
+
     bool HasBars() const;
 
     CBlockKLine& m_block;

@@ -106,6 +106,15 @@ TEST(ScenarioScriptTest, InputSteps)
     EXPECT_EQ(s.kind, StepKind::Wheel);
     EXPECT_EQ(s.count, -3);
 
+    s = ParseOneStep("drag main_kline 100 80 -300 240");
+    EXPECT_EQ(s.kind, StepKind::Drag);
+    EXPECT_EQ(s.target.name, "main_kline");
+    EXPECT_TRUE(s.hasPoint);
+    EXPECT_EQ(s.point.x, 100);
+    EXPECT_EQ(s.point.y, 80);
+    EXPECT_EQ(s.pointTo.x, -300);
+    EXPECT_EQ(s.pointTo.y, 240);
+
     s = ParseOneStep("command 3059 1 0x20");
     EXPECT_EQ(s.kind, StepKind::Command);
     EXPECT_EQ(s.message, 3059u);
@@ -220,6 +229,8 @@ TEST(ScenarioScriptTest, LinesThatAreNotStepsNameTheirLineAndReason)
         {"click screen", "point"},
         {"click blockgrid 10 20 30", "X Y"},
         {"wheel blockgrid 0", "notches"},
+        {"drag main_kline 10 20 30", "two points"},
+        {"drag main_kline 10 20 30 x", "two points"},
         {"command 16", "program's own range"},
         {"command 3059 x", "numbers"},
         {"login", "login guest"},

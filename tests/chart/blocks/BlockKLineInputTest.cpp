@@ -13,6 +13,7 @@
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/DayData.h"
 #include "drawing/DataDrawTool.h"
+#include "drawing/DlgDrawToolMenu.h"
 #include "drawing/DrawToolManager.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/win/kernel/FileSystem.h"
@@ -603,6 +604,80 @@ TEST_F(KLineInputTest, TheMainChartDrawsThroughItsManagerAndTakesItAlong)
     // manager goes with it.
     m_chart->SetChartType(9);
     EXPECT_EQ(m_chart->GetDrawManager(), pManager);
+    m_chart->DestroyWindow();
+    m_chart.reset();
+    EXPECT_EQ(CDrawToolManager::GetInstance(), nullptr);
+    m_chart = std::make_unique<InputKLine>();
+    CDataDrawTool::DeleteInstance();
+}
+
+// The chart page's drawing button opens the palette beside the chart; its rectangle tool and
+// a drag on the chart with the mouse draw a rectangle, after which the tool lets go; the
+// overlay palette's drawings toggle switches the drawings off.
+TEST_F(KLineInputTest, TheDrawingButtonOpensThePaletteWhoseToolsDrawOnTheChart)
+{
+    CSystemInfo& info = CSystemInfo::GetInstance();
+    info.m_bShowDrawLines = 1;
+    Make("0", true);
+    Serve(120);
+    m_chart->UpdateWindow();
+    pelvar::ProcessPendingEvents();
+    CDrawToolManager* pManager = m_chart->GetDrawManager();
+    ASSERT_NE(pManager, nullptr);
+    EXPECT_EQ(m_chart->GetDrawMenu(), nullptr) << "made on the first request";
+    m_chart->PostMessage(WM_KLINE_DRAWTOOL_COMMAND, 0, 0);
+    pelvar::ProcessPendingEvents();
+    CDlgDrawToolMenu* pMenu = m_chart->GetDrawMenu();
+    ASSERT_NE(pMenu, nullptr);
+    EXPECT_TRUE(pMenu->IsWindowVisible());
+    EXPECT_EQ(pMenu->GetTradePlanButton()->m_nState, CFloatButton::STATE_NORMAL);
+    auto click = [](CDlgFloat& palette, const CFloatButton* pButton)
+    {
+        ASSERT_NE(pButton, nullptr);
+        const POINT pt = pButton->m_rect.CenterPoint();
+        pelvar::SimulateMouse(palette.m_hWnd, WM_MOUSEMOVE, pt);
+        pelvar::SimulateMouse(palette.m_hWnd, WM_LBUTTONDOWN, pt);
+        pelvar::SimulateMouse(palette.m_hWnd, WM_LBUTTONUP, pt);
+        pelvar::ProcessPendingEvents();
+    };
+    click(*pMenu, pMenu->GetLineButton());
+    CDlgDrawToolLine& line = *pMenu->GetLinePalette();
+    ASSERT_TRUE(line.IsWindowVisible());
+    click(line, line.FindToolButton(34959));
+    EXPECT_EQ(pManager->GetCommand(), 34959u);
+
+    const CRect rcPlot = m_chart->GetPanes().front()->m_axePrice.m_rcPlot;
+    const CPoint from(rcPlot.left + 100, rcPlot.top + 40);
+    const CPoint to(rcPlot.left + 260, rcPlot.top + 140);
+    pelvar::SimulateMouse(m_chart->m_hWnd, WM_MOUSEMOVE, from);
+    pelvar::SimulateMouse(m_chart->m_hWnd, WM_LBUTTONDOWN, from);
+    pelvar::SimulateMouse(m_chart->m_hWnd, WM_MOUSEMOVE, to, MK_LBUTTON);
+    pelvar::SimulateMouse(m_chart->m_hWnd, WM_LBUTTONUP, to);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pManager->GetObjects().GetObjectCount(), 1);
+    EXPECT_EQ(pManager->GetCommand(), static_cast<UINT>(DRAWCMD_SELECT));
+    EXPECT_TRUE(line.GetPressedButtons().empty());
+
+    // The overlay palette shows the switches and turns the drawings off through the chart.
+    m_chart->PostMessage(WM_KLINE_DRAWTOOL_COMMAND, 0, 0);
+    pelvar::ProcessPendingEvents();
+    EXPECT_FALSE(line.IsWindowVisible());
+    click(*pMenu, pMenu->GetOverlayButton());
+    CDlgOverlayStatus& overlay = *pMenu->GetOverlayPalette();
+    ASSERT_TRUE(overlay.IsWindowVisible());
+    CFloatButton* pDrawings = overlay.GetToggle(5);
+    ASSERT_NE(pDrawings, nullptr);
+    EXPECT_EQ(pDrawings->m_nState, CFloatButton::STATE_PRESSED);
+    click(overlay, pDrawings);
+    EXPECT_EQ(info.m_bShowDrawLines, 0);
+    EXPECT_EQ(pManager->IsEnabled(), 0);
+    click(overlay, pDrawings);
+    EXPECT_EQ(info.m_bShowDrawLines, 1);
+    EXPECT_EQ(pManager->GetObjects().GetObjectCount(), 1) << "loaded again";
+
+    // Hidden with the chart; gone with it.
+    m_chart->SetVisible(FALSE);
+    EXPECT_FALSE(overlay.IsWindowVisible());
     m_chart->DestroyWindow();
     m_chart.reset();
     EXPECT_EQ(CDrawToolManager::GetInstance(), nullptr);

@@ -163,6 +163,20 @@ TEST_F(SkinTemplatesTest, StripsHaveTheFramesTheirReadersCut)
         {"caption_close", 4, true},
         {"PageTabItem", 4, true},
         {"drawtool_frameclose", 2, true},
+        // The drawing palettes: the main palette's single frame, four-state tools, toggles
+        // and main buttons, three-state buttons of the bottom row.
+        {"drawtool_dlgmenu", 1, true},
+        {"drawtool_btnline", 4, true},
+        {"drawtool_btn_overlay", 4, true},
+        {"drawtool_line01", 4, true},
+        {"drawtool_line34", 4, true},
+        {"drawtool_notearrowrd", 4, true},
+        {"drawtool_overlay_all", 4, true},
+        {"drawtool_clearone", 3, true},
+        {"drawtool_clearall", 3, true},
+        {"drawtool_add", 3, true},
+        {"drawtool_linesplit", 1, true},
+        {"drawtool_frameextendsplit", 1, true},
         {"doctor_testgoods_rating", 12, true},
     };
     for (const Strip& strip : strips)
@@ -196,7 +210,7 @@ TEST_F(SkinTemplatesTest, TheSourcesAskForListedKeysOnly)
     int nFiles = 0;
     for (const char* folder :
          {"platform", "core", "ui", "shell", "quotes", "chart", "chartdialogs", "watchlist",
-          "drawtools", "news", "screening", "diagnosis", "positions", "web", "app"})
+          "drawing", "news", "screening", "diagnosis", "positions", "web", "app"})
     {
         if (!fs::exists(kSource + folder))
             continue;
