@@ -21,6 +21,13 @@
 #include <sstream>
 #include <typeinfo>
 
+// The sanitizers cost the terminal about twice its own processor time: a limit set for the
+// program is checked at twice its figure on a sanitizer build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kScenarioCpuScale = 2.0;
+#else
+constexpr double kScenarioCpuScale = 1.0;
+#endif
 namespace scenario
 {
 
@@ -598,7 +605,7 @@ void CScenarioRunner::PollStep()
         char buf[160];
         std::snprintf(buf, sizeof(buf), "the terminal used %.1f %% of a core over %.1f s", percent,
                       wall);
-        if (percent >= step.percent)
+        if (percent >= step.percent * kScenarioCpuScale)
             Fail(buf);
         else
         {
