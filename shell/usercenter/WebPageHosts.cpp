@@ -1,22 +1,9 @@
 #include "shell/usercenter/WebPageHosts.h"
 
-#include "core/base/AppPath.h"
-#include "platform/win/kernel/Profile.h"
+#include "core/base/WebSettings.h"
 
 namespace
 {
-constexpr char kWebHostsSection[] = "Web";
-
-CString ReadWebHostSetting(const char* pszKey, const char* pszDefault)
-{
-    char sz[512] = {};
-    GetPrivateProfileString(kWebHostsSection, pszKey, pszDefault, sz, sizeof(sz),
-                            GetConfigFilePath());
-    CString strValue = sz;
-    strValue.Trim();
-    return strValue.IsEmpty() ? CString(pszDefault) : strValue;
-}
-
 CString AsFolder(CString strUrl)
 {
     if (strUrl.Right(1) != "/")
@@ -27,27 +14,23 @@ CString AsFolder(CString strUrl)
 
 CString GetOpeningPageFolder()
 {
-    return AsFolder(ReadWebHostSetting("OpeningFolder", "http://www.ubpelvar.com/kaiji/"));
+    return AsFolder(ReadWebSetting("OpeningFolder", "http://www.ubpelvar.com/kaiji/"));
 }
 
 CString GetUserCenterHost()
 {
-    CString strHost = ReadWebHostSetting("UserCenterHost", "http://www.ubpelvar.com");
-    strHost.TrimRight('/');
-    return strHost;
+    return ReadWebHost("UserCenterHost", "http://www.ubpelvar.com");
 }
 
 CString GetUserHomeTipsAddress()
 {
-    return AsFolder(ReadWebHostSetting("TipsFolder", "http://www.ubpelvar.com/tips/")) +
+    return AsFolder(ReadWebSetting("TipsFolder", "http://www.ubpelvar.com/tips/")) +
            "userhomeupdate.html";
 }
 
 CString GetDataServicesHost()
 {
-    CString strHost = ReadWebHostSetting("DataServicesHost", "http://www.ubpelvar.com");
-    strHost.TrimRight('/');
-    return strHost;
+    return ReadWebHost("DataServicesHost", "http://www.ubpelvar.com");
 }
 
 BOOL IsNoPageAddress(LPCTSTR szUrl)
@@ -59,6 +42,6 @@ BOOL IsNoPageAddress(LPCTSTR szUrl)
 
 CString GetSignatureTipsAddress()
 {
-    return AsFolder(ReadWebHostSetting("MLXTipsFolder", "http://www.ubpelvar.com/mlx/")) +
+    return AsFolder(ReadWebSetting("MLXTipsFolder", "http://www.ubpelvar.com/mlx/")) +
            "mlxtips.xml";
 }

@@ -208,9 +208,9 @@ TEST_F(SkinTemplatesTest, TheSourcesAskForListedKeysOnly)
     const std::regex literal(R"re("([^"]*)")re");
     std::vector<std::string> missing;
     int nFiles = 0;
-    for (const char* folder :
-         {"platform", "core", "ui", "shell", "quotes", "chart", "chartdialogs", "watchlist",
-          "drawing", "news", "screening", "diagnosis", "positions", "web", "app"})
+    for (const char* folder : {"platform", "core", "ui", "shell", "quotes", "chart", "chartdialogs",
+                               "watchlist", "drawing", "news", "screening", "diagnosis",
+                               "positions", "web", "trade", "webblocks", "app"})
     {
         if (!fs::exists(kSource + folder))
             continue;
