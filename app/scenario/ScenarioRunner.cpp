@@ -154,11 +154,21 @@ std::vector<DrawnText> RecordTexts(HWND hwnd)
                 continue;
             RECT rc = call.rect;
             ::MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&rc), 2);
-            texts.push_back({RunnerUtf8(call.text), rc});
+            texts.push_back({RunnerUtf8(call.text), rc, ObjectClassOf(h)});
         }
         pelvar::StopDrawRecording(h);
     }
     return texts;
+}
+
+// Which window drew a text, and where on the screen: a check that fails on a text names its block.
+std::string WhereDrawn(const std::vector<DrawnText>& texts, const std::string& value)
+{
+    for (const DrawnText& t : texts)
+        if (t.text == value)
+            return " (drawn by " + (t.drawer.empty() ? std::string("a window") : t.drawer) +
+                   " at " + std::to_string(t.rc.left) + "," + std::to_string(t.rc.top) + ")";
+    return std::string();
 }
 
 std::string RunnerShorten(std::string s, size_t max = 300)
@@ -1215,7 +1225,7 @@ bool CScenarioRunner::CheckText(const Step& step)
             if (!step.negate)
                 return true;
             m_why = (step.text == "*" ? std::string("a text") : "the field " + step.text) + " of " +
-                    step.target.name + " reads \"" + value + "\"";
+                    step.target.name + " reads \"" + value + "\"" + WhereDrawn(texts, value);
             return false;
         }
     if (step.negate)

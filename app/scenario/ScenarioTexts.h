@@ -13,6 +13,7 @@ struct DrawnText
 {
     std::string text;
     RECT rc;
+    std::string drawer; // the class of the window that drew it, for the failure's message
 };
 
 // The values a field names among the texts drawn:

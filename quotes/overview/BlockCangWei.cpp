@@ -115,6 +115,17 @@ LRESULT CBlockCangWei::DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+void CBlockCangWei::TakeHeldValue()
+{
+    // 3125 goes only to the page shown when the chart's line changes: a gauge created or shown
+    // after that (the line of the first page's chart settles before the overview opens) would
+    // wait for the next change, which may not come all day.
+    const CNewCWXManager* pHolder = CNewCWXManager::GetInstance();
+    if (pHolder->m_nValue >= 0)
+        DoMessage(WM_PELVAR_POSITIONLINE, static_cast<WPARAM>(pHolder->m_nValue),
+                  static_cast<LPARAM>(pHolder->m_nPrevValue));
+}
+
 void CBlockCangWei::LoadSkinItems()
 {
     CResourceManager* pManager = CResourceManager::getInstance();
@@ -287,6 +298,11 @@ LRESULT CBlockCangWei::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
         CreateFigureFont();
         LoadSkinItems();
+        TakeHeldValue();
+    }
+    else if (message == WM_SHOWWINDOW && wParam)
+    {
+        TakeHeldValue();
     }
     return CBlockWnd::WindowProc(message, wParam, lParam);
 }

@@ -4,7 +4,8 @@
 // quarters, the figure with an arrow for the last change, and a short-term and a mid-term
 // strategy. The value comes only from message 3125, which the chart's position line sends
 // through the position holder (CNewCWXManager), the main window and the page; the holder's
-// rising flag chooses which advice table names the strategies.
+// rising flag chooses which advice table names the strategies. A gauge created or shown after
+// the last 3125 takes the value the holder keeps.
 #include "platform/wqframe/Page.h"
 #include "platform/wqframe/ResourceManager.h"
 
@@ -53,6 +54,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The value the holder already has, as if its 3125 had come to this gauge.
+    void TakeHeldValue();
     void LoadSkinItems();
     void CreateFigureFont();
     COLORREF ValueColor() const;

@@ -18,7 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -138,11 +142,29 @@ int main(int argc, char** argv)
 
     // Every goods' day and today's minutes made once while the first requests come in, so
     // that the first whole-market list does not wait for them.
-    for (const testkit::MarketGoods& g : market.Goods())
+    // The goods are shared out among a few threads: the market's caches take concurrent makers.
+    const int64_t warmStart = pelvar::SystemClock().UnixMs();
     {
-        testkit::Quote q;
-        market.GetQuote(g.id, q);
+        const auto& goods = market.Goods();
+        std::atomic<size_t> next{0};
+        const unsigned makers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        std::vector<std::thread> threads;
+        for (unsigned t = 0; t < makers; ++t)
+            threads.emplace_back(
+                [&]
+                {
+                    for (size_t i = next++; i < goods.size(); i = next++)
+                    {
+                        testkit::Quote q;
+                        market.GetQuote(goods[i].id, q);
+                    }
+                });
+        for (std::thread& t : threads)
+            t.join();
     }
+    std::printf("market: made in %lld ms\n",
+                static_cast<long long>(pelvar::SystemClock().UnixMs() - warmStart));
+    std::fflush(stdout);
 
     // The market moves: each kind of data goes out at its rhythm to the clients that keep a
     // request for it.

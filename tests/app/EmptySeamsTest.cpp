@@ -90,9 +90,13 @@ TEST_F(EmptySeamsTest, EveryEmptySeamOfTheProgramWaitsForTheLibraryNamedForIt)
                 << line.seam << " is filled now (" << line.library << "): its line goes";
     }
     for (const auto& [name, bSet] : seams)
+    {
         if (!bSet)
+        {
             EXPECT_TRUE(waiting.count(name))
                 << name << " is empty and waits for no library: its wiring was forgotten";
+        }
+    }
 }
 
 } // namespace

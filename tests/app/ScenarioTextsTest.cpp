@@ -22,7 +22,7 @@ std::vector<DrawnText> ScenarioGridTexts(const std::vector<std::vector<std::stri
     std::vector<DrawnText> texts;
     const std::string header[] = {U8(u8"序号"), U8(u8"名称"), U8(u8"涨幅↓"), U8(u8"金额")};
     for (int c = 0; c < 4; ++c)
-        texts.push_back({header[c], RECT{lefts[c], 0, rights[c], 28}});
+        texts.push_back({header[c], RECT{lefts[c], 0, rights[c], 28}, ""});
     for (size_t r = 0; r < rows.size(); ++r)
     {
         const int top = 28 + static_cast<int>(r) * 27;
@@ -31,12 +31,12 @@ std::vector<DrawnText> ScenarioGridTexts(const std::vector<std::vector<std::stri
             std::string cell = rows[r][c];
             if (c == 2 && !cell.empty() && cell.back() == '%')
             {
-                texts.push_back({"%", RECT{lefts[c], top, rights[c], top + 27}});
+                texts.push_back({"%", RECT{lefts[c], top, rights[c], top + 27}, ""});
                 texts.push_back({cell.substr(0, cell.size() - 1),
-                                 RECT{lefts[c], top, rights[c] - 11, top + 27}});
+                                 RECT{lefts[c], top, rights[c] - 11, top + 27}, ""});
                 continue;
             }
-            texts.push_back({cell, RECT{lefts[c], top, rights[c], top + 27}});
+            texts.push_back({cell, RECT{lefts[c], top, rights[c], top + 27}, ""});
         }
     }
     return texts;
@@ -63,11 +63,11 @@ TEST(ScenarioTextsTest, FieldValuesByLabelCellOrAnyText)
         ScenarioGridTexts({{"1", U8(u8"上证指数"), "+0.84%", U8(u8"720576亿")},
                            {"2", U8(u8"深证成指"), "+0.27%", U8(u8"374.6亿")}});
     // A header line: labels with their values in the same text or right of them.
-    texts.push_back({U8(u8"内盘 13.01 万"), RECT{900, 0, 1000, 20}});
-    texts.push_back({U8(u8"外盘"), RECT{900, 20, 930, 40}});
-    texts.push_back({U8(u8"26.33万"), RECT{990, 20, 1040, 40}});
-    texts.push_back({U8(u8"5日换手"), RECT{1060, 20, 1110, 40}});
-    texts.push_back({"2.1%", RECT{931, 20, 960, 40}});
+    texts.push_back({U8(u8"内盘 13.01 万"), RECT{900, 0, 1000, 20}, ""});
+    texts.push_back({U8(u8"外盘"), RECT{900, 20, 930, 40}, ""});
+    texts.push_back({U8(u8"26.33万"), RECT{990, 20, 1040, 40}, ""});
+    texts.push_back({U8(u8"5日换手"), RECT{1060, 20, 1110, 40}, ""});
+    texts.push_back({"2.1%", RECT{931, 20, 960, 40}, ""});
     std::string why;
     struct Case
     {

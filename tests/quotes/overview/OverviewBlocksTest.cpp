@@ -53,6 +53,7 @@ protected:
         PanelFixture::SetUp();
         SetUsageRecordSinkForTest([this](int nAction, int) { usage.push_back(nAction); });
         m_nOldRising = CNewCWXManager::GetInstance()->m_nRising;
+        CNewCWXManager::GetInstance()->Reset();
     }
     void TearDown() override
     {
@@ -62,6 +63,7 @@ protected:
         CDlgNewsContent::DestroyInstance();
         CValueDataManager::GetInstance().Clear();
         SetUsageRecordSinkForTest(nullptr);
+        CNewCWXManager::GetInstance()->Reset();
         CNewCWXManager::GetInstance()->m_nRising = m_nOldRising;
         PanelFixture::TearDown();
     }
@@ -243,6 +245,32 @@ TEST_F(CangWeiTest, ARepeatedValueIsIgnoredAndAFallTurnsTheArrowDown)
     // Equal values after a message without a change of value: no arrow.
     Post(pGauge, 40, 40);
     EXPECT_EQ(Arrow(Recorded(pGauge)), nullptr);
+}
+
+TEST_F(CangWeiTest, AGaugeOpenedOrShownAfterTheLineSettledTakesTheHeldValue)
+{
+    // The first page's chart settled the line before the overview existed: its 3125 went to
+    // that page.
+    CNewCWXManager* pHolder = CNewCWXManager::GetInstance();
+    pHolder->m_nValue = 75;
+    pHolder->m_nPrevValue = 50;
+    pHolder->m_nRising = 1;
+    CBlockCangWei* pGauge = MakeGauge();
+    EXPECT_EQ(pGauge->m_nValue, 75);
+    EXPECT_EQ(pGauge->m_nPrevValue, 50);
+    EXPECT_EQ(pGauge->m_strShortTerm, "");
+    const std::vector<std::string> texts = DrawnTexts(Recorded(pGauge));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "75％"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "- 暂无数据 -"), 0);
+
+    // A change while another page was shown reaches the gauge when the overview shows again.
+    pGauge->ShowWindow(SW_HIDE);
+    pHolder->m_nValue = 100;
+    pHolder->m_nPrevValue = 75;
+    pGauge->ShowWindow(SW_SHOW);
+    EXPECT_EQ(pGauge->m_nValue, 100);
+    EXPECT_EQ(pGauge->m_strShortTerm, "积极做多");
+    EXPECT_EQ(pGauge->m_strMidTerm, "重仓坚持");
 }
 
 TEST_F(CangWeiTest, ReleasesInTheHalvesAreCountedApartAndOtherMessagesIgnored)
