@@ -46,10 +46,7 @@ const std::vector<GroupSpec>& Catalogue()
          {"股价", "涨跌幅", "换手率", "量比", "股价创阶段新高", "股价创阶段新低", "持续放量",
           "成交地量"}},
         {3, "选择范围", 0, {"市场", "行业", "地区", "概念"}},
-        {3,
-         "综合评级",
-         1,
-         {"A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+", "D", "D-"}},
+        {3, "综合评级", 1, {"A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+", "D", "D-"}},
         {3,
          "六维单选",
          2,
@@ -135,8 +132,8 @@ void CBlockXGCondition::BuildCatalogue()
                     continue;
                 pSlider->SetHistogramMode(TRUE);
                 if (CFont* pFont = CResourceManager::getInstance()->GetAppFont("smalltext"))
-                    pSlider->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont->GetSafeHandle()),
-                                         TRUE);
+                    pSlider->SendMessage(WM_SETFONT,
+                                         reinterpret_cast<WPARAM>(pFont->GetSafeHandle()), TRUE);
                 pSlider->m_dMin = 0;
                 pSlider->m_dMax = 10;
                 pSlider->NormalizeRange();
@@ -187,9 +184,9 @@ int CBlockXGCondition::Layout()
         CFont* pOld = nullptr;
         if (CFont* pFont = pSkin->GetAppFont("smalltext"))
             pOld = pDC->SelectObject(pFont);
-        const int nCaptionHeight =
-            m_pCaptionBack != nullptr && !m_pCaptionBack->IsNull() ? m_pCaptionBack->GetHeight()
-                                                                    : 0;
+        const int nCaptionHeight = m_pCaptionBack != nullptr && !m_pCaptionBack->IsNull()
+                                       ? m_pCaptionBack->GetHeight()
+                                       : 0;
         int y = rcWork.top;
         for (auto& pGroup : m_groups)
         {
@@ -257,7 +254,7 @@ int CBlockXGCondition::Layout()
                         int nLow = 0;
                         int nHigh = 0;
                         if (CXGCondManager::GetInstance().GetStockData(pItem->text, arrCounts,
-                                                                      nLargest, nLow, nHigh))
+                                                                       nLargest, nLow, nHigh))
                             pSlider->SetDistribution(nLargest, arrCounts);
                     }
                     y += blockxgcondition::kSliderRow;
@@ -299,8 +296,8 @@ int CBlockXGCondition::Layout()
     if (CImage* pBack = CResourceManager::getInstance()->GetAppImage("window_scrollv_bk"))
         if (!pBack->IsNull())
             nWidth = pBack->GetWidth();
-    m_scrollBar.SetRect(CRect(rcClient.right - nWidth, rcClient.top, rcClient.right,
-                              rcClient.bottom));
+    m_scrollBar.SetRect(
+        CRect(rcClient.right - nWidth, rcClient.top, rcClient.right, rcClient.bottom));
     m_scrollBar.UpdateThumb();
     return 0;
 }
@@ -324,11 +321,11 @@ void CBlockXGCondition::Draw(CDC* pDC)
         }
         const CRect rcHeader = pGroup->header;
         if (m_pCaptionBack != nullptr && !m_pCaptionBack->IsNull())
-            m_pCaptionBack->Draw(pDC->GetSafeHdc(),
-                                 CRect(rcClient.left, rcHeader.top, rcClient.right,
-                                       rcHeader.top + m_pCaptionBack->GetHeight()),
-                                 CRect(0, 0, m_pCaptionBack->GetWidth(),
-                                       m_pCaptionBack->GetHeight()));
+            m_pCaptionBack->Draw(
+                pDC->GetSafeHdc(),
+                CRect(rcClient.left, rcHeader.top, rcClient.right,
+                      rcHeader.top + m_pCaptionBack->GetHeight()),
+                CRect(0, 0, m_pCaptionBack->GetWidth(), m_pCaptionBack->GetHeight()));
         pDC->SetTextColor(pSkin->GetAppColor("volume"));
         CRect rcCaption(rcHeader.left, rcHeader.top, rcHeader.right + 30, rcHeader.bottom);
         pDC->DrawText(pGroup->name, &rcCaption, DT_SINGLELINE | DT_VCENTER | DT_LEFT);

@@ -176,8 +176,8 @@ int CBlockXGSelectCondition::Layout()
             const int x = nPrevRight == 0 ? nLeft : nPrevRight;
             pEntry->rect = CRect(x, nTop, x + cx + nIconRoom, nBottom);
             const int c = (nTop + nBottom) / 2;
-            pEntry->iconRect =
-                CRect(x + cx, c - nIconHeight / 2, x + cx + nIconWidth, c - nIconHeight / 2 + nIconHeight);
+            pEntry->iconRect = CRect(x + cx, c - nIconHeight / 2, x + cx + nIconWidth,
+                                     c - nIconHeight / 2 + nIconHeight);
             nPrevRight = pEntry->rect.right;
         }
         if (pOld != nullptr)
@@ -197,7 +197,8 @@ int CBlockXGSelectCondition::Layout()
     {
         nHeight = nLineStep * (nLines + 2) + 10;
         const int w = m_pButton != nullptr && !m_pButton->IsNull() ? m_pButton->GetWidth() : 64;
-        const int h4 = m_pButton != nullptr && !m_pButton->IsNull() ? m_pButton->GetHeight() / 4 : 22;
+        const int h4 =
+            m_pButton != nullptr && !m_pButton->IsNull() ? m_pButton->GetHeight() / 4 : 22;
         const CRect rcClear(rc.right - 25 - w, rc.bottom - h4 - 5, rc.right - 25, rc.bottom - 5);
         m_clear.SetPos(rcClear);
         m_save.SetPos(CRect(rcClear.left - 10 - w, rcClear.top, rcClear.left - 10, rcClear.bottom));

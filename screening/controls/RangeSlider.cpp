@@ -58,8 +58,8 @@ void CRangeSlider::RegisterWindowClass()
 
 UINT CRangeSlider::GetRangeMessage()
 {
-    static const UINT s_nMessage = ::RegisterWindowMessage(
-        "RANGE_CHANGED{2E7439A4-12DB-42a2-BB95-3462B3EC39CE}CRangeSlider");
+    static const UINT s_nMessage =
+        ::RegisterWindowMessage("RANGE_CHANGED{2E7439A4-12DB-42a2-BB95-3462B3EC39CE}CRangeSlider");
     return s_nMessage;
 }
 

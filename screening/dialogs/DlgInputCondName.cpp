@@ -39,14 +39,23 @@ BOOL CDlgInputCondName::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_MENU)
         return TRUE;
-    if (pMsg->message == WM_CHAR && pMsg->wParam != VK_BACK)
-    {
-        CWnd* pEdit = GetDlgItem(IDC_XG_COND_NAME_EDIT);
-        if (pEdit != nullptr && pMsg->hwnd == pEdit->GetSafeHwnd() &&
-            pEdit->GetWindowTextLength() >= kMaxTypedBytes)
-            return TRUE;
-    }
+    if (IsTypingRefused(pMsg))
+        return TRUE;
     return CDialogExt::PreTranslateMessage(pMsg);
+}
+
+bool CDlgInputCondName::RefusesTypedChar(UINT nChar, int nHeldBytes)
+{
+    return nChar != VK_BACK && nHeldBytes >= kMaxTypedBytes;
+}
+
+bool CDlgInputCondName::IsTypingRefused(const MSG* pMsg)
+{
+    if (pMsg == nullptr || pMsg->message != WM_CHAR)
+        return false;
+    CWnd* pEdit = GetDlgItem(IDC_XG_COND_NAME_EDIT);
+    return pEdit != nullptr && pMsg->hwnd == pEdit->GetSafeHwnd() &&
+           RefusesTypedChar(static_cast<UINT>(pMsg->wParam), pEdit->GetWindowTextLength());
 }
 
 CString CDlgInputCondName::CheckName(const CString& strName, bool& bSameConditions) const

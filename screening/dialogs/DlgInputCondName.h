@@ -23,6 +23,11 @@ public:
     explicit CDlgInputCondName(const CXGCondSet* pSet = nullptr, CWnd* pParent = nullptr);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // A character typed into the name that already holds nHeldBytes: refused at the limit,
+    // backspace never.
+    static bool RefusesTypedChar(UINT nChar, int nHeldBytes);
+    // Whether a message is a character for the name edit that RefusesTypedChar refuses.
+    bool IsTypingRefused(const MSG* pMsg);
 
     CString m_strName;
 

@@ -233,7 +233,7 @@ void CDlgPop::Layout(int nOffset)
             int nLow = 0;
             int nHigh = 0;
             if (CXGCondManager::GetInstance().GetStockData(m_set.m_strName, arrCounts, nLargest,
-                                                          nLow, nHigh))
+                                                           nLow, nHigh))
             {
                 m_pSlider->SetRange(nLow, nHigh);
                 m_pSlider->SetSelection(nLow, nHigh);
@@ -317,8 +317,7 @@ void CDlgPop::Layout(int nOffset)
     }
     m_nArrowX = ArrowFor(x, nWidth);
     const int y = rcAnchor.bottom - nOffset;
-    const int nHeight =
-        std::max(nFrames + m_nContentHeight, dlgpop::ImageHeight(m_pMid));
+    const int nHeight = std::max(nFrames + m_nContentHeight, dlgpop::ImageHeight(m_pMid));
     SetWindowPos(nullptr, x, y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     m_rcList.SetRect(x, y, x + nWidth, y + nHeight);
 }

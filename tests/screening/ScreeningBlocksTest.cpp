@@ -216,8 +216,8 @@ TEST_F(BlockXGConditionTest, DestroyingABlockRemovesOnlyItsOwnBubbles)
     CFloatTipSet::EnsureInstance();
     CFloatTipSet* pSet = CFloatTipSet::Instance;
     CWnd other;
-    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_CHILD, 0, 0, 10, 10, m_page.GetSafeHwnd(),
-                               nullptr));
+    ASSERT_TRUE(
+        other.CreateEx(0, nullptr, "other", WS_CHILD, 0, 0, 10, 10, m_page.GetSafeHwnd(), nullptr));
     const RECT rcOther{0, 0, 10, 10};
     CFloatTipSet::ShowTip(pSet, &other, "", "别的提示", &rcOther, 68, CFloatTipSet::KIND_TITLED,
                           "other");
@@ -234,7 +234,8 @@ TEST_F(BlockXGConditionTest, DestroyingABlockRemovesOnlyItsOwnBubbles)
 
 TEST_F(BlockXGConditionTest, ScreenshotOfTheDiagnosisCatalogueWithHistograms)
 {
-    for (const char* pszDim : {"公司运营", "消息评测", "行业背景", "个股走势", "板块走势", "机构动向"})
+    for (const char* pszDim :
+         {"公司运营", "消息评测", "行业背景", "个股走势", "板块走势", "机构动向"})
         SetDistribution(pszDim, 0, 10, {2, 8, 40, 160, 600, 900, 400, 120, 30, 1});
     CBlockXGCondition& block = Make(3, CRect(0, 0, 420, 620));
     CRangeSlider* pSlider = block.GetSlider("公司运营");
@@ -250,11 +251,12 @@ TEST_F(BlockXGConditionTest, ScreenshotOfTheDiagnosisCatalogueWithHistograms)
     CImage* pUp = CResourceManager::getInstance()->GetAppImage("xuangu_rangeslider_up");
     const COLORREF clrThumb = pUp->GetPixel(pUp->GetWidth() / 2, pUp->GetHeight() - 3);
     const int y = pSlider->m_rcHistogram.bottom - 3;
-    EXPECT_EQ(pelvar::GetWindowPixel(pSlider->GetSafeHwnd(), pSlider->m_rcLowThumb.CenterPoint().x, y),
-              clrThumb);
-    EXPECT_EQ(pelvar::GetWindowPixel(pSlider->GetSafeHwnd(),
-                                     pSlider->m_rcHighThumb.CenterPoint().x, y),
-              clrThumb);
+    EXPECT_EQ(
+        pelvar::GetWindowPixel(pSlider->GetSafeHwnd(), pSlider->m_rcLowThumb.CenterPoint().x, y),
+        clrThumb);
+    EXPECT_EQ(
+        pelvar::GetWindowPixel(pSlider->GetSafeHwnd(), pSlider->m_rcHighThumb.CenterPoint().x, y),
+        clrThumb);
 }
 
 // ---- the chosen-conditions block ----
