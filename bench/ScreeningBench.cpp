@@ -6,6 +6,11 @@
 #include "core/base/SignedXml.h"
 #include "core/base/FileRoutines.h"
 #include "screening/XGCondManager.h"
+#include "core/base/ShellServices.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/wqframe/ResourceManager.h"
+#include "screening/controls/RangeSlider.h"
+#include "ui/draw/MyMemDC.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
@@ -55,3 +60,58 @@ void BM_LoadConditionCatalogue(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LoadConditionCatalogue)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+namespace
+{
+
+// One drag step of a range slider's thumb with the repaint of its 100-bar histogram into the
+// off-screen buffer, beside a plain fill of the slider's rectangle in the same buffer.
+void BM_RangeSliderDragStep(benchmark::State& state)
+{
+    pelvar::EnsureGuiApplication();
+    CResourceManager::getInstance()->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
+    CResourceManager::getInstance()->ChangeTemplate("blue");
+    LoadSkinColors();
+    LoadSkinFonts();
+    CWnd host;
+    host.CreateEx(0, nullptr, "slider bench", WS_POPUP | WS_VISIBLE, 0, 0, 480, 80, nullptr,
+                  nullptr);
+    CRangeSlider slider;
+    slider.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 460, 58), &host, 2000);
+    slider.SetHistogramMode(TRUE);
+    slider.SetRange(0, 100);
+    slider.SetSelection(10, 90);
+    CWordArray counts;
+    for (int i = 0; i < 100; ++i)
+        counts.Add(static_cast<WORD>((i * 37) % 1000 + 1));
+    slider.SetDistribution(1000, counts);
+    const CRect rc(0, 0, 460, 58);
+    CMyMemDC mem(rc, nullptr);
+    CBitmap* pOld = mem.SelectObject(mem.GetBitmap());
+    slider.Paint(&mem); // the geometry the drag reads
+    const CPoint ptGrab = slider.m_rcLowThumb.CenterPoint();
+    slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptGrab.x, ptGrab.y));
+    int x = ptGrab.x;
+    int nStep = 1;
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            x += nStep;
+            if (x > 300 || x < ptGrab.x)
+                nStep = -nStep;
+            slider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, ptGrab.y));
+            slider.Paint(&mem);
+        },
+        1, [&] { mem.FillSolidRect(&rc, RGB(20, 42, 78)); }, 1);
+    slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, ptGrab.y));
+    if (!(slider.m_dLow > 0))
+        state.SkipWithError("the thumb did not move");
+    mem.SelectObject(pOld);
+    slider.DestroyWindow();
+    host.DestroyWindow();
+}
+
+} // namespace
+
+BENCHMARK(BM_RangeSliderDragStep)->Unit(benchmark::kMicrosecond)->UseManualTime();

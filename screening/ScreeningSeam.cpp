@@ -1,7 +1,10 @@
 #include "screening/ScreeningSeam.h"
 
 #include "screening/XGCondManager.h"
+#include "screening/blocks/BlockXGCondition.h"
+#include "screening/blocks/BlockXGSelectCondition.h"
 #include "shell/app/ShellSeams.h"
+#include "shell/pages/PageRegistry.h"
 
 void RegisterScreeningLibrary()
 {
@@ -9,4 +12,7 @@ void RegisterScreeningLibrary()
     seams.loadDistributionCache = []() { CXGCondManager::GetInstance().LoadCache(); };
     seams.saveDistributionCache = []() { CXGCondManager::GetInstance().SaveCache(); };
     seams.requestDistribution = []() { CXGCondManager::GetInstance().RequestStockDistribution(); };
+    PageRegistry& registry = GetPageRegistry();
+    registry.blockCreators["blockxgcondition"] = &NewBlockXGCondition;
+    registry.blockCreators["blockxgselcondition"] = &NewBlockXGSelectCondition;
 }
