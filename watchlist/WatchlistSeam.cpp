@@ -2,9 +2,12 @@
 
 #include "quotes/grid/GridSeams.h"
 #include "shell/app/ShellSeams.h"
+#include "shell/pages/PageRegistry.h"
 #include "watchlist/DataZiXuanGu.h"
 #include "watchlist/GoodsAlarmManager.h"
 #include "watchlist/UserDataRegistry.h"
+#include "watchlist/dialogs/DlgZXGTip.h"
+#include "watchlist/pages/PageZXG.h"
 
 void RegisterWatchlistLibrary()
 {
@@ -18,6 +21,8 @@ void RegisterWatchlistLibrary()
     };
     seams.setGoodsAlarmActive = [](BOOL bActive)
     { GoodsAlarmManager::GetInstance().SetActive(bActive ? 1 : 0); };
+    seams.deleteTipPopup = []() { CDlgZXGTip::DeleteInstance(); };
+    GetPageRegistry().pageCreators["page_zxg"] = &CPageZXG::Create;
     SetUserDataDownloadedHandler(OnAllUserDataStep);
     SetUserDataFactory(CreateUserDataObject);
 

@@ -1,7 +1,6 @@
 // The chart block as a window: parameters, layout, layered painting, the page's broadcasts, the
 // mouse with its cross-hair, range drag and buttons, and the statistics band.
 #include "chart/blocks/BlockChart.h"
-#include "chart/blocks/DlgZXGTip.h"
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/pane/ChartDateRow.h"
@@ -17,6 +16,8 @@
 #include "shell/app/UAClient.h"
 #include "ui/dialogs/DlgNewsContent.h"
 #include "ui/xml/ButtonUI.h"
+#include "watchlist/DataZiXuanGu.h"
+#include "watchlist/dialogs/DlgZXGTip.h"
 
 #include <algorithm>
 #include <chrono>
@@ -542,6 +543,12 @@ void CBlockChart::RebuildLiveLayer(bool bCrossValues)
 LRESULT CBlockChart::DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
     CBlockWnd::DoMessage(nMsg, wParam, lParam);
+    // The watchlist popup removes a goods when its question is answered, after the click.
+    if (nMsg == WM_ZXG_CHANGED)
+    {
+        RefreshWatchlistButton();
+        return 0;
+    }
     const bool bFromOther = reinterpret_cast<CBlockChart*>(wParam) != this;
     if (nMsg == CHART_DO_VALUEWND_SHOWN)
     {

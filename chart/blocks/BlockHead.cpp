@@ -3,7 +3,7 @@
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockSmallChartHead.h"
 #include "chart/blocks/ChartSplitterLines.h"
-#include "chart/blocks/DlgZXGTip.h"
+#include "watchlist/dialogs/DlgZXGTip.h"
 #include "core/base/DrawRoutines.h"
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"

@@ -4,7 +4,7 @@
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/IndicatorTabBar.h"
 #include "chart/blocks/BlockKLine.h"
-#include "chart/blocks/DlgZXGTip.h"
+#include "watchlist/dialogs/DlgZXGTip.h"
 #include "chart/pages/PageChart.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"

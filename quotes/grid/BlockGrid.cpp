@@ -1070,9 +1070,14 @@ BOOL CBlockGrid::HandleMouseWheel(UINT, short zDelta, CPoint)
 
 LRESULT CBlockGrid::DoMessage(UINT nMsg, WPARAM, LPARAM)
 {
-    if (nMsg == WM_GRID_REPAINT_ALL && ::IsWindow(m_hWnd) && IsWindowVisible())
+    // The repaint of all grids is also the watchlist's change (added, removed, downloaded): a
+    // grid of the watchlist takes its new members.
+    const bool bWatchlistChanged =
+        nMsg == WM_GRID_REPAINT_ALL && m_group.m_strName == GROUP_NAME_WATCHLIST;
+    if (nMsg == WM_GRID_REPAINT_ALL && !bWatchlistChanged && ::IsWindow(m_hWnd) &&
+        IsWindowVisible())
         Invalidate(FALSE);
-    else if (nMsg == WM_TRADE_DATE_RESET_DONE && !m_bServerGroup)
+    else if ((nMsg == WM_TRADE_DATE_RESET_DONE && !m_bServerGroup) || bWatchlistChanged)
     {
         // The goods table is current now: a list of the block's own (made before the first
         // goods table arrived, say) takes its members again and asks for them.

@@ -25,7 +25,6 @@ struct WaitingSeam
 const WaitingSeam kWaitingSeams[] = {
     {"shell.watchlist.createAlarmTipBlock", "watchlist"},
     {"shell.watchlist.setAlarmWaiting", "watchlist"},
-    {"shell.watchlist.deleteTipPopup", "watchlist"},
     {"grid.watchlist.createRowToolbar", "watchlist"},
     {"grid.watchlist.confirmDelete", "watchlist"},
 

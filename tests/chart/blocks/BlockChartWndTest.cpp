@@ -2,7 +2,7 @@
 // move rebuilds, the time label, range drags with their cursor confinement, double-clicks,
 // page broadcasts between two charts, the statistics band and the buttons.
 #include "chart/blocks/BlockChart.h"
-#include "chart/blocks/DlgZXGTip.h"
+#include "watchlist/dialogs/DlgZXGTip.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/pane/ChartDateRow.h"
 #include "chart/pane/ChartPane.h"
@@ -324,8 +324,15 @@ TEST_F(BlockChartWndTest, WatchlistButtonOnMultiChartCellsShowsWhetherTheGoodsIs
     EXPECT_EQ(CString("chart_head_delzxg"), pButton->GetBackImageItem().strKey);
     CRect rcWindow;
     chart.GetWindowRect(&rcWindow);
-    EXPECT_EQ(rcWindow.left, CDlgZXGTip::GetInstance()->GetLastPlacement().left);
-    EXPECT_EQ(rcWindow.top + 20, CDlgZXGTip::GetInstance()->GetLastPlacement().top);
+    // The popup tells of it at the chart's top-left under its title row.
+    CDlgZXGTip* pTip = CDlgZXGTip::FindInstance();
+    ASSERT_NE(pTip, nullptr);
+    CRect rcTip;
+    pTip->GetWindowRect(&rcTip);
+    EXPECT_TRUE(pTip->IsWindowVisible());
+    EXPECT_EQ(CDlgZXGTip::MODE_ADDED, pTip->GetMode());
+    EXPECT_EQ(rcWindow.TopLeft() + CPoint(0, 20), rcTip.TopLeft());
+    CDlgZXGTip::DeleteInstance();
 
     // Other chart types have none.
     SpyChart main;

@@ -5,6 +5,7 @@
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
+#include "core/groups/Group.h"
 #include "core/groups/GroupFile.h"
 #include "core/quotes/GridData.h"
 #include "platform/win/kernel/Clock.h"
@@ -170,6 +171,43 @@ TEST_F(GridVariantsTest, ABoardListsItsMembersAndAStockOrUnknownBoardKeepsThem)
 }
 
 // ---- The small list -------------------------------------------------------------------------
+
+// The message of a watchlist change is also every grid's repaint: a grid of the watchlist takes
+// the members it has now, any other grid only repaints.
+TEST_F(GridVariantsTest, AWatchlistGridFollowsTheWatchlistWhenItChanges)
+{
+    testkit::CollectingNetwork net;
+    m_context.m_pNetwork = &net;
+    CArray<DWORD, DWORD> ids;
+    ids.Add(1);
+    Named(1, "指数");
+    Named(600000, "股票");
+    ASSERT_TRUE(SaveGroupIds(GROUP_CATEGORY_USER, GROUP_NAME_WATCHLIST, ids));
+    ASSERT_TRUE(SaveGroupIds(GROUP_CATEGORY_USER, "主要指数", ids));
+    struct
+    {
+        const char* name;
+        size_t nRowsAfter;
+    } const cases[] = {{GROUP_NAME_WATCHLIST, 2}, {"主要指数", 1}};
+    for (const auto& c : cases)
+    {
+        ids.RemoveAll();
+        ids.Add(1);
+        ASSERT_TRUE(SaveGroupIds(GROUP_CATEGORY_USER, c.name, ids));
+        PageParamMap params{{"groupclass", GROUP_CATEGORY_USER},
+                            {"groupname", c.name},
+                            {"fieldparams", "stock.xml"}};
+        auto* pGrid = MakeBlock<CBlockGrid>(params, 300);
+        ASSERT_EQ(pGrid->m_arrRows.size(), 1u) << c.name;
+        ids.Add(600000);
+        ASSERT_TRUE(SaveGroupIds(GROUP_CATEGORY_USER, c.name, ids));
+        pGrid->DoMessage(WM_GRID_REPAINT_ALL, 1, 0);
+        EXPECT_EQ(pGrid->m_arrRows.size(), c.nRowsAfter) << c.name;
+        EXPECT_EQ(pGrid->m_grid.m_nRowCount, static_cast<int>(c.nRowsAfter)) << c.name;
+        delete m_pBlock;
+        m_pBlock = nullptr;
+    }
+}
 
 TEST_F(GridVariantsTest, TheSmallListShowsTheRowsThatFitUpToTenAndAsksForThem)
 {
