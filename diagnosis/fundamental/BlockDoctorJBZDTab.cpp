@@ -187,6 +187,8 @@ void CBlockDoctorJBZD_Tab::Draw(CDC* pDC)
 {
     if (pDC == nullptr)
         return;
+    // The strip is taller than its tabs: the rest shows the ground of the tabs' pages.
+    pDC->FillSolidRect(&m_rcBlock, CResourceManager::getInstance()->GetAppColor("color_ex0"));
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
     for (int i = 0; i < GetTabCount(); ++i)
         DrawTab(pDC, *Tab(i), i == GetTabCount() - 1);

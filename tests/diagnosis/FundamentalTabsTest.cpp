@@ -890,17 +890,25 @@ TEST_F(FundamentalTabsTest, StripDrawsTheFrameOfEachState)
     ASSERT_NE(pStrip, nullptr);
     CImage* pImage = CResourceManager::getInstance()->GetAppImage("doctor_jbzd_tabbk");
     ASSERT_TRUE(pImage != nullptr && !pImage->IsNull());
-    // Two frames: normal over selected.
+    // Two frames of the tab's size: normal over selected, each drawn unstretched between the
+    // name and the score.
     const int h = pImage->GetHeight() / 2;
-    const COLORREF clrNormal = pImage->GetPixel(pImage->GetWidth() / 2, h / 2);
-    const COLORREF clrSelected = pImage->GetPixel(pImage->GetWidth() / 2, h + h / 2);
+    ASSERT_EQ(h, CBlockDoctorJBZD_Tab::kTabHeight);
+    ASSERT_EQ(pImage->GetWidth(), CBlockDoctorJBZD_Tab::kTabWidth);
+    const int x = CBlockDoctorJBZD_Tab::kTabWidth / 2, y = h / 2 + 2;
+    const COLORREF clrNormal = pImage->GetPixel(x, y);
+    const COLORREF clrSelected = pImage->GetPixel(x, h + y);
     ASSERT_NE(clrNormal, clrSelected);
     ImageCanvas canvas;
     pStrip->Draw(canvas.m_pDC);
     const CRect rc0 = pStrip->GetTab(0).m_rect;
     const CRect rc1 = pStrip->GetTab(1).m_rect;
-    EXPECT_EQ(canvas.At(rc0.left + 3, rc0.top + rc0.Height() / 2), clrSelected);
-    EXPECT_EQ(canvas.At(rc1.left + 3, rc1.top + rc1.Height() / 2), clrNormal);
+    EXPECT_EQ(canvas.At(rc0.left + x, rc0.top + y), clrSelected);
+    EXPECT_EQ(canvas.At(rc1.left + x, rc1.top + y), clrNormal);
+    // Around the tabs the ground of the tabs' pages.
+    const COLORREF clrGround = CResourceManager::getInstance()->GetAppColor("color_ex0");
+    EXPECT_EQ(canvas.At(rc0.right, 50), clrGround);
+    EXPECT_EQ(canvas.At(50, 0), clrGround);
     // The separator under tab 0, none under the last.
     EXPECT_EQ(canvas.At(rc0.left + 3, rc0.bottom), GetSkinColor("no_main_them_border_line_2"));
     EXPECT_EQ(canvas.At(rc0.left + 3, rc0.bottom - 1), GetSkinColor("no_main_them_border_line_1"));
