@@ -5,6 +5,8 @@
 #include "diagnosis/blocks/BlockDoctorHome.h"
 #include "diagnosis/blocks/BlockDoctorTitleKeyBoard.h"
 #include "diagnosis/blocks/BlockDoctorZHPJ.h"
+#include "diagnosis/fundamental/BlockDoctorJBZDCompany.h"
+#include "diagnosis/fundamental/BlockDoctorJBZDTab.h"
 #include "diagnosis/pages/PageDoctor.h"
 #include "shell/pages/PageRegistry.h"
 
@@ -26,4 +28,6 @@ void RegisterDiagnosis()
     registry.blockCreators["blockdoctorhome"] = &NewBlockDoctorHome;
     registry.blockCreators["blockdoctortitlekeyboard"] = &NewBlockDoctorTitleKeyBoard;
     registry.blockCreators["blockdoctorzhpj"] = &NewBlockDoctorZHPJ;
+    registry.blockCreators["blockdoctorjbzd_tab"] = &NewBlockDoctorJBZD_Tab;
+    registry.blockCreators["blockdoctorjbzd_company"] = &NewBlockDoctorJBZD_Company;
 }

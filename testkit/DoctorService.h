@@ -10,7 +10,9 @@
 //   (industry news) and 70000 (sector trend); 999999999 has 90000, the three home lists of six
 //   A shares each. Every known goods has a rating document: under root[0].GoodStock[0].data
 //   it lists the A shares of the goods' industry, the goods itself among them ({"Code": six
-//   digits, "NAME"}), at most kMaxRelated in market order. Tests may add or replace documents.
+//   digits, "NAME"}), at most kMaxRelated in market order. The company document's revenue
+//   graph gives the last four quarter ends (yyyymmdd) with the main business revenue of the
+//   year so far in 10 000 yuan. Tests may add or replace documents.
 // - 31801 scores: i16 n, then per A share {i32 goods id, 8 f64 scores on the 0-10 scale,
 //   4-byte grade text};
 //   the request is kept (Push resends).

@@ -172,10 +172,21 @@ std::string DoctorService::CompanyDocument(const MarketGoods& g) const
 {
     const std::string industry = IndustryName(g.industry);
     const double revenue = PercentOf(g.id, 1), profit = PercentOf(g.id, 2);
+    // Main business revenue in 10 000 yuan, as the reports give it: added up from the start of
+    // the year (a quarter's report holds the year so far), the year before smaller by the
+    // growth rate.
+    const double annual = 20000.0 + static_cast<double>(Mix(g.id * 7 + 5) % 1980000);
     std::vector<std::string> graph;
     for (DWORD end : QuarterEnds(m_market.TradingDate()))
-        graph.push_back(Object({{"Date", Dashed(end)},
-                                {"line", Format("%.2f", PercentOf(end, static_cast<int>(g.id)))}}));
+    {
+        const DWORD quarter = end % 10000 / 300;
+        const double yearShare =
+            end / 10000 == m_market.TradingDate() / 10000 ? 1.0 : 1.0 / (1.0 + revenue / 100.0);
+        const double sofar =
+            annual * yearShare * (0.24 * quarter + (PercentOf(end, static_cast<int>(g.id)) / 1000));
+        graph.push_back(Object(
+            {{"Date", Format("%u", static_cast<unsigned>(end))}, {"line", Format("%.2f", sofar)}}));
+    }
     // Where the goods stands among the shares of its industry by its total score.
     size_t less = 0, more = 0;
     for (const MarketGoods* other : IndustryShares(g.industry))

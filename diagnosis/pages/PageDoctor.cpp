@@ -178,7 +178,10 @@ LRESULT CPageDoctorDetail::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         SetGoods(static_cast<DWORD>(wParam));
         return 0;
     case WM_DOCTOR_SUB_TAB:
+        // The sub-tab's group shows in its set; the page stays on its tab group, which paging
+        // and the layout's other sets go by.
         SetGroupActive(kFirstSubTabGroup + static_cast<int>(wParam));
+        SetGroupActive(m_nTabGroup);
         return 0;
     default:
         return CPage::WindowProc(message, wParam, lParam);

@@ -570,6 +570,8 @@ std::vector<FrameState> LayoutStates(const std::string& layout, int frames)
         states({0, 1, 2, 3});
     else if (layout == "tab4")
         states({0, 1, 5, 3}); // a selected tab keeps its colours
+    else if (layout == "tab2")
+        states({0, 5}); // tabs selected by pointing: no hover or disabled frame
     else if (layout == "radio3")
     {
         states({0, 1});

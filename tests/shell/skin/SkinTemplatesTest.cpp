@@ -178,6 +178,8 @@ TEST_F(SkinTemplatesTest, StripsHaveTheFramesTheirReadersCut)
         {"drawtool_linesplit", 1, true},
         {"drawtool_frameextendsplit", 1, true},
         {"doctor_testgoods_rating", 12, true},
+        // The fundamental tabs cut their background in two: normal over selected.
+        {"doctor_jbzd_tabbk", 2, true},
     };
     for (const Strip& strip : strips)
     {
