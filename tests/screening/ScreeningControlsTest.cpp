@@ -454,7 +454,9 @@ TEST_F(DlgInputCondNameTest, RefusalsWarnAndSameConditionsAskTheUser)
         ASSERT_EQ(m_warnings.size(), 1u);
         EXPECT_EQ(m_warnings[0], c.warning);
         if (c.expected == IDOK)
+        {
             EXPECT_EQ(dialog.m_strName, c.name);
+        }
     }
     // Another set's conditions: no question.
     CXGCondSet other;
@@ -493,11 +495,11 @@ TEST_F(DlgInputCondNameTest, TheSixtyFirstTypedByteIsRefused)
         {
             HWND hEdit = ::GetDlgItem(request.hwnd, IDC_XG_COND_NAME_EDIT);
             ::SetWindowText(hEdit, CString('a', 59));
-            MSG msg{hEdit, WM_CHAR, 'b', 0};
+            MSG msg{hEdit, WM_CHAR, 'b', 0, 0, {}};
             bAt59 = dialog.IsTypingRefused(&msg);
             ::SetWindowText(hEdit, CString('a', 60));
             bAt60 = dialog.IsTypingRefused(&msg);
-            MSG alt{hEdit, WM_SYSKEYDOWN, VK_MENU, 0};
+            MSG alt{hEdit, WM_SYSKEYDOWN, VK_MENU, 0, 0, {}};
             bAlt = dialog.PreTranslateMessage(&alt) != FALSE;
             result = IDCANCEL;
             return true;
