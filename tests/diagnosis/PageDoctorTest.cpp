@@ -185,7 +185,9 @@ TEST_F(PageDoctorTest, TabIdsSelectTabAndGroup)
         EXPECT_EQ(pPage->GetTabGroup(), c.group);
         EXPECT_EQ(pPage->GetActiveGroup(), c.group);
         if (c.shown != nullptr)
+        {
             EXPECT_TRUE(Shows(c.shown));
+        }
         // Selecting without notification posts no 3599 (no usage event).
         EXPECT_TRUE(m_usage.empty());
     }
