@@ -105,8 +105,7 @@ int CZLXTool::LeftGap() const
            ConstructionMulDiv(dy, rcPlot.left - base.x1, dx) - base.y1;
 }
 
-void CZLXTool::DrawItem(int i, CDC* pDC, CPen* pPen, CPen* /*pDotPen*/, int nLabels,
-                        int nDragging)
+void CZLXTool::DrawItem(int i, CDC* pDC, CPen* pPen, CPen* /*pDotPen*/, int nLabels, int nDragging)
 {
     if (!HasItem(i))
         return;

@@ -12,8 +12,7 @@ public:
     CBoxTool* Clone() const override { return new CNewPXXTool(*this); }
     const char* ClassName() const override { return "NewPXXTool"; }
     const char* DisplayName() const override { return "平行线"; }
-    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                  int nDragging) override;
+    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int nDragging) override;
 
 protected:
     // The y of the parallel to A-B through C at x; A-B must not be vertical.
@@ -29,8 +28,7 @@ public:
     void GetAnchorsAt(int x, int y, int& x1, int& y1, int& x2, int& y2) override;
     const char* ClassName() const override { return "PxsbxTool"; }
     const char* DisplayName() const override { return "平行四边形"; }
-    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                  int nDragging) override;
+    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int nDragging) override;
 };
 
 // Parallels to A-B filling the plot, spaced as C lies from A-B.
@@ -40,8 +38,7 @@ public:
     CBoxTool* Clone() const override { return new CZLXTool(*this); }
     const char* ClassName() const override { return "ZLXTool"; }
     const char* DisplayName() const override { return "栅栏形线"; }
-    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                  int nDragging) override;
+    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int nDragging) override;
 
 protected:
     // The parallel through C at the plot's left edge less the line A-B there (each quotient
@@ -56,8 +53,7 @@ public:
     CBoxTool* Clone() const override { return new CDTDXTool(*this); }
     const char* ClassName() const override { return "DDTDTool"; }
     const char* DisplayName() const override { return "多通道线"; }
-    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                  int nDragging) override;
+    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int nDragging) override;
 };
 
 // The pitchfork: a median from A through the middle of B-C and tines parallel to it at
@@ -68,6 +64,5 @@ public:
     CBoxTool* Clone() const override { return new CADLYCXTool(*this); }
     const char* ClassName() const override { return "ADLYCXTool"; }
     const char* DisplayName() const override { return "安德鲁音叉线"; }
-    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                  int nDragging) override;
+    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int nDragging) override;
 };

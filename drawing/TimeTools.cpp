@@ -153,8 +153,7 @@ void CPeriodLineTool::DrawDragText(CDC* pDC, int x, int nStep)
     pDC->DrawText(strText, &rcText, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
 }
 
-void CPeriodLineTool::DrawShape(CDC* pDC, CPen* pPen, CPen* /*pDotPen*/, int nLabels,
-                                int nDragging)
+void CPeriodLineTool::DrawShape(CDC* pDC, CPen* pPen, CPen* /*pDotPen*/, int nLabels, int nDragging)
 {
     m_arrSegments.clear();
     int c = 0;
@@ -174,7 +173,8 @@ void CPeriodLineTool::DrawShape(CDC* pDC, CPen* pPen, CPen* /*pDotPen*/, int nLa
         {
             // Lines closer than their numbers are wide share them out.
             if (x > nTextRight + 2)
-                nTextRight = DrawBottomText(pDC, rcPlot, x, TimeToolNumber(static_cast<int>(k * p)));
+                nTextRight =
+                    DrawBottomText(pDC, rcPlot, x, TimeToolNumber(static_cast<int>(k * p)));
         }
         else if (nDragging && k == 0)
         {
@@ -428,8 +428,7 @@ void CZyfsxTool::DrawItem(int i, CDC* pDC, CPen* pPen, CPen* /*pDotPen*/, int nL
 
 // The cycle ruler ----------------------------------------------------------------------------
 
-void CZQCTool::DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                        int /*nDragging*/)
+void CZQCTool::DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int /*nDragging*/)
 {
     if (!HasItem(i) || m_pManager == nullptr)
         return;
@@ -445,7 +444,8 @@ void CZQCTool::DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
         DrawLine(pDC, pPen, base.x1, base.y1, base.x1, rcPlot.bottom);
         DrawLine(pDC, pPen, base.x2, base.y2, base.x2, rcPlot.bottom);
         if (nLabels)
-            DrawBottomText(pDC, rcPlot, base.x2, TimeToolNumber(std::abs(DrawBarDiff(nBarB, nBarA))));
+            DrawBottomText(pDC, rcPlot, base.x2,
+                           TimeToolNumber(std::abs(DrawBarDiff(nBarB, nBarA))));
         return;
     }
     const CLineItem& item = m_arrItems[i];

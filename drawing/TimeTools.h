@@ -99,8 +99,7 @@ public:
     int HitTest(int x, int y) override;
     const char* ClassName() const override { return "ZyfsxTool"; }
     const char* DisplayName() const override { return "自由费氏线"; }
-    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                  int nDragging) override;
+    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int nDragging) override;
 };
 
 // The cycle ruler: the cycle A-B measured again from C at 0.382, 0.618 and whole cycles.
@@ -110,6 +109,5 @@ public:
     CBoxTool* Clone() const override { return new CZQCTool(*this); }
     const char* ClassName() const override { return "ZQCTool"; }
     const char* DisplayName() const override { return "周期尺"; }
-    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                  int nDragging) override;
+    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int nDragging) override;
 };

@@ -96,6 +96,7 @@ bool CTriangleTool::BeginItem(int i, int x, int y)
         return false;
     }
     GetDrawToolDC().BeginPreview(m_pManager, m_clrColor);
+    m_nStepItem = i;
     item.x1 = item.x2 = x;
     item.y1 = item.y2 = y;
     ItemScreenToData(i, 1);
@@ -114,7 +115,7 @@ bool CTriangleTool::DragItem(int i, int x, int y)
         RedrawItem(i);
         return false;
     }
-    if (!GetDrawToolDC().IsAttached())
+    if (!GetDrawToolDC().IsAttached() || m_nStepItem != i)
         return true;
     item.x2 = x;
     item.y2 = y;
@@ -287,12 +288,12 @@ void CTriangleTool::GetAnchorsAt(int x, int y, int& x1, int& y1, int& x2, int& y
     for (const CLineItem& item : m_arrItems)
         m_arrSavedRects.push_back(RECT{item.x1, item.y1, item.x2, item.y2});
     const std::vector<POINT>& pts = m_arrSegments;
-    if (pts.size() >= 2 && PointToSegmentDistance(x, y, pts[0].x, pts[0].y, pts[1].x, pts[1].y) <= 3.0)
+    if (pts.size() >= 2 &&
+        PointToSegmentDistance(x, y, pts[0].x, pts[0].y, pts[1].x, pts[1].y) <= 3.0)
         m_nSelectedItem = 0;
     else
         for (size_t k = 1; k + 1 < pts.size(); ++k)
-            if (PointToSegmentDistance(x, y, pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y) <=
-                3.0)
+            if (PointToSegmentDistance(x, y, pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y) <= 3.0)
             {
                 m_nSelectedItem = 1;
                 break;

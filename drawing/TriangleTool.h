@@ -65,8 +65,7 @@ public:
     void WriteJson(CString& strText) const override;
 
     // One item of the figure; item 0 empties the recorded segments first.
-    virtual void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                          int nDragging);
+    virtual void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int nDragging);
     // The step protocol per item: true for the first item not done, which acts like a
     // two-anchor object's drag; a done item is only redrawn.
     virtual bool BeginItem(int i, int x, int y);
@@ -88,6 +87,9 @@ protected:
     bool HitItemSquare(int xPoint, int yPoint, int x, int y) const;
 
     std::vector<CLineItem> m_arrItems;
+    // The item whose step a press began; moves before the next press leave the next item be,
+    // so only the finished items show between the steps.
+    int m_nStepItem = -1;
     // Every item's two points at the start of a move.
     std::vector<RECT> m_arrSavedRects;
     int m_nSelectedItem = -1;

@@ -147,8 +147,7 @@ void CMJBLTool::GetAnchorsAt(int x, int y, int& x1, int& y1, int& x2, int& y2)
     PickItemBySegments(x, y, 3, x1, y1, x2, y2);
 }
 
-void CMJBLTool::DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                         int /*nDragging*/)
+void CMJBLTool::DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int /*nDragging*/)
 {
     if (!HasItem(i))
         return;

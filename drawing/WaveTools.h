@@ -30,8 +30,7 @@ public:
     void GetAnchorsAt(int x, int y, int& x1, int& y1, int& x2, int& y2) override;
     const char* ClassName() const override { return "3LANGTool"; }
     const char* DisplayName() const override { return "三浪线"; }
-    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                  int nDragging) override;
+    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int nDragging) override;
     // Item i + 1 from item i by formula i, for every formula.
     virtual void BuildWaves();
 
@@ -76,8 +75,7 @@ public:
     void GetAnchorsAt(int x, int y, int& x1, int& y1, int& x2, int& y2) override;
     const char* ClassName() const override { return "MJBLTool"; }
     const char* DisplayName() const override { return "面积比例"; }
-    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                  int nDragging) override;
+    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int nDragging) override;
 };
 
 class CTJXTool : public C3LANGTool
@@ -107,8 +105,7 @@ public:
     CBoxTool* Clone() const override { return new CBoLangTool(*this); }
     const char* ClassName() const override { return "BoLangTool"; }
     const char* DisplayName() const override { return "波浪尺"; }
-    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels,
-                  int nDragging) override;
+    void DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels, int nDragging) override;
 
 private:
     // In thousandths.
