@@ -150,7 +150,9 @@ void CPeriodLineTool::DrawDragText(CDC* pDC, int x, int nStep)
     m_rcLabel.left = m_rcLabel.right - size.cx;
     m_rcLabel.top = m_rcLabel.bottom - size.cy;
     RECT rcText = m_rcLabel;
+    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
     pDC->DrawText(strText, &rcText, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    pDC->SetBkMode(nOldMode);
 }
 
 void CPeriodLineTool::DrawShape(CDC* pDC, CPen* pPen, CPen* /*pDotPen*/, int nLabels, int nDragging)
@@ -332,7 +334,7 @@ void CSJCTool::DrawShape(CDC* pDC, CPen* pPen, CPen* /*pDotPen*/, int nLabels, i
         CString strText;
         strText.Format("%d(T)", std::abs(DrawBarDiff(nBar1, nBar2)));
         const CSize size = pDC->GetTextExtent(strText);
-        pDC->TextOut(m - size.cx / 2, m_y2 - 8, strText);
+        DrawToolTextOut(pDC, m - size.cx / 2, m_y2 - 8, strText);
     }
     // From each anchor bar's close across the ruler, ending 10 px beyond it; a bar that is not
     // loaded has no close to start from.

@@ -395,11 +395,20 @@ void DrawDirectLine(CDC* pDC, CPen* pPen, int x1, int y1, int x2, int y2)
         pDC->SelectObject(hOldPen);
 }
 
+void DrawToolTextOut(CDC* pDC, int x, int y, const CString& strText)
+{
+    if (pDC == nullptr)
+        return;
+    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    pDC->TextOut(x, y, strText);
+    pDC->SetBkMode(nOldMode);
+}
+
 int DrawBottomText(CDC* pDC, const RECT& rcPlot, int x, const CString& strText)
 {
     if (pDC == nullptr)
         return x;
     const CSize size = pDC->GetTextExtent(strText);
-    pDC->TextOut(x, rcPlot.bottom - size.cy, strText);
+    DrawToolTextOut(pDC, x, rcPlot.bottom - size.cy, strText);
     return x + size.cx;
 }

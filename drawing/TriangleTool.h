@@ -103,6 +103,8 @@ inline int DrawBarDiff(int nBarTo, int nBarFrom)
 
 // A line drawn straight onto the DC, not recorded for hit tests.
 void DrawDirectLine(CDC* pDC, CPen* pPen, int x1, int y1, int x2, int y2);
+// A text with its top-left corner at (x, y), over what lies below it.
+void DrawToolTextOut(CDC* pDC, int x, int y, const CString& strText);
 // A text whose bottom edge lies on the plot's bottom and whose left edge is at x; returns the
 // text's right end (x when nothing is drawn).
 int DrawBottomText(CDC* pDC, const RECT& rcPlot, int x, const CString& strText);

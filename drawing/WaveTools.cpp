@@ -173,7 +173,7 @@ void CMJBLTool::DrawItem(int i, CDC* pDC, CPen* pPen, CPen* pDotPen, int nLabels
         CString strText;
         strText.Format("%.2f", dArea / dBase);
         const CSize size = pDC->GetTextExtent(strText);
-        pDC->TextOut((xFrom + xTo) / 2 - size.cx / 2, yTop, strText);
+        DrawToolTextOut(pDC, (xFrom + xTo) / 2 - size.cx / 2, yTop, strText);
     };
     if (i == 1)
     {
@@ -225,7 +225,7 @@ void CBoLangTool::DrawItem(int i, CDC* pDC, CPen* pPen, CPen* /*pDotPen*/, int n
             CString strText;
             strText.Format("%.01f%%(%.2f)", v / 10.0, m_pManager->YToPrice(y));
             const CSize size = pDC->GetTextExtent(strText);
-            pDC->TextOut(xC + 30, y - size.cy, strText);
+            DrawToolTextOut(pDC, xC + 30, y - size.cy, strText);
         }
         yLast = y;
     }
