@@ -1,12 +1,15 @@
 // The user's drawings on a chart: loading a record of 200 rectangles from the drawing store
 // beside one read of the same file's bytes, painting them over a chart of 240 candles beside
 // painting the bare chart in the same run, and one mouse move of a rectangle dragged through the
-// drawing manager over a chart of 200 others beside the same move where it is alone.
+// drawing manager over a chart of 200 others beside the same move where it is alone; and one
+// Fibonacci time cycle of a one-bar period painted across 5,000 bars beside one rectangle on
+// the same chart.
 #include "bench/Reference.h"
 #include "drawing/BoxTool.h"
 #include "drawing/DataDrawTool.h"
 #include "drawing/DrawObjectList.h"
 #include "drawing/DrawToolManager.h"
+#include "drawing/TimeTools.h"
 #include "ui/draw/MyMemDC.h"
 #include "platform/win/gdi/Dc.h"
 #include "platform/win/gdi/GdiObject.h"
@@ -308,5 +311,77 @@ void BM_DragAmong200Objects(benchmark::State& state)
     wnd.DestroyWindow();
 }
 BENCHMARK(BM_DragAmong200Objects)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// 5,000 bars in a plot 1,000 pixels wide: five bars to a pixel.
+class LongBenchPanel : public IDrawToolsPanel
+{
+public:
+    static constexpr int kLongBars = 5000;
+
+    void GetPlotRect(RECT& rect) override { rect = m_rcPlot; }
+    double YToPrice(int y) override { return 16.0 - (y - m_rcPlot.top) * 8.0 / 400.0; }
+    int PriceToY(double dPrice) override
+    {
+        return m_rcPlot.top + static_cast<int>(std::lround((16.0 - dPrice) * 400.0 / 8.0));
+    }
+    int XToBar(int x) override
+    {
+        const int nBar = static_cast<int>((x - m_rcPlot.left - 1) / GetBarWidth());
+        return nBar < 0 ? 0 : (nBar >= kLongBars ? kLongBars - 1 : nBar);
+    }
+    int BarToX(int nBar) override
+    {
+        return m_rcPlot.left + 1 + static_cast<int>(GetBarWidth() * (nBar + 0.5));
+    }
+    int XToTime(int x) override { return 1000 + XToBar(x); }
+    int TimeToX(int nTime) override
+    {
+        const int nBar = nTime - 1000;
+        return nBar >= 0 && nBar < kLongBars ? BarToX(nBar) : -1;
+    }
+    double GetOpen(int nBar) override { return 12.0 + std::sin(nBar * 0.01) * 2; }
+    double GetClose(int nBar) override { return GetOpen(nBar) + 0.1; }
+    double GetHigh(int nBar) override { return GetOpen(nBar) + 0.4; }
+    double GetLow(int nBar) override { return GetOpen(nBar) - 0.4; }
+    double GetVolume(int /*nBar*/) override { return 1000; }
+    double GetBarWidth() override { return 1000.0 / kLongBars; }
+    int GetGoodsId() override { return 600000; }
+    void SetDragging(int /*nFlag*/) override {}
+    CDC* GetChartDC() override { return nullptr; }
+    bool IsBarRangeValid(int nFrom, int nTo) override { return nFrom >= 0 && nTo < kLongBars; }
+
+private:
+    RECT m_rcPlot{40, 10, 1040, 410};
+};
+
+void BM_PaintTimeCycleAcross5000Bars(benchmark::State& state)
+{
+    pelvar::EnsureGuiApplication();
+    CWnd wnd;
+    wnd.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1100, 500, nullptr, nullptr);
+    {
+        CClientDC dc(&wnd);
+        LongBenchPanel panel;
+        // A period of one bar from the first: no drag can measure it at five bars a pixel, so it
+        // comes saved.
+        json::Object object;
+        json::Reader::Read(object, "{\"dt\":\"F_SJZQTool\",\"ver\":4,\"l\":1000,\"r\":1001,"
+                                   "\"t\":12.000,\"b\":12.000,\"sv\":1,\"prd\":1}");
+        CF_SJZQTool cycle;
+        cycle.ReadJson(&object);
+        cycle.SetManager(&panel);
+        CBoxTool box;
+        box.SetManager(&panel);
+        box.SetData(1000, 13.0, 5999, 11.0);
+        cycle.Draw(&dc, FALSE);
+        const bool bDrawn = cycle.GetPeriod() == 1 && cycle.GetPositions().size() == 3;
+        benchref::RunBeside(
+            state, [&] { cycle.Draw(&dc, FALSE); }, 1, [&] { box.Draw(&dc, FALSE); }, 1);
+        if (!bDrawn)
+            state.SkipWithError("the time cycle did not draw its three cycles");
+    }
+    wnd.DestroyWindow();
+}
+BENCHMARK(BM_PaintTimeCycleAcross5000Bars)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace

@@ -32,6 +32,12 @@ public:
     virtual BOOL HitBody(int x, int y);
     virtual void Move(int x, int y, int nPart, int x1, int y1, int x2, int y2, int dx, int dy);
     virtual void GetAnchors(int& x1, int& y1, int& x2, int& y2) const;
+    // The anchors a move that starts with a press at (x, y) acts on; objects of several parts
+    // pick the part here.
+    virtual void GetAnchorsAt(int /*x*/, int /*y*/, int& x1, int& y1, int& x2, int& y2)
+    {
+        GetAnchors(x1, y1, x2, y2);
+    }
     // Draws a segment and records it for the hit test.
     virtual void DrawLine(CDC* pDC, CPen* pPen, int x1, int y1, int x2, int y2);
     virtual void ResetColor();

@@ -181,7 +181,7 @@ void CSelectTool::BeginDrag(int x, int y)
     DrawSelected();
     m_ptPress = POINT{x, y};
     if (m_pSelected != nullptr)
-        m_pSelected->GetAnchors(m_nPressX1, m_nPressY1, m_nPressX2, m_nPressY2);
+        m_pSelected->GetAnchorsAt(x, y, m_nPressX1, m_nPressY1, m_nPressX2, m_nPressY2);
 }
 
 void CSelectTool::DragTo(UINT /*nFlags*/, int x, int y)

@@ -1,7 +1,11 @@
 #include "drawing/DrawToolFactory.h"
 
 #include "drawing/BoxTool.h"
+#include "drawing/ConstructionTools.h"
 #include "drawing/NoteTools.h"
+#include "drawing/TimeTools.h"
+#include "drawing/TriangleTool.h"
+#include "drawing/WaveTools.h"
 
 #include <cstring>
 
@@ -19,6 +23,29 @@ const DrawToolMaker kDrawToolMakers[] = {
     // Every symbol is saved as one of the arrows; its ReadJson restores the real symbol.
     {"RiseTool", []() -> CBoxTool* { return new CBMPTool(CBMPTool::kRiseArrow); }},
     {"FallTool", []() -> CBoxTool* { return new CBMPTool(CBMPTool::kFallArrow); }},
+    // Time and cycle tools.
+    {"DCLineTool", []() -> CBoxTool* { return new CDCLineTool(); }},
+    {"PeriodLineTool", []() -> CBoxTool* { return new CPeriodLineTool(); }},
+    {"F_SJZQTool", []() -> CBoxTool* { return new CF_SJZQTool(); }},
+    {"F_PerLineTool", []() -> CBoxTool* { return new CF_PerLineTool(); }},
+    {"SJCTool", []() -> CBoxTool* { return new CSJCTool(); }},
+    {"ZyfsxTool", []() -> CBoxTool* { return new CZyfsxTool(); }},
+    {"ZQCTool", []() -> CBoxTool* { return new CZQCTool(); }},
+    // Three-anchor constructions.
+    {"TriangleTool", []() -> CBoxTool* { return new CTriangleTool(); }},
+    {"NewPXXTool", []() -> CBoxTool* { return new CNewPXXTool(); }},
+    {"PxsbxTool", []() -> CBoxTool* { return new CPxsbxTool(); }},
+    {"ZLXTool", []() -> CBoxTool* { return new CZLXTool(); }},
+    {"DDTDTool", []() -> CBoxTool* { return new CDTDXTool(); }},
+    {"ADLYCXTool", []() -> CBoxTool* { return new CADLYCXTool(); }},
+    // Waves and patterns.
+    {"3LANGTool", []() -> CBoxTool* { return new C3LANGTool(); }},
+    {"5LANGTool", []() -> CBoxTool* { return new C5LANGTool(); }},
+    {"8LANGTool", []() -> CBoxTool* { return new C8LANGTool(); }},
+    {"MJBLTool", []() -> CBoxTool* { return new CMJBLTool(); }},
+    {"TJXTool", []() -> CBoxTool* { return new CTJXTool(); }},
+    {"WTMDTool", []() -> CBoxTool* { return new CWTMDTool(); }},
+    {"BoLangTool", []() -> CBoxTool* { return new CBoLangTool(); }},
 };
 
 // The palettes' draw commands and the objects they make; symbol commands are reckoned apart.
@@ -30,6 +57,9 @@ struct DrawCommandMaker
 
 const DrawCommandMaker kDrawCommandMakers[] = {
     {34959, []() -> CBoxTool* { return new CBoxTool(); }},
+    {34964, []() -> CBoxTool* { return new CF_PerLineTool(); }},
+    {34965, []() -> CBoxTool* { return new CPeriodLineTool(); }},
+    {34974, []() -> CBoxTool* { return new CNewPXXTool(); }},
     {34970, []() -> CBoxTool* { return new CBMPTool(CBMPTool::kFallArrow); }},
     {34972, []() -> CBoxTool* { return new CTextTool(); }},
     {34973, []() -> CBoxTool* { return new CBMPTool(CBMPTool::kRiseArrow); }},

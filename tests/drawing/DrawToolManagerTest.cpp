@@ -12,6 +12,7 @@
 #include "drawing/DrawToolManager.h"
 #include "drawing/NoteTools.h"
 #include "drawing/TextToolEdit.h"
+#include "drawing/TriangleTool.h"
 #include "ui/dialogs/DlgTxt.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,38 @@ TEST_F(DrawToolManagerTest, ARectangleIsDrawnSavedAndSelected)
     EXPECT_EQ(m_pManager->OnLButtonDown(POINT{300, 250}, &m_host), 1);
     m_pManager->OnLButtonUp(&m_host);
     EXPECT_EQ(m_pManager->GetObjects().GetObjectCount(), 1);
+}
+
+// The parallel line takes two press-drag-release steps; the second press belongs to it even
+// on another object, and only the finished object is added and saved.
+TEST_F(DrawToolManagerTest, AThreeAnchorObjectTakesItsSecondPressOverAnotherObject)
+{
+    CBoxTool* pBox = Rectangle(POINT{100, 100}, POINT{220, 200});
+    ASSERT_NE(pBox, nullptr);
+    const POINT edge{(Anchor1(pBox).x + Anchor2(pBox).x) / 2, Anchor1(pBox).y};
+    Drag(34974, POINT{260, 120}, POINT{380, 160});
+    ASSERT_NE(m_pManager->GetDrawing(), nullptr);
+    EXPECT_STREQ(m_pManager->GetDrawing()->ClassName(), "NewPXXTool");
+    EXPECT_EQ(m_pManager->GetObjects().GetObjectCount(), 1);
+    EXPECT_EQ(Count(Record(), "NewPXXTool"), 0);
+
+    // The press on the rectangle's edge is the parallel's third anchor, not a move.
+    EXPECT_EQ(m_pManager->OnLButtonDown(edge, &m_host), 1);
+    EXPECT_EQ(m_pManager->GetSelected(), nullptr);
+    m_pManager->OnMouseMove(POINT{edge.x + 8, edge.y + 30}, &m_host);
+    m_pManager->Paint(&m_dc, &m_host, 1);
+    m_pManager->OnLButtonUp(&m_host);
+    EXPECT_EQ(m_pManager->GetDrawing(), nullptr);
+    ASSERT_EQ(m_pManager->GetObjects().GetObjectCount(), 2);
+    auto* pParallel = dynamic_cast<CTriangleTool*>(m_pManager->GetObjects().GetAt(1));
+    ASSERT_NE(pParallel, nullptr);
+    EXPECT_TRUE(pParallel->IsComplete());
+    EXPECT_EQ(pParallel->GetItems()[1].nTime2, m_panel.XToTime(edge.x + 8));
+    EXPECT_EQ(Count(Record(), "\"dt\":\"NewPXXTool\""), 1);
+    EXPECT_EQ(Count(Record(), "\"lc\":2"), 1);
+    // The rectangle did not move.
+    EXPECT_EQ(Anchor1(pBox).y, edge.y);
+    EXPECT_FALSE(GetDrawToolDC().IsAttached());
 }
 
 TEST_F(DrawToolManagerTest, AnAnchorDragMovesOneCornerAnEdgeDragTheWhole)

@@ -15,6 +15,8 @@
 #include "drawing/DataDrawTool.h"
 #include "drawing/DlgDrawToolMenu.h"
 #include "drawing/DrawToolManager.h"
+#include "drawing/TimeTools.h"
+#include "drawing/TriangleTool.h"
 #include "platform/tavix/QNIndBase.h"
 #include "platform/win/kernel/FileSystem.h"
 #include "platform/wqframe/ResourceManager.h"
@@ -681,6 +683,90 @@ TEST_F(KLineInputTest, TheDrawingButtonOpensThePaletteWhoseToolsDrawOnTheChart)
     m_chart->DestroyWindow();
     m_chart.reset();
     EXPECT_EQ(CDrawToolManager::GetInstance(), nullptr);
+    m_chart = std::make_unique<InputKLine>();
+    CDataDrawTool::DeleteInstance();
+}
+
+// The line palette's period and Fibonacci buttons draw their lines with one drag on the chart;
+// the parallel line's command takes two drags; all three paint on the chart's bars.
+TEST_F(KLineInputTest, TimeToolsAndTheParallelLineDrawOnTheChart)
+{
+    CSystemInfo::GetInstance().m_bShowDrawLines = 1;
+    Make("0", true);
+    Serve(120);
+    m_chart->UpdateWindow();
+    pelvar::ProcessPendingEvents();
+    CDrawToolManager* pManager = m_chart->GetDrawManager();
+    ASSERT_NE(pManager, nullptr);
+    m_chart->PostMessage(WM_KLINE_DRAWTOOL_COMMAND, 0, 0);
+    pelvar::ProcessPendingEvents();
+    CDlgDrawToolMenu* pMenu = m_chart->GetDrawMenu();
+    ASSERT_NE(pMenu, nullptr);
+    auto click = [](CDlgFloat& palette, const CFloatButton* pButton)
+    {
+        ASSERT_NE(pButton, nullptr);
+        const POINT pt = pButton->m_rect.CenterPoint();
+        pelvar::SimulateMouse(palette.m_hWnd, WM_MOUSEMOVE, pt);
+        pelvar::SimulateMouse(palette.m_hWnd, WM_LBUTTONDOWN, pt);
+        pelvar::SimulateMouse(palette.m_hWnd, WM_LBUTTONUP, pt);
+        pelvar::ProcessPendingEvents();
+    };
+    const CRect rcPlot = m_chart->GetPanes().front()->m_axePrice.m_rcPlot;
+    auto drag = [&](CPoint from, CPoint to)
+    {
+        pelvar::SimulateMouse(m_chart->m_hWnd, WM_MOUSEMOVE, from);
+        pelvar::SimulateMouse(m_chart->m_hWnd, WM_LBUTTONDOWN, from);
+        pelvar::SimulateMouse(m_chart->m_hWnd, WM_MOUSEMOVE, to, MK_LBUTTON);
+        pelvar::SimulateMouse(m_chart->m_hWnd, WM_LBUTTONUP, to);
+        pelvar::ProcessPendingEvents();
+    };
+    click(*pMenu, pMenu->GetLineButton());
+    CDlgDrawToolLine& line = *pMenu->GetLinePalette();
+    ASSERT_TRUE(line.IsWindowVisible());
+    // The time tools lie in the unfolded part.
+    click(line, line.GetAdd());
+
+    click(line, line.FindToolButton(34965));
+    EXPECT_EQ(pManager->GetCommand(), 34965u);
+    drag(CPoint(rcPlot.left + 30, rcPlot.top + 60), CPoint(rcPlot.left + 90, rcPlot.top + 80));
+    click(line, line.FindToolButton(34964));
+    EXPECT_EQ(pManager->GetCommand(), 34964u);
+    drag(CPoint(rcPlot.left + 40, rcPlot.top + 100), CPoint(rcPlot.left + 70, rcPlot.top + 120));
+    ASSERT_EQ(pManager->GetObjects().GetObjectCount(), 2);
+    EXPECT_STREQ(pManager->GetObjects().GetAt(0)->ClassName(), "PeriodLineTool");
+    EXPECT_STREQ(pManager->GetObjects().GetAt(1)->ClassName(), "F_PerLineTool");
+
+    // The parallel line: the base line, then a second drag for its third anchor.
+    pManager->Command(m_chart->GetDrawHost(), 34974);
+    drag(CPoint(rcPlot.left + 120, rcPlot.top + 150), CPoint(rcPlot.left + 220, rcPlot.top + 110));
+    EXPECT_EQ(pManager->GetObjects().GetObjectCount(), 2);
+    drag(CPoint(rcPlot.left + 150, rcPlot.top + 200), CPoint(rcPlot.left + 160, rcPlot.top + 190));
+    ASSERT_EQ(pManager->GetObjects().GetObjectCount(), 3);
+    auto* pParallel = dynamic_cast<CTriangleTool*>(pManager->GetObjects().GetAt(2));
+    ASSERT_NE(pParallel, nullptr);
+    EXPECT_STREQ(pParallel->ClassName(), "NewPXXTool");
+    EXPECT_TRUE(pParallel->IsComplete());
+
+    // A paint of the chart draws the lines on its bars.
+    m_chart->Invalidate(FALSE);
+    m_chart->UpdateWindow();
+    pelvar::ProcessPendingEvents();
+    auto* pPeriod = dynamic_cast<CDCLineTool*>(pManager->GetObjects().GetAt(0));
+    ASSERT_NE(pPeriod, nullptr);
+    EXPECT_GT(pPeriod->GetPositions().size(), 2u);
+    for (int x : pPeriod->GetPositions())
+    {
+        EXPECT_GE(x, rcPlot.left);
+        EXPECT_LT(x, rcPlot.right);
+    }
+    // The line and its parallel, across the plot.
+    const auto& segments = pParallel->GetDrawnSegments();
+    ASSERT_EQ(segments.size(), 4u);
+    EXPECT_EQ(segments[2].x, rcPlot.left);
+    EXPECT_EQ(segments[3].x, rcPlot.right);
+
+    m_chart->DestroyWindow();
+    m_chart.reset();
     m_chart = std::make_unique<InputKLine>();
     CDataDrawTool::DeleteInstance();
 }
