@@ -76,7 +76,9 @@ TEST_F(CloudPortalTest, AnswersAreReadOnlyWithStateZero)
         CString strValue = "unchanged";
         EXPECT_EQ(c.ok, client->ParseReply(&strValue, c.answer)) << c.answer;
         if (c.ok)
+        {
             EXPECT_EQ(CString(c.value), strValue) << c.answer;
+        }
     }
     EXPECT_TRUE(client->ParseReply(nullptr, "{\"RtState\":0}"));
     EXPECT_FALSE(client->ParseReply(nullptr, "{\"RtState\":2}"));

@@ -469,7 +469,9 @@ TEST(Incremental, PreparedUpdatePathMatchesWholeComputationToTheBit)
             }
             // the chart's set (the table's first six) is what the records cover
             if (f < 6)
+            {
                 EXPECT_TRUE(walked) << formula << (logged ? " logged" : "");
+            }
         }
     }
 }

@@ -269,14 +269,18 @@ TEST_F(PageHostTest, TheShippedHomeLayoutReadsCleanly)
     wqframe::SetLogSink(&CaptureWarning); // after the view pointed it at the log
     g_warnings.clear();
     ASSERT_TRUE(
-        m_pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &m_main, 59648));
+        m_pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main, 59648));
     wqframe::SetLogSink(nullptr);
     EXPECT_TRUE(g_warnings.empty()) << g_warnings.front();
     CPage* pPage = Controller()->GetCurrentPage();
     ASSERT_NE(pPage, nullptr);
+    // The watchlist over the page, the main indices in their fixed height under it.
     CBlockWnd* pGrid = pPage->GetBlockByName("zxggrid");
     ASSERT_NE(pGrid, nullptr);
-    EXPECT_EQ(pGrid->GetRect(), CRect(0, 0, 300, 200));
+    EXPECT_EQ(pGrid->GetRect(), CRect(0, 0, 800, 300));
+    CBlockWnd* pIndices = pPage->GetBlockByName("indexgrid");
+    ASSERT_NE(pIndices, nullptr);
+    EXPECT_EQ(pIndices->GetRect(), CRect(0, 300, 800, 600));
 }
 
 TEST_F(PageHostTest, BeforeAnyLoginABlockFindsNoConnection)
