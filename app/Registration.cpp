@@ -2,9 +2,12 @@
 
 #include "chart/ChartSeam.h"
 #include "chartdialogs/ChartDialogsSeam.h"
+#include "core/news/NewsContentCacher.h"
+#include "core/news/NewsRecord.h"
 #include "diagnosis/DiagnosisSeam.h"
 #include "quotes/grid/BlockGrid.h"
 #include "quotes/grid/GridSeams.h"
+#include "shell/app/ShellSeams.h"
 #include "trade/DataUserTrade.h"
 #include "trade/TradeSeam.h"
 #include "screening/ScreeningSeam.h"
@@ -13,6 +16,14 @@
 void RegisterProgram()
 {
     // In the layer order: each library enters only what is its own.
+    // The news stores of the core: the read marks, and the body prefetcher stopped at exit
+    // before the marks are written.
+    GetShellSeams().news.loadReadMarks = [] { news::CNewsRecord::GetInstance().Load(); };
+    GetShellSeams().news.stopPrefetcher = []
+    {
+        news::CNewsContentCacher::DeleteInstance();
+        news::CNewsRecord::GetInstance().Save();
+    };
     RegisterTradeLibrary();
     RegisterQuoteBlocks();
     // The grid's buy probe asks the trade records, which lie below the grid.

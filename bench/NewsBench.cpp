@@ -1,13 +1,21 @@
 // A 25201 news list reply of 1,000 items decoded and inserted into the provider's sorted list,
 // beside the bare copy of the same 1,000 items into an unsorted array in the same run: what the
 // decoding and the sorted insert cost over moving the items at all.
+//
+// A cached body of 200 KB opened by a body provider (the path made, the file found and read
+// into the body), beside reading the same file into memory: the cost of the cache path that
+// the user waits on when an article opens.
+#include "bench/ProgramFolder.h"
 #include "bench/Reference.h"
+#include "core/news/NewsContent.h"
 #include "core/news/NewsTitleData.h"
 #include "platform/wqc/Buffer.h"
 #include "testkit/QuoteServer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,5 +88,56 @@ void BM_NewsListReply(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_NewsListReply)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+constexpr int kCachedBodyBytes = 200 * 1024;
+
+void BM_NewsCachedBody(benchmark::State& state)
+{
+    benchsupport::ProgramFolder folder("newsbody", {"NewsContentCache"});
+    news::CNewsTitle item;
+    item.m_nType = 706;
+    item.m_strId = "n1";
+    item.m_strTitle = "收评：沪指收涨 成交额较昨日放大";
+    item.m_strDateTime = "2026-12-16 15:05:00";
+    std::string body;
+    while (body.size() < static_cast<size_t>(kCachedBodyBytes))
+        body += "<p>今日两市主要指数窄幅震荡，成交额较上一交易日略有放大。</p>";
+    body.resize(kCachedBodyBytes);
+    std::unique_ptr<news::CNewsContentData> writer(news::CreateNewsContentData(706, nullptr));
+    writer->SetTitle(item);
+    writer->m_content.m_strContent = CString(body.data(), static_cast<int>(body.size()));
+    if (!writer->SaveCache())
+    {
+        state.SkipWithError("the body was not cached");
+        return;
+    }
+    const std::string native =
+        folder.File("NewsContentCache") + "/706/" + std::string(item.GetKey()) + ".dat";
+    std::unique_ptr<news::CNewsContentData> reader(news::CreateNewsContentData(706, nullptr));
+    reader->SetTitle(item);
+    news::CNewsContent content;
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            if (!reader->LoadCache())
+                state.SkipWithError("the cached body did not open");
+            reader->GetContent(content);
+            benchmark::DoNotOptimize(content.m_strContent.GetLength());
+        },
+        kCachedBodyBytes,
+        [&]
+        {
+            // The file read whole in one call, as the cache path does.
+            std::ifstream in(native, std::ios::binary | std::ios::ate);
+            std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+            in.seekg(0);
+            in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        kCachedBodyBytes);
+    state.SetBytesProcessed(state.iterations() * kCachedBodyBytes);
+}
+BENCHMARK(BM_NewsCachedBody)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

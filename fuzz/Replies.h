@@ -52,6 +52,8 @@ enum class Kind : int
     NewsList,
     NewsPacked,
     XuanGuDistribution,
+    // The news body providers: the 25301 chunks of a type below 800, the packed 80x bodies.
+    NewsBody,
     Count
 };
 
@@ -79,6 +81,10 @@ inline const SeriesKey& SeriesOf(Kind kind)
 // The news types the news kinds run, picked by bits 1-3 of the options byte.
 constexpr int kNewsListTypes[] = {100, 101, 102};
 constexpr int kNewsPackedTypes[] = {800, 801, 803, 804, 805, 806};
+constexpr int kNewsBodyTypes[] = {100, 101, 102, 800, 801, 803, 804, 805, 806};
+// The body a body seed asks for: its locator and length below type 800.
+constexpr int kNewsBodyLocator = 1000;
+constexpr int kNewsBodyLength = 120;
 template <size_t N> int NewsTypeOf(const int (&types)[N], int nOptions)
 {
     return types[static_cast<size_t>(nOptions >> 1) % N];

@@ -1,5 +1,7 @@
 // The JSON access routines: the text read by JsonCpp and by the document model, then every
-// member read through the typed routines, by name and by position.
+// member read through the typed routines, by name and by position. The same text then goes to
+// the news body readers of the web types (JSON of three shapes, and XML).
+#include "core/news/NewsContent.h"
 #include "core/text/JsonRoutines.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -109,6 +111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     }
     catch (const json::Exception&)
     {
+    }
+    // The body of each web shape: the maker's, the announcements', the event documents' and
+    // the article service's XML.
+    const std::string rest = strText.StdString();
+    for (int nType : {706, 710, 900, 700})
+    {
+        news::CNewsContentData_Http body(nullptr);
+        news::CNewsTitle item;
+        item.m_nType = nType;
+        body.SetTitle(item);
+        body.ParseText(rest.data(), static_cast<int>(rest.size()));
+        news::CNewsContent content;
+        body.GetContent(content);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The reply readers of the request classes, each fed a reply body as the connection feeds it.
 // Input: a byte naming the request, a byte of options (bit 0: the body comes twice, as a
-// repeated push would; bits 1-3: the type of a news list), the goods id (u32) the request is about,
+// repeated push would; bits 1-4: the type of a news list or body), the goods id (u32) the request
+// is about (of a news body: its owner and news id),
 // then the body. The request is written first, as it is before a real reply arrives, so that
 // sequence numbers and the fields sent match what the reader checks.
 #include "core/groups/BlockGroups.h"
@@ -17,6 +18,7 @@
 #include "core/quotes/GroupRelateData.h"
 #include "core/net/LoginData.h"
 #include "core/quotes/MultiGridData.h"
+#include "core/news/NewsContent.h"
 #include "core/news/NewsTitleData.h"
 #include "core/wire/NetworkDataProxy.h"
 #include "core/base/ShellServices.h"
@@ -115,6 +117,40 @@ void NewsList(int nType, DWORD dwGoodsID, const std::string& body, bool bTwice)
     }
     CSortArray<news::CNewsTitle> shown(1);
     provider.GetTitles(shown);
+}
+
+struct FuzzBodyListener : news::IUpdateNewsContentDataListener
+{
+    void OnNewsContentUpdated() override {}
+};
+
+// A body provider of the type asking for one item of the goods (its owner, and its news id of
+// the packed types); the replies go to it as its request object hands them over, and what they
+// completed is written to the cache.
+void NewsBody(int nType, DWORD dwGoodsID, const std::string& body, bool bTwice)
+{
+    FuzzBodyListener listener;
+    news::CNewsContentData_Socket provider(&listener);
+    news::CNewsTitle item;
+    item.m_nType = nType;
+    item.m_nOwnerId = static_cast<int>(dwGoodsID);
+    item.m_nNewsId = dwGoodsID;
+    item.m_nBodyPos = fuzzreplies::kNewsBodyLocator;
+    item.m_nBodyLen = fuzzreplies::kNewsBodyLength;
+    item.m_strTitle = "fuzz";
+    provider.SetTitle(item);
+    BYTE head[16] = {};
+    CBuffer out(64, TRUE);
+    provider.WriteRequest(head, out);
+    int nStatus = 2;
+    for (int i = 0; i < (bTwice ? 2 : 1) && nStatus == 2; ++i)
+    {
+        CBuffer buffer;
+        buffer.Write(body.data(), static_cast<UINT>(body.size()));
+        nStatus = provider.ReadReply(head, buffer);
+    }
+    news::CNewsContent content;
+    provider.GetContent(content);
 }
 
 // The screening distribution: a reply it refuses leaves the cache as it was.
@@ -254,6 +290,10 @@ void RunRequest(int nKind, int nOptions, DWORD dwGoodsID, const std::string& bod
         break;
     case Kind::NewsPacked:
         NewsList(fuzzreplies::NewsTypeOf(fuzzreplies::kNewsPackedTypes, nOptions), dwGoodsID, body,
+                 bTwice);
+        break;
+    case Kind::NewsBody:
+        NewsBody(fuzzreplies::NewsTypeOf(fuzzreplies::kNewsBodyTypes, nOptions), dwGoodsID, body,
                  bTwice);
         break;
     case Kind::HisMinute:

@@ -320,6 +320,29 @@ void NewsSeeds(const Market& market, const NewsService& news)
         seed(Kind::NewsPacked, static_cast<int>(i) << 1, id, "news-" + std::to_string(type),
              NewsService::PackedReply(check, 0, news.PackedItems(type, id)));
     }
+    // The bodies: one whole 25301 chunk of a minute-news item, and a packed body of each type.
+    const std::string text(static_cast<size_t>(fuzzreplies::kNewsBodyLength), 'x');
+    for (size_t i = 0; i < std::size(fuzzreplies::kNewsBodyTypes); ++i)
+    {
+        const int type = fuzzreplies::kNewsBodyTypes[i];
+        const int nOptions = static_cast<int>(i) << 1;
+        if (type < 800)
+            seed(Kind::NewsBody, nOptions, id, "newsbody-" + std::to_string(type),
+                 BodyWriter()
+                     .String("")
+                     .I16(static_cast<int16_t>(type))
+                     .I32(static_cast<int32_t>(id))
+                     .I32(fuzzreplies::kNewsBodyLocator)
+                     .I32(fuzzreplies::kNewsBodyLength)
+                     .I32(0)
+                     .I16(static_cast<int16_t>(text.size()))
+                     .Bytes(text)
+                     .Data());
+        else
+            seed(Kind::NewsBody, nOptions, id, "newsbody-" + std::to_string(type),
+                 NewsService::PackedBodyReply(type == 800 ? static_cast<int32_t>(id) : 999999999, 1,
+                                              news.PackedBody(id)));
+    }
 }
 
 void ReplySeeds(const Market& market, const SeriesService& series, const ListSeriesService& lists,
@@ -642,6 +665,17 @@ void JsonSeeds()
              "\"none\":null}");
     Seed("json", "array",
          std::string("list") + '\0' + "{\"list\":[1,2.5,\"3\",true,false,null,{\"k\":[]}]}");
+    // The news bodies of the web types.
+    Seed("json", "newsevent",
+         std::string("root") + '\0' +
+             "{\"root\":[{\"data\":[{\"Title\":\"t\",\"Date\":\"20261216\",\"Content\":"
+             "\"<p>x</p>\"}]}]}");
+    Seed("json", "newsannounce",
+         std::string("data") + '\0' + "{\"code\":0,\"data\":[{\"detail\":\"\\u516c\\u544a\"}]}");
+    Seed("json", "newsarticle",
+         std::string("info") + '\0' +
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?><info><data><content><![CDATA[<p>x</p>]]>"
+             "</content></data></info>");
 }
 
 std::string BufferBytes(const CBuffer& buffer)

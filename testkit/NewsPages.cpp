@@ -2,8 +2,11 @@
 
 #include "testkit/MarketClock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -73,6 +76,8 @@ std::optional<HttpAnswer> NewsOverride(HttpService& service, const std::string& 
 {
     if (const auto fault = service.Store().Get(NewsFaultKey(name)))
     {
+        if (*fault == "slow")
+            std::this_thread::sleep_for(std::chrono::milliseconds(kNewsSlowReplyMs));
         if (*fault == "http500")
             return HttpAnswer{500, "internal error", "text/plain"};
         if (*fault == "nonjson")
@@ -296,6 +301,138 @@ HttpAnswer BigEvents(HttpService& service, const HttpRequestInfo& request)
     return HttpAnswer{200, body + "]}]}]}", "application/json; charset=utf-8"};
 }
 
+// ---- bodies ----
+
+// A made-up article of ours for an id or address: whole sentences, a few paragraphs.
+const char* const kArticleSentencesUtf8[] = {
+    reinterpret_cast<const char*>(
+        u8"本报讯 今日两市主要指数窄幅震荡，成交额较上一交易日略有放大。"),
+    reinterpret_cast<const char*>(u8"分析人士指出，政策面预期向好，市场风险偏好有望逐步回升。"),
+    reinterpret_cast<const char*>(u8"从板块表现看，科技与消费板块交替走强，资金轮动特征明显。"),
+    reinterpret_cast<const char*>(u8"公司公告称，报告期内经营情况正常，主营业务收入稳步增长。"),
+    reinterpret_cast<const char*>(u8"业内人士建议投资者关注业绩确定性较高的优质公司。"),
+    reinterpret_cast<const char*>(u8"本文内容仅供参考，不构成投资建议。"),
+};
+
+std::string NewsArticleUtf8(const std::string& seedText)
+{
+    const size_t seed = std::hash<std::string>{}(seedText);
+    std::string text;
+    for (size_t i = 0; i < 8; ++i)
+    {
+        text += kArticleSentencesUtf8[(seed + i * 7) % std::size(kArticleSentencesUtf8)];
+        if (i % 3 == 2)
+            text += "\r\n";
+    }
+    return text;
+}
+
+// JSON string content: quotes, backslashes and line breaks escaped.
+std::string NewsJsonEscape(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+        {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The maker's news article (types 706 and 802), GBK JSON.
+HttpAnswer MakerArticle(HttpService& service, const HttpRequestInfo& request)
+{
+    if (auto answer = NewsOverride(service, "unews"))
+        return *answer;
+    const std::string id = NewsParam(request, "id");
+    const std::string content = "<p>本平台消息（编号" + id +
+                                "）：今日两市主要指数窄幅震荡，成交额较上一交易日略有放大。</p>"
+                                "<p>分析人士指出，市场风险偏好有望逐步回升。</p>";
+    return HttpAnswer{200,
+                      "{\"Id\":\"" + NewsJsonEscape(id) +
+                          "\",\"Title\":\"本平台消息\",\"Content\":\"" + NewsJsonEscape(content) +
+                          "\"}",
+                      "application/json; charset=gbk"};
+}
+
+// An announcement of the stock-app API (type 710), \u-escaped JSON.
+HttpAnswer AnnouncementArticle(HttpService& service, const HttpRequestInfo& request)
+{
+    if (auto answer = NewsOverride(service, "announcebody"))
+        return *answer;
+    const std::string id = NewsParam(request, "id");
+    const std::string detail = NewsUtf8(u8"公告编号 ") + id + "\r\n" + NewsArticleUtf8(id);
+    return HttpAnswer{200,
+                      "{\"code\":0,\"data\":[{\"id\":\"" + NewsJsonEscape(id) + "\",\"detail\":\"" +
+                          EscapeUtf8AsUnicode(NewsJsonEscape(detail)) + "\"}]}",
+                      "application/json"};
+}
+
+// An event document of the data service (types 900 and 1000), UTF-8 JSON.
+HttpAnswer EventDocument(HttpService& service, const HttpRequestInfo& request)
+{
+    if (auto answer = NewsOverride(service, "eventbody"))
+        return *answer;
+    const std::string content = NewsArticleUtf8(request.path);
+    return HttpAnswer{200,
+                      "{\"root\":[{\"data\":[{\"Title\":\"" +
+                          NewsJsonEscape(NewsUtf8(u8"重大事项")) + "\",\"Date\":\"" +
+                          NewsDateText(NewsWeekday(1)) + "\",\"Content\":\"" +
+                          NewsJsonEscape(content) + "\"}]}]}",
+                      "application/json; charset=utf-8"};
+}
+
+// XML text: the reserved characters escaped.
+std::string NewsXmlEscape(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        switch (c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return out;
+}
+
+// The partner's article by address (types 700, 701, 707), UTF-8 XML.
+HttpAnswer ArticleByUrl(HttpService& service, const HttpRequestInfo& request)
+{
+    if (auto answer = NewsOverride(service, "newsbyurl"))
+        return *answer;
+    if (NewsParam(request, "_c") != "news" || NewsParam(request, "_a") != "getNewsByUrl" ||
+        NewsParam(request, "fmt") != "xml")
+        return HttpAnswer{404, "unknown call", "text/plain"};
+    const std::string url = NewsParam(request, "q");
+    const std::string body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<info><data><url>" +
+                             NewsXmlEscape(url) + "</url><content>" +
+                             NewsXmlEscape(NewsArticleUtf8(url)) + "</content></data></info>\n";
+    return HttpAnswer{200, body, "text/xml; charset=utf-8"};
+}
+
 } // namespace
 
 std::string EscapeUtf8AsUnicode(const std::string& utf8)
@@ -355,6 +492,21 @@ void AddNewsPages(HttpService& service)
     service.Route("GET", "/temdata/sddv2/msgeval_v2/msgeval_v2[0-9]{6}\\.json",
                   [pService](const HttpRequestInfo& request)
                   { return BigEvents(*pService, request); });
+    service.Route("GET", "/news/unews\\.ashx",
+                  [pService](const HttpRequestInfo& request)
+                  { return MakerArticle(*pService, request); });
+    service.Route("GET", "/appstock/news/content/content",
+                  [pService](const HttpRequestInfo& request)
+                  { return AnnouncementArticle(*pService, request); });
+    for (const char* pszKind :
+         {"newmesadata", "bigindstextnt", "blindtext", "newsconcept", "newme"})
+        service.Route("GET",
+                      std::string("/temdata/sddv2/") + pszKind + "/" + pszKind + "[0-9]+\\.json",
+                      [pService](const HttpRequestInfo& request)
+                      { return EventDocument(*pService, request); });
+    service.Route("GET", "/Quonk/",
+                  [pService](const HttpRequestInfo& request)
+                  { return ArticleByUrl(*pService, request); });
 }
 
 } // namespace testkit

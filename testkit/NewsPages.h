@@ -21,10 +21,24 @@
 //                                                    "Info","Date"}]}]}]}: events of the past
 //                                                    year, one of them a "PDF", one MsgType 3
 //
+// The article bodies, each an article of ours made from the id or address asked for:
+//
+//   GET /news/unews.ashx?id=<id>                     GBK {"Id","Title","Content"} (HTML)
+//   GET /appstock/news/content/content?id=<id>       {"code":0,"data":[{"id","detail"}]},
+//                                                    \u-escaped
+//   GET /temdata/sddv2/<kind>/<kind><n>.json         UTF-8 {"root":[{"data":[{"Title","Date",
+//       kinds newmesadata, bigindstextnt, blindtext,  "Content"}]}]}
+//       newsconcept, newme
+//   GET /Quonk/?_c=news&_a=getNewsByUrl&q=<address>&fmt=xml
+//                                                    UTF-8 <info><data><url/><content/></data>
+//                                                    </info>
+//
 // Dates follow the process's clock (China time). For tests, the store's value under
-// NewsBodyKey(name) is answered in place of a list (as it stands), and the value under
-// NewsFaultKey(name), "http500" or "nonjson", makes that list fail; names: "vexoindex",
-// "vexoitems", "wqnews", "stocknews", "watchnews", "announce", "bigevent".
+// NewsBodyKey(name) is answered in place of a list or body (as it stands), and the value under
+// NewsFaultKey(name), "http500" or "nonjson", makes it fail, "slow" answers it only after
+// kNewsSlowReplyMs; names: "vexoindex", "vexoitems", "wqnews", "stocknews", "watchnews",
+// "announce", "bigevent", and of the bodies "unews", "announcebody", "eventbody",
+// "newsbyurl".
 #include "testkit/HttpService.h"
 
 #include <string>
@@ -33,6 +47,9 @@ namespace testkit
 {
 
 void AddNewsPages(HttpService& service);
+
+// How long a page under the "slow" fault holds its answer (real time).
+constexpr int kNewsSlowReplyMs = 1500;
 
 inline std::string NewsBodyKey(const std::string& name)
 {

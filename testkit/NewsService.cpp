@@ -402,6 +402,12 @@ void NewsService::AnswerPacked(QuoteSession& session, const QuotePacket& request
     if (request.body.size() < 8)
         return;
     const int32_t check = I32At(request.body, 0);
+    const uint32_t newsId = U32At(request.body, 4);
+    if (newsId != 0)
+    {
+        AnswerPackedBody(session, request, check, newsId);
+        return;
+    }
     int type = 0;
     switch (request.packetId)
     {
@@ -526,14 +532,18 @@ void NewsService::AnswerBody(QuoteSession& session, const QuotePacket& request)
     const uint32_t owner = U32At(request.body, at + 2);
     const int32_t locator = I32At(request.body, at + 6);
     const int32_t length = I32At(request.body, at + 10);
-    if (type != kCompanyType)
-        return;
-    const std::vector<NewsSection> sections = Sections(owner);
-    const int index = locator / 1000 - 1;
-    if (locator % 1000 != 0 || index < 0 || index >= static_cast<int>(sections.size()))
-        return;
-    const std::string& body = sections[static_cast<size_t>(index)].body;
-    if (static_cast<int32_t>(body.size()) != length)
+    std::string body;
+    if (type == kCompanyType)
+    {
+        const std::vector<NewsSection> sections = Sections(owner);
+        const int index = locator / 1000 - 1;
+        if (locator % 1000 != 0 || index < 0 || index >= static_cast<int>(sections.size()))
+            return;
+        body = sections[static_cast<size_t>(index)].body;
+    }
+    else
+        body = ItemBody(type, owner, locator);
+    if (body.empty() || static_cast<int32_t>(body.size()) != length)
         return;
     int nSent = 0;
     for (size_t offset = 0; offset < body.size(); offset += static_cast<size_t>(nChunkSize))
@@ -553,6 +563,110 @@ void NewsService::AnswerBody(QuoteSession& session, const QuotePacket& request)
                                    .Data());
         ++nSent;
     }
+}
+
+} // namespace testkit
+
+namespace testkit
+{
+
+void NewsService::SetBody(int16_t type, uint32_t owner, int32_t locator, std::string body)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_bodies[{type, owner, locator}] = std::move(body);
+}
+
+std::string NewsService::ItemBody(int16_t type, uint32_t owner, int32_t locator) const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto it = m_bodies.find({type, owner, locator});
+        if (it != m_bodies.end())
+            return it->second;
+    }
+    if (type != 101 && type != 102)
+        return std::string();
+    for (const NewsListItem& item : ListItems(type, owner))
+    {
+        if (item.bodyPos != locator)
+            continue;
+        // Whole phrases, then ASCII blanks to the length, so that no character is cut.
+        std::string body = item.title + "\r\n\r\n";
+        const MarketGoods* pGoods = m_market.Find(owner);
+        const std::string name = pGoods ? pGoods->name : std::string("本公司");
+        for (uint64_t i = 0;; ++i)
+        {
+            const uint64_t s = newsservice::Mix(static_cast<uint64_t>(locator) * 31 + i);
+            const std::string line =
+                newsservice::Format(newsservice::kPhrases[s % std::size(newsservice::kPhrases)],
+                                    name, s) +
+                "\r\n";
+            if (body.size() + line.size() > static_cast<size_t>(item.bodyLen))
+                break;
+            body += line;
+        }
+        body.resize(static_cast<size_t>(item.bodyLen), ' ');
+        return body;
+    }
+    return std::string();
+}
+
+std::string NewsService::PackedBody(uint32_t newsId) const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto it = m_packedBodies.find(newsId);
+        if (it != m_packedBodies.end())
+            return it->second;
+    }
+    std::string body = "<p>";
+    for (uint64_t i = 0; i < 12; ++i)
+    {
+        const uint64_t s = newsservice::Mix(static_cast<uint64_t>(newsId) * 17 + i);
+        body += newsservice::Format(newsservice::kPhrases[s % std::size(newsservice::kPhrases)],
+                                    "本公司", s);
+        body += i % 4 == 3 ? "</p><p>" : "";
+    }
+    return body + "</p>";
+}
+
+void NewsService::SetPackedBody(uint32_t newsId, std::string body)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_packedBodies[newsId] = std::move(body);
+}
+
+std::string NewsService::PackedBodyReply(int32_t check, uint8_t code, const std::string& body)
+{
+    BodyWriter inner;
+    inner.U8(code);
+    if (code == 1)
+        inner.String(body).String("").String("").String("");
+    const std::string bytes = inner.Data();
+    CCompress packer;
+    packer.SetInput(bytes.data(), static_cast<int>(bytes.size()));
+    std::string packed;
+    if (packer.Compress())
+        packed.assign(reinterpret_cast<const char*>(packer.GetOutput()),
+                      static_cast<size_t>(packer.GetOutputLength()));
+    return BodyWriter().I32(check).I32(static_cast<int32_t>(packed.size())).Bytes(packed).Data();
+}
+
+int NewsService::PackedBodyRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nPackedBodyRequests;
+}
+
+void NewsService::AnswerPackedBody(QuoteSession& session, const QuotePacket& request, int32_t check,
+                                   uint32_t newsId)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_nPackedBodyRequests;
+    }
+    const std::string body = PackedBody(newsId);
+    session.Reply(request, PackedBodyReply(check, body.empty() ? 0 : 1, body));
 }
 
 } // namespace testkit

@@ -12,7 +12,11 @@
 //         replies of at most the chunk count of items, up to the count wanted
 //   25301 body: string, i16 type, u32 owner, i32 locator, i32 length ->
 //         per chunk: string "", i16 type, u32 owner, i32 locator, i32 total, i32 offset,
-//         i16 chunk length, the chunk's bytes
+//         i16 chunk length, the chunk's bytes. Type 100: the F10 sections; 101 and 102: the
+//         body set for the item, else a made-up one of the item's length
+//   the packed bodies on the packets of the packed lists: i32 999999999 (800: the goods id),
+//   i32 news id (not 0) -> i32 the same first value, i32 packed length, an LZHUF block of:
+//         u8 1, string body, three strings "" (u8 0 alone when the id has no body)
 //   the packed lists 32001 (801), 32101 (802), 28801 (803, or 800 with a goods id), 32301
 //   (804), 32401 (805), 32501 (806): i32 999999999 (800: the goods id), i32 0 ->
 //         i32 the same value, i32 packed length, an LZHUF block of: u8 error 0, i16 0, i32 n,
@@ -27,6 +31,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace testkit
@@ -100,6 +105,21 @@ public:
     // Packed replies answered so far.
     int PackedRequests() const;
 
+    // The 25301 body of an item of type 101 or 102 in place of the made-up one.
+    void SetBody(int16_t type, uint32_t owner, int32_t locator, std::string body);
+    // The 25301 body of an item of type 101 or 102: the set one, else made up to the length
+    // of the list item with that locator; empty when the goods has no such item.
+    std::string ItemBody(int16_t type, uint32_t owner, int32_t locator) const;
+
+    // The packed body of a news id: the set one, else a made-up text (GBK).
+    std::string PackedBody(uint32_t newsId) const;
+    // Replaces the packed body of a news id (empty: the server has none for it).
+    void SetPackedBody(uint32_t newsId, std::string body);
+    // A whole packed body reply.
+    static std::string PackedBodyReply(int32_t check, uint8_t code, const std::string& body);
+    // Packed body requests answered so far.
+    int PackedBodyRequests() const;
+
     // Body bytes per reply (4000 by default).
     void SetChunkSize(int bytes);
     // Chunks sent per body before the answer stops (0: all of them).
@@ -113,12 +133,17 @@ private:
     void AnswerList(QuoteSession& session, const QuotePacket& request);
     void AnswerBody(QuoteSession& session, const QuotePacket& request);
     void AnswerPacked(QuoteSession& session, const QuotePacket& request);
+    void AnswerPackedBody(QuoteSession& session, const QuotePacket& request, int32_t check,
+                          uint32_t newsId);
     std::vector<NewsListItem> MadeUpItems(int16_t type, uint32_t goodsId) const;
 
     const Market& m_market;
     mutable std::mutex m_lock;
     std::map<uint32_t, std::vector<NewsSection>> m_set;
     std::map<std::pair<int16_t, uint32_t>, std::vector<NewsListItem>> m_items;
+    std::map<std::tuple<int16_t, uint32_t, int32_t>, std::string> m_bodies;
+    std::map<uint32_t, std::string> m_packedBodies;
+    int m_nPackedBodyRequests = 0;
     int m_nListChunk = 20;
     int m_nListReplyLimit = 0;
     int m_nPackedRequests = 0;

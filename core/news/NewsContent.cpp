@@ -2,6 +2,8 @@
 
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
+#include "core/news/NewsLog.h"
+#include "core/text/Compress.h"
 #include "core/wire/NetworkDataProxy.h"
 #include "platform/win/kernel/File.h"
 #include "platform/win/kernel/FileSystem.h"
@@ -83,7 +85,10 @@ BOOL CNewsContentData::SaveCache()
     CString strTemp = strPath.Left(strPath.GetLength() - 4) + ".tmp";
     CFile file;
     if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
+    {
+        LogNewsLine("CNewsContentData", "body cache not written: " + strTemp);
         return FALSE;
+    }
     BOOL bWritten = TRUE;
     try
     {
@@ -96,6 +101,8 @@ BOOL CNewsContentData::SaveCache()
         e->Delete();
         file.Abort();
         bWritten = FALSE;
+        // A full disk or a refused write: the body is still shown, only not kept.
+        LogNewsLine("CNewsContentData", "body cache not written: " + strTemp);
     }
     if (bWritten)
         ::MoveFile(strTemp, strPath); // an existing body stays
@@ -144,21 +151,113 @@ void CNewsContentData_Socket::Request()
         pRequest->Release();
 }
 
+WORD CNewsContentData_Socket::PacketOf(int nType)
+{
+    if (nType < 800)
+        return kBodyPacket;
+    switch (nType)
+    {
+    case 800:
+    case 803:
+        return 28801;
+    case 801:
+        return 32001;
+    case 802:
+        return 32101;
+    case 804:
+        return 32301;
+    case 805:
+        return 32401;
+    case 806:
+        return 32501;
+    default:
+        return 0;
+    }
+}
+
+namespace
+{
+// The first int of a packed body request and of its reply: the goods for type 800, else the
+// value that stands for every goods.
+constexpr int kNewsBodyAllGoods = 999999999;
+
+int PackedBodyCheck(const CNewsTitle& title)
+{
+    return title.m_nType == 800 ? title.m_nOwnerId : kNewsBodyAllGoods;
+}
+} // namespace
+
 BOOL CNewsContentData_Socket::WriteRequest(BYTE* pHead, CBuffer& buffer)
 {
-    if (m_title.m_nType >= 800)
-        return FALSE; // the packed bodies are not asked for here
-    buffer.WriteString("");
-    buffer.WriteShort(m_title.m_nType);
-    buffer.WriteInt(m_title.m_nOwnerId);
-    buffer.WriteInt(m_title.m_nBodyPos);
-    buffer.WriteInt(m_title.m_nBodyLen);
-    pHead[2] = static_cast<BYTE>(kBodyPacket & 0xFF);
-    pHead[3] = static_cast<BYTE>(kBodyPacket >> 8);
+    const WORD wPacket = PacketOf(m_title.m_nType);
+    if (wPacket == 0)
+        return FALSE;
+    if (m_title.m_nType < 800)
+    {
+        buffer.WriteString("");
+        buffer.WriteShort(m_title.m_nType);
+        buffer.WriteInt(m_title.m_nOwnerId);
+        buffer.WriteInt(m_title.m_nBodyPos);
+        buffer.WriteInt(m_title.m_nBodyLen);
+    }
+    else
+    {
+        buffer.WriteInt(PackedBodyCheck(m_title));
+        buffer.WriteInt(static_cast<int>(m_title.m_nNewsId));
+    }
+    pHead[2] = static_cast<BYTE>(wPacket & 0xFF);
+    pHead[3] = static_cast<BYTE>(wPacket >> 8);
     return TRUE;
 }
 
 void CNewsContentData_Socket::Parse(CBuffer& reply)
+{
+    if (m_title.m_nType < 800)
+        ParseChunk(reply);
+    else
+        ParsePacked(reply);
+}
+
+bool CNewsContentData_Socket::ParsePacked(CBuffer& reply)
+{
+    try
+    {
+        if (reply.ReadInt() != PackedBodyCheck(m_title))
+            return false; // another request's reply
+        const int nPacked = reply.ReadInt();
+        if (nPacked <= 0 || static_cast<UINT>(nPacked) > reply.GetBufferLen())
+        {
+            LogNewsLine("CNewsContentData_Socket", "packed body length beyond the reply's bytes");
+            return true;
+        }
+        CCompress unpacker;
+        unpacker.SetInput(reply.GetBuffer(), nPacked);
+        reply.SkipData(static_cast<UINT>(nPacked));
+        if (!unpacker.Decompress() || unpacker.GetOutput() == nullptr ||
+            unpacker.GetOutputLength() <= 0)
+        {
+            LogNewsLine("CNewsContentData_Socket", "packed body does not unpack");
+            return true;
+        }
+        CBuffer body(8192, TRUE);
+        body.Write(unpacker.GetOutput(), static_cast<UINT>(unpacker.GetOutputLength()));
+        if (body.ReadByte() != 1)
+            return true; // the server has no body for it
+        CString strText = body.ReadString();
+        body.ReadString();
+        body.ReadString();
+        body.ReadString();
+        m_content.m_strContent = strText;
+        SaveCache();
+    }
+    catch (int)
+    {
+        // A cut reply changes nothing.
+    }
+    return true;
+}
+
+void CNewsContentData_Socket::ParseChunk(CBuffer& reply)
 {
     try
     {
@@ -204,8 +303,15 @@ void CNewsContentData_Socket::Parse(CBuffer& reply)
 
 int CNewsContentData_Socket::ReadReply(const BYTE*, CBuffer& buffer)
 {
-    Parse(buffer);
-    const int nStatus = m_nStatus == 4 ? 4 : 2;
+    int nStatus = 2;
+    if (m_title.m_nType < 800)
+    {
+        ParseChunk(buffer);
+        nStatus = m_nStatus == 4 ? 4 : 2;
+    }
+    else if (ParsePacked(buffer))
+        nStatus = 4; // one reply answers a packed body: the request ends
+
     if (m_pListener)
         m_pListener->OnNewsContentUpdated();
     return nStatus;
@@ -219,16 +325,42 @@ void CNewsContentData_Socket::OnSockDataRefreshed(CNetworkData*)
 
 // ---------------------------------------------------------------------------------------------
 
-CNewsContentData* CreateNewsContentData(int nType, IUpdateNewsContentDataListener* pListener)
+int NewsContentKindOf(int nType)
 {
     switch (nType)
     {
     case 100:
     case 101:
     case 102:
-        return new CNewsContentData_Socket(pListener);
+    case 801:
+    case 803:
+    case 804:
+    case 805:
+    case 806:
+        return 2;
+    case 700:
+    case 701:
+    case 706:
+    case 707:
+    case 710:
+    case 802:
+    case 900:
+    case 1000:
+        return 1;
     default:
-        // The web bodies and the packed socket bodies have no provider yet.
+        return 0;
+    }
+}
+
+CNewsContentData* CreateNewsContentData(int nType, IUpdateNewsContentDataListener* pListener)
+{
+    switch (NewsContentKindOf(nType))
+    {
+    case 2:
+        return new CNewsContentData_Socket(pListener);
+    case 1:
+        return new CNewsContentData_Http(pListener);
+    default:
         return nullptr;
     }
 }

@@ -30,4 +30,9 @@ CString GetEventDataHost()
     return ReadWebHost("EventDataHost", "http://data.ubpelvar.com");
 }
 
+CString GetNewsByUrlHost()
+{
+    return ReadWebHost("NewsByUrlHost", "http://open.quonk.com");
+}
+
 } // namespace news

@@ -9,6 +9,7 @@
 //   StockAppHost=http://stockapp.vexo.com       the parent brand's stock-app API (announcements)
 //   WQNewsHost=http://news.ubpelvar.com         the maker's news service
 //   EventDataHost=http://data.ubpelvar.com      the maker's data service (big events)
+//   NewsByUrlHost=http://open.quonk.com         the partner's news-by-address service (bodies)
 //
 // A missing or blank value gives the default. Each is scheme, host and port without a
 // trailing '/'.
@@ -22,5 +23,6 @@ CString GetStockNewsHost();
 CString GetStockAppHost();
 CString GetWQNewsHost();
 CString GetEventDataHost();
+CString GetNewsByUrlHost();
 
 } // namespace news

@@ -28,9 +28,6 @@ const WaitingSeam kWaitingSeams[] = {
     {"grid.watchlist.createRowToolbar", "watchlist"},
     {"grid.watchlist.confirmDelete", "watchlist"},
 
-    {"shell.news.loadReadMarks", "news"},
-    {"shell.news.stopPrefetcher", "news"},
-
     {"shell.trade.isPlanDialogVisible", "positions"},
     {"shell.trade.launchBrokerPrograms", "positions"},
     {"shell.trade.createBrokerPage", "positions"},

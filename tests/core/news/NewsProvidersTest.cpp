@@ -377,7 +377,7 @@ TEST_F(NewsProvidersTest, BodyChunksFedByHandNeverLeaveAGapOrARepeat)
         EXPECT_EQ(provider.GetStatus(), step.status);
     }
     EXPECT_TRUE(std::filesystem::exists(CachePath(item)));
-    EXPECT_EQ(news::CreateNewsContentData(700, &listener), nullptr);
+    EXPECT_EQ(news::CreateNewsContentData(800, &listener), nullptr);
 }
 
 } // namespace newsproviderstest
