@@ -350,7 +350,9 @@ TEST_F(NewsBodiesTest, EachWebBodyAsksItsAddressAndReadsItsShape)
         EXPECT_EQ(request.path, row.path);
         EXPECT_NE(request.query.find("time"), std::string::npos); // the time stamp
         if (*row.id)
+        {
             EXPECT_EQ(request.params.at("id"), row.id);
+        }
         if (row.type == 700 || row.type == 701 || row.type == 707)
         {
             // The address goes without its fragment, form-encoded (the HTTP layer writes the
