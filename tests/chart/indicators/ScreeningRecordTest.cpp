@@ -340,7 +340,9 @@ TEST_F(ScreeningRecord, DamageKeepsWhatWasReadWhole)
         EXPECT_EQ(c.bMain, read.pMain != nullptr) << c.what;
         ASSERT_EQ(c.nList, read.list.size()) << c.what;
         if (c.nList > 0)
+        {
             EXPECT_EQ(5, read.list[0]->m_Match.m_arrBar.GetSize()) << c.what;
+        }
     }
     // A missing file reads nothing.
     CXG_SysIndFile none;
