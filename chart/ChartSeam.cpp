@@ -6,6 +6,7 @@
 #include "chart/indicators/AvailableIndManager.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
+#include "chart/indicators/XGIndTest.h"
 #include "chart/pages/PageQJ.h"
 #include "shell/pages/PageRegistry.h"
 
@@ -44,6 +45,8 @@ ShellSeams::Chart MakeChartSeam()
 void RegisterChartLibrary()
 {
     GetShellSeams().chart = MakeChartSeam();
+    // Before the indicator files load: the combination groups are read through it.
+    RegisterXGIndGroupReader();
     PageRegistry& registry = GetPageRegistry();
     registry.blockCreators["blockdynamic"] = &NewBlockDynamic;
     registry.blockCreators["blockkline"] = &NewBlockKLine;

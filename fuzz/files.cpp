@@ -4,6 +4,8 @@
 #include "chart/blocks/ChartLayoutFile.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
+#include "chart/indicators/XGIndTest.h"
+#include "chart/indicators/XGSysIndFile.h"
 #include "core/groups/BlockGroups.h"
 #include "core/base/DataFile.h"
 #include "core/goods/FHSP.h"
@@ -42,8 +44,10 @@ enum Loader
     kCombinations,
     kCommonIndicators,
     kIndColors,
-    kChartLayout, // a chart layout file, read and written back
-    kXuanGuData,  // the screening distribution file, read, written and read again
+    kChartLayout,     // a chart layout file, read and written back
+    kXuanGuData,      // the screening distribution file, read, written and read again
+    kScreeningRecord, // one screening record, written back, read again and compiled
+    kTestFormulas,    // the K-line's test formula file, written back and read again
     kLoaderCount
 };
 
@@ -201,6 +205,67 @@ void RunXuanGuData(const fuzz::Input& in)
         __builtin_trap();
 }
 
+std::string BufferBytes(const CBuffer& buf)
+{
+    return std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetBufferLen());
+}
+
+// A record the stream takes writes bytes that read back to the same bytes; preparing it (its
+// pattern's curve and series, its condition's statement) stays within what it holds.
+void RunScreeningRecord(const fuzz::Input& in)
+{
+    CBuffer buf;
+    buf.Initialize(4096, TRUE);
+    buf.Write(in.Rest(), static_cast<UINT>(in.RestSize()));
+    CXG_Ind record;
+    try
+    {
+        record.Read(buf);
+    }
+    catch (int)
+    {
+        return;
+    }
+    CBuffer first;
+    first.Initialize(4096, TRUE);
+    record.Write(first);
+    const std::string bytes = BufferBytes(first);
+    CXG_Ind again;
+    try
+    {
+        again.Read(first);
+    }
+    catch (int)
+    {
+        __builtin_trap();
+    }
+    CBuffer second;
+    second.Initialize(4096, TRUE);
+    again.Write(second);
+    if (BufferBytes(second) != bytes)
+        __builtin_trap();
+    again.CompileSignal(FALSE);
+    again.CompileSignal(TRUE);
+}
+
+// The test formula file: what was read is written and reads back whole, as many records.
+void RunTestFormulas(const fuzz::Input& in)
+{
+    const std::string path = WriteRest(in, "Self/L2SysInd.dat");
+    CXG_SysIndFile file;
+    ReadL2SysIndFile(path.c_str(), 4, 1, 0, file);
+    std::vector<CXG_IndTest*> list;
+    for (const auto& p : file.list)
+        list.push_back(p.get());
+    const std::string copy = fuzz::ProgramFolder() + "Self/L2SysInd2.dat";
+    if (!WriteL2SysIndFile(copy.c_str(), file.pMain.get(), list))
+        return;
+    CXG_SysIndFile again;
+    if (!ReadL2SysIndFile(copy.c_str(), 4, 1, 0, again) || again.list.size() != file.list.size() ||
+        (again.pMain == nullptr) != (file.pMain == nullptr))
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
@@ -268,6 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         break;
     case kCombinations:
     {
+        RegisterXGIndGroupReader();
         CQNIndClass library;
         library.LoadZHIndFile(WriteRest(in, "Self/Fuzz.dat").c_str());
         break;
@@ -286,6 +352,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         break;
     case kXuanGuData:
         RunXuanGuData(in);
+        break;
+    case kScreeningRecord:
+        RunScreeningRecord(in);
+        break;
+    case kTestFormulas:
+        RunTestFormulas(in);
         break;
     default:
         RunDataFile(in);

@@ -4,6 +4,8 @@
 #include "chart/blocks/ChartLayoutFile.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNIndClass.h"
+#include "chart/indicators/XGIndTest.h"
+#include "chart/indicators/XGSysIndFile.h"
 #include "core/wire/BitCodeTables.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/groups/BlockGroups.h"
@@ -622,6 +624,79 @@ void FileSeeds(const Market& market, const SeriesService& series, const Screenin
         Seed(target, "combinations",
              std::string(1, '\x0b') +
                  std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetBufferLen()));
+    }
+    // Screening records: an indicator with a condition, a bar pattern with an indicator line,
+    // a drawn curve; a combination group of them and the K-line's test formula file.
+    {
+        CXG_Ind indicator;
+        indicator.m_Ind.m_strName = "KDJ";
+        indicator.m_Ind.m_strExp = "KDJ";
+        indicator.m_Ind.m_strParam = "N,1,100,9";
+        indicator.m_Ind.m_strFormula = "K:SMA(C,N,1);\r\nD:SMA(K,3,1);";
+        indicator.m_Cond.m_strLine = "K";
+        indicator.m_Cond.m_nOper = 4;
+        indicator.m_Cond.m_strValue1 = "D";
+        indicator.SetParam("N", 5);
+        CXG_Ind bars;
+        bars.m_nKind = 1;
+        CMatch& pattern = bars.m_Match;
+        pattern.m_nGoodsID = 600000;
+        pattern.m_nDataType = 4;
+        pattern.m_nPeriod = 1;
+        for (int i = 0; i < 6; ++i)
+        {
+            CFDay bar;
+            bar.m_dwTime = 20240102 + i;
+            bar.m_dOpen = 10 + i * 0.1;
+            bar.m_dHigh = bar.m_dOpen + 0.3;
+            bar.m_dLow = bar.m_dOpen - 0.2;
+            bar.m_dClose = bar.m_dOpen + (i % 2 ? 0.2 : -0.1);
+            bar.m_dVolume = 1000 + 50 * i;
+            pattern.SetBar(bar);
+        }
+        pattern.m_nRangeStart = 1;
+        pattern.m_nRangeEnd = 5;
+        for (BYTE nKind : {0, 2, 10})
+        {
+            CMethodItem item;
+            item.m_nKind = nKind;
+            item.m_bEnabled = 1;
+            if (nKind == CMethodItem::kLine)
+                item.m_Line.m_Ind = indicator.m_Ind;
+            pattern.m_Methods.m_arrItem.push_back(item);
+        }
+        CXG_Ind curve;
+        curve.m_nKind = 1;
+        curve.m_Match.m_nMode = 1;
+        curve.m_Match.AddPoint(0, 1);
+        curve.m_Match.AddPoint(6, 4);
+        auto bytes = [](const auto& record)
+        {
+            CBuffer buf;
+            record.Write(buf);
+            return std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetBufferLen());
+        };
+        Seed(target, "xgind-indicator", std::string(1, '\x10') + bytes(indicator));
+        Seed(target, "xgind-bars", std::string(1, '\x10') + bytes(bars));
+        Seed(target, "xgind-curve", std::string(1, '\x10') + bytes(curve));
+        CXG_IndGroup group;
+        group.m_strName = "组合";
+        group.m_arrInd = {indicator, bars, curve};
+        CBuffer zh;
+        zh.WriteString(IND_ZH_FILE_HEADER);
+        zh.WriteShort(1);
+        group.Write(zh);
+        Seed(target, "combinations-records",
+             std::string(1, '\x0b') +
+                 std::string(reinterpret_cast<const char*>(zh.GetBuffer()), zh.GetBufferLen()));
+        CXG_IndTest main;
+        static_cast<CXG_Ind&>(main) = indicator;
+        CXG_IndTest other;
+        static_cast<CXG_Ind&>(other) = bars;
+        const fs::path path = app / "Self" / "SeedL2SysInd.dat";
+        fs::create_directories(path.parent_path());
+        WriteL2SysIndFile(path.string().c_str(), &main, {&other});
+        seedFile(17, "testformulas", path);
     }
     {
         CBuffer buf;

@@ -8,6 +8,7 @@
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/indicators/IndColorThickManager.h"
+#include "chart/indicators/XGSysIndFile.h"
 #include "chart/pane/ChartDateRow.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/AppPath.h"
@@ -626,8 +627,17 @@ void CBlockKLine::ReadChartLayout()
     }
     if (!bRead)
         BuildDefaultLayout();
-    // The screening formulas of "Self\L2SysInd.dat" are read only once a screening reader
-    // exists: until then the file is left alone, so nothing here can empty the user's file.
+    // The main K-line chart runs the test formulas of "Self\L2SysInd.dat".
+    if (m_nChartType == 0)
+    {
+        CXG_SysIndFile file;
+        ReadL2SysIndFile(GetL2SysIndFilePath(), m_nDataType, m_nPeriod,
+                         static_cast<int>(m_dwGoodsID), file);
+        SetMainFormula(file.pMain.release());
+        RemoveSignalFormulas();
+        for (std::unique_ptr<CXG_IndTest>& pFormula : file.list)
+            AddSignalFormula(pFormula.release());
+    }
     LayoutPanes();
     if (HWND hTarget = MessageTarget())
         ::PostMessage(hTarget, blocklinewnd::kLayoutChanged, 0, 0);
@@ -662,6 +672,13 @@ bool CBlockKLine::WriteChartLayout()
             }
         }
         record.panes.push_back(std::move(paneRecord));
+    }
+    if (m_nChartType == 0)
+    {
+        std::vector<CXG_IndTest*> others = GetSignalFormulas();
+        if (GetMainFormula())
+            others.erase(others.begin());
+        WriteL2SysIndFile(GetL2SysIndFilePath(), GetMainFormula(), others);
     }
     const CString strPath = GetLayoutFilePath();
     ::MakeSureDirectoryPathExists(GetL2DataPath());

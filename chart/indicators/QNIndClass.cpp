@@ -270,6 +270,10 @@ int CQNIndClass::LoadZHIndFile(LPCSTR lpszPath)
                 reader.destroy(pGroup);
             if (!IsQuietCode(nCode))
                 throw;
+            CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                         "CQNIndClass::LoadZHIndFile: %s is damaged after %d "
+                                         "groups\r\n",
+                                         lpszPath, nRead);
         }
     }
     if (nCount > 0 && !reader.IsSet())

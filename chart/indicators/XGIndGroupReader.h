@@ -1,6 +1,6 @@
 #pragma once
 // The seam through which the indicator library reads the screening combination groups
-// (CXG_IndGroup, kept by the screening formula objects). The screening library registers how a
+// (CXG_IndGroup, the screening records of XGIndTest.h). RegisterXGIndGroupReader registers how a
 // group is made, read and deleted; until one is registered the library reads no group.
 #include <functional>
 
@@ -19,5 +19,5 @@ struct XGIndGroupReader
     bool IsSet() const { return create && read && destroy; }
 };
 
-// The registered reader (empty until the screening library sets it).
+// The registered reader (empty until the records register theirs).
 XGIndGroupReader& GetXGIndGroupReader();

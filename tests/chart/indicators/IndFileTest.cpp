@@ -1,22 +1,13 @@
 // The indicator files: the system and user indicator files, the parameter file, the combination
 // and common-indicator files, their damage and their saves.
 #include "chart/indicators/XGIndGroupReader.h"
+#include "chart/indicators/XGIndTest.h"
 #include "core/base/ParamFile.h"
 #include "tests/chart/ChartTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
-
-// The screening group as this test program makes it: the seam hands the library opaque
-// pointers, so any definition serves.
-class CXG_IndGroup
-{
-public:
-    CString m_strName;
-    BYTE m_cFlag = 1;
-    std::vector<int> m_arrRecord;
-};
 
 namespace
 {
@@ -284,7 +275,8 @@ protected:
         GetXGIndGroupReader() = XGIndGroupReader();
     }
 
-    // Groups as the screening library writes them; each record an i32 here.
+    // Groups as the screening records write them: group g holds the indicators "Rg0" and
+    // "Rg1".
     static std::string ZHBytes(int nCount, int nGroups)
     {
         CBuffer buf;
@@ -292,36 +284,35 @@ protected:
         buf.WriteShort(nCount);
         for (int g = 0; g < nGroups; ++g)
         {
-            CString strName;
-            strName.Format("组合%d", g);
-            buf.WriteString(strName);
-            buf.WriteChar(0);
-            buf.WriteShort(2);
-            buf.WriteInt(g * 10);
-            buf.WriteInt(g * 10 + 1);
+            CXG_IndGroup group;
+            group.m_strName.Format("组合%d", g);
+            group.m_nFlag = 0;
+            for (int r = 0; r < 2; ++r)
+            {
+                CXG_Ind record;
+                CString strName;
+                strName.Format("R%d%d", g, r);
+                record.m_Ind = MakeInd(strName, "S:C;");
+                group.m_arrInd.push_back(record);
+            }
+            group.Write(buf);
         }
         return std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetBufferLen());
     }
+    // The screening records' reader, counting the groups alive.
     void RegisterReader()
     {
+        RegisterXGIndGroupReader();
         XGIndGroupReader& reader = GetXGIndGroupReader();
-        reader.create = [this]
+        reader.create = [this, create = reader.create]
         {
             ++m_nLive;
-            return new CXG_IndGroup;
+            return create();
         };
-        reader.read = [](CXG_IndGroup* p, CBuffer& buf)
-        {
-            p->m_strName = buf.ReadString();
-            p->m_cFlag = buf.ReadByte();
-            const int n = buf.ReadShort();
-            for (int i = 0; i < n; ++i)
-                p->m_arrRecord.push_back(buf.ReadInt());
-        };
-        reader.destroy = [this](CXG_IndGroup* p)
+        reader.destroy = [this, destroy = reader.destroy](CXG_IndGroup* p)
         {
             --m_nLive;
-            delete p;
+            destroy(p);
         };
     }
     int m_nLive = 0;
@@ -358,8 +349,12 @@ TEST_F(CombinationFileTest, GroupsAreReadThroughTheRegisteredReaderUpToTheDamage
         EXPECT_EQ(c.nRead, m_nLive);
         if (c.nRead > 1)
         {
-            EXPECT_EQ(CString("组合1"), Library().m_arrZHGroup[1]->m_strName);
-            EXPECT_EQ((std::vector<int>{10, 11}), Library().m_arrZHGroup[1]->m_arrRecord);
+            const CXG_IndGroup& group = *Library().m_arrZHGroup[1];
+            EXPECT_EQ(CString("组合1"), group.m_strName);
+            EXPECT_EQ(0, group.m_nFlag);
+            ASSERT_EQ(2u, group.m_arrInd.size());
+            EXPECT_EQ(CString("R10"), group.m_arrInd[0].m_Ind.m_strName);
+            EXPECT_EQ(CString("R11"), group.m_arrInd[1].m_Ind.m_strName);
         }
     }
     Library().RemoveAll();

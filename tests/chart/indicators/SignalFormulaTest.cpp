@@ -27,12 +27,16 @@ std::vector<unsigned char> RisingBars(int n)
     return bars;
 }
 
-// A formula of the library's record form with the parameter N (1 .. 100, default 5).
+// A formula of the library's record form with the parameter N (1 .. 100, default 5), its
+// condition "S > 0" (trading systems ignore it).
 CXG_IndTest MakeFormula(const char* pszFormula, BYTE nType = 0)
 {
     CXG_IndTest formula;
     formula.m_Ind = charttest::MakeInd("XGTEST", pszFormula);
     formula.m_Ind.m_nType = nType;
+    formula.m_Cond.m_strLine = "S";
+    formula.m_Cond.m_nOper = 0;
+    formula.m_Cond.m_strValue1 = "0";
     return formula;
 }
 
@@ -149,7 +153,9 @@ TEST_F(SignalFormula, StreamKeepsTheRecordAndRefusesDamage)
     formula.m_nDataType = 3;
     formula.m_nPeriod = 15;
     formula.m_Cond.m_strLine = "S";
-    formula.m_Cond.m_nOper = 3;
+    formula.m_Cond.m_nOper = 3; // S >= 1 && S <= 1
+    formula.m_Cond.m_strValue1 = "1";
+    formula.m_Cond.m_strValue2 = "1";
     formula.SetParam("N", 12);
     formula.SetParam("A", 3);
     CBuffer buf;
@@ -185,17 +191,6 @@ TEST_F(SignalFormula, StreamKeepsTheRecordAndRefusesDamage)
         EXPECT_EQ(4, target.m_nDataType) << n;
         EXPECT_TRUE(target.m_arrParam.empty()) << n;
     }
-
-    // A pattern record (kind 1) cannot be read here.
-    CBuffer pattern;
-    pattern.Initialize(64, TRUE);
-    pattern.WriteShort(4);
-    pattern.WriteShort(1);
-    pattern.WriteChar(1);
-    pattern.WriteInt(0);
-    CXG_IndTest target;
-    EXPECT_ANY_THROW(target.Read(pattern));
-    EXPECT_EQ(0, target.m_nKind);
 
     // A name stored twice keeps its first value.
     CBuffer twice;

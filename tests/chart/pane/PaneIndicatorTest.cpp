@@ -363,6 +363,8 @@ TEST_F(PaneIndicatorTest, SignalFormulaEditsTestAgainOnPeriodBars)
     {
         auto* pFormula = new CXG_IndTest;
         pFormula->m_Ind = MakeInd("XGCROSS", "S:CROSS(CLOSE,N+10);");
+        pFormula->m_Cond.m_strLine = "S"; // signals where S > 0
+        pFormula->m_Cond.m_strValue1 = "0";
         if (bKeepsN)
             pFormula->SetParam("N", 5);
         return pFormula;
