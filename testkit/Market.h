@@ -271,8 +271,8 @@ public:
     std::vector<DWORD> BlocksOf(DWORD id) const;
 
     // The quote in the forms the program keeps: a dynamic quote record (prices in record
-    // units of the price factor, its two order-flow blocks) and the quote fields of a goods
-    // record.
+    // units of the price factor; no order flow, which only some forms carry) and the quote
+    // fields of a goods record (the order flow with them).
     static void ToDynamicQuote(const Quote& quote, int priceFactor, CDynamicQuote& record);
     // The quote's order flow as a record carries it, amounts in the goods' value unit: the
     // first block's classes 1 to 3 are the day bar's and class 0 the rest of the volume and the

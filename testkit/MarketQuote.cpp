@@ -270,7 +270,6 @@ void Market::ToDynamicQuote(const Quote& q, int f, CDynamicQuote& rec)
     rec.m_cDirection = q.direction;
     rec.m_nEarlierPrice = q.earlierPrice / f;
     rec.m_nStrength = q.strength;
-    ToOrderFlow(q, rec.m_pFlow);
 }
 
 void Market::ToOrderFlow(const Quote& q, COrderFlowBlock (&blocks)[2])

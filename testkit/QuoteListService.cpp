@@ -79,11 +79,8 @@ bool EncodeQuoteRecord(CBitWriter& writer, const CGoods& goods, const Quote& q)
     CDynamicQuote r{};
     Market::ToDynamicQuote(q, form.nPriceFactor, r);
     Market::KeepDepthLevels(r, GetDepthShape(goods.m_cMarket, FALSE).nLevels);
-    if (!bFlow)
-    {
-        for (COrderFlowBlock& b : r.m_pFlow)
-            b.Clear();
-    }
+    if (bFlow)
+        Market::ToOrderFlow(q, r.m_pFlow);
     r.m_nNominalPrice = 0;
     if (goods.IsHongKong() || goods.m_cMarket == MARKET_IF)
     {

@@ -903,6 +903,7 @@ TEST_F(MarketTest, TheDynamicQuoteRecordGivesTheGoodsRecordTheQuote)
         applied.m_nPreClose = q.preClose;
         CDynamicQuote record;
         Market::ToDynamicQuote(q, applied.GetPriceFactor(), record);
+        Market::ToOrderFlow(q, record.m_pFlow);
         applied.SetDynamicQuote(record, TRUE);
         EXPECT_EQ(applied.m_nOpen, q.open);
         EXPECT_EQ(applied.m_nHigh, q.high);
