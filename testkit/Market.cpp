@@ -776,6 +776,45 @@ DayBar Market::MinuteDayBar(const MarketGoods& g, DWORD date) const
     return bar;
 }
 
+DayBar Market::PastDayBar(const MarketGoods& g, const DayRec& d,
+                          const std::vector<DWORD>& minuteDays) const
+{
+    DayBar bar;
+    bar.date = d.date;
+    bar.preClose = d.pre;
+    if (std::binary_search(minuteDays.begin(), minuteDays.end(), d.date))
+    {
+        // A past minute day: made of its minutes once, then kept.
+        const uint64_t key = (static_cast<uint64_t>(g.id) << 32) | d.date;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            auto it = m_pastBars.find(key);
+            if (it != m_pastBars.end())
+                return it->second;
+        }
+        bar = MinuteDayBar(g, d.date);
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_pastBars.emplace(key, bar);
+        return bar;
+    }
+    Rng r(Key(m_seed, kTagDay, g.id, d.date, 1));
+    bar.open = d.open;
+    bar.high = d.high;
+    bar.low = d.low;
+    bar.close = d.close;
+    bar.volume = d.volume;
+    bar.amount = IsComposite(g) ? d.amount
+                                : TradeAmount(g, (d.open + d.high + d.low + d.close) / 4, d.volume);
+    bar.tradeCount = static_cast<int>(std::min<int64_t>(
+        d.volume / g.volumeUnit / std::max(1, GetHistory(g).avgTradeLots), 3000LL * 240));
+    bar.innerVolume = static_cast<int64_t>(d.volume * r.Uniform(0.35, 0.65));
+    bar.innerVolume -= bar.innerVolume % g.volumeUnit;
+    if (g.cls == GoodsClass::Future)
+        bar.openInterest = DayOpenInterest(m_seed, g, d.date);
+    AddFlows(m_seed, g, d.date, bar.volume, bar.amount, bar.innerVolume, bar);
+    return bar;
+}
+
 std::vector<DayBar> Market::DayBars(DWORD id, DWORD first, DWORD last) const
 {
     std::vector<DayBar> bars;
@@ -789,55 +828,94 @@ std::vector<DayBar> Market::DayBars(DWORD id, DWORD first, DWORD last) const
     {
         if ((first && d.date < first) || (last && d.date > last))
             continue;
-        DayBar bar;
-        bar.date = d.date;
-        bar.preClose = d.pre;
-        if (d.date != m_date && std::binary_search(minuteDays.begin(), minuteDays.end(), d.date))
-        {
-            // A past minute day: made of its minutes once, then kept.
-            const uint64_t key = (static_cast<uint64_t>(g->id) << 32) | d.date;
-            {
-                std::lock_guard<std::mutex> lock(m_lock);
-                auto it = m_pastBars.find(key);
-                if (it != m_pastBars.end())
-                {
-                    bars.push_back(it->second);
-                    continue;
-                }
-            }
-            bar = MinuteDayBar(*g, d.date);
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_pastBars.emplace(key, bar);
-        }
-        else if (d.date == m_date)
+        if (d.date == m_date)
         {
             const DayBar today = MinuteDayBar(*g, d.date);
-            if (today.volume == 0)
-                continue;
-            bar = today;
+            if (today.volume != 0)
+                bars.push_back(today);
+            continue;
         }
-        else
-        {
-            Rng r(Key(m_seed, kTagDay, g->id, d.date, 1));
-            bar.open = d.open;
-            bar.high = d.high;
-            bar.low = d.low;
-            bar.close = d.close;
-            bar.volume = d.volume;
-            bar.amount = IsComposite(*g)
-                             ? d.amount
-                             : TradeAmount(*g, (d.open + d.high + d.low + d.close) / 4, d.volume);
-            bar.tradeCount = static_cast<int>(std::min<int64_t>(
-                d.volume / g->volumeUnit / std::max(1, h.avgTradeLots), 3000LL * 240));
-            bar.innerVolume = static_cast<int64_t>(d.volume * r.Uniform(0.35, 0.65));
-            bar.innerVolume -= bar.innerVolume % g->volumeUnit;
-            if (g->cls == GoodsClass::Future)
-                bar.openInterest = DayOpenInterest(m_seed, *g, d.date);
-            AddFlows(m_seed, *g, d.date, bar.volume, bar.amount, bar.innerVolume, bar);
-        }
-        bars.push_back(bar);
+        bars.push_back(PastDayBar(*g, d, minuteDays));
     }
     return bars;
+}
+
+DayBar Market::TodayFlow(const MarketGoods& g, const DayPath& path, size_t n,
+                         const MinuteRec* pForming) const
+{
+    n = std::min(n, path.minutes.size());
+    DayBar flow;
+    size_t from = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_todayFlow.find(g.id);
+        // A clock put back (as tests do) makes the flow again from the open.
+        if (it != m_todayFlow.end() && it->second.first <= n)
+        {
+            from = it->second.first;
+            flow = it->second.second;
+        }
+    }
+    // The keys of the minutes are those of the day bar's (MinuteDayBar): the same flow.
+    const uint64_t base = static_cast<uint64_t>(path.date) * 1000;
+    if (from < n)
+    {
+        for (size_t i = from; i < n; ++i)
+        {
+            const MinuteRec& m = path.minutes[i];
+            AddFlows(m_seed, g, base + i, m.volume, m.amount, m.inner, flow);
+        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_todayFlow.insert_or_assign(g.id, std::make_pair(n, flow));
+    }
+    if (pForming)
+        AddFlows(m_seed, g, base + n, pForming->volume, pForming->amount, pForming->inner, flow);
+    return flow;
+}
+
+void Market::MainForceBefore(const MarketGoods& g, const History& h, Quote& q) const
+{
+    if (!HasLevel2(g))
+        return;
+    MainForcePast past;
+    bool bKnown = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_mainPast.find(g.id);
+        if (it != m_mainPast.end())
+        {
+            past = it->second;
+            bKnown = true;
+        }
+    }
+    if (!bKnown)
+    {
+        const std::vector<DWORD> minuteDays = MinuteDays();
+        int n = 0;
+        bool bStreak = true;
+        for (auto it = h.days.rbegin(); it != h.days.rend() && n < 19; ++it)
+        {
+            if (it->date >= m_date)
+                continue;
+            const DayBar bar = PastDayBar(g, *it, minuteDays);
+            const int64_t net =
+                bar.buyAmount[2] + bar.buyAmount[3] - bar.sellAmount[2] - bar.sellAmount[3];
+            if (n < 4)
+                past.net4 += net;
+            const int bought = net > 0 ? 1 : 0;
+            past.days[0] += n < 4 ? bought : 0;
+            past.days[1] += n < 9 ? bought : 0;
+            past.days[2] += bought;
+            bStreak = bStreak && bought;
+            past.streak += bStreak ? 1 : 0;
+            ++n;
+        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_mainPast.insert_or_assign(g.id, past);
+    }
+    q.mainNet4 = past.net4;
+    std::copy(std::begin(past.days), std::end(past.days), q.mainDays);
+    q.mainStreak = past.streak;
 }
 
 std::vector<MinuteBar> Market::Minutes(DWORD id, DWORD date) const

@@ -40,6 +40,12 @@ class CGoods;
 namespace testkit
 {
 
+namespace detail
+{
+struct DayRec;
+struct MinuteRec;
+} // namespace detail
+
 // What a goods is, as the market made it (the program classifies by its own rules; the tests
 // check that the two agree).
 enum class GoodsClass
@@ -194,6 +200,16 @@ struct Quote
     // the previous one, the previous five days' average volume and four days' volume.
     int close2 = 0, close5 = 0, close10 = 0, close20 = 0, closeWeek = 0;
     int64_t avgVolume5 = 0, volume4 = 0;
+    // Today's order flow so far, as the day bar's (shares and yuan by order class 0 small to 3
+    // extra large, the buyers' and the sellers' side of each trade); 0 for goods without one
+    // (indexes, boards, futures, Hong Kong).
+    int64_t buyVolume[4] = {}, sellVolume[4] = {}, buyAmount[4] = {}, sellAmount[4] = {};
+    // The main force (classes 2 and 3) on the days before: its net buying over the four trading
+    // days before (yuan), the days it bought net among the 4, 9 and 19 trading days before, and
+    // the days on end up to the previous one that it did.
+    int64_t mainNet4 = 0;
+    int mainDays[3] = {};
+    int mainStreak = 0;
 };
 
 class Market
@@ -255,8 +271,14 @@ public:
     std::vector<DWORD> BlocksOf(DWORD id) const;
 
     // The quote in the forms the program keeps: a dynamic quote record (prices in record
-    // units of the price factor) and the quote fields of a goods record.
+    // units of the price factor; no order flow, which only some forms carry) and the quote
+    // fields of a goods record (the order flow with them).
     static void ToDynamicQuote(const Quote& quote, int priceFactor, CDynamicQuote& record);
+    // The quote's order flow as a record carries it, amounts in the goods' value unit: the
+    // first block's classes 1 to 3 are the day bar's and class 0 the rest of the volume and the
+    // amount on each side; the second block is the day bar's split, its buy and sell sides
+    // adding up to the volume and the amount.
+    static void ToOrderFlow(const Quote& quote, COrderFlowBlock (&blocks)[2]);
     // The depth of a record cut to the nearest nLevels levels a side, as a market with fewer
     // levels carries it: the farther levels cleared and the level counts capped.
     static void KeepDepthLevels(CDynamicQuote& record, int nLevels);
@@ -278,6 +300,15 @@ private:
     std::shared_ptr<const DayPath> MakePath(const MarketGoods& goods, DWORD date) const;
     // The day bar of a minute day, made of its minutes up to the clock (volume 0: nothing yet).
     DayBar MinuteDayBar(const MarketGoods& goods, DWORD date) const;
+    // The bar of a day before the trading date (a past minute day's made of its minutes once).
+    DayBar PastDayBar(const MarketGoods& goods, const detail::DayRec& day,
+                      const std::vector<DWORD>& minuteDays) const;
+    // The order flow of today's first n minutes (kept and added to as the clock moves on) and
+    // of the minute forming, if any.
+    DayBar TodayFlow(const MarketGoods& goods, const DayPath& path, size_t n,
+                     const detail::MinuteRec* pForming) const;
+    // The quote's main force of the days before the trading date, made once a goods.
+    void MainForceBefore(const MarketGoods& goods, const History& history, Quote& quote) const;
     // How much of the day has passed: -1 not begun, 1 over, 0 running (at hhmmss).
     int DayPhase(DWORD date, DWORD& hhmmss) const;
 
@@ -292,6 +323,15 @@ private:
     mutable std::map<uint64_t, DayBar> m_pastBars; // (id << 32) | date of the past minute days
     // The past minute days of the composite goods, made of many members' days: kept.
     mutable std::map<uint64_t, std::shared_ptr<const DayPath>> m_pastComposite;
+    // Today's order flow of the minutes over, by goods: how many minutes and their flow.
+    mutable std::map<DWORD, std::pair<size_t, DayBar>> m_todayFlow;
+    struct MainForcePast
+    {
+        int64_t net4 = 0;
+        int days[3] = {};
+        int streak = 0;
+    };
+    mutable std::map<DWORD, MainForcePast> m_mainPast;
 };
 
 } // namespace testkit

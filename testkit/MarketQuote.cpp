@@ -74,6 +74,7 @@ bool Market::GetQuote(DWORD id, Quote& q) const
         q.preOpenInterest = before.empty() ? 0 : DayOpenInterest(m_seed, *g, before[0]->date);
     }
     q.earlierPrice = q.preClose;
+    MainForceBefore(*g, h, q);
     if (!today)
         return true; // suspended: no trading today
 
@@ -94,6 +95,18 @@ bool Market::GetQuote(DWORD id, Quote& q) const
         q.openInterest = m.openInterest;
     }
     q.last = minutes.back().close;
+    if (HasLevel2(*g))
+    {
+        const DayBar flow =
+            TodayFlow(*g, *path, v.complete, v.forming.empty() ? nullptr : &minutes.back());
+        for (int k = 0; k < 4; ++k)
+        {
+            q.buyVolume[k] = flow.buyVolume[k];
+            q.sellVolume[k] = flow.sellVolume[k];
+            q.buyAmount[k] = flow.buyAmount[k];
+            q.sellAmount[k] = flow.sellAmount[k];
+        }
+    }
     // The last tick: of the forming minute, or the last of the minute before.
     TickGen lastTick{};
     if (!v.forming.empty())
@@ -259,6 +272,42 @@ void Market::ToDynamicQuote(const Quote& q, int f, CDynamicQuote& rec)
     rec.m_nStrength = q.strength;
 }
 
+void Market::ToOrderFlow(const Quote& q, COrderFlowBlock (&blocks)[2])
+{
+    const int64_t unit = GetValueUnit(q.id);
+    COrderFlowBlock& first = blocks[0];
+    COrderFlowBlock& second = blocks[1];
+    first.Clear();
+    second.Clear();
+    int64_t rest[4] = {q.volume, q.volume, q.amount * unit, q.amount * unit};
+    for (int k = 0; k < 4; ++k)
+    {
+        second.m_pxBuyVolume[k] = q.buyVolume[k];
+        second.m_pxSellVolume[k] = q.sellVolume[k];
+        second.m_pxBuyAmount[k] = q.buyAmount[k] * unit;
+        second.m_pxSellAmount[k] = q.sellAmount[k] * unit;
+        if (k == 0)
+            continue;
+        first.m_pxBuyVolume[k] = q.buyVolume[k];
+        first.m_pxSellVolume[k] = q.sellVolume[k];
+        first.m_pxBuyAmount[k] = q.buyAmount[k] * unit;
+        first.m_pxSellAmount[k] = q.sellAmount[k] * unit;
+        rest[0] -= first.m_pxBuyVolume[k].GetValue();
+        rest[1] -= first.m_pxSellVolume[k].GetValue();
+        rest[2] -= first.m_pxBuyAmount[k].GetValue();
+        rest[3] -= first.m_pxSellAmount[k].GetValue();
+    }
+    // Class 0 of the first block is what the other classes leave of each side, as the record's
+    // reader makes it.
+    first.m_pxBuyVolume[0] = rest[0];
+    first.m_pxSellVolume[0] = rest[1];
+    first.m_pxBuyAmount[0] = rest[2];
+    first.m_pxSellAmount[0] = rest[3];
+    // Counts are not made: the second block's class 0 takes the day's trades, as the reader
+    // gives it the trades the other counts leave.
+    second.m_pdwCount2[0] = static_cast<DWORD>(std::max(0, q.tradeCount));
+}
+
 void Market::FillGoods(const Quote& q, CGoods& goods) const
 {
     const MarketGoods* g = Find(q.id);
@@ -311,6 +360,11 @@ void Market::FillGoods(const Quote& q, CGoods& goods) const
     goods.m_xCurVolume = q.curVolume;
     goods.m_nEarlierPrice = q.earlierPrice;
     goods.m_nStrength = q.strength;
+    ToOrderFlow(q, goods.m_queue.m_pFlow);
+    goods.m_xMainNet4 = q.mainNet4;
+    for (int k = 0; k < 3; ++k)
+        goods.m_pcDayCount[k] = static_cast<BYTE>(q.mainDays[k]);
+    goods.m_cBuyStreak = static_cast<BYTE>(q.mainStreak);
 }
 
 } // namespace testkit

@@ -70,13 +70,17 @@ bool EncodeQuoteRecord(CBitWriter& writer, const CGoods& goods, const Quote& q)
 {
     CQuoteRecordForm form;
     form.nPriceFactor = goods.GetPriceFactor();
-    form.bLevel2 = FALSE;
+    // Shares, funds and bonds carry their order flow, the main force's figures: the form with
+    // it has room for ten levels, of which five are sent as before.
+    const bool bFlow = !goods.IsHongKong() && goods.m_cMarket != MARKET_IF &&
+                       goods.m_cMarket != MARKET_BLOCK && !goods.IsIndex();
+    form.bLevel2 = bFlow ? TRUE : FALSE;
     form.bWithDepth = TRUE;
     CDynamicQuote r{};
     Market::ToDynamicQuote(q, form.nPriceFactor, r);
     Market::KeepDepthLevels(r, GetDepthShape(goods.m_cMarket, FALSE).nLevels);
-    for (COrderFlowBlock& b : r.m_pFlow)
-        b.Clear();
+    if (bFlow)
+        Market::ToOrderFlow(q, r.m_pFlow);
     r.m_nNominalPrice = 0;
     if (goods.IsHongKong() || goods.m_cMarket == MARKET_IF)
     {
@@ -285,13 +289,10 @@ int64_t QuoteListService::MainForceNet(uint32_t id) const
     }
     else
     {
-        const DWORD day = m_market.TradingDate();
-        const std::vector<DayBar> bars = m_market.DayBars(id, day, day);
-        if (!bars.empty())
-        {
-            const DayBar& b = bars.back();
-            net = b.buyAmount[2] + b.buyAmount[3] - b.sellAmount[2] - b.sellAmount[3];
-        }
+        // The quote's flow is the day bar's so far.
+        Quote q;
+        if (m_market.GetQuote(id, q))
+            net = q.buyAmount[2] + q.buyAmount[3] - q.sellAmount[2] - q.sellAmount[3];
     }
     std::lock_guard<std::mutex> lock(m_netLock);
     m_net[id] = {now, net};

@@ -35,9 +35,10 @@ class CGoods;
 namespace testkit
 {
 
-// The dynamic record of a quote in the plain whole form of the goods' market: five levels
-// (futures one), no order flow, the fields the form does not carry cleared. False when a value
-// cannot be coded.
+// The dynamic record of a quote in the whole form of the goods' market: five levels (futures
+// one); shares, funds and bonds in the form with the order flow (the main force's figures),
+// indexes, boards, futures and Hong Kong without; the fields the form does not carry cleared.
+// False when a value cannot be coded.
 bool EncodeQuoteRecord(CBitWriter& writer, const CGoods& goods, const Quote& q);
 
 class QuoteListService

@@ -454,6 +454,127 @@ TEST_F(MarketTest, TodaysMinutesAddUpToTheDayBarAndTheQuote)
     }
 }
 
+// The main force's figures of a day: its (classes 2 and 3) buy amounts less its sell amounts.
+int64_t MainNetOf(const int64_t* buyAmount, const int64_t* sellAmount)
+{
+    return buyAmount[2] + buyAmount[3] - sellAmount[2] - sellAmount[3];
+}
+
+// The quote carries the order flow of today's day bar so far, whichever way the clock went to
+// get there (forward minute by minute, back, or straight to the time), and the main force of
+// the days before as the past bars give it.
+TEST_F(MarketTest, TheQuoteCarriesTheDayBarsOrderFlowAndTheMainForceOfTheDaysBefore)
+{
+    Market walked(12, kDate);
+    std::vector<DWORD> ids;
+    for (const MarketGoods& g : walked.Goods())
+    {
+        if ((g.cls == GoodsClass::AShare || g.cls == GoodsClass::Fund) && !g.suspended &&
+            g.listDate < kDate && ids.size() < 6)
+            ids.push_back(g.id);
+    }
+    ASSERT_EQ(ids.size(), 6u);
+    // 09:35:20 and 13:01:10 fall inside a forming minute; 09:45 is the clock put back.
+    for (DWORD t : {93520u, 103012u, 130110u, 94500u, 150500u})
+    {
+        At(kDate, t);
+        Market fresh(12, kDate);
+        for (DWORD id : ids)
+        {
+            SCOPED_TRACE(testing::Message() << id << " at " << t);
+            const DayBar bar = walked.DayBars(id, kDate, kDate).back();
+            for (const Market* m : {&walked, &fresh})
+            {
+                Quote q;
+                ASSERT_TRUE(m->GetQuote(id, q));
+                ASSERT_EQ(q.volume, bar.volume);
+                for (int k = 0; k < 4; ++k)
+                {
+                    EXPECT_EQ(q.buyVolume[k], bar.buyVolume[k]) << k;
+                    EXPECT_EQ(q.sellVolume[k], bar.sellVolume[k]) << k;
+                    EXPECT_EQ(q.buyAmount[k], bar.buyAmount[k]) << k;
+                    EXPECT_EQ(q.sellAmount[k], bar.sellAmount[k]) << k;
+                }
+            }
+        }
+    }
+
+    // The days before, newest first: net buying of four, buying days of 4, 9 and 19, streak.
+    for (DWORD id : ids)
+    {
+        SCOPED_TRACE(id);
+        std::vector<DayBar> before = walked.DayBars(id, 0, kDate - 1);
+        ASSERT_GE(before.size(), 19u);
+        std::reverse(before.begin(), before.end());
+        int64_t net4 = 0;
+        int days[3] = {};
+        int streak = 0;
+        bool bOnEnd = true;
+        for (size_t i = 0; i < 19; ++i)
+        {
+            const int64_t net = MainNetOf(before[i].buyAmount, before[i].sellAmount);
+            if (i < 4)
+                net4 += net;
+            days[0] += i < 4 && net > 0;
+            days[1] += i < 9 && net > 0;
+            days[2] += net > 0;
+            bOnEnd = bOnEnd && net > 0;
+            streak += bOnEnd;
+        }
+        Quote q;
+        ASSERT_TRUE(walked.GetQuote(id, q));
+        EXPECT_EQ(q.mainNet4, net4);
+        EXPECT_EQ(q.mainDays[0], days[0]);
+        EXPECT_EQ(q.mainDays[1], days[1]);
+        EXPECT_EQ(q.mainDays[2], days[2]);
+        EXPECT_EQ(q.mainStreak, streak);
+        EXPECT_NE(net4, 0);
+    }
+
+    // Goods without an order flow of their own carry none.
+    Quote index;
+    ASSERT_TRUE(walked.GetQuote(kSHIndex, index));
+    EXPECT_GT(index.volume, 0);
+    EXPECT_EQ(0,
+              MainNetOf(index.buyAmount, index.sellAmount) | index.mainNet4 | index.buyVolume[0]);
+}
+
+// The main force buys where buyers lead and sells where sellers do, and its figures follow the
+// day: across the A shares some buy and some sell on balance, by less than what they trade, and
+// most figures change from the morning to the afternoon.
+TEST_F(MarketTest, TheMainForceBuysAndSellsWithTheMarket)
+{
+    Market market(4, kDate);
+    std::map<DWORD, int64_t> morning;
+    At(kDate, 100000);
+    for (const MarketGoods& g : market.Goods())
+    {
+        Quote q;
+        if (g.cls == GoodsClass::AShare && !g.suspended && market.GetQuote(g.id, q))
+            morning[g.id] = MainNetOf(q.buyAmount, q.sellAmount);
+    }
+    ASSERT_GT(morning.size(), 50u);
+    At(kDate, 140000);
+    int buying = 0;
+    int moved = 0;
+    int withTheChange = 0;
+    for (const auto& [id, before] : morning)
+    {
+        Quote q;
+        ASSERT_TRUE(market.GetQuote(id, q));
+        const int64_t net = MainNetOf(q.buyAmount, q.sellAmount);
+        EXPECT_LT(std::llabs(net), q.amount) << id;
+        buying += net > 0;
+        moved += net != before;
+        withTheChange += (net > 0) == (q.last > q.preClose);
+    }
+    const int n = static_cast<int>(morning.size());
+    EXPECT_GT(buying, n / 5);
+    EXPECT_LT(buying, n * 4 / 5);
+    EXPECT_GT(moved, n * 9 / 10);
+    EXPECT_GT(withTheChange, n / 2);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The clock
 
@@ -782,6 +903,7 @@ TEST_F(MarketTest, TheDynamicQuoteRecordGivesTheGoodsRecordTheQuote)
         applied.m_nPreClose = q.preClose;
         CDynamicQuote record;
         Market::ToDynamicQuote(q, applied.GetPriceFactor(), record);
+        Market::ToOrderFlow(q, record.m_pFlow);
         applied.SetDynamicQuote(record, TRUE);
         EXPECT_EQ(applied.m_nOpen, q.open);
         EXPECT_EQ(applied.m_nHigh, q.high);
@@ -795,6 +917,38 @@ TEST_F(MarketTest, TheDynamicQuoteRecordGivesTheGoodsRecordTheQuote)
             EXPECT_EQ(applied.m_pnPrice[9 - i], q.askPrice[i]) << i;
         }
         EXPECT_EQ(applied.m_nEarlierPrice, q.earlierPrice);
+        // The record's order flow gives the goods the main force's net buying of the quote, in
+        // yuan; the goods record filled straight from the quote reads the same.
+        const int64_t net = MainNetOf(q.buyAmount, q.sellAmount);
+        if (cls == GoodsClass::Future)
+        {
+            EXPECT_EQ(applied.GetValue(FIELD_MAINNET), 0);
+        }
+        else
+        {
+            EXPECT_NE(net, 0);
+            EXPECT_NEAR(static_cast<double>(applied.GetValue(FIELD_MAINNET)),
+                        static_cast<double>(net), q.amount * 1e-6);
+            EXPECT_EQ(applied.GetValue(FIELD_MAINNET), goods.GetValue(FIELD_MAINNET));
+            applied.m_xFloatShares = goods.m_xFloatShares;
+            EXPECT_EQ(applied.GetValue(FIELD_BIGORDERRATIO), goods.GetValue(FIELD_BIGORDERRATIO));
+            EXPECT_EQ(goods.GetValue(FIELD_MAINNET5), goods.GetValue(FIELD_MAINNET) + q.mainNet4);
+            EXPECT_EQ(goods.GetValue(FIELD_ADDDAYS5), q.mainDays[0] + (net > 0 ? 1 : 0));
+            EXPECT_EQ(goods.GetValue(FIELD_ADDDAYS20), q.mainDays[2] + (net > 0 ? 1 : 0));
+            EXPECT_EQ(goods.GetValue(FIELD_MAINSTREAK), net > 0 ? q.mainStreak + 1 : 0);
+            // Each side of the first block adds up to the record's volume and amount.
+            const COrderFlowBlock& first = record.m_pFlow[0];
+            int64_t buy = 0;
+            int64_t sell = 0;
+            for (int k = 0; k < 4; ++k)
+            {
+                buy += first.m_pxBuyVolume[k].GetValue();
+                sell += first.m_pxSellVolume[k].GetValue();
+            }
+            const double volume = static_cast<double>(record.m_xVolume.GetValue());
+            EXPECT_NEAR(static_cast<double>(buy), volume, volume * 1e-6);
+            EXPECT_NEAR(static_cast<double>(sell), volume, volume * 1e-6);
+        }
         // Amounts travel in the goods' value unit: the average price the program derives from
         // them lies within the day's range (in yuan it came out a thousandth of the price).
         for (const CGoods* p : {&goods, &applied})

@@ -2,6 +2,7 @@
 // and the value-data request with its service: request bodies, replies fed by hand or made by
 // the test server's encoders, and the whole exchange against the test server.
 #include "core/groups/BlockGroups.h"
+#include "core/groups/Group.h"
 #include "core/wire/BitStream.h"
 #include "core/diagnosis/DoctorSynGroupData.h"
 #include "core/quotes/FieldText.h"
@@ -1439,6 +1440,104 @@ TEST_F(QuoteListServerTest, GridPushReRanksThePage)
     EXPECT_EQ(1, lists.PushGrids());
     wqc::PumpEvents();
     EXPECT_EQ(kept, grid->m_arrResult);
+
+    grid->SetStatus(4);
+    grid->Release();
+}
+
+// The main-force list: the server ranks all A shares by today's main-force net buying, largest
+// first and the goods without any last; the rows carry the order flow, so the list shows the
+// figures it is ranked by, and the ranking follows the market through the day.
+TEST_F(QuoteListServerTest, TheMainForceListRanksByTheNetBuyingAsTheMarketMoves)
+{
+    ASSERT_TRUE(link.Connected());
+    At(100000);
+    auto* grid = new CDS_GridData;
+    grid->AddRef();
+    grid->m_cSendGoodsSet = 1;
+    grid->m_group.m_dwGroupID = GetGroupIdByName("A股板块");
+    ASSERT_NE(0u, grid->m_group.m_dwGroupID);
+    grid->m_nSortField = FIELD_MAINNET;
+    grid->m_cDirection = 0xFF;
+    grid->m_nRows = 12;
+    link.net->Send(grid);
+    ASSERT_TRUE(Until([&] { return grid->m_arrResult.size() == 12; }));
+
+    std::vector<uint32_t> shares;
+    for (const testkit::MarketGoods& g : market.Goods())
+        if (g.cls == testkit::GoodsClass::AShare)
+            shares.push_back(g.id);
+    const auto pageOf = [&]
+    {
+        std::vector<uint32_t> ids;
+        for (CGoods* p : grid->m_arrResult)
+            ids.push_back(p->GetID());
+        return ids;
+    };
+    // What the list shows of a goods, as the program reads it from the rows it was sent.
+    const auto shown = [](const CGoods* p, short field) { return p->GetValue(field); };
+    const auto checkPage = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        std::vector<uint32_t> top = lists.Sorted(shares, FIELD_MAINNET, 0xFF);
+        top.resize(12);
+        std::vector<uint32_t> page;
+        ASSERT_TRUE(Until(
+            [&]
+            {
+                page = pageOf();
+                return page == top;
+            }));
+        for (size_t i = 0; i < page.size(); ++i)
+        {
+            CGoods* p = grid->m_arrResult[i];
+            const double net = static_cast<double>(lists.MainForceNet(p->GetID()));
+            testkit::Quote q;
+            ASSERT_TRUE(market.GetQuote(p->GetID(), q));
+            ASSERT_TRUE(Until([&] { return p->m_nLast == q.last; })) << p->GetID();
+            EXPECT_GT(net, 0) << i;
+            EXPECT_NEAR(static_cast<double>(shown(p, FIELD_MAINNET)), net, q.amount * 1e-6) << i;
+            EXPECT_EQ(shown(p, FIELD_MAINNET5), shown(p, FIELD_MAINNET) + q.mainNet4) << i;
+            EXPECT_EQ(shown(p, FIELD_MAINSTREAK), q.mainStreak + 1) << i;
+            EXPECT_EQ(shown(p, FIELD_ADDDAYS10), q.mainDays[1] + 1) << i;
+            EXPECT_GT(shown(p, FIELD_BIGORDERRATIO), 0) << i;
+            if (i > 0)
+            {
+                EXPECT_GE(shown(grid->m_arrResult[i - 1], FIELD_MAINNET), shown(p, FIELD_MAINNET))
+                    << i;
+            }
+        }
+        // The largest net buying of all comes first.
+        int64_t best = 0;
+        for (uint32_t id : shares)
+            best = std::max(best, lists.MainForceNet(id));
+        EXPECT_NEAR(static_cast<double>(best), static_cast<double>(lists.MainForceNet(page[0])),
+                    static_cast<double>(best) * 1e-6);
+    };
+    checkPage("10:00");
+    const std::vector<uint32_t> morning = pageOf();
+
+    At(143000);
+    EXPECT_EQ(1, lists.PushGrids());
+    checkPage("14:30");
+    EXPECT_NE(morning, pageOf()) << "the ranking did not follow the market";
+
+    // The other way round, the goods that sold most come first and those without trades last.
+    const std::vector<uint32_t> ascending = lists.Sorted(shares, FIELD_MAINNET, 1);
+    int64_t worst = 0;
+    for (uint32_t id : shares)
+        worst = std::min(worst, lists.MainForceNet(id));
+    EXPECT_LT(worst, 0);
+    EXPECT_EQ(worst, lists.MainForceNet(ascending.front()));
+    std::vector<uint32_t> suspended;
+    for (const testkit::MarketGoods& g : market.Goods())
+        if (g.cls == testkit::GoodsClass::AShare && g.suspended)
+            suspended.push_back(g.id);
+    ASSERT_FALSE(suspended.empty());
+    const std::set<uint32_t> tail(ascending.end() - static_cast<std::ptrdiff_t>(suspended.size()),
+                                  ascending.end());
+    for (uint32_t id : suspended)
+        EXPECT_EQ(1u, tail.count(id)) << id;
 
     grid->SetStatus(4);
     grid->Release();

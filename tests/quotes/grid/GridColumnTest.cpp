@@ -142,7 +142,8 @@ namespace gridcolumntest
 
 TEST(ShippedGridColumnsTest, EveryQuoteGridFileHasItsRowNumberAndHandleColumns)
 {
-    for (const char* pszName : {"grid_index.xml", "grid_stock.xml", "grid_block.xml"})
+    for (const char* pszName :
+         {"grid_index.xml", "grid_stock.xml", "grid_block.xml", "grid_zhuli.xml"})
     {
         std::vector<CGridColumn> columns;
         ASSERT_TRUE(LoadGridColumns(CString(PELVAR_SOURCE_DIR "data/Config/") + pszName, columns))

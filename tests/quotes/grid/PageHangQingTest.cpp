@@ -6,6 +6,7 @@
 #include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
+#include "core/quotes/FieldText.h"
 #include "core/quotes/GridData.h"
 #include "platform/win/kernel/Clock.h"
 #include "platform/win/user/GuiApplication.h"
@@ -412,6 +413,66 @@ TEST_F(PageHangQingTest, TheArrowFollowsTheSelectedRowAndParametersRestoreTheTab
 // A sort made by a title click is the user's: it comes back with the page at the next start,
 // for that grid only; the handle column's default sort is kept as no entry, and a kept sort the
 // grid's columns cannot make is refused.
+// The main-force tab: its grid shows the main force's figures and asks the server for the A
+// shares ranked by today's main-force net buying, largest first; a board chosen on its sub-tabs
+// keeps that order.
+TEST_F(PageHangQingTest, TheMainForceTabAsksForTheSharesRankedByTheMainForce)
+{
+    Open();
+    CTabUI* pHead = Tab("mytab", "gridtab");
+    ASSERT_NE(pHead, nullptr);
+    pHead->SelectTab("zhuli", false);
+    ASSERT_EQ(Selected(pHead), "zhuli");
+    m_net.Clear();
+    Send(WM_HQ_HEADTAB_CHANGED, reinterpret_cast<WPARAM>(pHead), 103);
+    ASSERT_TRUE(Shows("hq_grid_203"));
+    EXPECT_TRUE(Shows("zl_tab"));
+    EXPECT_FALSE(Shows("hq_grid_201"));
+    CBlockGrid* pGrid = Grid(203);
+
+    struct Column
+    {
+        short field;
+        const char* title;
+    };
+    const Column want[] = {{0, "序号"},       {-1, "名称"},       {-2, "代码"},
+                           {4, "最新"},       {-140, "涨幅"},     {-165, "主力净买"},
+                           {-166, "5日净买"}, {-167, "大单比率"}, {-152, "主力强买"},
+                           {-148, "5日增仓"}, {-149, "10日增仓"}, {-150, "20日增仓"},
+                           {501, "金额"},     {-162, "换手"}};
+    ASSERT_EQ(std::size(want), pGrid->m_arrColumns.size());
+    for (size_t i = 0; i < std::size(want); ++i)
+    {
+        EXPECT_EQ(want[i].field, pGrid->m_arrColumns[i].m_nFieldID) << i;
+        EXPECT_EQ(CString(want[i].title), pGrid->m_arrColumns[i].m_strTitle) << i;
+    }
+
+    const auto lastRequest = [this]() -> CDS_GridData*
+    {
+        for (auto it = m_net.sent.rbegin(); it != m_net.sent.rend(); ++it)
+            if (auto* p = dynamic_cast<CDS_GridData*>(*it); p && p == Grid(203)->m_pRequest)
+                return p;
+        return nullptr;
+    };
+    CDS_GridData* pRequest = lastRequest();
+    ASSERT_NE(pRequest, nullptr) << "the main-force grid sent nothing when it showed";
+    EXPECT_EQ(pRequest->m_nSortField, -165);
+    EXPECT_EQ(static_cast<signed char>(pRequest->m_cDirection), -1);
+    EXPECT_EQ(pRequest->m_group.m_strCategory, GROUP_CATEGORY_SYSTEM);
+    EXPECT_EQ(pRequest->m_group.m_strName, "A股板块");
+    EXPECT_EQ(pRequest->m_cExtraColumns, 0);
+
+    // 深A股 on the sub-tabs: the same order over the Shenzhen shares.
+    m_net.Clear();
+    Send(WM_HQ_SUBTAB_CHANGED, reinterpret_cast<WPARAM>(Tab("zl_tab", "gridsubtab")), 2033);
+    pRequest = lastRequest();
+    ASSERT_NE(pRequest, nullptr);
+    EXPECT_EQ(pRequest->m_group.m_strName, "深A股");
+    EXPECT_EQ(pRequest->m_nSortField, -165);
+    EXPECT_EQ(static_cast<signed char>(pRequest->m_cDirection), -1);
+    EXPECT_EQ(usage, (std::vector<int>{1503, 1517}));
+}
+
 TEST_F(PageHangQingTest, TheUsersSortComesBackWithThePageAndABadOneIsRefused)
 {
     const auto reopen = [this]
@@ -445,7 +506,7 @@ TEST_F(PageHangQingTest, TheUsersSortComesBackWithThePageAndABadOneIsRefused)
     ASSERT_EQ(sortOf(201), std::make_pair(4, -1));
     reopen();
     EXPECT_EQ(sortOf(201), std::make_pair(4, -1));
-    EXPECT_EQ(sortOf(203), std::make_pair(501, -1)) << "another grid on the same columns";
+    EXPECT_EQ(sortOf(203), std::make_pair(-165, -1)) << "another grid of the same boards";
     // A board chosen on the sub-tabs keeps the order.
     Send(WM_HQ_SUBTAB_CHANGED, reinterpret_cast<WPARAM>(Tab("sys_tab", "gridsubtab")), 2011);
     EXPECT_EQ(sortOf(201), std::make_pair(4, -1));
@@ -570,6 +631,53 @@ TEST_F(PageHangQingServerTest, TheGridsFollowTheTabsAndTheSideListsTheSelection)
         }
     }
     Shoot("page_hangqing-boards.png");
+}
+
+// Over the test server the main-force tab lists the A shares that the main force bought most
+// today, first the largest, with their figures: the header marks the order, every visible row's
+// 主力净买 is a value, none above the row before it.
+TEST_F(PageHangQingServerTest, TheMainForceTabListsTheSharesTheMainForceBoughtMost)
+{
+    Open();
+    CTabUI* pHead = Tab("mytab", "gridtab");
+    pHead->SelectTab("zhuli", false);
+    Send(WM_HQ_HEADTAB_CHANGED, reinterpret_cast<WPARAM>(pHead), 103);
+    CBlockGrid* pGrid = Grid(203);
+    ASSERT_TRUE(Shows("hq_grid_203"));
+    const int nVisible = pGrid->m_grid.GetRowsPerPage();
+    ASSERT_GT(nVisible, 10);
+    const auto pageShown = [&]
+    {
+        if (!Filled(pGrid) || pGrid->m_arrRows.size() < static_cast<size_t>(nVisible))
+            return false;
+        for (int i = 0; i < nVisible; ++i)
+            if (!pGrid->m_arrRows[static_cast<size_t>(i)] ||
+                pGrid->m_arrRows[static_cast<size_t>(i)]->m_nLast == 0)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(wqc::PumpUntil(pageShown));
+    for (int i = 0; i < nVisible; ++i)
+    {
+        const CGoods* p = pGrid->m_arrRows[static_cast<size_t>(i)];
+        SCOPED_TRACE(testing::Message() << "row " << i << " goods " << p->GetID());
+        CString strText, strUnit;
+        COLORREF clr = 0;
+        ASSERT_TRUE(GetFieldText(p, -165, strText, strUnit, clr));
+        EXPECT_NE(strText, "---");
+        EXPECT_GT(p->GetValue(-165), 0);
+        // The figure is the server's own, in yuan.
+        testkit::Quote q;
+        ASSERT_TRUE(m_market.GetQuote(p->GetID(), q));
+        EXPECT_NEAR(static_cast<double>(p->GetValue(-165)),
+                    static_cast<double>(m_lists.MainForceNet(p->GetID())), q.amount * 1e-6);
+        if (i > 0)
+        {
+            EXPECT_LE(p->GetValue(-165),
+                      pGrid->m_arrRows[static_cast<size_t>(i - 1)]->GetValue(-165));
+        }
+    }
+    Shoot("page_hangqing-mainforce.png");
 }
 
 TEST(PageHangQingTables, SystemTabGroups)
