@@ -33,9 +33,6 @@ const WaitingSeam kWaitingSeams[] = {
     {"shell.news.stopPrefetcher", "news"},
 
     {"shell.trade.isPlanDialogVisible", "positions"},
-    {"shell.trade.launchBrokerPrograms", "positions"},
-    {"shell.trade.createBrokerPage", "positions"},
-    {"shell.trade.applyBrokerPage", "positions"},
 
     {"shell.web.isInputFocused", "web"},
     {"shell.web.hasTriggerTip", "web"},
