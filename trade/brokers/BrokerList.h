@@ -13,6 +13,8 @@
 #include "platform/win/base/String.h"
 #include "platform/wqc/HttpClient.h"
 
+class CWnd;
+
 #include <string>
 
 struct BrokerInfo
