@@ -23,9 +23,9 @@ namespace
 constexpr COLORREF kBrokerLetterColor = RGB(31, 31, 31);
 constexpr COLORREF kBrokerLetterHover = RGB(254, 123, 78);
 constexpr COLORREF kBrokerHintColor = RGB(100, 100, 100);
-constexpr COLORREF kBrokerLinkColor = RGB(0, 0, 255);
-constexpr COLORREF kBrokerLinkHover = RGB(128, 0, 255);
 constexpr UINT kBrokerLetterIdFirst = 2000;
+// A broker button's width in characters: a six-character name and its radio circle.
+constexpr int kBrokerButtonChars = 8;
 
 CString BrokerThemeFile()
 {
@@ -58,6 +58,33 @@ CString BrokerLetterText(char c)
     return c == 0 ? CString("#") : CString(c);
 }
 
+bool IsBrokerSkinDark()
+{
+    const COLORREF clr = CDialogExt::GetBackgroundFrom();
+    return GetRValue(clr) * 299 + GetGValue(clr) * 587 + GetBValue(clr) * 114 < 128000;
+}
+
+} // namespace
+
+void GetBrokerLinkColors(COLORREF& clrNormal, COLORREF& clrHover)
+{
+    const bool bDark = IsBrokerSkinDark();
+    clrNormal = bDark ? RGB(110, 176, 255) : RGB(0, 0, 255);
+    clrHover = bDark ? RGB(200, 150, 255) : RGB(128, 0, 255);
+}
+
+COLORREF GetBrokerTextColor()
+{
+    return ReadThemeColor("Colours", "ButtonText", BrokerThemeFile(), RGB(0, 0, 0));
+}
+
+namespace
+{
+// The letters in the skin's text colour on a dark skin, where the dark grey would vanish.
+COLORREF BrokerLetterColor()
+{
+    return IsBrokerSkinDark() ? GetBrokerTextColor() : kBrokerLetterColor;
+}
 } // namespace
 
 // ---- progress ----
@@ -210,7 +237,8 @@ BOOL CDlgConfirm::OnInitDialog()
 {
     CDialogExt::OnInitDialog();
     SetWindowText("提示");
-    SetDlgItemText(IDC_TEXT, "确定从列表中删除吗？");
+    m_text.SubclassDlgItem(IDC_TEXT, this);
+    m_text.SetWindowText("确定从列表中删除吗？");
     SetWindowPos(nullptr, m_ptScreen.x, m_ptScreen.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
@@ -278,6 +306,7 @@ void CBrokerListWnd::SetColors(COLORREF clr, COLORREF clrText)
     m_clrText = clrText;
     m_brush.DeleteObject();
     m_brush.CreateSolidBrush(clr);
+    GetField().SetBackBrush(static_cast<HBRUSH>(m_brush.GetSafeHandle()));
     if (GetSafeHwnd())
         Invalidate();
 }
@@ -305,7 +334,15 @@ CButton* CBrokerListWnd::FillBrokerList(const CBrokerInfoArray& brokers, const C
     m_buttons.clear();
     CRect rcClient;
     GetClientRect(&rcClient);
-    const CSize szChar = GetCharSize();
+    CSize szChar = GetCharSize();
+    if (pFont != nullptr)
+    {
+        // The buttons' own font sets their widths.
+        CClientDC dc(this);
+        CFont* pOld = dc.SelectObject(pFont);
+        szChar = dc.GetTextExtent("啊");
+        dc.SelectObject(pOld);
+    }
     const int cw = std::max(8, static_cast<int>(szChar.cx));
     const int lh = std::max(12, static_cast<int>(szChar.cy));
     const int nHalf = m_nLineSpacing / 2;
@@ -321,22 +358,24 @@ CButton* CBrokerListWnd::FillBrokerList(const CBrokerInfoArray& brokers, const C
         if (!bAny || c != cLast)
         {
             y += (bAny ? lh : 0) + 2 * nHalf;
-            CStatic* pHeading =
-                field.AddStatic(nullptr, BrokerLetterText(c), CRect(cw, y, 2 * cw, y + lh));
-            if (pHeading && pFont)
+            auto* pHeading = new CStaticExt;
+            pHeading->SetOverrideTextColor(m_clrText);
+            if (field.AddStatic(pHeading, BrokerLetterText(c), CRect(cw, y, 2 * cw, y + lh)) &&
+                pFont)
                 pHeading->SetFont(pFont, FALSE);
             x = 3 * cw;
             cLast = c;
             bAny = true;
         }
-        else if (x + 7 * cw > nWidth)
+        else if (x + kBrokerButtonChars * cw > nWidth)
         {
             x = 3 * cw;
             y += lh + nHalf;
         }
-        CButton* pButton = field.AddButton(new CMyButtonText(info.m_strName, m_clrBack),
-                                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON,
-                                           info.m_strName, CRect(x, y, x + 7 * cw, y + lh));
+        CButton* pButton =
+            field.AddButton(new CMyButtonText(info.m_strName, m_clrBack),
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, info.m_strName,
+                            CRect(x, y, x + kBrokerButtonChars * cw, y + lh));
         if (pButton == nullptr)
             continue;
         if (pFont)
@@ -345,7 +384,7 @@ CButton* CBrokerListWnd::FillBrokerList(const CBrokerInfoArray& brokers, const C
         m_buttons.push_back(pButton);
         if (pFirst == nullptr)
             pFirst = pButton;
-        x += 7 * cw;
+        x += kBrokerButtonChars * cw;
     }
     SetFieldSize(nWidth, std::max(static_cast<int>(rcClient.Height()), y + lh + 2 * nHalf), FALSE);
     UpdateScrollRange(FALSE);
@@ -357,12 +396,20 @@ CButton* CBrokerListWnd::FillBrokerList(const CBrokerInfoArray& brokers, const C
     return pFirst;
 }
 
-CBrokerLetterLink::CBrokerLetterLink()
-    : CMyStaticText(kBrokerLetterColor, kBrokerLetterHover, MST_TRACK_HOVER | MST_HCENTER)
+CBrokerLink::CBrokerLink(COLORREF clrNormal, COLORREF clrHover, UINT nStyle)
+    : CMyStaticText(clrNormal, clrHover, nStyle)
 {
 }
 
-void CBrokerLetterLink::SetChosen(BOOL bChosen)
+void CBrokerLink::SetColors(COLORREF clrNormal, COLORREF clrHover)
+{
+    m_clrNormal = clrNormal;
+    m_clrHover = clrHover;
+    if (GetSafeHwnd())
+        Invalidate();
+}
+
+void CBrokerLink::SetChosen(BOOL bChosen)
 {
     if (m_bChosen == bChosen)
         return;
@@ -384,7 +431,7 @@ ON_CONTROL(EN_SETFOCUS, IDC_EDIT, OnEditFocus)
 END_MESSAGE_MAP()
 
 CDlgSelectBroker::CDlgSelectBroker(CWnd* pParent)
-    : CDialogExt(IDD, pParent), m_manual(kBrokerLinkColor, kBrokerLinkHover, MST_TRACK_HOVER)
+    : CDialogExt(IDD, pParent), m_manual(RGB(0, 0, 255), RGB(128, 0, 255), MST_TRACK_HOVER)
 {
     // The template's list window is of this class.
     CMyScrollWnd::RegisterWindowClass();
@@ -403,6 +450,11 @@ BOOL CDlgSelectBroker::OnInitDialog()
     m_manualHint.SubclassDlgItem(IDC_MANUAL_HINT, this);
     m_manualHint.SetOverrideTextColor(kBrokerHintColor);
     m_manual.SubclassDlgItem(IDC_MANUAL, this);
+    m_manual.SetBaseDrawing(TRUE);
+    COLORREF clrLink, clrLinkHover;
+    GetBrokerLinkColors(clrLink, clrLinkHover);
+    m_manual.SetColors(clrLink, clrLinkHover);
+    m_heading.SubclassDlgItem(IDC_HEADING, this);
 
     CBrokerInfoArray::Reload(&m_arrBrokers, CString(), nullptr);
 
@@ -420,7 +472,7 @@ BOOL CDlgSelectBroker::OnInitDialog()
     // The skin's list colours: its buttons' text on "UserBackground".
     m_list.SetColors(
         ReadThemeColor("Colours", "UserBackground", BrokerThemeFile(), RGB(255, 255, 255)),
-        ReadThemeColor("Colours", "ButtonText", BrokerThemeFile(), RGB(0, 0, 0)));
+        GetBrokerTextColor());
     Refill();
 
     CRect rcEdit;
@@ -451,12 +503,14 @@ void CDlgSelectBroker::MakeLetterLinks()
         if (i > 0 && c == cLast)
             continue;
         cLast = c;
-        auto pLink = std::make_unique<CBrokerLetterLink>();
+        auto pLink = std::make_unique<CBrokerLink>(BrokerLetterColor(), kBrokerLetterHover,
+                                                   MST_TRACK_HOVER | MST_HCENTER);
         if (!pLink->Create(BrokerLetterText(c), WS_CHILD | WS_VISIBLE | SS_NOTIFY,
                            CRect(x, y, x + 16, y + 18), this,
                            kBrokerLetterIdFirst + static_cast<UINT>(nMade)))
             continue;
         pLink->SetFont(&m_font, FALSE);
+        pLink->SetBaseDrawing(TRUE);
         m_arrLetterLinks.push_back(std::move(pLink));
         ++nMade;
         x += 16;
@@ -465,11 +519,13 @@ void CDlgSelectBroker::MakeLetterLinks()
     }
     if (nMade % 5 != 0)
         x += 16;
-    m_pAllLink = std::make_unique<CBrokerLetterLink>();
+    m_pAllLink = std::make_unique<CBrokerLink>(BrokerLetterColor(), kBrokerLetterHover,
+                                               MST_TRACK_HOVER | MST_HCENTER);
     if (m_pAllLink->Create("全部", WS_CHILD | SS_NOTIFY, CRect(x, y, x + 48, y + 18), this,
                            kBrokerLetterIdFirst + static_cast<UINT>(nMade)))
     {
         m_pAllLink->SetFont(&m_font, FALSE);
+        m_pAllLink->SetBaseDrawing(TRUE);
         m_pAllLink->SetChosen(TRUE);
     }
     else
@@ -632,6 +688,17 @@ void CDlgSelectBroker::OnOK()
 
 void CDlgSelectBroker::DrawBackground(CDC* pDC)
 {
+    // An etched frame round the list: a dark line with a light one inside and below it.
+    if (CWnd* pList = GetDlgItem(IDC_LIST))
+    {
+        CRect rc;
+        pList->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        rc.InflateRect(2, 2);
+        DrawRectOutline(rc.left, pDC, rc.top, rc.right - 2, rc.bottom - 2, RGB(128, 128, 128));
+        DrawRectOutline(rc.left + 1, pDC, rc.top + 1, rc.right - 1, rc.bottom - 1,
+                        RGB(255, 255, 255));
+    }
     CWnd* pEdit = GetDlgItem(IDC_EDIT);
     CImage image;
     if (pEdit == nullptr || !LoadBrokerPng(image, IDR_SEARCH_PNG))

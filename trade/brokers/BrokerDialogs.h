@@ -57,6 +57,12 @@ CString GetBrokerDownloadFolder();
 // name, else "ubDownTemp.tmp".
 CString GetBrokerDownloadFileName(const CString& strUrl);
 
+// The colours of the links of the broker dialogs and page: blue, purple under the mouse; on a
+// dark skin lighter shades of them, since the dark blue is not legible there.
+void GetBrokerLinkColors(COLORREF& clrNormal, COLORREF& clrHover);
+// The text colour of the skin's controls ("ButtonText" of its theme; black when missing).
+COLORREF GetBrokerTextColor();
+
 // ---- the confirmation box ----
 
 class CDlgConfirm : public CDialogExt
@@ -81,6 +87,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     CPoint m_ptScreen;
+    CStaticExt m_text;
 };
 
 // ---- the broker list ----
@@ -117,11 +124,13 @@ protected:
     std::vector<CButton*> m_buttons;
 };
 
-// A letter link that can show itself chosen.
-class CBrokerLetterLink : public CMyStaticText
+// A link of the broker dialogs and page whose colours follow the skin and that can show itself
+// chosen (a letter link).
+class CBrokerLink : public CMyStaticText
 {
 public:
-    CBrokerLetterLink();
+    CBrokerLink(COLORREF clrNormal, COLORREF clrHover, UINT nStyle);
+    void SetColors(COLORREF clrNormal, COLORREF clrHover);
     void SetChosen(BOOL bChosen);
     BOOL IsChosen() const { return m_bChosen; }
 
@@ -152,7 +161,7 @@ public:
     // Filters by a letter link's letter, or shows all for an empty text.
     void ChooseLetter(const CString& strLetter);
     CBrokerListWnd& GetList() { return m_list; }
-    const std::vector<std::unique_ptr<CBrokerLetterLink>>& GetLetterLinks() const
+    const std::vector<std::unique_ptr<CBrokerLink>>& GetLetterLinks() const
     {
         return m_arrLetterLinks;
     }
@@ -184,11 +193,12 @@ protected:
     CBrokerListWnd m_list;
     CSubEdit m_edit;
     CFont m_font;
-    CMyStaticText m_manual;
+    CBrokerLink m_manual;
+    CStaticExt m_heading;
     CStaticExt m_hint;
     CStaticExt m_manualHint;
-    std::vector<std::unique_ptr<CBrokerLetterLink>> m_arrLetterLinks;
-    std::unique_ptr<CBrokerLetterLink> m_pAllLink;
+    std::vector<std::unique_ptr<CBrokerLink>> m_arrLetterLinks;
+    std::unique_ptr<CBrokerLink> m_pAllLink;
 };
 
 // ---- the download ----

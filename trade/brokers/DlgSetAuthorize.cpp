@@ -13,8 +13,6 @@
 namespace
 {
 
-constexpr COLORREF kAuthorizeLinkColor = RGB(0, 0, 255);
-constexpr COLORREF kAuthorizeLinkHover = RGB(128, 0, 255);
 constexpr COLORREF kAuthorizeMarkColor = RGB(160, 160, 160);
 constexpr COLORREF kAuthorizeMarkHover = RGB(220, 0, 0);
 constexpr int kAuthorizeRowHeight = 20;
@@ -68,15 +66,21 @@ BOOL CDlgSetAuthorize::OnInitDialog()
     const UINT linkIds[4] = {IDC_ONLINE_NONE, IDC_ONLINE_MORE, IDC_MANUAL_NONE, IDC_MANUAL_MORE};
     for (int i = 0; i < 4; ++i)
     {
-        m_links[i] = std::make_unique<CMyStaticText>(kAuthorizeLinkColor, kAuthorizeLinkHover,
-                                                     MST_TRACK_HOVER | MST_UNDERLINE);
+        m_links[i] = std::make_unique<CBrokerLink>(RGB(0, 0, 255), RGB(128, 0, 255),
+                                                   MST_TRACK_HOVER | MST_UNDERLINE);
         m_links[i]->SubclassDlgItem(linkIds[i], this);
+        m_links[i]->SetBaseDrawing(TRUE);
     }
+    const UINT textIds[8] = {IDC_HEADING,  IDC_NONE_TEXT, IDC_NONE_OR, IDC_NONE_CLICK,
+                             IDC_NONE_ADD, IDC_MORE_TEXT, IDC_MORE_OR, IDC_MORE_OTHER};
+    for (int i = 0; i < 8; ++i)
+        m_texts[i].SubclassDlgItem(textIds[i], this);
     for (int i = 0; i < kShownPrograms; ++i)
     {
-        m_removeMarks[i] = std::make_unique<CMyStaticText>(kAuthorizeMarkColor, kAuthorizeMarkHover,
-                                                           MST_TRACK_HOVER | MST_HCENTER);
+        m_removeMarks[i] = std::make_unique<CBrokerLink>(kAuthorizeMarkColor, kAuthorizeMarkHover,
+                                                         MST_TRACK_HOVER | MST_HCENTER);
         m_removeMarks[i]->SubclassDlgItem(IDC_REMOVE_FIRST + static_cast<UINT>(i), this);
+        m_removeMarks[i]->SetBaseDrawing(TRUE);
     }
     RefreshProgramLists(nullptr, m_arrPrograms, m_arrRemoved, false);
     if (const RelateInfo* pDefault = FindDefault(m_arrPrograms))
@@ -95,6 +99,12 @@ void CDlgSetAuthorize::LoadSkin()
     m_clrBackground = ReadThemeColor("Colours", "UserBackground", strTheme, RGB(255, 255, 255));
     m_clrBorder = ReadThemeColor("Colours", "UserBorder", strTheme, RGB(255, 255, 255));
     CDialogExt::LoadSkin();
+    m_clrText = GetBrokerTextColor();
+    COLORREF clrLink, clrLinkHover;
+    GetBrokerLinkColors(clrLink, clrLinkHover);
+    for (auto& pLink : m_links)
+        if (pLink)
+            pLink->SetColors(clrLink, clrLinkHover);
 }
 
 void CDlgSetAuthorize::Layout()
@@ -200,6 +210,19 @@ void CDlgSetAuthorize::ShowRemoveMarkAt(CPoint point)
         if (bOver != (m_removeMarks[i]->IsWindowVisible() != FALSE))
             m_removeMarks[i]->ShowWindow(bOver ? SW_SHOW : SW_HIDE);
     }
+}
+
+LRESULT CDlgSetAuthorize::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT lResult = CDialogExt::WindowProc(message, wParam, lParam);
+    // The program names stand on the frame's fill: in the skin's text colour.
+    if (message == WM_CTLCOLORBTN || message == WM_CTLCOLORSTATIC)
+    {
+        const int nId = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+        if (nId >= IDC_PROGRAM_FIRST && nId < IDC_PROGRAM_FIRST + kShownPrograms)
+            ::SetTextColor(reinterpret_cast<HDC>(wParam), m_clrText);
+    }
+    return lResult;
 }
 
 BOOL CDlgSetAuthorize::PreTranslateMessage(MSG* pMsg)

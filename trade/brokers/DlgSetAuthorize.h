@@ -5,7 +5,7 @@
 // and it refreshes the broker list once a day while it is open.
 #include "trade/brokers/BrokerList.h"
 #include "trade/brokers/RelateInfo.h"
-#include "ui/controls/MyStaticText.h"
+#include "trade/brokers/BrokerDialogs.h"
 #include "ui/dialogs/DialogExt.h"
 
 #include <memory>
@@ -57,6 +57,7 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override {}
@@ -80,6 +81,8 @@ protected:
     CRect m_rcFrame;
     COLORREF m_clrBackground = RGB(255, 255, 255);
     COLORREF m_clrBorder = RGB(255, 255, 255);
-    std::unique_ptr<CMyStaticText> m_links[4];
-    std::unique_ptr<CMyStaticText> m_removeMarks[kShownPrograms];
+    COLORREF m_clrText = RGB(0, 0, 0);
+    std::unique_ptr<CBrokerLink> m_links[4];
+    std::unique_ptr<CBrokerLink> m_removeMarks[kShownPrograms];
+    CStaticExt m_texts[8]; // heading and the texts around the links
 };
