@@ -290,6 +290,14 @@ CString ComputeBrokerListKey(const std::string& body, int nVersion)
     return strKey;
 }
 
+std::string SignBrokerList(const std::string& body, int nVersion)
+{
+    CString strHeader;
+    strHeader.Format("BROKERLIST VER:%d KEY:%s\r\n", nVersion,
+                     ComputeBrokerListKey(body, nVersion).GetString());
+    return std::string(strHeader.GetString()) + body;
+}
+
 CString GetBrokerListPath()
 {
     return GetAppPath() + "BrokerInf.dat";

@@ -62,6 +62,9 @@ int GetPinyinInitials(const CString& strText, CString& strInitials);
 // The key of a list body: 32 lower-case hexadecimal digits of the seeded MD5 over the bytes,
 // seeded with the version plus the list addend (GetBrokerListAddend).
 CString ComputeBrokerListKey(const std::string& body, int nVersion);
+// A whole list file: the header line with the version and the body's key, then the body (GBK
+// broker lines).
+std::string SignBrokerList(const std::string& body, int nVersion);
 // The addend of the key's seed: "ListSeedAddend" of section "Broker" in the settings file, the
 // built-in value when missing (the writer of the lists must use the same).
 UINT32 GetBrokerListAddend();
