@@ -444,7 +444,10 @@ TEST_F(BrokerDialogsTest, DownloadsAreKeptWholeInThePrivateFolderAndNeverRun)
             EXPECT_EQ(testsupport::ReadFileBytes(file), testkit::BrokerInstallerBytes(c.size))
                 << c.what;
             EXPECT_NE(messages[0].find("已下载到"), std::string::npos) << messages[0];
-            EXPECT_NE(messages[0].find(file.string()), std::string::npos) << messages[0];
+            // The path may be broken into lines at its separators.
+            std::string joined = messages[0];
+            joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+            EXPECT_NE(joined.find(file.string()), std::string::npos) << messages[0];
             struct stat st;
             ASSERT_EQ(::stat(DownloadFolder().c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0700u) << "the folder is the user's alone";

@@ -58,6 +58,30 @@ CString BrokerLetterText(char c)
     return c == 0 ? CString("#") : CString(c);
 }
 
+// A long path broken after its separators into lines the message box shows whole.
+std::string WrapBrokerPath(const std::string& path)
+{
+    constexpr size_t kLine = 40;
+    std::string wrapped;
+    size_t nLine = 0;
+    size_t start = 0;
+    while (start < path.size())
+    {
+        size_t end = path.find('/', start + 1);
+        end = end == std::string::npos ? path.size() : end;
+        const std::string part = path.substr(start, end - start);
+        if (nLine > 0 && nLine + part.size() > kLine)
+        {
+            wrapped += "\n";
+            nLine = 0;
+        }
+        wrapped += part;
+        nLine += part.size();
+        start = end;
+    }
+    return wrapped;
+}
+
 bool IsBrokerSkinDark()
 {
     const COLORREF clr = CDialogExt::GetBackgroundFrom();
@@ -863,7 +887,7 @@ INT_PTR CDlgDownloadBroker::KeepDownload(const char* pData, int nLength)
                                  m_strName.GetString(), strFile.GetString());
     // The program runs no downloaded installer: the user starts it knowingly.
     strText.Format("“%s”的安装程序已下载到：\n%s\n请打开它完成安装。", m_strName.GetString(),
-                   pelvar::NativePath(strFile).c_str());
+                   WrapBrokerPath(pelvar::NativePath(strFile)).c_str());
     ShowDlgTxt("", strText);
     return IDOK;
 }

@@ -279,16 +279,28 @@ void CDlgSetAuthorize::OnOnline()
 {
     if (ChooseProgram(m_arrPrograms, m_arrRemoved, CHOOSE_ONLINE, this))
         Layout();
+    TakeBackActivation();
 }
 
 void CDlgSetAuthorize::OnManual()
 {
     RelateInfo program;
-    if (!BrowseForProgram(program, this))
+    const bool bChosen = BrowseForProgram(program, this);
+    TakeBackActivation();
+    if (!bChosen)
         return;
     RefreshProgramLists(&program, m_arrPrograms, m_arrRemoved, true);
     SaveProgramList(m_arrPrograms, m_arrRemoved);
     Layout();
+}
+
+void CDlgSetAuthorize::TakeBackActivation()
+{
+    // The program's message box belongs to the main window, which is activated when the box
+    // closes: the dialog this page is part of takes the keys back.
+    const HWND hTop = ::GetAncestor(m_hWnd, GA_ROOT);
+    if (hTop != nullptr && hTop != m_hWnd && ::IsWindowVisible(hTop) && ::IsWindowEnabled(hTop))
+        ::SetActiveWindow(hTop);
 }
 
 void CDlgSetAuthorize::ApplySettings()

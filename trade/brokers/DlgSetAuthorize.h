@@ -74,6 +74,7 @@ protected:
     void ShowPrograms();
     void OnOnline();
     void OnManual();
+    void TakeBackActivation();
 
     RelateInfo m_oldDefault;
     CRelateInfoArray m_arrPrograms;
