@@ -248,6 +248,10 @@ CString GetBrokerDownloadFileName(const CString& strUrl)
 
 // ---- confirmation ----
 
+BEGIN_MESSAGE_MAP(CDlgDownloadBroker, CDialogExt)
+ON_MESSAGE(WM_BROKER_DOWNLOAD_DONE, OnDownloadDone)
+END_MESSAGE_MAP()
+
 BEGIN_MESSAGE_MAP(CDlgConfirm, CDialogExt)
 ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
@@ -860,7 +864,25 @@ void CDlgDownloadBroker::OnHttpData(DWORD dwRequestId, const char* pData, int nL
     strText.Format("正在保存“%s”软件，请稍候 ......", m_strName.GetString());
     m_install.SetWindowText(strText);
     m_install.ShowWindow(SW_SHOW);
-    EndDialog(KeepDownload(pData, nLength));
+    // The file and its message box come from the dialog's own loop, not from inside the HTTP
+    // client's call.
+    m_strReceived.assign(pData != nullptr ? pData : "",
+                         pData != nullptr && nLength > 0 ? static_cast<size_t>(nLength) : 0);
+    PostMessage(WM_BROKER_DOWNLOAD_DONE, 1, 0);
+}
+
+LRESULT CDlgDownloadBroker::OnDownloadDone(WPARAM wParam, LPARAM /*lParam*/)
+{
+    if (wParam == 1)
+    {
+        const std::string data = std::move(m_strReceived);
+        m_strReceived.clear();
+        EndDialog(KeepDownload(data.data(), static_cast<int>(data.size())));
+        return 0;
+    }
+    EndDialog(IDCANCEL);
+    ShowDlgTxt("网络异常", m_strError);
+    return 0;
 }
 
 INT_PTR CDlgDownloadBroker::KeepDownload(const char* pData, int nLength)
@@ -898,15 +920,13 @@ void CDlgDownloadBroker::OnHttpError(DWORD dwRequestId, int nCode, LPCSTR lpszMe
     if (dwRequestId != m_nRequestId)
         return;
     m_nRequestId = 0;
-    EndDialog(IDCANCEL);
-    CString strText;
     if (lpszMessage != nullptr && *lpszMessage != '\0')
-        strText.Format("“%s”软件下载失败！ \n【代码】 %d\n【原因】%s ", m_strName.GetString(),
-                       nCode, lpszMessage);
+        m_strError.Format("“%s”软件下载失败！ \n【代码】 %d\n【原因】%s ", m_strName.GetString(),
+                          nCode, lpszMessage);
     else
-        strText.Format("由于网络异常，“%s”软件下载失败！ \n【代码】 %d", m_strName.GetString(),
-                       nCode);
-    ShowDlgTxt("网络异常", strText);
+        m_strError.Format("由于网络异常，“%s”软件下载失败！ \n【代码】 %d", m_strName.GetString(),
+                          nCode);
+    PostMessage(WM_BROKER_DOWNLOAD_DONE, 0, 0);
 }
 
 // ---- the sequence ----

@@ -247,12 +247,18 @@ protected:
     void Refresh();
     // Keeps the bytes in the private folder; the dialog's end code.
     INT_PTR KeepDownload(const char* pData, int nLength);
+    // Posted by the answer's callbacks: wParam 1 the bytes are in, 0 the download failed.
+    static constexpr UINT WM_BROKER_DOWNLOAD_DONE = WM_USER + 0x0B21;
+    afx_msg LRESULT OnDownloadDone(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 
     CProgressCtrl m_bar;
     CStaticExt m_title, m_percent, m_speed, m_install, m_time, m_status;
     CString m_strPercentText, m_strSpeedText, m_strTimeText, m_strSizeText;
     int m_nPercent = 0;
     CString m_strKeptFile;
+    std::string m_strReceived;
+    CString m_strError;
 };
 
 // Runs the broker list; when a broker was chosen and its download (or site) went through, the
