@@ -52,6 +52,7 @@ ON_CONTROL_RANGE(BN_CLICKED, CDlgSetAuthorize::IDC_PROGRAM_FIRST,
                  CDlgSetAuthorize::IDC_PROGRAM_FIRST + CDlgSetAuthorize::kShownPrograms - 1,
                  OnProgramClicked)
 ON_WM_SHOWWINDOW()
+ON_WM_SIZE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -245,7 +246,7 @@ void CDlgSetAuthorize::RemoveProgram(int nIndex)
     CPoint pt;
     ::GetCursorPos(&pt);
     CDlgConfirm dlg(this, CPoint(pt.x - 100, pt.y));
-    if (dlg.DoModal() != IDOK)
+    if (dlg.DoModal() != IDOK || !::IsWindow(m_hWnd))
         return;
     RelateInfo info = m_arrPrograms[static_cast<size_t>(nIndex)];
     info.m_nFlags = (info.m_nFlags | RELATE_REMOVED) & ~RELATE_DEFAULT;
@@ -277,7 +278,11 @@ LRESULT CDlgSetAuthorize::OnStaticClicked(WPARAM wParam, LPARAM /*lParam*/)
 
 void CDlgSetAuthorize::OnOnline()
 {
-    if (ChooseProgram(m_arrPrograms, m_arrRemoved, CHOOSE_ONLINE, this))
+    const bool bChanged = ChooseProgram(m_arrPrograms, m_arrRemoved, CHOOSE_ONLINE, this);
+    // The program may have closed meanwhile, the settings with it.
+    if (!::IsWindow(m_hWnd))
+        return;
+    if (bChanged)
         Layout();
     TakeBackActivation();
 }
@@ -286,6 +291,8 @@ void CDlgSetAuthorize::OnManual()
 {
     RelateInfo program;
     const bool bChosen = BrowseForProgram(program, this);
+    if (!::IsWindow(m_hWnd))
+        return;
     TakeBackActivation();
     if (!bChosen)
         return;
@@ -324,6 +331,14 @@ void CDlgSetAuthorize::DrawBackground(CDC* pDC)
     pDC->RoundRect(m_rcFrame.left, m_rcFrame.top, m_rcFrame.right, m_rcFrame.bottom, 5, 5);
     pDC->SelectObject(pOldBrush);
     pDC->SelectObject(pOldPen);
+}
+
+void CDlgSetAuthorize::OnSize(UINT nType, int cx, int cy)
+{
+    CDialogExt::OnSize(nType, cx, cy);
+    // The tab strip sizes the page after it was made: the frame follows.
+    if (m_links[0] && m_links[0]->GetSafeHwnd())
+        Layout();
 }
 
 void CDlgSetAuthorize::OnShowWindow(BOOL bShow, UINT nStatus)

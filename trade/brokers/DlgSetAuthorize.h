@@ -67,6 +67,7 @@ protected:
     afx_msg LRESULT OnStaticClicked(WPARAM wParam, LPARAM lParam);
     afx_msg void OnProgramClicked(UINT nID);
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
