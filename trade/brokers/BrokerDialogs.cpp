@@ -890,6 +890,9 @@ INT_PTR CDlgDownloadBroker::KeepDownload(const char* pData, int nLength)
     const CString strFolder = GetBrokerDownloadFolder();
     const CString strFile = strFolder + GetBrokerDownloadFileName(m_strUrl);
     CString strText;
+    // The download is over: the box that tells its outcome stands alone, where the window
+    // manager cannot hand the keys back to this dialog under it.
+    ShowWindow(SW_HIDE);
     // Written aside and renamed: a failed write leaves no file cut short.
     if (strFolder.IsEmpty() || pData == nullptr || nLength <= 0 ||
         !pelvar::ReplaceFileContents(pelvar::NativePath(strFile), pData,
@@ -959,9 +962,12 @@ bool SelectAndInstallBroker(CWnd* pParent, int& bManualLink, CString& strName)
 {
     bManualLink = 0;
     CDlgSelectBroker dlg(pParent);
-    if (dlg.DoModal() == IDOK &&
-        StartDownloadOrOpen(dlg.m_strResultUrl, pParent, dlg.m_strResultName, dlg.m_bResultManual,
-                            dlg.m_strResultArgs))
+    const INT_PTR nChoice = dlg.DoModal();
+    CDebugger::GetInstance().Log(
+        CDebugger::LEVEL_INFO, "SelectAndInstallBroker: %d brokers, answer %d\r\n",
+        static_cast<int>(dlg.m_arrBrokers.GetSize()), static_cast<int>(nChoice));
+    if (nChoice == IDOK && StartDownloadOrOpen(dlg.m_strResultUrl, pParent, dlg.m_strResultName,
+                                               dlg.m_bResultManual, dlg.m_strResultArgs))
     {
         strName = dlg.m_strResultName;
         return true;

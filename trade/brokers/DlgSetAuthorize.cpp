@@ -278,6 +278,7 @@ LRESULT CDlgSetAuthorize::OnStaticClicked(WPARAM wParam, LPARAM /*lParam*/)
 
 void CDlgSetAuthorize::OnOnline()
 {
+    CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CDlgSetAuthorize: online install\r\n");
     const bool bChanged = ChooseProgram(m_arrPrograms, m_arrRemoved, CHOOSE_ONLINE, this);
     // The program may have closed meanwhile, the settings with it.
     if (!::IsWindow(m_hWnd))
