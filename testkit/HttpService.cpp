@@ -1,5 +1,7 @@
 #include "testkit/HttpService.h"
 
+#include <algorithm>
+
 #include <httplib.h>
 
 #include <cctype>
@@ -126,9 +128,36 @@ void HttpService::Route(const std::string& method, const std::string& pathPatter
 {
     auto handler = [route](const httplib::Request& req, httplib::Response& res)
     {
-        const HttpAnswer a = route(Describe(req));
-        res.status = a.status;
-        res.set_content(a.body, a.contentType.c_str());
+        auto a = std::make_shared<HttpAnswer>(route(Describe(req)));
+        res.status = a->status;
+        static constexpr size_t kPiece = 16 * 1024;
+        if (a->chunked)
+            res.set_chunked_content_provider(a->contentType,
+                                             [a](size_t offset, httplib::DataSink& sink)
+                                             {
+                                                 if (offset >= a->body.size())
+                                                     sink.done();
+                                                 else
+                                                     sink.write(
+                                                         a->body.data() + offset,
+                                                         std::min(kPiece, a->body.size() - offset));
+                                                 return true;
+                                             });
+        else if (a->cutAfter < a->body.size())
+            res.set_content_provider(a->body.size(), a->contentType,
+                                     [a](size_t offset, size_t length, httplib::DataSink& sink)
+                                     {
+                                         // What lies beyond the cut is never sent: the connection
+                                         // ends there.
+                                         if (offset >= a->cutAfter)
+                                             return false;
+                                         sink.write(
+                                             a->body.data() + offset,
+                                             std::min({length, kPiece, a->cutAfter - offset}));
+                                         return true;
+                                     });
+        else
+            res.set_content(a->body, a->contentType.c_str());
     };
     auto& s = m_impl->m_server;
     if (method == "GET")

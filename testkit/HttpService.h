@@ -44,6 +44,11 @@ struct HttpAnswer
     int status = 200;
     std::string body;
     std::string contentType = "text/plain; charset=utf-8";
+    // Sent in pieces without a Content-Length (chunked), as a download of unknown size.
+    bool chunked = false;
+    // Announces the whole body's length but ends the connection after this many bytes, as a
+    // download cut off.
+    size_t cutAfter = std::string::npos;
 };
 
 // A page of UTF-8 HTML.

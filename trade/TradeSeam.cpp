@@ -7,6 +7,7 @@
 #include "platform/win/user/WinUser.h"
 #include "shell/app/ShellSeams.h"
 #include "trade/TradePlanAlarm.h"
+#include "trade/brokers/BrokerSeam.h"
 #include "trade/TradePlanManager.h"
 
 BOOL HandleTradePlanAlarm(int nKind, DWORD dwGoodsID)
@@ -41,4 +42,5 @@ void RegisterTradeLibrary()
         CTradePlanManager::GetInstance()->RemovePlans();
     };
     seams.onPlanAlarm = [](int nKind, DWORD dwGoodsID) { HandleTradePlanAlarm(nKind, dwGoodsID); };
+    RegisterBrokerSeams();
 }

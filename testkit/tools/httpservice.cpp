@@ -1,6 +1,7 @@
 // httpservice: the test kit's HTTP service as a program.
 // Usage: httpservice [--port N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N]
 // The dates of its pages follow the market's clock, which the options set as quoteserver's do.
+#include "testkit/BrokerPages.h"
 #include "testkit/CloudPages.h"
 #include "testkit/HttpService.h"
 #include "testkit/IndexReportPages.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     testkit::AddMLXTipPages(service);
     testkit::AddCloudPages(service);
     testkit::AddNewsPages(service);
+    testkit::AddBrokerPages(service);
     if (!service.Start(static_cast<uint16_t>(port)))
     {
         std::fprintf(stderr, "cannot listen on port %d\n", port);

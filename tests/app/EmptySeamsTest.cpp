@@ -29,9 +29,6 @@ const WaitingSeam kWaitingSeams[] = {
     {"grid.watchlist.confirmDelete", "watchlist"},
 
     {"shell.trade.isPlanDialogVisible", "positions"},
-    {"shell.trade.launchBrokerPrograms", "positions"},
-    {"shell.trade.createBrokerPage", "positions"},
-    {"shell.trade.applyBrokerPage", "positions"},
 
     {"shell.web.isInputFocused", "web"},
     {"shell.web.hasTriggerTip", "web"},

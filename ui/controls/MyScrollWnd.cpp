@@ -116,6 +116,13 @@ LRESULT CMyScrollField::OnControlClicked(WPARAM wParam, LPARAM)
 
 BOOL CMyScrollField::OnEraseBkgnd(CDC* pDC)
 {
+    if (m_hBackBrush != nullptr)
+    {
+        CRect rc;
+        GetClientRect(&rc);
+        ::FillRect(pDC->GetSafeHdc(), &rc, m_hBackBrush);
+        return TRUE;
+    }
     // The class background, not the parent's (CStaticExt's).
     return CWnd::OnEraseBkgnd(pDC);
 }

@@ -59,6 +59,8 @@ public:
     void RemoveAllControls();
 
     void AddLine(int x1, int y1, int x2, int y2) { m_aLines.push_back({x1, y1, x2, y2}); }
+    // The brush the field's background is filled with (not owned); null: the class background.
+    void SetBackBrush(HBRUSH hBrush) { m_hBackBrush = hBrush; }
     void SetLineColor(COLORREF clr) { m_clrLine = clr; }
 
 protected:
@@ -73,6 +75,7 @@ protected:
     CPtrArray m_aControls; // of ControlRecord*, owned
     COLORREF m_clrLine = RGB(0x66, 0x66, 0x66);
     std::vector<LineSegment> m_aLines;
+    HBRUSH m_hBackBrush = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };
