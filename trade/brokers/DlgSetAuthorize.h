@@ -31,10 +31,7 @@ public:
         IDC_MORE_OTHER = 543,
         IDC_HEADING = 565,
     };
-    enum
-    {
-        kShownPrograms = 6
-    };
+    static constexpr int kShownPrograms = 6;
 
     explicit CDlgSetAuthorize(CWnd* pParent = nullptr);
     ~CDlgSetAuthorize() override;
