@@ -157,7 +157,10 @@ void CDlgSetAuthorize::ShowPrograms()
     const int nCount = static_cast<int>(m_arrPrograms.size());
     for (int i = 0; i < kShownPrograms; ++i)
     {
-        auto* pRadio = static_cast<CButton*>(GetDlgItem(IDC_PROGRAM_FIRST + static_cast<UINT>(i)));
+        // A plain window object: the radio buttons are not subclassed, so their check goes
+        // through the dialog.
+        const int nId = IDC_PROGRAM_FIRST + i;
+        CWnd* pRadio = GetDlgItem(nId);
         if (pRadio == nullptr)
             continue;
         if (i >= nCount)
@@ -168,7 +171,7 @@ void CDlgSetAuthorize::ShowPrograms()
         const RelateInfo& info = m_arrPrograms[static_cast<size_t>(i)];
         const bool bDefault = (info.m_nFlags & RELATE_DEFAULT) != 0;
         pRadio->SetWindowText(bDefault ? info.m_strName + "（默认）" : info.m_strName);
-        pRadio->SetCheck(bDefault ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(nId, bDefault ? BST_CHECKED : BST_UNCHECKED);
         pRadio->ShowWindow(SW_SHOW);
     }
 }
