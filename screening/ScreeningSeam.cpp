@@ -3,6 +3,8 @@
 #include "screening/XGCondManager.h"
 #include "screening/blocks/BlockXGCondition.h"
 #include "screening/blocks/BlockXGSelectCondition.h"
+#include "screening/grid/BlockXuanguGrid.h"
+#include "screening/pages/PageXuangu.h"
 #include "shell/app/ShellSeams.h"
 #include "shell/pages/PageRegistry.h"
 
@@ -15,4 +17,7 @@ void RegisterScreeningLibrary()
     PageRegistry& registry = GetPageRegistry();
     registry.blockCreators["blockxgcondition"] = &NewBlockXGCondition;
     registry.blockCreators["blockxgselcondition"] = &NewBlockXGSelectCondition;
+    registry.blockCreators["blockxuangugrid"] = &NewBlockXuanguGrid;
+    registry.blockCreators["blockxuanguresult"] = &NewBlockXuanguResult;
+    registry.pageCreators["page_xuangu"] = &NewPageXuangu;
 }

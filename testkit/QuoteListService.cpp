@@ -1,4 +1,5 @@
 #include "testkit/QuoteListService.h"
+#include "testkit/ScreeningRules.h"
 #include "testkit/ServiceSupport.h"
 
 #include "testkit/codec/BitWriter.h"
@@ -376,6 +377,7 @@ void QuoteListService::OnGrid(QuoteSession& session, const QuotePacket& request)
     int start = 0;
     int extra = 0;
     bool hasSet = false;
+    bool screened = false;
     try
     {
         CBuffer in = ReaderOf(request.body);
@@ -406,11 +408,44 @@ void QuoteListService::OnGrid(QuoteSession& session, const QuotePacket& request)
         rows = in.ReadWord();
         start = in.ReadWord();
         extra = in.ReadByte();
+        // The screening forms: their conditions pick the goods set.
+        const int tag = in.GetBufferLen() >= 2 ? in.ReadShort() : 0;
+        if (tag == kPatternTag)
+        {
+            std::vector<int32_t> patterns(in.ReadWord());
+            for (int32_t& p : patterns)
+                p = in.ReadInt();
+            screened = true;
+            set = PatternScreeningMatches(m_market, patterns);
+        }
+        else if (tag == kSmartTag)
+        {
+            SmartScreening query;
+            in.ReadByte();
+            query.mask = in.ReadInt();
+            for (std::vector<uint16_t>* list : {&query.industry, &query.region, &query.concepts})
+            {
+                list->resize(in.ReadWord());
+                for (uint16_t& code : *list)
+                    code = in.ReadWord();
+            }
+            query.filters.resize(in.ReadWord());
+            for (ScreeningFilter& f : query.filters)
+            {
+                f.id = in.ReadShort();
+                f.op = in.ReadByte();
+                f.value1 = in.ReadInt();
+                f.value2 = in.ReadInt();
+            }
+            screened = true;
+            set = SmartScreeningMatches(m_market, query);
+        }
     }
     catch (int)
     {
         return; // a request the server cannot read gets no answer
     }
+    if (!screened)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (hasSet)

@@ -3,11 +3,12 @@
 // served from a synthetic Market with the test kit's quote-field and block-row encoders:
 //
 //   23239 grid: the goods set (an id list, a block by code, a system group by id or by name;
-//   without a
-//         set the connection's last one) sorted by the field and direction with the program's
-//         own order, the asked page as a sorted page, then the page's rows with all their
-//         fields; the request is kept and PushGrids sends the rows that changed, after a new
-//         sorted page (and the whole rows of the goods new on it) when the order moved
+//         without a set the connection's last one; for the screening forms the goods their
+//         conditions find by the rules of ScreeningRules.h) sorted by the field and direction
+//         with the program's own order, the asked page as a sorted page, then the page's rows
+//         with all their fields; the request is kept and PushGrids sends the rows that changed,
+//         after a new sorted page (and the whole rows of the goods new on it) when the order
+//         moved
 //   25101 multi-grid: the top ten goods of every cell, then PushMultiGrids sends the values; the
 //         main-force net buy (-165) is the day bar's so far, in yuan
 //   27305 related groups: the blocks of the goods with their statistics, names and the two
@@ -50,6 +51,9 @@ public:
     static constexpr uint16_t kValuePacket = 21239;
     // The main-force net buy field of the overview's rankings.
     static constexpr int16_t kMainForceField = -165;
+    // The condition parts of the screening forms of 23239 (after the paging fields).
+    static constexpr int16_t kPatternTag = 31000;
+    static constexpr int16_t kSmartTag = 30000;
 
     // Registers the handlers; the market must outlive the server's use of them.
     QuoteListService(QuoteServer& server, const Market& market);

@@ -1,7 +1,6 @@
 #include "testkit/ScreeningService.h"
 
-#include "core/goods/GoodsJBM.h"
-#include "testkit/DoctorService.h"
+#include "testkit/ScreeningRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +16,6 @@ void PutLE(std::string& out, int64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF));
-}
-
-int32_t ClampToI32(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    return static_cast<int32_t>(std::clamp(d, -2147483647.0, 2147483647.0));
 }
 
 ScreeningDistribution Spread(int16_t id, const std::vector<int32_t>& values)
@@ -69,36 +61,12 @@ std::vector<ScreeningDistribution> ScreeningService::Distributions() const
     {
         if (g.cls != GoodsClass::AShare)
             continue;
-        for (int16_t dimension = 1; dimension <= 6; ++dimension)
-            values[dimension].push_back(
-                ClampToI32(DoctorService::ScoreOf(g.id, dimension - 1) / 10.0));
-        Quote q;
-        if (!m_market.GetQuote(g.id, q))
-            continue;
-        const double price = (q.last != 0 ? q.last : q.preClose) / 1000.0;
-        values[7].push_back(ClampToI32(g.totalShares / 10000.0));
-        values[8].push_back(ClampToI32(g.floatShares / 10000.0));
-        values[9].push_back(ClampToI32(price * g.totalShares / 10000.0));
-        values[10].push_back(ClampToI32(price * g.floatShares / 10000.0));
-        CGoodsJBM jbm{};
-        if (m_market.Fundamentals(g.id, jbm))
+        for (int16_t id = 1; id <= 18; ++id)
         {
-            const double eps = jbm.GetFinanceValue(29);
-            const double bps = jbm.GetFinanceValue(30);
-            if (eps > 0)
-                values[11].push_back(ClampToI32(price / eps * 100));
-            if (bps > 0)
-                values[12].push_back(ClampToI32(price / bps * 100));
-            values[13].push_back(ClampToI32(jbm.GetFinanceValue(33) * 100));
-            values[14].push_back(ClampToI32(eps * 1000000));
+            int32_t value = 0;
+            if (ScreeningValue(m_market, g, id, value))
+                values[id].push_back(value);
         }
-        values[15].push_back(ClampToI32(price * 1000));
-        if (q.preClose > 0 && q.last > 0)
-            values[16].push_back(ClampToI32((q.last - q.preClose) * 10000.0 / q.preClose));
-        if (g.floatShares > 0)
-            values[17].push_back(ClampToI32(q.volume * 10000.0 / g.floatShares));
-        if (q.avgVolume5 > 0)
-            values[18].push_back(ClampToI32(q.volume * 100.0 / q.avgVolume5));
     }
     std::vector<ScreeningDistribution> records;
     for (const auto& [id, list] : values)

@@ -96,6 +96,12 @@ void CBlockXGCondition::SetParamers(const PageParamMap& params)
     auto it = params.find("xgtype");
     if (it != params.end())
         m_nXGType = atoi(it->second);
+    // A page gives the parameters after the window is made: the catalogue of the kind comes now.
+    if (::IsWindow(m_hWnd) && m_groups.empty())
+    {
+        BuildCatalogue();
+        Layout();
+    }
 }
 
 int CBlockXGCondition::OnCreate(LPCREATESTRUCT lpCreateStruct)

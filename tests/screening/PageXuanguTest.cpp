@@ -1,0 +1,359 @@
+// The screening page over the shipped layout and catalogue: conditions chosen on a tab go to the
+// test kit's quote server as the screening query, and the grid and the count strip show what
+// the kit's own rules find; the page's selection rules, the local diagnosis screening and the
+// pages it opens.
+#include "core/base/ShellServices.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsTable.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/wqc/EventLoop.h"
+#include "platform/wqframe/ViewBackgroundPainter.h"
+#include "quotes/grid/BlockGrid.h"
+#include "screening/ScreeningSeam.h"
+#include "screening/blocks/BlockXGCondition.h"
+#include "screening/grid/BlockXuanguGrid.h"
+#include "screening/grid/XuanguLocalScreen.h"
+#include "screening/pages/PageXuangu.h"
+#include "shell/pages/PageRegistry.h"
+#include "shell/pages/XPageFactory.h"
+#include "testkit/QuoteListService.h"
+#include "testkit/ScreeningRules.h"
+#include "tests/quotes/QuotesTestSupport.h"
+#include "tests/screening/ScreeningUiSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace pagexuangutest
+{
+
+constexpr DWORD kDate = 20261216;
+
+CXGCondItem Item(BYTE cSelMode, const char* pszCate, const char* pszUnit, const char* pszV1,
+                 const char* pszV2, BYTE cCondType, int nID)
+{
+    CXGCondItem item;
+    item.SetAll(cSelMode, cCondType == 2 ? 1 : 0, pszCate, pszUnit, pszV1, 0, pszV2, 0, cCondType,
+                nID);
+    return item;
+}
+
+class PageXuanguTest : public screeningui::ScreeningUiTest
+{
+protected:
+    void SetUp() override
+    {
+        screeningui::ScreeningUiTest::SetUp();
+        wqc::EnsureEventLoop();
+        std::filesystem::copy(PELVAR_SOURCE_DIR "data/Config", m_app.path() / "Config");
+        LoadSkinCursors();
+        CViewBackgroundPainter::getInstance()->OnSkinChanged();
+        quotestest::FillGoodsTable(m_market);
+        m_savedRegistry = GetPageRegistry();
+        RegisterQuoteBlocks();
+        RegisterScreeningLibrary();
+        quotestest::ConnectToServer(m_server, m_pNet);
+        m_context.m_pNetwork = m_pNet;
+        ASSERT_TRUE(m_goto.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 1100, 700,
+                                    nullptr, nullptr));
+        m_winApp.m_pMainWnd = &m_goto;
+        m_pFactory = std::make_unique<CXPageFactory>(&m_goto);
+        CString strLayout;
+        CPage* pPage = m_pFactory->CreatePage("page_xuangu", strLayout);
+        m_pPage = dynamic_cast<CPageXuangu*>(pPage);
+        ASSERT_NE(m_pPage, nullptr);
+        m_pPage->Attach(nullptr, &m_context, m_pFactory.get(), "page_xuangu");
+        ASSERT_TRUE(m_pPage->CreatePage(&m_goto, strLayout));
+        m_pPage->SetRect(CRect(0, 0, 1100, 700));
+        m_pPage->ShowWindow(SW_SHOW);
+        pelvar::ProcessPendingEvents();
+    }
+    void TearDown() override
+    {
+        pelvar::ProcessPendingEvents();
+        delete m_pPage;
+        m_pPage = nullptr;
+        m_pFactory.reset();
+        m_winApp.m_pMainWnd = nullptr;
+        m_goto.DestroyWindow();
+        quotestest::DisconnectFromServer(m_server, m_pNet);
+        GetPageRegistry() = m_savedRegistry;
+        DestroyGoodsTable();
+        screeningui::ScreeningUiTest::TearDown();
+    }
+
+    void Tab(int nGroup)
+    {
+        m_pPage->OnGroupChanged(0, nGroup);
+        pelvar::ProcessPendingEvents();
+        ASSERT_EQ(m_pPage->GetCurrentGroup(), nGroup);
+    }
+    void Choose(const CXGCondItem& item)
+    {
+        m_pPage->PostMessage(WM_XG_CONDITION_CHOSEN, 0,
+                             reinterpret_cast<LPARAM>(new CXGCondItem(item)));
+        pelvar::ProcessPendingEvents();
+    }
+    // Waits for the count strip of the tab to show a number.
+    int WaitForCount()
+    {
+        CBlockXuanguResult* pResult = m_pPage->GetResultBlock();
+        EXPECT_NE(pResult, nullptr);
+        if (!pResult)
+            return -2;
+        EXPECT_TRUE(wqc::PumpUntil([&] { return pResult->GetCount() >= 0; }));
+        return pResult->GetCount();
+    }
+    std::set<DWORD> RowIds() const
+    {
+        std::set<DWORD> ids;
+        for (CGoods* pGoods : m_pPage->GetResultGrid()->m_arrRows)
+            if (pGoods)
+                ids.insert(pGoods->GetID());
+        return ids;
+    }
+
+    testkit::Market m_market{7, kDate};
+    testkit::QuoteServer m_server;
+    testkit::QuoteListService m_lists{m_server, m_market};
+    INetwork* m_pNet = nullptr;
+    CXContext m_context;
+    testsupport::GotoRecordingWindow m_goto;
+    std::unique_ptr<CXPageFactory> m_pFactory;
+    CPageXuangu* m_pPage = nullptr;
+    PageRegistry m_savedRegistry;
+};
+
+TEST_F(PageXuanguTest, SmartQueryListsTheKitsMatchesWithTheirCount)
+{
+    Tab(CPageXuangu::kGroupSmart);
+    Choose(Item(0, "股价", "10-30元", "10000", "30000", 2, 15));
+    testkit::SmartScreening query;
+    query.filters.push_back({15, 2, 10000, 30000});
+    const std::vector<uint32_t> expected = testkit::SmartScreeningMatches(m_market, query);
+    ASSERT_GT(expected.size(), 0u);
+    EXPECT_EQ(WaitForCount(), static_cast<int>(expected.size()));
+    CBlockXuanguGrid* pGrid = m_pPage->GetResultGrid();
+    ASSERT_NE(pGrid, nullptr);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return !RowIds().empty(); }));
+    // Every row shown is one of the kit's matches, in the server's order by change.
+    for (DWORD id : RowIds())
+        EXPECT_NE(std::find(expected.begin(), expected.end(), id), expected.end()) << id;
+    const std::vector<uint32_t> sorted =
+        m_lists.Sorted(expected, -140, static_cast<uint8_t>(pGrid->m_group.m_cDirection));
+    ASSERT_NE(pGrid->m_arrRows[0], nullptr);
+    EXPECT_EQ(pGrid->m_arrRows[0]->GetID(), sorted[0]);
+    EXPECT_EQ(pGrid->m_arrRows.size(), expected.size());
+    CString strTitle = pGrid->GetTitleText();
+    CString strTotal;
+    strTotal.Format("/%d/>只股票", static_cast<int>(expected.size()));
+    EXPECT_NE(strTitle.Find(strTotal), -1) << strTitle.GetString();
+    EXPECT_TRUE(m_pPage->GetResultBlock()->GetButton().IsDisabled() == false);
+    m_pPage->Invalidate(FALSE);
+    ::UpdateWindow(m_pPage->GetSafeHwnd());
+    pelvar::ProcessPendingEvents();
+    EXPECT_TRUE(pelvar::SaveWindowPng(m_goto.GetSafeHwnd(),
+                                      testsupport::ScreenshotPath("xuangu-smart-blue.png")));
+
+    // The condition taken away again: the strip says nothing and the grid gives its hint.
+    m_pPage->PostMessage(
+        WM_XG_REMOVE_CONDITION, 0,
+        reinterpret_cast<LPARAM>(new CXGCondItem(Item(0, "股价", "10-30元", "", "", 0, 0))));
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_pPage->GetCurrentCondSet()->GetCount(), 0);
+    EXPECT_TRUE(wqc::PumpUntil([&] { return m_pPage->GetResultBlock()->GetCount() == -1; }));
+    EXPECT_TRUE(m_pPage->GetResultBlock()->GetButton().IsDisabled());
+}
+
+TEST_F(PageXuanguTest, EachTabShowsTheCatalogueOfItsKind)
+{
+    for (int nGroup :
+         {CPageXuangu::kGroupSimple, CPageXuangu::kGroupSmart, CPageXuangu::kGroupDiagnosis})
+    {
+        Tab(nGroup);
+        CBlockXGCondition* pCatalogue = m_pPage->GetConditionBlock();
+        ASSERT_NE(pCatalogue, nullptr) << nGroup;
+        EXPECT_EQ(pCatalogue->GetXGType(), nGroup - CPageXuangu::kGroupSimple + 1);
+        EXPECT_FALSE(pCatalogue->GetGroups().empty()) << nGroup;
+        EXPECT_TRUE(pCatalogue->IsVisible());
+    }
+}
+
+TEST_F(PageXuanguTest, ANinthConditionIsRefusedAndTheSetKeepsEight)
+{
+    Tab(CPageXuangu::kGroupSmart);
+    std::vector<std::string> boxes;
+    pelvar::ScopedModalAnswerer answer(
+        [&](const pelvar::ModalRequest& request, INT_PTR& result)
+        {
+            if (request.hwnd)
+            {
+                char sz[256] = {};
+                ::GetWindowText(request.hwnd, sz, sizeof(sz));
+            }
+            boxes.push_back(request.text);
+            result = IDOK;
+            return true;
+        });
+    const char* const cates[] = {"总股本", "流通股本",     "总市值",   "流通市值", "市盈率",
+                                 "市净率", "净资产收益率", "每股收益", "股价"};
+    for (int i = 0; i < 9; ++i)
+        Choose(Item(0, cates[i], "x", "0", "100", 2, 7 + i));
+    EXPECT_EQ(m_pPage->GetCurrentCondSet()->GetCount(), 8);
+    EXPECT_FALSE(m_pPage->GetCurrentCondSet()->HasItem("股价", "x"));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(PageXuanguTest, ASecondClickTakesAMultipleChoiceValueAwayASliderValueIsReplaced)
+{
+    Tab(CPageXuangu::kGroupDiagnosis);
+    const CXGCondItem rating = Item(1, "综合评级", "A+", "12", "", 0, 37);
+    Choose(rating);
+    EXPECT_TRUE(m_pPage->GetCurrentCondSet()->HasItem("综合评级", "A+"));
+    Choose(rating);
+    EXPECT_FALSE(m_pPage->GetCurrentCondSet()->HasItem("综合评级", "A+"));
+    Choose(rating);
+    EXPECT_TRUE(m_pPage->GetCurrentCondSet()->HasItem("综合评级", "A+"));
+
+    Choose(Item(0, "公司运营", "自定义", "2.0", "6.0", 2, 1));
+    Choose(Item(0, "公司运营", "自定义", "5.0", "9.0", 2, 1));
+    CXGCondItem kept;
+    ASSERT_TRUE(m_pPage->GetCurrentCondSet()->FindItem("公司运营", "自定义", kept));
+    EXPECT_EQ(kept.m_strValue1, CString("5.0"));
+    EXPECT_EQ(m_pPage->GetCurrentCondSet()->GetCount(), 2);
+}
+
+TEST_F(PageXuanguTest, ADoubleClickedRowOpensItsChartPage)
+{
+    m_context.m_nDataType = 4;
+    m_context.m_nPeriod = 1;
+    m_pPage->PostMessage(3091, 600000, 0);
+    pelvar::ProcessPendingEvents();
+    ASSERT_EQ(m_goto.gotos.size(), 1u);
+    EXPECT_EQ(m_goto.gotos[0].page, CString("page_chart"));
+    EXPECT_EQ(m_goto.gotos[0].params,
+              (PageParamMap{{"goodsid", "600000"}, {"datatype", "4"}, {"period", "1"}}));
+}
+
+TEST_F(PageXuanguTest, TheCountStripIsBlankForAnEmptySetAndAfterAClear)
+{
+    Tab(CPageXuangu::kGroupSmart);
+    CBlockXuanguResult* pResult = m_pPage->GetResultBlock();
+    ASSERT_NE(pResult, nullptr);
+    pResult->SetCount(0);
+    EXPECT_EQ(pResult->GetCount(), -1);
+    m_pPage->GetCurrentCondSet()->AddItem(Item(0, "股价", "x", "1", "2", 2, 15));
+    pResult->SetCount(0);
+    EXPECT_EQ(pResult->GetCount(), 0);
+    EXPECT_TRUE(pResult->GetButton().IsDisabled());
+    pResult->SetCount(12);
+    EXPECT_FALSE(pResult->GetButton().IsDisabled());
+    m_pPage->GetResultGrid()->Clear();
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pResult->GetCount(), -1);
+}
+
+TEST(PageXuanguTipText, ANameOver16BytesIsCutWithoutSplittingACharacter)
+{
+    struct Case
+    {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"abcdefghijklmnop", "abcdefghijklmnop"},    // 16 bytes: whole
+        {"abcdefghijklmnopq", "abcdefghijklmno..."}, // 17: 15 bytes
+        // A double-byte character across the cut is kept whole: 15 or 16 bytes.
+        {"a低价蓝筹放量突破选股", "a低价蓝筹放量突..."},
+        {"ab低价蓝筹放量突破", "ab低价蓝筹放量突..."},
+    };
+    for (const Case& c : cases)
+    {
+        CString strExpected;
+        strExpected.Format("您的选股条件“%s”已经保存在这里", c.shown);
+        EXPECT_EQ(CPageXuangu::SavedTipText(c.name), strExpected) << c.name;
+    }
+}
+
+TEST(XuanguSmartConditions, MarketsBlocksAndFiltersGoWhereTheQueryCarriesThem)
+{
+    CXGCondSet set;
+    set.AddItem(Item(1, "行业", "银行", "2015", "", 0, 19));
+    set.AddItem(Item(0, "总股本", "1亿-5亿", "10000", "50000", 2, 7));
+    CXGZNCond cond;
+    FillSmartConditions(set, cond);
+    EXPECT_EQ(cond.m_nMarketMask, XG_DEFAULT_MARKET_MASK);
+    EXPECT_EQ(cond.m_arrIndustry, (std::vector<WORD>{2015}));
+    ASSERT_EQ(cond.m_arrRange.size(), 1u);
+    EXPECT_EQ(cond.m_arrRange[0].m_nCondID, 7);
+    EXPECT_EQ(cond.m_arrRange[0].m_cOperator, 2);
+    EXPECT_EQ(cond.m_arrRange[0].m_nValue1, 10000);
+    EXPECT_EQ(cond.m_arrRange[0].m_nValue2, 50000);
+    set.AddItem(Item(1, "市场", "沪市A股", "2", "", 0, 0));
+    FillSmartConditions(set, cond);
+    EXPECT_EQ(cond.m_nMarketMask, 2);
+}
+
+class XuanguLocalScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const struct
+        {
+            DWORD id;
+            const char* rating;
+            double company;
+        } goods[] = {{600000, "A+", 7.5},
+                     {600004, "A", 4.0},
+                     {600006, "B", 9.0},
+                     {600007, "", 0},
+                     {1, "A+", 8.0}};
+        for (const auto& g : goods)
+        {
+            CGoods* p = GetGoodsTable()->GetGoods(g.id, TRUE);
+            p->Classify();
+            std::memset(p->m_szRating, 0, sizeof(p->m_szRating));
+            std::memcpy(p->m_szRating, g.rating, std::strlen(g.rating));
+            p->m_pdScore[0] = g.company;
+            m_goods.Add(p);
+        }
+    }
+    void TearDown() override { DestroyGoodsTable(); }
+
+    std::vector<DWORD> Found(const CXGCondSet& set)
+    {
+        CGroup group;
+        ScreenGoodsLocally(set, m_goods, group);
+        std::vector<DWORD> ids;
+        for (int i = 0; i < group.GetGoodsCount(); ++i)
+            ids.push_back(group.GetGoodsAt(i)->GetID());
+        return ids;
+    }
+
+    CArray<CGoods*, CGoods*> m_goods;
+};
+
+TEST_F(XuanguLocalScreenTest, RatingsMatchExactlyAndScoresLieInClosedRanges)
+{
+    CXGCondSet set;
+    EXPECT_TRUE(Found(set).empty());
+    set.AddItem(Item(1, "综合评级", "A+", "12", "", 0, 37));
+    set.AddItem(Item(1, "综合评级", "A", "11", "", 0, 37));
+    // The index is outside the default market mask; the goods without figures is left out.
+    EXPECT_EQ(Found(set), (std::vector<DWORD>{600000, 600004}));
+    set.AddItem(Item(0, "公司运营", "自定义", "4.0", "7.5", 2, 1));
+    EXPECT_EQ(Found(set), (std::vector<DWORD>{600000, 600004}));
+    set.m_arrItems.back().m_strValue1 = "5.0";
+    EXPECT_EQ(Found(set), (std::vector<DWORD>{600000}));
+    // A range of a category without a score compares -1.
+    CXGCondSet other;
+    other.AddItem(Item(0, "换手率", "自定义", "0", "10", 2, 17));
+    EXPECT_TRUE(Found(other).empty());
+}
+
+} // namespace pagexuangutest
