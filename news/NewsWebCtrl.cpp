@@ -36,6 +36,8 @@ HWND CurrentNewsWebPage()
     CPage* pPage = pController ? pController->GetCurrentPage() : nullptr;
     return pPage ? pPage->GetSafeHwnd() : nullptr;
 }
+
+CNewsWebCtrl::PageFinder g_pfnNewsWebPageFinder = nullptr;
 } // namespace
 
 IMPLEMENT_DYNAMIC(CNewsWebCtrl, CHtmlCtrl)
@@ -68,6 +70,11 @@ CNewsWebCtrl::~CNewsWebCtrl()
 BOOL CNewsWebCtrl::CreateCtrl(CWnd* pParent)
 {
     return Create(IDD, pParent);
+}
+
+void CNewsWebCtrl::SetPageFinder(PageFinder pfnFinder)
+{
+    g_pfnNewsWebPageFinder = pfnFinder;
 }
 
 CString CNewsWebCtrl::GetTemplateFile(int nStyle)
@@ -364,7 +371,7 @@ void CNewsWebCtrl::PostPrevNext(LPARAM lParam)
     news::CNewsTitle* pItem = news::NewNewsTitleInQueue();
     if (m_nCurrent >= 0 && m_nCurrent < m_arTitles.GetSize())
         *pItem = m_arTitles[m_nCurrent];
-    const HWND hPage = CurrentNewsWebPage();
+    const HWND hPage = g_pfnNewsWebPageFinder ? g_pfnNewsWebPageFinder() : CurrentNewsWebPage();
     if (!::IsWindow(hPage) ||
         !::PostMessage(hPage, WM_NEWS_PREV_NEXT, reinterpret_cast<WPARAM>(pItem), lParam))
         delete news::GetNewsTitleQueue().Take(pItem);

@@ -43,6 +43,11 @@ public:
     // The window, a child dialog of the parent.
     BOOL CreateCtrl(CWnd* pParent);
 
+    // The window that gets the previous and next requests: the main window's page on show,
+    // unless another finder is set (null sets the main window's again).
+    using PageFinder = HWND (*)();
+    static void SetPageFinder(PageFinder pfnFinder);
+
     // The template file of a style, and its path in the current skin.
     static CString GetTemplateFile(int nStyle);
     static CString GetTemplatePath(int nStyle);
