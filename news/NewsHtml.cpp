@@ -61,6 +61,9 @@ public:
             PCRE2_SIZE nOffset = 0;
             m_codes[i] = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPatterns[i]),
                                        PCRE2_ZERO_TERMINATED, 0, &nError, &nOffset, nullptr);
+            // Compiled to machine code where the library can; the interpreter serves otherwise.
+            if (m_codes[i])
+                pcre2_jit_compile(m_codes[i], PCRE2_JIT_COMPLETE);
         }
     }
     ~NewsBodyPatterns()
