@@ -5,6 +5,7 @@
 #include "core/news/NewsContentCacher.h"
 #include "core/news/NewsRecord.h"
 #include "diagnosis/DiagnosisSeam.h"
+#include "news/NewsSeam.h"
 #include "quotes/grid/BlockGrid.h"
 #include "quotes/grid/GridSeams.h"
 #include "shell/app/ShellSeams.h"
@@ -26,6 +27,7 @@ void RegisterProgram()
     };
     RegisterTradeLibrary();
     RegisterQuoteBlocks();
+    RegisterNewsLibrary();
     // The grid's buy probe asks the trade records, which lie below the grid.
     GetGridSeams().positions.checkTrade = [](const CUserTradeData& trade, CString& strMessage)
     {

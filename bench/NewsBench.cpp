@@ -5,10 +5,15 @@
 // A cached body of 200 KB opened by a body provider (the path made, the file found and read
 // into the body), beside reading the same file into memory: the cost of the cache path that
 // the user waits on when an article opens.
+//
+// A body of 200 KB cleaned (paragraphs, entities, the clean-up's expressions, the sanitiser) and
+// filled into the article template, beside a plain copy of the same bytes: what showing an
+// article costs over moving its text at all.
 #include "bench/ProgramFolder.h"
 #include "bench/Reference.h"
 #include "core/news/NewsContent.h"
 #include "core/news/NewsTitleData.h"
+#include "news/NewsHtml.h"
 #include "platform/wqc/Buffer.h"
 #include "testkit/QuoteServer.h"
 
@@ -139,5 +144,38 @@ void BM_NewsCachedBody(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kCachedBodyBytes);
 }
 BENCHMARK(BM_NewsCachedBody)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_NewsCleanAndFill(benchmark::State& state)
+{
+    std::string body;
+    for (int i = 0; body.size() < static_cast<size_t>(kCachedBodyBytes); ++i)
+        body += i % 7 == 3
+                    ? "<!-- 编辑：某某 --><span class=\"s\">[图]</span>\r\n\r\n"
+                    : "今日两市主要指数窄幅震荡，成交额&amp;较上一交易日<b>略有放大</b>。\r\n";
+    body.resize(kCachedBodyBytes);
+    const CString strBody(body.data(), static_cast<int>(body.size()));
+    const CString strTemplate =
+        "<h1>新闻标题</h1><div class=\"d\">日期</div><div class=\"c\">下载中</div>"
+        "<div class=\"nav\"><a href=\"#上一篇\">上一篇</a><a href=\"#下一篇\">下一篇</a></div>";
+    CString strPage;
+    std::string copy;
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            strPage = news::FillNewsTemplate(strTemplate, "证券时报", "收评：沪指收涨",
+                                             "2026-12-16 15:05", news::CleanNewsBody(strBody));
+            benchmark::DoNotOptimize(strPage.GetLength());
+        },
+        kCachedBodyBytes,
+        [&]
+        {
+            copy.assign(body.data(), body.size());
+            benchmark::DoNotOptimize(copy.data());
+        },
+        kCachedBodyBytes);
+    state.SetBytesProcessed(state.iterations() * kCachedBodyBytes);
+}
+BENCHMARK(BM_NewsCleanAndFill)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

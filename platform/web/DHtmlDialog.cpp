@@ -78,6 +78,37 @@ HRESULT CDHtmlDialog::GetFirstElementInnerHtml(CString& strHtml) const
     return S_OK;
 }
 
+HRESULT CDHtmlDialog::GetBodyInnerHtml(CString& strHtml) const
+{
+    if (!m_bCompleted)
+        return E_FAIL;
+    strHtml = m_strBodyHtml;
+    return S_OK;
+}
+
+BOOL CDHtmlDialog::SetBodyInnerHtml(LPCTSTR lpszHtml)
+{
+    return m_pHost && m_pHost->SetBodyHtml(lpszHtml ? lpszHtml : "");
+}
+
+BOOL CDHtmlDialog::CallPageFunction(LPCTSTR lpszName, const std::vector<CString>& args)
+{
+    if (!m_pHost || !lpszName || !*lpszName)
+        return FALSE;
+    std::vector<std::string> texts;
+    texts.reserve(args.size());
+    for (const CString& a : args)
+        texts.emplace_back(static_cast<LPCTSTR>(a));
+    return m_pHost->CallFunction(lpszName, texts);
+}
+
+BOOL CDHtmlDialog::HandleBeforeNavigate(const CString& strUrl)
+{
+    BOOL bCancel = FALSE;
+    OnBeforeNavigate(strUrl, &bCancel);
+    return bCancel;
+}
+
 void CDHtmlDialog::OnDocumentComplete(LPDISPATCH, LPCTSTR) {}
 
 void CDHtmlDialog::OnNavigateError(LPDISPATCH, LPCTSTR, LPCTSTR, LONG, BOOL*) {}
@@ -87,10 +118,12 @@ const DHtmlEventMapEntry* CDHtmlDialog::GetDHtmlEventMap()
     return nullptr;
 }
 
-void CDHtmlDialog::HandleDocumentComplete(const CString& strUrl, const CString& strFirstElementHtml)
+void CDHtmlDialog::HandleDocumentComplete(const CString& strUrl, const CString& strFirstElementHtml,
+                                          const CString& strBodyHtml)
 {
     m_strCurrentUrl = strUrl;
     m_strFirstElementHtml = strFirstElementHtml;
+    m_strBodyHtml = strBodyHtml;
     m_bCompleted = TRUE;
     ++m_nDocuments;
     OnDocumentComplete(nullptr, strUrl);

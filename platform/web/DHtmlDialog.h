@@ -24,6 +24,7 @@
 #include "platform/win/mfc/Dispatch.h"
 
 #include <memory>
+#include <vector>
 
 // Failures below HTTP, as the navigation-error event reports them.
 #define INET_E_INVALID_URL ((HRESULT)0x800C0002L)
@@ -107,6 +108,21 @@ public:
     // The inner HTML of the document's first element when the last document completed (GBK);
     // E_FAIL while no document has completed.
     HRESULT GetFirstElementInnerHtml(CString& strHtml) const;
+    // The inner HTML of the document's body when the last document completed (GBK); E_FAIL
+    // while no document has completed.
+    HRESULT GetBodyInnerHtml(CString& strHtml) const;
+    // Replaces the inner HTML of the page's body (GBK); FALSE without a page. Scripts in it do
+    // not run: markup from outside is the caller's to clean.
+    BOOL SetBodyInnerHtml(LPCTSTR lpszHtml);
+    // Calls a function of the page's own script by name with text arguments (GBK), after the
+    // page calls and writes asked before it; FALSE without a page. A name the page does not
+    // define is ignored there.
+    BOOL CallPageFunction(LPCTSTR lpszName, const std::vector<CString>& args = {});
+
+    // Before the page goes to another address (a link, a script, the program's Navigate) and
+    // before a link to a place in the same document of a trusted page is followed; setting
+    // *pbCancel keeps the page where it is. The default lets everything through.
+    virtual void OnBeforeNavigate(LPCTSTR /*lpszUrl*/, BOOL* /*pbCancel*/) {}
 
     virtual void OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl);
     virtual void OnNavigateError(LPDISPATCH pDisp, LPCTSTR szUrl, LPCTSTR szFrame, LONG nStatusCode,
@@ -144,7 +160,10 @@ public:
     virtual BOOL HandlePageMouse(UINT /*nMsg*/, UINT /*nFlags*/, CPoint /*point*/) { return FALSE; }
 
     // What the web view reports (called by its host).
-    void HandleDocumentComplete(const CString& strUrl, const CString& strFirstElementHtml);
+    void HandleDocumentComplete(const CString& strUrl, const CString& strFirstElementHtml,
+                                const CString& strBodyHtml = CString());
+    // TRUE when the navigation is to be cancelled.
+    BOOL HandleBeforeNavigate(const CString& strUrl);
     void HandleNavigateError(const CString& strUrl, LONG nStatusCode);
     BOOL HandleElementEvent(const char* pszId, const char* pszEvent);
 
@@ -162,6 +181,7 @@ private:
     std::unique_ptr<pelvar::web::DHtmlHost> m_pHost;
     IDispatch* m_pExternal = nullptr;
     CString m_strFirstElementHtml;
+    CString m_strBodyHtml;
     BOOL m_bCompleted = FALSE;
     int m_nDocuments = 0;
     int m_nNavigateErrors = 0;

@@ -1,5 +1,7 @@
 #include "tools/skingen/SkinDescription.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -229,6 +231,24 @@ Description ReadDescription(const std::string& folder)
     Description d;
     ReadDesc(folder + "/skin.desc", d);
     ReadKeys(folder + "/keys", d);
+    // The news page templates are written by hand, the same in every template.
+    const std::filesystem::path info = std::filesystem::path(folder) / "InfoTemplate";
+    if (std::filesystem::is_directory(info))
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(info))
+        {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            if (!in)
+                throw std::runtime_error(entry.path().string() + ": cannot be read");
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            d.authored.emplace_back("InfoTemplate\\" + entry.path().filename().string(),
+                                    bytes.str());
+        }
+        std::sort(d.authored.begin(), d.authored.end());
+    }
     return d;
 }
 

@@ -55,11 +55,15 @@ struct Description
     std::vector<std::pair<std::string, std::string>> theme;
     std::string resourceTemplate; // the palette the resource pictures use
     std::vector<Picture> pictures;
+    // Authored files packed into every template as they are: path below the template folder
+    // (backslashes, "InfoTemplate\info-normal.html") and bytes, in name order.
+    std::vector<std::pair<std::string, std::string>> authored;
 
     const Template* FindTemplate(const std::string& name) const;
 };
 
-// Reads <folder>/skin.desc and <folder>/keys; throws std::runtime_error with file and line.
+// Reads <folder>/skin.desc, <folder>/keys and the authored files of <folder>/InfoTemplate; throws
+// std::runtime_error with file and line.
 Description ReadDescription(const std::string& folder);
 
 // Parses "r g b" or "r g b a".

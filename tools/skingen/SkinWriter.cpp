@@ -179,6 +179,8 @@ std::vector<SkinFile> MakeTemplateFiles(const Description& d, const Template& t)
     for (const KeyEntry& k : d.keys)
         if (k.kind == "image")
             files.push_back({"image\\" + k.key + ".png", DrawKey(d, t, k)});
+    for (const auto& [path, bytes] : d.authored)
+        files.push_back({path, bytes});
 
     // "theme.ini", in the template folder and in image\window\, each with its pictures beside it.
     std::string theme = "; Standard-window and dialog skin of the template " + t.name + ".\r\n";

@@ -1,12 +1,32 @@
 #pragma once
 // CDlgNewsContent: the one news reader popup ("新闻资讯"). Views hand it a list of news items and
-// the index of the one to read; it keeps the list and shows the chosen item's headline and time.
-// Reading the article body itself belongs to the news views; until they exist the popup shows
-// the item's texts only. A whole article (title, date and an HTML body) can be shown as well:
-// until the reader renders HTML, its body is shown as the text the markup stands for.
+// the index of the one to read. With the news library's page views (see SetViewFactory) it
+// shows one article (750 x 532), or the list above the article of the chosen item (750 x 625);
+// without them it shows the chosen item's headline and time, and an article's body as the text
+// its markup stands for.
 #include "core/news/NewsTitle.h"
 #include "core/text/SortArray.h"
 #include "ui/dialogs/DialogExt.h"
+
+// A view of the popup that shows news as a page: the news library's web control, made by the
+// factory it registers at start-up. Deleting a view destroys its window.
+class INewsReaderView
+{
+public:
+    virtual ~INewsReaderView() = default;
+    virtual HWND GetViewHwnd() const = 0;
+    // The items to show with the index of the chosen one, and the window told when an item
+    // was read (see the news web control).
+    virtual void SetTitles(const CSortArray<news::CNewsTitle>& arTitles, HWND hNotifyWnd,
+                           int nIndex) = 0;
+    virtual void ShowArticle(const CString& strTitle, const CString& strDate,
+                             const CString& strBodyHtml) = 0;
+    virtual void ReloadTemplate() = 0;
+    virtual HWND GetNotifyWnd() const = 0;
+};
+// Makes a view of a style (1 one article, 2 the article beside the list, 3 the list) as a child
+// window of the popup; null when it cannot.
+using NewsReaderViewFactory = INewsReaderView* (*)(int nStyle, CWnd* pParent);
 
 class CDlgNewsContent : public CDialogExt
 {
@@ -21,7 +41,18 @@ public:
         // Layout modes: one article, or a list beside the article.
         LAYOUT_ARTICLE = 0,
         LAYOUT_LIST = 1,
+        // The views' styles, and the popup's sizes in its two layouts.
+        VIEW_ARTICLE = 1,
+        VIEW_LIST_ARTICLE = 2,
+        VIEW_LIST = 3,
+        WIDTH = 750,
+        HEIGHT_ARTICLE = 532,
+        HEIGHT_LIST = 625,
     };
+
+    // The factory of the page views; without one (ui alone) the popup shows the item's texts.
+    static void SetViewFactory(NewsReaderViewFactory pfnFactory);
+    static NewsReaderViewFactory GetViewFactory();
 
     // The popup, made on first use; its window is made again whenever it has none (parent: the
     // main window when there is one).
@@ -52,6 +83,14 @@ public:
     // The chosen item; null before anything was shown.
     const news::CNewsTitle* GetCurrentNews() const;
     HWND GetNotifyWnd() const { return m_hNotifyWnd; }
+    // The page views (null without a factory): VIEW_ARTICLE, VIEW_LIST_ARTICLE or VIEW_LIST.
+    INewsReaderView* GetView(int nStyle) const;
+    // Places the views for the layout mode and sizes the popup to it.
+    void Layout();
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void LoadSkin() override;
 
 protected:
     CDlgNewsContent();
@@ -61,12 +100,20 @@ protected:
     // Closing only hides the popup: it is made once and shown again for the next item.
     void OnOK() override;
     void OnCancel() override;
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnClose();
+    afx_msg LRESULT OnListPicked(WPARAM wParam, LPARAM lParam);
+    void DeleteViews();
+    BOOL HasViews() const { return m_pArticle != nullptr; }
 
     int m_nLayoutMode = LAYOUT_ARTICLE;
     CSortArray<news::CNewsTitle> m_arTitles;
     int m_nCurrent = -1;
     HWND m_hNotifyWnd = nullptr;
     CString m_strArticleHtml;
+    INewsReaderView* m_pArticle = nullptr;
+    INewsReaderView* m_pListArticle = nullptr;
+    INewsReaderView* m_pList = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };

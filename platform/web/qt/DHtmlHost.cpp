@@ -325,6 +325,23 @@ const char kDhtmlBridgeScript[] = R"JS((function () {
     return x.responseText;
   }
   try { if (ask('hello') !== 'ok') return; } catch (e) { return; }
+  // A link to a place of this same document is no navigation for the engine: the program is
+  // asked here whether to follow it.
+  document.addEventListener('click', function (ev) {
+    if (ev.defaultPrevented || ev.button !== 0) return;
+    for (var n = ev.target; n && n.nodeType === 1; n = n.parentElement) {
+      if (n.tagName === 'A' && n.href) {
+        var to = String(n.href), here = location.href.split('#')[0];
+        if (to.indexOf('#') >= 0 && to.split('#')[0] === here) {
+          ev.preventDefault();
+          var go = 'go';
+          try { go = ask('nav', to); } catch (e) {}
+          if (go === 'go') location.hash = to.substring(to.indexOf('#') + 1);
+        }
+        break;
+      }
+    }
+  }, false);
   var ext = new Proxy({}, { get: function (t, name) {
     if (typeof name !== 'string' || name === 'then' || name === 'toJSON') return undefined;
     return function () {
@@ -354,6 +371,36 @@ QString NewDhtmlToken()
     return token;
 }
 
+// The page asks its dialog before it goes anywhere in its main frame.
+class DhtmlPage : public QWebEnginePage
+{
+public:
+    DhtmlPage(QWebEngineProfile* profile, QObject* parent, CDHtmlDialog* pDialog)
+        : QWebEnginePage(profile, parent), m_pDialog(pDialog)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame || !m_pDialog)
+            return true;
+        return !m_pDialog->HandleBeforeNavigate(ToGbk(url.toString()));
+    }
+
+private:
+    CDHtmlDialog* m_pDialog;
+};
+
+// A text as a JavaScript string literal (JSON's quoting, which script reads as it is).
+QString DhtmlScriptString(const char* pszGbk)
+{
+    QJsonArray one;
+    one.append(FromGbk(pszGbk));
+    const QString json = QString::fromUtf8(QJsonDocument(one).toJson(QJsonDocument::Compact));
+    return json.mid(1, json.size() - 2);
+}
+
 } // namespace
 
 class DHtmlHost::Impl : public QObject
@@ -366,7 +413,7 @@ public:
         pelvar::win::WindowRec* w = pelvar::win::Win(pDialog->GetSafeHwnd());
         QWidget* parent = w ? w->widget : nullptr;
         m_catcher = new DhtmlKeyCatcher(pDialog->GetSafeHwnd(), parent);
-        m_page = new QWebEnginePage(SharedProfile(), this);
+        m_page = new DhtmlPage(SharedProfile(), this, pDialog);
         m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         m_view = new QWebEngineView(m_catcher);
         m_view->setPage(m_page);
@@ -550,6 +597,26 @@ public:
         return true;
     }
 
+    bool SetBodyHtml(const char* pszGbk)
+    {
+        // The text goes in as a string literal: nothing of it is read as script.
+        m_page->runJavaScript(
+            "if (document.body) document.body.innerHTML = " + DhtmlScriptString(pszGbk) + ";",
+            QWebEngineScript::ApplicationWorld);
+        return true;
+    }
+
+    bool CallFunction(const char* pszGbkName, const std::vector<std::string>& gbkArgs)
+    {
+        QString args;
+        for (const std::string& a : gbkArgs)
+            args += (args.isEmpty() ? "" : ",") + DhtmlScriptString(a.c_str());
+        m_page->runJavaScript("(function(){var f = window[" + DhtmlScriptString(pszGbkName) +
+                                  "]; if (typeof f === 'function') f(" + args + ");})();",
+                              QWebEngineScript::MainWorld);
+        return true;
+    }
+
     bool SaveShot(const char* pszUtf8Path)
     {
         return m_catcher && m_view->grab().save(QString::fromUtf8(pszUtf8Path), "PNG");
@@ -624,15 +691,18 @@ private:
     {
         QPointer<Impl> self(this);
         m_page->runJavaScript("(function(){var a=document.getElementsByTagName('*');return "
-                              "a.length?a[0].innerHTML:'';})()",
+                              "[a.length?a[0].innerHTML:'',"
+                              "document.body?document.body.innerHTML:''];})()",
                               QWebEngineScript::ApplicationWorld,
                               [self, url](const QVariant& html)
                               {
                                   if (!self)
                                       return;
+                                  const QVariantList parts = html.toList();
                                   self->m_pDialog->HandleDocumentComplete(
                                       ToGbk(url.toString(QUrl::FullyEncoded)),
-                                      ToGbk(html.toString()));
+                                      ToGbk(parts.value(0).toString()),
+                                      ToGbk(parts.value(1).toString()));
                               });
     }
 
@@ -679,6 +749,11 @@ void DhtmlBridgeHandler::requestStarted(QWebEngineUrlRequestJob* job)
         const QString args = QUrlQuery(url).queryItemValue("a", QUrl::FullyDecoded);
         DhtmlReply(job, host->Call(name, args));
     }
+    else if (op == "nav" && parts.size() == 2)
+    {
+        const QUrl to(QUrlQuery(url).queryItemValue("a", QUrl::FullyDecoded));
+        DhtmlReply(job, host->Dialog()->HandleBeforeNavigate(ToGbk(to.toString())) ? "stay" : "go");
+    }
     else if (op == "event" && parts.size() == 4)
     {
         // Answered first: the handler may end the dialog and its page.
@@ -709,6 +784,14 @@ bool DHtmlHost::RunScript(const char* pszUtf8Script, void (*pfnDone)(void*, cons
                           void* pCtx)
 {
     return m_impl->RunScript(pszUtf8Script, pfnDone, pCtx);
+}
+bool DHtmlHost::SetBodyHtml(const char* pszGbk)
+{
+    return m_impl->SetBodyHtml(pszGbk);
+}
+bool DHtmlHost::CallFunction(const char* pszGbkName, const std::vector<std::string>& gbkArgs)
+{
+    return m_impl->CallFunction(pszGbkName, gbkArgs);
 }
 bool DHtmlHost::SendKey(unsigned vk)
 {

@@ -23,6 +23,10 @@ public:
     // An address or a program file path with an optional query (GBK).
     void Navigate(const char* pszGbk);
     void SetClientSize(int cx, int cy);
+    // The page body's inner HTML replaced (GBK); a page function called with text arguments
+    // (GBK name and texts). Both run after the scripts asked before them.
+    bool SetBodyHtml(const char* pszGbk);
+    bool CallFunction(const char* pszGbkName, const std::vector<std::string>& gbkArgs);
     bool RunScript(const char* pszUtf8Script, void (*pfnDone)(void*, const char*), void* pCtx);
     bool SaveShot(const char* pszUtf8Path);
     bool SendKey(unsigned vk);

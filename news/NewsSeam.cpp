@@ -1,0 +1,28 @@
+#include "news/NewsSeam.h"
+
+#include "news/BlockNewsContent.h"
+#include "news/NewsWebCtrl.h"
+#include "shell/pages/PageRegistry.h"
+
+#include <memory>
+#include <new>
+
+namespace
+{
+INewsReaderView* NewNewsReaderView(int nStyle, CWnd* pParent)
+{
+    std::unique_ptr<CNewsWebCtrl> pCtrl(new (std::nothrow) CNewsWebCtrl);
+    if (!pCtrl)
+        return nullptr;
+    pCtrl->SetStyle(nStyle);
+    if (!pCtrl->CreateCtrl(pParent))
+        return nullptr;
+    return pCtrl.release();
+}
+} // namespace
+
+void RegisterNewsLibrary()
+{
+    GetPageRegistry().blockCreators["blocknewscontent"] = &NewBlockNewsContent;
+    CDlgNewsContent::SetViewFactory(&NewNewsReaderView);
+}
