@@ -684,6 +684,18 @@ void CBlockChart::MouseLeave()
     m_pZoomOut->OnMouseLeave();
     m_pZoomIn->OnMouseLeave();
     m_pWatchlist->OnMouseLeave();
+    // The cross-hair's own value window showing up under the cursor is no leave: the cross-hair
+    // and its values stay until the mouse goes elsewhere or Escape takes them. Otherwise the
+    // values would stay shown with no cross-hair, and Escape would leave the page instead.
+    if (m_bCrossHair && m_pValueWnd && m_pValueWnd->GetSafeHwnd() && m_pValueWnd->IsWindowVisible())
+    {
+        POINT pt{};
+        ::GetCursorPos(&pt);
+        const HWND hUnder = ::WindowFromPoint(pt);
+        const HWND hValue = m_pValueWnd->GetSafeHwnd();
+        if (hUnder != nullptr && (hUnder == hValue || ::IsChild(hValue, hUnder)))
+            return;
+    }
     m_nHoverBar = -1;
     m_ptMouse = CPoint(-1, -1);
     m_bCrossHair = 0;

@@ -391,6 +391,14 @@ TEST_F(KLineInputTest, KeyCrossHairShowsTheValueWindowWithItsBar)
     EXPECT_DOUBLE_EQ(m_chart->GetClose(294), pValue->GetKLineBar().dClose);
     EXPECT_DOUBLE_EQ(m_chart->GetClose(293), pValue->m_dRefPrice);
 
+    // The value window showing up under the cursor makes the chart hear a leave: the cross-hair
+    // stays with its values, so that Escape still finds it.
+    ::SetCursorPos(rcValue.CenterPoint().x, rcValue.CenterPoint().y);
+    ASSERT_EQ(::WindowFromPoint(rcValue.CenterPoint()), pValue->GetSafeHwnd());
+    m_chart->MouseLeave();
+    EXPECT_TRUE(m_chart->m_bCrossHair);
+    EXPECT_TRUE(pValue->IsWindowVisible());
+
     // Escape takes the cross-hair and the window away.
     EXPECT_TRUE(m_chart->HandleKeyDown(VK_ESCAPE, 1, 0));
     EXPECT_FALSE(pValue->IsWindowVisible());
