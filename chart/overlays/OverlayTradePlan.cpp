@@ -10,6 +10,7 @@
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/draw/SkinImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -79,6 +80,18 @@ void DrawLabel(CDC* pDC, const CString& strText, COLORREF clr, int cx, int y1, i
     pDC->SetBkMode(nOldMode);
     pDC->SetTextColor(clrOld);
     pDC->SelectObject(pOldFont);
+}
+
+// The centre column of a label at cx moved so that the whole label lies from nLeft to nRight:
+// a plan whose box is cut at the plot's edge keeps its edge label readable.
+int LabelCentreWithin(CDC* pDC, const CString& strText, int cx, int nLeft, int nRight)
+{
+    CFont* pOldFont = pDC->SelectObject(CResourceManager::getInstance()->GetAppFont("smalltext"));
+    const int w = pDC->GetTextExtent(strText, strText.GetLength()).cx;
+    pDC->SelectObject(pOldFont);
+    if (nRight - nLeft < w)
+        return cx;
+    return std::clamp(cx, nLeft + w / 2, nRight - (w - w / 2));
 }
 
 void FillBox(CDC* pDC, const CRect& rc, COLORREF clr)
@@ -160,6 +173,8 @@ void COverlayTradePlan::Layout(CBlockChart* pChart, const CRect& r)
     right = std::min(right, static_cast<int>(r.right));
     bottom = std::min(bottom, static_cast<int>(r.bottom));
     m_rc.SetRect(left, top, right, bottom);
+    m_nPlotLeft = r.left;
+    m_nPlotRight = r.right;
     m_bLaidOut = true;
 }
 
@@ -214,9 +229,11 @@ void COverlayTradePlan::DrawRunning(CBlockChart* pChart, CDC* pDC, bool bEdit)
     DrawLabel(pDC, "成本 " + m_plan.GetStartPriceText(), clrCost, cx, m_nCostY - 21, m_nCostY - 7);
     CString strText;
     strText.Format("%02d-%02d 买入", m_plan.m_nStartDate / 100 % 100, m_plan.m_nStartDate % 100);
-    DrawLabel(pDC, strText, clrCost, left, cy - 21, cy - 7);
+    DrawLabel(pDC, strText, clrCost,
+              LabelCentreWithin(pDC, strText, left, m_nPlotLeft, m_nPlotRight), cy - 21, cy - 7);
     strText.Format("周期 %d日", m_plan.m_nPeriod);
-    DrawLabel(pDC, strText, clrCost, right, cy - 21, cy - 7);
+    DrawLabel(pDC, strText, clrCost,
+              LabelCentreWithin(pDC, strText, right, m_nPlotLeft, m_nPlotRight), cy - 21, cy - 7);
 }
 
 void COverlayTradePlan::DrawEnded(CDC* pDC)

@@ -55,8 +55,10 @@ public:
     CString GetTipText() const;
 
     CTradePlanData m_plan;
-    int m_nCostY = 0; // row of the start price
-    int m_nEndX = 0;  // column of the end date's bar
+    int m_nCostY = 0;    // row of the start price
+    int m_nEndX = 0;     // column of the end date's bar
+    int m_nPlotLeft = 0; // the plot's columns, which the edge labels stay within
+    int m_nPlotRight = 0;
     int m_nDragHandle = PLAN_HANDLE_NONE;
     // The cursor the mark last set: 0 the arrow, else a cursor resource.
     UINT m_nCursor = 0;

@@ -357,6 +357,47 @@ TEST_F(TradePlanMarkTest, RunningAndEndedPlansPaint)
                                       testsupport::ScreenshotPath("kline-tradeplans.png")));
 }
 
+TEST_F(TradePlanMarkTest, EdgeLabelsStayWithinThePlotWhereTheBoxIsCut)
+{
+    // The chart drawn 100 pixels in from the left of a wider image, so that what would fall
+    // beyond either edge of the plot is seen.
+    constexpr int kShift = 100;
+    constexpr int kWidth = 1100;
+    CImage image;
+    ASSERT_TRUE(image.Create(kWidth, 500, 32));
+    CDC* pDC = CDC::FromHandle(image.GetDC());
+    pDC->FillSolidRect(0, 0, kWidth, 500, RGB(1, 2, 3));
+    pDC->SetViewportOrg(kShift, 0);
+    const COLORREF clrCost = PlanColor("color_ex27") & 0xFFFFFF;
+    auto count = [&](int x1, int x2, int y1, int y2)
+    {
+        int n = 0;
+        for (int y = std::max(0, y1); y < std::min(500, y2); ++y)
+            for (int x = std::max(-kShift, x1); x < std::min(kWidth - kShift, x2); ++x)
+                n += image.GetPixel(x + kShift, y) == clrCost ? 1 : 0;
+        return n;
+    };
+    const CRect plot = Plot();
+    ASSERT_LE(plot.right, kWidth - kShift - 100);
+    // Sixty days from thirty bars before the last run far past the plot: the box is cut at its
+    // right edge, and "周期 60日" is drawn whole left of it instead of half beyond it.
+    COverlayTradePlan* pLong = Mark(Plan(kBars - 30, 60, 11.2, 11.8, 10.6));
+    ASSERT_EQ(plot.right, pLong->m_rc.right);
+    pLong->Draw(&m_chart, pDC);
+    const int cyLong = (pLong->m_rc.top + pLong->m_rc.bottom) / 2;
+    EXPECT_EQ(0, count(plot.right, kWidth - kShift, cyLong - 21, cyLong - 7));
+    EXPECT_GT(count(plot.right - 80, plot.right, cyLong - 21, cyLong - 7), 0);
+    // A plan that started before the first bar shown: its "买入" label stays right of the
+    // plot's left edge.
+    COverlayTradePlan* pEarly = Mark(Plan(2, 60, 10.4, 11.0, 9.8));
+    ASSERT_EQ(plot.left, pEarly->m_rc.left);
+    pEarly->Draw(&m_chart, pDC);
+    const int cyEarly = (pEarly->m_rc.top + pEarly->m_rc.bottom) / 2;
+    EXPECT_EQ(0, count(plot.left - 80, plot.left, cyEarly - 21, cyEarly - 7));
+    EXPECT_GT(count(plot.left, plot.left + 80, cyEarly - 21, cyEarly - 7), 0);
+    image.ReleaseDC();
+}
+
 TEST_F(TradePlanMarkTest, HoverShowsTheTipOnlyOnALineOrEdge)
 {
     COverlayTradePlan* pMark = Mark(Plan(60, 30, 10.8, 11.4, 10.6));
