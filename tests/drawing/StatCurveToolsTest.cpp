@@ -228,6 +228,8 @@ TEST_F(StatCurveToolsTest, IndicesCountAHundredTimesTheirFloatShares)
 
 TEST_F(StatCurveToolsTest, AFigureWhoseDivisorIsZeroPrintsDashes)
 {
+    // Goods of this test's own, whatever other tests put in the goods table.
+    SetFloatShares(601997, 5000000);
     SetFloatShares(601998, 0);
     const struct
     {
@@ -237,9 +239,9 @@ TEST_F(StatCurveToolsTest, AFigureWhoseDivisorIsZeroPrintsDashes)
         int nGoods;
         const char* pszDashed;
     } cases[] = {
-        {true, false, false, 600000, "涨:--"},
-        {false, true, false, 600000, "振:--"},
-        {false, false, true, 600000, "权均:--"},
+        {true, false, false, 601997, "涨:--"},
+        {false, true, false, 601997, "振:--"},
+        {false, false, true, 601997, "权均:--"},
         {false, false, false, 601998, "换:--"},
     };
     for (const auto& c : cases)
