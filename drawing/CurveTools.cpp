@@ -314,6 +314,14 @@ void CDSLXTool::DrawShape(CDC* pDC, CPen* pPen, CPen* /*pDotPen*/, int /*nLabels
     if (std::fabs(r) < 0.00001)
         return;
     const double dStart = StartAngle();
+    // Once the radius passes the plot corner farthest from B the spiral only grows away from
+    // the plot: a half-degree chord at that radius stays outside it, so the walk ends there.
+    RECT rcPlot{};
+    GetPlot(rcPlot);
+    double dReach = 0.0;
+    for (POINT corner : {POINT{rcPlot.left, rcPlot.top}, POINT{rcPlot.right, rcPlot.top},
+                         POINT{rcPlot.left, rcPlot.bottom}, POINT{rcPlot.right, rcPlot.bottom}})
+        dReach = std::max(dReach, CurveDistance(corner.x, corner.y, m_x2, m_y2));
     m_arrSegments.push_back(POINT{m_x2, m_y2});
     for (double s = dStart + 0.5; s < 5300; s += 0.5)
     {
@@ -321,6 +329,8 @@ void CDSLXTool::DrawShape(CDC* pDC, CPen* pPen, CPen* /*pDotPen*/, int /*nLabels
         const double rho = std::pow(2.718281828, sRad / 9);
         m_arrSegments.push_back(POINT{m_x2 + CurveTrunc(std::cos(sRad) * rho),
                                       m_y2 + CurveTrunc(std::sin(sRad) * rho)});
+        if (rho * 0.9999 > dReach + 8)
+            break;
     }
     CurvePolyline(pDC, pPen, m_arrSegments);
 }
