@@ -13,7 +13,6 @@
 #include "drawing/DrawToolManager.h"
 #include "drawing/TimeTools.h"
 #include "drawing/TriangleTool.h"
-#include "tests/drawing/AllDrawClasses.h"
 #include "ui/draw/MyMemDC.h"
 #include "platform/win/gdi/Dc.h"
 #include "platform/win/gdi/GdiObject.h"
@@ -25,7 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -396,7 +394,7 @@ std::vector<std::unique_ptr<CBoxTool>> MakeHitObjects(IDrawToolsPanel& panel, CD
 {
     std::vector<std::unique_ptr<CBoxTool>> objects;
     int k = 0;
-    for (const char* pszName : drawingtest::kAllDrawClasses)
+    for (const char* pszName : GetDrawToolClassNames())
     {
         std::unique_ptr<CBoxTool> pObject(bRectangles ? new CBoxTool()
                                                       : MakeToolByClassName(pszName));
@@ -461,8 +459,7 @@ void BM_HitTestAllClasses(benchmark::State& state)
             },
             1, [&] { hitAll(rectangles); }, 1);
         benchmark::DoNotOptimize(nHits);
-        if (classes.size() != std::size(drawingtest::kAllDrawClasses) ||
-            rectangles.size() != classes.size())
+        if (classes.size() != 58 || rectangles.size() != classes.size())
             state.SkipWithError("the factory did not make every class");
         state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(classes.size()));
     }

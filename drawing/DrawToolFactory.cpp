@@ -134,6 +134,14 @@ CBoxTool* MakeToolByClassName(const char* pszName)
     return nullptr;
 }
 
+std::vector<const char*> GetDrawToolClassNames()
+{
+    std::vector<const char*> arrNames;
+    for (const DrawToolMaker& maker : kDrawToolMakers)
+        arrNames.push_back(maker.pszName);
+    return arrNames;
+}
+
 CBoxTool* MakeToolForCommand(unsigned int nCommand)
 {
     // The glyph commands: symbol number = command - 35053 (2 to 41).

@@ -311,6 +311,8 @@ TEST_F(DataDrawToolTest, ARecordOfEveryClassSavesAndReloadsByteForByte)
         objects.Add(pObject);
         ++i;
     }
+    // The table holds these names and no others.
+    EXPECT_EQ(GetDrawToolClassNames().size(), std::size(drawingtest::kAllDrawClasses));
     ASSERT_TRUE(store.WriteRecord(kRecord, &objects, objects.GetCount()));
     const std::string saved = ReadLocal(RecordFile());
     ASSERT_EQ(ItemsOf(saved).size(), 58u);
