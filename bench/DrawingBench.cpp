@@ -3,13 +3,16 @@
 // painting the bare chart in the same run, and one mouse move of a rectangle dragged through the
 // drawing manager over a chart of 200 others beside the same move where it is alone; and one
 // Fibonacci time cycle of a one-bar period painted across 5,000 bars beside one rectangle on
-// the same chart.
+// the same chart; and hit-testing a mouse position against a record holding one object of each
+// of the 58 saved classes beside hit-testing 58 rectangles.
 #include "bench/Reference.h"
 #include "drawing/BoxTool.h"
 #include "drawing/DataDrawTool.h"
 #include "drawing/DrawObjectList.h"
+#include "drawing/DrawToolFactory.h"
 #include "drawing/DrawToolManager.h"
 #include "drawing/TimeTools.h"
+#include "drawing/TriangleTool.h"
 #include "ui/draw/MyMemDC.h"
 #include "platform/win/gdi/Dc.h"
 #include "platform/win/gdi/GdiObject.h"
@@ -383,5 +386,85 @@ void BM_PaintTimeCycleAcross5000Bars(benchmark::State& state)
     wnd.DestroyWindow();
 }
 BENCHMARK(BM_PaintTimeCycleAcross5000Bars)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// One object of each class in a cell of a 10 x 6 grid over the bench chart, drawn once so that
+// their figures are recorded, or the same number of rectangles in the same cells.
+std::vector<std::unique_ptr<CBoxTool>> MakeHitObjects(IDrawToolsPanel& panel, CDC& dc,
+                                                      bool bRectangles)
+{
+    std::vector<std::unique_ptr<CBoxTool>> objects;
+    int k = 0;
+    for (const char* pszName : GetDrawToolClassNames())
+    {
+        std::unique_ptr<CBoxTool> pObject(bRectangles ? new CBoxTool()
+                                                      : MakeToolByClassName(pszName));
+        if (pObject == nullptr)
+            continue;
+        pObject->SetManager(&panel);
+        const int x0 = 40 + (k % 10) * 96;
+        const int y0 = 10 + (k / 10) * 66;
+        if (auto* pSteps = dynamic_cast<CTriangleTool*>(pObject.get()))
+        {
+            pSteps->Items().resize(2);
+            CLineItem& base = pSteps->Items()[0];
+            base.x1 = x0 + 10;
+            base.y1 = y0 + 50;
+            base.x2 = x0 + 60;
+            base.y2 = y0 + 15;
+            CLineItem& third = pSteps->Items()[1];
+            third.x1 = x0 + 70;
+            third.y1 = y0 + 60;
+            third.x2 = x0 + 85;
+            third.y2 = y0 + 45;
+        }
+        else
+        {
+            pObject->Move(x0 + 10, y0 + 50, 1, 0, 0, 0, 0, 0, 0);
+            pObject->Move(x0 + 70, y0 + 15, 2, 0, 0, 0, 0, 0, 0);
+        }
+        pObject->ScreenToData(0);
+        pObject->Draw(&dc, FALSE);
+        objects.push_back(std::move(pObject));
+        ++k;
+    }
+    return objects;
+}
+
+void BM_HitTestAllClasses(benchmark::State& state)
+{
+    pelvar::EnsureGuiApplication();
+    CWnd wnd;
+    wnd.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1000, 500, nullptr, nullptr);
+    {
+        CClientDC dc(&wnd);
+        BenchPanel panel;
+        const auto classes = MakeHitObjects(panel, dc, false);
+        const auto rectangles = MakeHitObjects(panel, dc, true);
+        // The mouse sweeps the plot in a fixed walk of 64 positions.
+        int nStep = 0;
+        int nHits = 0;
+        auto hitAll = [&](const std::vector<std::unique_ptr<CBoxTool>>& objects)
+        {
+            const int x = 45 + (nStep * 97) % 950;
+            const int y = 15 + (nStep * 61) % 390;
+            for (const auto& pObject : objects)
+                nHits += pObject->HitTest(x, y) != 0 ? 1 : 0;
+        };
+        benchref::RunBeside(
+            state,
+            [&]
+            {
+                ++nStep;
+                hitAll(classes);
+            },
+            1, [&] { hitAll(rectangles); }, 1);
+        benchmark::DoNotOptimize(nHits);
+        if (classes.size() != 58 || rectangles.size() != classes.size())
+            state.SkipWithError("the factory did not make every class");
+        state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(classes.size()));
+    }
+    wnd.DestroyWindow();
+}
+BENCHMARK(BM_HitTestAllClasses)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace

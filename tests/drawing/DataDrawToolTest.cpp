@@ -8,9 +8,12 @@
 #include "drawing/DataDrawTool.h"
 #include "drawing/DrawObjectList.h"
 #include "drawing/DrawToolFactory.h"
+#include "drawing/TriangleTool.h"
+#include "tests/drawing/AllDrawClasses.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +286,44 @@ TEST_F(DataDrawToolTest, ARectangleDrawnBeforeLoginSurvivesTheLoginsDownload)
     EXPECT_EQ(loaded.GetAt(0)->GetColor(), 0x00A0B0C0u);
     ASSERT_TRUE(wqc::PumpUntil([&] { return PortalValue("dt", kRecord).has_value(); }));
     wqc::PumpUntil([&] { return pStore->GetPendingRequests().empty(); });
+}
+
+TEST_F(DataDrawToolTest, ARecordOfEveryClassSavesAndReloadsByteForByte)
+{
+    static_assert(std::size(drawingtest::kAllDrawClasses) == 58);
+    CDataDrawTool store(Identity(kUid, TRUE));
+    CDrawObjectList objects;
+    int i = 0;
+    for (const char* pszName : drawingtest::kAllDrawClasses)
+    {
+        CBoxTool* pObject = MakeToolByClassName(pszName);
+        ASSERT_NE(pObject, nullptr) << pszName;
+        EXPECT_STREQ(pObject->ClassName(), pszName);
+        // Anchors of its own for each, three-anchor objects with their second item too.
+        pObject->SetData(20261001 + i, 10.125 + i, 20261101 + i, 12.5 - i * 0.25);
+        if (auto* pSteps = dynamic_cast<CTriangleTool*>(pObject))
+        {
+            pSteps->Items().resize(2);
+            pSteps->Items()[0] =
+                CLineItem{0, 0, 0, 0, 0, 1, 20261001 + i, 20261101 + i, 10.5, 11.0};
+            pSteps->Items()[1] = CLineItem{1, 0, 0, 0, 0, 1, 20261102, 20261201 + i, 9.75, 12.25};
+        }
+        objects.Add(pObject);
+        ++i;
+    }
+    // The table holds these names and no others.
+    EXPECT_EQ(GetDrawToolClassNames().size(), std::size(drawingtest::kAllDrawClasses));
+    ASSERT_TRUE(store.WriteRecord(kRecord, &objects, objects.GetCount()));
+    const std::string saved = ReadLocal(RecordFile());
+    ASSERT_EQ(ItemsOf(saved).size(), 58u);
+
+    CDrawObjectList back;
+    ASSERT_TRUE(store.EnumRecords(kRecord, reinterpret_cast<INT_PTR>(&back)));
+    ASSERT_EQ(back.GetObjectCount(), 58);
+    for (int n = 0; n < back.GetCount(); ++n)
+        EXPECT_STREQ(back.GetAt(n)->ClassName(), drawingtest::kAllDrawClasses[n]);
+    ASSERT_TRUE(store.WriteRecord(kRecord, &back, back.GetCount()));
+    EXPECT_EQ(ReadLocal(RecordFile()), saved);
 }
 
 } // namespace

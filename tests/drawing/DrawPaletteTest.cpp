@@ -406,12 +406,12 @@ TEST_F(DrawPaletteTest, AFinishedObjectLetsItsButtonGoAndTheManagerSelects)
     m_menu->ShowLinePalette();
     EXPECT_TRUE(line.GetPressedButtons().empty());
     EXPECT_EQ(Command(), 34959u) << "nothing was sent";
-    // A tool without objects yet makes nothing and stays pressed in until let go.
+    // Another button's object lets its button go the same way: the trend line.
     Click(line, Tool(line, 34953));
     DragOnChart(POINT{80, 200}, POINT{300, 90});
-    EXPECT_EQ(m_pManager->GetObjects().GetObjectCount(), 1);
-    EXPECT_EQ(Command(), 34953u);
-    Click(line, Tool(line, 34953));
+    ASSERT_EQ(m_pManager->GetObjects().GetObjectCount(), 2);
+    EXPECT_STREQ(m_pManager->GetObjects().GetAt(1)->ClassName(), "QSLineTool");
+    EXPECT_TRUE(line.GetPressedButtons().empty());
     EXPECT_EQ(Command(), static_cast<UINT>(DRAWCMD_SELECT));
 }
 

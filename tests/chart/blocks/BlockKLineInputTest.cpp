@@ -15,6 +15,7 @@
 #include "drawing/DataDrawTool.h"
 #include "drawing/DlgDrawToolMenu.h"
 #include "drawing/DrawToolManager.h"
+#include "drawing/StatTools.h"
 #include "drawing/TimeTools.h"
 #include "drawing/TriangleTool.h"
 #include "platform/tavix/QNIndBase.h"
@@ -772,6 +773,88 @@ TEST_F(KLineInputTest, TimeToolsAndTheParallelLineDrawOnTheChart)
     ASSERT_EQ(segments.size(), 4u);
     EXPECT_EQ(segments[2].x, rcPlot.left);
     EXPECT_EQ(segments[3].x, rcPlot.right);
+
+    m_chart->DestroyWindow();
+    m_chart.reset();
+    m_chart = std::make_unique<InputKLine>();
+    CDataDrawTool::DeleteInstance();
+}
+
+// Every button of the line palette draws its object with one drag on the chart; the
+// regression line then lies on the chart's bars and the golden section across its plot.
+TEST_F(KLineInputTest, EveryLinePaletteButtonDrawsItsObjectOnTheChart)
+{
+    CSystemInfo::GetInstance().m_bShowDrawLines = 1;
+    Make("0", true);
+    Serve(120);
+    m_chart->UpdateWindow();
+    pelvar::ProcessPendingEvents();
+    CDrawToolManager* pManager = m_chart->GetDrawManager();
+    ASSERT_NE(pManager, nullptr);
+    m_chart->PostMessage(WM_KLINE_DRAWTOOL_COMMAND, 0, 0);
+    pelvar::ProcessPendingEvents();
+    CDlgDrawToolMenu* pMenu = m_chart->GetDrawMenu();
+    ASSERT_NE(pMenu, nullptr);
+    auto click = [](CDlgFloat& palette, const CFloatButton* pButton)
+    {
+        ASSERT_NE(pButton, nullptr);
+        const POINT pt = pButton->m_rect.CenterPoint();
+        pelvar::SimulateMouse(palette.m_hWnd, WM_MOUSEMOVE, pt);
+        pelvar::SimulateMouse(palette.m_hWnd, WM_LBUTTONDOWN, pt);
+        pelvar::SimulateMouse(palette.m_hWnd, WM_LBUTTONUP, pt);
+        pelvar::ProcessPendingEvents();
+    };
+    const CRect rcPlot = m_chart->GetPanes().front()->m_axePrice.m_rcPlot;
+    auto drag = [&](CPoint from, CPoint to)
+    {
+        pelvar::SimulateMouse(m_chart->m_hWnd, WM_MOUSEMOVE, from);
+        pelvar::SimulateMouse(m_chart->m_hWnd, WM_LBUTTONDOWN, from);
+        pelvar::SimulateMouse(m_chart->m_hWnd, WM_MOUSEMOVE, to, MK_LBUTTON);
+        pelvar::SimulateMouse(m_chart->m_hWnd, WM_LBUTTONUP, to);
+        pelvar::ProcessPendingEvents();
+    };
+    click(*pMenu, pMenu->GetLineButton());
+    CDlgDrawToolLine& line = *pMenu->GetLinePalette();
+    ASSERT_TRUE(line.IsWindowVisible());
+    click(line, line.GetAdd());
+    const struct
+    {
+        UINT nCommand;
+        const char* pszClass;
+    } buttons[] = {
+        {34952, "ShuiPingTool"},  {34953, "QSLineTool"},     {34954, "SHEXIANTool"},
+        {34955, "LineTool"},      {34956, "XXHGLineTool"},   {34957, "HGDLineTool"},
+        {34958, "HGSXLineTool"},  {34959, "BoxTool"},        {34960, "SXTDTool"},
+        {34961, "GoldLineTool"},  {34962, "BFBLineTool"},    {34963, "BDLineTool"},
+        {34964, "F_PerLineTool"}, {34965, "PeriodLineTool"}, {34966, "ArcTool"},
+        {34967, "SZTool"},        {34968, "F_ArcTool"},      {34969, "GanTool"},
+    };
+    int n = 0;
+    for (const auto& button : buttons)
+    {
+        click(line, line.FindToolButton(button.nCommand));
+        ASSERT_EQ(pManager->GetCommand(), button.nCommand) << button.pszClass;
+        const int x = rcPlot.left + 20 + (n % 6) * 40;
+        drag(CPoint(x, rcPlot.top + 40 + (n / 6) * 20), CPoint(x + 60, rcPlot.top + 120));
+        ASSERT_EQ(pManager->GetObjects().GetObjectCount(), n + 1) << button.pszClass;
+        EXPECT_STREQ(pManager->GetObjects().GetAt(n)->ClassName(), button.pszClass);
+        ++n;
+    }
+
+    m_chart->Invalidate(FALSE);
+    m_chart->UpdateWindow();
+    pelvar::ProcessPendingEvents();
+    // The regression line was fitted to the chart's bars: its ends lie on the plot.
+    auto* pFit = dynamic_cast<CXXHGLineTool*>(pManager->GetObjects().GetAt(4));
+    ASSERT_NE(pFit, nullptr);
+    const RECT segment = pFit->GetSegment();
+    EXPECT_GE(segment.left, rcPlot.left);
+    EXPECT_LT(segment.right, rcPlot.right);
+    EXPECT_GT(pFit->GetStart(), 0.0);
+    // The golden section is hit far from its anchors.
+    auto* pGold = dynamic_cast<CGoldLineTool*>(pManager->GetObjects().GetAt(9));
+    ASSERT_NE(pGold, nullptr);
+    EXPECT_EQ(pGold->HitTest(rcPlot.right - 5, pGold->LevelY(618)), 3);
 
     m_chart->DestroyWindow();
     m_chart.reset();
