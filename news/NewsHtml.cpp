@@ -52,7 +52,7 @@ public:
             R"(<!--[\S\s]*?-->)",
             R"(<span[^>]*>)",
             R"(\[[^\]]+\])",
-            R"(<[Aa][^>]*>|</[Aa]>|)",
+            R"(<[Aa][^>]*>|</[Aa]>)",
             R"(<font[^>]+>|</font>|<strong>|</strong>|<b>|</b>)",
         };
         for (size_t i = 0; i < m_codes.size(); ++i)
