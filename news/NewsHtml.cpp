@@ -52,6 +52,8 @@ public:
             R"(<!--[\S\s]*?-->)",
             R"(<span[^>]*>)",
             R"(\[[^\]]+\])",
+            // No empty alternative: removing an empty match changes nothing, and it would cost a
+            // second match at every byte.
             R"(<[Aa][^>]*>|</[Aa]>)",
             R"(<font[^>]+>|</font>|<strong>|</strong>|<b>|</b>)",
         };
