@@ -74,6 +74,10 @@ BOOL CBlockNewsContent::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE)
     {
+        // The web control posts each Escape typed in it on to this block as well: the copy
+        // goes on, the original stops here, or the main window would take one key twice.
+        if (pMsg->hwnd != m_hWnd && ::IsChild(m_hWnd, pMsg->hwnd))
+            return TRUE;
         const HWND hMain = GetMainFrameHwnd();
         if (dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(hMain)) != nullptr)
         {

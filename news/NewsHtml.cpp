@@ -52,7 +52,9 @@ public:
             R"(<!--[\S\s]*?-->)",
             R"(<span[^>]*>)",
             R"(\[[^\]]+\])",
-            R"(<[Aa][^>]*>|</[Aa]>|)",
+            // No empty alternative: removing an empty match changes nothing, and it would cost a
+            // second match at every byte.
+            R"(<[Aa][^>]*>|</[Aa]>)",
             R"(<font[^>]+>|</font>|<strong>|</strong>|<b>|</b>)",
         };
         for (size_t i = 0; i < m_codes.size(); ++i)

@@ -10,11 +10,15 @@
 #include "platform/win/kernel/Path.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/pages/PageRegistry.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <vector>
@@ -448,6 +452,59 @@ TEST_F(NewsWebTest, ThePopupStillShowsACommentaryArticle)
     EXPECT_NE(shown.find("<p>指数<b>高开</b></p>"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("script"), std::string::npos) << shown;
     pReader->ShowWindow(SW_HIDE);
+}
+
+} // namespace
+
+namespace
+{
+
+CPage* NewsEscapeStartPage()
+{
+    return new CPage;
+}
+
+// Escape typed in an article goes to the main window as its key-up, where the frame takes it
+// as the Escape key of the page.
+TEST_F(NewsWebTest, EscapeInTheBodyBlockReachesTheMainWindowAsAKeyUp)
+{
+    std::filesystem::create_directories(std::filesystem::path(GetAppPath().GetString()) / "Config");
+    {
+        std::ofstream page(std::filesystem::path(GetAppPath().GetString()) / "Config" /
+                           "page_zxg.xml");
+        page << "<page><item name=\"a\" class=\"none\"/></page>";
+    }
+    const PageRegistry savedRegistry = GetPageRegistry();
+    GetPageRegistry().pageCreators["page_zxg"] = &NewsEscapeStartPage;
+    CWinApp app;
+    auto* pFrame = new testsupport::RecordingWindow<CMainFrame>;
+    pFrame->filter = testsupport::OnlyMessages({WM_KEYUP});
+    app.m_pMainWnd = pFrame;
+    ASSERT_TRUE(pFrame->LoadFrame(128, 13598720));
+
+    NewsMsgRecorder parent({});
+    ASSERT_TRUE(parent.Make());
+    CBlockNewsContent block;
+    block.SetParamers({{"web_template_style", "scan"}});
+    ASSERT_TRUE(block.CreateBlock(&parent, 100));
+    block.SetRect(CRect(0, 0, 500, 300));
+    CNewsWebCtrl& ctrl = block.GetWebCtrl();
+    ASSERT_TRUE(
+        WaitNews([&] { return !ctrl.GetTemplateHtml().IsEmpty() && !ctrl.IsNavigating(); }));
+    // The key as the page's host hands on an Escape the page leaves alone.
+    ASSERT_TRUE(::PostMessage(ctrl.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 1));
+    EXPECT_TRUE(WaitNews([&] { return !pFrame->Of(WM_KEYUP).empty(); }, 10000));
+    // Time for a second one to come, had the key been handed on twice.
+    pelvar::PumpUntil([] { return false; }, 300);
+    const std::vector<WPARAM> keys = pFrame->WParamsOf(WM_KEYUP);
+    EXPECT_EQ(keys, std::vector<WPARAM>{VK_ESCAPE});
+    // The control itself is not closed by it.
+    EXPECT_TRUE(::IsWindow(ctrl.GetSafeHwnd()));
+
+    block.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    pFrame->DestroyWindow();
+    GetPageRegistry() = savedRegistry;
 }
 
 } // namespace
