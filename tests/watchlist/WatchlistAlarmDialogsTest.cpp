@@ -11,6 +11,7 @@
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "shell/app/ShellSeams.h"
+#include "shell/frame/ViewStatus.h"
 #include "tests/support/GotoRecorder.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
@@ -755,6 +756,121 @@ TEST_F(FiredAlarmTest, TheMarkFollowsPendingAlarmsAndAChangeOfUserClearsIt)
     Click(*Popup(), CDlgZXGAlarm::IDC_SHOW_ALL);
     EXPECT_FALSE(Visible(Popup()));
     EXPECT_FALSE(Visible(List()));
+}
+
+// Screenshots of the alarm dialog, the popup and the status pane's mark in a light-text and a
+// dark-text skin. The mark is the orange alarm icon at the block's left, on the row's own
+// background; without a pending alarm the place shows the row alone.
+TEST_F(WatchlistAlarmDialogsTest, ScreenshotsOfTheAlarmWindowsInTwoSkins)
+{
+    SetGoods(600036, "招商银行", 30000);
+    RegisterWatchlistLibrary();
+    for (const char* pszSkin : {"blue", "black"})
+    {
+        SCOPED_TRACE(pszSkin);
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
+        LoadSkinColors();
+        LoadSkinFonts();
+        const std::string strSkin = pszSkin;
+
+        CDlgAlarmSetting dialog;
+        dialog.SetGoods(kStock);
+        Run(dialog, CDlgAlarmSetting::IDD, IDCANCEL,
+            [&]
+            {
+                dialog.CheckDlgButton(CDlgAlarmSetting::IDC_CHECK_UP, BST_CHECKED);
+                dialog.SetDlgItemText(CDlgAlarmSetting::IDC_EDIT_UP, "9.50");
+                dialog.RedrawWindow(nullptr, nullptr,
+                                    RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                EXPECT_TRUE(pelvar::SaveWindowPng(
+                    dialog.GetSafeHwnd(),
+                    testsupport::ScreenshotPath(("alarm-setting-" + strSkin + ".png").c_str())));
+            });
+
+        CDlgNoteSetting notes;
+        notes.SetGoods(kStock);
+        Run(notes, CDlgNoteSetting::IDD, IDCANCEL,
+            [&]
+            {
+                notes.GetEdit().SetWindowText("放量突破前高，关注");
+                Click(notes, CDlgNoteSetting::IDC_ADD);
+                notes.GetEdit().SetWindowText("回踩五日线可加仓");
+                notes.RedrawWindow(nullptr, nullptr,
+                                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                EXPECT_TRUE(pelvar::SaveWindowPng(
+                    notes.GetSafeHwnd(),
+                    testsupport::ScreenshotPath(("note-setting-" + strSkin + ".png").c_str())));
+            });
+
+        CWnd host;
+        ASSERT_TRUE(host.CreateEx(0, nullptr, "status", WS_POPUP | WS_VISIBLE, 0, 640, 800, 59,
+                                  nullptr, nullptr));
+        auto* pPane = new CViewStatus;
+        ASSERT_TRUE(pPane->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 59),
+                                  &host, AFX_IDW_PANE_FIRST, nullptr));
+        auto* pBlock = dynamic_cast<CBlockAlarmTip*>(pPane->GetAlarmTipBlock());
+        ASSERT_NE(pBlock, nullptr);
+        ASSERT_EQ(pBlock, CBlockAlarmTip::GetLive());
+        CRect rcBlock;
+        pBlock->GetWindowRect(&rcBlock);
+        host.ScreenToClient(&rcBlock);
+        const CRect rcMark(rcBlock.left, rcBlock.top + rcBlock.Height() / 2 - 6, rcBlock.left + 12,
+                           rcBlock.top + rcBlock.Height() / 2 + 6);
+        auto markPixels = [&]
+        {
+            pPane->RedrawWindow(nullptr, nullptr,
+                                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            int nOrange = 0;
+            for (int y = rcMark.top; y < rcMark.bottom; ++y)
+                for (int x = rcMark.left; x < rcMark.right; ++x)
+                {
+                    const COLORREF c = pelvar::GetWindowPixel(pBlock->GetSafeHwnd(),
+                                                              x - rcBlock.left, y - rcBlock.top);
+                    nOrange += GetRValue(c) > 200 && GetGValue(c) > 100 && GetGValue(c) < 200 &&
+                               GetBValue(c) < 120;
+                }
+            return nOrange;
+        };
+        EXPECT_EQ(0, markPixels());
+        ASSERT_TRUE(GoodsAlarmManager::GetInstance().RaiseAlarm(
+            2, GetGoodsTable()->GetGoods(600036, FALSE), 30.0));
+        GetShellSeams().watchlist.setAlarmWaiting(TRUE);
+        EXPECT_GT(markPixels(), 40);
+        EXPECT_TRUE(pelvar::SaveWindowPng(
+            host.GetSafeHwnd(),
+            testsupport::ScreenshotPath(("alarm-mark-" + strSkin + ".png").c_str())));
+        CDlgZXGAlarm* pPopup = CDlgZXGAlarm::FindInstance();
+        ASSERT_TRUE(pPopup && pPopup->IsWindowVisible());
+        pPopup->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_TRUE(pelvar::SaveWindowPng(
+            pPopup->GetSafeHwnd(),
+            testsupport::ScreenshotPath(("alarm-popup-" + strSkin + ".png").c_str())));
+        CDlgZXGAllAlarm::GetInstance()->ShowAll();
+        // The list's texts read on its background: dark ink on a light ground.
+        const CRect rcText = CDlgZXGAllAlarm::FindInstance()->GetGrid().GetCellRect(0, 2);
+        int nInk = 0;
+        for (int y = rcText.top; y < rcText.bottom; ++y)
+            for (int x = rcText.left; x < rcText.right; ++x)
+            {
+                const COLORREF c =
+                    pelvar::GetWindowPixel(CDlgZXGAllAlarm::FindInstance()->GetSafeHwnd(), x, y);
+                nInk += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+            }
+        EXPECT_GT(nInk, 20);
+        const COLORREF crGround = pelvar::GetWindowPixel(
+            CDlgZXGAllAlarm::FindInstance()->GetSafeHwnd(), rcText.right - 2, rcText.top + 2);
+        EXPECT_GT(GetRValue(crGround) + GetGValue(crGround) + GetBValue(crGround), 450);
+        EXPECT_TRUE(pelvar::SaveWindowPng(
+            CDlgZXGAllAlarm::FindInstance()->GetSafeHwnd(),
+            testsupport::ScreenshotPath(("alarm-list-" + strSkin + ".png").c_str())));
+
+        GoodsAlarmManager::GetInstance().ClearTriggered();
+        CDlgZXGAlarm::DeleteInstance();
+        CDlgZXGAllAlarm::DeleteInstance();
+        pPane->DestroyWindow();
+        host.DestroyWindow();
+        EXPECT_EQ(nullptr, CBlockAlarmTip::GetLive());
+    }
 }
 
 } // namespace

@@ -246,12 +246,12 @@ void CDlgNoteSetting::DrawRow(const DRAWITEMSTRUCT& item)
     CResourceManager* pSkin = CResourceManager::getInstance();
     const BOOL bSelected = (item.itemState & ODS_SELECTED) != 0;
     CRect rcRow = item.rcItem;
-    pDC->FillSolidRect(&rcRow,
-                       bSelected ? ::GetSysColor(COLOR_HIGHLIGHT) : pSkin->GetAppColor("white"));
+    // The list's own colours: the rows lie on the list's light background.
+    pDC->FillSolidRect(&rcRow, ::GetSysColor(bSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     CFont* pFont = pSkin->GetAppFont("smalltext");
     CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
     pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(bSelected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : pSkin->GetAppColor("black"));
+    pDC->SetTextColor(::GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     const UINT kFormats[] = {DT_LEFT, DT_CENTER, DT_CENTER};
     int x = rcRow.left;
     for (int nColumn = 0; nColumn < 3; ++nColumn)

@@ -113,7 +113,8 @@ void CDlgZXGAlarm::ShowAt(int x, int y)
         return;
     if (IsWindowVisible())
     {
-        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        RedrawWindow(nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         return;
     }
     CRect rc;
@@ -121,7 +122,7 @@ void CDlgZXGAlarm::ShowAt(int x, int y)
     SetWindowPos(nullptr, x - rc.Width(), y - rc.Height(), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(SW_SHOW);
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CDlgZXGAlarm::OnOK()
@@ -323,7 +324,7 @@ void CDlgZXGAllAlarm::ShowAll()
     SetWindowPos(nullptr, pt.x - rcClient.Width(), pt.y - rcClient.Height(), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(SW_SHOW);
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CDlgZXGAllAlarm::Refresh()
@@ -445,7 +446,7 @@ void CDlgZXGAllAlarm::Paint(CDC* pDC)
     CBitmap bitmap;
     bitmap.CreateCompatibleBitmap(pDC, rcClient.Width(), rcClient.Height());
     CBitmap* pOldBitmap = memDC.SelectObject(&bitmap);
-    memDC.FillSolidRect(&rcClient, ZXGAlarmColor("window_bk_from"));
+    memDC.FillSolidRect(&rcClient, CDialogExt::GetBackgroundFrom());
     CFont* pFont = ZXGAlarmFont();
     CFont* pOldFont = pFont ? memDC.SelectObject(pFont) : nullptr;
     memDC.SetBkMode(TRANSPARENT);
@@ -460,19 +461,21 @@ void CDlgZXGAllAlarm::Paint(CDC* pDC)
 
 void CDlgZXGAllAlarm::DrawGridBack(CGridUI*, CDC* pDC, int l, int t, int r, int b)
 {
+    // The dialog's own light background under the skin's "black" text: the panel colour of
+    // the dark templates would swallow it.
     CRect rc(l, t, r, b);
-    pDC->FillSolidRect(&rc, ZXGAlarmColor("window_bk_from"));
-    DrawRectOutline(l, pDC, t, r - 1, b - 1, ZXGAlarmColor("text"));
+    pDC->FillSolidRect(&rc, CDialogExt::GetBackgroundFrom());
+    DrawRectOutline(l, pDC, t, r - 1, b - 1, ZXGAlarmColor("frame_border"));
 }
 
 void CDlgZXGAllAlarm::DrawRowBack(CGridUI*, CDC* pDC, int, int l, int, int r, int b, bool)
 {
-    FillZXGAlarmLine(pDC, l, r, b, ZXGAlarmColor("text"));
+    FillZXGAlarmLine(pDC, l, r, b, ZXGAlarmColor("frame_border"));
 }
 
 void CDlgZXGAllAlarm::DrawTitleBack(CGridUI*, CDC* pDC, int l, int, int r, int b)
 {
-    FillZXGAlarmLine(pDC, l, r, b, ZXGAlarmColor("text"));
+    FillZXGAlarmLine(pDC, l, r, b, ZXGAlarmColor("frame_border"));
 }
 
 void CDlgZXGAllAlarm::DrawCell(CGridUI*, CDC* pDC, int nRow, int nCol, int l, int t, int r, int b)
