@@ -656,6 +656,21 @@ TEST_F(FiredAlarmTest, ThePopupShowsTheNewestAndTheListNewestFirst)
     EXPECT_EQ(4, List()->GetGrid().m_nRowCount);
 }
 
+// An alarm lists its goods as it was when the alarm fired: by its name, or by its code when it
+// had none, whether or not the goods table still holds it.
+TEST_F(FiredAlarmTest, AnAlarmOfAGoodsGoneFromTheTableIsListedByItsCode)
+{
+    SetGoods(600519, "", 100000);
+    Fire(600519);
+    Fire(kStock);
+    DestroyGoodsTable();
+    CDlgZXGAllAlarm::GetInstance()->ShowAll();
+    EXPECT_EQ((std::vector<std::string>{"平安银行", "600519"}), ListedNames());
+    List()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    m_pBlock->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 8));
+    EXPECT_EQ(static_cast<int>(kStock), Popup()->GetItem().nGoodsID);
+}
+
 TEST_F(FiredAlarmTest, ClearingTheListKeepsTheManagersAndNoWarningSurvivesARestart)
 {
     Fire(600000);

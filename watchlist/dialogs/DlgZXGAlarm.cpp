@@ -43,6 +43,17 @@ COLORREF ZXGAlarmColor(const char* pszKey)
     return CResourceManager::getInstance()->GetAppColor(pszKey);
 }
 
+// The goods as an alarm names it: the name it had when it fired, else its code. The goods table
+// is not asked: the goods may have left it since.
+CString ZXGAlarmGoodsText(const GoodsAlarmItem& item)
+{
+    if (!item.strName.IsEmpty())
+        return item.strName;
+    CString strCode;
+    strCode.Format("%06d", item.nGoodsID % 1000000);
+    return strCode;
+}
+
 CSize ZXGAlarmTextSize(CDC* pDC, const CString& strText)
 {
     CRect rc(0, 0, 0, 0);
@@ -184,7 +195,7 @@ void CDlgZXGAlarm::Paint(CDC* pDC)
 
     const CSize szName = ZXGAlarmTextSize(pDC, "股票名称");
     CRect rcName(CPoint(origin.x, rcDate.bottom + 25), szName);
-    CString strName = m_item.strName;
+    CString strName = ZXGAlarmGoodsText(m_item);
     pDC->DrawText(strName, &rcName, nFormat);
 
     CRect rcAlarm(rcName.right + 20, rcName.top, rcClient.right, rcName.bottom);
@@ -262,7 +273,7 @@ CString CDlgZXGAllAlarm::CellText(int nRow, int nColumn) const
         strText.Format("%02d:%02d", pItem->nTime / 100, pItem->nTime % 100);
         break;
     case 2:
-        strText = pItem->strName;
+        strText = ZXGAlarmGoodsText(*pItem);
         break;
     case 3:
         strText = pItem->strText;

@@ -80,6 +80,19 @@ QImage ComposedImage(const WindowRec* w, bool constantAlpha)
     return out;
 }
 
+QImage LayeredSurfaceImage(const WindowRec* w)
+{
+    const QImage client = ComposedImage(w, false);
+    if (!HasNonClient(w) || w->ncImage.isNull())
+        return client;
+    // A layered window keeps its frame, as the system draws it for one with a caption.
+    QImage out = w->ncImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(ClientOffset(w), client);
+    return out;
+}
+
 double LayeredOpacity(const WindowRec* w)
 {
     if (!IsLayeredTopLevel(w) || w->layered == WindowRec::Layered::None)
@@ -238,9 +251,11 @@ namespace pelvar
 DWORD GetSurfaceWindowPixel(HWND hwnd, int x, int y)
 {
     WindowRec* w = Win(hwnd);
-    if (!w || !w->image.valid(x, y))
+    if (!w || w->image.isNull())
         return 0;
-    const QImage surface = ComposedImage(w, false);
+    const QImage surface = LayeredSurfaceImage(w);
+    if (!surface.valid(x, y))
+        return 0;
     const QRgb p =
         qUnpremultiply(surface.convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(x, y));
     return (static_cast<DWORD>(qAlpha(p)) << 24) | (static_cast<DWORD>(qRed(p)) << 16) |

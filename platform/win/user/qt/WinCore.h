@@ -259,6 +259,9 @@ void EndAllModalLoops();
 // colour key and alpha applied, else the backing image. Without the constant alpha: what the
 // window's surface holds, the constant alpha being the window's opacity instead.
 QImage ComposedImage(const WindowRec* w, bool constantAlpha = true);
+// What a layered window's widget shows (premultiplied ARGB, window coordinates): its frame, when
+// it has one, with the client composed into it without the constant alpha.
+QImage LayeredSurfaceImage(const WindowRec* w);
 // The opacity a layered window's constant alpha asks of the window system (1 for none).
 double LayeredOpacity(const WindowRec* w);
 // Hands that opacity to the window's widget.

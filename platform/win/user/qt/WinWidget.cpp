@@ -44,7 +44,7 @@ void WinWidget::paintEvent(QPaintEvent* e)
     {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         // The constant alpha is the window's opacity, applied by the window system.
-        const QImage shown = ComposedImage(w, false);
+        const QImage shown = LayeredSurfaceImage(w);
         for (const QRect& r : e->region())
             p.drawImage(r.topLeft(), shown, r);
         return;
