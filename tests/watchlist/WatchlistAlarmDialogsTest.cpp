@@ -66,6 +66,24 @@ bool HasRedPixels(HWND hwnd)
     return false;
 }
 
+// The pixels of a rectangle that stand far from its top-left pixel (the ground): text that
+// reads.
+int InkAgainstGround(HWND hwnd, const CRect& rc)
+{
+    const COLORREF ground = pelvar::GetWindowPixel(hwnd, rc.left, rc.top);
+    int nInk = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+        {
+            const COLORREF c = pelvar::GetWindowPixel(hwnd, x, y);
+            nInk += std::abs(GetRValue(c) - GetRValue(ground)) +
+                        std::abs(GetGValue(c) - GetGValue(ground)) +
+                        std::abs(GetBValue(c) - GetBValue(ground)) >
+                    300;
+        }
+    return nInk;
+}
+
 CString WindowText(HWND hwnd)
 {
     char sz[256] = {};
@@ -80,6 +98,8 @@ protected:
     {
         CloudTest::SetUp();
         pelvar::EnsureGuiApplication();
+        // The skin folder of the program: the dialogs take their theme's colours from it.
+        std::filesystem::create_directory_symlink(PELVAR_PROGRAM_DIR "Skin", m_app.path() / "Skin");
         m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "blue");
         LoadSkinColors();
         LoadSkinFonts();
@@ -91,7 +111,7 @@ protected:
         m_main.filter = testsupport::OnlyMessages({WM_ZXG_RECORDS_CHANGED, WM_GOODS_ALARM});
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700,
                                     nullptr, nullptr));
-        m_app.m_pMainWnd = &m_main;
+        m_winApp.m_pMainWnd = &m_main;
         SetMainFrameHwnd(m_main.GetSafeHwnd());
         CUser::GetInstance().SetUser(kUid, kToken, "nick");
         CSystemInfo::GetInstance().m_nValueDate = 20261216;
@@ -105,7 +125,7 @@ protected:
         CDataZiXuanGu::DeleteInstance();
         if (CMessageBox::GetInstance()->GetSafeHwnd())
             CMessageBox::GetInstance()->DestroyWindow();
-        m_app.m_pMainWnd = nullptr;
+        m_winApp.m_pMainWnd = nullptr;
         SetMainFrameHwnd(nullptr);
         m_main.DestroyWindow();
         CUser::GetInstance().SetUser("", "", "");
@@ -207,7 +227,7 @@ protected:
         return m_service.Store().Get(testkit::StockServiceKey(kUid, "notes/" + code)).value_or("");
     }
 
-    AlarmTestApp m_app;
+    AlarmTestApp m_winApp;
     testsupport::GotoRecordingWindow m_main;
     testsupport::ProgramSkin m_skin;
     std::vector<UINT> m_boxes;
@@ -857,24 +877,15 @@ TEST_F(WatchlistAlarmDialogsTest, ScreenshotsOfTheAlarmWindowsInTwoSkins)
         CDlgZXGAlarm* pPopup = CDlgZXGAlarm::FindInstance();
         ASSERT_TRUE(pPopup && pPopup->IsWindowVisible());
         pPopup->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_GT(InkAgainstGround(pPopup->GetSafeHwnd(), CRect(10, 14, 100, 30)), 20);
         EXPECT_TRUE(pelvar::SaveWindowPng(
             pPopup->GetSafeHwnd(),
             testsupport::ScreenshotPath(("alarm-popup-" + strSkin + ".png").c_str())));
         CDlgZXGAllAlarm::GetInstance()->ShowAll();
-        // The list's texts read on its background: dark ink on a light ground.
-        const CRect rcText = CDlgZXGAllAlarm::FindInstance()->GetGrid().GetCellRect(0, 2);
-        int nInk = 0;
-        for (int y = rcText.top; y < rcText.bottom; ++y)
-            for (int x = rcText.left; x < rcText.right; ++x)
-            {
-                const COLORREF c =
-                    pelvar::GetWindowPixel(CDlgZXGAllAlarm::FindInstance()->GetSafeHwnd(), x, y);
-                nInk += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
-            }
-        EXPECT_GT(nInk, 20);
-        const COLORREF crGround = pelvar::GetWindowPixel(
-            CDlgZXGAllAlarm::FindInstance()->GetSafeHwnd(), rcText.right - 2, rcText.top + 2);
-        EXPECT_GT(GetRValue(crGround) + GetGValue(crGround) + GetBValue(crGround), 450);
+        // The list's texts read on its background: their ink stands far from the ground.
+        EXPECT_GT(InkAgainstGround(CDlgZXGAllAlarm::FindInstance()->GetSafeHwnd(),
+                                   CDlgZXGAllAlarm::FindInstance()->GetGrid().GetCellRect(0, 2)),
+                  20);
         EXPECT_TRUE(pelvar::SaveWindowPng(
             CDlgZXGAllAlarm::FindInstance()->GetSafeHwnd(),
             testsupport::ScreenshotPath(("alarm-list-" + strSkin + ".png").c_str())));

@@ -1,5 +1,6 @@
 #include "watchlist/dialogs/DlgZXGAlarm.h"
 
+#include "core/base/ShellServices.h"
 #include "platform/win/kernel/Profile.h"
 #include "platform/wqframe/Page.h"
 #include "platform/wqframe/ResourceManager.h"
@@ -31,6 +32,12 @@ CWnd* ZXGAlarmParent()
 {
     CWnd* pMain = AfxGetMainWnd();
     return (pMain && ::IsWindow(pMain->GetSafeHwnd())) ? pMain : nullptr;
+}
+
+// The text colour of the dialogs' statics: it reads on their skinned background.
+COLORREF ZXGAlarmTextColor()
+{
+    return ReadThemeColor("Colours", "ButtonText", GetTemplateThemeFile(), RGB(0, 0, 0));
 }
 
 CFont* ZXGAlarmFont()
@@ -175,7 +182,7 @@ void CDlgZXGAlarm::Paint(CDC* pDC)
     CFont* pFont = ZXGAlarmFont();
     CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
     pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(ZXGAlarmColor("black"));
+    pDC->SetTextColor(ZXGAlarmTextColor());
     CRect rcClient;
     GetClientRect(&rcClient);
     const CPoint origin(rcClient.left + 10, rcClient.top + 14);
@@ -472,8 +479,7 @@ void CDlgZXGAllAlarm::Paint(CDC* pDC)
 
 void CDlgZXGAllAlarm::DrawGridBack(CGridUI*, CDC* pDC, int l, int t, int r, int b)
 {
-    // The dialog's own light background under the skin's "black" text: the panel colour of
-    // the dark templates would swallow it.
+    // On the dialog's own background, in the skin's text colour that reads on it.
     CRect rc(l, t, r, b);
     pDC->FillSolidRect(&rc, CDialogExt::GetBackgroundFrom());
     DrawRectOutline(l, pDC, t, r - 1, b - 1, ZXGAlarmColor("frame_border"));
@@ -495,7 +501,7 @@ void CDlgZXGAllAlarm::DrawCell(CGridUI*, CDC* pDC, int nRow, int nCol, int l, in
         return;
     CFont* pFont = ZXGAlarmFont();
     CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
-    pDC->SetTextColor(ZXGAlarmColor("black"));
+    pDC->SetTextColor(ZXGAlarmTextColor());
     CRect rc(l, t, r, b - 4);
     pDC->DrawText(CellText(nRow, nCol), &rc,
                   DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
@@ -509,7 +515,7 @@ void CDlgZXGAllAlarm::DrawTitleCell(CGridUI*, CDC* pDC, int nCol, int l, int t, 
         return;
     CFont* pFont = ZXGAlarmFont();
     CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
-    pDC->SetTextColor(ZXGAlarmColor("black"));
+    pDC->SetTextColor(ZXGAlarmTextColor());
     CRect rc(l, t, r, b);
     pDC->DrawText(kAllAlarmTitles[nCol], -1, &rc,
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
