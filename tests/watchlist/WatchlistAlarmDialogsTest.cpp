@@ -691,6 +691,30 @@ TEST_F(FiredAlarmTest, AnAlarmOfAGoodsGoneFromTheTableIsListedByItsCode)
     EXPECT_EQ(static_cast<int>(kStock), Popup()->GetItem().nGoodsID);
 }
 
+// A skin switch reaches the popups through the shell's seam: they repaint on the new skin's
+// ground.
+TEST_F(FiredAlarmTest, ASkinSwitchRepaintsThePopupsOnTheNewGround)
+{
+    Fire(kStock);
+    ASSERT_TRUE(Visible(Popup()));
+    CDlgZXGAllAlarm::GetInstance()->ShowAll();
+    auto ground = [](CWnd* pWnd)
+    {
+        pWnd->RedrawWindow(nullptr, nullptr,
+                           RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        CRect rc;
+        pWnd->GetClientRect(&rc);
+        return pelvar::GetWindowPixel(pWnd->GetSafeHwnd(), 2, rc.bottom - 2);
+    };
+    const COLORREF popupBlue = ground(Popup());
+    const COLORREF listBlue = ground(List());
+    m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "white");
+    GetShellSeams().watchlist.reloadPopupSkins();
+    EXPECT_NE(popupBlue, ground(Popup()));
+    EXPECT_NE(listBlue, ground(List()));
+    EXPECT_EQ(ground(Popup()), ground(List()));
+}
+
 TEST_F(FiredAlarmTest, ClearingTheListKeepsTheManagersAndNoWarningSurvivesARestart)
 {
     Fire(600000);
