@@ -219,6 +219,13 @@ void CDataZiXuanGuNote::Command(const char* pszCommand)
     SendRequest("upd&code=" + strRest.Left(nTilde) + "&notes=" + strRest.Mid(nTilde + 1), request);
 }
 
+void CDataZiXuanGuNote::OnReply(const CString& strAction, const CString& /*strAnswer*/,
+                                BOOL bFailed)
+{
+    if (bFailed && strAction.Left(4) == "upd&")
+        LogCloudLine("note upload failed, the note is kept on this machine", strAction);
+}
+
 BOOL CDataZiXuanGuNote::ReadLocal(const char* pszName, CString& /*strText*/)
 {
     CString strPath;

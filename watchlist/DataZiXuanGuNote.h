@@ -77,10 +77,8 @@ public:
     BOOL Save(const char* pszName, const CString& strText) override;
     BOOL HasLocalData() override;
     BOOL MergeFrom(CDataInterface* pOther) override;
-    void OnReply(const CString& /*strAction*/, const CString& /*strAnswer*/,
-                 BOOL /*bFailed*/) override
-    {
-    }
+    // A failed upload is logged; the note stays stored here all the same.
+    void OnReply(const CString& strAction, const CString& strAnswer, BOOL bFailed) override;
 
     bool FindNote(DWORD dwGoodsID, CZXGNote* pOut) const;
     void CopyNotes(std::vector<CZXGNote>& arrOut) const;

@@ -6,6 +6,8 @@
 #include "watchlist/DataZiXuanGu.h"
 #include "watchlist/GoodsAlarmManager.h"
 #include "watchlist/UserDataRegistry.h"
+#include "watchlist/blocks/BlockAlarmTip.h"
+#include "watchlist/dialogs/DlgZXGAlarm.h"
 #include "watchlist/dialogs/DlgZXGTip.h"
 #include "watchlist/pages/PageZXG.h"
 
@@ -21,7 +23,28 @@ void RegisterWatchlistLibrary()
     };
     seams.setGoodsAlarmActive = [](BOOL bActive)
     { GoodsAlarmManager::GetInstance().SetActive(bActive ? 1 : 0); };
-    seams.deleteTipPopup = []() { CDlgZXGTip::DeleteInstance(); };
+    seams.deleteTipPopup = []()
+    {
+        CDlgZXGTip::DeleteInstance();
+        CDlgZXGAlarm::DeleteInstance();
+        CDlgZXGAllAlarm::DeleteInstance();
+    };
+    seams.reloadPopupSkins = []()
+    {
+        if (CDlgZXGTip* pTip = CDlgZXGTip::FindInstance())
+            pTip->LoadSkin();
+        for (CDialogExt* pDialog : {static_cast<CDialogExt*>(CDlgZXGAlarm::FindInstance()),
+                                    static_cast<CDialogExt*>(CDlgZXGAllAlarm::FindInstance())})
+            if (pDialog && ::IsWindow(pDialog->GetSafeHwnd()))
+                pDialog->LoadSkin();
+    };
+    // The status pane's alarm block, and message 3034 for it.
+    seams.createAlarmTipBlock = []() -> CBlockWnd* { return new CBlockAlarmTip; };
+    seams.setAlarmWaiting = [](BOOL bWaiting)
+    {
+        if (CBlockAlarmTip* pBlock = CBlockAlarmTip::GetLive())
+            pBlock->SetAlarmPending(bWaiting ? 1 : 0);
+    };
     GetPageRegistry().pageCreators["page_zxg"] = &CPageZXG::Create;
     SetUserDataDownloadedHandler(OnAllUserDataStep);
     SetUserDataFactory(CreateUserDataObject);

@@ -18,13 +18,13 @@ template <class Group> constexpr bool HasMembers(size_t nCount)
 
 static_assert(HasMembers<ShellSeams::Chart>(4));
 static_assert(HasMembers<ShellSeams::ChartDialogs>(5));
-static_assert(HasMembers<ShellSeams::Watchlist>(7));
+static_assert(HasMembers<ShellSeams::Watchlist>(8));
 static_assert(HasMembers<ShellSeams::News>(2));
 static_assert(HasMembers<ShellSeams::Screening>(3));
 static_assert(HasMembers<ShellSeams::Diagnosis>(2));
 static_assert(HasMembers<ShellSeams::Trade>(7));
 static_assert(HasMembers<ShellSeams::Web>(5));
-static_assert(sizeof(ShellSeams) == sizeof(std::function<void()>) * 35);
+static_assert(sizeof(ShellSeams) == sizeof(std::function<void()>) * 36);
 
 } // namespace shellseams
 
@@ -52,6 +52,7 @@ void ForEachShellSeam(const std::function<void(const char* pszName, bool bSet)>&
     PELVAR_SHELL_SEAM(watchlist, reloadSyncedUserData);
     PELVAR_SHELL_SEAM(watchlist, releaseSyncedUserData);
     PELVAR_SHELL_SEAM(watchlist, deleteTipPopup);
+    PELVAR_SHELL_SEAM(watchlist, reloadPopupSkins);
 
     PELVAR_SHELL_SEAM(news, loadReadMarks);
     PELVAR_SHELL_SEAM(news, stopPrefetcher);

@@ -71,8 +71,11 @@ struct ShellSeams
         std::function<void(BOOL bUserChanged)> reloadSyncedUserData;
         // The main window's deletion: every synced user data released.
         std::function<void()> releaseSyncedUserData;
-        // Shut-down, with the other popups: the watchlist tip popup deleted where it exists.
+        // Shut-down, with the other popups: the watchlist tip popup and the alarm popups
+        // deleted where they exist.
         std::function<void()> deleteTipPopup;
+        // A skin switch: those popups take the new skin's pictures and colours.
+        std::function<void()> reloadPopupSkins;
     } watchlist;
 
     // News.

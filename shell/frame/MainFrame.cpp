@@ -420,6 +420,8 @@ void CMainFrame::ApplySkin()
         m_pViewStatus->OnSkinChanged();
     if (auto* pTip = dynamic_cast<CDlgUserHomeTip*>(m_pDlgUserHomeTip))
         pTip->LoadSkin();
+    if (const auto& reload = GetShellSeams().watchlist.reloadPopupSkins)
+        reload();
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy)

@@ -23,8 +23,6 @@ struct WaitingSeam
 };
 
 const WaitingSeam kWaitingSeams[] = {
-    {"shell.watchlist.createAlarmTipBlock", "watchlist"},
-    {"shell.watchlist.setAlarmWaiting", "watchlist"},
     {"grid.watchlist.createRowToolbar", "watchlist"},
     {"grid.watchlist.confirmDelete", "watchlist"},
 

@@ -170,6 +170,8 @@ void CMessageBox::OnPaint()
     CPaintDC dc(this);
     const HGDIOBJ hOldFont = dc.SelectObject(m_hFont);
     const int nOldMode = dc.SetBkMode(TRANSPARENT);
+    // The colour of the skinned dialogs' texts, which reads on their background.
+    dc.SetTextColor(ReadThemeColor("Colours", "ButtonText", GetTemplateThemeFile(), RGB(0, 0, 0)));
     CRect rc;
     GetClientRect(&rc);
     rc.DeflateRect(m_rcMargin.left, m_rcMargin.top, m_rcMargin.right, m_rcMargin.bottom);

@@ -69,6 +69,12 @@ COLORREF GetWindowFramePixel(HWND hwnd, int x, int y);
 // The pixel as the screen shows it, as 0xAARRGGBB (not premultiplied): for a layered window
 // with its colour key, constant alpha or per-pixel alpha applied. 0 outside the window.
 DWORD GetComposedWindowPixel(HWND hwnd, int x, int y);
+// What the window system is handed for a layered top-level window: the pixel of its surface at
+// window coordinates (0xAARRGGBB, not premultiplied; its frame, when it has one, around the
+// client) and the opacity asked for the whole window. The constant alpha is that opacity, the
+// colour key and per-pixel alpha are in the surface.
+DWORD GetSurfaceWindowPixel(HWND hwnd, int x, int y);
+double GetWindowOpacity(HWND hwnd);
 // Saves a window with its visible children composed over it as a PNG (UTF-8 path); a layered
 // window keeps its transparency.
 bool SaveWindowPng(HWND hwnd, const std::string& path);

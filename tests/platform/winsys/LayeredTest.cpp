@@ -106,6 +106,57 @@ TEST_F(LayeredTest, ConstantAlphaFadesEverythingButTheKey)
     EXPECT_EQ(Alpha(pelvar::GetComposedWindowPixel(h, 40, 20)), 102u);
 }
 
+// The constant alpha goes to the window system as the window's opacity, the surface keeping
+// the picture at full strength: a screen that cannot blend shows the picture rather than a
+// darkened one, or a black box at alpha 0 (the fading notice's first and last steps).
+TEST_F(LayeredTest, ConstantAlphaIsTheWindowsOpacityNotADarkenedSurface)
+{
+    HWND h = Make(WS_EX_LAYERED);
+    ShowWindow(h, SW_SHOWNA);
+    for (BYTE alpha : {BYTE(0), BYTE(25), BYTE(128), BYTE(255)})
+    {
+        SCOPED_TRACE(alpha);
+        ASSERT_TRUE(SetLayeredWindowAttributes(h, kMagenta, alpha, LWA_COLORKEY | LWA_ALPHA));
+        pelvar::ProcessPendingEvents();
+        EXPECT_NEAR(pelvar::GetWindowOpacity(h), alpha / 255.0, 0.01);
+        EXPECT_EQ(pelvar::GetSurfaceWindowPixel(h, 30, 5), 0xFF0000FFu);
+        EXPECT_EQ(pelvar::GetSurfaceWindowPixel(h, 5, 5), 0u); // the key stays clear
+        // As the screen shows it, blended.
+        EXPECT_NEAR(Alpha(pelvar::GetComposedWindowPixel(h, 30, 5)), alpha, 1);
+    }
+    // Without the alpha flag the window is whole again; so is a window no longer layered.
+    ASSERT_TRUE(SetLayeredWindowAttributes(h, kMagenta, 40, LWA_ALPHA));
+    ASSERT_TRUE(SetLayeredWindowAttributes(h, kMagenta, 40, LWA_COLORKEY));
+    EXPECT_DOUBLE_EQ(pelvar::GetWindowOpacity(h), 1.0);
+    ASSERT_TRUE(SetLayeredWindowAttributes(h, kMagenta, 40, LWA_ALPHA));
+    SetWindowLong(h, GWL_EXSTYLE, 0);
+    EXPECT_DOUBLE_EQ(pelvar::GetWindowOpacity(h), 1.0);
+
+    // A per-pixel window's constant alpha likewise.
+    HWND hUpdate = CreateWindowEx(WS_EX_LAYERED, "PelvarLayeredTest", "update", WS_POPUP, 0, 0, 20,
+                                  20, nullptr, nullptr, nullptr, nullptr);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 20, 20);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT rc{0, 0, 20, 20};
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    FillRect(mem, &rc, blue);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 64, 0};
+    POINT src{0, 0};
+    SIZE size{20, 20};
+    ASSERT_TRUE(
+        UpdateLayeredWindow(hUpdate, screen, nullptr, &size, mem, &src, 0, &blend, ULW_ALPHA));
+    EXPECT_NEAR(pelvar::GetWindowOpacity(hUpdate), 64 / 255.0, 0.01);
+    EXPECT_EQ(pelvar::GetSurfaceWindowPixel(hUpdate, 10, 10), 0xFF0000FFu);
+    SelectObject(mem, old);
+    DeleteObject(blue);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    DestroyWindow(hUpdate);
+}
+
 TEST_F(LayeredTest, OnlyLayeredWindowsTakeLayeredCalls)
 {
     HWND plain = Make(0);

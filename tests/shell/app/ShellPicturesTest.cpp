@@ -42,7 +42,7 @@ TEST(ShellPictures, TheCheckedInPicturesAreTheDrawnOnes)
     pelvar::EnsureGuiApplication();
     const skingen::Description d = skingen::ReadDescription(kSource + "data/skin");
     const auto pictures = skingen::MakeResourcePictures(d);
-    ASSERT_EQ(pictures.size(), 23u);
+    ASSERT_EQ(pictures.size(), 25u);
     for (const skingen::SkinFile& f : pictures)
         EXPECT_TRUE(testsupport::ReadFileBytes(kSource + "resources/files/" + f.path) == f.bytes)
             << f.path;
@@ -59,7 +59,7 @@ TEST(ShellPictures, PicturesLoadWithTheirSizes)
     const Case pngs[] = {{320, 47, 12}, {321, 47, 12}, {333, 420, 364}, {335, 34, 72}};
     for (const Case& c : pngs)
         EXPECT_EQ(PictureSize("PNG", c.id), std::make_pair(c.width, c.height)) << c.id;
-    for (UINT id : {128u, 598u})
+    for (UINT id : {128u, 598u, 360u, 361u})
         EXPECT_NE(LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(id)), nullptr) << id;
 }
 

@@ -103,6 +103,45 @@ TEST_F(MessageBoxTest, FadesInStaysAndFadesOutThenCloses)
     EXPECT_FALSE(m_pBox->IsWindow());
 }
 
+// Every step of the fade hands the window system the notice whole, its caption and its text at
+// full strength, and the step as the window's opacity: a screen that blends fades it, one that
+// cannot shows it as it is, never as a dark or black box.
+TEST_F(MessageBoxTest, EachFadeStepIsTheWindowsOpacityOverTheWholeNotice)
+{
+    m_pBox->Popup("提示", "添加自选股成功。");
+    pelvar::ProcessPendingEvents();
+    const HWND h = m_pBox->m_hWnd;
+    CRect rcWindow;
+    ::GetWindowRect(h, &rcWindow);
+    POINT origin{0, 0};
+    ::ClientToScreen(h, &origin);
+    const int dx = origin.x - rcWindow.left;
+    const int dy = origin.y - rcWindow.top;
+    ASSERT_GT(dy, 0); // the caption "提示"
+    auto argb = [](COLORREF c) {
+        return 0xFF000000u | (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) |
+               GetBValue(c);
+    };
+    auto check = [&](int nAlpha)
+    {
+        EXPECT_NEAR(pelvar::GetWindowOpacity(h), nAlpha / 255.0, 0.01);
+        // The caption as the frame painted it, the client as the notice painted it.
+        EXPECT_EQ(pelvar::GetSurfaceWindowPixel(h, rcWindow.Width() / 2, dy / 2),
+                  argb(pelvar::GetWindowFramePixel(h, rcWindow.Width() / 2, dy / 2)));
+        EXPECT_EQ(pelvar::GetSurfaceWindowPixel(h, dx + 3, dy + 3),
+                  argb(pelvar::GetWindowPixel(h, 3, 3)));
+        EXPECT_NE(pelvar::GetSurfaceWindowPixel(h, dx + 3, dy + 3), 0xFF000000u);
+    };
+    check(0);
+    Advance(70);
+    check(25);
+    Advance(70);
+    check(50);
+    Run(1000);
+    ASSERT_EQ(m_pBox->GetAlpha(), 255);
+    check(255);
+}
+
 TEST_F(MessageBoxTest, SecondNoticeRestartsTheCycleWithItsText)
 {
     m_pBox->Popup("提示", "第一条");

@@ -49,7 +49,7 @@ QImage SourcePixels(const QImage& src, const QRect& r, bool perPixel)
 
 } // namespace
 
-QImage ComposedImage(const WindowRec* w)
+QImage ComposedImage(const WindowRec* w, bool constantAlpha)
 {
     if (!IsLayeredTopLevel(w) || w->layered == WindowRec::Layered::None || w->image.isNull())
         return w->image;
@@ -61,7 +61,7 @@ QImage ComposedImage(const WindowRec* w)
     const bool opaque = attributes || (w->layeredFlags & ULW_OPAQUE);
     const QRgb key =
         qRgb(GetRValue(w->layeredKey), GetGValue(w->layeredKey), GetBValue(w->layeredKey));
-    const int alpha = faded ? w->layeredAlpha : 255;
+    const int alpha = faded && constantAlpha ? w->layeredAlpha : 255;
     for (int y = 0; y < out.height(); ++y)
     {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
@@ -80,6 +80,38 @@ QImage ComposedImage(const WindowRec* w)
     return out;
 }
 
+QImage LayeredSurfaceImage(const WindowRec* w)
+{
+    const QImage client = ComposedImage(w, false);
+    if (!HasNonClient(w) || w->ncImage.isNull())
+        return client;
+    // A layered window keeps its frame, as the system draws it for one with a caption.
+    QImage out = w->ncImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(ClientOffset(w), client);
+    return out;
+}
+
+double LayeredOpacity(const WindowRec* w)
+{
+    if (!IsLayeredTopLevel(w) || w->layered == WindowRec::Layered::None)
+        return 1.0;
+    const bool attributes = w->layered == WindowRec::Layered::Attributes;
+    const bool faded =
+        attributes ? (w->layeredFlags & LWA_ALPHA) != 0 : (w->layeredFlags & ULW_ALPHA) != 0;
+    return faded ? w->layeredAlpha / 255.0 : 1.0;
+}
+
+void ApplyLayeredOpacity(WindowRec* w)
+{
+    // The window system blends the whole window where it can (a compositing desktop); where it
+    // cannot, the window shows at full strength. Scaling the pixels instead would show as a
+    // darkened, at alpha 0 a black, box on a screen that does not blend.
+    if (w && w->widget && !(w->style & WS_CHILD))
+        w->widget->setWindowOpacity(LayeredOpacity(w));
+}
+
 } // namespace pelvar::win
 
 using namespace pelvar::win;
@@ -96,6 +128,7 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dw
     w->layeredFlags = dwFlags & (LWA_COLORKEY | LWA_ALPHA);
     w->layeredKey = crKey & 0xFFFFFF;
     w->layeredAlpha = bAlpha;
+    ApplyLayeredOpacity(w);
     ShowImageOnScreen(w, QRegion(w->image.rect()));
     return TRUE;
 }
@@ -164,6 +197,7 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
         p.drawImage(0, 0, pixels);
     }
     w->update = QRegion();
+    ApplyLayeredOpacity(w);
     ShowImageOnScreen(w, QRegion(w->image.rect()));
     return TRUE;
 }
@@ -207,12 +241,32 @@ BOOL AnimateWindow(HWND hWnd, DWORD dwTime, DWORD dwFlags)
     if (hide)
         ShowWindow(hWnd, SW_HIDE);
     if (WindowRec* cur = Win(hWnd); cur && cur->widget && fade)
-        cur->widget->setWindowOpacity(1.0);
+        cur->widget->setWindowOpacity(LayeredOpacity(cur));
     return TRUE;
 }
 
 namespace pelvar
 {
+
+DWORD GetSurfaceWindowPixel(HWND hwnd, int x, int y)
+{
+    WindowRec* w = Win(hwnd);
+    if (!w || w->image.isNull())
+        return 0;
+    const QImage surface = LayeredSurfaceImage(w);
+    if (!surface.valid(x, y))
+        return 0;
+    const QRgb p =
+        qUnpremultiply(surface.convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(x, y));
+    return (static_cast<DWORD>(qAlpha(p)) << 24) | (static_cast<DWORD>(qRed(p)) << 16) |
+           (static_cast<DWORD>(qGreen(p)) << 8) | static_cast<DWORD>(qBlue(p));
+}
+
+double GetWindowOpacity(HWND hwnd)
+{
+    WindowRec* w = Win(hwnd);
+    return (w && w->widget) ? w->widget->windowOpacity() : 1.0;
+}
 
 DWORD GetComposedWindowPixel(HWND hwnd, int x, int y)
 {

@@ -256,8 +256,16 @@ void EndAllModalLoops();
 
 // ---- layered windows (Layered.cpp) ----
 // The window's image as the screen shows it (premultiplied ARGB): for a layered window with its
-// colour key and alpha applied, else the backing image.
-QImage ComposedImage(const WindowRec* w);
+// colour key and alpha applied, else the backing image. Without the constant alpha: what the
+// window's surface holds, the constant alpha being the window's opacity instead.
+QImage ComposedImage(const WindowRec* w, bool constantAlpha = true);
+// What a layered window's widget shows (premultiplied ARGB, window coordinates): its frame, when
+// it has one, with the client composed into it without the constant alpha.
+QImage LayeredSurfaceImage(const WindowRec* w);
+// The opacity a layered window's constant alpha asks of the window system (1 for none).
+double LayeredOpacity(const WindowRec* w);
+// Hands that opacity to the window's widget.
+void ApplyLayeredOpacity(WindowRec* w);
 // A window as the screen shows it: its frame and client with its visible children composed
 // over it, transparent where a layered window is (GuiApplication.cpp). Null for a window
 // without an image.

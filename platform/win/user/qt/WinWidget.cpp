@@ -43,7 +43,8 @@ void WinWidget::paintEvent(QPaintEvent* e)
     if (w->exStyle & WS_EX_LAYERED)
     {
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        const QImage shown = ComposedImage(w);
+        // The constant alpha is the window's opacity, applied by the window system.
+        const QImage shown = LayeredSurfaceImage(w);
         for (const QRect& r : e->region())
             p.drawImage(r.topLeft(), shown, r);
         return;

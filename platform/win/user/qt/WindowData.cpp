@@ -227,6 +227,7 @@ void ApplyExStyleChange(WindowRec* w, DWORD oldEx)
     {
         w->widget->setAttribute(Qt::WA_TranslucentBackground, (w->exStyle & WS_EX_LAYERED) != 0);
         ResizeBacking(w);
+        ApplyLayeredOpacity(w);
     }
     if ((changed & WS_EX_TRANSPARENT) && !(w->style & WS_CHILD))
     {
