@@ -1,6 +1,7 @@
 #include "news/NewsSeam.h"
 
 #include "news/BlockNewsContent.h"
+#include "news/BlockNewsTitle.h"
 #include "news/NewsWebCtrl.h"
 #include "shell/pages/PageRegistry.h"
 
@@ -23,6 +24,9 @@ INewsReaderView* NewNewsReaderView(int nStyle, CWnd* pParent)
 
 void RegisterNewsLibrary()
 {
-    GetPageRegistry().blockCreators["blocknewscontent"] = &NewBlockNewsContent;
+    PageRegistry& registry = GetPageRegistry();
+    registry.blockCreators["blocknewscontent"] = &NewBlockNewsContent;
+    registry.blockCreators["blocknewstitle"] = &NewBlockNewsTitle;
+    registry.blockCreators["blockbigeventnews"] = &NewBlockBigEventNews;
     CDlgNewsContent::SetViewFactory(&NewNewsReaderView);
 }
