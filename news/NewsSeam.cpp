@@ -3,6 +3,7 @@
 #include "news/BlockNewsContent.h"
 #include "news/BlockNewsTitle.h"
 #include "news/NewsWebCtrl.h"
+#include "news/PageNews.h"
 #include "shell/pages/PageRegistry.h"
 
 #include <memory>
@@ -28,5 +29,8 @@ void RegisterNewsLibrary()
     registry.blockCreators["blocknewscontent"] = &NewBlockNewsContent;
     registry.blockCreators["blocknewstitle"] = &NewBlockNewsTitle;
     registry.blockCreators["blockbigeventnews"] = &NewBlockBigEventNews;
+    registry.pageCreators["page_news"] = &NewPageNews;
+    registry.pageCreators["page_scannews"] = &NewPageScanNews;
+    registry.splitterCreators["newssplitterline"] = &NewNewsSplitterLine;
     CDlgNewsContent::SetViewFactory(&NewNewsReaderView);
 }
