@@ -194,7 +194,7 @@ void CBlockNewsTitle::SetTitles(const CSortArray<news::CNewsTitle>& arTitles)
     for (INT_PTR i = 0; i < arTitles.GetSize(); ++i)
     {
         news::CNewsTitle item = arTitles[i];
-        item.m_bRead = marks.IsRead(item) ? 1 : 0;
+        item.m_bRead = marks.IsRead(item) >= 0 ? 1 : 0;
         m_arTitles.Add(item);
     }
     m_bShowScroll = 1;
@@ -287,7 +287,7 @@ void CBlockNewsTitle::OnTitlesUpdated()
     m_pProvider->GetTitles(m_arTitles);
     news::CNewsRecord& marks = news::CNewsRecord::GetInstance();
     for (INT_PTR i = 0; i < m_arTitles.GetSize(); ++i)
-        m_arTitles[i].m_bRead = marks.IsRead(m_arTitles[i]) ? 1 : 0;
+        m_arTitles[i].m_bRead = marks.IsRead(m_arTitles[i]) >= 0 ? 1 : 0;
     RefreshList();
 }
 
@@ -323,7 +323,9 @@ void CBlockNewsTitle::OpenTitle(int nIndex, int bShowReader)
     CountUserAction(newstitle::kUaOpenItem, 0);
     if (m_bPopup)
     {
-        if (GetName() == "blockbigeventnews" && m_pPage != nullptr && item.m_nSeq != 0)
+        // The big-event list tells its page whatever name its layout gives it.
+        if (dynamic_cast<CBlockBigEventNews*>(this) != nullptr && m_pPage != nullptr &&
+            item.m_nSeq != 0)
             m_pPage->DoMessage(WM_NEWS_BIGEVENT_SELECTED, static_cast<WPARAM>(item.m_nSeq),
                                reinterpret_cast<LPARAM>(static_cast<CBlockWnd*>(this)));
         if (bShowReader == 1)
