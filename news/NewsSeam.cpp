@@ -1,7 +1,9 @@
 #include "news/NewsSeam.h"
 
 #include "news/BlockNewsContent.h"
+#include "news/BlockNewsTitle.h"
 #include "news/NewsWebCtrl.h"
+#include "news/PageNews.h"
 #include "shell/pages/PageRegistry.h"
 
 #include <memory>
@@ -23,6 +25,12 @@ INewsReaderView* NewNewsReaderView(int nStyle, CWnd* pParent)
 
 void RegisterNewsLibrary()
 {
-    GetPageRegistry().blockCreators["blocknewscontent"] = &NewBlockNewsContent;
+    PageRegistry& registry = GetPageRegistry();
+    registry.blockCreators["blocknewscontent"] = &NewBlockNewsContent;
+    registry.blockCreators["blocknewstitle"] = &NewBlockNewsTitle;
+    registry.blockCreators["blockbigeventnews"] = &NewBlockBigEventNews;
+    registry.pageCreators["page_news"] = &NewPageNews;
+    registry.pageCreators["page_scannews"] = &NewPageScanNews;
+    registry.splitterCreators["newssplitterline"] = &NewNewsSplitterLine;
     CDlgNewsContent::SetViewFactory(&NewNewsReaderView);
 }

@@ -18,7 +18,7 @@ namespace blockklinecq
 
 // Block messages.
 constexpr UINT kMsgExRights = 11;       // ex-rights mode; sender block
-constexpr UINT kMsgBigEvent = 3088;     // big event id; sender block
+constexpr UINT kMsgBigEvent = 3088;     // the event's sequence in its list; sender block
 constexpr UINT kMsgChartSwitch = 3089;  // switch number; 0 on, else off
 constexpr UINT kMsgTradePlans = 3178;   // the trade plans changed
 constexpr UINT kMsgGoodsCurrent = 3180; // the goods table is current
@@ -140,7 +140,7 @@ bool CBlockKLine::DoMarkMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT
             return true;
         for (INT_PTR i = 0; i < m_arrBigEvents.GetSize(); ++i)
         {
-            if (m_arrBigEvents[i].m_nNewsId != static_cast<UINT>(wParam))
+            if (m_arrBigEvents[i].m_nSeq != static_cast<int>(wParam))
                 continue;
             m_curBigEvent = m_arrBigEvents[i];
             m_eventMarks.SetSelectedEvent(m_curBigEvent);

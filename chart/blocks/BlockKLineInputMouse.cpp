@@ -521,7 +521,7 @@ void CBlockKLine::LButtonUp(UINT nFlags, CPoint pt)
         const news::CNewsTitle title = m_eventMarks.GetSelectedTitle();
         if (HWND hPage = m_pPage->GetSafeHwnd())
             ::PostMessage(hPage, klinemouse::kBigEventClicked, 0, 0);
-        m_pPage->DoMessage(klinemouse::kBigEventSelected, title.m_nNewsId,
+        m_pPage->DoMessage(klinemouse::kBigEventSelected, static_cast<WPARAM>(title.m_nSeq),
                            reinterpret_cast<LPARAM>(this));
         m_eventMarks.SetSelectedEvent(title);
         m_eventMarks.OnLButtonUp(nFlags, pt.x, pt.y);
@@ -563,7 +563,7 @@ void CBlockKLine::OpenMark(COverlayItem* pMark)
             ::UpdateWindow(m_hWnd);
         }
         const news::CNewsTitle title = static_cast<const COverlayMine*>(pMark)->m_title;
-        m_pPage->DoMessage(klinemouse::kBigEventSelected, title.m_nNewsId,
+        m_pPage->DoMessage(klinemouse::kBigEventSelected, static_cast<WPARAM>(title.m_nSeq),
                            reinterpret_cast<LPARAM>(this));
         m_eventMarks.SetSelectedEvent(title);
     }

@@ -148,6 +148,7 @@ bool CNewsBigEventProvider::Decode(const CString& strText, CSortArray<CNewsTitle
         item.m_nOwnerId = m_nId;
         item.m_strTitle = BigEventText(element, "Name4");
         item.m_strId = BigEventText(element, "NewsID");
+        item.m_nNewsId = static_cast<UINT>(atoi(item.m_strId));
         item.m_strInfo = BigEventText(element, "Info");
         item.m_nSeq = NextBigEventSeq();
         item.m_nDate = atoi(BigEventText(element, "Date"));

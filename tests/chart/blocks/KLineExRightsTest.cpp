@@ -160,6 +160,7 @@ protected:
         title.m_strTitle = pszTitle;
         title.m_nDate = nDate;
         title.m_nNewsId = nId;
+        title.m_nSeq = static_cast<int>(nId);
         title.m_strDateTime.Format("%04d-%02d-%02d 09:30:00", nDate / 10000, nDate / 100 % 100,
                                    nDate % 100);
         return title;
