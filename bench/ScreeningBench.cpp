@@ -4,6 +4,8 @@
 // The back-test of a screening indicator: a signal test over 5,000 day bars of one goods (the
 // condition compiled into its line, the indicator computed, every signal's trial measured)
 // beside the engine's plain calculation of the same indicator over those bars.
+// The diagnosis screening done on this side: ratings and a score range over the whole synthetic
+// market's goods table, beside one pass over the same goods reading their ratings.
 #include "bench/ProgramFolder.h"
 #include "bench/Reference.h"
 #include "chart/blocks/BarRecords.h"
@@ -14,7 +16,12 @@
 #include "core/base/ShellServices.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "core/goods/Goods.h"
+#include "core/goods/GoodsTable.h"
 #include "screening/controls/RangeSlider.h"
+#include "screening/grid/XuanguLocalScreen.h"
+#include "testkit/DoctorService.h"
+#include "testkit/Market.h"
 #include "ui/draw/MyMemDC.h"
 
 #include <benchmark/benchmark.h>
@@ -193,3 +200,78 @@ void BM_RangeSliderDragStep(benchmark::State& state)
 
 BENCHMARK(BM_RangeSliderDragStep)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_SignalTest)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+namespace
+{
+
+// The goods table of the synthetic market with the diagnosis figures the data server gives;
+// goods it gives no grade keep none, as they do in the program.
+CArray<CGoods*, CGoods*> LoadScreeningMarket()
+{
+    CArray<CGoods*, CGoods*> arrGoods;
+    const testkit::Market market(7, 20251110);
+    for (const testkit::MarketGoods& g : market.Goods())
+    {
+        CGoods* pGoods = GetGoodsTable()->GetGoods(g.id, TRUE);
+        pGoods->Classify();
+        const std::string strGrade = testkit::DoctorService::GradeOf(g.id);
+        std::memset(pGoods->m_szRating, 0, sizeof(pGoods->m_szRating));
+        if (!strGrade.empty())
+        {
+            std::memcpy(pGoods->m_szRating, strGrade.data(),
+                        std::min(strGrade.size(), sizeof(pGoods->m_szRating) - 1));
+            for (int i = 0; i < 6; ++i)
+                pGoods->m_pdScore[i] = testkit::DoctorService::DimensionScoreOf(g.id, i);
+        }
+        arrGoods.Add(pGoods);
+    }
+    return arrGoods;
+}
+
+void BM_LocalDiagnosisScreening(benchmark::State& state)
+{
+    const CArray<CGoods*, CGoods*> arrGoods = LoadScreeningMarket();
+    CXGCondSet set;
+    set.m_cType = 3;
+    for (const char* pszRating : {"A+", "A"})
+    {
+        CXGCondItem item;
+        item.SetCateUnit("综合评级", pszRating);
+        set.AddItem(item);
+    }
+    CXGCondItem range;
+    range.SetCateUnit("公司运营", "自定义");
+    range.SetValue1("5");
+    range.SetValue2("10");
+    set.AddItem(range);
+
+    CGroup group;
+    int nFound = 0;
+    int nRated = 0;
+    benchref::RunBeside(
+        state,
+        [&]
+        {
+            nFound = ScreenGoodsLocally(set, group);
+            benchmark::DoNotOptimize(nFound);
+        },
+        1.0,
+        [&]
+        {
+            nRated = 0;
+            for (INT_PTR i = 0; i < arrGoods.GetSize(); ++i)
+                nRated += arrGoods[i]->GetRatingText().IsEmpty() ? 0 : 1;
+            benchmark::DoNotOptimize(nRated);
+        },
+        1.0);
+    if (nFound == 0)
+        state.SkipWithError("the screening found nothing");
+    state.counters["goods"] = static_cast<double>(arrGoods.GetSize());
+    state.counters["rated"] = nRated;
+    state.counters["found"] = nFound;
+    DestroyGoodsTable();
+}
+
+} // namespace
+
+BENCHMARK(BM_LocalDiagnosisScreening)->Unit(benchmark::kMicrosecond)->UseManualTime();

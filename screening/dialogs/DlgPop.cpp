@@ -310,16 +310,31 @@ void CDlgPop::Layout(int nOffset)
     if (m_pOwnerBlock != nullptr && ::IsWindow(m_pOwnerBlock->GetSafeHwnd()))
     {
         m_pOwnerBlock->GetWindowRect(&rcOwner);
-        if (x < rcOwner.left + 4)
-            x = rcOwner.left + 4;
+        // The left edge wins: a bubble wider than its block hangs out on the right, never off
+        // the block's left, where the captions are.
         if (nWidth <= dlgpop::kChoiceWidth && x + nWidth > rcOwner.right - 4)
             x = rcOwner.right - 4 - nWidth;
+        if (x < rcOwner.left + 4)
+            x = rcOwner.left + 4;
     }
+    x = KeptOnScreen(x, nWidth, rcAnchor.CenterPoint());
     m_nArrowX = ArrowFor(x, nWidth);
     const int y = rcAnchor.bottom - nOffset;
     const int nHeight = std::max(nFrames + m_nContentHeight, dlgpop::ImageHeight(m_pMid));
     SetWindowPos(nullptr, x, y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     m_rcList.SetRect(x, y, x + nWidth, y + nHeight);
+}
+
+int CDlgPop::KeptOnScreen(int x, int nWidth, CPoint ptNear)
+{
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (!::GetMonitorInfo(::MonitorFromPoint(ptNear, MONITOR_DEFAULTTONEAREST), &mi))
+        return x;
+    const CRect rcWork(mi.rcWork);
+    if (x + nWidth > rcWork.right)
+        x = rcWork.right - nWidth;
+    return std::max<int>(x, rcWork.left);
 }
 
 bool CDlgPop::PlaceChoices(const std::vector<int>& widths, int nFrames, int nTop, int& W,
@@ -432,6 +447,7 @@ void CDlgPop::OnCustom(CButtonUI*)
         m_pOwnerBlock->GetWindowRect(&rcOwner);
         x = rcOwner.left + 4;
     }
+    x = KeptOnScreen(x, dlgpop::kChoiceWidth, CPoint(nArrowScreen, rcWindow.top));
     m_nArrowX = std::max(0, nArrowScreen - x);
     SetWindowPos(nullptr, x, rcWindow.top, dlgpop::kChoiceWidth, nHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);

@@ -104,6 +104,9 @@ private:
     // Arrow x for a bubble whose left edge is at x (screen), pointing at the anchor's centre.
     int ArrowFor(int nBubbleLeft, int nWidth) const;
     CRect AnchorOnScreen() const;
+    // x moved so that a bubble of that width lies within the work area of the monitor nearest
+    // the point; one wider than the work area starts at its left.
+    static int KeptOnScreen(int x, int nWidth, CPoint ptNear);
     void SendChosen(const CXGCondItem& item);
     void OnRelease(CPoint pt);
 

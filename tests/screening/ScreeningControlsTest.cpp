@@ -350,6 +350,80 @@ TEST_F(DlgPopTest, AChoiceFromASavedSetNamesTheSetFirst)
     EXPECT_EQ(pop.GetSource(), 0);
 }
 
+// A choice clicked with the mouse, as a user does: the press and release reach the pop-up
+// through the window system and the choice goes to the page.
+TEST_F(DlgPopTest, AChoiceClickedWithTheMouseGoesToThePage)
+{
+    CDlgPop& pop = Open("总股本");
+    ASSERT_EQ(pop.GetChoices().size(), 4u);
+    const CDlgPop::Choice choice = pop.GetChoices()[2];
+    const CPoint pt = choice.rect.CenterPoint();
+    const HWND hPop = pop.GetSafeHwnd();
+    pelvar::SimulateMouse(hPop, WM_MOUSEMOVE, pt);
+    pelvar::SimulateMouse(hPop, WM_LBUTTONDOWN, pt);
+    pelvar::SimulateMouse(hPop, WM_LBUTTONUP, pt);
+    pelvar::ProcessPendingEvents();
+    const auto items = m_page.Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].GetUnit(), choice.caption);
+    EXPECT_FALSE(pop.IsWindowVisible());
+}
+
+// The key colour around the bubble is see-through for the mouse as for the eye: the window
+// system is given the bubble's shape, and the point over the key belongs to what lies under it.
+TEST_F(DlgPopTest, TheKeyColourAroundTheBubbleLetsTheMouseThrough)
+{
+    CDlgPop& pop = Open("总股本");
+    const HWND hPop = pop.GetSafeHwnd();
+    ::RedrawWindow(hPop, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pelvar::ProcessPendingEvents();
+    CRect rcPop;
+    pop.GetWindowRect(&rcPop);
+    ASSERT_EQ(pelvar::GetWindowPixel(hPop, 0, 0), CDlgPop::kKeyColor);
+    EXPECT_FALSE(pelvar::WindowShapeContains(hPop, 0, 0));
+    EXPECT_NE(::WindowFromPoint(rcPop.TopLeft()), hPop);
+    const CPoint ptChoice = pop.GetChoices()[0].rect.CenterPoint();
+    ASSERT_NE(pelvar::GetWindowPixel(hPop, ptChoice.x, ptChoice.y), CDlgPop::kKeyColor);
+    EXPECT_TRUE(pelvar::WindowShapeContains(hPop, ptChoice.x, ptChoice.y));
+    EXPECT_EQ(::WindowFromPoint(rcPop.TopLeft() + ptChoice), hPop);
+}
+
+// Under a caption at the left of a block narrower than the bubble, the bubble keeps 4 pixels
+// inside the block's left edge and hangs out on the right; a block partly off the screen
+// leaves it within the monitor's work area. The arrow still points at the caption.
+TEST_F(DlgPopTest, TheBubbleStaysOnTheScreenUnderALeftHandCaption)
+{
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    ASSERT_TRUE(
+        ::GetMonitorInfo(::MonitorFromWindow(m_main.GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &mi));
+    const CRect rcWork(mi.rcWork);
+    struct Case
+    {
+        int nBlockLeft;    // in the page, which lies at the work area's left
+        int nExpectedLeft; // the bubble's, from the work area's left
+    };
+    for (const Case& c : {Case{0, 4}, Case{20, 24}, Case{-60, 0}})
+    {
+        m_block.MoveWindow(c.nBlockLeft, 10, 300, 400);
+        CDlgPop& pop = Open("股价");
+        CRect rcPop;
+        pop.GetWindowRect(&rcPop);
+        CRect rcBlock;
+        m_block.GetWindowRect(&rcBlock);
+        ASSERT_GT(rcPop.Width(), rcBlock.Width()) << c.nBlockLeft;
+        EXPECT_EQ(rcPop.left - rcWork.left, c.nExpectedLeft) << c.nBlockLeft;
+        EXPECT_LE(rcPop.right, rcWork.right) << c.nBlockLeft;
+        // Open anchors at (200, 20)-(240, 50) of the block.
+        EXPECT_EQ(rcPop.left + pop.GetArrowX(), rcBlock.left + 220) << c.nBlockLeft;
+        // The custom range keeps the bubble on the screen as well.
+        pop.OnCustom();
+        pop.GetWindowRect(&rcPop);
+        EXPECT_GE(rcPop.left, rcWork.left) << c.nBlockLeft;
+        pop.Hide();
+    }
+}
+
 TEST_F(DlgPopTest, ScreenshotShowsTheBubbleOverTheKeyColour)
 {
     SetDistribution("总股本", 0, 40, {3, 30, 300, 3000, 300, 30, 3, 1, 0, 2});

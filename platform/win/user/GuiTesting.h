@@ -75,6 +75,10 @@ DWORD GetComposedWindowPixel(HWND hwnd, int x, int y);
 // colour key and per-pixel alpha are in the surface.
 DWORD GetSurfaceWindowPixel(HWND hwnd, int x, int y);
 double GetWindowOpacity(HWND hwnd);
+// Whether the window system takes a point of a top-level window (widget coordinates, its top-left
+// corner at 0, 0) as the window's own: a colour-keyed layered window is shaped to its pixels other
+// than the key, which show and take the mouse of what lies under them.
+bool WindowShapeContains(HWND hwnd, int x, int y);
 // Saves a window with its visible children composed over it as a PNG (UTF-8 path); a layered
 // window keeps its transparency.
 bool SaveWindowPng(HWND hwnd, const std::string& path);

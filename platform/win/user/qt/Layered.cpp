@@ -1,4 +1,5 @@
 // Layered windows (colour key, constant and per-pixel alpha) and AnimateWindow.
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -110,6 +111,47 @@ void ApplyLayeredOpacity(WindowRec* w)
     // darkened, at alpha 0 a black, box on a screen that does not blend.
     if (w && w->widget && !(w->style & WS_CHILD))
         w->widget->setWindowOpacity(LayeredOpacity(w));
+}
+
+bool IsSeeThroughPixel(const WindowRec* w, const QPoint& pt)
+{
+    if (!IsLayeredTopLevel(w) || w->layered == WindowRec::Layered::None ||
+        !w->image.valid(pt.x(), pt.y()))
+        return false;
+    const bool attributes = w->layered == WindowRec::Layered::Attributes;
+    if (!(w->layeredFlags & (attributes ? LWA_COLORKEY : ULW_COLORKEY)))
+        return false;
+    const QRgb key =
+        qRgb(GetRValue(w->layeredKey), GetGValue(w->layeredKey), GetBValue(w->layeredKey));
+    return (w->image.pixel(pt) | 0xFF000000u) == (key | 0xFF000000u);
+}
+
+void UpdateLayeredShape(WindowRec* w, const QImage& composed)
+{
+    if (!w || !w->widget || (w->style & WS_CHILD))
+        return;
+    const bool attributes = w->layered == WindowRec::Layered::Attributes;
+    const bool keyed = IsLayeredTopLevel(w) && w->layered != WindowRec::Layered::None &&
+                       (w->layeredFlags & (attributes ? LWA_COLORKEY : ULW_COLORKEY));
+    QRegion shape;
+    if (keyed && !composed.isNull())
+    {
+        // The keyed pixels are the transparent ones of the composed image. An image all of key
+        // keeps the shape it had: an empty mask would mean no shape at all.
+        shape = QRegion(QBitmap::fromImage(composed.createAlphaMask(Qt::ThresholdAlphaDither)));
+        if (shape.isEmpty())
+            return;
+    }
+    if (shape == w->layeredShape)
+        return;
+    w->layeredShape = shape;
+    // The offscreen platform has no shapes; the region kept answers for it.
+    if (pelvar::IsOffscreenPlatform())
+        return;
+    if (shape.isEmpty())
+        w->widget->clearMask();
+    else
+        w->widget->setMask(shape);
 }
 
 } // namespace pelvar::win
@@ -266,6 +308,14 @@ double GetWindowOpacity(HWND hwnd)
 {
     WindowRec* w = Win(hwnd);
     return (w && w->widget) ? w->widget->windowOpacity() : 1.0;
+}
+
+bool WindowShapeContains(HWND hwnd, int x, int y)
+{
+    WindowRec* w = Win(hwnd);
+    if (!w || !w->widget || !QRect(QPoint(0, 0), w->widget->size()).contains(x, y))
+        return false;
+    return w->layeredShape.isEmpty() || w->layeredShape.contains(QPoint(x, y));
 }
 
 DWORD GetComposedWindowPixel(HWND hwnd, int x, int y)

@@ -136,6 +136,7 @@ struct WindowRec
     DWORD layeredFlags = 0; // LWA_* or ULW_*
     COLORREF layeredKey = 0;
     BYTE layeredAlpha = 255;
+    QRegion layeredShape; // a colour-keyed window's pixels other than the key; empty: no shape
     // the window's own scroll bars (SB_HORZ, SB_VERT): state only (ScrollInfo.cpp)
     SCROLLINFO scroll[2] = {};
 };
@@ -266,6 +267,12 @@ QImage LayeredSurfaceImage(const WindowRec* w);
 double LayeredOpacity(const WindowRec* w);
 // Hands that opacity to the window's widget.
 void ApplyLayeredOpacity(WindowRec* w);
+// Whether a pixel of a layered top-level window (client coordinates) is its colour key: the
+// screen shows what lies under it there, and the mouse reaches that too.
+bool IsSeeThroughPixel(const WindowRec* w, const QPoint& pt);
+// Gives a colour-keyed layered window's widget the shape of its pixels other than the key, so
+// that the window system shows and hit-tests it as Windows does; other windows keep no shape.
+void UpdateLayeredShape(WindowRec* w, const QImage& composed);
 // A window as the screen shows it: its frame and client with its visible children composed
 // over it, transparent where a layered window is (GuiApplication.cpp). Null for a window
 // without an image.

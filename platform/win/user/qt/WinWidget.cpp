@@ -47,6 +47,7 @@ void WinWidget::paintEvent(QPaintEvent* e)
         const QImage shown = LayeredSurfaceImage(w);
         for (const QRect& r : e->region())
             p.drawImage(r.topLeft(), shown, r);
+        UpdateLayeredShape(w, shown);
         return;
     }
     if (HasNonClient(w) && !w->ncImage.isNull())

@@ -637,6 +637,8 @@ HWND WindowFromPoint(POINT pt)
             continue;
         if (w->exStyle & WS_EX_TRANSPARENT)
             continue;
+        if (IsSeeThroughPixel(w, sp - ScreenOrigin(w)))
+            continue;
         HWND h = t;
         for (;;)
         {
