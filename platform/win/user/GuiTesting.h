@@ -38,7 +38,7 @@ struct ModalRequest
     HMENU menu = nullptr;
     POINT pt{};
     // A colour chooser's sixteen custom colours as it offers them; empty when it has none.
-    std::vector<COLORREF> colors;
+    std::vector<COLORREF> colors{};
 };
 
 // Answers a modal dialog or message box instead of a person: return true with a result to
