@@ -3,6 +3,7 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/news/NewsLog.h"
+#include "core/news/NewsTitleData.h"
 #include "core/text/Compress.h"
 #include "core/wire/NetworkDataProxy.h"
 #include "platform/win/kernel/File.h"
@@ -153,26 +154,7 @@ void CNewsContentData_Socket::Request()
 
 WORD CNewsContentData_Socket::PacketOf(int nType)
 {
-    if (nType < 800)
-        return kBodyPacket;
-    switch (nType)
-    {
-    case 800:
-    case 803:
-        return 28801;
-    case 801:
-        return 32001;
-    case 802:
-        return 32101;
-    case 804:
-        return 32301;
-    case 805:
-        return 32401;
-    case 806:
-        return 32501;
-    default:
-        return 0;
-    }
+    return nType < 800 ? kBodyPacket : PackedNewsPacket(nType);
 }
 
 namespace

@@ -14,6 +14,28 @@
 namespace news
 {
 
+WORD PackedNewsPacket(int nType)
+{
+    switch (nType)
+    {
+    case 800:
+    case 803:
+        return 28801;
+    case 801:
+        return 32001;
+    case 802:
+        return 32101;
+    case 804:
+        return 32301;
+    case 805:
+        return 32401;
+    case 806:
+        return 32501;
+    default:
+        return 0;
+    }
+}
+
 CNewsTitleData::CNewsTitleData(IUpdateNewsTitleDataListener* pListener, int nKind, int nType)
     : m_nKind(nKind), m_nType(nType), m_pListener(pListener)
 {
@@ -48,26 +70,7 @@ CNewsTitleData_Socket::~CNewsTitleData_Socket()
 
 WORD CNewsTitleData_Socket::PacketOf(int nType)
 {
-    if (nType < 800)
-        return kListPacket;
-    switch (nType)
-    {
-    case 800:
-    case 803:
-        return 28801;
-    case 801:
-        return 32001;
-    case 802:
-        return 32101;
-    case 804:
-        return 32301;
-    case 805:
-        return 32401;
-    case 806:
-        return 32501;
-    default:
-        return 0;
-    }
+    return nType < 800 ? kListPacket : PackedNewsPacket(nType);
 }
 
 void CNewsTitleData_Socket::Request(CBuffer& params)

@@ -108,4 +108,8 @@ private:
 // destructor), or null for a type no provider serves.
 CNewsTitleData* CreateNewsTitleData(IUpdateNewsTitleDataListener* pListener, int nType);
 
+// The request packet of a packed 80x news type (800 to 806) for both the lists and the bodies;
+// 0 for any other type.
+WORD PackedNewsPacket(int nType);
+
 } // namespace news
