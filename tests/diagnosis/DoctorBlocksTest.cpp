@@ -31,6 +31,7 @@
 #include "shell/keyboard/KeyBoardData.h"
 #include "tests/support/GotoRecorder.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/diagnosis/DoctorPagesFixture.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/DlgTxt.h"
 
@@ -47,128 +48,20 @@ namespace doctorblockstest
 
 constexpr DWORD kDate = 20261216;
 
-class TestApp : public CWinApp
-{
-};
-
 // Score fields of the six dimensions, as m_pdScore indexes (field -8000 - k is score k).
 const int kScoreSlots[doctor::kDimensionCount] = {6, 7, 0, 2, 1, 3};
 
 // The stock doctor pages of the program over the test market, and a quote server with the
 // diagnosis and quote-list services when a test connects it.
-class DoctorBlocksTest : public ::testing::Test
+class DoctorBlocksTest : public doctortest::DoctorPagesFixture
 {
 protected:
-    void SetUp() override
-    {
-        pelvar::EnsureGuiApplication();
-        wqc::EnsureEventLoop();
-        pelvar::SetAppPathOverride(m_dir.str().c_str());
-        std::filesystem::copy(PELVAR_SOURCE_DIR "data/Config", m_dir.path() / "Config");
-        SelectSkin("blue");
-        quotestest::FillGoodsTable(m_market);
-        m_savedRegistry = GetPageRegistry();
-        m_savedShell = GetShellSeams();
-        m_savedGrid = GetGridSeams();
-        RegisterProgram();
-        SetUsageRecordSinkForTest([this](int nAction, int nExtra)
-                                  { m_usage.emplace_back(nAction, nExtra); });
-        ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 640,
-                                    nullptr, nullptr));
-        m_app.m_pMainWnd = &m_main;
-        m_pFactory = std::make_unique<CXPageFactory>(&m_main);
-        for (const testkit::MarketGoods& g : m_market.Goods())
-            if (g.cls == testkit::GoodsClass::AShare)
-                m_shares.push_back(g.id);
-            else if (m_dwOther == 0 && g.cls == testkit::GoodsClass::Index)
-                m_dwOther = g.id;
-    }
-    void TearDown() override
-    {
-        pelvar::ProcessPendingEvents();
-        delete m_pPage;
-        m_pPage = nullptr;
-        requesttest::ReleaseDSNetwork();
-        if (m_pServer)
-            m_pServer->Stop();
-        m_pFactory.reset();
-        m_app.m_pMainWnd = nullptr;
-        m_main.DestroyWindow();
-        SetUsageRecordSinkForTest(nullptr);
-        GetPageRegistry() = m_savedRegistry;
-        GetShellSeams() = m_savedShell;
-        GetGridSeams() = m_savedGrid;
-        m_skin.Restore();
-        LoadSkinColors();
-        LoadSkinFonts();
-        CViewBackgroundPainter::getInstance()->OnSkinChanged();
-        DestroyGoodsTable();
-        pelvar::SetAppPathOverride("");
-    }
-
-    void SelectSkin(const char* pszTemplate)
-    {
-        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszTemplate);
-        LoadSkinColors();
-        LoadSkinFonts();
-        LoadSkinCursors();
-        CViewBackgroundPainter::getInstance()->OnSkinChanged();
-    }
-
-    // The test server with the diagnosis and quote-list services, the program's shared
-    // connection to it.
-    void Connect()
-    {
-        m_pServer = std::make_unique<testkit::QuoteServer>();
-        m_pDoctor = std::make_unique<testkit::DoctorService>(*m_pServer, m_market);
-        m_pLists = std::make_unique<testkit::QuoteListService>(*m_pServer, m_market);
-        ASSERT_TRUE(m_pServer->Start());
-        ASSERT_TRUE(requesttest::ConnectDSNetwork(m_pServer->Port()));
-    }
-
-    template <class PageT> PageT* OpenPage(const char* pszName, const PageParamMap& params)
-    {
-        delete m_pPage;
-        m_pPage = nullptr;
-        CString strLayout;
-        CPage* pPage = m_pFactory->CreatePage(pszName, strLayout);
-        auto* pTyped = dynamic_cast<PageT*>(pPage);
-        EXPECT_NE(pTyped, nullptr);
-        if (pTyped == nullptr)
-        {
-            delete pPage;
-            return nullptr;
-        }
-        m_pPage = pPage;
-        pPage->Attach(nullptr, &m_context, m_pFactory.get(), pszName);
-        EXPECT_TRUE(pPage->CreatePage(&m_main, strLayout));
-        pPage->SetRect(CRect(0, 0, 1000, 640));
-        pPage->ShowWindow(SW_SHOW);
-        pPage->SetParams(params);
-        pelvar::ProcessPendingEvents();
-        return pTyped;
-    }
-
-    template <class BlockT> BlockT* Block(const char* pszName)
-    {
-        auto* pBlock = m_pPage ? dynamic_cast<BlockT*>(m_pPage->GetBlockByName(pszName)) : nullptr;
-        EXPECT_NE(pBlock, nullptr) << pszName;
-        return pBlock;
-    }
-
     CBlockDoctorZHPJ* OpenRating(DWORD dwGoodsID)
     {
         if (!OpenPage<CPageDoctorDetail>("page_doctordetail", {{"goodsid", IdText(dwGoodsID)},
                                                                {"doctordetail_tabid", "101"}}))
             return nullptr;
         return Block<CBlockDoctorZHPJ>("doctorzhpj");
-    }
-
-    static CString IdText(DWORD id)
-    {
-        CString str;
-        str.Format("%u", static_cast<unsigned>(id));
-        return str;
     }
 
     static void SetScores(DWORD id, std::initializer_list<double> scores, int nGrade)
@@ -180,32 +73,6 @@ protected:
             g->m_pdScore[kScoreSlots[i++]] = d;
         g->m_nGrade = nGrade;
     }
-
-    void Shoot(CWnd* pWnd, const std::string& name)
-    {
-        pWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        pelvar::ProcessPendingEvents();
-        EXPECT_TRUE(
-            pelvar::SaveWindowPng(m_main.GetSafeHwnd(), testsupport::ScreenshotPath(name.c_str())));
-    }
-
-    testsupport::TempDir m_dir;
-    testsupport::ProgramSkin m_skin;
-    TestApp m_app;
-    testsupport::GotoRecordingWindow m_main;
-    CXContext m_context;
-    testkit::Market m_market{5, kDate};
-    std::unique_ptr<testkit::QuoteServer> m_pServer;
-    std::unique_ptr<testkit::DoctorService> m_pDoctor;
-    std::unique_ptr<testkit::QuoteListService> m_pLists;
-    PageRegistry m_savedRegistry;
-    ShellSeams m_savedShell;
-    GridSeams m_savedGrid;
-    std::unique_ptr<CXPageFactory> m_pFactory;
-    CPage* m_pPage = nullptr;
-    std::vector<std::pair<int, int>> m_usage;
-    std::vector<DWORD> m_shares;
-    DWORD m_dwOther = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "tests/quotes/QuotesTestSupport.h"
 #include "tests/support/GotoRecorder.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/diagnosis/DoctorPagesFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,141 +47,18 @@ namespace fundamentaltabstest
 
 constexpr DWORD kDate = 20261216;
 
-class TestApp : public CWinApp
-{
-};
-
-// The skin of a program folder, the test market in the goods table, and the stock doctor's
-// detail page on a main window; a quote server with the diagnosis service when a test connects.
-class FundamentalTabsTest : public ::testing::Test
+// The stock doctor's detail page on a main window over the test market.
+class FundamentalTabsTest : public doctortest::DoctorPagesFixture
 {
 protected:
-    void SetUp() override
-    {
-        pelvar::EnsureGuiApplication();
-        wqc::EnsureEventLoop();
-        pelvar::SetAppPathOverride(m_dir.str().c_str());
-        std::filesystem::copy(PELVAR_SOURCE_DIR "data/Config", m_dir.path() / "Config");
-        SelectSkin("blue");
-        quotestest::FillGoodsTable(m_market);
-        m_savedRegistry = GetPageRegistry();
-        m_savedShell = GetShellSeams();
-        m_savedGrid = GetGridSeams();
-        RegisterProgram();
-        SetUsageRecordSinkForTest([](int, int) {});
-        ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 640,
-                                    nullptr, nullptr));
-        m_app.m_pMainWnd = &m_main;
-        m_pFactory = std::make_unique<CXPageFactory>(&m_main);
-        for (const testkit::MarketGoods& g : m_market.Goods())
-            if (g.cls == testkit::GoodsClass::AShare)
-                m_shares.push_back(g.id);
-            else if (m_dwOther == 0 && g.cls == testkit::GoodsClass::Index)
-                m_dwOther = g.id;
-    }
-    void TearDown() override
-    {
-        pelvar::ProcessPendingEvents();
-        delete m_pPage;
-        m_pPage = nullptr;
-        requesttest::ReleaseDSNetwork();
-        if (m_pServer)
-            m_pServer->Stop();
-        m_pFactory.reset();
-        m_app.m_pMainWnd = nullptr;
-        m_main.DestroyWindow();
-        SetUsageRecordSinkForTest(nullptr);
-        GetPageRegistry() = m_savedRegistry;
-        GetShellSeams() = m_savedShell;
-        GetGridSeams() = m_savedGrid;
-        m_skin.Restore();
-        LoadSkinColors();
-        LoadSkinFonts();
-        CViewBackgroundPainter::getInstance()->OnSkinChanged();
-        DestroyGoodsTable();
-        pelvar::SetAppPathOverride("");
-    }
-
-    void SelectSkin(const char* pszTemplate)
-    {
-        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszTemplate);
-        LoadSkinColors();
-        LoadSkinFonts();
-        CViewBackgroundPainter::getInstance()->OnSkinChanged();
-    }
-
-    void Connect()
-    {
-        m_pServer = std::make_unique<testkit::QuoteServer>();
-        m_pDoctor = std::make_unique<testkit::DoctorService>(*m_pServer, m_market);
-        ASSERT_TRUE(m_pServer->Start());
-        ASSERT_TRUE(requesttest::ConnectDSNetwork(m_pServer->Port()));
-    }
-
-    static CString IdText(DWORD id)
-    {
-        CString str;
-        str.Format("%u", static_cast<unsigned>(id));
-        return str;
-    }
-
     // The detail page on a goods with the tab group given.
     CPageDoctorDetail* OpenDetail(DWORD dwGoodsID, const char* pszTabGroup)
     {
-        delete m_pPage;
-        m_pPage = nullptr;
-        CString strLayout;
-        CPage* pPage = m_pFactory->CreatePage("page_doctordetail", strLayout);
-        auto* pDetail = dynamic_cast<CPageDoctorDetail*>(pPage);
-        EXPECT_NE(pDetail, nullptr);
-        if (pDetail == nullptr)
-        {
-            delete pPage;
-            return nullptr;
-        }
-        m_pPage = pPage;
-        pPage->Attach(nullptr, &m_context, m_pFactory.get(), "page_doctordetail");
-        EXPECT_TRUE(pPage->CreatePage(&m_main, strLayout));
-        pPage->SetRect(CRect(0, 0, 1000, 640));
-        pPage->ShowWindow(SW_SHOW);
         PageParamMap params{{"doctordetail_tabid", pszTabGroup}};
         if (dwGoodsID != 0)
             params["goodsid"] = IdText(dwGoodsID);
-        pPage->SetParams(params);
-        pelvar::ProcessPendingEvents();
-        return pDetail;
+        return OpenPage<CPageDoctorDetail>("page_doctordetail", params);
     }
-
-    template <class BlockT> BlockT* Block(const char* pszName)
-    {
-        auto* pBlock = m_pPage ? dynamic_cast<BlockT*>(m_pPage->GetBlockByName(pszName)) : nullptr;
-        EXPECT_NE(pBlock, nullptr) << pszName;
-        return pBlock;
-    }
-
-    void Shoot(CWnd* pWnd, const std::string& name)
-    {
-        pWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        pelvar::ProcessPendingEvents();
-        EXPECT_TRUE(
-            pelvar::SaveWindowPng(m_main.GetSafeHwnd(), testsupport::ScreenshotPath(name.c_str())));
-    }
-
-    testsupport::TempDir m_dir;
-    testsupport::ProgramSkin m_skin;
-    TestApp m_app;
-    testsupport::GotoRecordingWindow m_main;
-    CXContext m_context;
-    testkit::Market m_market{5, kDate};
-    std::unique_ptr<testkit::QuoteServer> m_pServer;
-    std::unique_ptr<testkit::DoctorService> m_pDoctor;
-    PageRegistry m_savedRegistry;
-    ShellSeams m_savedShell;
-    GridSeams m_savedGrid;
-    std::unique_ptr<CXPageFactory> m_pFactory;
-    CPage* m_pPage = nullptr;
-    std::vector<DWORD> m_shares;
-    DWORD m_dwOther = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
