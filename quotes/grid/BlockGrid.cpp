@@ -291,6 +291,7 @@ void CBlockGrid::SetGroup(const CGroup& group, BOOL bKeepSort)
 {
     m_grid.ScrollToTop();
     m_grid.SetCurSel(0);
+    m_bRowChosen = false;
     const short nSort = m_group.m_nSortField;
     const signed char cDir = m_group.m_cDirection;
     m_dwLastInteraction = ::GetTickCount();
@@ -472,7 +473,7 @@ void CBlockGrid::OnSockDataRefreshed(CNetworkData* pData)
     }
 
     bool bReport = false;
-    if (::GetTickCount() - m_dwLastInteraction >= GRID_SELECTION_HOLD)
+    if (m_bRowChosen && ::GetTickCount() - m_dwLastInteraction >= GRID_SELECTION_HOLD)
     {
         SelectCurGoods();
         bReport = true;
@@ -492,9 +493,69 @@ void CBlockGrid::OnSockDataRefreshed(CNetworkData* pData)
     m_arrValues = pRequest->m_arrRows;
     if (::IsWindow(m_hWnd))
     {
-        Invalidate(FALSE);
+        // A moving market changes a few cells of a page: repaint only the rows that show
+        // something new, so that a list beside a chart stays cheap.
+        InvalidateChangedRows();
         ::UpdateWindow(m_hWnd);
     }
+}
+
+std::string CBlockGrid::RowSignature(int nRow)
+{
+    std::string sig;
+    if (nRow < 0 || nRow >= static_cast<int>(m_arrRows.size()))
+        return sig;
+    CGoods* pGoods = m_arrRows[nRow];
+    if (!pGoods)
+        return sig;
+    char szHead[32];
+    std::snprintf(szHead, sizeof(szHead), "%lu|", static_cast<unsigned long>(pGoods->GetID()));
+    sig += szHead;
+    for (const CGridColumn& column : m_arrColumns)
+    {
+        if (column.IsRowNumber())
+            continue;
+        CFieldValueText text;
+        GetFieldText(pGoods, column.m_nFieldID, text.m_strText, text.m_strUnit, text.m_clr);
+        AdjustCellColor(column.m_nFieldID, pGoods->GetID(), text);
+        char szClr[16];
+        std::snprintf(szClr, sizeof(szClr), "\x1f%06lx\x1f",
+                      static_cast<unsigned long>(text.m_clr));
+        sig += static_cast<const char*>(text.m_strText);
+        sig += '\x1e';
+        sig += static_cast<const char*>(text.m_strUnit);
+        sig += szClr;
+    }
+    return sig;
+}
+
+int CBlockGrid::InvalidateChangedRows()
+{
+    const int nFirst = m_grid.GetFirstRow();
+    const int nPerPage = std::max(0, m_grid.GetRowsPerPage());
+    std::vector<std::string> sigs(static_cast<size_t>(nPerPage));
+    for (int i = 0; i < nPerPage; ++i)
+        sigs[static_cast<size_t>(i)] = RowSignature(nFirst + i);
+    const bool bWhole = nFirst != m_nSignedFirst || sigs.size() != m_arrRowSignatures.size();
+    int nChanged = 0;
+    if (bWhole)
+    {
+        Invalidate(FALSE);
+        nChanged = nPerPage;
+    }
+    else
+    {
+        for (int i = 0; i < nPerPage; ++i)
+            if (sigs[static_cast<size_t>(i)] != m_arrRowSignatures[static_cast<size_t>(i)])
+            {
+                const RECT rc = m_grid.GetRowRect(i);
+                ::InvalidateRect(m_hWnd, &rc, FALSE);
+                ++nChanged;
+            }
+    }
+    m_arrRowSignatures = std::move(sigs);
+    m_nSignedFirst = nFirst;
+    return nChanged;
 }
 
 void CBlockGrid::SelectCurGoods()
@@ -513,15 +574,17 @@ void CBlockGrid::SelectCurGoods()
     }
     else
         m_grid.SetCurSel(m_grid.GetFirstRow());
+    // A moved selection invalidated its two rows itself.
     if (::IsWindow(m_hWnd))
-    {
-        Invalidate(FALSE);
         ::UpdateWindow(m_hWnd);
-    }
 }
 
 void CBlockGrid::FollowContextGoods()
 {
+    // Only a list the user picked from follows where the chart paged on to: another list's
+    // goods deep in this ranking must not pull its view away from the top.
+    if (!m_bRowChosen)
+        return;
     const DWORD dwGoodsID = m_pContext ? m_pContext->GetCurGoodsID() : 0;
     const int nSel = m_grid.GetCurSel();
     const int nRows = static_cast<int>(m_arrRows.size());
@@ -994,6 +1057,7 @@ void CBlockGrid::OnSelRowRect(const RECT* pRect)
 
 void CBlockGrid::OnSelectRow(CGridUI*, int, int, int, int)
 {
+    m_bRowChosen = true;
     NotifySelGoods();
 }
 
@@ -1279,7 +1343,10 @@ LRESULT CBlockGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         else
             m_grid.OnKeyUp(static_cast<UINT>(wParam));
         if (m_grid.GetCurSel() != nSel)
+        {
             m_dwLastInteraction = ::GetTickCount();
+            m_bRowChosen = true;
+        }
         return 0;
     }
     case WM_KILLFOCUS:

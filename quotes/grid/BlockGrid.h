@@ -19,6 +19,7 @@
 #include "ui/xml/GridUI.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CDS_GridData;
@@ -136,6 +137,12 @@ public:
     // selected, scrolling it into view.
     void FollowContextGoods();
     void SelectCurGoods();
+    // What a row shows: its goods and each cell's text, unit and colour. A push repaints only
+    // the rows whose signature changed; grids that draw more per row add it here.
+    virtual std::string RowSignature(int nRow);
+    // Invalidates the visible rows whose signature changed since the last call, or the whole
+    // grid when the page moved or resized (returns how many rows were invalidated).
+    int InvalidateChangedRows();
 
     // ---- State, read by the grids that derive from it and by tests ----
     CDS_GridData* m_pRequest = nullptr;
@@ -155,6 +162,12 @@ public:
     std::unique_ptr<IGridRowToolbar> m_pToolbar;
     int m_bInputIdle = 1;
     DWORD m_dwLastInteraction = 0;
+    // Set once the user picks a row (click or key); until then the list keeps its top in view
+    // and its top row selected however the ranking moves.
+    bool m_bRowChosen = false;
+    // The visible rows' signatures at the last push, from the row m_nSignedFirst on.
+    std::vector<std::string> m_arrRowSignatures;
+    int m_nSignedFirst = -1;
     std::vector<CValueFlash> m_arrFlashes;
     int m_bTimerStopped = 1;
     int m_bChangeEffectOff = 0;

@@ -444,7 +444,8 @@ void CGridUI::Draw(CDC* pDC)
             const RECT rcRow = m_rowRects[nPage];
             if (IsEmpty(rcRow))
                 break;
-            if (!Meets(rcRow, rcClip))
+            // The region, not its box: a push that changed two rows far apart draws two rows.
+            if (!Meets(rcRow, rcClip) || !pDC->RectVisible(&rcRow))
                 continue;
             const int nRow = m_nFirstRow + nPage;
             // The owner has nothing to paint for a row at or past the count.

@@ -99,6 +99,7 @@ public:
         return ::ExtSelectClipRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandle(pRgn)), nMode);
     }
     int GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
+    BOOL RectVisible(LPCRECT lpRect) const { return ::RectVisible(m_hDC, lpRect); }
 
     // ---- drawing ----
     CPoint MoveTo(int x, int y);

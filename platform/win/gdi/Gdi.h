@@ -518,6 +518,9 @@ int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode);
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
 int GetClipBox(HDC hdc, LPRECT lprect);
+// Whether any part of the rectangle (logical units) lies within the DC's clipping region: the
+// region itself, not its bounding box.
+BOOL RectVisible(HDC hdc, const RECT* lprect);
 int GetClipRgn(HDC hdc, HRGN hrgn);
 BOOL FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr);
 BOOL FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h);

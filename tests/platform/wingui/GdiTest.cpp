@@ -179,6 +179,22 @@ TEST_F(GdiTest, ClippingAndOriginsApplyToDrawing)
     EXPECT_EQ(GetClipBox(dc, &box), COMPLEXREGION);
     EXPECT_EQ(box.left, 2);
     EXPECT_EQ(box.right, 8);
+    // Visibility asks the region: the hole inside the box is not visible, its edge is.
+    struct
+    {
+        RECT rc;
+        BOOL visible;
+    } const cases[] = {
+        {{2, 2, 4, 4}, FALSE}, {{3, 3, 4, 4}, FALSE}, {{3, 3, 5, 4}, TRUE},
+        {{7, 7, 9, 9}, TRUE},  {{8, 8, 9, 9}, FALSE}, {{-3, -3, 2, 2}, FALSE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RectVisible(dc, &c.rc), c.visible) << c.rc.left << "," << c.rc.top;
+    // With an origin the rectangle is logical, as for drawing.
+    SetViewportOrgEx(dc, -2, -2, nullptr);
+    const RECT rcShifted{4, 4, 6, 6}; // device (2,2)-(4,4): the hole
+    EXPECT_FALSE(RectVisible(dc, &rcShifted));
+    SetViewportOrgEx(dc, 0, 0, nullptr);
 }
 
 TEST_F(GdiTest, BitBltCopiesBetweenMemoryBitmaps)

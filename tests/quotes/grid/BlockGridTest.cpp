@@ -553,6 +553,57 @@ TEST_F(BlockGridServerTest, ARankingReRanksAsPricesMove)
     EXPECT_EQ(Rows(10), std::vector<DWORD>(later.begin(), later.begin() + 10));
 }
 
+// A push repaints only the rows that show something new: a row whose price moved is drawn
+// again, the others are not; a scrolled page is drawn whole.
+TEST_F(BlockGridServerTest, APushRepaintsOnlyTheRowsThatChanged)
+{
+    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
+    params["defaultsortid"] = "-140";
+    params["defaultsortdir"] = "up";
+    Make(params, 20 + 10 * 20);
+    ASSERT_TRUE(NextPage());
+    Repaint();
+    const HWND hWnd = m_pBlock->GetSafeHwnd();
+    auto drawn = [](const std::vector<pelvar::DrawCall>& calls, const char* pszText)
+    {
+        return std::any_of(calls.begin(), calls.end(),
+                           [&](const pelvar::DrawCall& c)
+                           { return c.op == "DrawText" && c.text == pszText; });
+    };
+    pelvar::StartDrawRecording(hWnd);
+    EXPECT_EQ(m_pBlock->InvalidateChangedRows(), 0);
+
+    // Nothing moved since the reply: nothing is drawn again.
+    ::UpdateWindow(hWnd);
+    std::vector<pelvar::DrawCall> calls = pelvar::TakeDrawRecording(hWnd);
+    EXPECT_FALSE(drawn(calls, "2"));
+
+    // The fourth row's last price moves: its row (numbered "4") is drawn, the second is not.
+    CGoods* pGoods = m_pBlock->m_arrRows[3];
+    ASSERT_NE(pGoods, nullptr);
+    pGoods->m_nLast += 100;
+    EXPECT_EQ(m_pBlock->InvalidateChangedRows(), 1);
+    ::UpdateWindow(hWnd);
+    calls = pelvar::TakeDrawRecording(hWnd);
+    EXPECT_TRUE(drawn(calls, "4"));
+    EXPECT_FALSE(drawn(calls, "2"));
+
+    // Two rows far apart move: those two are drawn, not the rows between them.
+    m_pBlock->m_arrRows[1]->m_nLast += 100;
+    m_pBlock->m_arrRows[8]->m_nLast += 100;
+    EXPECT_EQ(m_pBlock->InvalidateChangedRows(), 2);
+    ::UpdateWindow(hWnd);
+    calls = pelvar::TakeDrawRecording(hWnd);
+    EXPECT_TRUE(drawn(calls, "2"));
+    EXPECT_TRUE(drawn(calls, "9"));
+    EXPECT_FALSE(drawn(calls, "5"));
+
+    // Scrolled on, the next push draws the whole page.
+    m_pBlock->HandleMouseWheel(0, -120, CPoint());
+    EXPECT_EQ(m_pBlock->InvalidateChangedRows(), m_pBlock->m_grid.GetRowsPerPage());
+    pelvar::StopDrawRecording(hWnd);
+}
+
 // A new order starts at the top of the list, wherever it was scrolled to.
 TEST_F(BlockGridServerTest, ASortStartsAtTheTop)
 {
@@ -602,6 +653,47 @@ TEST_F(BlockGridServerTest, ShownAgainTheListSelectsTheContextsGoods)
     m_pBlock->ShowWindow(SW_SHOW);
     pelvar::ProcessPendingEvents();
     EXPECT_EQ(m_pBlock->m_grid.GetCurSel(), 6);
+}
+
+// Until the user picks a row, the list keeps its top in view and its first row selected: the
+// goods another list announced, deep in this ranking, does not pull the view down when the tab
+// opens, and a ranking that moves that goods down does not take the selection with it.
+TEST_F(BlockGridServerTest, UntilARowIsChosenTheListKeepsItsTop)
+{
+    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
+    params["defaultsortid"] = "4";
+    params["defaultsortdir"] = "up";
+    Make(params, 20 + 10 * 20);
+    ASSERT_TRUE(NextPage());
+    // The wheel (which picks no row) brings a later page in and goes back to the top.
+    m_pBlock->HandleMouseWheel(0, -120 * 5, CPoint());
+    ASSERT_TRUE(NextPage());
+    const int nDeep = m_pBlock->m_grid.GetFirstRow() + 2;
+    ASSERT_GT(nDeep, 10);
+    ASSERT_NE(m_pBlock->m_arrRows[nDeep], nullptr);
+    const DWORD dwDeep = m_pBlock->m_arrRows[nDeep]->GetID();
+    m_pBlock->HandleMouseWheel(0, 120 * 50, CPoint());
+    ASSERT_TRUE(NextPage());
+    ASSERT_EQ(m_pBlock->m_grid.GetFirstRow(), 0);
+    m_pBlock->m_grid.SetCurSel(0);
+
+    m_pBlock->ShowWindow(SW_HIDE);
+    m_context.m_dwCurGoodsID = dwDeep;
+    m_pBlock->ShowWindow(SW_SHOW);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_pBlock->m_grid.GetFirstRow(), 0);
+    EXPECT_EQ(m_pBlock->m_grid.GetCurSel(), 0);
+
+    // The order turns over long after the tab opened: the first row stays the selected one.
+    const DWORD dwTop = m_pBlock->m_arrRows[0]->GetID();
+    m_clock.Advance(GRID_SELECTION_HOLD + 1000);
+    m_pBlock->m_group.m_cDirection = static_cast<signed char>(-m_pBlock->m_group.m_cDirection);
+    m_pBlock->_RequestData();
+    ASSERT_TRUE(NextPage());
+    ASSERT_NE(m_pBlock->m_arrRows[0]->GetID(), dwTop);
+    EXPECT_EQ(m_pBlock->m_grid.GetCurSel(), 0);
+    EXPECT_EQ(m_pBlock->m_grid.GetFirstRow(), 0);
+    EXPECT_EQ(m_pBlock->m_dwGoodsID, m_pBlock->m_arrRows[0]->GetID());
 }
 
 TEST_F(BlockGridServerTest, ALostLinkIsAskedAgainAfterTheNextLogin)

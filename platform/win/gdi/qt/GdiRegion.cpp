@@ -252,6 +252,19 @@ int GetClipBox(HDC hdc, LPRECT lprect)
     return RegionKind(c);
 }
 
+BOOL RectVisible(HDC hdc, const RECT* lprect)
+{
+    DcRec* dc = Dc(hdc);
+    if (!dc || !lprect)
+        return FALSE;
+    QRegion c;
+    if (!EffectiveClip(dc, c))
+        c = WholeTarget(dc);
+    const QRect r = NormRect(lprect->left, lprect->top, lprect->right, lprect->bottom)
+                        .translated(dc->st.viewportOrg - dc->st.windowOrg);
+    return c.intersects(r) ? TRUE : FALSE;
+}
+
 int GetClipRgn(HDC hdc, HRGN hrgn)
 {
     DcRec* dc = Dc(hdc);
