@@ -7,7 +7,10 @@
 #include <cctype>
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace testkit
 {
@@ -37,6 +40,37 @@ std::map<std::string, std::string> KeyValueStore::All() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_values;
+}
+
+bool LoadStorePreload(KeyValueStore& store, const std::string& text, std::string& error)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    size_t start = 0;
+    int line = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string row = text.substr(start, end - start);
+        start = end + 1;
+        ++line;
+        if (!row.empty() && row.back() == '\r')
+            row.pop_back();
+        if (row.empty() || row[0] == '#')
+            continue;
+        const size_t tab = row.find('\t');
+        if (tab == std::string::npos || tab == 0)
+        {
+            error = "line " + std::to_string(line) +
+                    (tab == 0 ? ": empty key" : ": no tab between key and value");
+            return false;
+        }
+        pairs.emplace_back(row.substr(0, tab), row.substr(tab + 1));
+    }
+    for (const auto& [key, value] : pairs)
+        store.Put(key, value);
+    return true;
 }
 
 class HttpService::Impl

@@ -80,6 +80,11 @@ private:
     std::map<std::string, std::string> m_values;
 };
 
+// Fills the store from a preload text: one "key<TAB>value" a line (the value up to the line's
+// end, CR dropped), blank lines and lines starting with '#' skipped. A line without a tab or with
+// an empty key refuses the whole text: nothing is stored and error names the line.
+bool LoadStorePreload(KeyValueStore& store, const std::string& text, std::string& error);
+
 class HttpService
 {
 public:

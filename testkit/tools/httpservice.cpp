@@ -1,6 +1,9 @@
 // httpservice: the test kit's HTTP service as a program.
 // Usage: httpservice [--port N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N]
+//                    [--preload FILE]
 // The dates of its pages follow the market's clock, which the options set as quoteserver's do.
+// --preload fills the service's store before it listens ("key<TAB>value" lines: a user's
+// watchlist and alarms held by the stock service, for example).
 #include "testkit/BrokerPages.h"
 #include "testkit/CloudPages.h"
 #include "testkit/HttpService.h"
@@ -15,13 +18,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 int main(int argc, char** argv)
 {
     int port = 0;
     long date = 0;
     testkit::ClockChoice clock;
+    const char* preload = nullptr;
     for (int i = 1; i < argc; ++i)
     {
         const bool hasValue = i + 1 < argc;
@@ -38,13 +45,16 @@ int main(int argc, char** argv)
             ok = testkit::ParseClockOption(argv[++i], clock);
         else if (std::strcmp(argv[i], "--speed") == 0 && hasValue)
             ok = testkit::ParseSpeedOption(argv[++i], clock);
+        else if (std::strcmp(argv[i], "--preload") == 0 && hasValue)
+            preload = argv[++i];
         else
             ok = false;
         if (!ok)
         {
-            std::fprintf(
-                stderr, "usage: %s [--port N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N]\n",
-                argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--port N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N] "
+                         "[--preload FILE]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -73,6 +83,19 @@ int main(int argc, char** argv)
     testkit::AddCloudPages(service);
     testkit::AddNewsPages(service);
     testkit::AddBrokerPages(service);
+    if (preload)
+    {
+        std::ifstream in(preload, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!in || !testkit::LoadStorePreload(service.Store(), text.str(), error))
+        {
+            std::fprintf(stderr, "cannot preload %s: %s\n", preload,
+                         in ? error.c_str() : "cannot read the file");
+            return 2;
+        }
+    }
     if (!service.Start(static_cast<uint16_t>(port)))
     {
         std::fprintf(stderr, "cannot listen on port %d\n", port);
