@@ -8,6 +8,7 @@
 #include "diagnosis/fundamental/BlockDoctorJBZDCompany.h"
 #include "diagnosis/fundamental/BlockDoctorJBZDTab.h"
 #include "diagnosis/pages/PageDoctor.h"
+#include "diagnosis/trend/BlockDoctorJSZS.h"
 #include "shell/pages/PageRegistry.h"
 
 ShellSeams::Diagnosis MakeDiagnosisSeam()
@@ -30,4 +31,6 @@ void RegisterDiagnosis()
     registry.blockCreators["blockdoctorzhpj"] = &NewBlockDoctorZHPJ;
     registry.blockCreators["blockdoctorjbzd_tab"] = &NewBlockDoctorJBZD_Tab;
     registry.blockCreators["blockdoctorjbzd_company"] = &NewBlockDoctorJBZD_Company;
+    registry.blockCreators["blockdoctorjszs"] = &NewBlockDoctorJSZS;
+    registry.blockCreators["blockdoctorjszs_chartheader"] = &NewBlockDoctorJSZS_ChartHeader;
 }
