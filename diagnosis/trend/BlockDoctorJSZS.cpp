@@ -259,6 +259,20 @@ int CBlockDoctorJSZS::SetGoods(DWORD dwGoodsID)
     return 1;
 }
 
+void CBlockDoctorJSZS::SetVisible(BOOL bVisible)
+{
+    const BOOL bWasVisible = IsVisible();
+    CBlockWnd::SetVisible(bVisible);
+    if (bVisible && !bWasVisible && m_documents.Get() == nullptr)
+        _RequestData();
+}
+
+void CBlockDoctorJSZS::OnAfterLogin(int nFlag)
+{
+    CBlockWnd::OnAfterLogin(nFlag);
+    _RequestData();
+}
+
 void CBlockDoctorJSZS::_RequestData()
 {
     if (!IsVisible() || m_dwGoodsID == 0)

@@ -62,6 +62,10 @@ public:
     ~CBlockDoctorJSZS() override;
 
     int SetGoods(DWORD dwGoodsID) override;
+    // A goods set while another tab group showed has not been asked for yet: shown, the block
+    // asks; a new login asks again (the new connection knows nothing of the old requests).
+    void SetVisible(BOOL bVisible) override;
+    void OnAfterLogin(int nFlag) override;
     void OnSkinChanged() override;
     void _RequestData() override;
     void _DeleteSocketData() override;

@@ -315,10 +315,19 @@ TEST_F(TrendBlockTest, TrendTabFromTheServerInEachTemplate)
 {
     Connect();
     const DWORD share = m_shares[0];
+    // Opened on the rating tab: the trend block hides and asks nothing; shown, it asks.
     auto* pPage = OpenPage<CPageDoctorDetail>(
-        "page_doctordetail", {{"goodsid", IdText(share)}, {"doctordetail_tabid", "102"}});
+        "page_doctordetail", {{"goodsid", IdText(share)}, {"doctordetail_tabid", "101"}});
     ASSERT_NE(pPage, nullptr);
     auto* pBlock = Block<CBlockDoctorJSZS>("doctorjszs");
+    ASSERT_NE(pBlock, nullptr);
+    EXPECT_FALSE(pBlock->IsVisible());
+    EXPECT_EQ(pBlock->GetPendingDocuments(), nullptr);
+    pPage->SendMessage(WM_DOCTOR_TAB_GROUP, 0, CPageDoctorDetail::kGroupTrend);
+    pelvar::ProcessPendingEvents();
+    ASSERT_TRUE(pBlock->IsVisible());
+    EXPECT_NE(pBlock->GetPendingDocuments(), nullptr);
+    EXPECT_NE(pBlock->GetPendingQuotes(), nullptr);
     auto* pTop = Block<CBlockDoctorJSZS_ChartHeader>("jszs_chartheader");
     auto* pOverlay = Block<CBlockDoctorJSZS_ChartHeader>("jszs_overlayheader");
     ASSERT_TRUE(pBlock && pTop && pOverlay);
