@@ -6,8 +6,12 @@
 #include "diagnosis/blocks/BlockDoctorTitleKeyBoard.h"
 #include "diagnosis/blocks/BlockDoctorZHPJ.h"
 #include "diagnosis/fundamental/BlockDoctorJBZDCompany.h"
+#include "diagnosis/fundamental/BlockDoctorJBZDIndustry.h"
+#include "diagnosis/fundamental/BlockDoctorJBZDMajor.h"
+#include "diagnosis/fundamental/BlockDoctorJBZDMessage.h"
 #include "diagnosis/fundamental/BlockDoctorJBZDTab.h"
 #include "diagnosis/pages/PageDoctor.h"
+#include "diagnosis/trend/BlockDoctorJSZS.h"
 #include "shell/pages/PageRegistry.h"
 
 ShellSeams::Diagnosis MakeDiagnosisSeam()
@@ -30,4 +34,9 @@ void RegisterDiagnosis()
     registry.blockCreators["blockdoctorzhpj"] = &NewBlockDoctorZHPJ;
     registry.blockCreators["blockdoctorjbzd_tab"] = &NewBlockDoctorJBZD_Tab;
     registry.blockCreators["blockdoctorjbzd_company"] = &NewBlockDoctorJBZD_Company;
+    registry.blockCreators["blockdoctorjbzd_industry"] = &NewBlockDoctorJBZD_Industry;
+    registry.blockCreators["blockdoctorjbzd_message"] = &NewBlockDoctorJBZD_Message;
+    registry.blockCreators["blockdoctorjbzd_major"] = &NewBlockDoctorJBZD_Major;
+    registry.blockCreators["blockdoctorjszs"] = &NewBlockDoctorJSZS;
+    registry.blockCreators["blockdoctorjszs_chartheader"] = &NewBlockDoctorJSZS_ChartHeader;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace testkit
 {
@@ -164,6 +165,23 @@ void DoctorService::AnswerScores(QuoteSession& session, const QuotePacket& reque
     session.Reply(request, ScoresBody());
 }
 
+namespace
+{
+
+// The calendar date n days before a yyyymmdd date.
+DWORD DoctorServiceDaysBack(DWORD date, int n)
+{
+    std::tm t = {};
+    t.tm_year = static_cast<int>(date / 10000) - 1900;
+    t.tm_mon = static_cast<int>(date / 100 % 100) - 1;
+    t.tm_mday = static_cast<int>(date % 100) - n;
+    t.tm_hour = 12;
+    std::mktime(&t);
+    return static_cast<DWORD>((t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday);
+}
+
+} // namespace
+
 void DoctorService::AnswerQuotes(QuoteSession& session, const QuotePacket& request) const
 {
     if (request.body.size() < 2)
@@ -179,14 +197,31 @@ void DoctorService::AnswerQuotes(QuoteSession& session, const QuotePacket& reque
             continue;
         const double factor = CDS_DoctorHQData::GetAmountFactor(id);
         const double divisor = GetPriceDivisor(id);
+        // The bases cover the days before today, newest first: today's own figures are added
+        // by the terminal.
+        std::vector<DayBar> before = m_market.DayBars(
+            id, DoctorServiceDaysBack(m_market.TradingDate(), 70), m_market.TradingDate() - 1);
+        std::reverse(before.begin(), before.end());
+        int64_t volume[3] = {};
+        int64_t netBuy[2] = {};
+        for (size_t k = 0; k < before.size() && k < 29; ++k)
+        {
+            const DayBar& bar = before[k];
+            const int64_t net =
+                bar.buyAmount[2] + bar.buyAmount[3] - bar.sellAmount[2] - bar.sellAmount[3];
+            volume[0] += k < 9 ? bar.volume : 0;
+            volume[1] += k < 19 ? bar.volume : 0;
+            volume[2] += bar.volume;
+            netBuy[0] += k < 9 ? net : 0;
+            netBuy[1] += k < 19 ? net : 0;
+        }
+        const int close30 = before.size() > 29 ? before[29].close : 0;
         BodyWriter w;
         w.I32(static_cast<int32_t>(id));
-        w.Bytes(F64(static_cast<double>(q.volume) / factor));
-        w.Bytes(F64(static_cast<double>(q.avgVolume5) / factor));
-        w.Bytes(F64(static_cast<double>(q.volume4) / factor));
-        w.Bytes(F64(q.last / divisor));
-        w.Bytes(F64(q.preClose > 0 ? static_cast<double>(q.last - q.preClose) / q.preClose : 0));
-        w.Bytes(F64(g->floatShares > 0 ? static_cast<double>(q.volume) / g->floatShares : 0));
+        for (int64_t v : volume)
+            w.Bytes(F64(static_cast<double>(v) / factor));
+        w.Bytes(F64(close30 / divisor));
+        w.Bytes(F64(static_cast<double>(netBuy[0]))).Bytes(F64(static_cast<double>(netBuy[1])));
         w.I32(q.close10).I32(q.close20);
         rows.push_back(w.Data());
     }

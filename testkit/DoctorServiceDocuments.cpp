@@ -78,10 +78,10 @@ std::string SixDigits(DWORD goodsId)
     return Format("%06u", static_cast<unsigned>(GetGoodsCode(goodsId)));
 }
 
-std::string Dashed(DWORD date)
+// The documents' dates: yyyymmdd, read by the terminal as a number.
+std::string DocumentDate(DWORD date)
 {
-    return Format("%04u-%02u-%02u", static_cast<unsigned>(date / 10000),
-                  static_cast<unsigned>(date / 100 % 100), static_cast<unsigned>(date % 100));
+    return Format("%u", static_cast<unsigned>(date));
 }
 
 // The last four quarter ends before a date.
@@ -234,7 +234,7 @@ std::string DoctorService::StockNewsDocument(const MarketGoods& g) const
         const DWORD date = bars[bars.size() - 1 - i].date;
         const uint64_t mix = Mix(g.id * 8 + i);
         news.push_back(
-            Object({{"Date", Dashed(date)},
+            Object({{"Date", DocumentDate(date)},
                     {"DES", kEffects[mix % 3]},
                     {"Info", g.name + Format("发布第%zu号公告", i + 1)},
                     {"NewsID", Format("%u", static_cast<unsigned>(mix % 900000 + 100000))}}));
@@ -325,7 +325,7 @@ std::string DoctorService::IndustryNewsDocument(DWORD industryKey) const
     {
         const uint64_t mix = Mix(industryKey * 8 + i);
         news.push_back(
-            Object({{"date", Dashed(days[days.size() - 1 - i])},
+            Object({{"date", DocumentDate(days[days.size() - 1 - i])},
                     {"effect", kEffects[mix % 3]},
                     {"title", industry + Format("行业动态第%zu期", i + 1)},
                     {"NewsID", Format("%u", static_cast<unsigned>(mix % 900000 + 100000))}}));
@@ -367,8 +367,8 @@ std::string DoctorService::InstitutionsDocument(const MarketGoods& g) const
                                                    10000.0)}}));
     std::vector<std::string> shares;
     for (DWORD end : QuarterEnds(m_market.TradingDate()))
-        shares.push_back(Object(
-            {{"Rate", Format("%.2f", PercentOf(g.id + end, 4) + 30)}, {"EndDate", Dashed(end)}}));
+        shares.push_back(Object({{"Rate", Format("%.2f", PercentOf(g.id + end, 4) + 30)},
+                                 {"EndDate", DocumentDate(end)}}));
     return Document(
         {Section("CapitalInOutGraph", flows), Section("share", shares),
          Section("CapitalInOut", classes),

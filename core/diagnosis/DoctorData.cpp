@@ -216,9 +216,12 @@ int CDS_DoctorHQData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
         CSingleLock lock(&pGoods->m_lock, TRUE);
         pGoods->m_nClose10 = nClose10;
         pGoods->m_nClose20 = nClose20;
-        pGoods->m_nDoctorPrice = Truncate<int>(pd[3] * 1000);
-        pGoods->m_pnDoctorRatio[0] = Truncate<int>(pd[4] * 10000);
-        pGoods->m_pnDoctorRatio[1] = Truncate<int>(pd[5] * 10000);
+        // Truncated to thousandths, but a price such as 10.23 is 10229.999... once scaled:
+        // a nudge far below a thousandth keeps it on its own thousandth.
+        pGoods->m_nDoctorPrice = Truncate<int>(pd[3] * 1000 + (pd[3] < 0 ? -1e-6 : 1e-6));
+        // Yuan, whole: a base of tens of billions does not fit 32 bits once scaled.
+        pGoods->m_pxDoctorNetBuy[0] = Truncate<INT64>(pd[4]);
+        pGoods->m_pxDoctorNetBuy[1] = Truncate<INT64>(pd[5]);
         for (int k = 0; k < 3; ++k)
         {
             const INT64 nAmount = Truncate<INT64>(pd[k]);

@@ -68,7 +68,15 @@ public:
 };
 
 // Packet 33001: diagnosis quote figures. Request: u16 count, count x i32 goods id. Reply:
-// u16 n, then n x {i32 goods id, 6 f64 A-F, i32 G, i32 H}; see ApplyDoctorQuote.
+// u16 n, then n x {i32 goods id, 6 f64 A-F, i32 G, i32 H}, kept in the goods of the table
+// (goods not in it are skipped):
+//   A, B, C  volume of the 9, 19 and 29 days before today (the 10-, 20- and 30-day volume
+//            bases), times GetAmountFactor, in m_pxDoctorAmount
+//   D        close 30 trading days back, x 1000, in m_nDoctorPrice
+//   E, F     institutions' net buying of the 9 and 19 days before today (the 10- and 20-day
+//            net-buy bases), whole yuan, in m_pxDoctorNetBuy
+//   G, H     closes 10 and 20 trading days back, in m_nClose10 and m_nClose20
+// Values beyond a member's range saturate.
 class CDS_DoctorHQData : public CNetworkData
 {
 public:

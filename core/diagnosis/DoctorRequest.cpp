@@ -43,6 +43,39 @@ void CDoctorRequest::Cancel()
     pRequest->Release();
 }
 
+bool CDoctorQuoteRequest::Send(ISockDataListener* pListener, const std::vector<DWORD>& ids)
+{
+    INetwork** ppNetwork = GetDSNetworkSlot();
+    if (*ppNetwork == nullptr)
+        *ppNetwork = INetwork::CreateNetwork(1);
+    if (*ppNetwork == nullptr || (*ppNetwork)->GetState() != WQC_STATE_CONNECTED)
+        return false;
+    Cancel();
+    auto* pRequest = new CDS_DoctorHQData;
+    pRequest->AddRef();
+    if (pListener != nullptr)
+        pRequest->AddListener(pListener);
+    for (DWORD dwID : ids)
+        pRequest->m_arrIDs.Add(dwID);
+    m_pRequest = pRequest;
+    m_pListener = pListener;
+    (*ppNetwork)->Send(pRequest);
+    return true;
+}
+
+void CDoctorQuoteRequest::Cancel()
+{
+    CDS_DoctorHQData* pRequest = m_pRequest;
+    if (pRequest == nullptr)
+        return;
+    m_pRequest = nullptr;
+    if (m_pListener != nullptr)
+        pRequest->RemoveListener(m_pListener);
+    m_pListener = nullptr;
+    pRequest->SetStatus(4);
+    pRequest->Release();
+}
+
 INT32 GetDoctorIndustryID(DWORD dwGoodsID)
 {
     const std::map<int, int>& industries = CSystemInfo::GetInstance().m_mapDoctorHY;

@@ -36,6 +36,30 @@ private:
     ISockDataListener* m_pListener = nullptr;
 };
 
+// The diagnosis quote request (33001) of a block: the figures land in the goods of the table
+// before the listener hears of the reply.
+class CDoctorQuoteRequest
+{
+public:
+    CDoctorQuoteRequest() = default;
+    ~CDoctorQuoteRequest() { Cancel(); }
+    CDoctorQuoteRequest(const CDoctorQuoteRequest&) = delete;
+    CDoctorQuoteRequest& operator=(const CDoctorQuoteRequest&) = delete;
+
+    // As CDoctorRequest::Send, for the goods given (each once, ascending).
+    bool Send(ISockDataListener* pListener, const std::vector<DWORD>& ids);
+    void Cancel();
+    CDS_DoctorHQData* ReplyOf(CNetworkData* pData) const
+    {
+        return pData != nullptr && pData == m_pRequest ? m_pRequest : nullptr;
+    }
+    CDS_DoctorHQData* Get() const { return m_pRequest; }
+
+private:
+    CDS_DoctorHQData* m_pRequest = nullptr;
+    ISockDataListener* m_pListener = nullptr;
+};
+
 // The diagnosis industry of a goods (the key of its 60000 and 70000 documents); 0 for a goods
 // the industry map lacks.
 INT32 GetDoctorIndustryID(DWORD dwGoodsID);

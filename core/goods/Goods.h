@@ -243,9 +243,9 @@ public:
     char m_szRating[12] = {};
     int m_nGrade = 0; // -8008
     // Diagnosis quote figures (packet 33001); not stored in the goods file.
-    int m_nDoctorPrice = 0;      // x 1000
-    int m_pnDoctorRatio[2] = {}; // x 10000
-    XInt32 m_pxDoctorAmount[3];
+    int m_nDoctorPrice = 0;     // close 30 trading days back, x 1000
+    XInt32 m_pxDoctorAmount[3]; // volume of the 9, 19 and 29 days before today (volume bases)
+    XInt32 m_pxDoctorNetBuy[2]; // institutions' net buying of the 9 and 19 days before, yuan
     DWORD m_dwSlowDate = 0;     // yyyymmdd sent with the slow fields
     int m_nTradingLine = 0;     // -153: above 0 a buy signal, below 0 a sell signal
     CStringArray m_arrInitials; // pinyin initials of the name

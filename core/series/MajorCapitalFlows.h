@@ -39,6 +39,8 @@ public:
     // Fills the flows from the series that changed; FALSE when it is not the held series, the
     // owner's window is gone or no bar is ready.
     BOOL GetData(CData* pData);
+    // Lets go of the series held (the listener removed, the reference released).
+    void ReleaseSeries();
 
     CWnd* m_pOwner;
     int m_nDays;
@@ -46,7 +48,4 @@ public:
     CData* m_pData = nullptr;
     int m_nGoodsID = 0;
     IDataListener* m_pListener = nullptr;
-
-private:
-    void ReleaseSeries();
 };

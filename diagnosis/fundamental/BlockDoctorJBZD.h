@@ -87,6 +87,7 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
+protected:
     CRect m_rcClient;
     CRect m_rcHeadline;
     // Separators: horizontal ones get two lines along their top, vertical ones along their left.

@@ -5,6 +5,7 @@
 #include "app/Registration.h"
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
+#include "core/base/SystemInfo.h"
 #include "core/goods/GoodsTable.h"
 #include "platform/win/mfc/WinApp.h"
 #include "platform/win/user/GuiApplication.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,6 +44,18 @@ namespace doctortest
 class DoctorTestApp : public CWinApp
 {
 };
+
+// The diagnosis industry of every A share of the market, as the program reads it from the
+// static data (industry block 2000 + n); returns the map it replaced.
+inline std::map<int, int> FillDoctorIndustryMap(const testkit::Market& market)
+{
+    std::map<int, int>& industries = CSystemInfo::GetInstance().m_mapDoctorHY;
+    std::map<int, int> saved = industries;
+    for (const testkit::MarketGoods& g : market.Goods())
+        if (g.cls == testkit::GoodsClass::AShare && g.industry != 0)
+            industries[static_cast<int>(g.id)] = 2000 + g.industry;
+    return saved;
+}
 
 class DoctorPagesFixture : public ::testing::Test
 {

@@ -168,7 +168,7 @@ TEST_F(DoctorDataTest, QuoteFiguresScaleAmountsByMarket)
     {
         body.I32(static_cast<int32_t>(id));
         body.Bytes(F64(1234.9)).Bytes(F64(-5.5)).Bytes(F64(7));
-        body.Bytes(F64(12.3456)).Bytes(F64(0.01239)).Bytes(F64(-0.5));
+        body.Bytes(F64(12.3456)).Bytes(F64(3e10)).Bytes(F64(-1234567.9));
         body.I32(11000).I32(12000);
     }
     CDS_DoctorHQData hq;
@@ -180,8 +180,9 @@ TEST_F(DoctorDataTest, QuoteFiguresScaleAmountsByMarket)
     EXPECT_EQ(-500, sh->m_pxDoctorAmount[1].GetValue());
     EXPECT_EQ(700, sh->m_pxDoctorAmount[2].GetValue());
     EXPECT_EQ(12345, sh->m_nDoctorPrice);
-    EXPECT_EQ(123, sh->m_pnDoctorRatio[0]);
-    EXPECT_EQ(-5000, sh->m_pnDoctorRatio[1]);
+    // Net-buy bases in whole yuan, far beyond 32 bits.
+    EXPECT_EQ(30000000000LL, sh->m_pxDoctorNetBuy[0].GetValue());
+    EXPECT_EQ(-1234567, sh->m_pxDoctorNetBuy[1].GetValue());
     EXPECT_EQ(11000, sh->m_nClose10);
     EXPECT_EQ(12000, sh->m_nClose20);
     const CGoods* sz = GetGoodsTable()->GetGoods(1399001, FALSE);
@@ -192,11 +193,29 @@ TEST_F(DoctorDataTest, QuoteFiguresScaleAmountsByMarket)
     BodyWriter huge;
     huge.I16(1).I32(600000);
     huge.Bytes(F64(1e300)).Bytes(F64(-1e300)).Bytes(F64(0)).Bytes(F64(1e300));
-    huge.Bytes(F64(0)).Bytes(F64(0)).I32(0).I32(0);
+    huge.Bytes(F64(-1e300)).Bytes(F64(std::nan(""))).I32(0).I32(0);
     requesttest::Feed(hq, huge.Data());
     EXPECT_EQ(XInt32::kMax, sh->m_pxDoctorAmount[0].GetValue());
     EXPECT_EQ(XInt32::kMin, sh->m_pxDoctorAmount[1].GetValue());
     EXPECT_EQ(INT_MAX, sh->m_nDoctorPrice);
+    EXPECT_EQ(XInt32::kMin, sh->m_pxDoctorNetBuy[0].GetValue());
+    EXPECT_EQ(0, sh->m_pxDoctorNetBuy[1].GetValue());
+
+    // A price in thousandths stays on its thousandth although the real number lies just below.
+    const struct
+    {
+        double price;
+        int kept;
+    } prices[] = {{1.001, 1001}, {1.015, 1015}, {10.23, 10230}, {12.3456, 12345}};
+    for (const auto& c : prices)
+    {
+        SCOPED_TRACE(c.price);
+        BodyWriter one;
+        one.I16(1).I32(600000).Bytes(F64(0)).Bytes(F64(0)).Bytes(F64(0)).Bytes(F64(c.price));
+        one.Bytes(F64(0)).Bytes(F64(0)).I32(0).I32(0);
+        requesttest::Feed(hq, one.Data());
+        EXPECT_EQ(c.kept, sh->m_nDoctorPrice);
+    }
 }
 
 TEST_F(DoctorDataTest, SuspensionDocumentInThreeChunksIsParsedOnce)
@@ -384,8 +403,24 @@ TEST_F(DoctorDataTest, DocumentsAndQuoteFiguresFromTheServer)
     ASSERT_TRUE(wqc::PumpUntil([&] { return g->m_nClose20 != 0; }));
     EXPECT_EQ(q.close10, g->m_nClose10);
     EXPECT_EQ(q.close20, g->m_nClose20);
-    EXPECT_NEAR(q.last, g->m_nDoctorPrice, 1);
-    EXPECT_NEAR(static_cast<double>(q.volume), g->m_pxDoctorAmount[0].GetValue(), 100.0);
+    // The bases are the days before today, newest first, as the market's day bars hold them.
+    std::vector<testkit::DayBar> bars = market.DayBars(share, 0, market.TradingDate() - 1);
+    std::reverse(bars.begin(), bars.end());
+    ASSERT_GT(bars.size(), 29u);
+    int64_t volume10 = 0, volume30 = 0, net20 = 0;
+    for (size_t k = 0; k < 29; ++k)
+    {
+        volume10 += k < 9 ? bars[k].volume : 0;
+        volume30 += bars[k].volume;
+        net20 += k < 19 ? bars[k].buyAmount[2] + bars[k].buyAmount[3] - bars[k].sellAmount[2] -
+                              bars[k].sellAmount[3]
+                        : 0;
+    }
+    EXPECT_EQ(bars[29].close, g->m_nDoctorPrice);
+    const double factor = CDS_DoctorHQData::GetAmountFactor(share);
+    EXPECT_NEAR(static_cast<double>(volume10), g->m_pxDoctorAmount[0].GetValue(), factor);
+    EXPECT_NEAR(static_cast<double>(volume30), g->m_pxDoctorAmount[2].GetValue(), factor);
+    EXPECT_EQ(XInt32(net20).GetValue(), g->m_pxDoctorNetBuy[1].GetValue());
     bool sawBody = false;
     for (const testkit::QuotePacket& p : server.Received())
         if (p.packetId == PACKET_DOCTORHQ && !p.body.empty())

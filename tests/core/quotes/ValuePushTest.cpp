@@ -250,7 +250,7 @@ std::string PushDifferences(const CGoods& a, const CGoods& b)
                                         m_xCurOIChange) PUSH_SAME(m_nEarlierPrice)
                                         PUSH_SAME(m_nStrength) PUSH_SAME(m_pdScore) PUSH_SAME(
                                             m_szRating) PUSH_SAME(m_nGrade) PUSH_SAME(m_nDoctorPrice)
-                                            PUSH_SAME(m_pnDoctorRatio) PUSH_SAME(
+                                            PUSH_SAME(m_pxDoctorNetBuy) PUSH_SAME(
                                                 m_pxDoctorAmount) PUSH_SAME(m_dynamic)
                                                 PUSH_SAME(m_bDynamicHeld) PUSH_SAME(
                                                     m_dwSlowDate) PUSH_SAME(m_nTradingLine)
