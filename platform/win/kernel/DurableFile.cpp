@@ -219,10 +219,11 @@ bool ReplaceFileContents(const std::string& nativePath, const void* pData, size_
     {
         // Once per file and run: the first save of a file clears what interrupted saves of
         // earlier runs left beside it.
-        static std::mutex swept;
-        static std::set<std::string> sweptTargets;
-        std::lock_guard<std::mutex> lock(swept);
-        if (sweptTargets.insert(target).second)
+        // Never destroyed: saves run from the destructors of other objects at exit.
+        static auto* swept = new std::mutex;
+        static auto* sweptTargets = new std::set<std::string>;
+        std::lock_guard<std::mutex> lock(*swept);
+        if (sweptTargets->insert(target).second)
             RemoveStaleTemporaries(target);
     }
     // Unique per process and call, and made with O_EXCL: no two writers share a temporary,
