@@ -1,10 +1,9 @@
 #include "core/base/FileRoutines.h"
 
+#include "platform/win/kernel/DurableFile.h"
 #include "platform/win/kernel/File.h"
 #include "platform/win/kernel/FileSystem.h"
-
-#include <atomic>
-#include <unistd.h>
+#include "platform/win/kernel/Path.h"
 
 namespace
 {
@@ -59,36 +58,16 @@ bool WriteWholeFile(const CString& strPath, const CString& strText)
 {
     if (strPath.IsEmpty())
         return false;
-    static std::atomic<unsigned> counter{0};
-    CString temporary;
-    temporary.Format("%s.%d-%u.tmp", strPath.GetString(), static_cast<int>(::getpid()), counter++);
-    const UINT flags =
-        CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary;
-    CFile file;
-    if (!OpenFile(file, temporary, flags))
+    // The one replacing writer: a temporary beside the file renamed over it, and the leftovers
+    // of interrupted saves of earlier runs cleared at the first save.
+    const std::string native = pelvar::NativePath(strPath);
+    const auto write = [&]
     {
-        if (!CreateFoldersOf(strPath) || !OpenFile(file, temporary, flags))
-            return false;
-    }
-    try
-    {
-        file.Write(strText.GetString(), static_cast<UINT>(strText.GetLength()));
-        file.Flush();
-        file.Close();
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-        file.Abort();
-        ::DeleteFile(temporary);
-        return false;
-    }
-    if (!::MoveFileEx(temporary, strPath, MOVEFILE_REPLACE_EXISTING))
-    {
-        ::DeleteFile(temporary);
-        return false;
-    }
-    return true;
+        return pelvar::ReplaceFileContents(native, strText.GetString(),
+                                           static_cast<size_t>(strText.GetLength()),
+                                           pelvar::WriteMode::Durable);
+    };
+    return write() || (CreateFoldersOf(strPath) && write());
 }
 
 bool IsFileExist(const CString& strPath)

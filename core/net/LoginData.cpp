@@ -206,7 +206,8 @@ int CDS_LoginData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
     }
     catch (int nCode)
     {
-        // Neither success nor refusal: nothing is stored and the main window is not told.
+        // Neither success nor refusal: nothing is stored and the main window is not told; the
+        // connection ends the link (EndsLinkWhenUnreadable), which starts the reconnect.
         log.Log(CDebugger::LEVEL_WARN, "CDS_LoginData::ReadReply: reply cut short (%d)\r\n", nCode);
         SetStatus(3);
         return GetStatus();

@@ -49,6 +49,9 @@ public:
 
     int ReadReply(const BYTE* pHead, CBuffer& buffer) override;
     BOOL WriteRequest(CBuffer& buffer) override;
+    // A session whose login reply cannot be read is of no use: its link is ended and the
+    // lost-link reconnect (with its back-off) takes over.
+    bool EndsLinkWhenUnreadable() const override { return true; }
 };
 
 // A server address the program may connect to: a host name or an IPv4 or IPv6 address

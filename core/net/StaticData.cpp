@@ -92,13 +92,18 @@ BOOL CDS_StaticData::AllocateData(DWORD dwTotal)
     return m_pData != nullptr;
 }
 
-void CDS_StaticData::ReadChunk(CBuffer& buffer)
+BOOL CDS_StaticData::ReadChunk(CBuffer& buffer)
 {
     const WORD wLength = buffer.ReadWord();
-    if (m_pData && !m_bRefused && wLength <= m_dwTotal && m_dwReceived <= m_dwTotal - wLength)
+    // A chunk is the rest of its reply and stays within the total: anything else is a damaged
+    // reply, after which no further chunk can be trusted to end the download.
+    if (wLength != buffer.GetBufferLen() || wLength > m_dwTotal ||
+        m_dwReceived > m_dwTotal - wLength)
+        return FALSE;
+    if (m_pData)
         buffer.Read(m_pData.get() + m_dwReceived, wLength);
-    // Counted in any case, so that the download still ends; never wraps.
-    m_dwReceived = m_dwReceived > 0xFFFFFFFFu - wLength ? 0xFFFFFFFFu : m_dwReceived + wLength;
+    m_dwReceived += wLength;
+    return TRUE;
 }
 
 BOOL CDS_StaticData::ReadTotal(CBuffer& buffer, LPCSTR pszName)
@@ -194,8 +199,8 @@ int CDS_GoodsTableData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
         {
             if (!ReadTotal(buffer, "CDS_GoodsTableData"))
             {
-                if (cFlags & kLastChunk)
-                    Complete();
+                // Nothing of it is taken; the queue goes on and the next login asks again.
+                Abandon("goods table refused", 0);
                 return GetStatus();
             }
             if (m_dwTotal == 0)
@@ -207,7 +212,11 @@ int CDS_GoodsTableData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
             }
             AllocateData(m_dwTotal);
         }
-        ReadChunk(buffer);
+        if (!ReadChunk(buffer))
+        {
+            Abandon("goods table chunk damaged", static_cast<int>(m_dwReceived));
+            return GetStatus();
+        }
     }
     catch (int nCode)
     {
@@ -314,8 +323,9 @@ int CDS_FHSPData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
         {
             if (!ReadTotal(buffer, "CDS_FHSPData"))
             {
-                if (cFlags & kLastChunk)
-                    Complete();
+                // Nothing of it is taken and the version pair stays: the queue goes on and the
+                // next login asks again.
+                Abandon("21420 reply refused", 0);
                 return GetStatus();
             }
             if (m_dwTotal != 0 && !AllocateData(m_dwTotal))
@@ -323,7 +333,11 @@ int CDS_FHSPData::ReadReply(const BYTE* /*pHead*/, CBuffer& buffer)
             m_nNewVersion1 = buffer.ReadInt();
             m_nNewVersion2 = buffer.ReadInt();
         }
-        ReadChunk(buffer);
+        if (!ReadChunk(buffer))
+        {
+            Abandon("21420 chunk damaged", static_cast<int>(m_dwReceived));
+            return GetStatus();
+        }
     }
     catch (int nCode)
     {

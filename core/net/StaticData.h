@@ -12,10 +12,11 @@
 // date, i32 time, i32 total and, unless the total is 0, the 16-byte MD5 of the package; i32
 // length and bytes.
 //
-// Totals are checked before anything is allocated: a download announcing kMaxTotal bytes or
-// more (an update package: kMaxUpdateTotal) is refused, its chunks are counted but not stored
-// and nothing is applied. A chunk that would run past the total is not stored. A reply cut
-// short ends the download (status 3) and the queue moves on.
+// Totals are checked before anything is allocated: a goods table or 21420 download announcing
+// kMaxTotal bytes or more is refused, logged and ended at once (status 3), nothing applied and
+// the queue moving on; an update package over kMaxUpdateTotal has its chunks counted but not
+// stored. A goods-table or 21420 chunk whose length is not the rest of its reply, or that would
+// run past the total, ends its download the same way, as does a reply cut short.
 #include "platform/win/base/String.h"
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/NetworkData.h"
@@ -55,8 +56,9 @@ protected:
     void FreeData();
     // Allocates the buffer for the total; FALSE when memory ran out.
     BOOL AllocateData(DWORD dwTotal);
-    // Reads one chunk of u16 length into the buffer (or only counts it, see the file comment).
-    void ReadChunk(CBuffer& buffer);
+    // Reads one chunk of u16 length into the buffer; FALSE (nothing stored) when the chunk is
+    // not the rest of the reply or would run past the total.
+    BOOL ReadChunk(CBuffer& buffer);
     // The end of a download that cannot go on: status 3, the next queued download is sent.
     void Abandon(LPCSTR pszWhy, int nCode);
     // A first chunk: drops what an earlier download left and reads the announced total; FALSE

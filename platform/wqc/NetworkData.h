@@ -59,6 +59,10 @@ public:
     // status is already 4 and no reply will come. Called once, after the connection's state
     // changed, so that an owner may send a new request at once (it is queued for the next link).
     virtual void OnLinkLost() {}
+    // True for a request the session cannot go on without (the login): a reply its reader
+    // could not take (status 3) then ends the link as lost, so that the owner's reconnect
+    // path runs instead of a link that is open but never usable.
+    virtual bool EndsLinkWhenUnreadable() const { return false; }
 
     LONG AddRef();
     LONG Release();

@@ -104,12 +104,18 @@ void CMainFrame::OnSpeedTestAllComplete(const std::vector<SpeedTestEntry*>& entr
         SetTimer(kSpeedTestTimerReconnect, kSpeedTestReconnectPeriod, nullptr);
         return;
     }
+    // The notice and the settings run message loops that may close and delete the frame.
+    const HWND hWnd = m_hWnd;
     ShowDlgTxt("", "连接服务器失败，请检查您的网络是否通畅。", CDlgTxt::TYPE_OK);
+    if (!::IsWindow(hWnd))
+        return;
     if (!CDlgSetting::IsOpen())
     {
         CDlgSetting dlg(this);
         dlg.m_nFirstTab = CDlgSetting::TAB_NETWORK;
         const INT_PTR nResult = dlg.DoModal();
+        if (!::IsWindow(hWnd))
+            return;
         // A confirmed change of the network settings asks for the reconnection itself.
         if (!(nResult == IDOK && dlg.IsNetworkChanged()))
             SetTimer(kSpeedTestTimerRetest, kSpeedTestRetestPeriod, nullptr);

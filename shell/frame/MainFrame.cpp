@@ -700,8 +700,12 @@ void CMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
     else if (lParam == WM_RBUTTONUP)
     {
         SetForegroundWindow();
+        // The menu's loop may close and delete the frame (its exit command, or a close from
+        // elsewhere while the menu is up).
+        const HWND hWnd = m_hWnd;
         TrackMenuAtCursor(this, 693, TPM_RIGHTALIGN);
-        PostMessage(WM_NULL, 0, 0);
+        if (::IsWindow(hWnd))
+            ::PostMessage(hWnd, WM_NULL, 0, 0);
     }
 }
 

@@ -81,7 +81,10 @@ LRESULT CMainFrame::OnUpdateCheck(WPARAM wParam, LPARAM lParam)
     {
         if (static_cast<long long>(lParam) > OwnBuildNumber())
         {
-            if (ShowDlgTxt("", "网上有新版本, 需要更新吗?", CDlgTxt::TYPE_OK_CANCEL) != IDOK)
+            // The question's message loop may close and delete the frame.
+            const HWND hWnd = m_hWnd;
+            if (ShowDlgTxt("", "网上有新版本, 需要更新吗?", CDlgTxt::TYPE_OK_CANCEL) != IDOK ||
+                !::IsWindow(hWnd))
                 return 0;
             CountUserAction(kDataUsageUpdate, 0);
             if (m_pDSNetwork == nullptr)

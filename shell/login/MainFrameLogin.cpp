@@ -424,7 +424,12 @@ LRESULT CMainFrame::OnWqLoginError(WPARAM, LPARAM)
     StopSpeedTest();
     KillTimer(RECONNECT_TIMER_ID);
     KillTimer(TIMER_ID_RETESTSPEED);
+    // The notice runs a message loop in which the frame may be closed and deleted: only its
+    // handle, kept before, says whether it is still there.
+    const HWND hWnd = m_hWnd;
     ShowDlgTxt("", "认证失败或认证已经过期，请重新登录。", CDlgTxt::TYPE_OK);
+    if (!::IsWindow(hWnd))
+        return 0;
     PostMessage(kLoginMsgPopupLogin, 1, 0);
     PostMessage(kLoginMsgPopupLogin, 0, 0);
     return 0;
@@ -487,9 +492,13 @@ LRESULT CMainFrame::OnKickOut(WPARAM wParam, LPARAM)
         m_pDSNetwork->Close();
     KillTimer(RECONNECT_TIMER_ID);
     DropValueDataNetwork();
+    // The notice's message loop may close and delete the frame (see OnWqLoginError).
+    const HWND hWnd = m_hWnd;
     if ((wParam & 0xFF) == 2)
         ShowDlgTxt("", "您已经在另一台计算机登录了OrvantaMarlune手，请重新登录！",
                    CDlgTxt::TYPE_OK);
+    if (!::IsWindow(hWnd))
+        return 0;
     CDialogExt::CancelAllModal();
     PostMessage(kLoginMsgPopupLogin, 1, 0);
     PostMessage(kLoginMsgPopupLogin, 0, 0);

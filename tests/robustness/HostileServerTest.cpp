@@ -5,6 +5,7 @@
 // come back for the next request and nothing stored on disk may change.
 #include "core/base/AppPath.h"
 #include "core/net/ClockData.h"
+#include "core/net/LoginData.h"
 #include "core/series/MinuteData.h"
 #include "core/wire/NetworkDataProxy.h"
 #include "core/wire/PacketIds.h"
@@ -407,4 +408,70 @@ TEST_F(HostileServerTest, FloodOfPushes)
     EXPECT_EQ(now.back().close, p->m_arrMinute[p->m_arrMinute.GetSize() - 1].m_nPrice);
     p->CancelAndRelease();
     EXPECT_TRUE(Probe());
+}
+
+// A data-server login whose reply cannot be read: the link is ended as lost (the main window's
+// lost-link path then reconnects with its back-off) instead of staying open and never logged
+// in. Over the new link a sound reply is taken.
+TEST_F(HostileServerTest, UnreadableLoginReplyEndsTheLink)
+{
+    server.Handle(PACKET_LOGIN,
+                  [](testkit::QuoteSession& s, const testkit::QuotePacket& p)
+                  {
+                      testkit::BodyWriter w;
+                      w.U8(0).String("ok").I32(static_cast<int32_t>(kDate)).I32(93000);
+                      for (int i = 0; i < 8; ++i)
+                          w.I32(kDate - 10);
+                      s.Reply(p, w.Data());
+                  });
+    struct Events : INetworkStatusListener
+    {
+        void OnNetworkStatusChange(INetwork*, int kind, int state) override
+        {
+            lost += kind == WQC_EVENT_LOST && state == WQC_STATE_FAILED;
+        }
+        int lost = 0;
+    } events;
+    struct Case
+    {
+        const char* name;
+        Hostile kind;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"short body", Hostile::ShortBody, 1},
+        {"random bytes", Hostile::RandomBytes, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        (*GetDSNetworkSlot())->SetStatusListener(&events);
+        const int lostBefore = events.lost;
+        HostileReplies h;
+        h.packetId = PACKET_LOGIN;
+        h.kind = c.kind;
+        h.seed = c.seed;
+        server.SetHostile(h);
+        auto* login = new CDS_LoginData;
+        login->AddRef();
+        (*GetDSNetworkSlot())->Send(login);
+        ASSERT_TRUE(wqc::PumpUntil([&] { return login->GetStatus() >= 3; }));
+        EXPECT_EQ(3, login->GetStatus());
+        EXPECT_TRUE(wqc::PumpUntil([] { return !Linked(); }, 2000));
+        EXPECT_EQ(lostBefore + 1, events.lost);
+        login->Release();
+
+        server.SetHostile({});
+        ASSERT_TRUE(Reconnect());
+        info.m_nLoginDate = 0;
+        auto* again = new CDS_LoginData;
+        again->AddRef();
+        (*GetDSNetworkSlot())->Send(again);
+        ASSERT_TRUE(wqc::PumpUntil([&] { return again->GetStatus() >= 3; }));
+        EXPECT_EQ(5, again->GetStatus());
+        EXPECT_EQ(static_cast<int>(kDate), info.m_nLoginDate);
+        EXPECT_TRUE(Linked());
+        again->Release();
+        (*GetDSNetworkSlot())->SetStatusListener(nullptr);
+    }
 }

@@ -4,10 +4,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,7 +68,121 @@ mode_t CurrentUmaskDurable()
     return 022;
 }
 
+bool OlderThanDurableRaw(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// When this process started (boot time plus the process's start in clock ticks), read once:
+// a temporary modified before it cannot belong to a save of this run.
+struct timespec ProcessStartDurable()
+{
+    static const struct timespec start = []
+    {
+        struct timespec now = {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        long long boot = -1;
+        if (FILE* f = std::fopen("/proc/stat", "r"))
+        {
+            char line[256];
+            while (boot < 0 && std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "btime %lld", &boot) != 1)
+                    boot = -1;
+            std::fclose(f);
+        }
+        unsigned long long ticks = 0;
+        bool haveTicks = false;
+        if (FILE* f = std::fopen("/proc/self/stat", "r"))
+        {
+            char text[1024];
+            const size_t n = std::fread(text, 1, sizeof text - 1, f);
+            std::fclose(f);
+            text[n] = '\0';
+            // The command name may hold spaces and brackets: fields count from the last ')'.
+            if (const char* p = std::strrchr(text, ')'))
+            {
+                // Field 22 (starttime) is the 20th after the name.
+                int field = 2;
+                for (++p; *p && field < 22; ++p)
+                    if (*p == ' ')
+                        ++field;
+                haveTicks = std::sscanf(p, "%llu", &ticks) == 1;
+            }
+        }
+        const long hz = ::sysconf(_SC_CLK_TCK);
+        if (boot < 0 || !haveTicks || hz <= 0)
+            return now; // unknown: what exists before the first save counts as before us
+        struct timespec ts = {};
+        ts.tv_sec = static_cast<time_t>(boot + static_cast<long long>(ticks / hz));
+        ts.tv_nsec = static_cast<long>((ticks % hz) * (1000000000LL / hz));
+        // btime is whole seconds: never claim a start later than now.
+        return OlderThanDurableRaw(now, ts) ? now : ts;
+    }();
+    return start;
+}
+
 } // namespace
+
+bool IsOwnTemporaryName(const std::string& entry, const std::string& name)
+{
+    // [.] name "." pid "-" counter ".tmp", both numbers decimal digits; the leading dot is
+    // left out by the text-file writer's older names.
+    if (name.empty())
+        return false;
+    size_t at = 0;
+    if (entry.compare(0, name.size(), name) != 0)
+    {
+        if (entry.empty() || entry[0] != '.' || entry.compare(1, name.size(), name) != 0)
+            return false;
+        at = 1;
+    }
+    at += name.size();
+    if (entry.size() < at + 8 || entry[at] != '.' ||
+        entry.compare(entry.size() - 4, 4, ".tmp") != 0)
+        return false;
+    const std::string numbers = entry.substr(at + 1, entry.size() - at - 5);
+    const size_t dash = numbers.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == numbers.size())
+        return false;
+    for (size_t i = 0; i < numbers.size(); ++i)
+        if (i != dash && (numbers[i] < '0' || numbers[i] > '9'))
+            return false;
+    return true;
+}
+
+int RemoveStaleTemporaries(const std::string& nativePath)
+{
+    const size_t slash = nativePath.rfind('/');
+    const std::string folder = FolderOfDurable(nativePath);
+    const std::string name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    const struct timespec start = ProcessStartDurable();
+    const std::string ownPid = name + "." + std::to_string(::getpid()) + "-";
+    int removed = 0;
+    while (const struct dirent* e = ::readdir(dir))
+    {
+        // Those of this process are saves under way.
+        if (!IsOwnTemporaryName(e->d_name, name) || std::string(e->d_name).find(ownPid) <= 1)
+            continue;
+        const std::string path = folder + "/" + e->d_name;
+        struct stat st;
+        // Only plain files of a save interrupted before this run; a save under way in another
+        // instance started after us is left alone.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            !OlderThanDurableRaw(st.st_mtim, start))
+            continue;
+        if (::unlink(path.c_str()) == 0)
+        {
+            ++removed;
+            std::fprintf(stderr, "%s: removed the temporary of an interrupted save\n",
+                         path.c_str());
+        }
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 bool SyncFolderOf(const std::string& nativePath)
 {
@@ -97,6 +216,16 @@ bool ReplaceFileContents(const std::string& nativePath, const void* pData, size_
     }
     const size_t slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    {
+        // Once per file and run: the first save of a file clears what interrupted saves of
+        // earlier runs left beside it.
+        // Never destroyed: saves run from the destructors of other objects at exit.
+        static auto* swept = new std::mutex;
+        static auto* sweptTargets = new std::set<std::string>;
+        std::lock_guard<std::mutex> lock(*swept);
+        if (sweptTargets->insert(target).second)
+            RemoveStaleTemporaries(target);
+    }
     // Unique per process and call, and made with O_EXCL: no two writers share a temporary,
     // and a name left by a crashed run is never written through.
     static std::atomic<unsigned> counter{0};

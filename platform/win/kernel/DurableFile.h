@@ -26,6 +26,17 @@ enum class WriteMode
 bool ReplaceFileContents(const std::string& nativePath, const void* pData, size_t nSize,
                          WriteMode mode, mode_t newMode = 0666);
 
+// The first replacement of a file in a run also removes the temporaries that interrupted saves
+// of earlier runs left beside it (RemoveStaleTemporaries).
+
+// True when the folder entry is named as a temporary of ours for the file name:
+// "." name "." pid "-" counter ".tmp", or the same without the leading dot.
+bool IsOwnTemporaryName(const std::string& entry, const std::string& name);
+
+// Removes the plain files beside the native path named as our temporaries of it and last
+// modified before this process started; returns how many went.
+int RemoveStaleTemporaries(const std::string& nativePath);
+
 // Forces the folder's entries (a rename or a new file in it) to the disk.
 bool SyncFolderOf(const std::string& nativePath);
 

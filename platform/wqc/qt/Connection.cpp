@@ -682,6 +682,7 @@ void Connection::Dispatch(const PacketHead& head, const BYTE* headBytes, CBuffer
         Drop(p, true);
         return;
     }
+    const unsigned gen = m_generation;
     p->AddRef();
     try
     {
@@ -712,7 +713,14 @@ void Connection::Dispatch(const PacketHead& head, const BYTE* headBytes, CBuffer
     }
     if (p->GetStatus() >= 3 && m_held.count(p))
         Drop(p, true);
+    const bool endLink = p->GetStatus() == 3 && p->EndsLinkWhenUnreadable();
     p->Release();
+    // A listener may have closed or reconnected the link meanwhile: only this link is ended.
+    if (endLink && gen == m_generation && !m_destroyPending && m_state == WQC_STATE_CONNECTED)
+    {
+        Log("reply of packet %u unreadable: the link is ended", head.packetId);
+        Lost("unreadable reply to a request the session needs");
+    }
 }
 
 void Connection::KickedOut(BYTE reason)

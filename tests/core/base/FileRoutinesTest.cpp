@@ -5,6 +5,10 @@
 
 #include <filesystem>
 #include <csignal>
+#include <ctime>
+#include <set>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -92,6 +96,28 @@ TEST(FileRoutinesTest, FailedWriteLeavesTheOldContent)
         ++files;
     }
     EXPECT_EQ(1, files); // the temporary file is gone
+}
+
+// A save killed before its rename leaves its temporary; the next run's first save of the file
+// removes it, and leaves the temporaries of other files alone.
+TEST(FileRoutinesTest, WriteWholeFileRemovesTemporariesOfInterruptedSaves)
+{
+    TempDir dir;
+    const std::vector<std::string> stale = {"mlxtips.xml.4100-0.tmp", ".mlxtips.xml.4101-2.tmp"};
+    for (const std::string& name : stale)
+    {
+        WriteFileBytes(dir.path() / name, "<half");
+        struct timespec times[2] = {{0, 0}, {0, 0}};
+        times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - 3600;
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, (dir.path() / name).c_str(), times, 0));
+    }
+    WriteFileBytes(dir.path() / "help.xml.4100-0.tmp", "other");
+    ASSERT_TRUE(WriteWholeFile(CString(dir.str().c_str()) + "mlxtips.xml", "<tips/>"));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ((std::set<std::string>{"mlxtips.xml", "help.xml.4100-0.tmp"}), names);
+    EXPECT_EQ("<tips/>", ReadFileBytes(dir.path() / "mlxtips.xml"));
 }
 
 TEST(FileRoutinesTest, FileNamesAndExistence)

@@ -22,6 +22,7 @@ protected:
         info.m_nValueDate = 20261215;
         info.m_nValueTime = 150000;
         info.m_nVersion = 2026121401;
+        CDS_ClockData::SetServerDateKnown(FALSE);
         frame.Clear();
     }
 
@@ -85,6 +86,81 @@ TEST_F(ClockDataTest, CutReplyChangesNothing)
     EXPECT_EQ(20261215, info.m_nValueDate);
     EXPECT_EQ(150000, info.m_nValueTime);
     EXPECT_TRUE(frame.Messages().empty());
+}
+
+// Replies that cannot be the server's clock are refused whole: nothing set, no day announced.
+TEST_F(ClockDataTest, GarbledClockRepliesAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        int curDate, curTime, valueDate, valueTime;
+    };
+    const Case cases[] = {
+        {"server date 0", 0, 93001, 20261216, 93000},
+        {"no such month", 20261316, 93001, 20261216, 93000},
+        {"no such day", 20260230, 93001, 20260227, 93000},
+        {"negative date", -20261216, 93001, 20261216, 93000},
+        {"random date", 1827361523, 93001, 20261216, 93000},
+        {"server time past midnight", 20261216, 246000, 20261216, 93000},
+        {"minutes past 59", 20261216, 96101, 20261216, 93000},
+        {"trading date names no day", 20261216, 93001, 20261232, 93000},
+        {"trading date a year on", 20261216, 93001, 20271216, 93000},
+        {"trading date months back", 20261216, 93001, 20260816, 93000},
+        {"trading time out of range", 20261216, 93001, 20261216, -5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CDS_ClockData clock;
+        clock.SetStatus(2);
+        EXPECT_EQ(3,
+                  requesttest::Feed(clock, Clock(c.curDate, c.curTime, c.valueDate, c.valueTime)));
+        EXPECT_EQ(0, info.m_nCurDate);
+        EXPECT_EQ(0, info.m_nCurTime);
+        EXPECT_FALSE(CDS_ClockData::IsServerDateKnown());
+        EXPECT_EQ(20261215, info.m_nValueDate);
+        EXPECT_EQ(150000, info.m_nValueTime);
+        EXPECT_TRUE(frame.Messages().empty());
+    }
+}
+
+// Once the server's date is known, a reply more than a day away is refused, so a garbled one
+// between two sound ones announces no day at all; a jump the next reply confirms is taken.
+TEST_F(ClockDataTest, ADateJumpIsTakenOnlyWhenTheNextReplyConfirmsIt)
+{
+    CDS_ClockData clock;
+    const auto feed = [&](int curDate, int valueDate)
+    {
+        clock.SetStatus(2);
+        return requesttest::Feed(clock, Clock(curDate, 100000, valueDate, 95959));
+    };
+    ASSERT_EQ(2, feed(20261215, 20261215));
+    // Garbled: a valid date a week on, with its own trading date. Then the sound clock again.
+    EXPECT_EQ(3, feed(20261222, 20261222));
+    EXPECT_EQ(20261215, info.m_nCurDate);
+    EXPECT_EQ(20261215, info.m_nValueDate);
+    EXPECT_EQ(2, feed(20261215, 20261215));
+    EXPECT_TRUE(frame.Messages().empty()) << "no new trading day, nor the old one again";
+
+    // The next day is no jump.
+    EXPECT_EQ(2, feed(20261216, 20261216));
+    EXPECT_EQ((std::vector<FrameMessage>{{2031, 0, 0}}), frame.Messages());
+
+    // A computer woken days later: the first reply is refused, the one that agrees is taken.
+    EXPECT_EQ(3, feed(20261221, 20261221));
+    EXPECT_EQ(20261216, info.m_nCurDate);
+    EXPECT_EQ(2, feed(20261221, 20261221));
+    EXPECT_EQ(20261221, info.m_nCurDate);
+    EXPECT_EQ(20261221, info.m_nValueDate);
+    EXPECT_EQ(2u, frame.Messages().size());
+
+    // Two garbled replies far apart confirm nothing.
+    EXPECT_EQ(3, feed(20300101, 20300101));
+    EXPECT_EQ(3, feed(20200101, 20200101));
+    EXPECT_EQ(20261221, info.m_nCurDate);
+    EXPECT_EQ(2u, frame.Messages().size());
 }
 
 TEST_F(ClockDataTest, ClockAgainstTheServer)

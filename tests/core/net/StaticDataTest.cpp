@@ -70,17 +70,7 @@ protected:
         std::filesystem::create_directories(m_app.path() / "Temp");
         std::filesystem::remove(m_app.path() / "Temp");
         ResetAll();
-        CSystemInfo& info = CSystemInfo::GetInstance();
-        const testkit::StaticVersions v = statics.Versions();
-        info.m_nFhspDate = v.fhsp[0];
-        info.m_nFhspTime = v.fhsp[1];
-        info.m_nJbmDate = v.jbm[0];
-        info.m_nJbmTime = v.jbm[1];
-        info.m_nGroupSvrDate = v.group[0];
-        info.m_nGroupSvrTime = v.group[1];
-        info.m_nGroupDate = info.m_nGroupTime = 0;
-        info.m_nDoctorHYDate = 0;
-        info.m_mapDoctorHY.clear();
+        ResetVersions();
 
         ASSERT_TRUE(server.Start());
         INetwork** slot = GetDSNetworkSlot();
@@ -102,6 +92,22 @@ protected:
         wqc::PumpEvents();
         server.Stop();
         ResetAll();
+    }
+
+    // The settings' version pairs as after a login to the test server, nothing held locally.
+    void ResetVersions()
+    {
+        CSystemInfo& info = CSystemInfo::GetInstance();
+        const testkit::StaticVersions v = statics.Versions();
+        info.m_nFhspDate = v.fhsp[0];
+        info.m_nFhspTime = v.fhsp[1];
+        info.m_nJbmDate = v.jbm[0];
+        info.m_nJbmTime = v.jbm[1];
+        info.m_nGroupSvrDate = v.group[0];
+        info.m_nGroupSvrTime = v.group[1];
+        info.m_nGroupDate = info.m_nGroupTime = 0;
+        info.m_nDoctorHYDate = 0;
+        info.m_mapDoctorHY.clear();
     }
 
     static void ResetAll()
@@ -382,12 +388,10 @@ TEST_F(StaticDownloadTest, TotalsAreCappedBeforeAnythingIsAllocated)
         CDlgDownload::GetInstance()->RemoveAllRequest();
         request->SetStatus(2);
         const bool pair = request->m_nType != 0;
-        // 40 MB announced: refused, nothing kept of the chunk.
-        EXPECT_EQ(2, requesttest::Feed(*request, StaticChunk(1, 40u << 20, "abcd", pair)));
+        // 40 MB announced: refused and ended at once (the connection drops what follows),
+        // nothing kept of the chunk.
+        EXPECT_EQ(3, requesttest::Feed(*request, StaticChunk(1, 40u << 20, "abcd", pair)));
         EXPECT_TRUE(request->IsRefused());
-        EXPECT_EQ(nullptr, request->GetData());
-        // Later chunks are counted, not stored; the last one ends the download.
-        EXPECT_EQ(4, requesttest::Feed(*request, StaticChunk(2, 0, std::string(100, 'x'))));
         EXPECT_EQ(nullptr, request->GetData());
     }
     EXPECT_EQ(0, GetGoodsTable()->GetCount());
@@ -396,10 +400,10 @@ TEST_F(StaticDownloadTest, TotalsAreCappedBeforeAnythingIsAllocated)
     EXPECT_EQ(0, Count(WM_GOODS_TABLE_READY));
     EXPECT_EQ(0, Count(WM_STATIC_DOWNLOAD_DONE));
 
-    // A refused first chunk that is also the last ends at once.
+    // A refused first chunk that is also the last ends the same way.
     CDS_FHSPData fhsp;
     fhsp.SetStatus(2);
-    EXPECT_EQ(4, requesttest::Feed(fhsp, StaticChunk(3, 0xFFFFFFFFu, "")));
+    EXPECT_EQ(3, requesttest::Feed(fhsp, StaticChunk(3, 0xFFFFFFFFu, "")));
 }
 
 TEST_F(StaticDownloadTest, ChunksBeyondTheTotalAreNotStored)
@@ -409,9 +413,16 @@ TEST_F(StaticDownloadTest, ChunksBeyondTheTotalAreNotStored)
     jbm.SetStatus(2);
     const DWORD total = static_cast<DWORD>(packed.size());
     EXPECT_EQ(2, requesttest::Feed(jbm, StaticChunk(1, total, packed.substr(0, 3))));
-    // This chunk would run past the total: counted, not stored, and the download is over.
-    EXPECT_EQ(4, requesttest::Feed(jbm, StaticChunk(2, 0, packed)));
-    EXPECT_EQ(total + 3, jbm.GetReceived());
+    // This chunk would run past the total: not stored, and the download is over.
+    EXPECT_EQ(3, requesttest::Feed(jbm, StaticChunk(2, 0, packed)));
+    EXPECT_EQ(3u, jbm.GetReceived());
+    // A chunk whose length is not the rest of its reply is as damaged.
+    CDS_JBMData longer;
+    longer.SetStatus(2);
+    std::string body = StaticChunk(1, total, packed.substr(0, 3));
+    body += "zz";
+    EXPECT_EQ(3, requesttest::Feed(longer, body));
+    EXPECT_EQ(0u, longer.GetReceived());
     EXPECT_EQ(0, GetGoodsJBMTable().m_arrJBM.GetSize()) << "incomplete data is not applied";
     EXPECT_EQ(0u, GetGoodsJBMTable().m_dwVersion1);
 }
@@ -524,6 +535,65 @@ TEST_F(StaticDownloadTest, CutReplyEndsTheDownloadAndTheQueueMovesOn)
     EXPECT_EQ((std::vector<int>{0, 1, 2, 5, 12, 15}), StaticRequests());
     EXPECT_EQ(0, GetGoodsTable()->GetCount());
     EXPECT_FALSE(IsGoodsTableDownloaded());
+}
+
+// A damaged reply ends its own download only: it is logged, nothing of it is applied, the queue
+// goes on with the next download, and the next login asks for it again.
+TEST_F(StaticDownloadTest, DamagedRepliesAreSkippedAndTheQueueGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t packetId;
+        testkit::Hostile kind;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"random goods table", PACKET_GOODSTABLE, testkit::Hostile::RandomBytes, 5},
+        {"short goods table", PACKET_GOODSTABLE, testkit::Hostile::ShortBody, 1},
+        // The first body bytes (flags and total) overwritten by a goods id of 1.
+        {"foreign goods in the first 21420", PACKET_FHSP, testkit::Hostile::ForeignGoods, 1},
+        {"random 21420", PACKET_FHSP, testkit::Hostile::RandomBytes, 9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetAll();
+        ResetVersions();
+        const size_t before = StaticRequests().size();
+        testkit::HostileReplies h;
+        h.packetId = c.packetId;
+        h.kind = c.kind;
+        h.seed = c.seed;
+        h.goodsId = 1;
+        server.SetHostile(h);
+        const int damaged = server.HostileCount();
+        ASSERT_TRUE(RunChain());
+        EXPECT_EQ(damaged + 1, server.HostileCount());
+        const std::vector<int> types = StaticRequests();
+        EXPECT_EQ((std::vector<int>{0, 1, 2, 5, 12, 15}),
+                  std::vector<int>(types.begin() + before, types.end()));
+        if (c.packetId == PACKET_GOODSTABLE)
+        {
+            EXPECT_FALSE(IsGoodsTableDownloaded());
+        }
+        else
+        {
+            EXPECT_EQ(0u, GetFHSPStore().m_dwVersion1) << "the dividends' pair stays";
+        }
+
+        // The next login: asked again, and taken whole this time.
+        server.SetHostile({});
+        const size_t again = StaticRequests().size();
+        ASSERT_TRUE(RunChain());
+        const std::vector<int> next = StaticRequests();
+        ASSERT_LT(again, next.size());
+        EXPECT_EQ(c.packetId == PACKET_GOODSTABLE ? 0 : 1, next[again]);
+        if (c.packetId == PACKET_GOODSTABLE)
+        {
+            EXPECT_TRUE(IsGoodsTableDownloaded());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -79,6 +79,10 @@ protected:
             GetPageRegistry().pageCreators[name] = &NewRecordingPage;
         }
         InstallSeams();
+        MakeFrame();
+    }
+    void MakeFrame()
+    {
         m_pFrame = new CMainFrame;
         m_app.m_pMainWnd = m_pFrame;
         ASSERT_TRUE(m_pFrame->LoadFrame(128, 13598720));
@@ -420,6 +424,54 @@ TEST_F(MainFrameTest, TrayHotKeyAndSystemCommandsShowAndHide)
     EXPECT_TRUE(Translate(WM_HOTKEY, CMainFrame::kHotKeyId));
     EXPECT_TRUE(m_pFrame->IsWindowVisible());
     EXPECT_FALSE(Translate(WM_HOTKEY, 1)); // not ours
+}
+
+// Handlers that run a notice, a question or a menu: the frame is closed and deleted inside that
+// loop, and the handler must not touch it afterwards (the sanitizer build shows a use after
+// free; here the close must simply go through).
+TEST_F(MainFrameTest, FrameClosedDuringAHandlersModalLoop)
+{
+    const UINT tray = RegisterWindowMessage("Tray.{47BCDAC1-2E6F-4f9a-9A3F-68A3B97CE33F}");
+    struct Case
+    {
+        const char* name;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        pelvar::ModalKind kind;
+    };
+    const Case cases[] = {
+        {"refused login", WM_DSLOGIN_FAILED, 0, 0, pelvar::ModalKind::Dialog},
+        {"kicked out", 42767, 2, 0, pelvar::ModalKind::Dialog},
+        {"newer version", WM_UPDATE_CHECK, 0, 0x7FFFFFFF, pelvar::ModalKind::Dialog},
+        {"no newer version", WM_UPDATE_CHECK, 0, 0, pelvar::ModalKind::Dialog},
+        {"package ready", WM_UPDATE_CHECK, 1, 0, pelvar::ModalKind::Dialog},
+        {"tray menu", tray, 1, WM_RBUTTONUP, pelvar::ModalKind::Menu},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (m_pFrame == nullptr)
+        {
+            MakeFrame();
+        }
+        const HWND hWnd = m_pFrame->GetSafeHwnd();
+        int loops = 0;
+        pelvar::ScopedModalAnswerer answerer(
+            [&](const pelvar::ModalRequest& r, INT_PTR& result)
+            {
+                if (r.kind != c.kind)
+                    return false;
+                ++loops;
+                DestroyFrame();
+                result = r.kind == pelvar::ModalKind::Menu ? 0 : IDOK;
+                return true;
+            });
+        ::SendMessage(hWnd, c.msg, c.wParam, c.lParam);
+        EXPECT_EQ(1, loops);
+        EXPECT_FALSE(::IsWindow(hWnd));
+        Pump();
+    }
 }
 
 TEST_F(MainFrameTest, FrameIsBlackOutsideAndSilverInsideInTheScreenshot)
