@@ -7,6 +7,7 @@
 #include "testkit/IndexReportPages.h"
 #include "testkit/LoginPages.h"
 #include "testkit/MLXTipPages.h"
+#include "testkit/WebBlockPages.h"
 #include "testkit/MarketClock.h"
 #include "testkit/NewsPages.h"
 #include "testkit/UserCenterPages.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     testkit::AddCloudPages(service);
     testkit::AddNewsPages(service);
     testkit::AddBrokerPages(service);
+    testkit::AddWebBlockPages(service);
     if (!service.Start(static_cast<uint16_t>(port)))
     {
         std::fprintf(stderr, "cannot listen on port %d\n", port);

@@ -28,7 +28,6 @@ const WaitingSeam kWaitingSeams[] = {
 
     {"shell.trade.isPlanDialogVisible", "positions"},
 
-    {"shell.web.isInputFocused", "web"},
     {"shell.web.hasTriggerTip", "web"},
     {"shell.web.showTriggerTip", "web"},
     {"shell.web.placeTriggerTip", "web"},

@@ -33,6 +33,7 @@
 
 #include "platform/web/DHtmlDialog.h"
 #include "platform/win/kernel/Path.h"
+#include "platform/win/kernel/Process.h"
 #include "platform/win/base/TextCodec.h"
 #include "platform/win/user/qt/WinCore.h"
 #include "platform/win/user/qt/WinWidget.h"
@@ -348,6 +349,7 @@ const char kDhtmlBridgeScript[] = R"JS((function () {
       var r = JSON.parse(ask('call/' + encodeURIComponent(name),
                              JSON.stringify(Array.prototype.slice.call(arguments))));
       if (!r.ok) throw new TypeError(r.e);
+      if (r.self) return ext;
       return r.u ? undefined : r.v;
     };
   }});
@@ -362,6 +364,56 @@ const char kDhtmlBridgeScript[] = R"JS((function () {
     }
   }, true);
 })();)JS";
+
+// Reports the tag of the page's active element whenever the focus moves, from the engine's own
+// script world (the page cannot reach it): the program asks for the tag on every keystroke and
+// must get it without a round trip to the page. Pages of every origin report it: it is all they
+// can tell the program through this channel.
+const char kDhtmlFocusScript[] = R"JS((function () {
+  if (window.top !== window) return;
+  var base = '%1:/%2/focus?a=';
+  var last = null;
+  function report() {
+    var e = document.activeElement;
+    var tag = e && e !== document.body && e !== document.documentElement ? e.tagName.toLowerCase() : '';
+    if (tag === last) return;
+    last = tag;
+    try { var x = new XMLHttpRequest(); x.open('GET', base + encodeURIComponent(tag), true); x.send(null); }
+    catch (err) {}
+  }
+  function later() { setTimeout(report, 0); }
+  document.addEventListener('focusin', later, true);
+  document.addEventListener('focusout', later, true);
+  window.addEventListener('blur', later, true);
+  window.addEventListener('focus', later, true);
+  // A page without the keyboard gets no focus events when its script moves the focus.
+  setInterval(report, 250);
+})();)JS";
+
+// A window a page opens (window.open, a link to a new window) is no window of ours: its address
+// goes to the desktop's browser, where the page has no bridge to the program.
+class DhtmlNewWindowPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame && !m_bHandedOver && url.isValid() && !url.isEmpty() &&
+            url.toString() != "about:blank")
+        {
+            m_bHandedOver = true;
+            const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+            ::ShellExecute(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    bool m_bHandedOver = false;
+};
 
 QString NewDhtmlToken()
 {
@@ -386,6 +438,11 @@ protected:
         if (!isMainFrame || !m_pDialog)
             return true;
         return !m_pDialog->HandleBeforeNavigate(ToGbk(url.toString()));
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override
+    {
+        return new DhtmlNewWindowPage(profile(), parent());
     }
 
 private:
@@ -433,6 +490,14 @@ public:
                 .arg(kDhtmlBridgeScheme, m_token,
                      QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))));
         m_page->scripts().insert(script);
+        QWebEngineScript focusScript;
+        focusScript.setName("pelvar-focus");
+        focusScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        focusScript.setWorldId(QWebEngineScript::ApplicationWorld);
+        focusScript.setRunsOnSubFrames(false);
+        focusScript.setSourceCode(
+            QString::fromUtf8(kDhtmlFocusScript).arg(kDhtmlBridgeScheme, m_token));
+        m_page->scripts().insert(focusScript);
 
         connect(m_page, &QWebEnginePage::loadingChanged, this,
                 [this](const QWebEngineLoadingInfo& info) { OnLoading(info); });
@@ -535,9 +600,12 @@ public:
         else
         {
             bool undefinedResult = false;
-            const QJsonValue value = VariantToJson(result, undefinedResult);
+            const bool bSelf = result.vt == VT_DISPATCH && result.pdispVal == pDisp;
+            const QJsonValue value = bSelf ? QJsonValue() : VariantToJson(result, undefinedResult);
             answer["ok"] = true;
-            if (undefinedResult)
+            if (bSelf)
+                answer["self"] = true; // the external object itself (a page's "WqObj")
+            else if (undefinedResult)
                 answer["u"] = true;
             else
                 answer["v"] = value;
@@ -547,6 +615,13 @@ public:
     }
 
     CDHtmlDialog* Dialog() const { return m_pDialog; }
+
+    void SetActiveTag(const QString& tag) { m_activeTag = tag.left(32); }
+    const QString& ActiveTag() const { return m_activeTag; }
+    void ShowScrollBars(bool bShow)
+    {
+        m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, bShow);
+    }
 
     bool SendKey(unsigned vk)
     {
@@ -663,6 +738,8 @@ private:
     {
         WatchPageMouse();
         const QWebEngineLoadingInfo::LoadStatus status = info.status();
+        if (status == QWebEngineLoadingInfo::LoadStartedStatus)
+            m_activeTag.clear(); // the new document reports its own focus
         if (status == QWebEngineLoadingInfo::LoadStartedStatus ||
             status == QWebEngineLoadingInfo::LoadStoppedStatus)
             return;
@@ -712,6 +789,7 @@ private:
     QPointer<QWebEngineView> m_view;
     QPointer<QWidget> m_mouseWatched;
     QWebEnginePage* m_page = nullptr;
+    QString m_activeTag;
 };
 
 namespace
@@ -734,6 +812,13 @@ void DhtmlBridgeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     const QUrl url = job->requestUrl();
     const QStringList parts = url.path(QUrl::FullyEncoded).split('/', Qt::SkipEmptyParts);
     auto it = parts.isEmpty() ? LiveHosts().end() : LiveHosts().find(parts[0]);
+    if (it != LiveHosts().end() && parts.size() == 2 && parts[1] == "focus")
+    {
+        // The focus report of any page's own document (see kDhtmlFocusScript).
+        it->second->SetActiveTag(QUrlQuery(url).queryItemValue("a", QUrl::FullyDecoded));
+        DhtmlReply(job, "ok");
+        return;
+    }
     if (it == LiveHosts().end() || !it->second->Trusts(job->initiator()))
     {
         DhtmlDeny(job);
@@ -796,6 +881,14 @@ bool DHtmlHost::CallFunction(const char* pszGbkName, const std::vector<std::stri
 bool DHtmlHost::SendKey(unsigned vk)
 {
     return m_impl->SendKey(vk);
+}
+std::string DHtmlHost::ActiveElementTag() const
+{
+    return m_impl->ActiveTag().toStdString();
+}
+void DHtmlHost::ShowScrollBars(bool bShow)
+{
+    m_impl->ShowScrollBars(bShow);
 }
 bool DHtmlHost::SaveShot(const char* pszUtf8Path)
 {

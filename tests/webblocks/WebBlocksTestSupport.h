@@ -1,0 +1,24 @@
+#pragma once
+// The web blocks' tests share one web engine, one HTTP service with the web-block pages and a
+// program folder whose settings point the web-block host at that service.
+#include "platform/web/DHtmlDialog.h"
+#include "testkit/HttpService.h"
+
+#include <functional>
+#include <string>
+
+namespace webblockstest
+{
+
+testkit::HttpService& Service();
+// The program folder (with a trailing separator).
+std::string Folder();
+// An address of the service ("/webblock/..." appended to its base).
+std::string Url(const char* pszPath);
+bool Wait(const std::function<bool()>& done, int maxMs = 30000);
+// Runs script in a dialog's page and waits for its result as text.
+std::string RunScript(CDHtmlDialog& dlg, const std::string& script);
+// Waits until a dialog's page has completed n documents in all.
+bool WaitDocuments(CDHtmlDialog& dlg, int nDocuments);
+
+} // namespace webblockstest
