@@ -64,6 +64,11 @@ bool Wait(const std::function<bool()>& done, int maxMs)
     return pelvar::PumpUntil(done, maxMs);
 }
 
+void Settle(int ms)
+{
+    pelvar::PumpUntil([] { return false; }, ms);
+}
+
 std::string RunScript(CDHtmlDialog& dlg, const std::string& script)
 {
     struct Result

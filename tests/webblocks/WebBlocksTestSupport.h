@@ -16,6 +16,8 @@ std::string Folder();
 // An address of the service ("/webblock/..." appended to its base).
 std::string Url(const char* pszPath);
 bool Wait(const std::function<bool()>& done, int maxMs = 30000);
+// Runs the message loop for a while (to see that nothing more happens).
+void Settle(int ms);
 // Runs script in a dialog's page and waits for its result as text.
 std::string RunScript(CDHtmlDialog& dlg, const std::string& script);
 // Waits until a dialog's page has completed n documents in all.
