@@ -1,6 +1,7 @@
 #include "tests/webblocks/WebBlocksTestSupport.h"
 
 #include "core/base/AppPath.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/win/kernel/Profile.h"
 #include "platform/win/user/GuiApplication.h"
 #include "testkit/WebBlockPages.h"
@@ -87,6 +88,20 @@ std::string RunScript(CDHtmlDialog& dlg, const std::string& script)
         &result);
     Wait([&] { return result.done; });
     return result.text;
+}
+
+bool SaveShotWhenPainted(CDHtmlDialog& dlg, const std::string& path, int x, int y)
+{
+    return Wait(
+        [&]
+        {
+            CImage shot;
+            if (!dlg.SavePageShot(path.c_str()) || FAILED(shot.Load(path.c_str())) ||
+                x >= shot.GetWidth() || y >= shot.GetHeight())
+                return false;
+            return shot.GetPixel(x, y) != RGB(255, 255, 255);
+        },
+        10000);
 }
 
 bool WaitDocuments(CDHtmlDialog& dlg, int nDocuments)

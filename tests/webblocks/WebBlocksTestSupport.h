@@ -20,6 +20,9 @@ bool Wait(const std::function<bool()>& done, int maxMs = 30000);
 void Settle(int ms);
 // Runs script in a dialog's page and waits for its result as text.
 std::string RunScript(CDHtmlDialog& dlg, const std::string& script);
+// Saves a dialog's page as a PNG once the pixel (x, y) of the picture is no longer white (the
+// engine paints a while after the page completed); false when it never is.
+bool SaveShotWhenPainted(CDHtmlDialog& dlg, const std::string& path, int x, int y);
 // Waits until a dialog's page has completed n documents in all.
 bool WaitDocuments(CDHtmlDialog& dlg, int nDocuments);
 
