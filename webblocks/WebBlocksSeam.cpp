@@ -4,6 +4,7 @@
 #include "shell/pages/PageRegistry.h"
 #include "webblocks/BlockWeb.h"
 #include "webblocks/BlockWebF10.h"
+#include "webblocks/BlockWeiBo.h"
 #include "webblocks/DlgTriggerTip.h"
 
 void RegisterWebBlocksLibrary()
@@ -11,6 +12,7 @@ void RegisterWebBlocksLibrary()
     PageRegistry& registry = GetPageRegistry();
     registry.blockCreators["blockweb"] = &NewBlockWeb;
     registry.blockCreators["blockwebf10"] = &NewBlockWebF10;
+    registry.blockCreators["blockweibo"] = &NewBlockWeiBo;
     ShellSeams::Web& web = GetShellSeams().web;
     web.isInputFocused = [] { return CBlockWeb::IsAnyInputFocused(); };
     // The tip window (and its web view) is made only when a tip may show at all.
