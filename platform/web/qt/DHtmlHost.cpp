@@ -616,8 +616,9 @@ public:
 
     CDHtmlDialog* Dialog() const { return m_pDialog; }
 
-    void SetActiveTag(const QString& tag) { m_activeTag = tag.left(32); }
-    const QString& ActiveTag() const { return m_activeTag; }
+    // Kept as the program reads it: the question comes on every keystroke.
+    void SetActiveTag(const QString& tag) { m_activeTag = tag.left(32).toLower().toStdString(); }
+    const std::string& ActiveTag() const { return m_activeTag; }
     void ShowScrollBars(bool bShow)
     {
         m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, bShow);
@@ -789,7 +790,7 @@ private:
     QPointer<QWebEngineView> m_view;
     QPointer<QWidget> m_mouseWatched;
     QWebEnginePage* m_page = nullptr;
-    QString m_activeTag;
+    std::string m_activeTag;
 };
 
 namespace
@@ -882,9 +883,9 @@ bool DHtmlHost::SendKey(unsigned vk)
 {
     return m_impl->SendKey(vk);
 }
-std::string DHtmlHost::ActiveElementTag() const
+const std::string& DHtmlHost::ActiveElementTag() const
 {
-    return m_impl->ActiveTag().toStdString();
+    return m_impl->ActiveTag();
 }
 void DHtmlHost::ShowScrollBars(bool bShow)
 {

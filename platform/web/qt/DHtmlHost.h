@@ -32,7 +32,7 @@ public:
     bool SendKey(unsigned vk);
     // The lower-case tag of the page's active element as the page last reported it; empty for
     // none (or the body).
-    std::string ActiveElementTag() const;
+    const std::string& ActiveElementTag() const;
     void ShowScrollBars(bool bShow);
 
     class Impl;
