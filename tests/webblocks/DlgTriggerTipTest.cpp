@@ -119,6 +119,8 @@ protected:
     {
         if (!CDHtmlDialog::CanStartWebView())
             GTEST_SKIP() << "no web engine here";
+        // Other tests of the program point the program folder elsewhere.
+        pelvar::SetAppPathOverride(Folder().c_str());
         m_trigger = std::filesystem::path(Folder()) / "Help" / "trigger";
         std::filesystem::create_directories(m_trigger);
         std::filesystem::copy_file(kTipSourceDir + "data/help/trigger/page_chart.html",
