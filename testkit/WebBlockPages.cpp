@@ -109,6 +109,14 @@ void AddWebBlockPages(HttpService& service)
                       return HtmlAnswer(WebBlockCompanyPage(WebBlockParam(request, "goods"),
                                                             WebBlockParam(request, "again")));
                   });
+    service.Route("GET", "/webblock/scroll\\.html",
+                  [](const HttpRequestInfo&)
+                  {
+                      return HtmlAnswer("<!DOCTYPE html><html><body style=\"height:3000px\">"
+                                        "<script>window.scrolled = 0;"
+                                        "function SetScroll1() { window.scrolled += 1; }"
+                                        "</script></body></html>");
+                  });
     service.Route("GET", "/webblock/missing\\.html",
                   [](const HttpRequestInfo&)
                   {

@@ -8,6 +8,8 @@
 //                                      window.lastAnswer ("undefined" for undefined); it has a
 //                                      text box "box", a frame "frame" and a link "plain"
 //   GET /webblock/f10/company.html?goods=<id>&again=<id>   the company page of a goods id
+//   GET /webblock/scroll.html          a page with a function SetScroll1 (counts its calls in
+//                                      window.scrolled)
 //   GET /webblock/missing.html         404 with a short error page
 //   GET /webblock/weibo/<name>.html    a microblog page named <name>
 #include "testkit/HttpService.h"

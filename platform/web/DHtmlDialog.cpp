@@ -46,6 +46,8 @@ BOOL CDHtmlDialog::OnInitDialog()
     m_pHost = std::make_unique<pelvar::web::DHtmlHost>(this, ids);
     if (!m_bScrollBars)
         m_pHost->ShowScrollBars(false);
+    if (m_bTypingKeys)
+        m_pHost->ForwardTypingKeys(true);
     CRect rc;
     GetClientRect(&rc);
     m_pHost->SetClientSize(rc.Width(), rc.Height());
@@ -77,6 +79,18 @@ void CDHtmlDialog::ShowScrollBars(BOOL bShow)
     m_bScrollBars = bShow;
     if (m_pHost)
         m_pHost->ShowScrollBars(bShow != FALSE);
+}
+
+BOOL CDHtmlDialog::HasPageFunction(LPCTSTR lpszName) const
+{
+    return m_pHost && m_pHost->HasPageFunction(lpszName);
+}
+
+void CDHtmlDialog::ForwardTypingKeys(BOOL bOn)
+{
+    m_bTypingKeys = bOn;
+    if (m_pHost)
+        m_pHost->ForwardTypingKeys(bOn != FALSE);
 }
 
 CString CDHtmlDialog::GetActiveElementTag() const

@@ -113,6 +113,12 @@ public:
     // The tag of the page's active element in lower case ("input", "iframe", ...); empty while
     // the body or nothing has the focus, or without a page.
     CString GetActiveElementTag() const;
+    // Whether the page's script had a global function of that name when its document
+    // completed (FALSE before).
+    BOOL HasPageFunction(LPCTSTR lpszName) const;
+    // Digits, letters and Backspace that the page leaves alone reach the dialog as WM_KEYDOWN
+    // and WM_CHAR, as Escape and Enter always do (off until set).
+    void ForwardTypingKeys(BOOL bOn);
     IDispatch* GetExternalDispatch() const { return m_pExternal; }
     // The inner HTML of the document's first element when the last document completed (GBK);
     // E_FAIL while no document has completed.
@@ -193,6 +199,7 @@ private:
     CString m_strBodyHtml;
     BOOL m_bCompleted = FALSE;
     BOOL m_bScrollBars = TRUE;
+    BOOL m_bTypingKeys = FALSE;
     int m_nDocuments = 0;
     int m_nNavigateErrors = 0;
 

@@ -29,6 +29,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 #include "platform/web/DHtmlDialog.h"
@@ -292,26 +293,53 @@ class DhtmlKeyCatcher : public QWidget
 {
 public:
     DhtmlKeyCatcher(HWND hwnd, QWidget* parent) : QWidget(parent), m_hwnd(hwnd) {}
+    // Digits, letters and Backspace the page leaves alone reach the dialog too, as a key and
+    // its character, for dialogs that hand typing on (a code typed over a page).
+    void SetTypingKeys(bool bOn) { m_bTypingKeys = bOn; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         UINT vk = 0;
-        if (e->key() == Qt::Key_Escape)
+        WPARAM ch = 0;
+        const int key = e->key();
+        if (key == Qt::Key_Escape)
             vk = VK_ESCAPE;
-        else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
             vk = VK_RETURN;
+        else if (m_bTypingKeys && key == Qt::Key_Backspace)
+        {
+            vk = VK_BACK;
+            ch = 0x08;
+        }
+        else if (m_bTypingKeys && key >= Qt::Key_0 && key <= Qt::Key_9)
+        {
+            vk = (e->modifiers() & Qt::KeypadModifier) ? VK_NUMPAD0 + (key - Qt::Key_0)
+                                                       : static_cast<UINT>(key);
+            ch = static_cast<WPARAM>('0' + (key - Qt::Key_0));
+        }
+        else if (m_bTypingKeys && key >= Qt::Key_A && key <= Qt::Key_Z &&
+                 !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        {
+            vk = static_cast<UINT>(key);
+            const QString text = e->text();
+            ch = text.size() == 1 ? static_cast<WPARAM>(text[0].unicode())
+                                  : static_cast<WPARAM>(key - Qt::Key_A + 'a');
+        }
         if (!vk)
         {
             QWidget::keyPressEvent(e);
             return;
         }
         ::PostMessage(m_hwnd, WM_KEYDOWN, vk, 1);
+        if (ch)
+            ::PostMessage(m_hwnd, WM_CHAR, ch, 1);
         e->accept();
     }
 
 private:
     HWND m_hwnd;
+    bool m_bTypingKeys = false;
 };
 
 const char kDhtmlBridgeScript[] = R"JS((function () {
@@ -643,11 +671,20 @@ public:
             key = Qt::Key_Tab;
             text = "\t";
             break;
+        case VK_BACK:
+            key = Qt::Key_Backspace;
+            text = "\b";
+            break;
         default:
             if (vk >= 'A' && vk <= 'Z')
             {
                 key = static_cast<int>(vk);
                 text = QString(QChar(static_cast<char16_t>(vk - 'A' + 'a')));
+            }
+            else if (vk >= '0' && vk <= '9')
+            {
+                key = static_cast<int>(vk);
+                text = QString(QChar(static_cast<char16_t>(vk)));
             }
             else
                 return false;
@@ -768,6 +805,21 @@ private:
     void ReadDocument(const QUrl& url)
     {
         QPointer<Impl> self(this);
+        // The page's own global functions first (its world), then the document (ours): the
+        // program knows what it may call once the document completed.
+        m_pageFunctions.clear();
+        m_page->runJavaScript("(function(){var r=[];try{var k=Object.keys(window);"
+                              "for(var i=0;i<k.length&&r.length<2000;++i){try{"
+                              "if(typeof window[k[i]]==='function')r.push(k[i]);}catch(e){}}}"
+                              "catch(e){}return r;})()",
+                              QWebEngineScript::MainWorld,
+                              [self](const QVariant& names)
+                              {
+                                  if (!self)
+                                      return;
+                                  for (const QVariant& n : names.toList())
+                                      self->m_pageFunctions.insert(n.toString().toStdString());
+                              });
         m_page->runJavaScript("(function(){var a=document.getElementsByTagName('*');return "
                               "[a.length?a[0].innerHTML:'',"
                               "document.body?document.body.innerHTML:''];})()",
@@ -791,6 +843,15 @@ private:
     QPointer<QWidget> m_mouseWatched;
     QWebEnginePage* m_page = nullptr;
     std::string m_activeTag;
+    std::set<std::string> m_pageFunctions;
+
+public:
+    bool HasFunction(const std::string& name) const { return m_pageFunctions.count(name) != 0; }
+    void ForwardTypingKeys(bool bOn)
+    {
+        if (m_catcher)
+            m_catcher->SetTypingKeys(bOn);
+    }
 };
 
 namespace
@@ -890,6 +951,14 @@ const std::string& DHtmlHost::ActiveElementTag() const
 void DHtmlHost::ShowScrollBars(bool bShow)
 {
     m_impl->ShowScrollBars(bShow);
+}
+bool DHtmlHost::HasPageFunction(const char* pszName) const
+{
+    return pszName && m_impl->HasFunction(pszName);
+}
+void DHtmlHost::ForwardTypingKeys(bool bOn)
+{
+    m_impl->ForwardTypingKeys(bOn);
 }
 bool DHtmlHost::SaveShot(const char* pszUtf8Path)
 {

@@ -34,6 +34,10 @@ public:
     // none (or the body).
     const std::string& ActiveElementTag() const;
     void ShowScrollBars(bool bShow);
+    // Whether the page's script defined a global function of that name when its document
+    // completed.
+    bool HasPageFunction(const char* pszName) const;
+    void ForwardTypingKeys(bool bOn);
 
     class Impl;
 
