@@ -13,6 +13,7 @@
 #include "trade/TradeSeam.h"
 #include "screening/ScreeningSeam.h"
 #include "watchlist/WatchlistSeam.h"
+#include "webblocks/WebBlocksSeam.h"
 
 void RegisterProgram()
 {
@@ -26,6 +27,7 @@ void RegisterProgram()
         news::CNewsRecord::GetInstance().Save();
     };
     RegisterTradeLibrary();
+    RegisterWebBlocksLibrary();
     RegisterQuoteBlocks();
     RegisterNewsLibrary();
     // The grid's buy probe asks the trade records, which lie below the grid.

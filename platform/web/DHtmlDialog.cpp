@@ -44,6 +44,10 @@ BOOL CDHtmlDialog::OnInitDialog()
     for (const DHtmlEventMapEntry* e = GetDHtmlEventMap(); e && e->szName; ++e)
         ids.emplace_back(e->szName);
     m_pHost = std::make_unique<pelvar::web::DHtmlHost>(this, ids);
+    if (!m_bScrollBars)
+        m_pHost->ShowScrollBars(false);
+    if (m_bTypingKeys)
+        m_pHost->ForwardTypingKeys(true);
     CRect rc;
     GetClientRect(&rc);
     m_pHost->SetClientSize(rc.Width(), rc.Height());
@@ -68,6 +72,30 @@ void CDHtmlDialog::Navigate(LPCTSTR lpszURL)
 void CDHtmlDialog::SetExternalDispatch(IDispatch* pDisp)
 {
     m_pExternal = pDisp;
+}
+
+void CDHtmlDialog::ShowScrollBars(BOOL bShow)
+{
+    m_bScrollBars = bShow;
+    if (m_pHost)
+        m_pHost->ShowScrollBars(bShow != FALSE);
+}
+
+BOOL CDHtmlDialog::HasPageFunction(LPCTSTR lpszName) const
+{
+    return m_pHost && m_pHost->HasPageFunction(lpszName);
+}
+
+void CDHtmlDialog::ForwardTypingKeys(BOOL bOn)
+{
+    m_bTypingKeys = bOn;
+    if (m_pHost)
+        m_pHost->ForwardTypingKeys(bOn != FALSE);
+}
+
+CString CDHtmlDialog::GetActiveElementTag() const
+{
+    return m_pHost ? CString(m_pHost->ActiveElementTag().c_str()) : CString();
 }
 
 HRESULT CDHtmlDialog::GetFirstElementInnerHtml(CString& strHtml) const

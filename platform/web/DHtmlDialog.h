@@ -18,6 +18,10 @@
 //   methods by name and gets the result at once (synchronously). Only pages of trusted origins
 //   get it: files of the program folder and the hosts given to AddTrustedOrigin. A page of any
 //   other origin has no window.external methods of ours and no DHTML events.
+// - The page's active element is known at once: GetActiveElementTag answers from what the page
+//   reported on its last focus change, without asking the page.
+// - A new window that a page opens is no dialog: its address goes to the desktop's browser
+//   (ShellExecute), without the bridge.
 // CanStartWebView tells whether the web engine can run here (its helper process is present);
 // Create and DoModal of a dialog fail when it cannot.
 #include "platform/win/mfc/AfxWin.h"
@@ -104,6 +108,17 @@ public:
     // The address of the last completed document (or the one to load first, see OnInitDialog).
     CString GetCurrentUrl() const { return m_strCurrentUrl; }
     void SetExternalDispatch(IDispatch* pDisp);
+    // The page's scroll bars (shown unless switched off; before or after OnInitDialog).
+    void ShowScrollBars(BOOL bShow);
+    // The tag of the page's active element in lower case ("input", "iframe", ...); empty while
+    // the body or nothing has the focus, or without a page.
+    CString GetActiveElementTag() const;
+    // Whether the page's script had a global function of that name when its document
+    // completed (FALSE before).
+    BOOL HasPageFunction(LPCTSTR lpszName) const;
+    // Digits, letters and Backspace that the page leaves alone reach the dialog as WM_KEYDOWN
+    // and WM_CHAR, as Escape and Enter always do (off until set).
+    void ForwardTypingKeys(BOOL bOn);
     IDispatch* GetExternalDispatch() const { return m_pExternal; }
     // The inner HTML of the document's first element when the last document completed (GBK);
     // E_FAIL while no document has completed.
@@ -183,6 +198,8 @@ private:
     CString m_strFirstElementHtml;
     CString m_strBodyHtml;
     BOOL m_bCompleted = FALSE;
+    BOOL m_bScrollBars = TRUE;
+    BOOL m_bTypingKeys = FALSE;
     int m_nDocuments = 0;
     int m_nNavigateErrors = 0;
 

@@ -23,8 +23,8 @@ static_assert(HasMembers<ShellSeams::News>(2));
 static_assert(HasMembers<ShellSeams::Screening>(3));
 static_assert(HasMembers<ShellSeams::Diagnosis>(2));
 static_assert(HasMembers<ShellSeams::Trade>(7));
-static_assert(HasMembers<ShellSeams::Web>(5));
-static_assert(sizeof(ShellSeams) == sizeof(std::function<void()>) * 36);
+static_assert(HasMembers<ShellSeams::Web>(6));
+static_assert(sizeof(ShellSeams) == sizeof(std::function<void()>) * 37);
 
 } // namespace shellseams
 
@@ -77,6 +77,7 @@ void ForEachShellSeam(const std::function<void(const char* pszName, bool bSet)>&
     PELVAR_SHELL_SEAM(web, showTriggerTip);
     PELVAR_SHELL_SEAM(web, placeTriggerTip);
     PELVAR_SHELL_SEAM(web, deleteTriggerTip);
+    PELVAR_SHELL_SEAM(web, reloadTriggerTip);
 }
 
 #undef PELVAR_SHELL_SEAM

@@ -142,6 +142,8 @@ struct ShellSeams
         std::function<void()> placeTriggerTip;
         // Shut-down, with the other popups: the popup deleted where it exists.
         std::function<void()> deleteTriggerTip;
+        // A skin switch: a tip on view loads again in the new skin's style.
+        std::function<void()> reloadTriggerTip;
     } web;
 };
 

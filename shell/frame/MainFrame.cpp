@@ -422,6 +422,8 @@ void CMainFrame::ApplySkin()
         pTip->LoadSkin();
     if (const auto& reload = GetShellSeams().watchlist.reloadPopupSkins)
         reload();
+    if (const auto& reloadTip = GetShellSeams().web.reloadTriggerTip)
+        reloadTip();
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy)

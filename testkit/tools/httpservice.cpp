@@ -10,6 +10,7 @@
 #include "testkit/IndexReportPages.h"
 #include "testkit/LoginPages.h"
 #include "testkit/MLXTipPages.h"
+#include "testkit/WebBlockPages.h"
 #include "testkit/MarketClock.h"
 #include "testkit/NewsPages.h"
 #include "testkit/UserCenterPages.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     testkit::AddCloudPages(service);
     testkit::AddNewsPages(service);
     testkit::AddBrokerPages(service);
+    testkit::AddWebBlockPages(service);
     if (preload)
     {
         std::ifstream in(preload, std::ios::binary);

@@ -28,11 +28,6 @@ const WaitingSeam kWaitingSeams[] = {
 
     {"shell.trade.isPlanDialogVisible", "positions"},
 
-    {"shell.web.isInputFocused", "web"},
-    {"shell.web.hasTriggerTip", "web"},
-    {"shell.web.showTriggerTip", "web"},
-    {"shell.web.placeTriggerTip", "web"},
-    {"shell.web.deleteTriggerTip", "web"},
 };
 
 // The program's registration, taken back when the test ends so that the other tests of this

@@ -29,10 +29,12 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 #include "platform/web/DHtmlDialog.h"
 #include "platform/win/kernel/Path.h"
+#include "platform/win/kernel/Process.h"
 #include "platform/win/base/TextCodec.h"
 #include "platform/win/user/qt/WinCore.h"
 #include "platform/win/user/qt/WinWidget.h"
@@ -291,26 +293,53 @@ class DhtmlKeyCatcher : public QWidget
 {
 public:
     DhtmlKeyCatcher(HWND hwnd, QWidget* parent) : QWidget(parent), m_hwnd(hwnd) {}
+    // Digits, letters and Backspace the page leaves alone reach the dialog too, as a key and
+    // its character, for dialogs that hand typing on (a code typed over a page).
+    void SetTypingKeys(bool bOn) { m_bTypingKeys = bOn; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         UINT vk = 0;
-        if (e->key() == Qt::Key_Escape)
+        WPARAM ch = 0;
+        const int key = e->key();
+        if (key == Qt::Key_Escape)
             vk = VK_ESCAPE;
-        else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
             vk = VK_RETURN;
+        else if (m_bTypingKeys && key == Qt::Key_Backspace)
+        {
+            vk = VK_BACK;
+            ch = 0x08;
+        }
+        else if (m_bTypingKeys && key >= Qt::Key_0 && key <= Qt::Key_9)
+        {
+            vk = (e->modifiers() & Qt::KeypadModifier) ? VK_NUMPAD0 + (key - Qt::Key_0)
+                                                       : static_cast<UINT>(key);
+            ch = static_cast<WPARAM>('0' + (key - Qt::Key_0));
+        }
+        else if (m_bTypingKeys && key >= Qt::Key_A && key <= Qt::Key_Z &&
+                 !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        {
+            vk = static_cast<UINT>(key);
+            const QString text = e->text();
+            ch = text.size() == 1 ? static_cast<WPARAM>(text[0].unicode())
+                                  : static_cast<WPARAM>(key - Qt::Key_A + 'a');
+        }
         if (!vk)
         {
             QWidget::keyPressEvent(e);
             return;
         }
         ::PostMessage(m_hwnd, WM_KEYDOWN, vk, 1);
+        if (ch)
+            ::PostMessage(m_hwnd, WM_CHAR, ch, 1);
         e->accept();
     }
 
 private:
     HWND m_hwnd;
+    bool m_bTypingKeys = false;
 };
 
 const char kDhtmlBridgeScript[] = R"JS((function () {
@@ -348,6 +377,7 @@ const char kDhtmlBridgeScript[] = R"JS((function () {
       var r = JSON.parse(ask('call/' + encodeURIComponent(name),
                              JSON.stringify(Array.prototype.slice.call(arguments))));
       if (!r.ok) throw new TypeError(r.e);
+      if (r.self) return ext;
       return r.u ? undefined : r.v;
     };
   }});
@@ -362,6 +392,56 @@ const char kDhtmlBridgeScript[] = R"JS((function () {
     }
   }, true);
 })();)JS";
+
+// Reports the tag of the page's active element whenever the focus moves, from the engine's own
+// script world (the page cannot reach it): the program asks for the tag on every keystroke and
+// must get it without a round trip to the page. Pages of every origin report it: it is all they
+// can tell the program through this channel.
+const char kDhtmlFocusScript[] = R"JS((function () {
+  if (window.top !== window) return;
+  var base = '%1:/%2/focus?a=';
+  var last = null;
+  function report() {
+    var e = document.activeElement;
+    var tag = e && e !== document.body && e !== document.documentElement ? e.tagName.toLowerCase() : '';
+    if (tag === last) return;
+    last = tag;
+    try { var x = new XMLHttpRequest(); x.open('GET', base + encodeURIComponent(tag), true); x.send(null); }
+    catch (err) {}
+  }
+  function later() { setTimeout(report, 0); }
+  document.addEventListener('focusin', later, true);
+  document.addEventListener('focusout', later, true);
+  window.addEventListener('blur', later, true);
+  window.addEventListener('focus', later, true);
+  // A page without the keyboard gets no focus events when its script moves the focus.
+  setInterval(report, 250);
+})();)JS";
+
+// A window a page opens (window.open, a link to a new window) is no window of ours: its address
+// goes to the desktop's browser, where the page has no bridge to the program.
+class DhtmlNewWindowPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame && !m_bHandedOver && url.isValid() && !url.isEmpty() &&
+            url.toString() != "about:blank")
+        {
+            m_bHandedOver = true;
+            const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+            ::ShellExecute(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    bool m_bHandedOver = false;
+};
 
 QString NewDhtmlToken()
 {
@@ -386,6 +466,11 @@ protected:
         if (!isMainFrame || !m_pDialog)
             return true;
         return !m_pDialog->HandleBeforeNavigate(ToGbk(url.toString()));
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override
+    {
+        return new DhtmlNewWindowPage(profile(), parent());
     }
 
 private:
@@ -433,6 +518,14 @@ public:
                 .arg(kDhtmlBridgeScheme, m_token,
                      QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))));
         m_page->scripts().insert(script);
+        QWebEngineScript focusScript;
+        focusScript.setName("pelvar-focus");
+        focusScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        focusScript.setWorldId(QWebEngineScript::ApplicationWorld);
+        focusScript.setRunsOnSubFrames(false);
+        focusScript.setSourceCode(
+            QString::fromUtf8(kDhtmlFocusScript).arg(kDhtmlBridgeScheme, m_token));
+        m_page->scripts().insert(focusScript);
 
         connect(m_page, &QWebEnginePage::loadingChanged, this,
                 [this](const QWebEngineLoadingInfo& info) { OnLoading(info); });
@@ -535,9 +628,12 @@ public:
         else
         {
             bool undefinedResult = false;
-            const QJsonValue value = VariantToJson(result, undefinedResult);
+            const bool bSelf = result.vt == VT_DISPATCH && result.pdispVal == pDisp;
+            const QJsonValue value = bSelf ? QJsonValue() : VariantToJson(result, undefinedResult);
             answer["ok"] = true;
-            if (undefinedResult)
+            if (bSelf)
+                answer["self"] = true; // the external object itself (a page's "WqObj")
+            else if (undefinedResult)
                 answer["u"] = true;
             else
                 answer["v"] = value;
@@ -547,6 +643,14 @@ public:
     }
 
     CDHtmlDialog* Dialog() const { return m_pDialog; }
+
+    // Kept as the program reads it: the question comes on every keystroke.
+    void SetActiveTag(const QString& tag) { m_activeTag = tag.left(32).toLower().toStdString(); }
+    const std::string& ActiveTag() const { return m_activeTag; }
+    void ShowScrollBars(bool bShow)
+    {
+        m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, bShow);
+    }
 
     bool SendKey(unsigned vk)
     {
@@ -567,11 +671,20 @@ public:
             key = Qt::Key_Tab;
             text = "\t";
             break;
+        case VK_BACK:
+            key = Qt::Key_Backspace;
+            text = "\b";
+            break;
         default:
             if (vk >= 'A' && vk <= 'Z')
             {
                 key = static_cast<int>(vk);
                 text = QString(QChar(static_cast<char16_t>(vk - 'A' + 'a')));
+            }
+            else if (vk >= '0' && vk <= '9')
+            {
+                key = static_cast<int>(vk);
+                text = QString(QChar(static_cast<char16_t>(vk)));
             }
             else
                 return false;
@@ -663,6 +776,8 @@ private:
     {
         WatchPageMouse();
         const QWebEngineLoadingInfo::LoadStatus status = info.status();
+        if (status == QWebEngineLoadingInfo::LoadStartedStatus)
+            m_activeTag.clear(); // the new document reports its own focus
         if (status == QWebEngineLoadingInfo::LoadStartedStatus ||
             status == QWebEngineLoadingInfo::LoadStoppedStatus)
             return;
@@ -690,6 +805,21 @@ private:
     void ReadDocument(const QUrl& url)
     {
         QPointer<Impl> self(this);
+        // The page's own global functions first (its world), then the document (ours): the
+        // program knows what it may call once the document completed.
+        m_pageFunctions.clear();
+        m_page->runJavaScript("(function(){var r=[];try{var k=Object.keys(window);"
+                              "for(var i=0;i<k.length&&r.length<2000;++i){try{"
+                              "if(typeof window[k[i]]==='function')r.push(k[i]);}catch(e){}}}"
+                              "catch(e){}return r;})()",
+                              QWebEngineScript::MainWorld,
+                              [self](const QVariant& names)
+                              {
+                                  if (!self)
+                                      return;
+                                  for (const QVariant& n : names.toList())
+                                      self->m_pageFunctions.insert(n.toString().toStdString());
+                              });
         m_page->runJavaScript("(function(){var a=document.getElementsByTagName('*');return "
                               "[a.length?a[0].innerHTML:'',"
                               "document.body?document.body.innerHTML:''];})()",
@@ -712,6 +842,16 @@ private:
     QPointer<QWebEngineView> m_view;
     QPointer<QWidget> m_mouseWatched;
     QWebEnginePage* m_page = nullptr;
+    std::string m_activeTag;
+    std::set<std::string> m_pageFunctions;
+
+public:
+    bool HasFunction(const std::string& name) const { return m_pageFunctions.count(name) != 0; }
+    void ForwardTypingKeys(bool bOn)
+    {
+        if (m_catcher)
+            m_catcher->SetTypingKeys(bOn);
+    }
 };
 
 namespace
@@ -734,6 +874,13 @@ void DhtmlBridgeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     const QUrl url = job->requestUrl();
     const QStringList parts = url.path(QUrl::FullyEncoded).split('/', Qt::SkipEmptyParts);
     auto it = parts.isEmpty() ? LiveHosts().end() : LiveHosts().find(parts[0]);
+    if (it != LiveHosts().end() && parts.size() == 2 && parts[1] == "focus")
+    {
+        // The focus report of any page's own document (see kDhtmlFocusScript).
+        it->second->SetActiveTag(QUrlQuery(url).queryItemValue("a", QUrl::FullyDecoded));
+        DhtmlReply(job, "ok");
+        return;
+    }
     if (it == LiveHosts().end() || !it->second->Trusts(job->initiator()))
     {
         DhtmlDeny(job);
@@ -796,6 +943,22 @@ bool DHtmlHost::CallFunction(const char* pszGbkName, const std::vector<std::stri
 bool DHtmlHost::SendKey(unsigned vk)
 {
     return m_impl->SendKey(vk);
+}
+const std::string& DHtmlHost::ActiveElementTag() const
+{
+    return m_impl->ActiveTag();
+}
+void DHtmlHost::ShowScrollBars(bool bShow)
+{
+    m_impl->ShowScrollBars(bShow);
+}
+bool DHtmlHost::HasPageFunction(const char* pszName) const
+{
+    return pszName && m_impl->HasFunction(pszName);
+}
+void DHtmlHost::ForwardTypingKeys(bool bOn)
+{
+    m_impl->ForwardTypingKeys(bOn);
 }
 bool DHtmlHost::SaveShot(const char* pszUtf8Path)
 {

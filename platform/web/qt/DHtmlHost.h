@@ -30,6 +30,14 @@ public:
     bool RunScript(const char* pszUtf8Script, void (*pfnDone)(void*, const char*), void* pCtx);
     bool SaveShot(const char* pszUtf8Path);
     bool SendKey(unsigned vk);
+    // The lower-case tag of the page's active element as the page last reported it; empty for
+    // none (or the body).
+    const std::string& ActiveElementTag() const;
+    void ShowScrollBars(bool bShow);
+    // Whether the page's script defined a global function of that name when its document
+    // completed.
+    bool HasPageFunction(const char* pszName) const;
+    void ForwardTypingKeys(bool bOn);
 
     class Impl;
 
