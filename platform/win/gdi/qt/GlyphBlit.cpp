@@ -579,8 +579,13 @@ std::shared_ptr<const GlyphBlitRun> MakeGlyphBlitRun(const FontInfo& f,
 DirectSurface::DirectSurface(DcRec* dc) : m_dc(dc)
 {
     QImage* image = TargetImage(dc);
-    if (!image || image->isNull() || image->format() != QImage::Format_RGB32)
+    if (!image || image->isNull())
         return;
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return;
+    m_alpha = format != QImage::Format_RGB32;
     const QRect bounds = image->rect();
     QRegion clip;
     if (EffectiveClip(dc, clip))
@@ -636,6 +641,29 @@ void DirectSurface::Fill(const QRect& logical, QRgb color)
             glyph_blit::FillRow(m_bits + y * m_stride + r.left(), r.width(), v);
     }
     m_drawn = true;
+}
+
+bool DirectSurface::InkLandsOnOpaque(const GlyphBlitRun& run, QPoint origin) const
+{
+    if (!m_alpha || !m_bits || run.glyphs.empty())
+        return true;
+    const QRect box = run.box.translated(origin + m_offset);
+    for (const QRect& clip : m_clip)
+    {
+        const QRect r = box & clip;
+        if (r.isEmpty())
+            continue;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+        {
+            const uint32_t* row = m_bits + y * m_stride + r.left();
+            uint32_t all = 0xffffffffu;
+            for (int x = 0; x < r.width(); ++x)
+                all &= row[x];
+            if ((all >> 24) != 0xffu)
+                return false;
+        }
+    }
+    return true;
 }
 
 void DirectSurface::DrawGlyphs(const GlyphBlitRun& run, QPoint origin, COLORREF color)
