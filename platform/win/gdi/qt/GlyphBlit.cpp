@@ -320,6 +320,27 @@ void BlitFlat(const GlyphBlitRun& run, uint32_t* at, qsizetype stride, const QRe
     }
 }
 
+// The bitwise AND of a row of pixels (its top byte is 0xff only when every pixel is opaque),
+// sixteen bytes a load.
+uint32_t AndOfRow(const uint32_t* p, int n)
+{
+    uint32_t all = 0xffffffffu;
+#if defined(__SSE2__)
+    if (n >= 4)
+    {
+        __m128i acc = _mm_set1_epi32(-1);
+        for (; n >= 4; n -= 4, p += 4)
+            acc = _mm_and_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        acc = _mm_and_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
+        acc = _mm_and_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(2, 3, 0, 1)));
+        all = static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
+    }
+#endif
+    for (; n > 0; --n)
+        all &= *p++;
+    return all;
+}
+
 // A row of pixels set to one value, sixteen bytes a store.
 void FillRow(uint32_t* p, int n, uint32_t v)
 {
@@ -654,14 +675,8 @@ bool DirectSurface::InkLandsOnOpaque(const GlyphBlitRun& run, QPoint origin) con
         if (r.isEmpty())
             continue;
         for (int y = r.top(); y <= r.bottom(); ++y)
-        {
-            const uint32_t* row = m_bits + y * m_stride + r.left();
-            uint32_t all = 0xffffffffu;
-            for (int x = 0; x < r.width(); ++x)
-                all &= row[x];
-            if ((all >> 24) != 0xffu)
+            if ((glyph_blit::AndOfRow(m_bits + y * m_stride + r.left(), r.width()) >> 24) != 0xffu)
                 return false;
-        }
     }
     return true;
 }
