@@ -337,14 +337,30 @@ TEST_F(GlyphBlitTest, SurfacesWithAlphaGetTheToolkitsPixelsAndTheirOpaqueTextsAr
 }
 
 // Fills and one-pixel lines written straight in, against the painter's: solid brushes, system
-// colour brushes and the DC brush, lines both ways and of no length, under a clip and an origin.
+// colour brushes and the DC brush, lines both ways and of no length, under a clip and an origin,
+// on an opaque bitmap and on a 32-bit DIB section with alpha.
 TEST_F(GlyphBlitTest, DirectFillsAndLinesAreThePaintersPixels)
 {
-    auto scene = [](bool direct)
+    auto scene = [](bool direct, bool withAlpha)
     {
         pelvar::SetGlyphBlitter(direct);
         HDC dc = CreateCompatibleDC(nullptr);
-        HBITMAP bmp = CreateCompatibleBitmap(nullptr, 80, 60);
+        HBITMAP bmp = nullptr;
+        if (withAlpha)
+        {
+            // A 32-bit DIB section, as a CImage with an alpha channel holds its pixels.
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            bi.bmiHeader.biWidth = 80;
+            bi.bmiHeader.biHeight = -60;
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            bi.bmiHeader.biCompression = BI_RGB;
+            void* bits = nullptr;
+            bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        }
+        else
+            bmp = CreateCompatibleBitmap(nullptr, 80, 60);
         HGDIOBJ oldBmp = SelectObject(dc, bmp);
         std::vector<uint32_t> frames;
         for (int round = 0; round < 3; ++round)
@@ -395,12 +411,16 @@ TEST_F(GlyphBlitTest, DirectFillsAndLinesAreThePaintersPixels)
         DeleteDC(dc);
         return frames;
     };
-    const std::vector<uint32_t> direct = scene(true);
-    const std::vector<uint32_t> painted = scene(false);
-    ASSERT_EQ(direct.size(), painted.size());
-    for (size_t i = 0; i < direct.size(); ++i)
-        ASSERT_EQ(direct[i], painted[i])
-            << "frame " << i / 4800 << " pixel " << i % 4800 % 80 << "," << i % 4800 / 80;
+    for (bool withAlpha : {false, true})
+    {
+        SCOPED_TRACE(withAlpha ? "32-bit DIB section" : "compatible bitmap");
+        const std::vector<uint32_t> direct = scene(true, withAlpha);
+        const std::vector<uint32_t> painted = scene(false, withAlpha);
+        ASSERT_EQ(direct.size(), painted.size());
+        for (size_t i = 0; i < direct.size(); ++i)
+            ASSERT_EQ(direct[i], painted[i])
+                << "frame " << i / 4800 << " pixel " << i % 4800 % 80 << "," << i % 4800 / 80;
+    }
 }
 
 } // namespace glyph_blit_test
