@@ -12,6 +12,7 @@
 
 #include "bench/Reference.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/Image.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/user/WinUser.h"
@@ -286,21 +287,45 @@ void BM_DrawTextCalcRect(benchmark::State& state)
 }
 BENCHMARK(BM_DrawTextCalcRect)->UseManualTime();
 
-// A full quote list: 60 rows of 20 cells painted into a memory DC as a grid owner does it (the
-// background, every other row and the selected row filled, grid lines, one DrawText a cell in
-// the colour of its rise or fall, names and industries clipped with an ellipsis). Argument 1:
-// one cell in ten shows a value it never showed before on each repaint, as after a quote push.
-// Beside the same fills and lines with the texts drawn from prepared glyphs.
+// A full quote list: 60 rows of 20 cells painted as a grid owner does it (the background, every
+// other row and the selected row filled, grid lines, one DrawText a cell in the colour of its
+// rise or fall, names and industries clipped with an ellipsis). First argument 1: one cell in
+// ten shows a value it never showed before on each repaint, as after a quote push. Second: the
+// surface painted into: 0 a memory bitmap, 1 a window's DC, 2 a 32-bit CImage with an alpha
+// channel. Beside the same fills and lines with the texts drawn from prepared glyphs.
+enum GridSurface
+{
+    kGridMemoryBitmap = 0,
+    kGridWindow = 1,
+    kGridImage = 2,
+};
+
 class QuoteGrid
 {
 public:
     static constexpr int kRows = 60;
 
-    explicit QuoteGrid(HDC screen)
+    QuoteGrid(HDC screen, int surface) : m_surface(surface)
     {
-        m_dc = CreateCompatibleDC(screen);
-        m_bitmap = CreateCompatibleBitmap(screen, kRowCellCount * kCellWidth, kRows * kCellHeight);
-        m_oldBitmap = SelectObject(m_dc, m_bitmap);
+        const int cx = kRowCellCount * kCellWidth;
+        const int cy = kRows * kCellHeight;
+        if (surface == kGridWindow)
+        {
+            m_hwnd = CreateWindowEx(0, "PelvarBenchWnd", "", WS_POPUP, 0, 0, cx, cy, nullptr,
+                                    nullptr, nullptr, nullptr);
+            m_dc = GetDC(m_hwnd);
+        }
+        else if (surface == kGridImage)
+        {
+            m_image.Create(cx, cy, 32, CImage::createAlphaChannel);
+            m_dc = m_image.GetDC();
+        }
+        else
+        {
+            m_dc = CreateCompatibleDC(screen);
+            m_bitmap = CreateCompatibleBitmap(screen, cx, cy);
+            m_oldBitmap = SelectObject(m_dc, m_bitmap);
+        }
         m_font = static_cast<HFONT>(SelectObject(m_dc, W().font));
         m_back = CreateSolidBrush(RGB(0, 0, 0));
         m_alt = CreateSolidBrush(RGB(16, 16, 24));
@@ -360,14 +385,24 @@ public:
 
     ~QuoteGrid()
     {
-        SelectObject(m_dc, m_oldBitmap);
         SelectObject(m_dc, m_font);
-        DeleteObject(m_bitmap);
         DeleteObject(m_back);
         DeleteObject(m_alt);
         DeleteObject(m_sel);
         DeleteObject(m_line);
-        DeleteDC(m_dc);
+        if (m_surface == kGridWindow)
+        {
+            ReleaseDC(m_hwnd, m_dc);
+            DestroyWindow(m_hwnd);
+        }
+        else if (m_surface == kGridImage)
+            m_image.ReleaseDC();
+        else
+        {
+            SelectObject(m_dc, m_oldBitmap);
+            DeleteObject(m_bitmap);
+            DeleteDC(m_dc);
+        }
     }
 
     HDC Dc() const { return m_dc; }
@@ -432,9 +467,12 @@ public:
     }
 
 private:
-    HDC m_dc;
-    HBITMAP m_bitmap;
-    HGDIOBJ m_oldBitmap;
+    int m_surface;
+    HDC m_dc = nullptr;
+    HWND m_hwnd = nullptr;
+    CImage m_image;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_oldBitmap = nullptr;
     HFONT m_font;
     HBRUSH m_back, m_alt, m_sel;
     HPEN m_line;
@@ -445,14 +483,17 @@ private:
 
 void BM_QuoteGrid60x20(benchmark::State& state)
 {
-    QuoteGrid grid(W().dc);
+    QuoteGrid grid(W().dc, static_cast<int>(state.range(1)));
     std::vector<std::unique_ptr<PreparedRow>> floorRows;
     floorRows.push_back(std::make_unique<PreparedRow>(grid.Dc()));
     const bool changing = state.range(0) != 0;
     benchref::RunBeside(
         state, [&] { grid.Paint(changing); }, 1, [&] { grid.PaintFloor(floorRows); }, 1);
 }
-BENCHMARK(BM_QuoteGrid60x20)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuoteGrid60x20)
+    ->ArgsProduct({{0, 1}, {kGridMemoryBitmap, kGridWindow, kGridImage}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

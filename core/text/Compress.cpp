@@ -373,7 +373,7 @@ void CCompress::DeleteNode(int p)
 int CCompress::Compress()
 {
     m_nResultLen = 0;
-    if (m_pInput == nullptr || m_nInputLen <= 0)
+    if (m_nInputLen < 0 || (m_pInput == nullptr && m_nInputLen > 0))
         return 0;
     try
     {
@@ -402,7 +402,8 @@ int CCompress::Compress()
         for (int i = 1; i <= F; ++i)
             InsertNode(r - i);
         InsertNode(r);
-        do
+        // An empty input is the bare prefix: the loop below would code one character.
+        while (len > 0)
         {
             if (m_matchLength > len)
                 m_matchLength = len;
@@ -437,7 +438,7 @@ int CCompress::Compress()
                 if (--len)
                     InsertNode(r);
             }
-        } while (len > 0);
+        }
         FlushBits();
         m_nResultLen = static_cast<int>(m_writePos);
         return 1;
@@ -459,9 +460,11 @@ int CCompress::Decompress(int nMaxLength)
         static_cast<uint32_t>(m_pInput[2]) << 16 | static_cast<uint32_t>(m_pInput[3]) << 24);
     const int64_t limit =
         std::min<int64_t>({static_cast<int64_t>(std::min(nMaxLength, MAX_UNPACKED)),
-                           static_cast<int64_t>(m_nInputLen - 4) * MAX_RATIO + MAX_RATIO});
-    if (announced < 1 || announced > limit)
+                           static_cast<int64_t>(m_nInputLen - 4) * MAX_RATIO});
+    if (announced < 0 || announced > limit)
         return 0;
+    if (announced == 0)
+        return 1;
     try
     {
         const size_t textSize = static_cast<size_t>(announced);

@@ -12,9 +12,12 @@ class CCompress
 public:
     // The largest unpacked length a block may announce.
     static constexpr int MAX_UNPACKED = 0x10000000;
-    // An LZHUF bit stream yields at most 48 bytes per packed byte (a 60-byte match in 10 bits);
-    // a prefix beyond this multiple of the packed size cannot be genuine.
-    static constexpr int MAX_RATIO = 64;
+    // The format's largest expansion: a literal costs at least 1 bit and a match of at most
+    // 60 bytes at least 10 (a 1-bit character code, a 3-bit position code and 6 plain bits),
+    // so no stream yields more than 6 bytes per bit, 48 per packed byte. A prefix beyond this
+    // multiple of the stream's size cannot be genuine and is refused before anything is
+    // allocated.
+    static constexpr int MAX_RATIO = 48;
 
     CCompress();
     virtual ~CCompress();
@@ -28,14 +31,15 @@ public:
         m_nInputLen = nLength;
     }
 
-    // Packs the input. 0 when the input is missing or empty (or memory ran out), else 1 with
-    // the packed block as the output.
+    // Packs the input. 0 when the input is missing (a null pointer with a length, or a negative
+    // length) or memory ran out, else 1 with the packed block as the output. An empty input
+    // packs to the bare length prefix 0.
     int Compress();
 
-    // Unpacks the input. 0 when the length prefix is below 1, above nMaxLength (at most
-    // MAX_UNPACKED) or above MAX_RATIO times the packed size, or when memory ran out; else 1
-    // with exactly the announced number of bytes as the output. Bits missing at the end of a
-    // cut stream read as zero.
+    // Unpacks the input. 0 when the length prefix is missing or negative, above nMaxLength (at
+    // most MAX_UNPACKED) or above MAX_RATIO times the size of the stream behind it, or when
+    // memory ran out; else 1 with exactly the announced number of bytes as the output (none for
+    // a prefix of 0). Bits missing at the end of a cut stream read as zero.
     int Decompress(int nMaxLength = MAX_UNPACKED);
 
     // The result of the last successful call; stays valid until the next call.

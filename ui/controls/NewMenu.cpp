@@ -207,6 +207,19 @@ LRESULT CALLBACK MenuWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPar
     return ::CallWindowProc(oldProc, hWnd, nMsg, wParam, lParam);
 }
 
+// An owner-drawn item keeps its text beside its item data, as a string the menu does not draw:
+// the menu loop finds the item's "&" mnemonic in it when a key is typed.
+void NewMenuKeepItemText(HMENU hMenu, UINT nPos, const CString& strText)
+{
+    if (strText.IsEmpty())
+        return;
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_STRING;
+    mii.dwTypeData = const_cast<LPTSTR>(strText.GetString());
+    ::SetMenuItemInfo(hMenu, nPos, TRUE, &mii);
+}
+
 } // namespace
 
 // ---- CNewMenuItemData ----
@@ -489,6 +502,7 @@ BOOL CNewMenu::Rebuild()
             // Fresh flags, so that a state changed since the last showing is kept.
             pData->m_nFlags = nNewFlags;
             ::ModifyMenu(m_hMenu, nPos, pData->m_nFlags, nID, reinterpret_cast<LPCTSTR>(pData));
+            NewMenuKeepItemText(m_hMenu, nPos, pData->m_szMenuText);
             if (CNewMenu* pSub = PermanentNewMenu(hSub))
                 pSub->m_hParent = m_hMenu;
         }
@@ -521,6 +535,7 @@ BOOL CNewMenu::Rebuild()
             }
             pData->m_nFlags = nFlags | MF_OWNERDRAW | MF_BYPOSITION;
             ::ModifyMenu(m_hMenu, nPos, pData->m_nFlags, mii.wID, reinterpret_cast<LPCTSTR>(pData));
+            NewMenuKeepItemText(m_hMenu, nPos, pData->m_szMenuText);
         }
         pData->m_nSyncFlag = 1;
         newList.Add(pData);

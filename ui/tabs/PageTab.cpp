@@ -513,36 +513,47 @@ void CPageTab::ValidateActiveTab()
     }
 }
 
-void CPageTab::PlaceButtons()
+bool CPageTab::ScrollButtonsAllowed()
+{
+    return m_bShowScroll && m_pAbility->CanShowScrollButtons(this);
+}
+
+// bFitOverflow: the fitted row is still wider than the tab area, so the previous and next
+// buttons are shown whatever the scroll mode, and drawn with their own glyph size (or the
+// built-in arrow size when the strip has no button image list), so that every tab can be
+// brought into reach.
+void CPageTab::PlaceButtons(bool bFitOverflow)
 {
     m_rcClose.SetRectEmpty();
     m_rcMenu.SetRectEmpty();
     m_rcPrev.SetRectEmpty();
     m_rcNext.SetRectEmpty();
-    if (!ButtonListUsable())
+    const bool bList = ButtonListUsable();
+    if (!bList && !bFitOverflow)
         return;
-    const int cy = m_cyButton;
+    const int cx = bList ? m_cxButton : ARROW_BUTTON_SIZE;
+    const int cy = bList ? m_cyButton : std::min(ARROW_BUTTON_SIZE, m_rcTabArea.Height());
     const int top = (m_rcTabArea.top + m_rcTabArea.bottom - cy) / 2;
     auto cutFromRight = [&](CRect& rcButton, const CRect& rcSpacing)
     {
         rcButton.right = m_rcTabArea.right - rcSpacing.right;
-        rcButton.left = rcButton.right - m_cxButton;
+        rcButton.left = rcButton.right - cx;
         rcButton.top = top;
         rcButton.bottom = top + cy;
         m_rcTabArea.right = rcButton.left - rcSpacing.left;
     };
-    if (m_bShowClose && m_pAbility->CanShowCloseButton(this))
+    if (bList && m_bShowClose && m_pAbility->CanShowCloseButton(this))
         cutFromRight(m_rcClose, m_pRecalc->GetCloseButtonSpacing(this, &m_service));
-    if (m_bShowMenu && m_pAbility->CanShowMenuButton(this))
+    if (bList && m_bShowMenu && m_pAbility->CanShowMenuButton(this))
         cutFromRight(m_rcMenu, m_pRecalc->GetMenuButtonSpacing(this, &m_service));
-    if (m_bShowScroll && m_nScrollMode == 1 && m_pAbility->CanShowScrollButtons(this))
+    if ((m_nScrollMode == 1 || bFitOverflow) && ScrollButtonsAllowed())
     {
         const CRect rcPrev = m_pRecalc->GetPrevButtonSpacing(this, &m_service);
         const CRect rcNext = m_pRecalc->GetNextButtonSpacing(this, &m_service);
-        m_rcNext.SetRect(m_rcTabArea.right - rcNext.right - m_cxButton, top,
+        m_rcNext.SetRect(m_rcTabArea.right - rcNext.right - cx, top,
                          m_rcTabArea.right - rcNext.right, top + cy);
         m_rcPrev.right = m_rcNext.left - rcPrev.right - rcNext.left;
-        m_rcPrev.left = m_rcPrev.right - m_cxButton;
+        m_rcPrev.left = m_rcPrev.right - cx;
         m_rcPrev.top = top;
         m_rcPrev.bottom = top + cy;
         m_rcTabArea.right = m_rcPrev.left - rcPrev.left;
@@ -560,29 +571,31 @@ void CPageTab::PlaceItem(PageTabItem* pItem, int& x, int nWidth, const CRect& rc
     pItem->rcItem = rc;
 }
 
-void CPageTab::PlaceFitting(int nTotal, int nAvailable, const CRect& rcSpacing)
+// The widths of the fitting placement, tab by tab, as placed from the tab area's left edge.
+std::vector<int> CPageTab::FittedWidths(int nTotal, int nAvailable, const CRect& rcSpacing)
 {
-    int x = m_rcTabArea.left;
+    std::vector<int> widths;
+    widths.reserve(m_tabs.size());
     const int nMin = m_pRecalc->GetMinItemWidth(this, &m_service);
     const int nCount = GetTabCount();
     const int nSpace = rcSpacing.left + rcSpacing.right;
     if (nTotal <= nAvailable)
     {
         for (PageTabItem* pItem : m_tabs)
-            PlaceItem(pItem, x, pItem->nWidth, rcSpacing);
-        return;
+            widths.push_back(pItem->nWidth);
+        return widths;
     }
     const int nShare = std::max(1, (nAvailable - nCount * nSpace) / nCount);
     if (m_bEqualWidths)
     {
-        for (PageTabItem* pItem : m_tabs)
-            PlaceItem(pItem, x, std::max(nShare, nMin), rcSpacing);
-        return;
+        widths.assign(m_tabs.size(), std::max(nShare, nMin));
+        return widths;
     }
     int nExcess = 0;
     for (PageTabItem* pItem : m_tabs)
         if (pItem->nWidth > nShare)
             nExcess += pItem->nWidth - nShare;
+    int x = m_rcTabArea.left;
     for (int i = 0; i < nCount; ++i)
     {
         PageTabItem* pItem = m_tabs[static_cast<size_t>(i)];
@@ -595,8 +608,10 @@ void CPageTab::PlaceFitting(int nTotal, int nAvailable, const CRect& rcSpacing)
                 static_cast<double>(nWidth - nShare) * (nTotal - nAvailable) / nExcess + 0.5;
             nWidth = std::max(nMin, nWidth - static_cast<int>(std::trunc(cut)));
         }
-        PlaceItem(pItem, x, nWidth, rcSpacing);
+        widths.push_back(nWidth);
+        x += nWidth + nSpace;
     }
+    return widths;
 }
 
 void CPageTab::Recalc()
@@ -677,13 +692,16 @@ void CPageTab::Recalc()
         CClientDC dc(this);
         ComputeWidths(&dc);
     }
-    PlaceButtons();
+    const CRect rcFullArea = m_rcTabArea;
+    PlaceButtons(false);
 
     const CRect rcSpacing = m_pRecalc->GetItemSpacing(this, &m_service);
-    const int nAvailable = std::max(0, m_rcTabArea.Width() - 1);
-    int nTotal = GetTabCount() * (rcSpacing.left + rcSpacing.right);
+    const int nSpace = rcSpacing.left + rcSpacing.right;
+    int nAvailable = std::max(0, m_rcTabArea.Width() - 1);
+    int nTotal = GetTabCount() * nSpace;
     for (PageTabItem* pItem : m_tabs)
         nTotal += pItem->nWidth;
+    const int nWantedOffset = m_nScrollOffset;
     m_nMaxScrollOffset = std::max(0, nTotal - nAvailable);
     m_nScrollOffset = std::clamp(m_nScrollOffset, 0, m_nMaxScrollOffset);
     m_bOverflow = m_nMaxScrollOffset > 0;
@@ -695,9 +713,37 @@ void CPageTab::Recalc()
         int x = m_rcTabArea.left - m_nScrollOffset;
         for (PageTabItem* pItem : m_tabs)
             PlaceItem(pItem, x, pItem->nWidth, rcSpacing);
+        UpdateToolRect();
+        return;
     }
-    else
-        PlaceFitting(nTotal, nAvailable, rcSpacing);
+    std::vector<int> widths = FittedWidths(nTotal, nAvailable, rcSpacing);
+    auto rowWidth = [&]()
+    {
+        int nRow = GetTabCount() * nSpace;
+        for (int w : widths)
+            nRow += w;
+        return nRow;
+    };
+    int nOffset = 0;
+    if (rowWidth() > nAvailable && m_rcPrev.IsRectEmpty() && ScrollButtonsAllowed())
+    {
+        // Even at their least widths the tabs run past the area: without a way to the rest,
+        // the tabs beyond its right edge could never be clicked. The row keeps the fitted
+        // widths and scrolls with the previous and next buttons.
+        m_rcTabArea = rcFullArea;
+        PlaceButtons(true);
+        nAvailable = std::max(0, m_rcTabArea.Width() - 1);
+        widths = FittedWidths(nTotal, nAvailable, rcSpacing);
+        m_nMaxScrollOffset = std::max(0, rowWidth() - nAvailable);
+        m_nScrollOffset = std::clamp(nWantedOffset, 0, m_nMaxScrollOffset);
+        m_bOverflow = 1;
+        m_bCanScrollBack = m_nScrollOffset > 0;
+        m_bCanScrollForward = m_nScrollOffset < m_nMaxScrollOffset;
+        nOffset = m_nScrollOffset;
+    }
+    int x = m_rcTabArea.left - nOffset;
+    for (size_t i = 0; i < m_tabs.size(); ++i)
+        PlaceItem(m_tabs[i], x, widths[i], rcSpacing);
     UpdateToolRect();
 }
 

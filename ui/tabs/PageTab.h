@@ -185,6 +185,9 @@ public:
         BUTTON_PREV = 3,
         BUTTON_NEXT = 4,
     };
+    // Width and most height of the previous and next buttons a strip without a button image
+    // list shows when its fitted row overflows.
+    static constexpr int ARROW_BUTTON_SIZE = 16;
     // Glyph indices in the button image list.
     enum Glyph
     {
@@ -328,9 +331,10 @@ private:
     void ComputeWidths(CDC* pDC);
     int ButtonHeight() const;
     bool ButtonListUsable() const;
-    void PlaceButtons();
+    bool ScrollButtonsAllowed();
+    void PlaceButtons(bool bFitOverflow);
     void PlaceItem(PageTabItem* pItem, int& x, int nWidth, const CRect& rcSpacing);
-    void PlaceFitting(int nTotal, int nAvailable, const CRect& rcSpacing);
+    std::vector<int> FittedWidths(int nTotal, int nAvailable, const CRect& rcSpacing);
     void PlacePageWindow(HWND hWndPage, bool bRepaint);
     void ValidateActiveTab();
     bool ActivateItem(PageTabItem* pItem);

@@ -152,7 +152,10 @@ void PageTabStyle_base::DrawGlyph(CPageTab* pTab, CDC* pDC, const CRect& rc, int
 {
     CImageList* pList = pTab->GetButtonImageList();
     if (pList == nullptr || pList->GetSafeHandle() == nullptr)
+    {
+        DrawArrowGlyph(pTab, pDC, rc, nGlyph, bHot, bPressed);
         return;
+    }
     const HIMAGELIST hList = pList->GetSafeHandle();
     bool bDone = false;
     if (HICON hIcon = ::ImageList_GetIcon(hList, nGlyph, ILD_NORMAL))
@@ -208,6 +211,35 @@ void PageTabStyle_base::DrawGlyph(CPageTab* pTab, CDC* pDC, const CRect& rc, int
     }
     if (!bDone)
         ::ImageList_Draw(hList, nGlyph, pDC->GetSafeHdc(), rc.left, rc.top, ILD_TRANSPARENT);
+}
+
+// The strip shows previous and next buttons without a button image list when its fitted row
+// overflows: they get a drawn triangle pointing their way, filled while they can scroll and
+// outlined when they cannot.
+void PageTabStyle_base::DrawArrowGlyph(CPageTab* pTab, CDC* pDC, const CRect& rc, int nGlyph,
+                                       bool bHot, bool bPressed)
+{
+    const bool bPrev = nGlyph == CPageTab::GLYPH_PREV || nGlyph == CPageTab::GLYPH_PREV_DISABLED;
+    const bool bNext = nGlyph == CPageTab::GLYPH_NEXT || nGlyph == CPageTab::GLYPH_NEXT_DISABLED;
+    const int half = std::min(rc.Width(), rc.Height()) / 4;
+    if ((!bPrev && !bNext) || half < 1)
+        return;
+    const bool bEnabled = nGlyph == CPageTab::GLYPH_PREV || nGlyph == CPageTab::GLYPH_NEXT;
+    const CPoint centre = rc.CenterPoint();
+    const int tip = bPrev ? centre.x - half : centre.x + half;
+    const int base = bPrev ? centre.x + half : centre.x - half;
+    const POINT points[3] = {
+        {tip, centre.y}, {base, centre.y - 2 * half}, {base, centre.y + 2 * half}};
+    const COLORREF colour = GetGlyphColor(pTab, bHot, bPressed);
+    CPen pen(PS_SOLID, 1, colour);
+    CBrush brush(colour);
+    const HDC hdc = pDC->GetSafeHdc();
+    const HGDIOBJ hOldPen = ::SelectObject(hdc, pen.GetSafeHandle());
+    const HGDIOBJ hOldBrush =
+        ::SelectObject(hdc, bEnabled ? brush.GetSafeHandle() : ::GetStockObject(NULL_BRUSH));
+    pDC->Polygon(points, 3);
+    ::SelectObject(hdc, hOldBrush);
+    ::SelectObject(hdc, hOldPen);
 }
 
 // ---- PageTabStyle_Tarnel ----

@@ -84,6 +84,8 @@ protected:
     // The glyph of the button image list at the rectangle's top-left, in the style's glyph
     // colour when the list has a mask for it.
     void DrawGlyph(CPageTab* pTab, CDC* pDC, const CRect& rc, int nGlyph, bool bHot, bool bPressed);
+    void DrawArrowGlyph(CPageTab* pTab, CDC* pDC, const CRect& rc, int nGlyph, bool bHot,
+                        bool bPressed);
 };
 
 // The program's style: tab frames and the row's separator from skin images, text colours from

@@ -421,8 +421,8 @@ void OnKey(UINT vk)
     }
 }
 
-// A typed character: the item whose text marks it with '&', or what the owner answers to
-// WM_MENUCHAR (its text is not ours to read for owner-drawn items).
+// A typed character: the item whose text marks it with '&' (an owner-drawn item too, when it
+// was given its text beside its item data), or else what the owner answers to WM_MENUCHAR.
 void OnChar(char ch)
 {
     if (!g_track || g_track->windows.empty())
@@ -437,7 +437,7 @@ void OnChar(char ch)
     for (size_t i = 0; i < m->items.size(); ++i)
     {
         const std::string& t = m->items[i].text;
-        if (m->items[i].flags & (MF_OWNERDRAW | MF_SEPARATOR))
+        if (m->items[i].flags & MF_SEPARATOR)
             continue;
         size_t amp = t.find('&');
         while (amp != std::string::npos && amp + 1 < t.size() && t[amp + 1] == '&')

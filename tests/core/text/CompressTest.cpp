@@ -153,11 +153,49 @@ TEST(CompressTest, RepetitiveDataShrinksWithinTheRatioBound)
 TEST(CompressTest, PackRefusesMissingInput)
 {
     CCompress packer;
-    EXPECT_EQ(0, packer.Compress());
     const BYTE one = 'x';
-    packer.SetInput(&one, 0);
+    packer.SetInput(nullptr, 5);
+    EXPECT_EQ(0, packer.Compress());
+    packer.SetInput(&one, -1);
     EXPECT_EQ(0, packer.Compress());
     EXPECT_EQ(0, packer.GetOutputLength());
+}
+
+TEST(CompressTest, EmptyInputIsTheBarePrefixBothWays)
+{
+    const BYTE one = 'x';
+    const BYTE* sources[] = {&one, nullptr};
+    for (const BYTE* source : sources)
+    {
+        SCOPED_TRACE(source ? "empty span of a buffer" : "no buffer");
+        CCompress packer;
+        packer.SetInput(source, 0);
+        ASSERT_EQ(1, packer.Compress());
+        ASSERT_EQ(4, packer.GetOutputLength());
+        EXPECT_EQ(std::vector<BYTE>(4, 0),
+                  std::vector<BYTE>(packer.GetOutput(), packer.GetOutput() + 4));
+
+        CCompress unpacker;
+        unpacker.SetInput(packer.GetOutput(), packer.GetOutputLength());
+        EXPECT_EQ(1, unpacker.Decompress());
+        EXPECT_EQ(0, unpacker.GetOutputLength());
+    }
+    // A packer that made a long block before still packs an empty input bare, and an unpacker
+    // that held a long output reports none for the empty block.
+    const std::vector<BYTE> text = MakeInput(5000, 2, 11);
+    CCompress packer;
+    packer.SetInput(text.data(), static_cast<int>(text.size()));
+    ASSERT_EQ(1, packer.Compress());
+    CCompress unpacker;
+    unpacker.SetInput(packer.GetOutput(), packer.GetOutputLength());
+    ASSERT_EQ(1, unpacker.Decompress());
+    packer.SetInput(text.data(), 0);
+    ASSERT_EQ(1, packer.Compress());
+    EXPECT_EQ(4, packer.GetOutputLength());
+    const std::vector<BYTE> bare = WithPrefix(0, {0x12, 0x34});
+    unpacker.SetInput(bare.data(), static_cast<int>(bare.size()));
+    EXPECT_EQ(1, unpacker.Decompress());
+    EXPECT_EQ(0, unpacker.GetOutputLength());
 }
 
 TEST(CompressTest, RefusedPrefixes)
@@ -170,11 +208,10 @@ TEST(CompressTest, RefusedPrefixes)
         const char* why;
     };
     const Case cases[] = {
-        {0, CCompress::MAX_UNPACKED, "zero"},
         {-1, CCompress::MAX_UNPACKED, "negative"},
         {INT32_MIN, CCompress::MAX_UNPACKED, "most negative"},
         {0x10000001, CCompress::MAX_UNPACKED, "above the absolute limit"},
-        {64 * 101 + 1, CCompress::MAX_UNPACKED, "beyond what 100 packed bytes can hold"},
+        {48 * 100 + 1, CCompress::MAX_UNPACKED, "beyond what 100 packed bytes can hold"},
         {1001, 1000, "beyond what the caller can use"},
     };
     for (const Case& c : cases)
@@ -186,11 +223,33 @@ TEST(CompressTest, RefusedPrefixes)
         EXPECT_EQ(0, unpacker.Decompress(c.maxLength));
         EXPECT_EQ(0, unpacker.GetOutputLength());
     }
-    // A block too short to hold a prefix.
+    // A block too short to hold a prefix, and a prefix with no stream behind it.
     const BYTE three[3] = {1, 0, 0};
     CCompress unpacker;
     unpacker.SetInput(three, 3);
     EXPECT_EQ(0, unpacker.Decompress());
+    const std::vector<BYTE> bare = WithPrefix(1, {});
+    unpacker.SetInput(bare.data(), static_cast<int>(bare.size()));
+    EXPECT_EQ(0, unpacker.Decompress());
+    // The largest expansion itself is still unpacked.
+    const std::vector<BYTE> largest = WithPrefix(48 * 100, stream);
+    unpacker.SetInput(largest.data(), static_cast<int>(largest.size()));
+    EXPECT_EQ(1, unpacker.Decompress());
+    EXPECT_EQ(48 * 100, unpacker.GetOutputLength());
+}
+
+TEST(CompressTest, FourMegabytesAnnouncingTheAbsoluteLimitAreRefusedAtOnce)
+{
+    // 4 MiB of stream can yield at most 192 MiB: a prefix of 256 MiB is refused from the
+    // prefix alone, before any output is made (the old bound let it through and unpacked
+    // a quarter of a gigabyte of zero bits).
+    const std::vector<BYTE> stream(4 << 20, 0);
+    const std::vector<BYTE> block = WithPrefix(CCompress::MAX_UNPACKED, stream);
+    CCompress unpacker;
+    unpacker.SetInput(block.data(), static_cast<int>(block.size()));
+    EXPECT_EQ(0, unpacker.Decompress());
+    EXPECT_EQ(0, unpacker.GetOutputLength());
+    EXPECT_EQ(nullptr, unpacker.GetOutput());
 }
 
 TEST(CompressTest, CutStreamStillYieldsTheAnnouncedLength)

@@ -205,15 +205,162 @@ TEST_F(GlyphBlitTest, BlittedTextIsTheToolkitsOwnPixelForPixel)
     }
 }
 
+// The 32-bit surfaces with alpha: a DIB section (what a CImage with an alpha channel holds,
+// straight alpha) and a layered window (premultiplied). Over their opaque parts texts are
+// blitted and come out as the painter draws them; where a text's glyphs would blend over a
+// pixel that is not opaque (a band never painted, a band of half-transparent pixels) the painter
+// keeps the text, so those pixels stay the toolkit's too.
+enum class AlphaSurface
+{
+    Dib,
+    Layered
+};
+
+constexpr int kOpaqueRight = 200;   // the page is painted up to here
+constexpr int kHalfAlphaLeft = 260; // a DIB's pixels from here on are half transparent
+
+std::vector<uint32_t> PaintOnAlpha(AlphaSurface kind, HFONT font, const Look& look, Clip clip,
+                                   uint64_t& taken)
+{
+    HWND layered = nullptr; // a new one each time: its image starts transparent
+    HDC dc = nullptr;
+    HBITMAP bmp = nullptr;
+    HGDIOBJ oldBmp = nullptr;
+    uint32_t* bits = nullptr;
+    if (kind == AlphaSurface::Dib)
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = kWidth;
+        bi.bmiHeader.biHeight = -kHeight;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        void* p = nullptr;
+        bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<uint32_t*>(p);
+        dc = CreateCompatibleDC(nullptr);
+        oldBmp = SelectObject(dc, bmp);
+        std::memset(bits, 0, sizeof(uint32_t) * kWidth * kHeight);
+    }
+    else
+    {
+        layered = CreateTestWindow(WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, Handler(),
+                                   0, WS_EX_LAYERED);
+        pelvar::ProcessPendingEvents();
+        dc = GetDC(layered);
+    }
+    {
+        // The page on the left part only.
+        HRGN page = CreateRectRgn(0, 0, kOpaqueRight, kHeight);
+        SelectClipRgn(dc, page);
+        DeleteObject(page);
+        FillPage(dc, look.back);
+        SelectClipRgn(dc, nullptr);
+    }
+    if (bits)
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = kHalfAlphaLeft; x < kWidth; ++x)
+                bits[y * kWidth + x] = 0x80402010u;
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetTextColor(dc, look.text);
+    SetBkColor(dc, look.bk);
+    SetBkMode(dc, look.mode);
+    if (clip == Clip::Region)
+    {
+        HRGN a = CreateRectRgn(0, 0, 180, 30);
+        HRGN b = CreateRectRgn(30, 20, 300, 80);
+        CombineRgn(a, a, b, RGN_OR);
+        SelectClipRgn(dc, a);
+        DeleteObject(a);
+        DeleteObject(b);
+    }
+    std::vector<long> numbers;
+    const uint64_t before = pelvar::GlyphBlitTexts();
+    DrawCells(dc, numbers);
+    taken = pelvar::GlyphBlitTexts() - before;
+    SelectClipRgn(dc, nullptr);
+    SelectObject(dc, oldFont);
+    std::vector<uint32_t> out;
+    if (bits)
+        out.assign(bits, bits + kWidth * kHeight);
+    else
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                out.push_back(GetPixel(dc, x, y));
+    if (bmp)
+    {
+        SelectObject(dc, oldBmp);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+    else
+    {
+        ReleaseDC(layered, dc);
+        DestroyWindow(layered);
+    }
+    return out;
+}
+
+TEST_F(GlyphBlitTest, SurfacesWithAlphaGetTheToolkitsPixelsAndTheirOpaqueTextsAreBlitted)
+{
+    const FontCase* fonts[] = {&kFonts[0], &kFonts[2], &kFonts[3], &kFonts[4]};
+    for (AlphaSurface kind : {AlphaSurface::Dib, AlphaSurface::Layered})
+        for (const FontCase* fc : fonts)
+        {
+            HFONT font =
+                MakeFont(fc->face, fc->height, fc->weight, fc->italic, fc->underline, fc->quality);
+            for (const Look& look : kLooks)
+                for (Clip clip : {Clip::None, Clip::Region})
+                {
+                    SCOPED_TRACE(std::string(kind == AlphaSurface::Dib ? "DIB, " : "layered, ") +
+                                 fc->name + ", text " + std::to_string(look.text) + " on " +
+                                 std::to_string(look.back) + ", clip " +
+                                 std::to_string(static_cast<int>(clip)));
+                    uint64_t taken = 0;
+                    pelvar::SetGlyphBlitter(true);
+                    const std::vector<uint32_t> blitted =
+                        PaintOnAlpha(kind, font, look, clip, taken);
+                    uint64_t unused = 0;
+                    pelvar::SetGlyphBlitter(false);
+                    const std::vector<uint32_t> painted =
+                        PaintOnAlpha(kind, font, look, clip, unused);
+                    EXPECT_EQ(FirstDifference(blitted, painted), "");
+                    // Of the nine texts (ten lines), those whose glyphs reach the band that is
+                    // not opaque are the painter's: the two lines of the two-line cell and the
+                    // text drawn over the band; under the clip region the two lines are cut off
+                    // the band and blitted.
+                    EXPECT_EQ(taken, clip == Clip::None ? 7u : 9u);
+                }
+            DeleteObject(font);
+        }
+}
+
 // Fills and one-pixel lines written straight in, against the painter's: solid brushes, system
-// colour brushes and the DC brush, lines both ways and of no length, under a clip and an origin.
+// colour brushes and the DC brush, lines both ways and of no length, under a clip and an origin,
+// on an opaque bitmap and on a 32-bit DIB section with alpha.
 TEST_F(GlyphBlitTest, DirectFillsAndLinesAreThePaintersPixels)
 {
-    auto scene = [](bool direct)
+    auto scene = [](bool direct, bool withAlpha)
     {
         pelvar::SetGlyphBlitter(direct);
         HDC dc = CreateCompatibleDC(nullptr);
-        HBITMAP bmp = CreateCompatibleBitmap(nullptr, 80, 60);
+        HBITMAP bmp = nullptr;
+        if (withAlpha)
+        {
+            // A 32-bit DIB section, as a CImage with an alpha channel holds its pixels.
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            bi.bmiHeader.biWidth = 80;
+            bi.bmiHeader.biHeight = -60;
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            bi.bmiHeader.biCompression = BI_RGB;
+            void* bits = nullptr;
+            bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        }
+        else
+            bmp = CreateCompatibleBitmap(nullptr, 80, 60);
         HGDIOBJ oldBmp = SelectObject(dc, bmp);
         std::vector<uint32_t> frames;
         for (int round = 0; round < 3; ++round)
@@ -264,12 +411,16 @@ TEST_F(GlyphBlitTest, DirectFillsAndLinesAreThePaintersPixels)
         DeleteDC(dc);
         return frames;
     };
-    const std::vector<uint32_t> direct = scene(true);
-    const std::vector<uint32_t> painted = scene(false);
-    ASSERT_EQ(direct.size(), painted.size());
-    for (size_t i = 0; i < direct.size(); ++i)
-        ASSERT_EQ(direct[i], painted[i])
-            << "frame " << i / 4800 << " pixel " << i % 4800 % 80 << "," << i % 4800 / 80;
+    for (bool withAlpha : {false, true})
+    {
+        SCOPED_TRACE(withAlpha ? "32-bit DIB section" : "compatible bitmap");
+        const std::vector<uint32_t> direct = scene(true, withAlpha);
+        const std::vector<uint32_t> painted = scene(false, withAlpha);
+        ASSERT_EQ(direct.size(), painted.size());
+        for (size_t i = 0; i < direct.size(); ++i)
+            ASSERT_EQ(direct[i], painted[i])
+                << "frame " << i / 4800 << " pixel " << i % 4800 % 80 << "," << i % 4800 / 80;
+    }
 }
 
 } // namespace glyph_blit_test

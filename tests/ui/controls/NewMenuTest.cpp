@@ -40,8 +40,15 @@ class CMenuOwner : public CWnd
 {
 public:
     std::vector<HMENU> inits;
+    // The characters the menu loop asked about with WM_MENUCHAR (none of them is answered).
+    std::string menuChars;
 
 protected:
+    LRESULT OnMenuChar(WPARAM wParam, LPARAM)
+    {
+        menuChars += static_cast<char>(LOWORD(wParam));
+        return MAKELRESULT(0, MNC_IGNORE);
+    }
     LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM)
     {
         Default();
@@ -57,6 +64,7 @@ protected:
 
 BEGIN_MESSAGE_MAP(CMenuOwner, CWnd)
 ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
+ON_MESSAGE(WM_MENUCHAR, OnMenuChar)
 END_MESSAGE_MAP()
 
 // 保存 Ctrl+S, a separator, 打开, 更多 > (甲, 乙), disabled 关闭.
@@ -453,6 +461,78 @@ TEST_F(NewMenuTest, MouseSelectsOpensChoosesAndDismisses)
                   }),
               0u);
     EXPECT_TRUE(MenuWindows().empty());
+}
+
+// A skinned Chinese menu whose items carry "&" mnemonics: typing the letter (either case)
+// chooses the item, opens a sub-menu whose own letters then work, and skips greyed items; only a
+// letter no item carries goes to the owner as WM_MENUCHAR.
+TEST_F(NewMenuTest, TypedMnemonicChoosesTheOwnerDrawnItem)
+{
+    enum
+    {
+        ID_KLINE = 300,
+        ID_MINUTE = 301,
+        ID_MA = 302,
+        ID_VOLUME = 303,
+        ID_CLOSE = 304,
+    };
+    HMENU hPopup = ::CreatePopupMenu();
+    ::AppendMenu(hPopup, MF_STRING, ID_KLINE, "K线图(&K)\tF8");
+    ::AppendMenu(hPopup, MF_STRING, ID_MINUTE, "分时图(&F)");
+    ::AppendMenu(hPopup, MF_SEPARATOR, 0, nullptr);
+    HMENU hSub = ::CreatePopupMenu();
+    ::AppendMenu(hSub, MF_STRING, ID_MA, "均线(&M)");
+    ::AppendMenu(hSub, MF_STRING, ID_VOLUME, "成交量(&V)");
+    ::AppendMenu(hPopup, MF_POPUP, reinterpret_cast<UINT_PTR>(hSub), "指标(&Z)");
+    ::AppendMenu(hPopup, MF_STRING | MF_GRAYED, ID_CLOSE, "关闭(&C)");
+    CNewMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(hPopup));
+    Skin();
+
+    struct Case
+    {
+        const char* typed;
+        UINT chosen;
+        const char* askedOwner;
+    };
+    const Case cases[] = {
+        {"k", ID_KLINE, ""}, {"K", ID_KLINE, ""}, {"f", ID_MINUTE, ""}, {"zv", ID_VOLUME, ""},
+        {"Zm", ID_MA, ""},   {"c", 0, ""}, // greyed: nothing is chosen, the menu stays until Escape
+        {"q", 0, "q"},                     // no item carries it
+        {"8", 0, "8"},                     // the accelerator's key is no mnemonic
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("typed ") + c.typed);
+        m_owner.menuChars.clear();
+        pelvar::ScopedModalAnswerer answer(
+            [&](const pelvar::ModalRequest& r, INT_PTR&)
+            {
+                // What a keyboard delivers for each letter; Escape ends a loop in which nothing
+                // is chosen (posted only then, so that none is left for the next showing).
+                for (const char* p = c.typed; *p; ++p)
+                {
+                    const char upper = (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 32) : *p;
+                    ::PostMessage(r.hwnd, WM_KEYDOWN, static_cast<WPARAM>(upper), 0);
+                    ::PostMessage(r.hwnd, WM_CHAR, static_cast<WPARAM>(*p), 0);
+                }
+                if (c.chosen == 0)
+                    ::PostMessage(r.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+                return false;
+            });
+        const UINT chosen =
+            static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, 30, 30, &m_owner));
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(m_owner.menuChars, c.askedOwner);
+        EXPECT_TRUE(MenuWindows().empty());
+    }
+    // The items are still owner-drawn: the text rides beside the item data, not instead of it.
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_FTYPE | MIIM_DATA;
+    ASSERT_TRUE(::GetMenuItemInfo(menu.m_hMenu, 0, TRUE, &mii));
+    EXPECT_NE(mii.fType & MFT_OWNERDRAW, 0u);
+    EXPECT_NE(mii.dwItemData, 0u);
 }
 
 // A Chinese label with a long accelerator and an item wider than the skin bitmap: the menu grows

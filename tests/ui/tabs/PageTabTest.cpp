@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -299,6 +300,78 @@ TEST_F(PageTabTest, FittingShrinksOnlyWideTabsInProportionAndEndsOnePixelBeforeT
             EXPECT_EQ(m_strip->GetTab(static_cast<int>(i))->rcItem.right, c.rights[i]) << i;
         }
         m_strip.reset();
+    }
+}
+
+// Twelve tabs at their least width (10) still overrun a 120-pixel strip's fitted row: the
+// previous and next buttons are cut from the row's right end (16 pixels wide without a button
+// image list, the glyph width with one, after the close and drop-down buttons) and scroll the
+// row; an owner that turned the scroll buttons off keeps the row as it was.
+TEST_F(PageTabTest, FittedRowThatStillOverflowsScrollsWithThePreviousAndNextButtons)
+{
+    struct Case
+    {
+        const char* name;
+        bool glyphs;
+        bool scrollButtons;
+        CRect prev, next;
+        int areaRight;
+    };
+    // Client 120 less the border and the strip margins: the tab area runs from 4 to 116.
+    const Case cases[] = {
+        {"no button images", false, true, CRect(84, 0, 100, 0), CRect(100, 0, 116, 0), 76},
+        {"12-pixel glyphs", true, true, CRect(56, 0, 68, 0), CRect(68, 0, 80, 0), 48},
+        {"scroll buttons off", false, false, CRect(), CRect(), 116},
+    };
+    CImageList glyphs;
+    MakeButtonGlyphs(glyphs);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPageTab& strip = MakeStrip();
+        if (c.glyphs)
+            strip.SetButtonImageList(&glyphs, 12, 12);
+        strip.SetShowScrollButtons(c.scrollButtons);
+        CreateStrip(120, 60);
+        std::vector<PageTabItem*> tabs;
+        for (int i = 0; i < 12; ++i)
+            tabs.push_back(Add("AAAA"));
+        Layout();
+        const CRect rcPrev = strip.GetPrevButtonRect();
+        const CRect rcNext = strip.GetNextButtonRect();
+        EXPECT_EQ(rcPrev.left, c.prev.left);
+        EXPECT_EQ(rcPrev.right, c.prev.right);
+        EXPECT_EQ(rcNext.left, c.next.left);
+        EXPECT_EQ(rcNext.right, c.next.right);
+        EXPECT_EQ(strip.GetTabAreaRect().right, c.areaRight);
+        EXPECT_EQ(tabs.front()->rcItem.left, 4);
+        EXPECT_EQ(tabs.back()->rcItem.right, 124); // twelve tabs of 10 from 4
+        if (c.scrollButtons)
+        {
+            EXPECT_FALSE(rcNext.IsRectEmpty());
+            EXPECT_EQ(rcNext.top, rcPrev.top);
+            EXPECT_EQ(strip.GetMaxScrollOffset(), 120 - (c.areaRight - 4 - 1));
+            Click(rcNext.CenterPoint());
+            EXPECT_EQ(strip.GetScrollOffset(), 15);
+            EXPECT_EQ(tabs.front()->rcItem.left, 4 - 15);
+            EXPECT_TRUE(strip.CanScrollBack());
+            // Painted: the buttons with their enabled states.
+            m_draw.calls.clear();
+            ::RedrawWindow(strip.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            const std::vector<std::string> ops = m_draw.Ops();
+            EXPECT_NE(std::find(ops.begin(), ops.end(), "Prev"), ops.end());
+            EXPECT_NE(std::find(ops.begin(), ops.end(), "Next"), ops.end());
+            Click(rcPrev.CenterPoint());
+            EXPECT_EQ(strip.GetScrollOffset(), 0);
+            EXPECT_EQ(tabs.front()->rcItem.left, 4);
+        }
+        else
+        {
+            EXPECT_TRUE(rcPrev.IsRectEmpty());
+            EXPECT_TRUE(rcNext.IsRectEmpty());
+        }
+        m_strip.reset();
+        m_pages.clear();
     }
 }
 

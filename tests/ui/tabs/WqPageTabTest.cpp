@@ -230,6 +230,84 @@ TEST_F(WqPageTabTest, HotFrameStopsAtTheActiveFrame)
     EXPECT_EQ(Pixel(pNormal->rcItem.left + 5, 24), kTabFrames[1]);
 }
 
+// Twelve tabs at least 62 pixels wide do not fit the 390-pixel row of a strip at its usual
+// width: the strip shows its own previous and next arrows (it has no button image list), and
+// with them every tab can be brought fully into the row and clicked.
+TEST_F(WqPageTabTest, TwelveTabsAtTheUsualWidthAreEachReachableWithTheMouse)
+{
+    CWqPageTab& strip = MakeStrip(WriteTheme("[PageTab]\nImage=tab.png\nSepImage=sep.png\n"));
+    std::vector<PageTabItem*> tabs;
+    for (int i = 0; i < 12; ++i)
+        tabs.push_back(Add(("第" + std::to_string(i + 1) + "页").c_str()));
+    Show();
+
+    const CRect rcPrev = strip.GetPrevButtonRect();
+    const CRect rcNext = strip.GetNextButtonRect();
+    ASSERT_FALSE(rcPrev.IsRectEmpty());
+    ASSERT_FALSE(rcNext.IsRectEmpty());
+    const CRect rcArea = strip.GetTabAreaRect();
+    EXPECT_LE(rcArea.right, rcPrev.left);
+    EXPECT_LE(rcPrev.right, rcNext.left);
+    EXPECT_LE(rcNext.right, strip.GetRowRect().right);
+    EXPECT_TRUE(strip.CanScrollForward());
+    EXPECT_FALSE(strip.CanScrollBack());
+    EXPECT_TRUE(strip.GetCloseButtonRect().IsRectEmpty());
+    EXPECT_TRUE(strip.GetMenuButtonRect().IsRectEmpty());
+    // Untouched, the arrow that can scroll is filled in the glyph colour; the other is only
+    // outlined, so the row's separator shows at its centre.
+    EXPECT_EQ(Pixel(rcNext.CenterPoint().x, rcNext.CenterPoint().y), RGB(206, 212, 221));
+    EXPECT_EQ(Pixel(rcPrev.CenterPoint().x, rcPrev.CenterPoint().y), kSeparator);
+
+    auto click = [&](CPoint pt)
+    {
+        pelvar::SimulateMouse(strip.m_hWnd, WM_MOUSEMOVE, pt);
+        pelvar::SimulateMouse(strip.m_hWnd, WM_LBUTTONDOWN, pt);
+        pelvar::SimulateMouse(strip.m_hWnd, WM_LBUTTONUP, pt);
+        pelvar::ProcessPendingEvents();
+    };
+    auto inRow = [&](const PageTabItem* pItem)
+    { return pItem->rcItem.left >= rcArea.left && pItem->rcItem.right <= rcArea.right; };
+    // Forward through all twelve, then back to the first: each is scrolled fully into the row
+    // with the arrows and activated by a click on its middle.
+    std::vector<int> order(12);
+    for (int i = 0; i < 12; ++i)
+        order[static_cast<size_t>(i)] = i;
+    order.push_back(0);
+    for (int i : order)
+    {
+        SCOPED_TRACE("tab " + std::to_string(i + 1));
+        PageTabItem* pItem = tabs[static_cast<size_t>(i)];
+        for (int step = 0; step < 100 && !inRow(pItem); ++step)
+            click(pItem->rcItem.left < rcArea.left ? rcPrev.CenterPoint() : rcNext.CenterPoint());
+        ASSERT_TRUE(inRow(pItem)) << pItem->rcItem.left << ".." << pItem->rcItem.right << " in "
+                                  << rcArea.left << ".." << rcArea.right << " offset "
+                                  << strip.GetScrollOffset() << " of "
+                                  << strip.GetMaxScrollOffset();
+        const CPoint centre = CRect(pItem->rcItem).CenterPoint();
+        click(centre);
+        EXPECT_EQ(strip.GetActiveTab(), pItem);
+        EXPECT_TRUE(::IsWindowVisible(pItem->hWndPage));
+        EXPECT_EQ(Pixel(pItem->rcItem.left + 5, 1), kTabFrames[2]);
+    }
+    ASSERT_TRUE(pelvar::SaveWindowPng(m_parent.m_hWnd,
+                                      testsupport::ScreenshotPath("pagetab-overflow.png")));
+    // The offset never passes its end: the last tab then ends one pixel before the arrows'
+    // side of the row.
+    for (int step = 0; step < 100 && strip.CanScrollForward(); ++step)
+        click(rcNext.CenterPoint());
+    EXPECT_EQ(strip.GetScrollOffset(), strip.GetMaxScrollOffset());
+    EXPECT_EQ(tabs.back()->rcItem.right, rcArea.right - 1);
+
+    // Wide enough for all twelve, the row fits and shows no arrows.
+    strip.MoveWindow(0, 0, 900, 160);
+    pelvar::ProcessPendingEvents();
+    EXPECT_TRUE(strip.GetPrevButtonRect().IsRectEmpty());
+    EXPECT_TRUE(strip.GetNextButtonRect().IsRectEmpty());
+    EXPECT_EQ(tabs.front()->rcItem.left, 15);
+    for (PageTabItem* pItem : tabs)
+        EXPECT_LE(pItem->rcItem.right, strip.GetTabAreaRect().right);
+}
+
 TEST_F(WqPageTabTest, Screenshot)
 {
     CImageList glyphs;

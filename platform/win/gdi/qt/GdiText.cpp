@@ -250,6 +250,8 @@ bool DrawLineDirect(DcRec* dc, const FontInfo& f, LaidOutText& t, const RECT& rc
     if (!(format & DT_NOCLIP))
         ds.IntersectClip(ToQRect(rc));
     const int x = LineLeft(rc, format, t.width);
+    if (!ds.InkLandsOnOpaque(*run, QPoint(x, y + f.ascent)))
+        return false;
     if (dc->st.bkMode == OPAQUE && t.width > 0)
         ds.Fill(QRect(x, y, t.width, f.height), ToQRgb(dc->st.bkColor));
     ds.DrawGlyphs(*run, QPoint(x, y + f.ascent), dc->st.textColor);
@@ -287,6 +289,15 @@ bool DrawLinesDirect(DcRec* dc, const FontInfo& f, const std::vector<Line>& line
         return false;
     if (!(format & DT_NOCLIP))
         ds.IntersectClip(ToQRect(rc));
+    // Nothing is drawn unless every line can be: the painter would blend a line twice.
+    int yLine = y0;
+    for (size_t i = 0; i < lines.size(); ++i, yLine += f.height)
+    {
+        const GlyphBlitRun* run = runs[static_cast<qsizetype>(i)];
+        if (run && !ds.InkLandsOnOpaque(
+                       *run, QPoint(LineLeft(rc, format, lines[i].width), yLine + f.ascent)))
+            return false;
+    }
     int y = y0;
     for (size_t i = 0; i < lines.size(); ++i, y += f.height)
     {
@@ -479,7 +490,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCTSTR
             (s.isEmpty() || (layout && (run = BlitRunOf(f, *layout)))))
         {
             DirectSurface ds(dc);
-            if (ds.ok())
+            if (ds.ok() && (s.isEmpty() || ds.InkLandsOnOpaque(*run, QPoint(left, top + f.ascent))))
             {
                 if (lprect && (options & ETO_OPAQUE))
                     ds.Fill(opaque, ToQRgb(dc->st.bkColor));

@@ -320,6 +320,27 @@ void BlitFlat(const GlyphBlitRun& run, uint32_t* at, qsizetype stride, const QRe
     }
 }
 
+// The bitwise AND of a row of pixels (its top byte is 0xff only when every pixel is opaque),
+// sixteen bytes a load.
+uint32_t AndOfRow(const uint32_t* p, int n)
+{
+    uint32_t all = 0xffffffffu;
+#if defined(__SSE2__)
+    if (n >= 4)
+    {
+        __m128i acc = _mm_set1_epi32(-1);
+        for (; n >= 4; n -= 4, p += 4)
+            acc = _mm_and_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        acc = _mm_and_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
+        acc = _mm_and_si128(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(2, 3, 0, 1)));
+        all = static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
+    }
+#endif
+    for (; n > 0; --n)
+        all &= *p++;
+    return all;
+}
+
 // A row of pixels set to one value, sixteen bytes a store.
 void FillRow(uint32_t* p, int n, uint32_t v)
 {
@@ -579,8 +600,13 @@ std::shared_ptr<const GlyphBlitRun> MakeGlyphBlitRun(const FontInfo& f,
 DirectSurface::DirectSurface(DcRec* dc) : m_dc(dc)
 {
     QImage* image = TargetImage(dc);
-    if (!image || image->isNull() || image->format() != QImage::Format_RGB32)
+    if (!image || image->isNull())
         return;
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return;
+    m_alpha = format != QImage::Format_RGB32;
     const QRect bounds = image->rect();
     QRegion clip;
     if (EffectiveClip(dc, clip))
@@ -636,6 +662,23 @@ void DirectSurface::Fill(const QRect& logical, QRgb color)
             glyph_blit::FillRow(m_bits + y * m_stride + r.left(), r.width(), v);
     }
     m_drawn = true;
+}
+
+bool DirectSurface::InkLandsOnOpaque(const GlyphBlitRun& run, QPoint origin) const
+{
+    if (!m_alpha || !m_bits || run.glyphs.empty())
+        return true;
+    const QRect box = run.box.translated(origin + m_offset);
+    for (const QRect& clip : m_clip)
+    {
+        const QRect r = box & clip;
+        if (r.isEmpty())
+            continue;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if ((glyph_blit::AndOfRow(m_bits + y * m_stride + r.left(), r.width()) >> 24) != 0xffu)
+                return false;
+    }
+    return true;
 }
 
 void DirectSurface::DrawGlyphs(const GlyphBlitRun& run, QPoint origin, COLORREF color)

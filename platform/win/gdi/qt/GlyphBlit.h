@@ -56,8 +56,11 @@ bool GlyphBlitterOn();
 std::shared_ptr<const GlyphBlitRun> MakeGlyphBlitRun(const FontInfo& f,
                                                      const QList<QGlyphRun>& runs);
 
-// A DC's image opened for direct writing: ok() only for 32-bit opaque images (RGB32). Holds the
-// DC's clip, in device coordinates; draws in logical coordinates.
+// A DC's image opened for direct writing: ok() for 32-bit images, opaque (RGB32) or with alpha
+// (straight or premultiplied: a 32-bit DIB section, a CImage with an alpha channel). Holds the
+// DC's clip, in device coordinates; draws in logical coordinates. Opaque fills and fully covered
+// glyph pixels come out the same on every one; a glyph's edge over a pixel that is not opaque
+// is left to the painter (see InkLandsOnOpaque).
 class DirectSurface
 {
 public:
@@ -72,11 +75,16 @@ public:
     void Fill(const QRect& logical, QRgb color);
     // Draws the glyphs with their baseline's left end at origin (logical coordinates).
     void DrawGlyphs(const GlyphBlitRun& run, QPoint origin, COLORREF color);
+    // Whether every pixel the glyphs could touch (their box inside the clip) is opaque, so that
+    // they blend as on an opaque image: always on RGB32. Over a pixel with alpha the toolkit
+    // blends in its own way, and such texts keep the painter. Asked before anything is drawn.
+    bool InkLandsOnOpaque(const GlyphBlitRun& run, QPoint origin) const;
 
 private:
     DcRec* m_dc;
     bool m_ok = false;
     bool m_drawn = false;
+    bool m_alpha = false; // the image has an alpha channel
     uint32_t* m_bits = nullptr;
     qsizetype m_stride = 0; // in pixels
     QPoint m_offset;        // logical to device
