@@ -12,6 +12,7 @@
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
 #include "core/groups/GroupFile.h"
+#include "core/net/ServerListManager.h"
 #include "core/base/IniFile.h"
 #include "core/base/ParamFile.h"
 #include "core/base/ShippedFiles.h"
@@ -19,6 +20,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/quotes/XuanGuStockData.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/win/kernel/Profile.h"
 
 #include <cstring>
@@ -52,6 +54,7 @@ enum Loader
     kTestFormulas,    // the K-line's test formula file, written back and read again
     kSettings,        // the settings file through the settings reader, as at start
     kShippedList,     // the list of the shipped files' sizes and digests
+    kServerLists,     // the built-in and the user's server lists, read and written back
     kLoaderCount
 };
 
@@ -301,6 +304,32 @@ void RunShippedList(const fuzz::Input& in)
     (void)FormatDamagedInstallationMessage(damaged);
 }
 
+// The server lists: the next byte says where the rest goes (bit 0 the built-in list, bit 1 the
+// user's); both are read, written back signed and read again.
+void RunServerLists(fuzz::Input& in)
+{
+    const uint8_t nWhere = in.Byte();
+    const std::string builtin = pelvar::NativePath(CServerListManager::GetBuiltinListPath());
+    const std::string user = pelvar::NativePath(CServerListManager::GetUserListPath());
+    std::filesystem::remove(builtin);
+    std::filesystem::remove(user);
+    if (nWhere & 1)
+        WriteRest(in, "L2Data/L2Host.xdat");
+    if (nWhere & 2)
+        WriteRest(in, "L2Data/L2Host_user.xdat");
+    {
+        CServerListManager manager;
+        manager.Load();
+        std::vector<ServerIPAddress*> servers;
+        manager.GetAllServers(servers);
+        manager.Save();
+    }
+    CServerListManager again;
+    again.Load();
+    std::filesystem::remove(builtin);
+    std::filesystem::remove(user);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
@@ -399,6 +428,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         break;
     case kShippedList:
         RunShippedList(in);
+        break;
+    case kServerLists:
+        RunServerLists(in);
         break;
     default:
         RunDataFile(in);

@@ -19,6 +19,7 @@
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
 #include "core/groups/GroupFile.h"
+#include "core/net/ServerListManager.h"
 #include "core/series/Level2Record.h"
 #include "core/series/MinuteRecord.h"
 #include "core/wire/NetworkDataProxy.h"
@@ -29,6 +30,7 @@
 #include "core/base/SystemInfo.h"
 #include "platform/tavix/Ind_MRTJ.h"
 #include "platform/tavix/QNIndBase.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/wqc/PacketHead.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Replies.h"
@@ -750,6 +752,18 @@ void FileSeeds(const Market& market, const SeriesService& series, const Screenin
             info.Save();
         }
         seedFile(18, "settings", path);
+        fs::remove(path);
+    }
+    // A server list as the program writes it, as the built-in and as the user's list.
+    {
+        CServerListManager manager;
+        manager.AddServer(CServerListManager::KIND_BUILTIN, "电信主站", "10.1.2.3", 16801, 0);
+        manager.AddServer(CServerListManager::KIND_BUILTIN, "web", "quote.example.com", 80, 1);
+        manager.Save();
+        const fs::path path(pelvar::NativePath(CServerListManager::GetBuiltinListPath()));
+        const std::string bytes = ReadFile(path);
+        Seed(target, "serverlist-builtin", std::string("\x14\x01") + bytes);
+        Seed(target, "serverlist-both", std::string("\x14\x03") + bytes);
         fs::remove(path);
     }
     // The shipped files' list naming files the folder holds (sound, cut and missing).
