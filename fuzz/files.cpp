@@ -12,11 +12,15 @@
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
 #include "core/groups/GroupFile.h"
+#include "core/net/ServerListManager.h"
 #include "core/base/IniFile.h"
 #include "core/base/ParamFile.h"
+#include "core/base/ShippedFiles.h"
 #include "core/base/SignedXml.h"
+#include "core/base/SystemInfo.h"
 #include "core/quotes/XuanGuStockData.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/win/kernel/Profile.h"
 
 #include <cstring>
@@ -48,6 +52,9 @@ enum Loader
     kXuanGuData,      // the screening distribution file, read, written and read again
     kScreeningRecord, // one screening record, written back, read again and compiled
     kTestFormulas,    // the K-line's test formula file, written back and read again
+    kSettings,        // the settings file through the settings reader, as at start
+    kShippedList,     // the list of the shipped files' sizes and digests
+    kServerLists,     // the built-in and the user's server lists, read and written back
     kLoaderCount
 };
 
@@ -266,6 +273,63 @@ void RunTestFormulas(const fuzz::Input& in)
         __builtin_trap();
 }
 
+class FuzzSystemInfo : public CSystemInfo
+{
+};
+
+// The settings file as the start reads it: the damaged or oversized file kept aside, every key,
+// the sealed proxy password, the first run's move of the registry values and its save. The
+// signing word the file may set is put back, so that the next input signs and checks with the
+// built-in one.
+void RunSettings(const fuzz::Input& in)
+{
+    const std::string path = WriteRest(in, "pelvar.config");
+    {
+        FuzzSystemInfo info;
+        info.Load();
+        info.Save();
+    }
+    SetXdatSigningWord(XDAT_DEFAULT_SIGNING_WORD);
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".damaged");
+}
+
+// The shipped files' list over the files the fuzz folder holds (the digests of whatever the
+// other loaders left there).
+void RunShippedList(const fuzz::Input& in)
+{
+    WriteRest(in, "Dat/Shipped.md5");
+    const std::vector<CString> damaged = FindDamagedShippedFiles(fuzz::ProgramFolder().c_str());
+    (void)ChooseStartSkin((fuzz::ProgramFolder() + "Skin/").c_str(), "black", damaged);
+    (void)FormatDamagedInstallationMessage(damaged);
+}
+
+// The server lists: the next byte says where the rest goes (bit 0 the built-in list, bit 1 the
+// user's); both are read, written back signed and read again.
+void RunServerLists(fuzz::Input& in)
+{
+    const uint8_t nWhere = in.Byte();
+    const std::string builtin = pelvar::NativePath(CServerListManager::GetBuiltinListPath());
+    const std::string user = pelvar::NativePath(CServerListManager::GetUserListPath());
+    std::filesystem::remove(builtin);
+    std::filesystem::remove(user);
+    if (nWhere & 1)
+        WriteRest(in, "L2Data/L2Host.xdat");
+    if (nWhere & 2)
+        WriteRest(in, "L2Data/L2Host_user.xdat");
+    {
+        CServerListManager manager;
+        manager.Load();
+        std::vector<ServerIPAddress*> servers;
+        manager.GetAllServers(servers);
+        manager.Save();
+    }
+    CServerListManager again;
+    again.Load();
+    std::filesystem::remove(builtin);
+    std::filesystem::remove(user);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
@@ -358,6 +422,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         break;
     case kTestFormulas:
         RunTestFormulas(in);
+        break;
+    case kSettings:
+        RunSettings(in);
+        break;
+    case kShippedList:
+        RunShippedList(in);
+        break;
+    case kServerLists:
+        RunServerLists(in);
         break;
     default:
         RunDataFile(in);

@@ -19,6 +19,7 @@
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
 #include "core/groups/GroupFile.h"
+#include "core/net/ServerListManager.h"
 #include "core/series/Level2Record.h"
 #include "core/series/MinuteRecord.h"
 #include "core/wire/NetworkDataProxy.h"
@@ -26,8 +27,10 @@
 #include "core/goods/QuoteFieldCodec.h"
 #include "testkit/codec/QuoteFieldEncoder.h"
 #include "core/base/SignedXml.h"
+#include "core/base/SystemInfo.h"
 #include "platform/tavix/Ind_MRTJ.h"
 #include "platform/tavix/QNIndBase.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/wqc/PacketHead.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Replies.h"
@@ -729,6 +732,50 @@ void FileSeeds(const Market& market, const SeriesService& series, const Screenin
         volume.strName = "VOL";
         layout.panes = {price, volume};
         Seed(target, "chartlayout", std::string(1, '\x0e') + chartlayout::Serialize(layout));
+    }
+    // The settings file as the first start writes it, with a sealed proxy password.
+    {
+        struct SeedSystemInfo : CSystemInfo
+        {
+        };
+        const fs::path path = app / "pelvar.config";
+        fs::remove(path);
+        {
+            SeedSystemInfo info;
+            info.Load();
+            info.m_bUseProxy = 1;
+            info.m_nProxyType = 2;
+            info.m_strProxyAddress = "10.0.0.8";
+            info.m_nProxyPort = 1080;
+            info.m_strProxyName = "张三";
+            info.m_strProxyPassword = "secret";
+            info.Save();
+        }
+        seedFile(18, "settings", path);
+        fs::remove(path);
+    }
+    // A server list as the program writes it, as the built-in and as the user's list.
+    {
+        CServerListManager manager;
+        manager.AddServer(CServerListManager::KIND_BUILTIN, "电信主站", "10.1.2.3", 16801, 0);
+        manager.AddServer(CServerListManager::KIND_BUILTIN, "web", "quote.example.com", 80, 1);
+        manager.Save();
+        const fs::path path(pelvar::NativePath(CServerListManager::GetBuiltinListPath()));
+        const std::string bytes = ReadFile(path);
+        Seed(target, "serverlist-builtin", std::string("\x14\x01") + bytes);
+        Seed(target, "serverlist-both", std::string("\x14\x03") + bytes);
+        fs::remove(path);
+    }
+    // The shipped files' list naming files the folder holds (sound, cut and missing).
+    {
+        const std::string abc = "abc";
+        fuzz::WriteProgramFile("Dat/Sys2.daf", reinterpret_cast<const uint8_t*>(abc.data()),
+                               abc.size());
+        fuzz::WriteProgramFile("Skin/blue.skn", reinterpret_cast<const uint8_t*>(abc.data()), 2);
+        Seed(target, "shippedlist",
+             std::string(1, '\x13') + "900150983cd24fb0d6963f7d28e17f72 3 Dat/Sys2.daf\n"
+                                      "900150983cd24fb0d6963f7d28e17f72 3 Skin/blue.skn\n"
+                                      "d41d8cd98f00b204e9800998ecf8427e 0 Skin/white.skn\r\n");
     }
 }
 

@@ -12,6 +12,7 @@
 #include "chart/pane/ChartDateRow.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/AppPath.h"
+#include "core/base/DamagedFile.h"
 #include "core/base/Debugger.h"
 #include "core/base/SystemInfo.h"
 #include "core/base/User.h"
@@ -582,15 +583,17 @@ void CBlockKLine::ReadChartLayout()
         m_pExRights->SetVisible(true);
         std::string bytes;
         chartlayout::LayoutRecord record;
+        const bool bFile = chartlayout::ReadFileBytes(strPath, bytes);
         const chartlayout::ParseResult result =
-            chartlayout::ReadFileBytes(strPath, bytes)
-                ? chartlayout::Parse(bytes.data(), bytes.size(), record)
-                : chartlayout::ParseResult::OtherTag;
-        if (result == chartlayout::ParseResult::Damaged)
-            CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
-                                         "CBlockKLine::ReadChartLayout: %s is damaged: the "
-                                         "default layout is used\r\n",
-                                         strPath.GetString());
+            bFile ? chartlayout::Parse(bytes.data(), bytes.size(), record)
+                  : chartlayout::ParseResult::OtherTag;
+        // The default layout replaces an unreadable file at the next save: its bytes are kept.
+        if (bFile && !bytes.empty() && result != chartlayout::ParseResult::Read)
+            KeepDamagedFile(strPath,
+                            result == chartlayout::ParseResult::Damaged
+                                ? "chart layout out of bounds, the default layout is used"
+                                : "not a chart layout, the default layout is used",
+                            false);
         if (result == chartlayout::ParseResult::Read && !record.panes.empty())
         {
             for (CChartPane* pPane : m_panes)

@@ -9,6 +9,7 @@
 #include "platform/win/kernel/Profile.h"
 
 #include <algorithm>
+#include <list>
 
 namespace
 {
@@ -128,6 +129,72 @@ BOOL CDebugger::IsLevelOn(int nLevel) const
     if (m_nLevel < LEVEL_ALL || m_nLevel >= LEVEL_OFF)
         return FALSE;
     return nLevel >= m_nLevel && nLevel < LEVEL_OFF;
+}
+
+namespace
+{
+
+template <class Char> bool DebuggerHasControl(const Char* psz)
+{
+    for (; psz != nullptr && *psz != 0; ++psz)
+        if (static_cast<unsigned>(*psz) < 0x20)
+            return true;
+    return false;
+}
+
+template <class Char> std::basic_string<Char> DebuggerEscape(const Char* psz)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::basic_string<Char> out;
+    for (; psz != nullptr && *psz != 0; ++psz)
+    {
+        const unsigned c = static_cast<unsigned>(*psz);
+        if (c >= 0x20)
+        {
+            out += *psz;
+            continue;
+        }
+        out += static_cast<Char>('\\');
+        if (c == '\r')
+            out += static_cast<Char>('r');
+        else if (c == '\n')
+            out += static_cast<Char>('n');
+        else if (c == '\t')
+            out += static_cast<Char>('t');
+        else
+        {
+            out += static_cast<Char>('x');
+            out += static_cast<Char>(kHex[c >> 4]);
+            out += static_cast<Char>(kHex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string CDebugger::EscapeControls(const char* psz)
+{
+    return DebuggerEscape(psz);
+}
+
+int CDebugger::QueueFormatted(int nLevel, const char* pszFormat, pelvar::PrintfArg* argv,
+                              size_t count)
+{
+    // The escaped copies live until the line is formatted; lists keep their addresses.
+    std::list<std::string> narrow;
+    std::list<std::u16string> wide;
+    for (size_t i = 0; i < count; ++i)
+    {
+        pelvar::PrintfArg& arg = argv[i];
+        if (arg.kind == pelvar::PrintfArg::kStr && DebuggerHasControl(arg.s))
+            arg.s = narrow.emplace_back(DebuggerEscape(arg.s)).c_str();
+        else if (arg.kind == pelvar::PrintfArg::kWStr && DebuggerHasControl(arg.ws))
+            arg.ws = wide.emplace_back(DebuggerEscape(arg.ws)).c_str();
+    }
+    std::string text;
+    pelvar::FormatPrintf(text, pszFormat, argv, count);
+    return QueueLine(nLevel, text);
 }
 
 int CDebugger::QueueLine(int nLevel, const std::string& text)

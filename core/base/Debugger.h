@@ -66,12 +66,24 @@ public:
 
     // Formats one line printf-style and queues it; 1 when queued, 0 when dropped (logging off,
     // level filtered, empty format). Safe from any thread.
+    // Text arguments come from outside (files, replies, names): their control characters
+    // (below 0x20) are written escaped ("\\r", "\\n", "\\t", "\\x1B"), so that no argument can
+    // end the line or forge one; the format's own line end stays as it is.
     template <class... Args> int Log(int nLevel, CLogFormat format, const Args&... args)
     {
         if (!IsLevelOn(nLevel) || format.GetString()[0] == '\0')
             return 0;
-        return QueueLine(nLevel, pelvar::StringPrintf(format.GetString(), args...));
+        if constexpr (sizeof...(Args) == 0)
+            return QueueLine(nLevel, pelvar::StringPrintf(format.GetString()));
+        else
+        {
+            pelvar::PrintfArg argv[] = {pelvar::MakePrintfArg(args)...};
+            return QueueFormatted(nLevel, format.GetString(), argv, sizeof...(Args));
+        }
     }
+
+    // The text with its control characters (below 0x20) escaped as the logger writes them.
+    static std::string EscapeControls(const char* psz);
 
     // The name of a level, five characters ("DEBUG", "INFO ", ...); "OFF  " out of range.
     static const char* GetLevelName(int nLevel);
@@ -99,6 +111,8 @@ private:
     void Configure(const CString& strIniFile);
     BOOL IsLevelOn(int nLevel) const;
     int QueueLine(int nLevel, const std::string& text);
+    // Escapes the text arguments, formats them and queues the line.
+    int QueueFormatted(int nLevel, const char* pszFormat, pelvar::PrintfArg* argv, size_t count);
     // Writes everything queued so far; the writer's own file state is passed in.
     void WriteQueued(CFile& file, SYSTEMTIME& timeFile, CString& strLogFile, int nPosition);
     static void WriteToFile(CFile& file, SYSTEMTIME& timeFile, CString& strLogFile,

@@ -1,5 +1,6 @@
 #include "core/base/ParamFile.h"
 
+#include "core/base/DamagedFile.h"
 #include "platform/win/kernel/FileSystem.h"
 #include "platform/wqc/Buffer.h"
 
@@ -7,25 +8,36 @@ int ReadParamFile(LPCSTR lpszPath, CSortArray<CParamValue>& list)
 {
     list.RemoveAll();
     CBuffer buf;
-    if (!buf.FileRead(lpszPath))
+    if (!buf.FileRead(lpszPath) || buf.GetBufferLen() == 0)
         return 0;
+    // A file that does not read whole is replaced by what was read at the next save: its bytes
+    // are kept beside it first.
+    const char* pszDamage = nullptr;
     try
     {
         if (buf.ReadString() != PARAM_FILE_HEADER)
-            return 0;
-        const int nCount = buf.ReadInt();
-        for (int i = 0; i < nCount; ++i)
+            pszDamage = "not a parameter file, read as empty";
+        else
         {
-            CParamValue value;
-            value.Read(buf);
-            list.Add(value); // an equal record already held stays
+            const int nCount = buf.ReadInt();
+            if (nCount < 0)
+                pszDamage = "negative record count, read as empty";
+            for (int i = 0; i < nCount; ++i)
+            {
+                CParamValue value;
+                value.Read(buf);
+                list.Add(value); // an equal record already held stays
+            }
         }
     }
     catch (int nCode)
     {
         if (nCode != CBuffer::ErrPastEnd && nCode != CBuffer::ErrBadLength)
             throw;
+        pszDamage = "cut short, the records before the damage read";
     }
+    if (pszDamage != nullptr)
+        KeepDamagedFile(lpszPath, pszDamage, false);
     return static_cast<int>(list.GetSize());
 }
 

@@ -1,6 +1,7 @@
 #include "core/base/SystemInfo.h"
 
 #include "core/base/AppPath.h"
+#include "core/base/DamagedFile.h"
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SignedXml.h"
@@ -338,6 +339,8 @@ void CSystemInfo::ResetIntradayFiles()
 void CSystemInfo::Load()
 {
     const CString strConfig = GetConfigFilePath();
+    // A damaged or oversized settings file is kept aside; reading starts from the defaults.
+    CheckSettingsFile(strConfig);
 
     // 1-3. The first run of this settings format takes the old values from the registry.
     const int nUseIni = static_cast<int>(GetPrivateProfileInt("Config", "UseIni", 0, strConfig));

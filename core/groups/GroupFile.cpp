@@ -1,6 +1,7 @@
 #include "core/groups/GroupFile.h"
 
 #include "core/base/AppPath.h"
+#include "core/base/DamagedFile.h"
 #include "core/base/Debugger.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
@@ -187,9 +188,9 @@ BOOL ReadGroupFileIds(const CString& strPath, CArray<DWORD, DWORD>& arrIDs, int 
     const UINT nLen = buf.GetBufferLen();
     if (nLen % 4 != 0)
     {
-        CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
-                                     "group file of %u bytes read as empty: %s\r\n", nLen,
-                                     strPath.GetString());
+        // Read as empty, the group would lose its members at its next save: the bytes are
+        // kept beside it first.
+        KeepDamagedFile(strPath, "length not a multiple of 4, read as empty", false);
         return FALSE;
     }
     INT_PTR n = nLen / 4;

@@ -3,6 +3,8 @@
 #include "core/base/AppPath.h"
 #include "core/base/CrashDump.h"
 #include "core/base/Debugger.h"
+#include "core/base/ShippedFiles.h"
+#include "core/base/SignedXml.h"
 #include "core/base/SystemInfo.h"
 #include "core/groups/BlockGroups.h"
 #include "core/goods/FHSP.h"
@@ -30,6 +32,7 @@
 #include "shell/skin/StandardSkins.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -156,13 +159,23 @@ BOOL CPelvarApp::InitInstance()
     if (!PathFileExists(strSelf))
         CreateDirectory(strSelf, nullptr);
 
+    // The shipped indicator file and skin packs as the build wrote them: a damaged
+    // installation is told once, and the skin falls back below.
+    const std::vector<CString> damaged = FindDamagedShippedFiles(GetAppPath());
+    if (!damaged.empty())
+        ::MessageBox(nullptr, FormatDamagedInstallationMessage(damaged), GetXdatModuleName(),
+                     MB_OK | MB_ICONERROR);
+
     // 9. The indicator files.
     const ShellSeams& seams = GetShellSeams();
     RunSeamStep(seams.chart.loadIndicatorFiles);
 
     // 10. The skin; a missing pack leaves the folder as it is and start-up goes on.
-    const CString strTemplate = SkinPack::ChooseTemplate(info.m_strSkinTemplate);
-    SkinPack::Unpack(GetSkinRootPath() + strTemplate, "skn");
+    const StartSkin skin = ChooseStartSkin(
+        GetSkinRootPath(), SkinPack::ChooseTemplate(info.m_strSkinTemplate), damaged);
+    const CString& strTemplate = skin.strTemplate;
+    if (skin.bUnpack)
+        SkinPack::Unpack(GetSkinRootPath() + strTemplate, "skn");
     CResourceManager* pManager = CResourceManager::getInstance();
     pManager->SetResourcePath(GetSkinRootPath());
     pManager->ChangeTemplate(strTemplate);

@@ -224,12 +224,28 @@ BOOL ParseUARecord(const CString& strText, int& nActionId, DWORD& dwTick)
 
 CString MaskUARecordToken(const CString& strText)
 {
-    const int nAt = strText.Find("token=");
-    if (nAt < 0)
-        return strText;
-    const int nValue = nAt + 6;
-    const int nEnd = strText.Find('&', nValue);
-    return strText.Left(nValue) + (nEnd < 0 ? CString() : strText.Mid(nEnd));
+    // The record is a query; a user name may itself hold "token=", so only the value of a
+    // parameter named exactly "token" is dropped (every such parameter, should there be more).
+    CString strOut;
+    int nStart = 0;
+    const int nLength = strText.GetLength();
+    while (nStart <= nLength)
+    {
+        int nEnd = strText.Find('&', nStart);
+        if (nEnd < 0)
+            nEnd = nLength;
+        const CString strPart = strText.Mid(nStart, nEnd - nStart);
+        const int nEquals = strPart.Find('=');
+        if (nEquals >= 0 && strPart.Left(nEquals) == "token")
+            strOut += strPart.Left(nEquals + 1);
+        else
+            strOut += strPart;
+        if (nEnd >= nLength)
+            break;
+        strOut += '&';
+        nStart = nEnd + 1;
+    }
+    return strOut;
 }
 
 // The client ------------------------------------------------------------------------------------

@@ -14,7 +14,10 @@ namespace
 // WqFrame's warnings (a missing layout file, a page without creator) go to the program's log.
 void LogPageWarning(const char* pszLine)
 {
-    CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN, "%s", pszLine);
+    // The line's own end is the log's; what is left is outside text, escaped by the logger.
+    CString strLine(pszLine);
+    strLine.TrimRight("\r\n");
+    CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN, "%s\r\n", strLine);
 }
 
 } // namespace

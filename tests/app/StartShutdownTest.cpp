@@ -1,11 +1,13 @@
 // Start-up and shut-down of the application object in a program folder of its own.
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
+#include "core/base/SkinPack.h"
 #include "core/groups/GroupFile.h"
 #include "core/net/DlgDownload.h"
 #include "core/net/StaticData.h"
 #include "platform/win/user/DialogTemplate.h"
 #include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/app/PelvarApp.h"
 #include "shell/app/ShellSeams.h"
@@ -97,6 +99,51 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
                                         "indicator colours", "news prefetcher", "diagnosis closed",
                                         "screening cache saved", "trigger tip", "watchlist tip"}));
     seams = ShellSeams();
+    pelvar::SetAppPathOverride("");
+}
+
+// A shipped file that differs from what the build wrote is told once, at start, and the start
+// goes on; the damaged pack of the chosen skin is not unpacked, a sound one is shown instead.
+TEST(StartShutdownTest, DamagedShippedFilesAreToldOnceAndTheSkinFallsBack)
+{
+    pelvar::EnsureGuiApplication();
+    testsupport::TempDir dir;
+    pelvar::SetAppPathOverride(dir.str().c_str());
+    const std::string digestOfAbc = "900150983cd24fb0d6963f7d28e17f72";
+    testsupport::WriteFileBytes(dir.path() / "Dat" / "Sys2.daf", "abc");
+    testsupport::WriteFileBytes(dir.path() / "Skin" / "black.skn", "ab");
+    testsupport::WriteFileBytes(dir.path() / "Skin" / "blue.skn", "abc");
+    testsupport::WriteFileBytes(dir.path() / "Dat" / "Shipped.md5",
+                                digestOfAbc + " 3 Dat/Sys2.daf\n" + digestOfAbc +
+                                    " 3 Skin/black.skn\n" + digestOfAbc + " 3 Skin/blue.skn\n" +
+                                    digestOfAbc + " 3 Skin/white.skn\n");
+    testsupport::WriteFileBytes(dir.path() / "pelvar.config",
+                                "[Config]\r\nUseIni=1\r\n[System]\r\nSkinTemplate=black\r\n");
+
+    std::vector<std::string> boxes;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& request, INT_PTR& result)
+        {
+            if (request.kind != pelvar::ModalKind::MessageBox)
+                return false;
+            boxes.push_back(request.text);
+            result = IDOK;
+            return true;
+        });
+    {
+        CPelvarApp app;
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_NE(app.m_pMainWnd, nullptr);
+        EXPECT_TRUE(SkinPack::GetUnpackedFolder().Right(5) == "blue\\")
+            << SkinPack::GetUnpackedFolder().GetString();
+        app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        app.ExitInstance();
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\nSkin\\black.skn\nSkin\\white.skn\n"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("Sys2.daf"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("请重新安装本软件"), std::string::npos);
     pelvar::SetAppPathOverride("");
 }
 

@@ -346,13 +346,38 @@ TEST_F(ChartLayoutTest, UnreadableFilesGiveTheDefaultLayout)
     std::string damaged = chartlayout::Serialize(TwoPanes());
     const int16_t nBad = 500;
     std::memcpy(damaged.data() + 49, &nBad, 2);
-    for (const std::string& bytes :
-         {chartlayout::Serialize(empty), damaged, std::string("not a layout file at all, no")})
+    const CString strKept = GetChartsFilePath(0) + ".damaged";
+    const struct
     {
-        WriteFile(GetChartsFilePath(0), bytes);
+        std::string bytes;
+        bool kept; // a file the default layout will replace is kept beside it first
+    } cases[] = {
+        {chartlayout::Serialize(empty), false},
+        {damaged, true},
+        {std::string("not a layout file at all, no"), true},
+        {std::string("\x9C\x01\xFE random \x00\x07 bytes of no layout", 36), true},
+        {std::string(), false},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(pelvar::NativePath(strKept));
+        WriteFile(GetChartsFilePath(0), c.bytes);
         CBlockKLine chart;
         chart.SetParamers({{"charttype", "0"}});
         EXPECT_EQ((std::vector<CString>{"MA", "VOL"}), PaneNames(chart));
+        EXPECT_EQ(c.kept, std::filesystem::exists(pelvar::NativePath(strKept))) << c.bytes;
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(c.bytes, ReadFile(strKept));
+        // The save that replaces the file leaves the kept bytes alone, and so does a second
+        // window reading the file before it.
+        CBlockKLine second;
+        second.SetParamers({{"charttype", "0"}});
+        ASSERT_TRUE(chart.WriteChartLayout());
+        EXPECT_EQ(c.bytes, ReadFile(strKept));
+        LayoutRecord back;
+        const std::string saved = ReadFile(GetChartsFilePath(0));
+        EXPECT_EQ(ParseResult::Read, chartlayout::Parse(saved.data(), saved.size(), back));
     }
 }
 

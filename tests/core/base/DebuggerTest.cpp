@@ -151,6 +151,46 @@ TEST_F(DebuggerTest, OutsideTextIsNeverAFormat)
     EXPECT_NE(text.find("got: 100%d %s %n %%|7\r\n"), std::string::npos) << text;
 }
 
+// A text argument cannot end the line or forge one: its control characters are written
+// escaped, while the format's own line end is kept.
+TEST_F(DebuggerTest, ControlCharactersOfArgumentsAreEscaped)
+{
+    CDebugger logger(WriteIni(0, 2));
+    const struct
+    {
+        const char* arg;
+        const char* written;
+    } cases[] = {
+        {"entry\r\n<1> [00:00:00.000] [ERROR]: forged line",
+         "entry\\r\\n<1> [00:00:00.000] [ERROR]: forged line"},
+        {"a\nb", "a\\nb"},
+        {"tab\there", "tab\\there"},
+        {"\x1B[31mred\x01\x1F", "\\x1B[31mred\\x01\\x1F"},
+        {"plain \\path\\ \xB9\xC9 ~\x7F", "plain \\path\\ \xB9\xC9 ~\x7F"},
+    };
+    for (const auto& c : cases)
+        ASSERT_EQ(logger.Log(3, "WARN entry [%s] end\r\n", CString(c.arg)), 1);
+    ASSERT_EQ(logger.Log(3, "wide [%S]\n", u"x\ry"), 1);
+    ASSERT_EQ(logger.Log(3, "raw [%s]%d\n", "p\nq", 5), 1);
+    logger.StopAndWait();
+
+    const std::string text = testsupport::ReadFileBytes(LogFile("20261216"));
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const size_t count = std::size(cases);
+    ASSERT_EQ(lines.size(), count + 2) << text;
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_NE(
+            lines[i].find(std::string("[WARN ]: WARN entry [") + cases[i].written + "] end\r"),
+            std::string::npos)
+            << lines[i];
+    EXPECT_NE(lines[count].find("wide [x\\ry]"), std::string::npos) << lines[count];
+    EXPECT_NE(lines[count + 1].find("raw [p\\nq]5"), std::string::npos) << lines[count + 1];
+    EXPECT_EQ(CDebugger::EscapeControls("\r\n\x02ok"), "\\r\\n\\x02ok");
+}
+
 TEST_F(DebuggerTest, StopAndWaitWritesEverythingQueued)
 {
     CDebugger logger(WriteIni(1, 2));

@@ -445,6 +445,77 @@ TEST_F(SystemInfoTest, SkinTemplateOutsideTheThreeFallsBackToBlue)
     }
 }
 
+// A settings file the program cannot have written (control bytes of a damaged file, or more
+// than 4 MB) is kept aside whole as "pelvar.config.damaged"; the start reads the defaults and
+// the next save writes a clean file instead of adding keys to the junk.
+TEST_F(SystemInfoTest, DamagedOrOversizedSettingsAreKeptAsideAndTheDefaultsUsed)
+{
+    const std::string valid = "[Config]\r\nUseIni=1\r\n[System]\r\nSkinTemplate=black\r\n";
+    std::string junk = valid;
+    for (int i = 0; i < 991; ++i)
+        junk += static_cast<char>((i * 197 + 11) % 256);
+    std::string oversized = valid;
+    while (oversized.size() <= 4u * 1024 * 1024)
+        oversized += ";" + std::string(125, 'x') + "\r\n";
+    oversized.resize(4u * 1024 * 1024 + 1);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"sound", valid, false},
+        {"GBK and tabs", valid + "[Broker]\r\nName=\xB9\xC9\tx\r\n", false},
+        {"random bytes", junk, true},
+        {"one NUL", valid + std::string(1, '\0'), true},
+        {"an escape byte", valid + "[Web]\r\nA=\x1B\r\n", true},
+        {"over 4 MB", oversized, true},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(AppFile("pelvar.config.damaged"));
+        testsupport::WriteFileBytes(AppFile("pelvar.config"), c.bytes);
+        TestSystemInfo info;
+        info.Load();
+        EXPECT_EQ(info.m_strSkinTemplate, c.refused ? "blue" : "black") << c.name;
+        ASSERT_EQ(std::filesystem::exists(AppFile("pelvar.config.damaged")), c.refused) << c.name;
+        if (!c.refused)
+            continue;
+        EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("pelvar.config.damaged")) == c.bytes)
+            << c.name;
+        EXPECT_TRUE(info.Save()) << c.name;
+        const std::string written = testsupport::ReadFileBytes(AppFile("pelvar.config"));
+        EXPECT_LT(written.size(), 4096u) << c.name;
+        for (const char ch : written)
+            ASSERT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\r' || ch == '\n')
+                << c.name;
+        EXPECT_EQ(IniString("System", "SkinTemplate"), "blue") << c.name;
+    }
+}
+
+TEST_F(SystemInfoTest, KeptSettingsFileIsNamedInOneWarnLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testsupport::WriteFileBytes(AppFile("Debugger.ini"),
+                                        "[Debugger]\r\nLevel=0\r\nPosition=2\r\n");
+            testsupport::WriteFileBytes(AppFile("pelvar.config"), std::string("\x01\x02junk", 6));
+            TestSystemInfo info;
+            info.Load();
+            CDebugger::GetInstance().StopAndWait();
+            std::string log;
+            for (const auto& entry : std::filesystem::directory_iterator(AppFile("Log")))
+                log += testsupport::ReadFileBytes(entry.path());
+            const size_t at = log.find("[WARN ]: KeepDamagedFile:");
+            const bool once = at != std::string::npos &&
+                              log.find("[WARN ]: KeepDamagedFile:", at + 1) == std::string::npos;
+            const bool named = log.find("pelvar.config.damaged]") != std::string::npos;
+            std::_Exit(once && named ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SystemInfoTest, LoginCountIsKeptOnTheSameDayAndResetOnALaterOne)
 {
     WriteSettings({{"Opening", "FirstLoginDate", "20200101"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <random>
@@ -888,16 +889,43 @@ TEST_F(GoodsRecordTest, ParameterFileReadingKeepsWhatWasReadAndRejectsOtherHeade
     std::string bytes = testsupport::ReadFileBytes(path);
 
     CSortArray<CParamValue> back;
+    const std::filesystem::path kept = path + ".damaged";
     EXPECT_EQ(ReadParamFile(path.c_str(), back), 3);
+    EXPECT_FALSE(std::filesystem::exists(kept));
 
-    // Cut inside the third record: two stay.
-    testsupport::WriteFileBytes(path, bytes.substr(0, bytes.size() - 3));
-    EXPECT_EQ(ReadParamFile(path.c_str(), back), 2);
-
-    // Another header: nothing.
+    // A file that does not read whole keeps what was read, and its bytes are kept beside it
+    // before a save can replace them.
     std::string other = bytes;
     other[other.find("v3.00")] = 'x';
-    testsupport::WriteFileBytes(path, other);
-    EXPECT_EQ(ReadParamFile(path.c_str(), back), 0);
+    std::string negative = bytes;
+    const int32_t nNegative = -4;
+    std::memcpy(negative.data() + bytes.find("v3.00") + 5, &nNegative, 4);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        int read;
+        bool kept;
+    } cases[] = {
+        {"whole", bytes, 3, false},
+        {"cut inside the third record", bytes.substr(0, bytes.size() - 3), 2, true},
+        {"another header", other, 0, true},
+        {"negative count", negative, 0, true},
+        {"empty", std::string(), 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(kept);
+        testsupport::WriteFileBytes(path, c.bytes);
+        EXPECT_EQ(ReadParamFile(path.c_str(), back), c.read) << c.what;
+        ASSERT_EQ(std::filesystem::exists(kept), c.kept) << c.what;
+        if (c.kept)
+        {
+            EXPECT_TRUE(testsupport::ReadFileBytes(kept) == c.bytes) << c.what;
+            ASSERT_TRUE(WriteParamFile(path.c_str(), back)) << c.what;
+            EXPECT_TRUE(testsupport::ReadFileBytes(kept) == c.bytes) << c.what;
+        }
+    }
     EXPECT_EQ(ReadParamFile((m_app.path() / "missing.par").string().c_str(), back), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_app.path() / "missing.par.damaged"));
 }

@@ -472,6 +472,43 @@ TEST_F(GroupTest, GroupFileRoundTripAndEdits)
     EXPECT_FALSE(GroupCategoryExists(kUser));
 }
 
+// A group file cut inside an id reads as empty; the group's next save would drop the members
+// for good, so the bytes are kept beside the file first, once.
+TEST_F(GroupTest, DamagedGroupFileIsKeptBeforeItsNextSave)
+{
+    const std::string whole = LittleEndian({600001, 1000002, 600003});
+    const std::filesystem::path kept = GroupFile(kUser, "mine").string() + ".damaged";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool damaged;
+    } cases[] = {
+        {"whole", whole, false},
+        {"empty", std::string(), false},
+        {"cut inside the last id", whole.substr(0, whole.size() - 1), true},
+        {"one stray byte", std::string(1, '\x07'), true},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(kept);
+        ASSERT_TRUE(CreateGroupFile(kUser, "mine"));
+        testsupport::WriteFileBytes(GroupFile(kUser, "mine"), c.bytes);
+        CArray<DWORD, DWORD> read;
+        GetGroupGoodsIds(kUser, "mine", read);
+        EXPECT_EQ(read.GetSize(), c.damaged ? 0 : static_cast<INT_PTR>(c.bytes.size() / 4))
+            << c.what;
+        ASSERT_EQ(std::filesystem::exists(kept), c.damaged) << c.what;
+        if (!c.damaged)
+            continue;
+        EXPECT_TRUE(testsupport::ReadFileBytes(kept) == c.bytes) << c.what;
+        // Read again and saved: the kept bytes stay those of the damaged file.
+        EXPECT_FALSE(IsGoodsInGroup(kUser, "mine", 600001)) << c.what;
+        ASSERT_TRUE(SaveGroupIds(kUser, "mine", ToArray({600009}))) << c.what;
+        EXPECT_TRUE(testsupport::ReadFileBytes(kept) == c.bytes) << c.what;
+    }
+}
+
 TEST_F(GroupTest, WatchlistCreatesItsGoods)
 {
     ASSERT_TRUE(SaveGroupIds(kUser, GROUP_NAME_WATCHLIST, ToArray({600321, 1000777})));

@@ -180,10 +180,26 @@ TEST(UARecordParse, ActionAndTickOrFailure)
 
 TEST(UARecordParse, TheLogLineLeavesTheTokenOut)
 {
-    EXPECT_EQ(CString("uid=u&token=&value=u,1&timestamp=5"),
-              MaskUARecordToken("uid=u&token=SECRET-42&value=u,1&timestamp=5"));
-    EXPECT_EQ(CString("uid=u&token="), MaskUARecordToken("uid=u&token=SECRET"));
-    EXPECT_EQ(CString("plain"), MaskUARecordToken("plain"));
+    struct Case
+    {
+        const char* record;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"uid=u&token=SECRET-42&value=u,1&timestamp=5", "uid=u&token=&value=u,1&timestamp=5"},
+        {"uid=u&token=SECRET", "uid=u&token="},
+        {"plain", "plain"},
+        {"", ""},
+        // A user name that holds "token=" is not the token parameter.
+        {"uid=mytoken=x&token=tk42&value=u,1", "uid=mytoken=x&token=&value=u,1"},
+        {"uid=a&xtoken=keep&token=tk&tokens=keep", "uid=a&xtoken=keep&token=&tokens=keep"},
+        // A forged parameter inside the user name does not hide the real one.
+        {"uid=a&token=fake&token=tk9&timestamp=1", "uid=a&token=&token=&timestamp=1"},
+        {"token=first&uid=u", "token=&uid=u"},
+        {"uid=u&&token=tk&", "uid=u&&token=&"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CString(c.shown), MaskUARecordToken(c.record)) << c.record;
 }
 
 TEST(UAScreenSize, TheFirstRowThatHoldsTheScreen)
