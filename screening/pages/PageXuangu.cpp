@@ -6,6 +6,7 @@
 #include "screening/DataXuanGu.h"
 #include "screening/XGCondManager.h"
 #include "screening/XGUserCondManager.h"
+#include "screening/blocks/BlockUserXGCondition.h"
 #include "screening/blocks/BlockXGCondition.h"
 #include "screening/blocks/BlockXGSelectCondition.h"
 #include "screening/controls/XGMessages.h"
@@ -270,9 +271,11 @@ void CPageXuangu::OnAddCondition(CXGCondItem* pItem)
             pSel->AddEntry(*item);
         RunCurrentQuery();
     }
-    if (nGroup == kGroupMine && GetBlockByName(pagexuangu::kUserBlock))
+    auto* pUserBlock = dynamic_cast<CBlockUserXGCondition*>(GetBlockByName(pagexuangu::kUserBlock));
+    if (nGroup == kGroupMine && pUserBlock)
     {
         CXGUserCondManager::GetInstance().ReplaceSet(*pSet);
+        pUserBlock->ShowSet(*pSet);
         if (CBlockXuanguGrid* pGrid = GetResultGrid())
             pGrid->SetScreenType(pSet->m_cType);
     }
@@ -359,6 +362,9 @@ void CPageXuangu::OnSaveCondition()
     const int nGroup = GetCurrentGroup();
     if (nGroup >= kGroupSimple && nGroup <= kGroupDiagnosis)
         CountUserAction(nGroup + 3103, 0);
+    if (auto* pUserBlock =
+            dynamic_cast<CBlockUserXGCondition*>(GetBlockByName(pagexuangu::kUserBlock)))
+        pUserBlock->AppendLatest();
 }
 
 void CPageXuangu::OnLoadUserCondition(BOOL bRun, CString* pName)

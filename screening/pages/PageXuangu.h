@@ -15,9 +15,6 @@ class CBlockXuanguGrid;
 class CBlockXuanguResult;
 class CBlockWnd;
 
-// To the screening page: the chosen set of a saved set was cleared (the set is deleted).
-constexpr UINT WM_XG_CLEAR_USER_SET = 3558;
-
 class CPageXuangu : public CPage, public IXGChosenSetSource
 {
     DECLARE_DYNAMIC(CPageXuangu)
