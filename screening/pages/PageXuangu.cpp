@@ -311,9 +311,20 @@ void CPageXuangu::OnClearConditions()
     RunCurrentQuery();
 }
 
-void CPageXuangu::OnResultCount(int nCount)
+void CPageXuangu::OnResultCount(int nCount, LPARAM lSender)
 {
-    if (CBlockXuanguResult* pResult = GetResultBlock())
+    CBlockXuanguResult* pResult = lSender == 0 ? GetResultBlock() : nullptr;
+    // The sender is only compared with the page's grids, never followed: it may be gone.
+    for (int nGroup = kGroupSimple; lSender != 0 && nGroup <= kGroupMine; ++nGroup)
+    {
+        const CString strSuffix = pagexuangu::SuffixOf(nGroup);
+        auto* pGrid =
+            dynamic_cast<CBlockXuanguGrid*>(GetBlockByName("blockxuangugrid_" + strSuffix));
+        if (pGrid != nullptr && reinterpret_cast<LPARAM>(pGrid) == lSender)
+            pResult =
+                dynamic_cast<CBlockXuanguResult*>(GetBlockByName("blockxuanguresult_" + strSuffix));
+    }
+    if (pResult)
         pResult->SetCount(nCount);
 }
 
@@ -449,7 +460,7 @@ LRESULT CPageXuangu::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnRemoveCondition(reinterpret_cast<CXGCondItem*>(lParam));
         return 0;
     case WM_XG_RESULT_COUNT:
-        OnResultCount(static_cast<int>(static_cast<INT_PTR>(wParam)));
+        OnResultCount(static_cast<int>(static_cast<INT_PTR>(wParam)), lParam);
         return 0;
     case WM_XG_SAVED_SET_SOURCE:
         OnLoadUserCondition(wParam != 0, reinterpret_cast<CString*>(lParam));

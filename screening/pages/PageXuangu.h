@@ -58,7 +58,9 @@ public:
     void OnAddCondition(CXGCondItem* pItem);
     void OnRemoveCondition(CXGCondItem* pItem);
     void OnClearConditions();
-    void OnResultCount(int nCount);
+    // The count goes to the strip of the sending grid's own tab (a late answer of a tab left
+    // meanwhile must not show on the tab shown); without a sender, to the current tab's.
+    void OnResultCount(int nCount, LPARAM lSender = 0);
     void OnRelayout();
     void OnSaveCondition();
     void OnLoadUserCondition(BOOL bRun, CString* pName);

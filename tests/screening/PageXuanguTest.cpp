@@ -227,8 +227,16 @@ TEST_F(PageXuanguTest, ASavedSetShowsUnderMyConditionsAfterARestartAndRunsFromTh
     CXGCondSet saved;
     ASSERT_TRUE(CXGUserCondManager::GetInstance().FindSet("十到三十元", saved));
     EXPECT_EQ(saved.m_cType, 2);
-    // Under 我的条件 at once.
+    // Under 我的条件 at once; its grid asks nothing and lists nothing before a set is run.
+    WaitForCount();
+    wqc::PumpUntil([] { return false; }, 300);
+    const size_t nSent = m_server.Received().size();
     Tab(CPageXuangu::kGroupMine);
+    wqc::PumpUntil([] { return false; }, 300);
+    const std::vector<testkit::QuotePacket> received = m_server.Received();
+    for (size_t i = nSent; i < received.size(); ++i)
+        EXPECT_NE(received[i].packetId, 23239);
+    EXPECT_TRUE(m_pPage->GetResultGrid()->m_arrRows.empty());
     CBlockUserXGCondition* pBlock = UserBlock();
     ASSERT_NE(pBlock, nullptr);
     ASSERT_EQ(pBlock->GetRows().size(), 1u);
@@ -264,11 +272,7 @@ TEST_F(PageXuanguTest, ASavedSetShowsUnderMyConditionsAfterARestartAndRunsFromTh
     query.filters.push_back({15, 2, 10000, 30000});
     const size_t nExpected = testkit::SmartScreeningMatches(m_market, query).size();
     ASSERT_GT(nExpected, 0u);
-    // The tab's grid asked once with no set when it was first shown; the run's answer follows.
-    CBlockXuanguResult* pResult = m_pPage->GetResultBlock();
-    ASSERT_NE(pResult, nullptr);
-    EXPECT_TRUE(wqc::PumpUntil([&] { return pResult->GetCount() == static_cast<int>(nExpected); }))
-        << pResult->GetCount();
+    EXPECT_EQ(WaitForCount(), static_cast<int>(nExpected));
     m_pPage->Invalidate(FALSE);
     ::UpdateWindow(m_pPage->GetSafeHwnd());
     pelvar::ProcessPendingEvents();
@@ -329,6 +333,32 @@ TEST_F(PageXuanguTest, OnMyConditionsTheOnlyUnitOfACategoryStaysAndChangesShowIn
     // Now the first value may go.
     Choose(Item(1, "综合评级", "A+", "12", "", 0, 37));
     EXPECT_FALSE(m_pPage->GetCurrentCondSet()->HasItem("综合评级", "A+"));
+}
+
+TEST_F(PageXuanguTest, ACountGoesToTheStripOfItsOwnTab)
+{
+    Tab(CPageXuangu::kGroupMine);
+    auto* pSimpleGrid =
+        dynamic_cast<CBlockXuanguGrid*>(m_pPage->GetBlockByName("blockxuangugrid_jiandan"));
+    auto* pSimpleCount =
+        dynamic_cast<CBlockXuanguResult*>(m_pPage->GetBlockByName("blockxuanguresult_jiandan"));
+    ASSERT_NE(pSimpleGrid, nullptr);
+    ASSERT_NE(pSimpleCount, nullptr);
+    // A late answer of the simple tab's grid while the saved-sets tab is shown.
+    m_pPage->PostMessage(WM_XG_RESULT_COUNT, 5, reinterpret_cast<LPARAM>(pSimpleGrid));
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pSimpleCount->GetCount(), 5);
+    EXPECT_EQ(m_pPage->GetResultBlock()->GetCount(), -1);
+    // A sender that is none of the page's grids changes no strip; no sender: the tab shown.
+    m_pPage->PostMessage(WM_XG_RESULT_COUNT, 7, reinterpret_cast<LPARAM>(&m_goto));
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pSimpleCount->GetCount(), 5);
+    EXPECT_EQ(m_pPage->GetResultBlock()->GetCount(), -1);
+    m_pPage->GetCurrentCondSet()->AddItem(Item(0, "股价", "x", "1", "2", 2, 15));
+    m_pPage->PostMessage(WM_XG_RESULT_COUNT, 9, 0);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_pPage->GetResultBlock()->GetCount(), 9);
+    EXPECT_EQ(pSimpleCount->GetCount(), 5);
 }
 
 TEST_F(PageXuanguTest, EachTabShowsTheCatalogueOfItsKind)
