@@ -12,7 +12,7 @@
 #include "news/NewsPager.h"
 #include "news/NewsScanWnd.h"
 #include "platform/wqframe/Page.h"
-#include "quotes/grid/NewsTitleStandIn.h"
+#include "quotes/grid/NewsTitleBlock.h"
 #include "ui/controls/XScrollBar.h"
 #include "ui/xml/ButtonUI.h"
 
