@@ -7,6 +7,8 @@
 #include "news/BlockNewsTitle.h"
 #include "news/PageNews.h"
 #include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "platform/wqframe/PageController.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageFactory.h"
@@ -241,6 +243,93 @@ TEST_F(NewsPageTest, TheSplitterButtonHidesAndShowsTheTabStrip)
         {
             EXPECT_LT(rc.top, rcList.top);
         }
+    }
+}
+
+TEST_F(NewsPageTest, TheMoreButtonOpensTheNewsPageOrTheScanPageByKind)
+{
+    struct Case
+    {
+        const char* type;
+        const char* goods;
+        const char* page;
+        PageParamMap params;
+    };
+    const Case cases[] = {
+        {"707",
+         "600000",
+         "page_news",
+         {{"news_type", "707"}, {"news_tabid", "102"}, {"scanwnd_style", "2"}}},
+        {"710",
+         "600000",
+         "page_news",
+         {{"news_type", "710"}, {"news_tabid", "102"}, {"scanwnd_style", "2"}}},
+        {"701", "1", "page_news", {{"news_type", "701"}, {"news_tabid", "101"}}},
+        {"806", "1", "page_scannews", {{"news_type", "806"}, {"goodsid", "1"}}},
+        {"801", "600000", "page_scannews", {{"news_type", "102"}, {"goodsid", "600000"}}},
+        {"700", "600000", "page_scannews", {{"news_type", "700"}, {"goodsid", "600000"}}},
+        {"805", "2002001", "page_scannews", {{"news_type", "805"}, {"goodsid", "2002001"}}},
+    };
+    SetMainFrameHwnd(m_goto.GetSafeHwnd());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + c.goods);
+        m_goto.gotos.clear();
+        CBlockNewsTitle block;
+        block.SetParamers({{"news_type", c.type}, {"goodsid", c.goods}});
+        block.OnMoreClicked();
+        pelvar::ProcessPendingEvents();
+        ASSERT_EQ(m_goto.gotos.size(), 1u);
+        EXPECT_EQ(m_goto.gotos[0].page, CString(c.page));
+        EXPECT_EQ(m_goto.gotos[0].params, c.params);
+    }
+    SetMainFrameHwnd(nullptr);
+}
+
+TEST_F(NewsPageTest, TheNewsPageInBothSkinsWithItsPagerAndSplitter)
+{
+    for (const char* pszSkin : {"blue", "black"})
+    {
+        SCOPED_TRACE(pszSkin);
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
+        LoadSkinColors();
+        LoadSkinFonts();
+        CPageNews* pPage = Open<CPageNews>("page_news");
+        ASSERT_NE(pPage, nullptr);
+        CBlockNewsTitle* pList = pPage->GetListBlock(101);
+        ASSERT_NE(pList, nullptr);
+        CSortArray<news::CNewsTitle> items(0);
+        for (int i = 0; i < 60; ++i)
+            items.Add(Dated(i, 20261201 + i % 16));
+        pList->SetTitles(items);
+        pPage->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        pelvar::ProcessPendingEvents();
+        // Sixty items need more than one page: the pager shows at the list's foot.
+        ASSERT_FALSE(pList->GetPagerRect().IsRectEmpty());
+        ASSERT_GT(pList->GetPager().GetPageCount(), 1);
+        CResourceManager* pSkin = CResourceManager::getInstance();
+        // The splitter line is drawn with its background image, not the page's fill.
+        CPageItem* pEntry = pPage->GetRootSet()->FindItem("news_splitter");
+        ASSERT_NE(pEntry, nullptr);
+        const CRect rcLine = pEntry->GetRect();
+        CImage* pBack = pSkin->GetAppImage("news_splitter_bk");
+        ASSERT_NE(pBack, nullptr);
+        EXPECT_EQ(pelvar::GetWindowPixel(pPage->GetSafeHwnd(), rcLine.left + 3,
+                                         rcLine.top + rcLine.Height() / 2),
+                  pBack->GetPixel(0, pBack->GetHeight() / 2));
+        // The pager's strip holds some ink besides its background.
+        const CRect rcPager = pList->GetPagerRect();
+        const COLORREF clrCorner =
+            pelvar::GetWindowPixel(pList->GetSafeHwnd(), rcPager.left + 1, rcPager.top + 1);
+        bool bInk = false;
+        for (int x = rcPager.left; x < rcPager.right && !bInk; x += 2)
+            for (int y = rcPager.top; y < rcPager.bottom && !bInk; ++y)
+                bInk = pelvar::GetWindowPixel(pList->GetSafeHwnd(), x, y) != clrCorner;
+        EXPECT_TRUE(bInk);
+        EXPECT_TRUE(pelvar::SaveWindowPng(
+            m_goto.GetSafeHwnd(),
+            testsupport::ScreenshotPath((std::string("news-page-") + pszSkin + ".png").c_str())));
+        m_pPage.reset();
     }
 }
 
