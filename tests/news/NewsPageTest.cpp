@@ -9,6 +9,7 @@
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "platform/wqframe/ViewBackgroundPainter.h"
 #include "platform/wqframe/PageController.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageFactory.h"
@@ -92,6 +93,7 @@ protected:
         m_skin.Restore();
         LoadSkinColors();
         LoadSkinFonts();
+        CViewBackgroundPainter::getInstance()->OnSkinChanged();
     }
 
     template <class Page> Page* Open(const char* pszName)
@@ -294,6 +296,7 @@ TEST_F(NewsPageTest, TheNewsPageInBothSkinsWithItsPagerAndSplitter)
         m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
         LoadSkinColors();
         LoadSkinFonts();
+        CViewBackgroundPainter::getInstance()->OnSkinChanged();
         CPageNews* pPage = Open<CPageNews>("page_news");
         ASSERT_NE(pPage, nullptr);
         CBlockNewsTitle* pList = pPage->GetListBlock(101);
