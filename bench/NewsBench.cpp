@@ -9,11 +9,20 @@
 // A body of 200 KB cleaned (paragraphs, entities, the clean-up's expressions, the sanitiser) and
 // filled into the article template, beside a plain copy of the same bytes: what showing an
 // article costs over moving its text at all.
+//
+// A news list block of 84 items, tall enough to show every row, painted whole (head, dates,
+// titles, read colours) beside filling the block's rectangle on the same bitmap: what the
+// list's text costs over touching its pixels once.
 #include "bench/ProgramFolder.h"
 #include "bench/Reference.h"
+#include "core/base/ShellServices.h"
 #include "core/news/NewsContent.h"
 #include "core/news/NewsTitleData.h"
+#include "news/BlockNewsTitle.h"
 #include "news/NewsHtml.h"
+#include "platform/win/user/GuiApplication.h"
+#include "platform/wqframe/DibMgr.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "platform/wqc/Buffer.h"
 #include "testkit/QuoteServer.h"
 
@@ -177,5 +186,59 @@ void BM_NewsCleanAndFill(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kCachedBodyBytes);
 }
 BENCHMARK(BM_NewsCleanAndFill)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_NewsListPaint(benchmark::State& state)
+{
+    pelvar::EnsureGuiApplication();
+    CResourceManager::getInstance()->SetResourcePath(PELVAR_PROGRAM_DIR "Skin/");
+    CResourceManager::getInstance()->ChangeTemplate("blue");
+    LoadSkinColors();
+    LoadSkinFonts();
+    const int nItems = CBlockNewsTitle::kItemLimit;
+    constexpr int kWidth = 600;
+    constexpr int kLine = 20;
+    const int nHeight = 30 + nItems * kLine;
+    CSortArray<news::CNewsTitle> items(0);
+    for (int i = 0; i < nItems; ++i)
+    {
+        news::CNewsTitle item;
+        item.m_nType = 801;
+        item.m_nNewsId = static_cast<UINT>(5000 + i);
+        item.m_nSeq = i + 1;
+        item.m_strTitle.Format("沪指震荡收涨 两市成交额较上一交易日放大 第%d条", i);
+        item.m_strDateTime.Format("2026-12-%02d 14:%02d:00", 1 + i % 16, i % 60);
+        item.m_bRead = i % 3 == 0 ? 1 : 0;
+        items.Add(item);
+    }
+    {
+        CPage page;
+        page.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, nHeight, nullptr,
+                      nullptr);
+        CBlockNewsTitle block(&page, nullptr);
+        block.SetParamers({{"news_type", "801"},
+                           {"show_head", "true"},
+                           {"head_title", "要闻"},
+                           {"show_scroll", "true"},
+                           {"show_date", "true"},
+                           {"line_height", "20"}});
+        block.CreateBlock(&page, 100);
+        block.SetVisible(TRUE);
+        block.SetRect(CRect(0, 0, kWidth, nHeight));
+        block.SetTitles(items);
+        if (block.GetCount() != nItems || block.GetEndRow() - block.GetTopRow() + 1 < nItems)
+            state.SkipWithError("the block does not show every item");
+        CDibMgr bitmap;
+        bitmap.Create(static_cast<HDC>(nullptr), kWidth, nHeight);
+        CDC* pDC = CDC::FromHandle(bitmap.GetSafeHdc());
+        const CRect rc(0, 0, kWidth, nHeight);
+        benchref::RunBeside(
+            state, [&] { block.Draw(pDC); }, 1, [&] { pDC->FillSolidRect(&rc, RGB(8, 16, 32)); },
+            1);
+        state.SetItemsProcessed(state.iterations() * nItems);
+        block.DestroyWindow();
+        page.DestroyWindow();
+    }
+}
+BENCHMARK(BM_NewsListPaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

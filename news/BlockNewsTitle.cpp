@@ -168,7 +168,11 @@ void CBlockNewsTitle::SetParamers(const PageParamMap& params)
     m_dwGoodsID = nGoods == 0 ? kNoGoods : static_cast<DWORD>(nGoods);
     m_nHeadAlign = static_cast<BYTE>(atoi(_GetParameter("head_draw_style")));
     if (const auto it = params.find("scanwnd_style"); it != params.end())
+    {
         m_nScanKind = static_cast<signed char>(atoi(it->second));
+        if (m_nScanKind > 0)
+            GiveScanParams();
+    }
     SetNewsType(atoi(_GetParameter("news_type")));
 }
 
@@ -393,6 +397,18 @@ LRESULT CBlockNewsTitle::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (lResult != -1 && !::IsWindow(m_scrollBar.GetSafeHwnd()))
             m_scrollBar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 0, 0), this,
                                static_cast<UINT>(-1));
+        if (lResult != -1)
+        {
+            if (!::IsWindow(m_scan.GetSafeHwnd()))
+                m_scan.Create(this);
+            if (!::IsWindow(m_scanZX.GetSafeHwnd()))
+                m_scanZX.Create(this);
+            if (!::IsWindow(m_scanGG.GetSafeHwnd()))
+                m_scanGG.Create(this);
+            // Parameters given before the window was made reach the strips now.
+            if (m_nScanKind > 0)
+                GiveScanParams();
+        }
         return lResult;
     }
     case WM_TIMER:
@@ -427,9 +443,13 @@ LRESULT CBlockNewsTitle::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_NEWS_SCAN_SEARCH:
+        OnScanSearch();
+        return 0;
     case WM_NEWS_SCAN_TYPE:
+        OnScanType(wParam);
+        return 0;
     case WM_NEWS_SCAN_GOODS:
-        // The scan strips are not built: nothing sends these yet.
+        OnScanGoods();
         return 0;
     default:
         break;
@@ -510,6 +530,21 @@ void CBlockNewsTitle::OnSkinChanged()
     if (::IsWindow(m_scrollBar.GetSafeHwnd()))
         m_scrollBar.LoadSkin();
     m_pager.OnSkinChanged();
+    if (::IsWindow(m_scan.GetSafeHwnd()))
+    {
+        m_scan.LoadSkin();
+        m_scan.Invalidate(FALSE);
+    }
+    if (::IsWindow(m_scanZX.GetSafeHwnd()))
+    {
+        m_scanZX.LoadSkin();
+        m_scanZX.Invalidate(FALSE);
+    }
+    if (::IsWindow(m_scanGG.GetSafeHwnd()))
+    {
+        m_scanGG.LoadSkin();
+        m_scanGG.Invalidate(FALSE);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -574,7 +609,64 @@ void CBlockNewsTitle::Relayout()
 
 void CBlockNewsTitle::PlaceScanWnd()
 {
-    // The scan strips are not part of the block yet: no strip takes room above the list.
+    CWnd* const strips[] = {&m_scan, &m_scanZX, &m_scanGG};
+    for (CWnd* pStrip : strips)
+        if (!::IsWindow(pStrip->GetSafeHwnd()))
+            return;
+    if (m_nScanKind > 0)
+        m_rcScan = CRect(m_rcList.left + 2, m_rcList.top, m_rcList.right - 2,
+                         m_rcList.top + (m_nScanKind == 1 ? CNewsScanWnd::kHeight : 48));
+    for (CWnd* pStrip : strips)
+        pStrip->ShowWindow(SW_HIDE);
+    if (m_nScanKind < 1 || m_nScanKind > 3)
+        return;
+    CWnd* pStrip = strips[m_nScanKind - 1];
+    pStrip->MoveWindow(&m_rcScan, FALSE);
+    pStrip->ShowWindow(SW_SHOW);
+}
+
+void CBlockNewsTitle::GiveScanParams()
+{
+    if (::IsWindow(m_scan.GetSafeHwnd()))
+        m_scan.SetParams(m_mapParams);
+    if (::IsWindow(m_scanGG.GetSafeHwnd()))
+        m_scanGG.SetParams(m_mapParams);
+}
+
+void CBlockNewsTitle::OnScanSearch()
+{
+    if (m_nScanKind != 1 || !::IsWindow(m_scan.GetSafeHwnd()))
+        return;
+    int nBegin = 0;
+    int nEnd = 0;
+    m_scan.GetDateRange(nBegin, nEnd);
+    SetFilterRange(nBegin, nEnd);
+    RefreshList();
+    Invalidate(FALSE);
+}
+
+void CBlockNewsTitle::OnScanType(WPARAM wKind)
+{
+    if (wKind == 1 && m_nScanKind == 1)
+        SetNewsType(m_scan.GetNewsType());
+    else if (wKind == 2 && m_nScanKind == 2)
+        SetNewsType(m_scanZX.GetNewsType());
+    else
+        return;
+    RequestTitles();
+}
+
+void CBlockNewsTitle::OnScanGoods()
+{
+    if (m_nScanKind == 1)
+    {
+        SetNewsType(m_scan.GetNewsType());
+        // Forgotten first, so that the same goods picked again is asked for anew.
+        m_dwGoodsID = static_cast<DWORD>(-1);
+        SetGoods(static_cast<DWORD>(m_scan.GetGoodsID()));
+    }
+    else if (m_nScanKind == 3)
+        PostScanNewsPage(static_cast<DWORD>(m_scanGG.GetGoodsID()));
 }
 
 void CBlockNewsTitle::LayoutScrollBar()

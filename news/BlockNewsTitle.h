@@ -10,8 +10,9 @@
 // its page, which keeps one event selected between the list and the K-line through 3088.
 #include "core/news/NewsTitleData.h"
 #include "news/NewsPager.h"
+#include "news/NewsScanWnd.h"
 #include "platform/wqframe/Page.h"
-#include "quotes/grid/NewsTitleStandIn.h"
+#include "quotes/grid/NewsTitleBlock.h"
 #include "ui/controls/XScrollBar.h"
 #include "ui/xml/ButtonUI.h"
 
@@ -112,6 +113,10 @@ public:
     int IsLoading() const { return m_bLoading; }
     int IsPopupMode() const { return m_bPopup; }
     int GetScanKind() const { return m_nScanKind; }
+    CNewsScanWnd& GetScanWnd() { return m_scan; }
+    CNewsScanWnd_ZX& GetScanWndZX() { return m_scanZX; }
+    CNewsScanWnd_GG& GetScanWndGG() { return m_scanGG; }
+    const CRect& GetScanRect() const { return m_rcScan; }
     int IsFilterOn() const { return m_bFilter; }
     void SetFilterRange(int nBegin, int nEnd)
     {
@@ -137,6 +142,12 @@ protected:
     void LayoutScrollBar();
     void UpdateScrollBar();
     void PlaceScanWnd();
+    void GiveScanParams();
+    // The strips' messages: a date range searched (2025), a type switched (2026), a goods
+    // picked (2027).
+    void OnScanSearch();
+    void OnScanType(WPARAM wKind);
+    void OnScanGoods();
     void OnVScroll(UINT nCode, int nPos);
     LRESULT OnPrevNext(WPARAM wParam, LPARAM lParam);
     LRESULT OnItemRead(WPARAM wParam);
@@ -203,6 +214,10 @@ protected:
     int m_bShowMoreBtn = 0;
     signed char m_nScanKind = 0;
     CXScrollBar m_scrollBar;
+    // The three search strips, children made with the window; the one of the scan kind shows.
+    CNewsScanWnd m_scan;
+    CNewsScanWnd_ZX m_scanZX;
+    CNewsScanWnd_GG m_scanGG;
     CNewsPage m_pager;
     BYTE m_nHeadStyle = 0;
     CString m_strHeadTitle;

@@ -11,7 +11,6 @@
 #include "shell/frame/BlockTab.h"
 
 #include <algorithm>
-#include <ctime>
 #include <new>
 
 IMPLEMENT_DYNAMIC(CPageNews, CPage)
@@ -72,25 +71,6 @@ void PostCurrentToBody(CBlockNewsTitle* pList, CBlockWnd* pBody)
         delete GetNewsShowDataQueue().Take(pData);
 }
 
-// YYYYMMDD of a local time.
-int DateNumber(time_t t)
-{
-    tm local{};
-    localtime_r(&t, &local);
-    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-}
-
-// YYYYMMDD of an OLE date (days since 1899-12-30).
-int DateOfOleDay(int nDay)
-{
-    tm base{};
-    base.tm_year = -1;
-    base.tm_mon = 11;
-    base.tm_mday = 30 + nDay;
-    base.tm_hour = 12;
-    const time_t t = mktime(&base);
-    return DateNumber(t);
-}
 } // namespace pagenews
 
 BOOL DrawImageRect(const RECT& rcSrc, const RECT& rcDest, CImage* pImage, CDC* pDC)
@@ -144,10 +124,12 @@ void CPageNews::SetParams(const PageParamMap& params)
         pTabBlock->SelectTabItem("newstab", strTab, TRUE);
     if (CBlockNewsTitle* pList = GetListBlock(m_nCurGroup))
     {
-        // The watchlist list shows the kind of news it was asked for.
-        if (m_nCurGroup == 102 && nType != 0 && pList->GetNewsType() != nType &&
-            (nType == 707 || nType == 710))
-            pList->SetNewsType(nType);
+        // The watchlist list shows the kind of news it was asked for; its strip's switch tells
+        // the list (2026), which asks anew.
+        CNewsScanWnd_ZX& strip = pList->GetScanWndZX();
+        if (pList->GetName() == "blocknewstitle_zx" && pList->GetScanKind() == 2 &&
+            ::IsWindow(strip.GetSafeHwnd()) && strip.GetNewsType() != nType)
+            strip.SelectType(nType == 707 ? 1 : 2);
         if (CContext* pContext = GetContext())
             pList->SetGoods(pContext->GetCurGoodsID());
         PostMessage(kMsgShowCurrent, 0, 0);
@@ -228,15 +210,17 @@ void CPageScanNews::SetParams(const PageParamMap& params)
     const DWORD dwGoods = static_cast<DWORD>(atol(pagenews::ParamOf(params, "goodsid")));
     const int nBegin = atoi(pagenews::ParamOf(params, "filter_datetime_begin"));
     const int nEnd = atoi(pagenews::ParamOf(params, "filter_datetime_end"));
-    // Without the scan strip the page keeps its date range itself: the days given, or the last
-    // 365 days.
+    // The search strip takes the goods, the type and the days given (none: the last 365 days)
+    // and is the range's one keeper; a list without it filters nothing.
     int nFrom = 0, nTo = 0;
-    if (pList->GetScanKind() == 1)
+    CNewsScanWnd& strip = pList->GetScanWnd();
+    if (pList->GetScanKind() == 1 && ::IsWindow(strip.GetSafeHwnd()))
     {
-        const time_t now = time(nullptr);
-        nTo = nEnd > 0 ? pagenews::DateOfOleDay(nEnd) : pagenews::DateNumber(now);
-        nFrom = nBegin > 0 ? pagenews::DateOfOleDay(nBegin)
-                           : pagenews::DateNumber(now - static_cast<time_t>(kDefaultDays) * 86400);
+        strip.SetGoods(static_cast<int>(dwGoods));
+        strip.SetNewsType(nType);
+        strip.SetDates(nBegin, nEnd);
+        strip.UpdateTitle();
+        strip.GetDateRange(nFrom, nTo);
     }
     pList->SetNewsType(nType);
     pList->SetFilterRange(nFrom, nTo);

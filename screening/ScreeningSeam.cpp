@@ -1,6 +1,7 @@
 #include "screening/ScreeningSeam.h"
 
 #include "screening/XGCondManager.h"
+#include "screening/blocks/BlockUserXGCondition.h"
 #include "screening/blocks/BlockXGCondition.h"
 #include "screening/blocks/BlockXGSelectCondition.h"
 #include "screening/grid/BlockXuanguGrid.h"
@@ -17,6 +18,7 @@ void RegisterScreeningLibrary()
     PageRegistry& registry = GetPageRegistry();
     registry.blockCreators["blockxgcondition"] = &NewBlockXGCondition;
     registry.blockCreators["blockxgselcondition"] = &NewBlockXGSelectCondition;
+    registry.blockCreators["blockuserxgcondition"] = &NewBlockUserXGCondition;
     registry.blockCreators["blockxuangugrid"] = &NewBlockXuanguGrid;
     registry.blockCreators["blockxuanguresult"] = &NewBlockXuanguResult;
     registry.pageCreators["page_xuangu"] = &NewPageXuangu;

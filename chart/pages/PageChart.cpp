@@ -14,7 +14,7 @@
 #include "platform/win/kernel/Path.h"
 #include "quotes/grid/BlockGrid.h"
 #include "quotes/compare/CompareWnd.h"
-#include "quotes/grid/NewsTitleStandIn.h"
+#include "quotes/grid/NewsTitleBlock.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/app/ShareImage.h"
 #include "shell/app/ShellSeams.h"

@@ -9,7 +9,7 @@
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"
 #include "quotes/compare/CompareWnd.h"
-#include "quotes/grid/NewsTitleStandIn.h"
+#include "quotes/grid/NewsTitleBlock.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/app/UAClient.h"

@@ -2,7 +2,7 @@
 
 #include "quotes/compare/CompareWnd.h"
 #include "quotes/compare/DlgCompareStat.h"
-#include "quotes/grid/NewsTitleStandIn.h"
+#include "quotes/grid/NewsTitleBlock.h"
 #include "quotes/compare/PageF10Compare.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/pages/ChartSurface.h"

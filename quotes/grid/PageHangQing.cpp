@@ -3,7 +3,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/groups/Group.h"
 #include "quotes/grid/BlockGrid.h"
-#include "quotes/grid/NewsTitleStandIn.h"
+#include "quotes/grid/NewsTitleBlock.h"
 #include "quotes/grid/SplitterLineGridArrow.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/app/ShellMessages.h"

@@ -3,7 +3,6 @@
 #include "quotes/grid/BlockGrid_GGInBK.h"
 #include "quotes/overview/BlockIndexInfoGrid.h"
 #include "quotes/grid/BlockRelateGroup.h"
-#include "quotes/grid/NewsTitleStandIn.h"
 #include "quotes/grid/PageHangQing.h"
 #include "quotes/grid/SplitterLineGridArrow.h"
 #include "shell/pages/PageRegistry.h"
@@ -14,7 +13,5 @@ void RegisterQuoteListPage(PageRegistry& registry)
     registry.blockCreators["blockgrid_gginbk"] = &NewBlockGrid_GGInBK;
     registry.blockCreators["blockIndexInfoGrid"] = &NewBlockIndexInfoGrid;
     registry.blockCreators["blockrelategroup"] = &NewBlockRelateGroup;
-    // Until the news lists come, a block that keeps the news type and the active mark.
-    registry.blockCreators.try_emplace("blocknewstitle", &NewBlockNewsTitleStandIn);
     registry.splitterCreators["splitterlinegridarrow"] = &NewSplitterLineGridArrow;
 }

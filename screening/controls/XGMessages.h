@@ -18,6 +18,9 @@ constexpr UINT WM_XG_SLIDER_BACKGROUND = 3553;
 constexpr UINT WM_XG_SELECTION_CLEARED = 3554;
 // To the page: remove one chosen condition (lParam a heap CXGCondItem the page frees).
 constexpr UINT WM_XG_REMOVE_CONDITION = 3555;
-// To the page, sent before a choice made in a saved set: lParam the set's name, a heap CString
-// the page frees.
+// To the page: load a saved set into the my-conditions tab (lParam its name, a heap CString the
+// page frees) and, with wParam 1, run its query. The value pop-up sends it with 0 before a
+// choice made in a saved set.
 constexpr UINT WM_XG_SAVED_SET_SOURCE = 3557;
+// To the page: the selected saved set is being deleted.
+constexpr UINT WM_XG_CLEAR_USER_SET = 3558;

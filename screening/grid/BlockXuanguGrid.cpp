@@ -123,6 +123,10 @@ void CBlockXuanguGrid::_RequestData()
     auto* pContext = dynamic_cast<CXContext*>(m_pContext);
     if (!pContext || !IsVisible() || !pContext->m_pNetwork)
         return;
+    // The saved-sets grid has no kind of query until a saved set is run: asked without one,
+    // the server would list goods that no condition chose.
+    if (m_nXGType < XG_MODE_CONDITION_IDS || m_nXGType > XG_MODE_RESULT_LIST)
+        return;
     _DeleteSocketData();
     auto* pRequest = new (std::nothrow) CDS_XGGridData;
     if (!pRequest)
@@ -219,7 +223,8 @@ void CBlockXuanguGrid::OnSockDataRefreshed(CNetworkData* pData)
     if (bPage)
     {
         m_nTotal = nTotal;
-        PostToPage(WM_XG_RESULT_COUNT, static_cast<WPARAM>(static_cast<int>(nTotal)), 0);
+        PostToPage(WM_XG_RESULT_COUNT, static_cast<WPARAM>(static_cast<int>(nTotal)),
+                   reinterpret_cast<LPARAM>(this));
     }
 }
 
@@ -231,7 +236,7 @@ void CBlockXuanguGrid::Clear()
     m_nTotal = 0;
     m_grid.m_nRowCount = 0;
     m_grid.RecalcLayout();
-    PostToPage(WM_XG_RESULT_COUNT, static_cast<WPARAM>(-1), 0);
+    PostToPage(WM_XG_RESULT_COUNT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(this));
     if (::IsWindow(m_hWnd))
         Invalidate(FALSE);
 }

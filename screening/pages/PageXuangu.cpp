@@ -6,6 +6,7 @@
 #include "screening/DataXuanGu.h"
 #include "screening/XGCondManager.h"
 #include "screening/XGUserCondManager.h"
+#include "screening/blocks/BlockUserXGCondition.h"
 #include "screening/blocks/BlockXGCondition.h"
 #include "screening/blocks/BlockXGSelectCondition.h"
 #include "screening/controls/XGMessages.h"
@@ -270,9 +271,11 @@ void CPageXuangu::OnAddCondition(CXGCondItem* pItem)
             pSel->AddEntry(*item);
         RunCurrentQuery();
     }
-    if (nGroup == kGroupMine && GetBlockByName(pagexuangu::kUserBlock))
+    auto* pUserBlock = dynamic_cast<CBlockUserXGCondition*>(GetBlockByName(pagexuangu::kUserBlock));
+    if (nGroup == kGroupMine && pUserBlock)
     {
         CXGUserCondManager::GetInstance().ReplaceSet(*pSet);
+        pUserBlock->ShowSet(*pSet);
         if (CBlockXuanguGrid* pGrid = GetResultGrid())
             pGrid->SetScreenType(pSet->m_cType);
     }
@@ -308,9 +311,20 @@ void CPageXuangu::OnClearConditions()
     RunCurrentQuery();
 }
 
-void CPageXuangu::OnResultCount(int nCount)
+void CPageXuangu::OnResultCount(int nCount, LPARAM lSender)
 {
-    if (CBlockXuanguResult* pResult = GetResultBlock())
+    CBlockXuanguResult* pResult = lSender == 0 ? GetResultBlock() : nullptr;
+    // The sender is only compared with the page's grids, never followed: it may be gone.
+    for (int nGroup = kGroupSimple; lSender != 0 && nGroup <= kGroupMine; ++nGroup)
+    {
+        const CString strSuffix = pagexuangu::SuffixOf(nGroup);
+        auto* pGrid =
+            dynamic_cast<CBlockXuanguGrid*>(GetBlockByName("blockxuangugrid_" + strSuffix));
+        if (pGrid != nullptr && reinterpret_cast<LPARAM>(pGrid) == lSender)
+            pResult =
+                dynamic_cast<CBlockXuanguResult*>(GetBlockByName("blockxuanguresult_" + strSuffix));
+    }
+    if (pResult)
         pResult->SetCount(nCount);
 }
 
@@ -359,6 +373,9 @@ void CPageXuangu::OnSaveCondition()
     const int nGroup = GetCurrentGroup();
     if (nGroup >= kGroupSimple && nGroup <= kGroupDiagnosis)
         CountUserAction(nGroup + 3103, 0);
+    if (auto* pUserBlock =
+            dynamic_cast<CBlockUserXGCondition*>(GetBlockByName(pagexuangu::kUserBlock)))
+        pUserBlock->AppendLatest();
 }
 
 void CPageXuangu::OnLoadUserCondition(BOOL bRun, CString* pName)
@@ -443,7 +460,7 @@ LRESULT CPageXuangu::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnRemoveCondition(reinterpret_cast<CXGCondItem*>(lParam));
         return 0;
     case WM_XG_RESULT_COUNT:
-        OnResultCount(static_cast<int>(static_cast<INT_PTR>(wParam)));
+        OnResultCount(static_cast<int>(static_cast<INT_PTR>(wParam)), lParam);
         return 0;
     case WM_XG_SAVED_SET_SOURCE:
         OnLoadUserCondition(wParam != 0, reinterpret_cast<CString*>(lParam));

@@ -15,9 +15,6 @@ class CBlockXuanguGrid;
 class CBlockXuanguResult;
 class CBlockWnd;
 
-// To the screening page: the chosen set of a saved set was cleared (the set is deleted).
-constexpr UINT WM_XG_CLEAR_USER_SET = 3558;
-
 class CPageXuangu : public CPage, public IXGChosenSetSource
 {
     DECLARE_DYNAMIC(CPageXuangu)
@@ -61,7 +58,9 @@ public:
     void OnAddCondition(CXGCondItem* pItem);
     void OnRemoveCondition(CXGCondItem* pItem);
     void OnClearConditions();
-    void OnResultCount(int nCount);
+    // The count goes to the strip of the sending grid's own tab (a late answer of a tab left
+    // meanwhile must not show on the tab shown); without a sender, to the current tab's.
+    void OnResultCount(int nCount, LPARAM lSender = 0);
     void OnRelayout();
     void OnSaveCondition();
     void OnLoadUserCondition(BOOL bRun, CString* pName);

@@ -226,6 +226,82 @@ TEST_F(NewsListBlockTest, ListIsCutAndFilteredByDate)
     EXPECT_EQ(pFiltered->GetShownList()[1].m_strTitle, CString("title 1"));
 }
 
+TEST_F(NewsListBlockTest, TheStripOfTheScanKindShowsAboveTheRowsAndDrivesTheList)
+{
+    struct Case
+    {
+        const char* kind;
+        int height; // of the strip shown; 0 for none
+    };
+    const Case cases[] = {{"0", 0}, {"1", 70}, {"2", 48}, {"3", 48}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        CBlockNewsTitle* pBlock = Make(
+            {{"show_scroll", "true"}, {"news_type", "801"}, {"scanwnd_style", c.kind}}, 400, 287);
+        CWnd* const strips[] = {&pBlock->GetScanWnd(), &pBlock->GetScanWndZX(),
+                                &pBlock->GetScanWndGG()};
+        const int nKind = atoi(c.kind);
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_TRUE(::IsWindow(strips[i]->GetSafeHwnd())) << i;
+            EXPECT_EQ(strips[i]->IsWindowVisible() != FALSE, i + 1 == nKind) << i;
+        }
+        if (nKind == 0)
+        {
+            EXPECT_TRUE(pBlock->GetScanRect().IsRectEmpty());
+            continue;
+        }
+        CRect rcStrip;
+        strips[nKind - 1]->GetWindowRect(&rcStrip);
+        pBlock->ScreenToClient(&rcStrip);
+        EXPECT_EQ(rcStrip, pBlock->GetScanRect());
+        EXPECT_EQ(rcStrip.Height(), c.height);
+        EXPECT_EQ(rcStrip.left, 2);
+        EXPECT_EQ(rcStrip.right, pBlock->GetListRect().right - 2);
+        // The rows begin under the strip.
+        EXPECT_EQ(pBlock->GetListRect().top, rcStrip.bottom);
+    }
+}
+
+TEST_F(NewsListBlockTest, TheSearchStripFiltersByItsRangeAndTheWatchlistStripSwitchesType)
+{
+    CBlockNewsTitle* pBlock = Make({{"show_scroll", "true"},
+                                    {"news_type", "801"},
+                                    {"filter_byDateTime", "true"},
+                                    {"scanwnd_style", "1"}},
+                                   400, 287);
+    CSortArray<news::CNewsTitle> items(0);
+    items.Add(Item(0, "2023-06-01 10:00:00"));
+    items.Add(Item(1, "2024-07-30 09:00:00"));
+    pBlock->SetTitles(items);
+    EXPECT_EQ(pBlock->GetCount(), 0);
+    // The strip's search: the year up to today.
+    pBlock->GetScanWnd().OnSearch();
+    pelvar::ProcessPendingEvents();
+    int nBegin = 0;
+    int nEnd = 0;
+    pBlock->GetScanWnd().GetDateRange(nBegin, nEnd);
+    ASSERT_GT(nEnd, nBegin);
+    ASSERT_EQ(pBlock->GetCount(), 1);
+    EXPECT_EQ(pBlock->GetShownList()[0].m_strTitle, CString("title 1"));
+    // A type switch of another kind's strip changes nothing here.
+    pBlock->SendMessage(WM_NEWS_SCAN_TYPE, 2, 0);
+    EXPECT_EQ(pBlock->GetNewsType(), 801);
+
+    CBlockNewsTitle* pWatch =
+        Make({{"show_scroll", "true"}, {"news_type", "707"}, {"scanwnd_style", "2"}}, 400, 287);
+    pWatch->GetScanWndZX().SelectType(2);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pWatch->GetNewsType(), 710);
+    pWatch->GetScanWndZX().SelectType(1);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pWatch->GetNewsType(), 707);
+    // The search message means nothing to a list without the search strip.
+    pWatch->SendMessage(WM_NEWS_SCAN_SEARCH, 0, 0);
+    EXPECT_EQ(pWatch->GetCount(), 0);
+}
+
 TEST_F(NewsListBlockTest, EmptyListSaysSo)
 {
     CBlockNewsTitle* pBlock = Make({{"show_scroll", "true"}}, 400, 287);

@@ -9,8 +9,12 @@
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqframe/ViewBackgroundPainter.h"
 #include "quotes/grid/BlockGrid.h"
+#include "screening/DataXuanGu.h"
 #include "screening/ScreeningSeam.h"
+#include "screening/XGUserCondManager.h"
+#include "screening/blocks/BlockUserXGCondition.h"
 #include "screening/blocks/BlockXGCondition.h"
+#include "screening/dialogs/DlgInputCondName.h"
 #include "screening/grid/BlockXuanguGrid.h"
 #include "screening/grid/XuanguLocalScreen.h"
 #include "screening/pages/PageXuangu.h"
@@ -75,6 +79,8 @@ protected:
     void TearDown() override
     {
         pelvar::ProcessPendingEvents();
+        CDataXuanGu::DeleteInstance();
+        CXGUserCondManager::GetInstance().Load(CString(m_app.str().c_str()) + "none\\");
         delete m_pPage;
         m_pPage = nullptr;
         m_pFactory.reset();
@@ -115,6 +121,45 @@ protected:
             if (pGoods)
                 ids.insert(pGoods->GetID());
         return ids;
+    }
+
+    // Makes the page anew over the same program folder, as a restart of the program would.
+    void Restart()
+    {
+        pelvar::ProcessPendingEvents();
+        delete m_pPage;
+        m_pPage = nullptr;
+        CXGUserCondManager::GetInstance().Load(CString(m_app.str().c_str()) + "none\\");
+        CString strLayout;
+        m_pPage = dynamic_cast<CPageXuangu*>(m_pFactory->CreatePage("page_xuangu", strLayout));
+        ASSERT_NE(m_pPage, nullptr);
+        m_pPage->Attach(nullptr, &m_context, m_pFactory.get(), "page_xuangu");
+        ASSERT_TRUE(m_pPage->CreatePage(&m_goto, strLayout));
+        m_pPage->SetRect(CRect(0, 0, 1100, 700));
+        m_pPage->ShowWindow(SW_SHOW);
+        pelvar::ProcessPendingEvents();
+    }
+    CBlockUserXGCondition* UserBlock() const
+    {
+        return dynamic_cast<CBlockUserXGCondition*>(
+            m_pPage->GetBlockByName("blockuserxgcondition_mycond"));
+    }
+    // The save button's request answered with the name typed into the naming dialog.
+    void SaveAs(const char* pszName)
+    {
+        pelvar::ScopedModalAnswerer answer(
+            [&](const pelvar::ModalRequest& request, INT_PTR& result)
+            {
+                if (request.id != IDD_XG_INPUT_COND_NAME)
+                    return false;
+                ::SetDlgItemText(request.hwnd, IDC_XG_COND_NAME_EDIT, pszName);
+                ::SendMessage(request.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(::GetDlgItem(request.hwnd, IDOK)));
+                result = 99; // no button: the dialog keeps the end its OK gave it
+                return true;
+            });
+        m_pPage->PostMessage(WM_XG_SAVE_SELECTION, 0, 0);
+        pelvar::ProcessPendingEvents();
     }
 
     testkit::Market m_market{7, kDate};
@@ -167,6 +212,153 @@ TEST_F(PageXuanguTest, SmartQueryListsTheKitsMatchesWithTheirCount)
     EXPECT_EQ(m_pPage->GetCurrentCondSet()->GetCount(), 0);
     EXPECT_TRUE(wqc::PumpUntil([&] { return m_pPage->GetResultBlock()->GetCount() == -1; }));
     EXPECT_TRUE(m_pPage->GetResultBlock()->GetButton().IsDisabled());
+}
+
+TEST_F(PageXuanguTest, ASavedSetShowsUnderMyConditionsAfterARestartAndRunsFromThere)
+{
+    // The guest's local user data: the saved sets go to its "XuanGu" folder.
+    CDataXuanGu::DeleteInstance();
+    ASSERT_NE(CDataXuanGu::CreateInstance(), nullptr);
+    CXGUserCondManager::GetInstance().Load(CDataXuanGu::GetInstance()->GetFolder());
+    Restart();
+    Tab(CPageXuangu::kGroupSmart);
+    Choose(Item(0, "股价", "10-30元", "10000", "30000", 2, 15));
+    SaveAs("十到三十元");
+    CXGCondSet saved;
+    ASSERT_TRUE(CXGUserCondManager::GetInstance().FindSet("十到三十元", saved));
+    EXPECT_EQ(saved.m_cType, 2);
+    // Under 我的条件 at once; its grid asks nothing and lists nothing before a set is run.
+    WaitForCount();
+    wqc::PumpUntil([] { return false; }, 300);
+    const size_t nSent = m_server.Received().size();
+    Tab(CPageXuangu::kGroupMine);
+    wqc::PumpUntil([] { return false; }, 300);
+    const std::vector<testkit::QuotePacket> received = m_server.Received();
+    for (size_t i = nSent; i < received.size(); ++i)
+        EXPECT_NE(received[i].packetId, 23239);
+    EXPECT_TRUE(m_pPage->GetResultGrid()->m_arrRows.empty());
+    CBlockUserXGCondition* pBlock = UserBlock();
+    ASSERT_NE(pBlock, nullptr);
+    ASSERT_EQ(pBlock->GetRows().size(), 1u);
+    EXPECT_EQ(pBlock->GetRows()[0]->name, CString("十到三十元"));
+    // A second save while the tab is shown appends its row below.
+    Tab(CPageXuangu::kGroupSmart);
+    Choose(Item(0, "股价", "30-50元", "30000", "50000", 2, 15));
+    Tab(CPageXuangu::kGroupMine);
+    m_pPage->GetSet(CPageXuangu::kGroupMine) = m_pPage->GetSet(CPageXuangu::kGroupSmart);
+    SaveAs("三十到五十元");
+    ASSERT_EQ(pBlock->GetRows().size(), 2u);
+    EXPECT_EQ(pBlock->GetRows()[1]->name, CString("三十到五十元"));
+    EXPECT_EQ(pBlock->GetRows()[1]->header.top, pBlock->GetRows()[0]->header.bottom);
+    ASSERT_TRUE(CXGUserCondManager::GetInstance().RemoveSet("三十到五十元"));
+
+    Restart();
+    Tab(CPageXuangu::kGroupMine);
+    pBlock = UserBlock();
+    ASSERT_NE(pBlock, nullptr);
+    ASSERT_TRUE(pBlock->IsVisible());
+    ASSERT_EQ(pBlock->GetRows().size(), 1u);
+    EXPECT_EQ(pBlock->GetRows()[0]->name, CString("十到三十元"));
+    // A click on the row runs the saved smart query on the tab's grid.
+    const RECT& rcRow = pBlock->GetRows()[0]->header;
+    const LPARAM lPoint = MAKELPARAM(rcRow.left + 60, (rcRow.top + rcRow.bottom) / 2);
+    ::SendMessage(pBlock->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
+    ::SendMessage(pBlock->GetSafeHwnd(), WM_LBUTTONUP, 0, lPoint);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pBlock->GetSelected(), 0);
+    EXPECT_EQ(pBlock->GetRows()[0]->items.size(), 2u);
+    EXPECT_TRUE(m_pPage->GetCurrentCondSet()->HasItem("股价", "10-30元"));
+    testkit::SmartScreening query;
+    query.filters.push_back({15, 2, 10000, 30000});
+    const size_t nExpected = testkit::SmartScreeningMatches(m_market, query).size();
+    ASSERT_GT(nExpected, 0u);
+    EXPECT_EQ(WaitForCount(), static_cast<int>(nExpected));
+    m_pPage->Invalidate(FALSE);
+    ::UpdateWindow(m_pPage->GetSafeHwnd());
+    pelvar::ProcessPendingEvents();
+    EXPECT_TRUE(pelvar::SaveWindowPng(m_goto.GetSafeHwnd(),
+                                      testsupport::ScreenshotPath("xuangu-mycond-blue.png")));
+
+    // Deleted from the block: the tab's set empties and its grid clears.
+    {
+        pelvar::ScopedModalAnswerer answer(
+            [](const pelvar::ModalRequest&, INT_PTR& result)
+            {
+                result = IDOK;
+                return true;
+            });
+        const CPoint pt = pBlock->DeleteZone(*pBlock->GetRows()[0]).CenterPoint();
+        ::SendMessage(pBlock->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        ::SendMessage(pBlock->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        pelvar::ProcessPendingEvents();
+    }
+    EXPECT_TRUE(pBlock->GetRows().empty());
+    EXPECT_EQ(m_pPage->GetCurrentCondSet()->GetCount(), 0);
+    EXPECT_EQ(m_pPage->GetResultBlock()->GetCount(), -1);
+    Restart();
+    ASSERT_NE(UserBlock(), nullptr);
+    EXPECT_TRUE(UserBlock()->GetRows().empty());
+}
+
+TEST_F(PageXuanguTest, OnMyConditionsTheOnlyUnitOfACategoryStaysAndChangesShowInTheBlock)
+{
+    CXGUserCondManager& store = CXGUserCondManager::GetInstance();
+    store.Load(CString(m_app.str().c_str()) + "none\\");
+    CXGCondSet set;
+    set.m_strName = "评级";
+    set.m_cType = 3;
+    set.AddItem(Item(1, "综合评级", "A+", "12", "", 0, 37));
+    ASSERT_TRUE(store.AddSet(set));
+    Tab(CPageXuangu::kGroupMine);
+    // The user data reloaded: the block lists the store's sets anew.
+    m_pPage->DoMessage(3178, 0, 0);
+    ASSERT_NE(UserBlock(), nullptr);
+    ASSERT_EQ(UserBlock()->GetRows().size(), 1u);
+    m_pPage->PostMessage(WM_XG_SAVED_SET_SOURCE, 0, reinterpret_cast<LPARAM>(new CString("评级")));
+    pelvar::ProcessPendingEvents();
+    ASSERT_EQ(m_pPage->GetCurrentCondSet()->GetCount(), 1);
+    Choose(Item(1, "综合评级", "A+", "12", "", 0, 37));
+    EXPECT_TRUE(m_pPage->GetCurrentCondSet()->HasItem("综合评级", "A+"));
+    EXPECT_EQ(m_pPage->GetCurrentCondSet()->GetCount(), 1);
+
+    // A second rating is saved into the set and shown unfolded in its row.
+    Choose(Item(1, "综合评级", "B", "8", "", 0, 37));
+    CXGCondSet stored;
+    ASSERT_TRUE(store.FindSet("评级", stored));
+    EXPECT_TRUE(stored.HasItem("综合评级", "B"));
+    CBlockUserXGCondition* pBlock = UserBlock();
+    ASSERT_NE(pBlock, nullptr);
+    EXPECT_EQ(pBlock->GetSelected(), 0);
+    EXPECT_EQ(pBlock->GetRows()[0]->items.size(), 3u);
+    // Now the first value may go.
+    Choose(Item(1, "综合评级", "A+", "12", "", 0, 37));
+    EXPECT_FALSE(m_pPage->GetCurrentCondSet()->HasItem("综合评级", "A+"));
+}
+
+TEST_F(PageXuanguTest, ACountGoesToTheStripOfItsOwnTab)
+{
+    Tab(CPageXuangu::kGroupMine);
+    auto* pSimpleGrid =
+        dynamic_cast<CBlockXuanguGrid*>(m_pPage->GetBlockByName("blockxuangugrid_jiandan"));
+    auto* pSimpleCount =
+        dynamic_cast<CBlockXuanguResult*>(m_pPage->GetBlockByName("blockxuanguresult_jiandan"));
+    ASSERT_NE(pSimpleGrid, nullptr);
+    ASSERT_NE(pSimpleCount, nullptr);
+    // A late answer of the simple tab's grid while the saved-sets tab is shown.
+    m_pPage->PostMessage(WM_XG_RESULT_COUNT, 5, reinterpret_cast<LPARAM>(pSimpleGrid));
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pSimpleCount->GetCount(), 5);
+    EXPECT_EQ(m_pPage->GetResultBlock()->GetCount(), -1);
+    // A sender that is none of the page's grids changes no strip; no sender: the tab shown.
+    m_pPage->PostMessage(WM_XG_RESULT_COUNT, 7, reinterpret_cast<LPARAM>(&m_goto));
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(pSimpleCount->GetCount(), 5);
+    EXPECT_EQ(m_pPage->GetResultBlock()->GetCount(), -1);
+    m_pPage->GetCurrentCondSet()->AddItem(Item(0, "股价", "x", "1", "2", 2, 15));
+    m_pPage->PostMessage(WM_XG_RESULT_COUNT, 9, 0);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_pPage->GetResultBlock()->GetCount(), 9);
+    EXPECT_EQ(pSimpleCount->GetCount(), 5);
 }
 
 TEST_F(PageXuanguTest, EachTabShowsTheCatalogueOfItsKind)

@@ -26,7 +26,8 @@
 #include "quotes/grid/BlockGrid.h"
 #include "quotes/panels/BlockMmp_X2.h"
 #include "quotes/compare/CompareWnd.h"
-#include "quotes/grid/NewsTitleStandIn.h"
+#include "news/NewsSeam.h"
+#include "quotes/grid/NewsTitleBlock.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/app/ShareImage.h"
 #include "shell/app/ShellSeams.h"
@@ -125,6 +126,7 @@ protected:
         m_savedSeams = GetShellSeams();
         m_savedPages = GetPageRegistry();
         RegisterQuoteBlocks();
+        RegisterNewsLibrary();
         RegisterChartLibrary();
         RegisterIndicatorTabBar(GetPageRegistry());
         SetUsageRecordSinkForTest([this](int nAction, int nExtra)

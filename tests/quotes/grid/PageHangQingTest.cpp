@@ -16,7 +16,8 @@
 #include "quotes/grid/BlockGrid.h"
 #include "quotes/grid/BlockGrid_GGInBK.h"
 #include "quotes/grid/BlockRelateGroup.h"
-#include "quotes/grid/NewsTitleStandIn.h"
+#include "quotes/grid/NewsTitleBlock.h"
+#include "tests/quotes/FakeNewsTitle.h"
 #include "quotes/grid/PageHangQing.h"
 #include "quotes/grid/SplitterLineGridArrow.h"
 #include "shell/frame/BlockTab.h"
@@ -69,6 +70,7 @@ protected:
         LoadSkinColors();
         quotestest::FillGoodsTable(m_market);
         RegisterQuoteBlocks();
+        quotestest::RegisterFakeNewsTitle();
         SetUsageRecordSinkForTest([this](int nAction, int) { usage.push_back(nAction); });
         ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 30, 40, 1200, 760,
                                     nullptr, nullptr));
