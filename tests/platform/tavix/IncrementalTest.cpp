@@ -307,7 +307,7 @@ TEST(Incremental, UpdatesWithoutAHintFindTheirChangeThemselves)
     struct Case
     {
         const char* what;
-        int append;    // bars appended
+        int append;    // bars appended (negative: the caller passes the first as its hint)
         bool moveLast; // the last bar's close and high move
         int edit;      // bar (from the end) whose close moves; 0: none
         bool odd;      // older bars hold an infinite high, a NaN low with a payload
@@ -325,6 +325,8 @@ TEST(Incremental, UpdatesWithoutAHintFindTheirChangeThemselves)
         {"nothing changed", 0, false, 0, false},
         {"last bar moved past odd values", 0, true, 0, true},
         {"odd values, an older bar edited and a bar appended", 1, false, 300, true},
+        // told by the caller: the new bars are read whole, as changed
+        {"twenty bars appended, the caller says from where", -20, false, 0, true},
     };
     uint64_t payload = 0x7FF8000000001234ull;
     double oddNaN;
@@ -356,12 +358,16 @@ TEST(Incremental, UpdatesWithoutAHintFindTheirChangeThemselves)
             b.close *= 1.004;
             b.high = std::max(b.high, b.close);
         }
-        for (int k = 0; k < c.append; ++k)
+        const int old = static_cast<int>(h.bars.size());
+        for (int k = 0; k < std::abs(c.append); ++k)
             h.bars.push_back(NextBar(rng, price, h.bars.back().time + 1));
         h.Write();
         h.Hand(inc);
         const int n = static_cast<int>(h.bars.size());
-        inc.Calc(0, n);
+        if (c.append < 0)
+            inc.CalcChangedFrom(old, n);
+        else
+            inc.Calc(0, n);
         CQNIndBase whole = MakeIndicator(formula);
         ExpectSameAsWhole(whole, h, inc, n, c.what);
         if (::testing::Test::HasFatalFailure())
