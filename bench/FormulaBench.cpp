@@ -468,40 +468,44 @@ template <class Src> struct Reference
 // (range 0) or plain arrays of the prices made beforehand (range 1). range(1): 1 the bars'
 // owner keeps a log of their changes (the set reads the records once), 0 it does not (each
 // indicator reads them). range(2): 1 fused operations, 0 the plain path (one pass and one
-// register per operation), for what fusing brings.
+// register per operation), for what fusing brings. range(3): the bars (1,000 to 100,000: a
+// minute K-line over a few years), for a cost that must grow with the work alone.
 void BM_SetWhole(benchmark::State& state)
 {
     const bool logged = state.range(1) != 0;
     const bool fused = state.range(2) != 0;
-    SetFixture f(kDayBars, 0, logged, fused);
-    Series plain = MakeSeries(kDayBars);
-    Reference<FromRecords> records({f.records.data()}, kDayBars);
-    Reference<FromArrays> arrays({&plain}, kDayBars);
+    const int n = static_cast<int>(state.range(3));
+    SetFixture f(n, 0, logged, fused);
+    Series plain = MakeSeries(n);
+    Reference<FromRecords> records({f.records.data()}, n);
+    Reference<FromArrays> arrays({&plain}, n);
     bool fromRecords = state.range(0) == 0;
     benchref::RunBeside(
-        state, [&] { f.WholeSet(); }, kDayBars,
+        state, [&] { f.WholeSet(); }, n,
         [&]
         {
             for (int k = 0; k < kSetSize; ++k)
                 fromRecords ? records.Run(k) : arrays.Run(k);
         },
-        kDayBars);
+        n);
     state.SetLabel(
         std::string(fromRecords ? "reference reads the records" : "reference reads arrays") +
         (logged ? ", logged bars" : "") + (fused ? "" : ", plain path"));
-    state.SetItemsProcessed(state.iterations() * kDayBars);
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
-// One indicator of the set computed whole beside its own loop (reading the records).
+// One indicator of the set computed whole beside its own loop (reading the records), over
+// range(1) bars.
 void BM_SetIndicatorWhole(benchmark::State& state)
 {
     int k = static_cast<int>(state.range(0));
-    SetFixture f(kDayBars, 0);
-    Reference<FromRecords> ref({f.records.data()}, kDayBars);
+    const int n = static_cast<int>(state.range(1));
+    SetFixture f(n, 0);
+    Reference<FromRecords> ref({f.records.data()}, n);
     benchref::RunBeside(
-        state, [&] { f.Whole(k); }, kDayBars, [&] { ref.Run(k); }, kDayBars);
+        state, [&] { f.Whole(k); }, n, [&] { ref.Run(k); }, n);
     state.SetLabel(kSetNames[k]);
-    state.SetItemsProcessed(state.iterations() * kDayBars);
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
 // A live update of the whole set over a history of range(1) bars beside the whole set computed
@@ -634,12 +638,14 @@ BENCHMARK(BM_MinuteLastBarChanged)->DenseRange(0, 5);
 BENCHMARK(BM_DayBarAppended)->DenseRange(0, 5);
 BENCHMARK(BM_Compile)->DenseRange(0, 5);
 BENCHMARK(BM_SetWhole)
-    ->Args({0, 1, 1})
-    ->Args({1, 1, 1})
-    ->Args({0, 0, 1})
-    ->Args({1, 0, 1})
-    ->Args({0, 1, 0})
+    ->ArgsProduct({{0}, {1}, {1}, {1000, 10000, 100000}})
+    ->ArgsProduct({{1}, {1}, {1}, {1000, 10000, 100000}})
+    ->ArgsProduct({{0}, {0}, {1}, {1000, 10000, 100000}})
+    ->ArgsProduct({{1}, {0}, {1}, {1000, 10000, 100000}})
+    ->ArgsProduct({{0}, {1}, {0}, {1000, 10000, 100000}})
     ->UseManualTime();
-BENCHMARK(BM_SetIndicatorWhole)->DenseRange(0, kSetSize - 1)->UseManualTime();
+BENCHMARK(BM_SetIndicatorWhole)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kSetSize - 1, 1), {1000, 10000, 100000}})
+    ->UseManualTime();
 BENCHMARK(BM_ShippedWhole)->DenseRange(0, 3)->UseManualTime();
 BENCHMARK(BM_SetLive)->ArgsProduct({{0, 1, 2, 3}, {1000, 10000, 100000}})->UseManualTime();

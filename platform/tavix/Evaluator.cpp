@@ -942,6 +942,53 @@ void Evaluator::RunPreparedTree(const Step& st, int s)
     }
 }
 
+namespace
+{
+
+// The first bar in [from, to) where a record's field bits differ from the register's, N fields
+// at a time, without a jump per field.
+template <int N>
+int FirstRawDifferenceOf(const unsigned char* base, size_t stride, const int* offsets,
+                         uint64_t* const* outs, int from, int to)
+{
+    const unsigned char* rec = base + stride * static_cast<size_t>(from);
+    for (; from < to; ++from, rec += stride)
+    {
+        uint64_t d = 0;
+        for (int f = 0; f < N; ++f)
+        {
+            uint64_t bits;
+            std::memcpy(&bits, rec + offsets[f], sizeof bits);
+            d |= bits ^ outs[f][from];
+        }
+        if (d)
+            return from;
+    }
+    return to;
+}
+
+int FirstRawDifference(const unsigned char* base, size_t stride, const int* offsets,
+                       uint64_t* const* outs, int count, int from, int to)
+{
+    switch (count)
+    {
+    case 1:
+        return FirstRawDifferenceOf<1>(base, stride, offsets, outs, from, to);
+    case 2:
+        return FirstRawDifferenceOf<2>(base, stride, offsets, outs, from, to);
+    case 3:
+        return FirstRawDifferenceOf<3>(base, stride, offsets, outs, from, to);
+    case 4:
+        return FirstRawDifferenceOf<4>(base, stride, offsets, outs, from, to);
+    case 5:
+        return FirstRawDifferenceOf<5>(base, stride, offsets, outs, from, to);
+    default:
+        return FirstRawDifferenceOf<6>(base, stride, offsets, outs, from, to);
+    }
+}
+
+} // namespace
+
 // Reads every price and volume field the program uses in one pass over the records (they share
 // the records' cache lines) and notes, per field, the first bar that differs from last time.
 // Without a hint from the caller the records are first compared, without writing, up to the
@@ -1024,7 +1071,9 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     for (int f = 0; f < count; ++f)
         firsts[f] = m_to;
     int from = m_from;
-    if (m_full && base && std::all_of(offsets, offsets + count, [](int o) { return o >= 0; }))
+    // Bars past those the last run read are new to the registers: read whole, as changed.
+    const bool fresh = m_full || from >= m_readTo;
+    if (fresh && base && std::all_of(offsets, offsets + count, [](int o) { return o >= 0; }))
     {
         double* dst[6];
         for (int f = 0; f < count; ++f)
@@ -1034,7 +1083,7 @@ void Evaluator::ExtractPrices(const BarInput& bars)
         }
         ReadRecordFields(base, size, offsets, count, dst, from, m_to);
     }
-    else if (m_full)
+    else if (fresh)
     {
         for (int i = from; i < m_to; ++i)
         {
@@ -1047,9 +1096,19 @@ void Evaluator::ExtractPrices(const BarInput& bars)
     }
     else
     {
-        // the first bar that differs, reading only
+        // the first bar that differs, reading only: the raw bits first (a whole bar in one
+        // test), a bar whose bits differ then the careful way (any value not finite reads as
+        // the one NaN)
+        const bool raw =
+            base && std::all_of(offsets, offsets + count, [](int o) { return o >= 0; });
         for (; from < m_to; ++from)
         {
+            if (raw)
+            {
+                from = FirstRawDifference(base, stride, offsets, outs, count, from, m_to);
+                if (from == m_to)
+                    break;
+            }
             const unsigned char* rec = base ? base + static_cast<size_t>(from) * stride : nullptr;
             bool same = true;
             for (int f = 0; f < count && same; ++f)

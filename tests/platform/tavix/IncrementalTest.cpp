@@ -297,6 +297,84 @@ TEST(Incremental, HistoriesLearntFromTheOwnersLogMatchWholeComputationToTheBit)
     }
 }
 
+// Without a hint and without a log, the engine finds the change itself: a new bar, a moved
+// last bar, and an older bar edited in place with either (found though the last bars say
+// nothing of it), over a long history, also where older records hold values that are not
+// finite (they read as missing, whatever their bits). Each matches the whole computation to
+// the bit.
+TEST(Incremental, UpdatesWithoutAHintFindTheirChangeThemselves)
+{
+    struct Case
+    {
+        const char* what;
+        int append;    // bars appended (negative: the caller passes the first as its hint)
+        bool moveLast; // the last bar's close and high move
+        int edit;      // bar (from the end) whose close moves; 0: none
+        bool odd;      // older bars hold an infinite high, a NaN low with a payload
+    };
+    const Case cases[] = {
+        {"one bar appended", 1, false, 0, false},
+        {"three bars appended", 3, false, 0, false},
+        {"twenty bars appended", 20, false, 0, false},
+        {"an older bar edited and twenty bars appended", 20, false, 10, false},
+        {"last bar moved", 0, true, 0, false},
+        {"last bar moved, then a bar appended", 1, true, 0, false},
+        {"older bar edited with an append", 1, false, 4000, false},
+        {"older bar edited with the last bar moved", 0, true, 2, false},
+        {"first bar edited", 0, true, 6000, false},
+        {"nothing changed", 0, false, 0, false},
+        {"last bar moved past odd values", 0, true, 0, true},
+        {"odd values, an older bar edited and a bar appended", 1, false, 300, true},
+        // told by the caller: the new bars are read whole, as changed
+        {"twenty bars appended, the caller says from where", -20, false, 0, true},
+    };
+    uint64_t payload = 0x7FF8000000001234ull;
+    double oddNaN;
+    std::memcpy(&oddNaN, &payload, sizeof oddNaN);
+    const char* const formula = kFormulas[5]; // KDJ: highs, lows and closes
+    for (const Case& c : cases)
+    {
+        std::mt19937 rng(77);
+        double price = 20;
+        History h;
+        h.spare = false;
+        for (int i = 0; i < 6000; ++i)
+            h.bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+        if (c.odd)
+        {
+            h.bars[1000].high = std::numeric_limits<double>::infinity();
+            h.bars[5800].low = oddNaN;
+        }
+        h.Write();
+        CQNIndBase inc = MakeIndicator(formula);
+        inc.Alloc(7000);
+        h.Hand(inc);
+        inc.Calc(0, static_cast<int>(h.bars.size()));
+        if (c.edit)
+            h.bars[h.bars.size() - static_cast<size_t>(c.edit)].close *= 1.02;
+        if (c.moveLast)
+        {
+            Bar& b = h.bars.back();
+            b.close *= 1.004;
+            b.high = std::max(b.high, b.close);
+        }
+        const int old = static_cast<int>(h.bars.size());
+        for (int k = 0; k < std::abs(c.append); ++k)
+            h.bars.push_back(NextBar(rng, price, h.bars.back().time + 1));
+        h.Write();
+        h.Hand(inc);
+        const int n = static_cast<int>(h.bars.size());
+        if (c.append < 0)
+            inc.CalcChangedFrom(old, n);
+        else
+            inc.Calc(0, n);
+        CQNIndBase whole = MakeIndicator(formula);
+        ExpectSameAsWhole(whole, h, inc, n, c.what);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // Every line's register of `inc` equals that of `whole` to the bit over the first `bars` bars.
 void ExpectSameLines(Runner& whole, Runner& inc, size_t bars, const std::string& what)
 {
