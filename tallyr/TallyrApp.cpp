@@ -19,8 +19,18 @@ UINT GetTallyrExitMessage()
 
 CUAProcess::CUAProcess(HWND hParent, const CString& strIniFile) : m_hParent(hParent)
 {
-    if (::IsWindow(m_hParent))
-        m_bRunning = CreateUploaderWindow(strIniFile);
+    // The owner is asked only once our window is up: UbPelvar waits for that window and
+    // answers nothing before it appears.
+    if (m_hParent == nullptr || !CreateUploaderWindow(strIniFile))
+        return;
+    if (!::IsWindow(m_hParent))
+    {
+        m_pDlg->DestroyWindow();
+        m_pDlg.reset();
+        return;
+    }
+    ::SetParent(m_pDlg->m_hWnd, m_hParent);
+    m_bRunning = TRUE;
 }
 
 BOOL CUAProcess::CreateUploaderWindow(const CString& strIniFile)
@@ -33,7 +43,6 @@ BOOL CUAProcess::CreateUploaderWindow(const CString& strIniFile)
             m_pDlg.reset();
             return FALSE;
         }
-        ::SetParent(m_pDlg->m_hWnd, m_hParent);
         CString strTitle;
         strTitle.Format("Tallyr_%d", static_cast<int>(::GetCurrentProcessId()));
         m_pDlg->SetWindowText(strTitle);
