@@ -255,4 +255,15 @@ std::vector<HttpRequestInfo> HttpService::Requests() const
     return m_impl->m_requests;
 }
 
+void AddUsageUploadRoute(HttpService& service, std::function<void(const std::string&)> onQuery)
+{
+    service.Route("POST", kUAUploadPath,
+                  [onQuery](const HttpRequestInfo& r)
+                  {
+                      if (onQuery)
+                          onQuery(r.query);
+                      return HttpAnswer{200, "OK"};
+                  });
+}
+
 } // namespace testkit

@@ -120,4 +120,10 @@ private:
     uint16_t m_port = 0;
 };
 
+// POST /ua/upload: the usage uploader's batches, the records in the query and the body empty;
+// answers "OK". onQuery, when given, sees each query as it came (on a service thread).
+inline constexpr const char* kUAUploadPath = "/ua/upload";
+void AddUsageUploadRoute(HttpService& service,
+                         std::function<void(const std::string& query)> onQuery = {});
+
 } // namespace testkit

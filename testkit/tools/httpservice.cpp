@@ -85,6 +85,13 @@ int main(int argc, char** argv)
     testkit::AddNewsPages(service);
     testkit::AddBrokerPages(service);
     testkit::AddWebBlockPages(service);
+    // Tallyr's uploads, one line each in the output.
+    testkit::AddUsageUploadRoute(service,
+                                 [](const std::string& query)
+                                 {
+                                     std::printf("UA upload: %s\n", query.c_str());
+                                     std::fflush(stdout);
+                                 });
     if (preload)
     {
         std::ifstream in(preload, std::ios::binary);

@@ -1,5 +1,5 @@
 // Usage statistics: the record text, its parsing, the filter, the duplicate test and the
-// uploader started as another process (the test kit's stand-in, run as "Tallyr").
+// uploader Tallyr started as another process, uploading to the test kit's HTTP service.
 #include "core/base/AppPath.h"
 #include "core/base/SystemInfo.h"
 #include "core/base/User.h"
@@ -57,8 +57,8 @@ protected:
     CString m_savedStamp;
 };
 
-// A program folder with the uploader's stand-in as "Tallyr" and its "ua.ini", an owner window
-// and the client, stopped at the end.
+// A program folder with the uploader Tallyr, its "ua.ini" (uploads to the test kit's service) and
+// a log at INFO, an owner window and the client, stopped at the end.
 class UploaderTest : public RecordTest
 {
 protected:
@@ -66,8 +66,19 @@ protected:
     {
         RecordTest::SetUp();
         pelvar::EnsureGuiApplication();
-        std::filesystem::create_symlink(PELVAR_TALLYR_DOUBLE, m_dir.path() / "Tallyr");
-        testsupport::WriteFileBytes(m_dir.path() / "ua.ini", "[UA]\nFilterURL=\n");
+        // A copy, not a link: Tallyr finds "ua.ini" beside its own resolved path.
+        std::error_code error;
+        std::filesystem::create_hard_link(PELVAR_TALLYR, m_dir.path() / "Tallyr", error);
+        if (error)
+            std::filesystem::copy_file(PELVAR_TALLYR, m_dir.path() / "Tallyr");
+        testkit::AddUsageUploadRoute(m_service);
+        ASSERT_TRUE(m_service.Start());
+        testsupport::WriteFileBytes(m_dir.path() / "ua.ini",
+                                    "[UA]\nFilterURL=\nUrl=" + m_service.BaseUrl() +
+                                        testkit::kUAUploadPath + "\n");
+        testsupport::WriteFileBytes(
+            m_dir.path() / "Debugger.ini",
+            "[Debugger]\nLevel=2\nPosition=2\nPath=" + (m_dir.path() / "Log").string() + "/\n");
         pelvar::SetAppPathOverride(m_dir.str().c_str());
         m_owner.CreateEx(0, nullptr, "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
         ASSERT_NE(nullptr, m_owner.GetSafeHwnd());
@@ -79,28 +90,55 @@ protected:
         if (m_owner.GetSafeHwnd())
             m_owner.DestroyWindow();
         pelvar::SetAppPathOverride("");
+        m_service.Stop();
         RecordTest::TearDown();
     }
     static ua::CUAClient& Client() { return ua::CUAClient::GetInstance(); }
-    // The lines the stand-in wrote so far.
+    // The records Tallyr logged as received so far (the token left out), dropped ones too.
     std::vector<std::string> Received() const
     {
-        std::vector<std::string> lines;
-        const std::string all = testsupport::ReadFileBytes(m_dir.path() / "Tallyr.records");
-        size_t start = 0;
-        for (size_t nl; (nl = all.find('\n', start)) != std::string::npos; start = nl + 1)
-            lines.push_back(all.substr(start, nl - start));
-        return lines;
+        std::string all;
+        if (std::filesystem::is_directory(m_dir.path() / "Log"))
+            for (const auto& entry : std::filesystem::directory_iterator(m_dir.path() / "Log"))
+                all += testsupport::ReadFileBytes(entry.path());
+        std::vector<std::string> records;
+        const std::string open = "UA-Receive: [", close = "], size: ";
+        for (size_t at = 0; (at = all.find(open, at)) != std::string::npos;)
+        {
+            at += open.size();
+            const size_t end = all.find(close, at);
+            if (end == std::string::npos)
+                break;
+            records.push_back(all.substr(at, end - at));
+            at = end;
+        }
+        return records;
     }
-    bool WaitForLine(const std::string& line)
+    // Waits until Tallyr logged n records: its log drops what is queued when it ends.
+    bool WaitForReceived(size_t n)
     {
-        return pelvar::PumpUntil(
-            [&]
-            {
-                const std::vector<std::string> lines = Received();
-                return std::find(lines.begin(), lines.end(), line) != lines.end();
-            },
-            10000);
+        return pelvar::PumpUntil([&] { return Received().size() >= n; }, 10000);
+    }
+    // Waits until the uploader's window, and with it the uploader, is gone.
+    static bool WaitForUploaderEnd(HWND hUploader)
+    {
+        return pelvar::PumpUntil([hUploader] { return !::IsWindow(hUploader); }, 10000);
+    }
+    // The values of the uploads the service received, one '#'-joined text per upload.
+    std::vector<std::string> UploadedValues() const
+    {
+        std::vector<std::string> values;
+        for (const testkit::HttpRequestInfo& r : m_service.Requests())
+            if (r.path == testkit::kUAUploadPath && r.params.count("value"))
+                values.push_back(r.params.at("value"));
+        return values;
+    }
+    // The value part of a record text.
+    static std::string ValueOf(const CString& text)
+    {
+        const std::string record(text);
+        const size_t from = record.find("&value=") + 7;
+        return record.substr(from, record.find("&timestamp=") - from);
     }
     // Sends the record of an action at a tick.
     void SendAt(uint64_t tick, int nAction, int nExtra = 0)
@@ -109,12 +147,11 @@ protected:
         pelvar::ScopedClock scoped(clock);
         Client().Send(uadata::CUAData().Format(nAction, nExtra));
     }
-    static std::string Line(const CString& text)
-    {
-        return std::to_string(text.GetLength()) + ":" + std::string(text);
-    }
+    // A record as Tallyr's log shows it.
+    static std::string Line(const CString& text) { return std::string(MaskUARecordToken(text)); }
 
     testsupport::TempDir m_dir;
+    testkit::HttpService m_service;
     CWnd m_owner;
 };
 
@@ -312,10 +349,11 @@ TEST_F(UploaderTest, TheUploaderGetsTheExactBytesAndEndsOnTheExitMessage)
         Client().Send("");
         Client().Send("no record at all");
     }
+    ASSERT_TRUE(WaitForReceived(2));
     Client().Stop();
-    ASSERT_TRUE(WaitForLine("#exit WM_UA_EXIT"));
+    ASSERT_TRUE(WaitForUploaderEnd(hUploader));
     const std::vector<std::string> lines = Received();
-    ASSERT_EQ(3u, lines.size());
+    ASSERT_EQ(2u, lines.size());
     {
         pelvar::ManualClock clock(5000);
         pelvar::ScopedClock scoped(clock);
@@ -326,10 +364,20 @@ TEST_F(UploaderTest, TheUploaderGetsTheExactBytesAndEndsOnTheExitMessage)
         pelvar::ScopedClock scoped(clock);
         EXPECT_EQ(Line(uadata::CUAData().Format(3500, 600000)), lines[1]);
     }
+    // The exit message made it upload what it held, in one request.
+    {
+        pelvar::ManualClock clock(5000);
+        pelvar::ScopedClock scoped(clock);
+        const std::string first = ValueOf(uadata::CUAData().Format(1301, -1));
+        clock.Advance(4000);
+        EXPECT_EQ((std::vector<std::string>{first + "#" +
+                                            ValueOf(uadata::CUAData().Format(3500, 600000))}),
+                  UploadedValues());
+    }
     EXPECT_FALSE(Client().IsStarted());
     // Stopped: records are dropped.
     SendAt(20000, 1302);
-    EXPECT_EQ(3u, Received().size());
+    EXPECT_EQ(2u, Received().size());
 }
 
 TEST_F(UploaderTest, TheSameActionWithinOneAndAHalfSecondsIsDropped)
@@ -359,9 +407,11 @@ TEST_F(UploaderTest, TheSameActionWithinOneAndAHalfSecondsIsDropped)
     SendAt(0x100000100ull, 1501); // 512 ms later: dropped
     SendAt(0x100000600ull, 1501); // 1792 ms later: sent
     EXPECT_EQ(6, Client().GetSentTexts().GetSize());
+    const HWND hUploader = Client().GetUploaderWindow();
+    ASSERT_TRUE(WaitForReceived(6));
     Client().Stop();
-    ASSERT_TRUE(WaitForLine("#exit WM_UA_EXIT"));
-    EXPECT_EQ(7u, Received().size());
+    ASSERT_TRUE(WaitForUploaderEnd(hUploader));
+    EXPECT_EQ(6u, Received().size());
 }
 
 TEST_F(UploaderTest, TheHundredAndFirstRecordPushesTheOldestOut)
@@ -383,18 +433,23 @@ TEST_F(UploaderTest, TheHundredAndFirstRecordPushesTheOldestOut)
     SendAt(50000, 1002);
     ASSERT_TRUE(ParseUARecord(kept[99], action, tick));
     EXPECT_EQ(1000, action);
+    const HWND hUploader = Client().GetUploaderWindow();
+    ASSERT_TRUE(WaitForReceived(102));
     Client().Stop();
-    ASSERT_TRUE(WaitForLine("#exit WM_UA_EXIT"));
-    EXPECT_EQ(103u, Received().size());
+    ASSERT_TRUE(WaitForUploaderEnd(hUploader));
+    EXPECT_EQ(102u, Received().size());
 }
 
 TEST_F(UploaderTest, TheUploaderEndsWhenItsOwnerGoes)
 {
     ASSERT_TRUE(Client().Start(m_owner.GetSafeHwnd()));
     const HWND hUploader = Client().GetUploaderWindow();
+    SendAt(5000, 1301);
+    ASSERT_TRUE(WaitForReceived(1));
     m_owner.DestroyWindow();
-    ASSERT_TRUE(WaitForLine("#exit owner"));
-    EXPECT_TRUE(pelvar::PumpUntil([hUploader] { return !::IsWindow(hUploader); }, 10000));
+    EXPECT_TRUE(WaitForUploaderEnd(hUploader));
+    // It uploaded what it held on the way out.
+    EXPECT_TRUE(pelvar::PumpUntil([this] { return UploadedValues().size() == 1; }, 10000));
 }
 
 TEST_F(UploaderTest, WithoutAnUploaderTheClientStaysOff)
@@ -416,20 +471,19 @@ TEST_F(UploaderTest, StartingTheStatisticsSendsTheScreenOnceARun)
     ResetUsageStatisticsForTest();
     StartUsageStatistics(m_owner.GetSafeHwnd());
     ASSERT_TRUE(Client().IsStarted());
+    const HWND hUploader = Client().GetUploaderWindow();
+    ASSERT_TRUE(WaitForReceived(1));
     // A second login of the run does nothing more.
     Client().Stop();
     StartUsageStatistics(m_owner.GetSafeHwnd());
     EXPECT_FALSE(Client().IsStarted());
-    ASSERT_TRUE(WaitForLine("#exit WM_UA_EXIT"));
+    ASSERT_TRUE(WaitForUploaderEnd(hUploader));
     const std::vector<std::string> lines = Received();
-    ASSERT_EQ(2u, lines.size());
-    const size_t colon = lines[0].find(':');
-    ASSERT_NE(std::string::npos, colon);
+    ASSERT_EQ(1u, lines.size());
     int action = 0;
     DWORD tick = 0;
-    ASSERT_TRUE(ParseUARecord(lines[0].substr(colon + 1).c_str(), action, tick));
+    ASSERT_TRUE(ParseUARecord(lines[0].c_str(), action, tick));
     EXPECT_EQ(GetScreenSizeActionId(), action);
-    EXPECT_EQ(std::to_string(lines[0].size() - colon - 1), lines[0].substr(0, colon));
     ResetUsageStatisticsForTest();
 }
 
@@ -441,8 +495,10 @@ TEST_F(UploaderTest, AGoodsPickedInTheKeyboardWizardCountsWithItsId)
         pelvar::ScopedClock scoped(clock);
         CMainFrame::CountKeyboardGoodsPick(1399001);
     }
+    const HWND hUploader = Client().GetUploaderWindow();
+    ASSERT_TRUE(WaitForReceived(1));
     Client().Stop();
-    ASSERT_TRUE(WaitForLine("#exit WM_UA_EXIT"));
+    ASSERT_TRUE(WaitForUploaderEnd(hUploader));
     pelvar::ManualClock clock(40000);
     pelvar::ScopedClock scoped(clock);
     EXPECT_EQ(Line(uadata::CUAData().Format(3500, 1399001)), Received().at(0));

@@ -314,8 +314,9 @@ TEST_F(LoginSequenceTest, ANewUserSwitchesAlarmsAndCaptionAndTheSameGuestAgainCh
 
 TEST_F(LoginSequenceTest, TheFirstDataServerLoginOfTheRunStartsTheUsageUploader)
 {
-    // The uploader's stand-in as "Tallyr" of the program folder.
-    std::filesystem::create_symlink(PELVAR_TALLYR_DOUBLE, AppFile("Tallyr"));
+    // The uploader as "Tallyr" of the program folder (a copy: it looks for "ua.ini" beside its
+    // resolved path).
+    std::filesystem::copy_file(PELVAR_TALLYR, AppFile("Tallyr"));
     testsupport::WriteFileBytes(AppFile("ua.ini"), "[UA]\nFilterURL=\n");
     ResetUsageStatisticsForTest();
     ua::CUAClient& client = ua::CUAClient::GetInstance();
