@@ -11,6 +11,7 @@
 #include "diagnosis/fundamental/BlockDoctorJBZDMessage.h"
 #include "diagnosis/fundamental/BlockDoctorJBZDTab.h"
 #include "diagnosis/pages/PageDoctor.h"
+#include "diagnosis/side/BlockDoctorCompare.h"
 #include "diagnosis/trend/BlockDoctorJSZS.h"
 #include "shell/pages/PageRegistry.h"
 
@@ -39,4 +40,5 @@ void RegisterDiagnosis()
     registry.blockCreators["blockdoctorjbzd_major"] = &NewBlockDoctorJBZD_Major;
     registry.blockCreators["blockdoctorjszs"] = &NewBlockDoctorJSZS;
     registry.blockCreators["blockdoctorjszs_chartheader"] = &NewBlockDoctorJSZS_ChartHeader;
+    registry.blockCreators["blockdoctorcompare"] = &NewBlockDoctorCompare;
 }
