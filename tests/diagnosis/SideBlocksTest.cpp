@@ -1,8 +1,12 @@
+#include "core/base/SignedXml.h"
 #include "core/diagnosis/DoctorDocuments.h"
 #include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "diagnosis/side/BlockDoctorCompare.h"
+#include "diagnosis/side/BlockJBMX2.h"
+#include "tests/core/diagnosis/DoctorStoreSupport.h"
+#include "ui/popups/PromptEntry.h"
 #include "platform/win/user/GuiTesting.h"
 #include "tests/diagnosis/DoctorPagesFixture.h"
 
@@ -71,6 +75,32 @@ protected:
         block.LButtonDown(MK_LBUTTON, down);
         block.LButtonUp(0, up);
         pelvar::ProcessPendingEvents();
+    }
+
+    // A company document with the three growth items.
+    static CString GrowthDocument(const char* pszRevenue, const char* pszCash,
+                                  const char* pszProfit)
+    {
+        CString str;
+        str.Format(
+            R"({"root":[{"XData":[{"data":[{"TYPE":"主营收入增长率","Value":"%s"},)"
+            R"({"TYPE":"每股现金流","Value":"%s"},{"TYPE":"净利润增长率","Value":"%s"}]}]}]})",
+            pszRevenue, pszCash, pszProfit);
+        return str;
+    }
+    static CGoods* Goods(DWORD id)
+    {
+        CGoods* g = GetGoodsTable()->GetGoods(id, FALSE);
+        EXPECT_NE(g, nullptr);
+        return g;
+    }
+    // The first goods of the market of a class on a market byte.
+    DWORD FirstOf(testkit::GoodsClass cls, int nMarket) const
+    {
+        for (const testkit::MarketGoods& g : m_market.Goods())
+            if (g.cls == cls && static_cast<int>(g.id / 1000000) == nMarket)
+                return g.id;
+        return 0;
     }
 
     PostedPage m_page;
@@ -201,6 +231,190 @@ TEST_F(SideBlocksTest, SummaryDocumentsFillThePrefixedTexts)
     block->ShowDocument(share, "not a document", 40000);
     EXPECT_EQ(block->GetLeftText(), strLeft);
     EXPECT_FALSE(block->GetTrendTitle().IsEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fundamentals panel
+
+TEST_F(SideBlocksTest, PanelFormatsAmountsWithUnits)
+{
+    const struct
+    {
+        INT64 value;
+        const char* number;
+        const char* unit;
+    } cases[] = {
+        {0, "0", ""},
+        {99999, "99999", ""},
+        {-99999, "-99999", ""},
+        {123456, "12.3", "万"},
+        {999960, "100.0", "万"},
+        {1234567, "123.5", "万"},
+        {56789012, "5679", "万"},
+        {-56789012, "-5679", "万"},
+        {123456789, "1.2", "亿"},
+        {2345678901LL, "23.4", "亿"},
+        {98765432109LL, "987.7", "亿"},
+        {123456789012LL, "1235", "亿"},
+    };
+    for (const auto& c : cases)
+    {
+        CString strNumber, strUnit;
+        CBlockJBM_X2::FormatWithUnit(c.value, strNumber, strUnit);
+        EXPECT_EQ(strNumber, CString(c.number)) << c.value;
+        EXPECT_EQ(strUnit, CString(c.unit)) << c.value;
+    }
+}
+
+TEST_F(SideBlocksTest, PanelValuesAndTheirColours)
+{
+    const DWORD share = m_shares[0];
+    CGoods* g = Goods(share);
+    ASSERT_NE(g, nullptr);
+    g->m_jbm.m_pxItems[0] = 2345678901LL; // total shares, format type 23
+    g->m_jbm.m_pxItems[26] = -56789012;   // net profit, format type 25
+    g->m_jbm.m_pxItems[36] = 123456;      // shareholders
+    auto block = Make<CBlockJBM_X2>(CRect(0, 0, 300, 200));
+    block->SetGoods(share);
+    block->ShowDocument(GrowthDocument("0", "", "0.1234"), share);
+    EXPECT_EQ(block->GetProfitGrowthText(), CString("12.34%"));
+    EXPECT_EQ(block->GetRevenueGrowthText(), CString(" — "));
+    EXPECT_EQ(block->GetCashFlowText(), CString(" — "));
+    const struct
+    {
+        int field;
+        const char* text;
+        const char* colour;
+    } cases[] = {
+        {1000, "23.4亿股", "volume"},
+        {1026, "-5679万元", "fall"},
+        {1036, "12.3万户", "volume"},
+        {CBlockJBM_X2::kProfitGrowth, "12.3%", "rise"},
+        {CBlockJBM_X2::kRevenueGrowth, "—", "equal"},
+        {CBlockJBM_X2::kCashFlow, "0.000元/股", "not_main_theme_text"},
+        {1020, "—", "equal"},
+    };
+    for (const auto& c : cases)
+    {
+        CString strText;
+        const char* pszColour = nullptr;
+        block->ValueText(c.field, strText, pszColour);
+        EXPECT_EQ(strText, CString(c.text)) << c.field;
+        EXPECT_STREQ(pszColour, c.colour) << c.field;
+    }
+    // A document that does not parse leaves the texts.
+    block->ShowDocument("no document", share);
+    EXPECT_EQ(block->GetProfitGrowthText(), CString("12.34%"));
+    Paint(*block);
+}
+
+TEST_F(SideBlocksTest, PanelItemNamesHaveHelpBubbles)
+{
+    // The program's prompt file, signed into the program folder as the build signs it.
+    std::filesystem::create_directories(m_dir.path() / "help");
+    std::filesystem::copy_file(PELVAR_SOURCE_DIR "data/help/prompt.xml",
+                               m_dir.path() / "help" / "prompt.xdat");
+    ASSERT_TRUE(SignXdatFile(GetAppPath() + "help\\prompt.xdat"));
+    const CString strPath = GetPromptFilePath();
+    for (const CBlockJBM_X2::Item& item : CBlockJBM_X2::kItems)
+    {
+        CString strTitle, strContent;
+        EXPECT_TRUE(ReadPromptEntry(item.pszName, strPath, strTitle, strContent)) << item.pszName;
+    }
+}
+
+TEST_F(SideBlocksTest, PanelReadsTheStoreFirstAndAsksOnceOnAMiss)
+{
+    doctorstore::ScopedStore store;
+    ASSERT_TRUE(store.Opened());
+    const DWORD stored = m_shares[0], missing = m_shares[1];
+    ASSERT_EQ(doctorstore::WriteDocument(doctorstore::MakeDocument(
+                  static_cast<INT32>(stored), 10000, GrowthDocument("0.2", "1.5", "0.05"))),
+              0);
+    Connect();
+    auto block = Make<CBlockJBM_X2>(CRect(0, 0, 300, 200));
+    block->SetGoods(stored);
+    EXPECT_EQ(block->GetProfitGrowthText(), CString("5.00%"));
+    EXPECT_EQ(block->GetCashFlowText(), CString("1.5"));
+    EXPECT_EQ(block->GetPendingRequest(), nullptr);
+    EXPECT_EQ(block->GetRequestCount(), 0);
+
+    // A miss asks the server once, however often the block is asked to request.
+    block->SetGoods(missing);
+    EXPECT_EQ(block->GetProfitGrowthText(), CString(" — "));
+    ASSERT_NE(block->GetPendingRequest(), nullptr);
+    block->_RequestData();
+    Paint(*block);
+    EXPECT_EQ(block->GetRequestCount(), 1);
+    CString strRevenue, strCash, strProfit;
+    ASSERT_EQ(ParseGrowthItems(m_pDoctor->DocumentText(missing, 10000).c_str(), strRevenue, strCash,
+                               strProfit),
+              0);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return block->GetProfitGrowthText() != " — "; }));
+    CString strExpected;
+    strExpected.Format("%.2f%%", 100.0 * std::atof(strProfit.GetString()));
+    EXPECT_EQ(block->GetProfitGrowthText(), strExpected);
+}
+
+TEST_F(SideBlocksTest, PanelDropsThePreviousStocksFiguresOnAGoodsChange)
+{
+    // No store and no link: the new stock's figures read " — ", not the previous ones.
+    const DWORD first = m_shares[0], second = m_shares[1];
+    auto block = Make<CBlockJBM_X2>(CRect(0, 0, 300, 200));
+    block->SetGoods(first);
+    block->ShowDocument(GrowthDocument("0.3", "2.25", "0.1"), first);
+    ASSERT_EQ(block->GetCashFlowText(), CString("2.25"));
+    block->SetGoods(second);
+    EXPECT_EQ(block->GetProfitGrowthText(), CString(" — "));
+    EXPECT_EQ(block->GetRevenueGrowthText(), CString(" — "));
+    EXPECT_EQ(block->GetCashFlowText(), CString(" — "));
+    // A late reply for the first stock is not shown as the second's.
+    block->ShowDocument(GrowthDocument("0.3", "2.25", "0.1"), first);
+    EXPECT_EQ(block->GetCashFlowText(), CString(" — "));
+}
+
+TEST_F(SideBlocksTest, PanelGroupLabelsOpenTheirSections)
+{
+    const DWORD chinext = m_shares[0];
+    CGoods* g = Goods(chinext);
+    ASSERT_NE(g, nullptr);
+    auto block = Make<CBlockJBM_X2>(CRect(0, 0, 300, 210));
+    block->SetGoods(chinext);
+    Paint(*block);
+    const struct
+    {
+        DWORD category;
+        int group;
+        LPARAM code;
+    } cases[] = {{0x10000000, 2, 7}, {0x10000000, 0, 2}, {0x10000000, 1, 4}, {0x2, 2, 10}};
+    for (const auto& c : cases)
+    {
+        g->m_dwCategory = c.category;
+        m_page.posted.clear();
+        const CPoint pt = block->GetGroupLabel(c.group).CenterPoint();
+        Click(*block, pt, pt);
+        ASSERT_EQ(m_page.posted.size(), 1u) << c.group;
+        EXPECT_EQ(m_page.posted[0].first, 3082u);
+        EXPECT_EQ(m_page.posted[0].second.first, chinext);
+        EXPECT_EQ(m_page.posted[0].second.second, c.code);
+    }
+    // A fund of either market opens nothing.
+    const std::pair<signed char, DWORD> funds[] = {{1, 0x1000}, {1, 0x20000000}, {0, 8}};
+    const signed char market = g->m_cMarket;
+    for (const auto& [m, mask] : funds)
+    {
+        g->m_cMarket = m;
+        g->m_dwCategory = mask;
+        EXPECT_FALSE(block->CanOpenSection()) << mask;
+        m_page.posted.clear();
+        const CPoint pt = block->GetGroupLabel(2).CenterPoint();
+        Click(*block, pt, pt);
+        EXPECT_TRUE(m_page.posted.empty()) << mask;
+    }
+    g->m_cMarket = market;
+    // A goods the table lacks: nothing clickable.
+    block->SetGoods(999999);
+    EXPECT_FALSE(block->CanOpenSection());
 }
 
 } // namespace sideblockstest
