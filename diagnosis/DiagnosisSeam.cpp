@@ -12,6 +12,7 @@
 #include "diagnosis/fundamental/BlockDoctorJBZDTab.h"
 #include "diagnosis/pages/PageDoctor.h"
 #include "diagnosis/side/BlockDoctorCompare.h"
+#include "diagnosis/side/BlockJBMCompare.h"
 #include "diagnosis/side/BlockJBMX2.h"
 #include "diagnosis/trend/BlockDoctorJSZS.h"
 #include "shell/pages/PageRegistry.h"
@@ -43,4 +44,5 @@ void RegisterDiagnosis()
     registry.blockCreators["blockdoctorjszs_chartheader"] = &NewBlockDoctorJSZS_ChartHeader;
     registry.blockCreators["blockdoctorcompare"] = &NewBlockDoctorCompare;
     registry.blockCreators["blockjbm_x2"] = &NewBlockJBM_X2;
+    registry.blockCreators["blockjmbcompare"] = &NewBlockJBMCompare;
 }

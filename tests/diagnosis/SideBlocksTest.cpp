@@ -3,7 +3,9 @@
 #include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
+#include "core/quotes/FieldText.h"
 #include "diagnosis/side/BlockDoctorCompare.h"
+#include "diagnosis/side/BlockJBMCompare.h"
 #include "diagnosis/side/BlockJBMX2.h"
 #include "tests/core/diagnosis/DoctorStoreSupport.h"
 #include "ui/popups/PromptEntry.h"
@@ -12,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -415,6 +420,110 @@ TEST_F(SideBlocksTest, PanelGroupLabelsOpenTheirSections)
     // A goods the table lacks: nothing clickable.
     block->SetGoods(999999);
     EXPECT_FALSE(block->CanOpenSection());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The basic financials
+
+TEST_F(SideBlocksTest, FinancialsDocumentTexts)
+{
+    const DWORD share = m_shares[0];
+    auto block = Make<CBlockJBMCompare>(CRect(0, 0, 260, 240));
+    block->SetGoods(share);
+    EXPECT_EQ(block->GetProfitGrowthText(), CString("---"));
+    EXPECT_EQ(block->GetCashFlowText(), CString("---"));
+    const struct
+    {
+        const char* profit;
+        const char* cash;
+        const char* profitText;
+        const char* cashText;
+    } cases[] = {
+        {"0.05", "0.75", "5.00%", "0.75"},
+        {"abc", "", "0.00%", "---"},
+        {"0", "-1.2", "0.00%", "-1.2"},
+        {"-0.125", "3", "-12.50%", "3"},
+    };
+    for (const auto& c : cases)
+    {
+        block->ShowDocument(share, GrowthDocument("0.1", c.cash, c.profit));
+        EXPECT_EQ(block->GetProfitGrowthText(), CString(c.profitText)) << c.profit;
+        EXPECT_EQ(block->GetCashFlowText(), CString(c.cashText)) << c.cash;
+        CString strText, strUnit;
+        COLORREF clr = 0;
+        block->RowValue(1, strText, strUnit, clr);
+        EXPECT_EQ(strText, CString(c.profitText));
+        block->RowValue(9, strText, strUnit, clr);
+        EXPECT_EQ(strText, CString(c.cashText));
+    }
+    // Another goods' document or one that does not parse changes nothing.
+    block->ShowDocument(m_shares[1], GrowthDocument("0.1", "9", "0.9"));
+    block->ShowDocument(share, "no document");
+    EXPECT_EQ(block->GetProfitGrowthText(), CString("-12.50%"));
+    // A goods change reads "---" until the new document.
+    block->SetGoods(m_shares[1]);
+    EXPECT_EQ(block->GetProfitGrowthText(), CString("---"));
+    EXPECT_EQ(block->GetCashFlowText(), CString("---"));
+}
+
+TEST_F(SideBlocksTest, FinancialsRowsAndLabels)
+{
+    const DWORD share = m_shares[0];
+    auto block = Make<CBlockJBMCompare>(CRect(0, 0, 260, 240));
+    block->SetGoods(share);
+    EXPECT_EQ(block->RowLabel(0), GetFieldName(-161));
+    EXPECT_EQ(block->RowLabel(1), CString("净利增长率%"));
+    EXPECT_EQ(block->RowLabel(3), GetFieldName(1000));
+    EXPECT_EQ(block->RowLabel(9), CString("每股现金流"));
+    // Field rows read as the field vocabulary has them.
+    CString strText, strUnit, strExpected, strExpectedUnit;
+    COLORREF clr = 0, clrExpected = 0;
+    block->RowValue(3, strText, strUnit, clr);
+    GetFieldText(Goods(share), 1000, strExpected, strExpectedUnit, clrExpected);
+    EXPECT_EQ(strText, strExpected);
+    EXPECT_EQ(strUnit, strExpectedUnit);
+    // A goods the table lacks shows "---" in black.
+    block->SetGoods(999999);
+    block->RowValue(3, strText, strUnit, clr);
+    EXPECT_EQ(strText, CString("---"));
+    EXPECT_EQ(clr, 0u);
+
+    // Rows stop above the bottom; lower than the title and 20 pixels: the title only.
+    const CRect rcClient(0, 0, 260, 150);
+    const int th = block->TitleRect(rcClient).Height();
+    ASSERT_GT(th, 0);
+    const int n = block->VisibleRows(rcClient);
+    ASSERT_LT(n, 10);
+    EXPECT_EQ(n, (150 - th - 20) / 18 + 1);
+    EXPECT_LE(block->RowRect(rcClient, n - 1).bottom, 150);
+    EXPECT_GT(block->RowRect(rcClient, n).bottom, 150);
+    EXPECT_EQ(block->VisibleRows(CRect(0, 0, 260, th + 19)), 0);
+    EXPECT_EQ(block->VisibleRows(CRect(0, 0, 260, th + 20)), 1);
+    EXPECT_EQ(block->VisibleRows(CRect(0, 0, 260, th + 400)), 10);
+    // Without the title picture the title is the whole block and the rows start at its top.
+    block->SetTitleImage(nullptr);
+    EXPECT_EQ(block->TitleRect(rcClient), rcClient);
+    EXPECT_EQ(block->RowRect(rcClient, 0), CRect(8, 0, 252, 20));
+}
+
+TEST_F(SideBlocksTest, FinancialsReadTheStoreBeforeAsking)
+{
+    doctorstore::ScopedStore store;
+    ASSERT_TRUE(store.Opened());
+    const DWORD stored = m_shares[0], missing = m_shares[1];
+    ASSERT_EQ(doctorstore::WriteDocument(doctorstore::MakeDocument(
+                  static_cast<INT32>(stored), 10000, GrowthDocument("0.2", "", "0.05"))),
+              0);
+    Connect();
+    auto block = Make<CBlockJBMCompare>(CRect(0, 0, 260, 240));
+    block->SetGoods(stored);
+    EXPECT_EQ(block->GetProfitGrowthText(), CString("5.00%"));
+    EXPECT_EQ(block->GetCashFlowText(), CString("---"));
+    EXPECT_EQ(block->GetPendingRequest(), nullptr);
+    block->SetGoods(missing);
+    ASSERT_NE(block->GetPendingRequest(), nullptr);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return block->GetProfitGrowthText() != "---"; }));
+    Paint(*block);
 }
 
 } // namespace sideblockstest
