@@ -14,6 +14,7 @@
 #include "diagnosis/side/BlockDoctorCompare.h"
 #include "diagnosis/side/BlockJBMCompare.h"
 #include "diagnosis/side/BlockJBMX2.h"
+#include "diagnosis/side/BlockZGZPSample.h"
 #include "diagnosis/trend/BlockDoctorJSZS.h"
 #include "shell/pages/PageRegistry.h"
 
@@ -45,4 +46,5 @@ void RegisterDiagnosis()
     registry.blockCreators["blockdoctorcompare"] = &NewBlockDoctorCompare;
     registry.blockCreators["blockjbm_x2"] = &NewBlockJBM_X2;
     registry.blockCreators["blockjmbcompare"] = &NewBlockJBMCompare;
+    registry.blockCreators["blockzgzpsample"] = &NewBlockZGZPSample;
 }

@@ -7,6 +7,7 @@
 #include "diagnosis/side/BlockDoctorCompare.h"
 #include "diagnosis/side/BlockJBMCompare.h"
 #include "diagnosis/side/BlockJBMX2.h"
+#include "diagnosis/side/BlockZGZPSample.h"
 #include "tests/core/diagnosis/DoctorStoreSupport.h"
 #include "ui/popups/PromptEntry.h"
 #include "platform/win/user/GuiTesting.h"
@@ -524,6 +525,87 @@ TEST_F(SideBlocksTest, FinancialsReadTheStoreBeforeAsking)
     ASSERT_NE(block->GetPendingRequest(), nullptr);
     ASSERT_TRUE(pelvar::PumpUntil([&] { return block->GetProfitGrowthText() != "---"; }));
     Paint(*block);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rating sample
+
+TEST_F(SideBlocksTest, SampleLayoutLeavesTheGraphOutWhenLow)
+{
+    auto block = Make<CBlockZGZPSample>(CRect(0, 0, 280, 400));
+    block->SetGoods(m_shares[0]);
+    const int h3 = block->GetHintRect().Height();
+    ASSERT_GT(h3, 0);
+    EXPECT_EQ(block->GetHintRect(), CRect(17, 3, 275, 3 + h3));
+    // Tall: the comment gets half of what the hint leaves, the graph the rest.
+    const int avail = 400 - 12, half = (avail - h3) / 2;
+    EXPECT_EQ(block->GetCommentRect(), CRect(17, 6 + h3, 275, 6 + h3 + half));
+    EXPECT_EQ(block->GetGraphRect(), CRect(5, 9 + h3 + half, 275, 397));
+    EXPECT_EQ(block->GetComment().GetSafeHwnd() != nullptr, true);
+    CRect rcWindow;
+    block->GetComment().GetWindowRect(&rcWindow);
+    block->ScreenToClient(&rcWindow);
+    EXPECT_EQ(rcWindow, block->GetCommentRect());
+
+    // Less than 106 pixels under the two halves: all the room to the comment, no graph.
+    for (int height : {12 + h3 + 2 * 105, 12 + h3 + 60, 100})
+    {
+        block->SetRect(CRect(0, 0, 280, height));
+        const int a = height - 12;
+        EXPECT_EQ(block->GetCommentRect().Height(), a - h3) << height;
+        EXPECT_TRUE(block->GetGraphRect().IsRectEmpty()) << height;
+    }
+    // Just enough: the graph keeps its 106 pixels.
+    const int height = 12 + h3 + 2 * 106;
+    block->SetRect(CRect(0, 0, 280, height));
+    EXPECT_EQ(block->GetGraphRect().Height(), 106);
+    Paint(*block);
+}
+
+TEST_F(SideBlocksTest, SampleOutsideTheASharesShowsNoDataAndStillAsks)
+{
+    ASSERT_NE(m_dwHongKong, 0u);
+    Connect();
+    auto block = Make<CBlockZGZPSample>(CRect(0, 0, 280, 400));
+    block->SetGoods(m_dwHongKong);
+    EXPECT_TRUE(block->IsOutsideAShares());
+    EXPECT_NE(block->GetPendingRequest(), nullptr);
+    Paint(*block);
+    EXPECT_FALSE(block->GetHint().IsWindowVisible());
+    EXPECT_FALSE(block->GetComment().IsWindowVisible());
+
+    // An A share: its document fills the two texts and the controls show again.
+    const DWORD share = m_shares[2];
+    block->SetGoods(share);
+    EXPECT_FALSE(block->IsOutsideAShares());
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return block->GetHint().m_strText.GetLength() > 2; }));
+    CString strSummarize, strHowToDo, strCon, strScore, strIndustry, strTech, strTechTitle,
+        strTexture, strTextureTitle;
+    ASSERT_EQ(ParseDoctorRating(m_pDoctor->DocumentText(share, 40000).c_str(), strSummarize,
+                                strHowToDo, strCon, strScore, strIndustry, strTech, strTechTitle,
+                                strTexture, strTextureTitle),
+              0);
+    EXPECT_EQ(block->GetHint().m_strText, "  " + strHowToDo);
+    EXPECT_EQ(block->GetHint().m_strTitle, CString("操作提示"));
+    EXPECT_EQ(block->GetComment().m_strText, "    " + strSummarize);
+    EXPECT_EQ(block->GetComment().m_strTitle, CString("综合评述"));
+    EXPECT_TRUE(block->GetComment().IsWindowVisible());
+    // A later document that does not parse leaves them.
+    block->ShowDocument("not a document", share, 40000);
+    EXPECT_EQ(block->GetHint().m_strText, "  " + strHowToDo);
+    Paint(*block);
+
+    // Goods 0 is stored, shows the placeholder and asks nothing new.
+    const CDS_DoctorInfoData* pLast = block->GetPendingRequest();
+    block->SetGoods(0);
+    EXPECT_EQ(block->m_dwGoodsID, 0u);
+    EXPECT_TRUE(block->IsOutsideAShares());
+    EXPECT_EQ(block->GetPendingRequest(), pLast);
+    // A fresh block on goods 0 never asks.
+    auto fresh = Make<CBlockZGZPSample>(CRect(0, 0, 280, 400));
+    fresh->SetGoods(0);
+    EXPECT_TRUE(fresh->IsOutsideAShares());
+    EXPECT_EQ(fresh->GetPendingRequest(), nullptr);
 }
 
 } // namespace sideblockstest
