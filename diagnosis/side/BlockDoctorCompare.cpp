@@ -107,6 +107,8 @@ int CBlockDoctorCompare::SetGoods(DWORD dwGoodsID)
     m_dwGoodsID = dwGoodsID;
     if (IsVisible())
         _RequestData();
+    else
+        _DeleteSocketData(); // asked for when shown
     return 1;
 }
 
@@ -256,6 +258,8 @@ void CBlockDoctorCompare::Draw(CDC* pDC)
 {
     if (pDC == nullptr)
         return;
+    // The background first: the block repaints parts on their own and old texts would show.
+    CBlockWnd::Draw(pDC);
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
     CFont* pOldFont = pDC->SelectObject(GetSkinFont("smalltextb"));
     const COLORREF clrOld = pDC->SetTextColor(GetSkinColor("x_title"));
@@ -444,4 +448,19 @@ void CBlockDoctorCompare::OnKillFocus(CWnd* pNewWnd)
     CBlockWnd::OnKillFocus(pNewWnd);
     if (::IsWindow(m_hWnd) && ::GetCapture() == m_hWnd)
         ::ReleaseCapture();
+}
+
+void CBlockDoctorCompare::SetVisible(BOOL bVisible)
+{
+    const BOOL bWasVisible = IsVisible();
+    CBlockWnd::SetVisible(bVisible);
+    if (bVisible && !bWasVisible && m_documents.Get() == nullptr)
+        _RequestData();
+}
+
+void CBlockDoctorCompare::OnAfterLogin(int nFlag)
+{
+    CBlockWnd::OnAfterLogin(nFlag);
+    _DeleteSocketData();
+    _RequestData();
 }

@@ -38,6 +38,10 @@ public:
     void SetParamers(const PageParamMap& params) override;
     int SetGoods(DWORD dwGoodsID) override;
     void OnSkinChanged() override;
+    // Shown with nothing asked for the goods yet, the block asks; a new login asks again (the
+    // new connection knows nothing of the old requests).
+    void SetVisible(BOOL bVisible) override;
+    void OnAfterLogin(int nFlag) override;
     void MouseMove(UINT nFlags, CPoint pt) override;
     void LButtonDown(UINT nFlags, CPoint pt) override;
     void LButtonUp(UINT nFlags, CPoint pt) override;

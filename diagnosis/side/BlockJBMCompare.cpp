@@ -1,5 +1,7 @@
 #include "diagnosis/side/BlockJBMCompare.h"
 
+#include "diagnosis/side/GrowthText.h"
+
 #include "core/base/ShellServices.h"
 #include "core/diagnosis/DoctorDocuments.h"
 #include "core/diagnosis/InfoFile.h"
@@ -101,8 +103,8 @@ void CBlockJBMCompare::ShowDocument(DWORD dwGoodsID, const CString& strText)
     CString strRevenue, strCash, strProfit;
     if (ParseGrowthItems(strText, strRevenue, strCash, strProfit) != 0)
         return;
-    const float f = static_cast<float>(std::atof(strProfit.GetString()));
-    m_strProfitGrowth.Format("%.2f%%", 100.0f * f);
+    const float f = static_cast<float>(GrowthPercentOf(strProfit));
+    m_strProfitGrowth.Format("%.2f%%", f);
     m_strCashFlow = strCash.IsEmpty() ? CString(blockjbmcompare::kNoText) : strCash;
     if (::IsWindow(m_hWnd))
         InvalidateRect(nullptr, FALSE);
@@ -171,6 +173,7 @@ void CBlockJBMCompare::Draw(CDC* pDC)
         return;
     CRect r;
     GetClientRect(&r);
+    CBlockWnd::Draw(pDC); // the background, else old figures show through
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
     CRect rcTitle = TitleRect(r);
     if (blockjbmcompare::Loaded(m_titleImage.pImage))
@@ -206,4 +209,19 @@ void CBlockJBMCompare::Draw(CDC* pDC)
     pDC->SetTextColor(clrOld);
     pDC->SelectObject(pOldFont);
     pDC->SetBkMode(nOldMode);
+}
+
+void CBlockJBMCompare::SetVisible(BOOL bVisible)
+{
+    const BOOL bWasVisible = IsVisible();
+    CBlockWnd::SetVisible(bVisible);
+    if (bVisible && !bWasVisible && m_request.Get() == nullptr)
+        _RequestData();
+}
+
+void CBlockJBMCompare::OnAfterLogin(int nFlag)
+{
+    CBlockWnd::OnAfterLogin(nFlag);
+    _DeleteSocketData();
+    _RequestData();
 }

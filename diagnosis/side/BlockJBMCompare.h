@@ -27,6 +27,10 @@ public:
 
     int SetGoods(DWORD dwGoodsID) override;
     void OnSkinChanged() override;
+    // Shown with nothing asked for the goods yet, the block asks; a new login asks again (the
+    // new connection knows nothing of the old requests).
+    void SetVisible(BOOL bVisible) override;
+    void OnAfterLogin(int nFlag) override;
     void _RequestData() override;
     void _DeleteSocketData() override;
     void Draw(CDC* pDC) override;

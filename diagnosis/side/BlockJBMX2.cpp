@@ -1,5 +1,7 @@
 #include "diagnosis/side/BlockJBMX2.h"
 
+#include "diagnosis/side/GrowthText.h"
+
 #include "core/base/DrawRoutines.h"
 #include "core/base/ShellServices.h"
 #include "core/diagnosis/DoctorDocuments.h"
@@ -260,7 +262,7 @@ void CBlockJBM_X2::ShowDocument(const CString& strText, DWORD dwGoodsID)
         return;
     auto percent = [](const CString& str)
     {
-        const double v = 100.0 * std::atof(str.GetString());
+        const double v = GrowthPercentOf(str);
         CString strOut;
         if (v == 0)
             strOut = blockjbmx2::kNoText;
@@ -277,11 +279,12 @@ void CBlockJBM_X2::ShowDocument(const CString& strText, DWORD dwGoodsID)
 
 void CBlockJBM_X2::Draw(CDC* pDC)
 {
-    if (pDC == nullptr || GetGoodsTable()->GetGoods(m_dwGoodsID, FALSE) == nullptr)
+    if (pDC == nullptr)
         return;
+    CBlockWnd::Draw(pDC); // the background, else old figures show through
     CRect r;
     GetClientRect(&r);
-    if (r.Height() / 3 < 0)
+    if (GetGoodsTable()->GetGoods(m_dwGoodsID, FALSE) == nullptr || r.Height() / 3 < 0)
         return;
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
     CPen pen(PS_SOLID, 1, GetSkinColor("not_main_theme_text"));
@@ -457,4 +460,19 @@ void CBlockJBM_X2::OnSkinChanged()
 {
     CFloatTipSet::RebuildAll(CFloatTipSet::Instance);
     CBlockWnd::OnSkinChanged();
+}
+
+void CBlockJBM_X2::SetVisible(BOOL bVisible)
+{
+    const BOOL bWasVisible = IsVisible();
+    CBlockWnd::SetVisible(bVisible);
+    if (bVisible && !bWasVisible && m_request.Get() == nullptr)
+        _RequestData();
+}
+
+void CBlockJBM_X2::OnAfterLogin(int nFlag)
+{
+    CBlockWnd::OnAfterLogin(nFlag);
+    _DeleteSocketData();
+    _RequestData();
 }

@@ -65,6 +65,8 @@ int CBlockZGZPSample::SetGoods(DWORD dwGoodsID)
     m_bNotAShare = pGoods == nullptr || (pGoods->m_dwCategory & blockzgzpsample::kAShareMask) == 0;
     if (IsVisible())
         _RequestData();
+    else
+        _DeleteSocketData(); // asked for when shown
     return 1;
 }
 
@@ -189,6 +191,7 @@ void CBlockZGZPSample::Draw(CDC* pDC)
 {
     if (pDC == nullptr)
         return;
+    CBlockWnd::Draw(pDC);
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
     if (m_bNotAShare)
         DrawNoData(pDC);
@@ -219,4 +222,19 @@ void CBlockZGZPSample::OnSkinChanged()
         pControl->m_clrBack = clrBack;
         pControl->RefreshSkin();
     }
+}
+
+void CBlockZGZPSample::SetVisible(BOOL bVisible)
+{
+    const BOOL bWasVisible = IsVisible();
+    CBlockWnd::SetVisible(bVisible);
+    if (bVisible && !bWasVisible && m_request.Get() == nullptr)
+        _RequestData();
+}
+
+void CBlockZGZPSample::OnAfterLogin(int nFlag)
+{
+    CBlockWnd::OnAfterLogin(nFlag);
+    _DeleteSocketData();
+    _RequestData();
 }

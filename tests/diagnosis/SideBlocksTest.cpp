@@ -11,6 +11,7 @@
 #include "tests/core/diagnosis/DoctorStoreSupport.h"
 #include "ui/popups/PromptEntry.h"
 #include "platform/win/user/GuiTesting.h"
+#include "quotes/grid/BlockGrid.h"
 #include "tests/diagnosis/DoctorPagesFixture.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,15 @@ TEST_F(SideBlocksTest, PanelValuesAndTheirColours)
     // A document that does not parse leaves the texts.
     block->ShowDocument("no document", share);
     EXPECT_EQ(block->GetProfitGrowthText(), CString("12.34%"));
+    // A value written as a percentage is one already.
+    block->ShowDocument(GrowthDocument("-3.5%", "0.42", "12.29%"), share);
+    EXPECT_EQ(block->GetProfitGrowthText(), CString("12.29%"));
+    EXPECT_EQ(block->GetRevenueGrowthText(), CString("-3.50%"));
+    CString strText;
+    const char* pszColour = nullptr;
+    block->ValueText(CBlockJBM_X2::kRevenueGrowth, strText, pszColour);
+    EXPECT_EQ(strText, CString("-3.5%"));
+    EXPECT_STREQ(pszColour, "fall");
     Paint(*block);
 }
 
@@ -357,8 +367,10 @@ TEST_F(SideBlocksTest, PanelReadsTheStoreFirstAndAsksOnceOnAMiss)
                                strProfit),
               0);
     ASSERT_TRUE(pelvar::PumpUntil([&] { return block->GetProfitGrowthText() != " — "; }));
+    // The server writes the growth as a percentage ("26.88%").
+    ASSERT_EQ(strProfit.Right(1), CString("%"));
     CString strExpected;
-    strExpected.Format("%.2f%%", 100.0 * std::atof(strProfit.GetString()));
+    strExpected.Format("%.2f%%", std::atof(strProfit.GetString()));
     EXPECT_EQ(block->GetProfitGrowthText(), strExpected);
 }
 
@@ -440,10 +452,9 @@ TEST_F(SideBlocksTest, FinancialsDocumentTexts)
         const char* profitText;
         const char* cashText;
     } cases[] = {
-        {"0.05", "0.75", "5.00%", "0.75"},
-        {"abc", "", "0.00%", "---"},
-        {"0", "-1.2", "0.00%", "-1.2"},
-        {"-0.125", "3", "-12.50%", "3"},
+        {"0.05", "0.75", "5.00%", "0.75"}, {"abc", "", "0.00%", "---"},
+        {"0", "-1.2", "0.00%", "-1.2"},    {"-0.125", "3", "-12.50%", "3"},
+        {"5%", "0.1", "5.00%", "0.1"},     {"-12.29%", "0.1", "-12.29%", "0.1"},
     };
     for (const auto& c : cases)
     {
@@ -460,7 +471,7 @@ TEST_F(SideBlocksTest, FinancialsDocumentTexts)
     // Another goods' document or one that does not parse changes nothing.
     block->ShowDocument(m_shares[1], GrowthDocument("0.1", "9", "0.9"));
     block->ShowDocument(share, "no document");
-    EXPECT_EQ(block->GetProfitGrowthText(), CString("-12.50%"));
+    EXPECT_EQ(block->GetProfitGrowthText(), CString("-12.29%"));
     // A goods change reads "---" until the new document.
     block->SetGoods(m_shares[1]);
     EXPECT_EQ(block->GetProfitGrowthText(), CString("---"));
@@ -606,6 +617,84 @@ TEST_F(SideBlocksTest, SampleOutsideTheASharesShowsNoDataAndStillAsks)
     fresh->SetGoods(0);
     EXPECT_TRUE(fresh->IsOutsideAShares());
     EXPECT_EQ(fresh->GetPendingRequest(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The side columns of the pages
+
+TEST_F(SideBlocksTest, ChartPageSideColumnShowsTheBlocksBesideAReadableChart)
+{
+    const DWORD share = m_shares[0];
+    Connect();
+    for (const char* pszSkin : {"blue", "black", "white"})
+    {
+        SCOPED_TRACE(pszSkin);
+        SelectSkin(pszSkin);
+        CPage* pPage = OpenPage<CPage>("page_chart", {{"goodsid", IdText(share)}});
+        ASSERT_NE(pPage, nullptr);
+        m_main.MoveWindow(0, 0, 1600, 1000);
+        pPage->SetRect(CRect(0, 0, 1600, 1000));
+        pelvar::ProcessPendingEvents();
+        auto* pSummary = Block<CBlockDoctorCompare>("doctorcompare");
+        auto* pPanel = Block<CBlockJBM_X2>("jbm");
+        auto* pBasics = Block<CBlockJBMCompare>("jbmcompare");
+        ASSERT_TRUE(pSummary && pPanel && pBasics);
+        for (CBlockWnd* pBlock : std::initializer_list<CBlockWnd*>{pSummary, pPanel, pBasics})
+        {
+            EXPECT_TRUE(pBlock->IsWindowVisible()) << pBlock->GetName();
+            EXPECT_EQ(pBlock->m_dwGoodsID, share) << pBlock->GetName();
+        }
+        // The texts of the stock arrive, and the blocks are drawn for it.
+        ASSERT_TRUE(pelvar::PumpUntil(
+            [&]
+            {
+                return !pSummary->GetTrendTitle().IsEmpty() && pPanel->GetCashFlowText() != " — " &&
+                       pBasics->GetCashFlowText() != "---";
+            }));
+        Shoot(pPage, std::string("side-blocks-chart-") + pszSkin + ".png");
+        EXPECT_FALSE(pSummary->GetScoreRect().IsRectEmpty());
+        // Today's and the 5-day net buying fit under the summary's institutions.
+        EXPECT_EQ(pSummary->NetBuyRows(), 2);
+        EXPECT_FALSE(pPanel->GetGroupLabel(2).IsRectEmpty());
+        // The chart keeps the page's width less the side column.
+        CBlockWnd* pChart = pPage->GetBlockByName("main_dynamic");
+        ASSERT_NE(pChart, nullptr);
+        CRect rcChart;
+        pChart->GetClientRect(&rcChart);
+        EXPECT_GE(rcChart.Width(), 1250);
+        // The order book and the trades stay above and below.
+        CBlockWnd* pTrades = pPage->GetBlockByName("bargain");
+        ASSERT_NE(pTrades, nullptr);
+        CRect rcTrades;
+        pTrades->GetClientRect(&rcTrades);
+        EXPECT_GE(rcTrades.Height(), 100);
+    }
+}
+
+TEST_F(SideBlocksTest, QuoteListPageShowsTheSummaryOfTheSelectedStock)
+{
+    const DWORD share = m_shares[1];
+    Connect();
+    CPage* pPage = OpenPage<CPage>("page_hangqing", {});
+    ASSERT_NE(pPage, nullptr);
+    m_main.MoveWindow(0, 0, 1600, 1000);
+    pPage->SetRect(CRect(0, 0, 1600, 1000));
+    pPage->SendMessage(WM_GRID_SELGOODS, share, 0);
+    pelvar::ProcessPendingEvents();
+    auto* pSummary = Block<CBlockDoctorCompare>("doctorcompare_201");
+    ASSERT_NE(pSummary, nullptr);
+    EXPECT_TRUE(pSummary->IsWindowVisible());
+    EXPECT_EQ(pSummary->m_dwGoodsID, share);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return !pSummary->GetQualityTitle().IsEmpty(); }));
+    Shoot(pPage, "side-blocks-hangqing.png");
+    // A click on the picture asks the page for the stock doctor.
+    const CPoint pt = pSummary->GetHitRect(CBlockDoctorCompare::kHitPicture).CenterPoint();
+    pSummary->LButtonDown(MK_LBUTTON, pt);
+    pSummary->LButtonUp(0, pt);
+    pelvar::ProcessPendingEvents();
+    ASSERT_FALSE(m_main.gotos.empty());
+    EXPECT_EQ(m_main.gotos.back().page, "page_doctordetail");
+    EXPECT_EQ(m_main.gotos.back().params["doctordetail_tabid"], CString("101"));
 }
 
 } // namespace sideblockstest
