@@ -1,5 +1,6 @@
 #include "core/base/SignedXml.h"
 #include "core/diagnosis/DoctorDocuments.h"
+#include "core/base/ShellServices.h"
 #include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
@@ -9,8 +10,10 @@
 #include "diagnosis/side/BlockJBMX2.h"
 #include "diagnosis/side/BlockZGZPSample.h"
 #include "tests/core/diagnosis/DoctorStoreSupport.h"
+#include "ui/popups/FloatTipSet.h"
 #include "ui/popups/PromptEntry.h"
 #include "platform/win/user/GuiTesting.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "quotes/grid/BlockGrid.h"
 #include "tests/diagnosis/DoctorPagesFixture.h"
 
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -76,6 +80,25 @@ protected:
     {
         wnd.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
         pelvar::ProcessPendingEvents();
+    }
+    // The texts a paint of the window draws, in order.
+    static std::vector<pelvar::DrawCall> DrawnTexts(CWnd& wnd)
+    {
+        pelvar::StartDrawRecording(wnd.GetSafeHwnd());
+        Paint(wnd);
+        std::vector<pelvar::DrawCall> texts;
+        for (pelvar::DrawCall& call : pelvar::TakeDrawRecording(wnd.GetSafeHwnd()))
+            if ((call.op == "DrawText" || call.op == "TextOut") && !call.text.empty())
+                texts.push_back(std::move(call));
+        pelvar::StopDrawRecording(wnd.GetSafeHwnd());
+        return texts;
+    }
+    static std::vector<std::string> TextsOf(const std::vector<pelvar::DrawCall>& calls)
+    {
+        std::vector<std::string> texts;
+        for (const pelvar::DrawCall& call : calls)
+            texts.push_back(call.text);
+        return texts;
     }
     void Click(CBlockWnd& block, CPoint down, CPoint up)
     {
@@ -209,6 +232,40 @@ TEST_F(SideBlocksTest, SummaryOfAGoodsOutsideTheASharesOpensNothing)
     EXPECT_TRUE(m_page.posted.empty());
 }
 
+TEST_F(SideBlocksTest, SummaryPaintsScoresAndNetBuyingOrOnlyTheTitle)
+{
+    const DWORD share = m_shares[0];
+    CGoods* g = GetGoodsTable()->GetGoods(share, FALSE);
+    ASSERT_NE(g, nullptr);
+    g->m_pdScore[6] = 10.0; // stock trend: 1000
+    g->m_pdScore[5] = 0.05; // quality: 5
+    auto block = Make<CBlockDoctorCompare>(CRect(0, 0, 300, 220));
+    block->SetGoods(share);
+    std::vector<pelvar::DrawCall> calls = DrawnTexts(*block);
+    std::vector<std::string> texts = TextsOf(calls);
+    for (const char* text : {"诊股评级", "走势:", "10.0分", "质地:", "0.0分", "机构进出",
+                             "机构当日净买", "机构5日净买", "0元"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    for (const pelvar::DrawCall& call : calls)
+        if (call.text == "10.0分")
+            EXPECT_EQ(call.color, CResourceManager::getInstance()->GetAppColor("color_ex21"));
+        else if (call.text == "0元")
+            EXPECT_EQ(call.color, GetSkinColor("equal"));
+
+    // A Hong Kong stock: the title strip, and the notice only with "show_no_data".
+    ASSERT_NE(m_dwHongKong, 0u);
+    for (const char* pszNoData : {"0", "1"})
+    {
+        auto other =
+            Make<CBlockDoctorCompare>(CRect(0, 0, 300, 220), {{"show_no_data", pszNoData}});
+        other->SetGoods(m_dwHongKong);
+        std::vector<std::string> expected = {"诊股评级"};
+        if (pszNoData[0] == '1')
+            expected.push_back("诊股功能只针对A股个股");
+        EXPECT_EQ(TextsOf(DrawnTexts(*other)), expected) << pszNoData;
+    }
+}
+
 TEST_F(SideBlocksTest, SummaryDocumentsFillThePrefixedTexts)
 {
     const DWORD share = m_shares[1];
@@ -337,6 +394,31 @@ TEST_F(SideBlocksTest, PanelItemNamesHaveHelpBubbles)
         CString strTitle, strContent;
         EXPECT_TRUE(ReadPromptEntry(item.pszName, strPath, strTitle, strContent)) << item.pszName;
     }
+}
+
+TEST_F(SideBlocksTest, PanelNamesShowTheirBubblesAndTheBlockTakesOnlyItsOwnAway)
+{
+    const CRect rc(0, 0, 300, 210);
+    auto block = Make<CBlockJBM_X2>(rc);
+    block->SetGoods(m_shares[0]);
+    Paint(*block);
+    CFloatTipSet* pSet = CFloatTipSet::Instance;
+    ASSERT_NE(pSet, nullptr);
+    // Over the name of "市 盈 率" its bubble is made, keyed by the name; over a value none.
+    const CRect rcName = CBlockJBM_X2::NameArea(rc, 1);
+    block->MouseMove(0, rcName.CenterPoint());
+    EXPECT_NE(pSet->Find(block.get(), "市 盈 率", nullptr), nullptr);
+    const int nCount = pSet->GetCount();
+    block->MouseMove(0, CPoint(rcName.left + 100, rcName.CenterPoint().y));
+    EXPECT_EQ(pSet->GetCount(), nCount);
+    // The name areas are 50 pixels wide and a twelfth of the block high.
+    EXPECT_EQ(rcName.Width(), 50);
+    EXPECT_EQ(rcName.Height(), 210 / 12);
+    // A block that goes takes its bubbles with it, not the set.
+    CBlockJBM_X2* pGone = block.get();
+    block.reset();
+    EXPECT_EQ(CFloatTipSet::Instance, pSet);
+    EXPECT_EQ(pSet->Find(pGone, "市 盈 率", nullptr), nullptr);
 }
 
 TEST_F(SideBlocksTest, PanelReadsTheStoreFirstAndAsksOnceOnAMiss)
