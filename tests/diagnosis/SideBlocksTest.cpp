@@ -14,6 +14,7 @@
 #include "ui/popups/PromptEntry.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "chart/pages/PageChart.h"
 #include "quotes/grid/BlockGrid.h"
 #include "tests/diagnosis/DoctorPagesFixture.h"
 
@@ -717,39 +718,59 @@ TEST_F(SideBlocksTest, ChartPageSideColumnShowsTheBlocksBesideAReadableChart)
         m_main.MoveWindow(0, 0, 1600, 1000);
         pPage->SetRect(CRect(0, 0, 1600, 1000));
         pelvar::ProcessPendingEvents();
+        // The market tab: the summary between the order book and the trades.
         auto* pSummary = Block<CBlockDoctorCompare>("doctorcompare");
-        auto* pPanel = Block<CBlockJBM_X2>("jbm");
-        auto* pBasics = Block<CBlockJBMCompare>("jbmcompare");
-        ASSERT_TRUE(pSummary && pPanel && pBasics);
-        for (CBlockWnd* pBlock : std::initializer_list<CBlockWnd*>{pSummary, pPanel, pBasics})
-        {
-            EXPECT_TRUE(pBlock->IsWindowVisible()) << pBlock->GetName();
-            EXPECT_EQ(pBlock->m_dwGoodsID, share) << pBlock->GetName();
-        }
-        // The texts of the stock arrive, and the blocks are drawn for it.
-        ASSERT_TRUE(pelvar::PumpUntil(
-            [&]
-            {
-                return !pSummary->GetTrendTitle().IsEmpty() && pPanel->GetCashFlowText() != " — " &&
-                       pBasics->GetCashFlowText() != "---";
-            }));
-        Shoot(pPage, std::string("side-blocks-chart-") + pszSkin + ".png");
+        ASSERT_NE(pSummary, nullptr);
+        EXPECT_TRUE(pSummary->IsWindowVisible());
+        EXPECT_EQ(pSummary->m_dwGoodsID, share);
+        ASSERT_TRUE(pelvar::PumpUntil([&] { return !pSummary->GetTrendTitle().IsEmpty(); }));
+        Shoot(pPage, std::string("side-blocks-chart-market-") + pszSkin + ".png");
         EXPECT_FALSE(pSummary->GetScoreRect().IsRectEmpty());
         // Today's and the 5-day net buying fit under the summary's institutions.
         EXPECT_EQ(pSummary->NetBuyRows(), 2);
-        EXPECT_FALSE(pPanel->GetGroupLabel(2).IsRectEmpty());
+        // The trades keep room for their rows.
+        CBlockWnd* pTrades = pPage->GetBlockByName("bargain");
+        ASSERT_NE(pTrades, nullptr);
+        CRect rcTrades;
+        pTrades->GetClientRect(&rcTrades);
+        EXPECT_GE(rcTrades.Height(), 250);
         // The chart keeps the page's width less the side column.
         CBlockWnd* pChart = pPage->GetBlockByName("main_dynamic");
         ASSERT_NE(pChart, nullptr);
         CRect rcChart;
         pChart->GetClientRect(&rcChart);
         EXPECT_GE(rcChart.Width(), 1250);
-        // The order book and the trades stay above and below.
-        CBlockWnd* pTrades = pPage->GetBlockByName("bargain");
-        ASSERT_NE(pTrades, nullptr);
-        CRect rcTrades;
-        pTrades->GetClientRect(&rcTrades);
-        EXPECT_GE(rcTrades.Height(), 100);
+
+        // The diagnosis tab: the fundamentals panel, the basic financials and the rating sample.
+        pPage->SendMessage(WM_CHART_INFO_TAB, 0, 608);
+        pelvar::ProcessPendingEvents();
+        auto* pPanel = Block<CBlockJBM_X2>("jbm");
+        auto* pBasics = Block<CBlockJBMCompare>("jbmcompare");
+        auto* pSample = Block<CBlockZGZPSample>("zgzpsample");
+        ASSERT_TRUE(pPanel && pBasics && pSample);
+        for (CBlockWnd* pBlock : std::initializer_list<CBlockWnd*>{pPanel, pBasics, pSample})
+        {
+            EXPECT_TRUE(pBlock->IsWindowVisible()) << pBlock->GetName();
+            EXPECT_EQ(pBlock->m_dwGoodsID, share) << pBlock->GetName();
+        }
+        EXPECT_FALSE(pSummary->IsWindowVisible());
+        ASSERT_TRUE(pelvar::PumpUntil(
+            [&]
+            {
+                return pPanel->GetCashFlowText() != " — " && pBasics->GetCashFlowText() != "---" &&
+                       pSample->GetHint().m_strText.GetLength() > 2;
+            }));
+        Shoot(pPage, std::string("side-blocks-chart-doctor-") + pszSkin + ".png");
+        EXPECT_FALSE(pPanel->GetGroupLabel(2).IsRectEmpty());
+        CRect rcBasics;
+        pBasics->GetClientRect(&rcBasics);
+        EXPECT_EQ(pBasics->VisibleRows(rcBasics), 10);
+        EXPECT_FALSE(pSample->GetGraphRect().IsRectEmpty());
+        // Another stock keeps the tab.
+        pPage->SetGoods(m_shares[1]);
+        pelvar::ProcessPendingEvents();
+        EXPECT_TRUE(pPanel->IsWindowVisible());
+        EXPECT_EQ(pPanel->m_dwGoodsID, m_shares[1]);
     }
 }
 
