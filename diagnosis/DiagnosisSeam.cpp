@@ -11,6 +11,10 @@
 #include "diagnosis/fundamental/BlockDoctorJBZDMessage.h"
 #include "diagnosis/fundamental/BlockDoctorJBZDTab.h"
 #include "diagnosis/pages/PageDoctor.h"
+#include "diagnosis/side/BlockDoctorCompare.h"
+#include "diagnosis/side/BlockJBMCompare.h"
+#include "diagnosis/side/BlockJBMX2.h"
+#include "diagnosis/side/BlockZGZPSample.h"
 #include "diagnosis/trend/BlockDoctorJSZS.h"
 #include "shell/pages/PageRegistry.h"
 
@@ -39,4 +43,8 @@ void RegisterDiagnosis()
     registry.blockCreators["blockdoctorjbzd_major"] = &NewBlockDoctorJBZD_Major;
     registry.blockCreators["blockdoctorjszs"] = &NewBlockDoctorJSZS;
     registry.blockCreators["blockdoctorjszs_chartheader"] = &NewBlockDoctorJSZS_ChartHeader;
+    registry.blockCreators["blockdoctorcompare"] = &NewBlockDoctorCompare;
+    registry.blockCreators["blockjbm_x2"] = &NewBlockJBM_X2;
+    registry.blockCreators["blockjmbcompare"] = &NewBlockJBMCompare;
+    registry.blockCreators["blockzgzpsample"] = &NewBlockZGZPSample;
 }

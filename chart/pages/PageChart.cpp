@@ -72,6 +72,7 @@ enum : int
     TAB_NEWS_OTHER = 605,
     TAB_NEWS_ASHARE = 606,
     TAB_WEB = 607,
+    TAB_GG_DOCTOR = 608,
 };
 
 // Usage records.
@@ -435,7 +436,7 @@ void CPageChart::SelectStockInfoTab(BOOL bReset)
     if (bReset)
         m_nInfoTab = 0;
     const char* pszName = "tab_gg_market";
-    if (m_nInfoTab < TAB_GG_MARKET || m_nInfoTab > TAB_WEB)
+    if (m_nInfoTab < TAB_GG_MARKET || m_nInfoTab > TAB_GG_DOCTOR)
     {
         m_nInfoTab = m_nChartMode == 2 ? TAB_GG_RESEARCH : TAB_GG_MARKET;
         pszName = m_nInfoTab == TAB_GG_RESEARCH ? "tab_gg_research" : "tab_gg_market";
@@ -444,6 +445,8 @@ void CPageChart::SelectStockInfoTab(BOOL bReset)
         pszName = "tab_gg_research";
     else if (m_nInfoTab == TAB_WEB)
         pszName = "tab_web";
+    else if (m_nInfoTab == TAB_GG_DOCTOR)
+        pszName = "tab_gg_doctor";
     else if (m_nInfoTab == TAB_NEWS_OTHER || m_nInfoTab == TAB_NEWS_ASHARE)
     {
         FixNewsTab(m_nInfoTab);

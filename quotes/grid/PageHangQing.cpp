@@ -72,6 +72,7 @@ constexpr int kUsageHeadTabBase = 1400;
 constexpr int kUsageMultiView = 1524;
 constexpr int kUsageMinuteChart = 1525;
 constexpr int kUsageDayChart = 1526;
+constexpr int kUsageDiagnosis = 1803;
 
 // News types of the selected goods.
 constexpr int kNewsIndex = 701;
@@ -469,6 +470,29 @@ void CPageHangQing::OnNewsTitleActivated(WPARAM wParam)
     }
 }
 
+void CPageHangQing::OnOpenGoodsF10(DWORD dwGoodsID, int nSection)
+{
+    auto* pParams = new (std::nothrow) PageParamMap;
+    if (!pParams)
+        return;
+    (*pParams)["goodsid"] = Decimal(dwGoodsID);
+    (*pParams)["newstype"] = Decimal(nSection);
+    PostGotoPage("page_f10", pParams);
+}
+
+void CPageHangQing::OnOpenDiagnosis(DWORD dwGoodsID, int nTabGroup)
+{
+    if (dwGoodsID == 0)
+        return;
+    CountUserAction(kUsageDiagnosis, static_cast<int>(dwGoodsID));
+    auto* pParams = new (std::nothrow) PageParamMap;
+    if (!pParams)
+        return;
+    (*pParams)["goodsid"] = Decimal(dwGoodsID);
+    (*pParams)["doctordetail_tabid"] = Decimal(nTabGroup);
+    PostGotoPage("page_doctordetail", pParams);
+}
+
 LRESULT CPageHangQing::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
@@ -506,6 +530,12 @@ LRESULT CPageHangQing::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NEWSTITLE_ACTIVATED:
         OnNewsTitleActivated(wParam);
+        return 0;
+    case WM_HQ_OPEN_GOODS_F10:
+        OnOpenGoodsF10(static_cast<DWORD>(wParam), static_cast<int>(lParam));
+        return 0;
+    case WM_HQ_OPEN_DIAGNOSIS:
+        OnOpenDiagnosis(static_cast<DWORD>(wParam), static_cast<int>(lParam));
         return 0;
     default:
         break;

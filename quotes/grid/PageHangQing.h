@@ -22,6 +22,8 @@ class CTabUI;
 #define WM_HQ_CHART_VARIANT 1054   // 1 minute, 2 day-K
 #define WM_HQ_SET_DATATYPE 3063    // data type, period
 #define WM_HQ_OPEN_CHART 3027      // goods id, 0
+#define WM_HQ_OPEN_GOODS_F10 3082  // goods id, F10 section
+#define WM_HQ_OPEN_DIAGNOSIS 3602  // goods id, stock doctor tab group
 
 // The board of a sub-tab item: the fixed tables of types 201 to 204, items numbered from 1.
 // FALSE for a type without a table or an item outside it.
@@ -62,6 +64,9 @@ protected:
     void OnOpenChart(DWORD dwGoodsID, BOOL bSync);
     void OnChartVariant(int n);
     void OnNewsTitleActivated(WPARAM wParam);
+    // The goods' F10 page on a section; the stock doctor's detail page on a tab group.
+    void OnOpenGoodsF10(DWORD dwGoodsID, int nSection);
+    void OnOpenDiagnosis(DWORD dwGoodsID, int nTabGroup);
 
 private:
     // The tab control a posted wParam names, when it is still one of this page's.

@@ -41,6 +41,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pagehangqingtest
@@ -341,6 +342,25 @@ TEST_F(PageHangQingTest, TheChartOpensWithTheVariantsDataTypeAndPeriod)
     EXPECT_EQ(usage, (std::vector<int>{1526, 1525}));
     // The open with the sync step left the grid's group in the context.
     EXPECT_EQ(m_context.m_group.m_strName, "A股板块");
+}
+
+TEST_F(PageHangQingTest, SideBlocksOpenTheF10SectionAndTheDoctorTab)
+{
+    Open();
+    Send(WM_HQ_OPEN_GOODS_F10, 600036, 7);
+    Send(WM_HQ_OPEN_DIAGNOSIS, 600000, 102);
+    Send(WM_HQ_OPEN_DIAGNOSIS, 0, 101); // no goods: nothing
+    const std::vector<std::pair<CString, PageParamMap>> expected = {
+        {"page_f10", {{"goodsid", "600036"}, {"newstype", "7"}}},
+        {"page_doctordetail", {{"goodsid", "600000"}, {"doctordetail_tabid", "102"}}},
+    };
+    ASSERT_EQ(m_main.gotos.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(m_main.gotos[i].page, expected[i].first) << i;
+        EXPECT_EQ(m_main.gotos[i].params, expected[i].second) << i;
+    }
+    EXPECT_EQ(usage, (std::vector<int>{1803}));
 }
 
 TEST_F(PageHangQingTest, TheMultiChartPageGetsTheTabsOfTheCurrentGroup)
