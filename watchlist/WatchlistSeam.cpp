@@ -7,6 +7,7 @@
 #include "watchlist/GoodsAlarmManager.h"
 #include "watchlist/UserDataRegistry.h"
 #include "watchlist/blocks/BlockAlarmTip.h"
+#include "watchlist/blocks/BlockLoginPrompt.h"
 #include "watchlist/dialogs/DlgZXGAlarm.h"
 #include "watchlist/dialogs/DlgZXGTip.h"
 #include "watchlist/grid/BlockZXGGrid.h"
@@ -49,6 +50,7 @@ void RegisterWatchlistLibrary()
     };
     GetPageRegistry().pageCreators["page_zxg"] = &CPageZXG::Create;
     GetPageRegistry().blockCreators["blockzxggrid"] = &NewBlockZXGGrid;
+    GetPageRegistry().blockCreators["blockloginprompt"] = &NewBlockLoginPrompt;
     SetUserDataDownloadedHandler(OnAllUserDataStep);
     SetUserDataFactory(CreateUserDataObject);
 
