@@ -28,6 +28,9 @@
 #include "tests/quotes/QuotesTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "trade/DataUserTrade.h"
+#include "watchlist/DataZiXuanGu.h"
+#include "watchlist/DataZiXuanGuAlarm.h"
+#include "watchlist/DataZiXuanGuNote.h"
 #include "trade/dialogs/ChiCangTradeDlg.h"
 #include "ui/xml/TabUI.h"
 #include "watchlist/WatchlistSeam.h"
@@ -439,6 +442,86 @@ TEST_F(PageZXGTest, TheRowToolbarsBuyRunsTheTradeDialogAndTheHistoryListsIt)
     Send(WM_ZXG_TRADE_HISTORY, 0, 0);
     EXPECT_EQ(asked, (std::vector<UINT>{CChiCangTradeHistory::IDD}));
     CDataUserTrade::DeleteInstance();
+}
+
+// A guest's watchlist with an alarm on its first stock and notes on its second, in the three
+// skins: the marks stand in the mark column and the row toolbar floats over the first row.
+TEST_F(PageZXGTest, ScreenshotsShowTheMarksAndTheToolbarInEverySkin)
+{
+    CUser::GetInstance().SetUser("X_guest", "", "");
+    ASSERT_NE(CDataZiXuanGu::CreateInstance(), nullptr);
+    CZXGAlarm alarm;
+    alarm.m_dwGoodsID = 600000;
+    alarm.m_bPriceUp = 1;
+    alarm.m_fPriceUp = 12.5f;
+    ASSERT_TRUE(SetAlarm(alarm));
+    CZXGNote note;
+    note.m_dwGoodsID = 600036;
+    CZXGNoteInfo info;
+    info.strText = "放量突破";
+    info.tTime = 1765000000;
+    note.m_arrNotes.Add(info);
+    ASSERT_TRUE(SetNote("", note));
+
+    for (const char* pszSkin : {"blue", "black", "white"})
+    {
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
+        LoadSkinColors();
+        LoadSkinFonts();
+        Open();
+        CBlockZXGGrid* pGrid = Watchlist();
+        ASSERT_NE(pGrid, nullptr);
+        ASSERT_EQ(pGrid->m_arrMarks.size(), m_watchlist.size());
+        EXPECT_EQ(pGrid->m_arrMarks[0], CBlockZXGGrid::MARK_ALARM) << pszSkin;
+        EXPECT_EQ(pGrid->m_arrMarks[1], CBlockZXGGrid::MARK_NOTE) << pszSkin;
+        m_pPage->RedrawWindow(nullptr, nullptr,
+                              RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+
+        // The marks: icon pixels at the mark cell's left edge in rows 0 and 1, none in row 2.
+        const HWND hGrid = pGrid->GetSafeHwnd();
+        auto markPixels = [&](int nRow)
+        {
+            const RECT rc = pGrid->m_grid.GetCellRect(nRow, 1);
+            const int yMid = (rc.top + rc.bottom) / 2;
+            const COLORREF clrGround = pelvar::GetWindowPixel(hGrid, rc.right - 3, yMid);
+            int n = 0;
+            for (int dy = -5; dy <= 5; ++dy)
+                for (int dx = 0; dx < 12; ++dx)
+                    n += pelvar::GetWindowPixel(hGrid, rc.left + dx, yMid + dy) != clrGround;
+            return n;
+        };
+        EXPECT_GT(markPixels(0), 20) << pszSkin;
+        EXPECT_GT(markPixels(1), 20) << pszSkin;
+        EXPECT_EQ(markPixels(2), 0) << pszSkin;
+
+        // The toolbar over the first row's name: its buttons drawn, the key colour around them.
+        const RECT rcName = pGrid->m_grid.GetCellRect(0, 2);
+        const POINT ptName{(rcName.left + rcName.right) / 2, (rcName.top + rcName.bottom) / 2};
+        pGrid->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(ptName.x, ptName.y));
+        auto* pBar = dynamic_cast<CZXGToolTipWnd*>(pGrid->m_pToolbar.get());
+        ASSERT_NE(pBar, nullptr);
+        ASSERT_TRUE(pBar->IsWindowVisible()) << pszSkin;
+        pBar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ASSERT_FALSE(pBar->GetButtons().empty());
+        const CRect rcFirst = pBar->GetButtons()[0].rc;
+        EXPECT_NE(pelvar::GetWindowPixel(pBar->GetSafeHwnd(), rcFirst.CenterPoint().x,
+                                         rcFirst.CenterPoint().y),
+                  CZXGToolTipWnd::kColorKey)
+            << pszSkin;
+        CRect rcBar;
+        pBar->GetClientRect(&rcBar);
+        EXPECT_EQ(pelvar::GetWindowPixel(pBar->GetSafeHwnd(), 0, rcBar.bottom - 1),
+                  CZXGToolTipWnd::kColorKey)
+            << pszSkin << ": the corner under the background is clear";
+        EXPECT_TRUE(pelvar::SaveWindowPng(
+            m_pPage->GetSafeHwnd(),
+            testsupport::ScreenshotPath((std::string("page-zxg-") + pszSkin + ".png").c_str())));
+        EXPECT_TRUE(pelvar::SaveWindowPng(
+            pBar->GetSafeHwnd(),
+            testsupport::ScreenshotPath((std::string("zxg-toolbar-") + pszSkin + ".png").c_str())));
+        Close();
+    }
+    CDataZiXuanGu::DeleteInstance();
 }
 
 } // namespace

@@ -12,7 +12,15 @@ CBlockLoginPrompt::CBlockLoginPrompt(CPage* pPage, CPageItem* pItem)
     : CBlockWnd(pPage, pItem), m_button(this)
 {
     m_button.SetClickHandler(this, &CBlockLoginPrompt::OnAddClicked);
+    m_button.SetText("+ 自选股");
+    m_button.SetAttribute("text_mode", "center");
+    for (const char* pszAttribute :
+         {"text_font", "text_font_hover", "text_font_selected", "text_font_disable"})
+        m_button.SetAttribute(pszAttribute, "smalltext");
+    m_button.SetAttribute("text_color", "viewcaption_text");
+    m_button.SetAttribute("text_color_hover", "viewcaption_text_hover");
     m_button.SetAttribute("background_image", "zxg_addzxg");
+    m_button.OnSkinChanged();
 }
 
 CBlockLoginPrompt::~CBlockLoginPrompt()
