@@ -510,4 +510,34 @@ TEST_F(WatchlistGridCloudTest, ADragSendsTheNewOrderAndTheOrderColumnDownloadsAg
     ASSERT_TRUE(wqc::PumpUntil([&] { return Actions("show").size() > nShows; }));
 }
 
+TEST_F(WatchlistGridCloudTest, AnOrderTheServiceMissedGoesAgainWithTheNextChange)
+{
+    SaveWatchlist({600000, 600036, 600519});
+    GetGoodsTable()->GetGoods(MakeGoodsID(1, 2), TRUE);
+    Make();
+    // The service fails the order and each of its sends (three in all).
+    m_service.Store().Put(testkit::CloudFaultKey("pstock"), "http500*3");
+    m_pBlock->OnMoveRow(&m_pBlock->m_grid, 2, 0);
+    // The local order stands at once, whatever the service answers.
+    const std::vector<DWORD> moved = {600519, 600000, 600036};
+    EXPECT_EQ(Rows(), moved);
+    EXPECT_EQ(WatchlistFile(), moved);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return Actions("order").size() == 3; }));
+    wqc::PumpEvents();
+    EXPECT_TRUE(CDataZiXuanGu::GetInstance()->HasUnsentOrder());
+    EXPECT_EQ(WatchlistFile(), moved);
+
+    // The next change sends the local order along, the new goods in it.
+    ASSERT_TRUE(zxg::AddToWatchlist(MakeGoodsID(1, 2), FALSE));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return Actions("order").size() == 4; }));
+    EXPECT_EQ(Actions("order")[3].params.at("stocklist"),
+              "sh600519~0|sh600000~0|sh600036~0|sz000002~0");
+    // Taken this time: nothing waits any more.
+    EXPECT_TRUE(wqc::PumpUntil([] { return !CDataZiXuanGu::GetInstance()->HasUnsentOrder(); }));
+    ASSERT_TRUE(zxg::RemoveFromWatchlist(600000, FALSE));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return Actions("del").size() == 1; }));
+    wqc::PumpEvents();
+    EXPECT_EQ(Actions("order").size(), 4u);
+}
+
 } // namespace
