@@ -329,6 +329,54 @@ TEST_F(PageZXGTest, ChartAndMultiChartPagesOpenWithTheirParameters)
     EXPECT_EQ(m_context.m_group.m_strName, GROUP_NAME_WATCHLIST);
 }
 
+TEST_F(PageZXGTest, ParametersAndTheBlocksMessages)
+{
+    Open();
+    // Back from the multi-chart page: the tab it names and the group it gives.
+    m_pPage->SetParams({{"head_tab_name", "zxggridtab"},
+                        {"head_tab_selected", "recent"},
+                        {"default_groupid", "2"}});
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(SelectedTab(), "recent");
+    EXPECT_EQ(m_pPage->GetCurrentTab(), "recent");
+    EXPECT_TRUE(Shows("mygrid12"));
+    EXPECT_FALSE(Shows("mygrid11"));
+
+    // 3063: the chart's data type and period for the pages opened next.
+    Send(WM_ZXG_SET_DATATYPE, 4, 5);
+    EXPECT_EQ(m_context.m_nDataType, 4);
+    EXPECT_EQ(m_context.m_nPeriod, 5);
+    // 3027: the chart page without taking the list into the context.
+    m_context.m_dwCurGoodsID = 1;
+    Send(WM_ZXG_OPEN_CHART_NOSYNC, 600036, 0);
+    ASSERT_EQ(m_main.gotos.size(), 1u);
+    EXPECT_EQ(m_main.gotos[0].params.at("goodsid"), "600036");
+    EXPECT_EQ(m_main.gotos[0].params.at("period"), "5");
+    EXPECT_EQ(m_context.m_dwCurGoodsID, 1u);
+
+    // 3089: the splitter's arrow follows the selected row.
+    auto* pLine =
+        dynamic_cast<CSplitterLineGridArrow*>(m_pPage->GetPageItemByName("vline")->GetSplitter());
+    ASSERT_NE(pLine, nullptr);
+    Send(WM_GRID_SELROW_MOVED, 0, 230);
+    EXPECT_NE(pLine->GetArrowY(), -1);
+    Send(WM_GRID_SELROW_MOVED, 0, -1);
+    EXPECT_EQ(pLine->GetArrowY(), -1);
+
+    // 3044: the news list named is the active one.
+    CBlockWnd* pNewsBlock = m_pPage->GetBlockByName("blocknewstitle_xgzx");
+    auto* pNews = dynamic_cast<INewsTitleBlock*>(pNewsBlock);
+    ASSERT_NE(pNews, nullptr);
+    Send(WM_NEWSTITLE_ACTIVATED, reinterpret_cast<WPARAM>(pNewsBlock), 0);
+    EXPECT_TRUE(pNews->GetActiveMark());
+    Send(WM_NEWSTITLE_ACTIVATED, 0, 0);
+    EXPECT_FALSE(pNews->GetActiveMark());
+
+    // 3096: the user center's help page.
+    Send(WM_ZXG_USER_CENTER, 0, 0);
+    EXPECT_EQ(m_pPage->userCenter, (std::vector<CString>{CPageZXG::UserCenterHelpAddress()}));
+}
+
 TEST_F(PageZXGTest, TheLoginStripTellsGuestsFromUsersAndItsButtonRunsTheAddDialog)
 {
     Open();
