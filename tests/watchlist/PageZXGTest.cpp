@@ -236,6 +236,33 @@ TEST_F(PageZXGTest, TheLayoutMakesItsBlocksAndTheTabsSwitchGroups)
     EXPECT_EQ(m_pPage->OnInputHotKey("60"), 0);
 }
 
+TEST_F(PageZXGTest, ARowDraggedOnThePageTakesItsNewPlace)
+{
+    Open();
+    CBlockZXGGrid* pGrid = Watchlist();
+    ASSERT_NE(pGrid, nullptr);
+    auto point = [&](int nRow)
+    {
+        const RECT rc = pGrid->m_grid.GetCellRect(nRow, 4);
+        return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    };
+    const POINT ptFrom = point(1);
+    const POINT ptTo = point(0);
+    // As a person drags: the page takes the selection's messages between the moves.
+    pGrid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptFrom.x, ptFrom.y));
+    pelvar::ProcessPendingEvents();
+    for (int y = ptFrom.y; y >= ptTo.y; y -= 5)
+    {
+        pGrid->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ptFrom.x, y));
+        pelvar::ProcessPendingEvents();
+    }
+    pGrid->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptTo.x, ptTo.y));
+    pelvar::ProcessPendingEvents();
+    ASSERT_GE(pGrid->m_arrRows.size(), 2u);
+    EXPECT_EQ(pGrid->m_arrRows[0]->GetID(), m_watchlist[1]);
+    EXPECT_EQ(pGrid->m_arrRows[1]->GetID(), m_watchlist[0]);
+}
+
 TEST_F(PageZXGTest, ThePositionsGroupSwitchesTheKLineAndShowsItsHelpOnce)
 {
     Open();

@@ -12,7 +12,9 @@
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqc/HttpClient.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "platform/wqc/Buffer.h"
 #include "testkit/CloudPages.h"
+#include "testkit/QuoteListService.h"
 #include "testkit/HttpService.h"
 #include "tests/quotes/QuotesTestSupport.h"
 #include "tests/support/RecordingWindow.h"
@@ -307,6 +309,21 @@ TEST_F(WatchlistGridTest, DraggingARowKeepsTheUsersOrderUnlessSorted)
     // The Hong Kong goods and the fund are no pieces of the order text.
     EXPECT_EQ(Grid()->BuildOrderText(600036), "sh600000~0|sh600036~1|sz000001~0");
 
+    // The same by the mouse: the second row pressed, dragged onto the first and let go.
+    const POINT ptFrom = CellPoint(1, 3);
+    const POINT ptTo = CellPoint(0, 3);
+    m_pBlock->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptFrom.x, ptFrom.y));
+    for (int y = ptFrom.y; y >= ptTo.y; y -= 4)
+        m_pBlock->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ptFrom.x, y));
+    m_pBlock->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptTo.x, ptTo.y));
+    pelvar::ProcessPendingEvents();
+    const std::vector<DWORD> dragged = {600000, MakeGoodsID(2, 700), 600036, MakeGoodsID(1, 1),
+                                        kFund};
+    EXPECT_EQ(WatchlistFile(), dragged);
+    EXPECT_EQ(Rows(), dragged);
+    m_pBlock->OnMoveRow(&m_pBlock->m_grid, 1, 0);
+    ASSERT_EQ(Rows(), moved);
+
     // Sorted by the price: no drag reorders.
     const RECT rcTitle = m_pBlock->m_grid.GetHeaderCellRect(3);
     m_pBlock->OnClickTitle(&m_pBlock->m_grid, 3, (rcTitle.left + rcTitle.right) / 2, 5);
@@ -334,6 +351,39 @@ TEST_F(WatchlistGridTest, DraggingARowKeepsTheUsersOrderUnlessSorted)
     EXPECT_EQ(m_pBlock->m_grid.m_columnWidths, widths);
     EXPECT_EQ(m_pBlock->m_arrColumns[1].m_nFieldID, ZXG_MARK_FIELD);
     EXPECT_EQ(m_pBlock->m_arrColumns[2].m_nFieldID, ZXG_ORDER_FIELD);
+}
+
+// A page of the server, in its own order, brings quotes: in the user's order the rows stay.
+TEST_F(WatchlistGridTest, AServerPageKeepsTheUsersOrderUnlessSorted)
+{
+    SaveWatchlist({600036, 600000, 600519});
+    Make();
+    auto reply = [&](const std::vector<uint32_t>& ids)
+    {
+        m_pBlock->_DeleteSocketData();
+        auto* p = new CDS_GridData;
+        p->m_wSequence = 1;
+        p->m_nRows = 10;
+        const std::string body =
+            testkit::QuoteListService::PageReply(1, 0, static_cast<int16_t>(ids.size()), 0, ids);
+        const BYTE head[16] = {};
+        CBuffer buffer;
+        buffer.Write(body.data(), static_cast<UINT>(body.size()));
+        p->m_group = m_pBlock->m_group;
+        p->ReadReply(head, buffer);
+        m_pBlock->m_pRequest = p;
+        m_pBlock->OnSockDataRefreshed(p);
+        m_pBlock->m_pRequest = nullptr;
+        p->Release();
+    };
+    reply({600000, 600036, 600519});
+    EXPECT_EQ(Rows(), (std::vector<DWORD>{600036, 600000, 600519}));
+    EXPECT_EQ(Grid()->m_arrMarks.size(), 3u);
+    // Sorted by a column, the server's order is the list's.
+    m_pBlock->m_group.m_nSortField = 4;
+    m_pBlock->m_group.m_cDirection = -1;
+    reply({600519, 600000, 600036});
+    EXPECT_EQ(Rows(), (std::vector<DWORD>{600519, 600000, 600036}));
 }
 
 // ---- Delete --------------------------------------------------------------------------------

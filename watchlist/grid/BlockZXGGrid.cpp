@@ -14,6 +14,7 @@
 #include "watchlist/dialogs/DlgNoteSetting.h"
 #include "watchlist/dialogs/DlgZXGDelAlarm.h"
 
+#include <algorithm>
 #include <new>
 
 namespace
@@ -223,7 +224,18 @@ void CBlockZXGGrid::SetRows(const CArray<CGoods*, CGoods*>& arrGoods)
 
 void CBlockZXGGrid::OnSockDataRefreshed(CNetworkData* pData)
 {
+    // In the user's order the server's page brings quotes, not an order: the rows stay.
+    const bool bUserOrder = m_group.m_nSortField == -1;
+    const std::vector<CGoods*> arrBefore = m_arrRows;
     CBlockGrid::OnSockDataRefreshed(pData);
+    if (bUserOrder && m_arrRows != arrBefore &&
+        std::is_permutation(m_arrRows.begin(), m_arrRows.end(), arrBefore.begin(), arrBefore.end()))
+    {
+        m_arrRows = arrBefore;
+        SelectCurGoods();
+        if (::IsWindow(m_hWnd) && IsWindowVisible())
+            Invalidate(FALSE);
+    }
     RebuildMarksFromRecords();
 }
 
@@ -331,9 +343,17 @@ CString CBlockZXGGrid::BuildOrderText(DWORD dwDragged) const
 
 void CBlockZXGGrid::OnMoveRow(CGridUI*, int nFrom, int nTo)
 {
+    // The members as the file holds them: a reply's copy of the group need not carry them.
+    ReloadGroup();
     const INT_PTR nCount = m_group.m_arrGoods.GetSize();
-    if (m_group.m_arrGoodsID.GetSize() != nCount || m_group.m_nSortField != -1)
+    if (m_group.m_arrGoodsID.GetSize() != nCount || m_group.m_nSortField != -1 || nCount == 0)
+    {
+        CDebugger::GetInstance().Log(
+            CDebugger::LEVEL_INFO, "CBlockZXGGrid: no reorder (%d ids, %d goods, sort %d)\r\n",
+            static_cast<int>(m_group.m_arrGoodsID.GetSize()), static_cast<int>(nCount),
+            static_cast<int>(m_group.m_nSortField));
         return;
+    }
     if (nFrom < 0 || nTo < 0 || nFrom >= nCount || nTo >= nCount || nFrom == nTo)
         return;
     CGoods* pDragged = m_group.m_arrGoods[nFrom];
@@ -344,7 +364,9 @@ void CBlockZXGGrid::OnMoveRow(CGridUI*, int nFrom, int nTo)
     m_group.m_arrGoods.InsertAt(nTo, pDragged);
     m_group.m_arrGoodsID.RemoveAt(nFrom);
     m_group.m_arrGoodsID.InsertAt(nTo, dwDragged);
-    if (!m_group.Save())
+    if (m_group.Save())
+        zxg::SaveWatchlistJson(); // the user's local list follows the group file
+    else
         CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
                                      "CBlockZXGGrid: the watchlist's new order was not saved\r\n");
     ReloadWatchlist(0);
