@@ -417,9 +417,10 @@ TEST_F(WatchlistGridTest, DeleteAsksUntilNoWarnIsTickedAlsoAfterARestart)
     EXPECT_EQ(nAsked, 1);
     EXPECT_EQ(WatchlistFile().size(), 6u);
 
-    // Confirmed without the tick: the goods goes, the next one asks again.
+    // Confirmed without the tick: the goods goes, the next one asks again. (The key on the
+    // grid's own window, as when it has the focus.)
     answer = IDOK;
-    pressDelete();
+    m_pBlock->SendMessage(WM_KEYUP, VK_DELETE, 1);
     EXPECT_EQ(nAsked, 2);
     EXPECT_EQ(WatchlistFile(), (std::vector<DWORD>{600000, 600519, 1, 2, 3}));
     EXPECT_EQ(Rows(), WatchlistFile());

@@ -458,6 +458,13 @@ BOOL CBlockZXGGrid::PreTranslateMessage(MSG* pMsg)
 
 LRESULT CBlockZXGGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The Delete key reaches the grid's own window when it has the focus, the page's otherwise:
+    // both ways it removes the selected goods.
+    if (message == WM_KEYUP && wParam == VK_DELETE)
+    {
+        HandleKeyUp(VK_DELETE, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    }
     if (OnZXGToolbarMessage(message, wParam, lParam))
         return 0;
     return CBlockGrid::WindowProc(message, wParam, lParam);
