@@ -3,6 +3,7 @@
 #include "core/base/FileRoutines.h"
 #include "core/base/ShellServices.h"
 #include "core/cloud/CloudLog.h"
+#include "core/goods/Goods.h"
 #include "core/goods/GoodsTable.h"
 #include "core/groups/Group.h"
 #include "core/groups/GroupFile.h"
@@ -202,8 +203,38 @@ void CDataZiXuanGu::Command(const char* pszCommand)
         strAction = "order&stocklist=" + strCodes;
     else
         return;
+    const bool bOrder = strAction.Find("order&") == 0;
+    // A new order stands for any the service missed.
+    if (bOrder)
+        m_bUnsentOrder = false;
     CCloudRequest request;
     SendRequest(strAction, request);
+    if (!bOrder && m_bUnsentOrder)
+    {
+        m_bUnsentOrder = false;
+        CCloudRequest order;
+        SendRequest("order&stocklist=" + BuildLocalOrderText(), order);
+    }
+}
+
+CString CDataZiXuanGu::BuildLocalOrderText()
+{
+    CArray<DWORD, DWORD> arrIds;
+    GetGroupGoodsIds(GROUP_CATEGORY_USER, GROUP_NAME_WATCHLIST, arrIds);
+    CString strText;
+    for (INT_PTR i = 0; i < arrIds.GetSize(); ++i)
+    {
+        if (const CGoods* pGoods = GetGoodsTable()->GetGoods(arrIds[i], FALSE))
+            if (pGoods->m_cKind == 5 || pGoods->m_cKind == 6)
+                continue;
+        const CString strCode = GetZXGCodeText(arrIds[i]);
+        if (strCode.IsEmpty())
+            continue;
+        if (!strText.IsEmpty())
+            strText += "|";
+        strText += strCode + "~0";
+    }
+    return strText;
 }
 
 BOOL CDataZiXuanGu::ReadLocal(const char* pszName, CString& strText)
@@ -292,6 +323,15 @@ void CDataZiXuanGu::OnGetFailed(CCloudRequest& request)
 
 void CDataZiXuanGu::OnReply(const CString& strAction, const CString& strAnswer, BOOL bFailed)
 {
+    if (strAction.Find("order&") == 0)
+    {
+        // The local order stays; unless a retry gets it through, the service gets it with the
+        // next change.
+        m_bUnsentOrder = bFailed != FALSE;
+        if (bFailed)
+            LogCloudLine("watchlist order not taken", strAction);
+        return;
+    }
     if (strAction.Find("show") < 0 || strAction.Find("showalert") >= 0)
         return;
     if (bFailed)

@@ -37,7 +37,8 @@ public:
     // "downzxg": the local list loaded, then the service's list asked for;
     // "vexoskey_sync_clock": the keep-alive. A local-only object arms the alarm check instead.
     void Download(const char* pszWhat) override;
-    // "addzxg~", "delzxg~", "orderzxg~" + codes: the service's list changed.
+    // "addzxg~", "delzxg~", "orderzxg~" + codes: the service's list changed. An order the
+    // service did not take is sent again, as the local list stands, after the next change.
     void Command(const char* pszCommand) override;
     BOOL ReadLocal(const char* pszName, CString& strText) override;
     BOOL ReadLocalEx(const char* pszName, CString& strText, BOOL bProbe) override;
@@ -53,10 +54,16 @@ public:
 
     CDataZiXuanGuAlarm* GetAlarmPart() const { return m_pAlarm.get(); }
     CDataZiXuanGuNote* GetNotePart() const { return m_pNote.get(); }
+    // Whether an order the service did not take waits for the next change.
+    bool HasUnsentOrder() const { return m_bUnsentOrder; }
+    // The order text of the local watchlist ("sh600000~0|sz000001~0"): the goods of markets 0
+    // and 1 that are not of kinds 5 and 6, in the local order.
+    static CString BuildLocalOrderText();
 
 private:
     std::unique_ptr<CDataZiXuanGuAlarm> m_pAlarm;
     std::unique_ptr<CDataZiXuanGuNote> m_pNote;
+    bool m_bUnsentOrder = false;
 };
 
 // The ids of a zxg.json text in order; a damaged text keeps the ids before the damage.

@@ -7,8 +7,11 @@
 #include "watchlist/GoodsAlarmManager.h"
 #include "watchlist/UserDataRegistry.h"
 #include "watchlist/blocks/BlockAlarmTip.h"
+#include "watchlist/blocks/BlockLoginPrompt.h"
 #include "watchlist/dialogs/DlgZXGAlarm.h"
 #include "watchlist/dialogs/DlgZXGTip.h"
+#include "watchlist/grid/BlockZXGGrid.h"
+#include "watchlist/grid/ZXGToolTipWnd.h"
 #include "watchlist/pages/PageZXG.h"
 
 void RegisterWatchlistLibrary()
@@ -46,6 +49,8 @@ void RegisterWatchlistLibrary()
             pBlock->SetAlarmPending(bWaiting ? 1 : 0);
     };
     GetPageRegistry().pageCreators["page_zxg"] = &CPageZXG::Create;
+    GetPageRegistry().blockCreators["blockzxggrid"] = &NewBlockZXGGrid;
+    GetPageRegistry().blockCreators["blockloginprompt"] = &NewBlockLoginPrompt;
     SetUserDataDownloadedHandler(OnAllUserDataStep);
     SetUserDataFactory(CreateUserDataObject);
 
@@ -56,4 +61,7 @@ void RegisterWatchlistLibrary()
     grid.add = [](DWORD dwGoodsID) -> BOOL { return zxg::AddToWatchlist(dwGoodsID, FALSE); };
     grid.remove = [](DWORD dwGoodsID, int /*nFlag*/) -> BOOL
     { return zxg::RemoveFromWatchlist(dwGoodsID, FALSE); };
+    grid.createRowToolbar = []() -> std::unique_ptr<IGridRowToolbar>
+    { return std::make_unique<CZXGToolTipWnd>(); };
+    grid.confirmDelete = []() { return ConfirmZXGGridDelete(); };
 }

@@ -81,7 +81,7 @@ public:
     void UpdateValueWnd() override;
     // Whether any pane's scale moved; nothing for an empty or inverted range.
     virtual int _CalcInd(int nBegin, int nEnd);
-    virtual void SetChartType(int nChartType);
+    void SetChartType(int nChartType) override;
 
     // Series and quote listeners.
     void OnDataUpdate(CData* pData) override;

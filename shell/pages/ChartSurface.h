@@ -57,6 +57,9 @@ public:
     virtual void ClearStatRange() = 0;
     // Minute charts: several past days as well (on) or today only. Other charts ignore it.
     virtual void SetMultiDay(BOOL /*bOn*/) {}
+    // K-line charts: the chart type (1 the candles, 9 the candles with the user's trades).
+    // Other charts ignore it.
+    virtual void SetChartType(int /*nChartType*/) {}
 };
 
 // The text of a bar time is FormatBarTime of core/text/TextRoutines.h.

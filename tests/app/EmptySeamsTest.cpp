@@ -23,9 +23,6 @@ struct WaitingSeam
 };
 
 const WaitingSeam kWaitingSeams[] = {
-    {"grid.watchlist.createRowToolbar", "watchlist"},
-    {"grid.watchlist.confirmDelete", "watchlist"},
-
     {"shell.trade.isPlanDialogVisible", "positions"},
 
 };

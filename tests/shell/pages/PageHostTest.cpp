@@ -274,13 +274,19 @@ TEST_F(PageHostTest, TheShippedHomeLayoutReadsCleanly)
     EXPECT_TRUE(g_warnings.empty()) << g_warnings.front();
     CPage* pPage = Controller()->GetCurrentPage();
     ASSERT_NE(pPage, nullptr);
-    // The watchlist over the page, the main indices in their fixed height under it.
-    CBlockWnd* pGrid = pPage->GetBlockByName("zxggrid");
+    // Under the tab strip: the login strip over the watchlist on the left, the splitter, and
+    // the small charts over the news in their fixed width on the right.
+    CBlockWnd* pGrid = pPage->GetBlockByName("mygrid11");
     ASSERT_NE(pGrid, nullptr);
-    EXPECT_EQ(pGrid->GetRect(), CRect(0, 0, 800, 300));
-    CBlockWnd* pIndices = pPage->GetBlockByName("indexgrid");
-    ASSERT_NE(pIndices, nullptr);
-    EXPECT_EQ(pIndices->GetRect(), CRect(0, 300, 800, 600));
+    EXPECT_EQ(pGrid->GetRect(), CRect(0, 62, 444, 600));
+    CBlockWnd* pStrip = pPage->GetBlockByName("loginprompt");
+    ASSERT_NE(pStrip, nullptr);
+    EXPECT_EQ(pStrip->GetRect(), CRect(0, 32, 444, 62));
+    CBlockWnd* pNews = pPage->GetBlockByName("blocknewstitle_xgzx");
+    ASSERT_NE(pNews, nullptr);
+    EXPECT_EQ(pNews->GetRect().left, 460);
+    EXPECT_EQ(pNews->GetRect().right, 800);
+    EXPECT_EQ(pNews->GetRect().bottom, 600);
 }
 
 TEST_F(PageHostTest, BeforeAnyLoginABlockFindsNoConnection)
