@@ -42,7 +42,7 @@ TEST(ShellPictures, TheCheckedInPicturesAreTheDrawnOnes)
     pelvar::EnsureGuiApplication();
     const skingen::Description d = skingen::ReadDescription(kSource + "data/skin");
     const auto pictures = skingen::MakeResourcePictures(d);
-    ASSERT_EQ(pictures.size(), 26u);
+    ASSERT_EQ(pictures.size(), 27u);
     for (const skingen::SkinFile& f : pictures)
         EXPECT_TRUE(testsupport::ReadFileBytes(kSource + "resources/files/" + f.path) == f.bytes)
             << f.path;
