@@ -2,6 +2,7 @@
 
 #include "core/base/Debugger.h"
 #include "core/base/ShellServices.h"
+#include "core/base/WebSettings.h"
 #include "core/news/NewsShowData.h"
 #include "news/BlockNewsTitle.h"
 #include "platform/win/gdi/Image.h"
@@ -9,6 +10,7 @@
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/app/UAClient.h"
 #include "shell/frame/BlockTab.h"
+#include "webblocks/BlockWeiBo.h"
 
 #include <algorithm>
 #include <new>
@@ -30,6 +32,20 @@ constexpr ListGroup kListGroups[] = {{101, "blocknewstitle_yw"},
                                      {105, "blocknewstitle_mj"}};
 // The usage action of list group 101 to 105 is this plus the group.
 constexpr int kUaGroupBase = 1500;
+
+// The microblog views, chosen by wParam 1 to 4 of 3352.
+struct WeiboView
+{
+    const char* pszBlock;
+    int nGroup;
+    int nUaAction;
+};
+constexpr WeiboView kWeiboViews[] = {{"blockweibo_jiepan", 501, 3301},
+                                     {"blockweibo_jigou", 502, 3302},
+                                     {"blockweibo_gaoshou", 503, 3303},
+                                     {"blockweibo_marlunetra", 504, 3304}};
+constexpr int kUaWeiboTab = 1606;
+constexpr int kUaWeiboGroup = 1607;
 
 CString ParamOf(const PageParamMap& params, const char* pszKey)
 {
@@ -73,6 +89,27 @@ void PostCurrentToBody(CBlockNewsTitle* pList, CBlockWnd* pBody)
 
 } // namespace pagenews
 
+CString CPageNews::GetMicroblogHost()
+{
+    return ReadWebHost("MicroblogHost", "http://t.orvanta.com");
+}
+
+CString CPageNews::GetWeiboStartUrl(int nView) const
+{
+    if (nView < 1 || nView > 4)
+        return CString();
+    CBlockWnd* pBlock = GetBlockByName(pagenews::kWeiboViews[nView - 1].pszBlock);
+    if (pBlock == nullptr)
+        return CString();
+    CString strPath = pBlock->_GetParameter("start_path");
+    strPath.Trim();
+    if (strPath.IsEmpty())
+        return CString();
+    if (strPath[0] != '/')
+        strPath = "/" + strPath;
+    return GetMicroblogHost() + strPath;
+}
+
 BOOL DrawImageRect(const RECT& rcSrc, const RECT& rcDest, CImage* pImage, CDC* pDC)
 {
     if (pImage == nullptr || pImage->IsNull() || pDC == nullptr)
@@ -91,6 +128,11 @@ BOOL CPageNews::CreatePage(CWnd* pParent, const CString& strLayoutPath)
         CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
                                      "page_news: layout \"%s\" has no news blocks\r\n",
                                      strLayoutPath.GetString());
+    // Each microblog view starts on its own page.
+    for (int nView = 1; nView <= 4; ++nView)
+        if (auto* pView = dynamic_cast<CBlockWeiBo*>(
+                GetBlockByName(pagenews::kWeiboViews[nView - 1].pszBlock)))
+            pView->SetUrl(GetWeiboStartUrl(nView));
     // Without a group of its own the page opens on its first list.
     const CString strGroup = _GetParameter("default_groupid");
     m_nCurGroup = strGroup.IsEmpty() ? 101 : atoi(strGroup);
@@ -188,9 +230,45 @@ LRESULT CPageNews::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case kMsgWeiboTab:
+        CountUserAction(pagenews::kUaWeiboTab, 0);
+        m_nCurGroup = static_cast<int>(lParam);
+        SetGroupActive(m_nCurGroup);
+        PostMessage(kMsgWeiboView, 1, 0);
+        return 0;
+    case kMsgWeiboGroup:
+        CountUserAction(pagenews::kUaWeiboGroup, 0);
+        m_nCurGroup = static_cast<int>(lParam);
+        SetGroupActive(m_nCurGroup);
+        return 0;
+    case kMsgWeiboView:
+        ShowWeiboView(static_cast<int>(wParam));
+        return 0;
     default:
         return CPage::WindowProc(message, wParam, lParam);
     }
+}
+
+void CPageNews::ShowWeiboView(int nView)
+{
+    if (nView < 1 || nView > 4)
+    {
+        SetGroupActive(0);
+        return;
+    }
+    const pagenews::WeiboView& view = pagenews::kWeiboViews[nView - 1];
+    CountUserAction(view.nUaAction, 0);
+    SetGroupActive(view.nGroup);
+    pagenews::RelayoutPage(this);
+    auto* pBlock = dynamic_cast<CBlockWeiBo*>(GetBlockByName(view.pszBlock));
+    const CString strStart = GetWeiboStartUrl(nView);
+    if (pBlock == nullptr || strStart.IsEmpty())
+        return;
+    // Choosing the view on show again brings it back to its start; coming from another view
+    // leaves its page where the user left it.
+    if (view.nGroup == m_nLastWeiboGroup && pBlock->GetUrl() != strStart)
+        pBlock->SetUrl(strStart);
+    m_nLastWeiboGroup = view.nGroup;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,6 +24,12 @@ public:
     static constexpr UINT kMsgShowCurrent = 3025;
     static constexpr UINT kMsgPrevNext = 3026;
     static constexpr UINT kMsgGroup = 3349;
+    // lParam: a microblog group; the first view is shown.
+    static constexpr UINT kMsgWeiboTab = 3350;
+    // lParam: a group made active as it stands.
+    static constexpr UINT kMsgWeiboGroup = 3351;
+    // wParam 1 to 4: a microblog view (any other value: no group).
+    static constexpr UINT kMsgWeiboView = 3352;
     static constexpr int kBodyGroup = 201;
 
     BOOL CreatePage(CWnd* pParent, const CString& strLayoutPath) override;
@@ -34,11 +40,17 @@ public:
     int GetCurrentGroup() const { return m_nCurGroup; }
     // The list block of a group (101 to 105), or null.
     CBlockNewsTitle* GetListBlock(int nGroup) const;
+    int GetLastWeiboGroup() const { return m_nLastWeiboGroup; }
+    // The start address of microblog view 1 to 4: MicroblogHost of [Web] and the view block's
+    // "start_path"; empty without the block or its path.
+    CString GetWeiboStartUrl(int nView) const;
+    static CString GetMicroblogHost();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Shows the cursor item of a list block in the body block.
     void ShowCurrent(CBlockNewsTitle* pList);
+    void ShowWeiboView(int nView);
 
     int m_nCurGroup = 100;
     int m_nLastWeiboGroup = 0;

@@ -11,6 +11,7 @@
 #include "testkit/LoginPages.h"
 #include "testkit/MLXTipPages.h"
 #include "testkit/WebBlockPages.h"
+#include "testkit/WeiboPages.h"
 #include "testkit/MarketClock.h"
 #include "testkit/NewsPages.h"
 #include "testkit/UserCenterPages.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     testkit::AddNewsPages(service);
     testkit::AddBrokerPages(service);
     testkit::AddWebBlockPages(service);
+    testkit::AddWeiboPages(service);
     // Tallyr's uploads, one line each in the output.
     testkit::AddUsageUploadRoute(service,
                                  [](const std::string& query)

@@ -16,6 +16,10 @@
 #include "tests/support/GotoRecorder.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
+#include "platform/win/kernel/Profile.h"
+#include "testkit/WeiboPages.h"
+#include "webblocks/BlockWeiBo.h"
+#include "webblocks/WebBlocksSeam.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +338,110 @@ TEST_F(NewsPageTest, TheNewsPageInBothSkinsWithItsPagerAndSplitter)
             testsupport::ScreenshotPath((std::string("news-page-") + pszSkin + ".png").c_str())));
         m_pPage.reset();
     }
+}
+
+// Whether a microblog view comes to show an address: with a web engine, once its page has
+// loaded it; without one, the address it holds.
+bool NewsPageWeiboAt(CBlockWeiBo* pView, const std::string& url)
+{
+    const bool bEngine = CDHtmlDialog::CanStartWebView();
+    return pelvar::PumpUntil(
+        [&]
+        {
+            if (bEngine && pView->GetWebCtrl().GetDocumentCount() == 0)
+                return false;
+            return std::string(pView->GetUrl()) == url;
+        },
+        20000);
+}
+
+TEST_F(NewsPageTest, TheShownMicroblogViewGoesBackToItsStartAnotherKeepsItsPage)
+{
+    testkit::HttpService service;
+    testkit::AddWeiboPages(service);
+    ASSERT_TRUE(service.Start());
+    const std::string base = service.BaseUrl();
+    WritePrivateProfileString("Web", "MicroblogHost", (base + "/").c_str(), GetConfigFilePath());
+    // The page factory makes "blockweibo" once the web blocks are registered.
+    RegisterWebBlocksLibrary();
+    m_pFactory = std::make_unique<CXPageFactory>(&m_goto);
+    CPageNews* pPage = Open<CPageNews>("page_news");
+    ASSERT_NE(pPage, nullptr);
+
+    const struct
+    {
+        int view;
+        const char* block;
+        const char* path;
+    } views[] = {{1, "blockweibo_jiepan", "/k/%E8%A7%A3%E7%9B%98"},
+                 {2, "blockweibo_jigou", "/k/%E6%9C%BA%E6%9E%84%E8%A7%A3%E7%9B%98"},
+                 {3, "blockweibo_gaoshou", "/ubpelvar/list/gaoshou"},
+                 {4, "blockweibo_marlunetra", "/ubpelvar"}};
+    for (const auto& v : views)
+    {
+        SCOPED_TRACE(v.block);
+        EXPECT_EQ(std::string(pPage->GetWeiboStartUrl(v.view)), base + v.path);
+        auto* pView = dynamic_cast<CBlockWeiBo*>(pPage->GetBlockByName(v.block));
+        ASSERT_NE(pView, nullptr);
+        EXPECT_FALSE(pView->IsVisible());
+        EXPECT_TRUE(NewsPageWeiboAt(pView, base + v.path));
+    }
+    EXPECT_TRUE(pPage->GetWeiboStartUrl(0).IsEmpty());
+    EXPECT_TRUE(pPage->GetWeiboStartUrl(5).IsEmpty());
+
+    auto* pFirst = dynamic_cast<CBlockWeiBo*>(pPage->GetBlockByName("blockweibo_jiepan"));
+    auto* pSecond = dynamic_cast<CBlockWeiBo*>(pPage->GetBlockByName("blockweibo_jigou"));
+    const std::string firstStart = base + views[0].path;
+    const std::string secondStart = base + views[1].path;
+
+    // The microblog tab shows the first view in place of the lists and the body.
+    pPage->SendMessage(CPageNews::kMsgWeiboTab, 0, 501);
+    pelvar::ProcessPendingEvents();
+    EXPECT_TRUE(Shown("blockweibo_jiepan"));
+    EXPECT_FALSE(Shown("blocknewscontent"));
+    EXPECT_FALSE(Shown("blocknewstitle_yw"));
+    EXPECT_EQ(pPage->GetLastWeiboGroup(), 501);
+
+    // The user follows links in both views.
+    const std::string firstAway = base + "/ubpelvar/list/first";
+    const std::string secondAway = base + "/ubpelvar/list/second";
+    pFirst->SetUrl(firstAway.c_str());
+    pSecond->SetUrl(secondAway.c_str());
+    ASSERT_TRUE(NewsPageWeiboAt(pFirst, firstAway));
+    ASSERT_TRUE(NewsPageWeiboAt(pSecond, secondAway));
+
+    // Choosing the view on show again brings it back to its start.
+    pPage->SendMessage(CPageNews::kMsgWeiboView, 1, 0);
+    EXPECT_TRUE(NewsPageWeiboAt(pFirst, firstStart));
+
+    // Coming from another view leaves the second view's page where it was.
+    const int nSecondDocuments = pSecond->GetWebCtrl().GetDocumentCount();
+    pPage->SendMessage(CPageNews::kMsgWeiboView, 2, 0);
+    pelvar::PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(Shown("blockweibo_jigou"));
+    EXPECT_FALSE(Shown("blockweibo_jiepan"));
+    EXPECT_EQ(std::string(pSecond->GetUrl()), secondAway);
+    EXPECT_EQ(pSecond->GetWebCtrl().GetDocumentCount(), nSecondDocuments);
+    EXPECT_EQ(pPage->GetLastWeiboGroup(), 502);
+    // And the first, now hidden, stays at its start.
+    EXPECT_EQ(std::string(pFirst->GetUrl()), firstStart);
+
+    // Once more on the second: back to its start.
+    pPage->SendMessage(CPageNews::kMsgWeiboView, 2, 0);
+    EXPECT_TRUE(NewsPageWeiboAt(pSecond, secondStart));
+
+    // Any other view number leaves no group on show.
+    pPage->SendMessage(CPageNews::kMsgWeiboView, 9, 0);
+    EXPECT_FALSE(Shown("blockweibo_jigou"));
+    EXPECT_EQ(pPage->GetLastWeiboGroup(), 502);
+
+    // A list tab brings the lists and the body back.
+    pPage->SendMessage(CPageNews::kMsgGroup, 0, 101);
+    EXPECT_TRUE(Shown("blocknewstitle_yw"));
+    EXPECT_TRUE(Shown("blocknewscontent"));
+    EXPECT_FALSE(Shown("blockweibo_jiepan"));
+    m_pPage.reset();
+    WritePrivateProfileString("Web", "MicroblogHost", nullptr, GetConfigFilePath());
 }
 
 } // namespace newspagetest

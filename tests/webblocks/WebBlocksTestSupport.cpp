@@ -5,6 +5,7 @@
 #include "platform/win/kernel/Profile.h"
 #include "platform/win/user/GuiApplication.h"
 #include "testkit/WebBlockPages.h"
+#include "testkit/WeiboPages.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ public:
         CDHtmlDialog::SetTrustedFolder(g_webBlocksFolder->str().c_str());
         g_webBlocksService = std::make_unique<testkit::HttpService>();
         testkit::AddWebBlockPages(*g_webBlocksService);
+        testkit::AddWeiboPages(*g_webBlocksService);
         ASSERT_TRUE(g_webBlocksService->Start());
         WritePrivateProfileString("Web", "WebBlockHost", g_webBlocksService->BaseUrl().c_str(),
                                   GetConfigFilePath());
