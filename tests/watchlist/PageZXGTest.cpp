@@ -15,7 +15,7 @@
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "quotes/grid/BlockGrid.h"
-#include "quotes/grid/NewsTitleStandIn.h"
+#include "quotes/grid/NewsTitleBlock.h"
 #include "quotes/grid/SplitterLineGridArrow.h"
 #include "shell/app/ShellSeams.h"
 #include "shell/app/UAClient.h"

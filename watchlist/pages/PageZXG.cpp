@@ -4,7 +4,7 @@
 #include "core/goods/GoodsID.h"
 #include "core/groups/Group.h"
 #include "quotes/grid/BlockGrid.h"
-#include "quotes/grid/NewsTitleStandIn.h"
+#include "quotes/grid/NewsTitleBlock.h"
 #include "quotes/grid/SplitterLineGridArrow.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/app/UAClient.h"
