@@ -8,6 +8,12 @@
 //   args FILE ARGS...  writes its arguments after FILE to FILE, each ended by a NUL; exit 7.
 //   post TITLE MSG WP LP  posts the message to the window titled TITLE; exit 0, 6 when there
 //                      is no such window.
+//   child PARENT TITLE a window titled TITLE made as a child of PARENT, a window of another process
+//                      (its handle in decimal), marked with the property "browser_prop" and the
+//                      user data, both its process id; it sends "PelvarPeerHello" to its parent
+//                      (wParam the process id, lParam whether GetParent names the parent), answers
+//                      "PelvarPeerRect" with its rectangle (x, y, width, height, 16 bits each) and
+//                      leaves the parent on "PelvarPeerLeave"; "PelvarPeerExit" ends it.
 //   exit CODE          exits with CODE.
 //   sleep              waits until it is killed.
 #include <cstdio>
@@ -18,6 +24,7 @@
 
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/kernel/Sync.h"
+#include "platform/win/kernel/Thread.h"
 #include "platform/win/base/TextCodec.h"
 #include "platform/win/user/WinUser.h"
 
@@ -27,6 +34,9 @@ namespace
 UINT g_ping = RegisterWindowMessage("PelvarPeerPing");
 UINT g_pong = RegisterWindowMessage("PelvarPeerPong");
 UINT g_exit = RegisterWindowMessage("PelvarPeerExit");
+UINT g_hello = RegisterWindowMessage("PelvarPeerHello");
+UINT g_rect = RegisterWindowMessage("PelvarPeerRect");
+UINT g_leave = RegisterWindowMessage("PelvarPeerLeave");
 
 LRESULT CALLBACK PeerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
@@ -47,6 +57,16 @@ LRESULT CALLBACK PeerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
                     reinterpret_cast<LPARAM>(&back));
         return static_cast<LRESULT>(cds->cbData) * 10 + (pid == static_cast<DWORD>(getppid()));
     }
+    if (m == g_rect)
+    {
+        RECT r{};
+        GetWindowRect(h, &r);
+        const auto word = [](LONG v) { return static_cast<uint64_t>(v) & 0xFFFF; };
+        return static_cast<LRESULT>(word(r.left) | word(r.top) << 16 |
+                                    word(r.right - r.left) << 32 | word(r.bottom - r.top) << 48);
+    }
+    if (m == g_leave)
+        return SetParent(h, nullptr) ? 1 : 0;
     if (m == g_ping)
     {
         if (HWND test = FindWindow("PelvarIpcTest", nullptr))
@@ -127,6 +147,24 @@ int main(int argc, char** argv)
                     static_cast<WPARAM>(std::strtoull(argv[4], nullptr, 10)),
                     static_cast<LPARAM>(std::strtoll(argv[5], nullptr, 10)));
         return 0;
+    }
+    if (mode == "child" && argc == 4)
+    {
+        pelvar::EnsureGuiApplication();
+        HWND parent = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 10));
+        WNDCLASS wc{};
+        wc.lpfnWndProc = PeerProc;
+        wc.lpszClassName = "PelvarPeerChild";
+        RegisterClass(&wc);
+        HWND h = CreateWindowEx(0, "PelvarPeerChild", pelvar::Utf8ToGbk(argv[3]).c_str(), WS_CHILD,
+                                0, 0, 50, 40, parent, nullptr, nullptr, nullptr);
+        if (!h)
+            return 3;
+        const DWORD pid = GetCurrentProcessId();
+        SetProp(h, "browser_prop", reinterpret_cast<HANDLE>(static_cast<uintptr_t>(pid)));
+        SetWindowLongPtr(h, GWLP_USERDATA, static_cast<LONG_PTR>(pid));
+        SendMessage(parent, g_hello, pid, GetParent(h) == parent ? 1 : 0);
+        return Loop();
     }
     if (mode == "exit" && argc == 3)
         return std::atoi(argv[2]);

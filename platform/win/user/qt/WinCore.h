@@ -84,8 +84,14 @@ struct WindowRec
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = nullptr;      // WS_CHILD windows only
-    HWND owner = nullptr;       // top-level windows only
+    HWND parent = nullptr; // WS_CHILD windows only
+    HWND owner = nullptr;  // top-level windows only
+    // A window of ours placed in a window of another process (SetParent with a foreign
+    // handle): it stays one of our top-level windows here, GetParent answers that handle.
+    HWND foreignParent = nullptr;
+    // Windows of other processes placed in this one, as foreign handles (dead ones are dropped
+    // when met).
+    std::vector<HWND> foreignChildren;
     std::vector<HWND> children; // z-order, topmost first
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
@@ -304,11 +310,29 @@ enum ForeignCallOp
     kCallSetForeground,
     kCallBringToTop,
     kCallLastActivePopup,
+    kCallGetProp,       // name: the property
+    kCallGetWindowLong, // argument: the index (numbers only, never a pointer)
+    kCallSetWindowPos,  // argument: the flags; more: x, y, cx, cy, insert after
+    kCallAdoptChild,    // argument: the child's number in the sender's process
+    kCallReleaseChild,  // the same
+};
+// What a call carries besides its argument.
+struct ForeignCallMore
+{
+    std::string name;
+    std::vector<int64_t> values;
 };
 // Runs one of the window functions above on a window of the other process (ForeignCall) or of
 // this one (LocalCall); text receives a window text or class name.
-LONG_PTR ForeignCall(int op, HWND h, LONG_PTR arg, std::string* text);
-LONG_PTR LocalCall(int op, HWND h, LONG_PTR arg, std::string* text);
+LONG_PTR ForeignCall(int op, HWND h, LONG_PTR arg, std::string* text,
+                     const ForeignCallMore& more = {});
+// senderPid: the process asking (the child's process for adopt and release).
+LONG_PTR LocalCall(int op, HWND h, LONG_PTR arg, std::string* text,
+                   const ForeignCallMore& more = {}, DWORD senderPid = 0);
+// The live windows of other processes placed in a window of ours (dead ones dropped).
+std::vector<HWND> LiveForeignChildren(HWND parent);
+// A foreign handle's number in its own process.
+uint32_t ForeignWindowNumber(HWND h);
 // FindWindow among this process's top-level windows only.
 HWND FindLocalTopLevel(LPCTSTR cls, LPCTSTR title);
 // PostThreadMessage to a thread of this process only.

@@ -186,6 +186,15 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
         dwStyle &= ~(WS_CHILD | WS_VISIBLE);
     }
     HWND owner = nullptr;
+    // A child of another process's window is made as one of our top-level windows, then
+    // placed there.
+    HWND foreignParent = nullptr;
+    if ((dwStyle & WS_CHILD) && IsForeignWindow(hWndParent))
+    {
+        foreignParent = hWndParent;
+        hWndParent = nullptr;
+        dwStyle &= ~WS_CHILD;
+    }
     if (dwStyle & WS_CHILD)
     {
         if (!Win(hWndParent))
@@ -306,6 +315,13 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
         return nullptr;
     w->created = true;
     StartWindowChannel();
+    if (foreignParent && !SetParent(h, foreignParent))
+    {
+        SetLastError(1400); // ERROR_INVALID_WINDOW_HANDLE
+        return fail();
+    }
+    if (!(w = Win(h)))
+        return nullptr;
     const QSize client = ClientSize(w);
     SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
     if ((w = Win(h)) == nullptr)
@@ -485,6 +501,8 @@ HWND GetParent(HWND hWnd)
     WindowRec* w = Win(hWnd);
     if (!w)
         return nullptr;
+    if (w->foreignParent)
+        return w->foreignParent;
     if (w->style & WS_CHILD)
         return w->parent;
     if (w->style & WS_POPUP)
@@ -492,12 +510,56 @@ HWND GetParent(HWND hWnd)
     return nullptr;
 }
 
+namespace
+{
+
+// Places a window of ours in a window of another process: that process lists it among the
+// window's children (FindWindowEx, EnumChildWindows); here it stays a top-level window.
+HWND SetForeignParent(HWND hWndChild, HWND hWndNewParent)
+{
+    WindowRec* w = Win(hWndChild);
+    HWND old =
+        w->foreignParent ? w->foreignParent : ((w->style & WS_CHILD) ? w->parent : DesktopHandle());
+    const LONG_PTR number = static_cast<LONG_PTR>(reinterpret_cast<uintptr_t>(hWndChild));
+    if (!ForeignCall(kCallAdoptChild, hWndNewParent, number, nullptr))
+        return nullptr;
+    if (!(w = Win(hWndChild)))
+        return nullptr;
+    if (w->foreignParent && w->foreignParent != hWndNewParent)
+        ForeignCall(kCallReleaseChild, w->foreignParent, number, nullptr);
+    else if (w->style & WS_CHILD)
+        SetParent(hWndChild, nullptr);
+    if ((w = Win(hWndChild)) != nullptr)
+    {
+        w->owner = nullptr;
+        w->foreignParent = hWndNewParent;
+    }
+    return old;
+}
+
+} // namespace
+
 HWND SetParent(HWND hWndChild, HWND hWndNewParent)
 {
     WindowRec* w = Win(hWndChild);
     if (!w)
         return nullptr;
+    if (IsForeignWindow(hWndNewParent))
+        return SetForeignParent(hWndChild, hWndNewParent);
     HWND old = (w->style & WS_CHILD) ? w->parent : DesktopHandle();
+    if (HWND was = w->foreignParent)
+    {
+        if (hWndNewParent && hWndNewParent != DesktopHandle() && !Win(hWndNewParent))
+            return nullptr;
+        old = was;
+        w->foreignParent = nullptr;
+        ForeignCall(kCallReleaseChild, was,
+                    static_cast<LONG_PTR>(reinterpret_cast<uintptr_t>(hWndChild)), nullptr);
+        if (!(w = Win(hWndChild)))
+            return nullptr;
+        if (!hWndNewParent || hWndNewParent == DesktopHandle())
+            return old; // already one of our top-level windows
+    }
     if (hWndNewParent == DesktopHandle())
         hWndNewParent = nullptr;
     WindowRec* np = Win(hWndNewParent);
@@ -551,6 +613,8 @@ HWND GetAncestor(HWND hwnd, UINT gaFlags)
     switch (gaFlags)
     {
     case GA_PARENT:
+        if (w->foreignParent)
+            return w->foreignParent;
         return (w->style & WS_CHILD) ? w->parent : DesktopHandle();
     case GA_ROOT:
         return TopLevelOf(hwnd);
@@ -654,8 +718,23 @@ BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC fn, LPARAM lParam)
         if (!all.empty())
             all.erase(all.begin());
     }
+    // Windows of other processes placed in these follow (only below a window of ours: the
+    // desktop's list is this process's own).
+    std::vector<HWND> foreign;
+    if (hWndParent && hWndParent != DesktopHandle())
+    {
+        const std::vector<HWND> local = all;
+        for (HWND h : local)
+            for (HWND c : LiveForeignChildren(h))
+                foreign.push_back(c);
+        for (HWND c : LiveForeignChildren(hWndParent))
+            foreign.push_back(c);
+    }
     for (HWND h : all)
         if (Win(h) && !fn(h, lParam))
+            return FALSE;
+    for (HWND h : foreign)
+        if (!fn(h, lParam))
             return FALSE;
     return TRUE;
 }
@@ -688,6 +767,28 @@ bool MatchesWindow(WindowRec* w, LPCTSTR cls, LPCTSTR title)
     }
     if (title && FoldName(title) != FoldName(w->text.c_str()))
         return false;
+    return true;
+}
+
+// The same test on a window of another process (a class atom never matches there).
+bool MatchesForeignWindow(HWND h, LPCTSTR cls, LPCTSTR title)
+{
+    std::string text;
+    if (cls)
+    {
+        if (IS_INTRESOURCE(cls) || !ForeignCall(kCallClassName, h, 0, &text) ||
+            FoldName(cls) != FoldName(text.c_str()))
+            return false;
+    }
+    if (title)
+    {
+        text.clear();
+        if (!ForeignCall(kCallIsWindow, h, 0, nullptr))
+            return false;
+        ForeignCall(kCallGetText, h, 0, &text);
+        if (FoldName(title) != FoldName(text.c_str()))
+            return false;
+    }
     return true;
 }
 
@@ -743,7 +844,11 @@ HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCTSTR lpszClass, LPCTS
         list = TopLevels();
     }
     else if (WindowRec* p = Win(hWndParent))
+    {
         list = p->children;
+        for (HWND c : LiveForeignChildren(hWndParent))
+            list.push_back(c);
+    }
     else
         return nullptr;
     auto it = list.begin();
@@ -755,7 +860,14 @@ HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCTSTR lpszClass, LPCTS
         ++it;
     }
     for (; it != list.end(); ++it)
-        if (WindowRec* w = Win(*it); w && MatchesWindow(w, lpszClass, lpszWindow))
+    {
+        if (IsForeignWindow(*it))
+        {
+            if (MatchesForeignWindow(*it, lpszClass, lpszWindow))
+                return *it;
+        }
+        else if (WindowRec* w = Win(*it); w && MatchesWindow(w, lpszClass, lpszWindow))
             return *it;
+    }
     return nullptr;
 }

@@ -449,8 +449,13 @@ std::string Handle(const std::string& body, DWORD senderPid)
         const int op = static_cast<int>(r.U32());
         HWND h = reinterpret_cast<HWND>(static_cast<uint64_t>(r.U32()));
         const LONG_PTR arg = static_cast<LONG_PTR>(r.U64());
+        ForeignCallMore more;
+        const uint32_t n = r.U32();
+        for (uint32_t i = 0; i < n && i < 8 && r.Ok(); ++i)
+            more.values.push_back(static_cast<int64_t>(r.U64()));
+        more.name = r.Bytes();
         std::string text;
-        LONG_PTR res = r.Ok() ? LocalCall(op, h, arg, &text) : 0;
+        LONG_PTR res = (r.Ok() && n <= 8) ? LocalCall(op, h, arg, &text, more, senderPid) : 0;
         if (op == kCallLastActivePopup)
             res = static_cast<LONG_PTR>(LocalNumber(reinterpret_cast<HWND>(res)));
         out.U64(static_cast<uint64_t>(res)).Str(text.c_str());
@@ -498,6 +503,8 @@ void RemoveChannel()
 }
 
 } // namespace
+
+LONG_PTR LocalCallBasic(int op, HWND h, LONG_PTR arg, std::string* text);
 
 bool IsForeignWindow(HWND h)
 {
@@ -598,13 +605,17 @@ bool ForeignPostThread(DWORD tid, UINT msg, WPARAM wp, LPARAM lp)
     return r.U8() != 0 && r.Ok();
 }
 
-LONG_PTR ForeignCall(int op, HWND h, LONG_PTR arg, std::string* text)
+LONG_PTR ForeignCall(int op, HWND h, LONG_PTR arg, std::string* text, const ForeignCallMore& more)
 {
     Writer w;
     w.U32(kCall)
         .U32(static_cast<uint32_t>(op))
         .U32(ForeignLocal(h))
-        .U64(static_cast<uint64_t>(arg));
+        .U64(static_cast<uint64_t>(arg))
+        .U32(static_cast<uint32_t>(more.values.size()));
+    for (int64_t v : more.values)
+        w.U64(static_cast<uint64_t>(v));
+    w.Str(more.name.c_str());
     std::string reply;
     if (!Request(ForeignPid(h), w.Data(), reply))
         return 0;
@@ -625,7 +636,90 @@ DWORD ForeignProcessId(HWND h)
     return ForeignPid(h);
 }
 
-LONG_PTR LocalCall(int op, HWND h, LONG_PTR arg, std::string* text)
+uint32_t ForeignWindowNumber(HWND h)
+{
+    return ForeignLocal(h);
+}
+
+std::vector<HWND> LiveForeignChildren(HWND parent)
+{
+    WindowRec* p = Win(parent);
+    if (!p || p->foreignChildren.empty())
+        return {};
+    const std::vector<HWND> held = p->foreignChildren;
+    std::vector<HWND> live;
+    for (HWND c : held)
+        if (ForeignCall(kCallIsWindow, c, 0, nullptr))
+            live.push_back(c);
+    // The calls above may have let other requests run: look the parent up again.
+    if ((p = Win(parent)) != nullptr)
+        std::erase_if(p->foreignChildren,
+                      [&](HWND c)
+                      {
+                          return std::find(held.begin(), held.end(), c) != held.end() &&
+                                 std::find(live.begin(), live.end(), c) == live.end();
+                      });
+    return live;
+}
+
+LONG_PTR LocalCall(int op, HWND h, LONG_PTR arg, std::string* text, const ForeignCallMore& more,
+                   DWORD senderPid)
+{
+    WindowRec* w = Win(h);
+    if (!w)
+        return 0;
+    switch (op)
+    {
+    case kCallGetProp:
+        return reinterpret_cast<LONG_PTR>(GetProp(h, more.name.c_str()));
+    case kCallGetWindowLong:
+        // Only numbers cross; a procedure or instance pointer means nothing elsewhere.
+        switch (static_cast<int>(arg))
+        {
+        case GWL_STYLE:
+        case GWL_EXSTYLE:
+        case GWLP_USERDATA:
+        case GWLP_ID:
+            return GetWindowLongPtr(h, static_cast<int>(arg));
+        default:
+            return 0;
+        }
+    case kCallSetWindowPos:
+    {
+        if (more.values.size() != 5)
+            return 0;
+        UINT flags = static_cast<UINT>(arg);
+        // Only the fixed places of the z-order cross; a window of the asking process does not.
+        HWND after = reinterpret_cast<HWND>(static_cast<intptr_t>(more.values[4]));
+        if (after != HWND_TOP && after != HWND_BOTTOM && after != HWND_TOPMOST &&
+            after != HWND_NOTOPMOST)
+        {
+            after = nullptr;
+            flags |= SWP_NOZORDER;
+        }
+        return SetWindowPos(h, after, static_cast<int>(more.values[0]),
+                            static_cast<int>(more.values[1]), static_cast<int>(more.values[2]),
+                            static_cast<int>(more.values[3]), flags);
+    }
+    case kCallAdoptChild:
+    case kCallReleaseChild:
+    {
+        if (!senderPid || senderPid == static_cast<DWORD>(::getpid()) || arg <= 0 ||
+            arg > 0xFFFFFFFF)
+            return 0;
+        HWND child = MakeForeign(senderPid, static_cast<uint32_t>(arg));
+        std::erase(w->foreignChildren, child);
+        if (op == kCallAdoptChild)
+            w->foreignChildren.insert(w->foreignChildren.begin(), child);
+        return TRUE;
+    }
+    default:
+        break;
+    }
+    return LocalCallBasic(op, h, arg, text);
+}
+
+LONG_PTR LocalCallBasic(int op, HWND h, LONG_PTR arg, std::string* text)
 {
     if (!Win(h))
         return 0;

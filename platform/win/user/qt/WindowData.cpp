@@ -130,6 +130,14 @@ BOOL SetProp(HWND hWnd, LPCTSTR lpString, HANDLE hData)
 
 HANDLE GetProp(HWND hWnd, LPCTSTR lpString)
 {
+    if (IsForeignWindow(hWnd))
+    {
+        if (!lpString || IS_INTRESOURCE(lpString))
+            return nullptr; // atoms are per process
+        ForeignCallMore more;
+        more.name = lpString;
+        return reinterpret_cast<HANDLE>(ForeignCall(kCallGetProp, hWnd, 0, nullptr, more));
+    }
     WindowRec* w = Win(hWnd);
     if (!w || !lpString)
         return nullptr;
@@ -158,6 +166,8 @@ HANDLE RemoveProp(HWND hWnd, LPCTSTR lpString)
 
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex)
 {
+    if (IsForeignWindow(hWnd))
+        return ForeignCall(kCallGetWindowLong, hWnd, nIndex, nullptr);
     WindowRec* w = Win(hWnd);
     if (!w)
     {

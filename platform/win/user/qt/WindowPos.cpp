@@ -454,6 +454,9 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
 
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
 {
+    if (IsForeignWindow(hWnd))
+        return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
+                            SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
     return SetWindowPosInternal(hWnd, nullptr, X, Y, nWidth, nHeight,
                                 SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW),
                                 false);
@@ -461,6 +464,15 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags)
 {
+    if (IsForeignWindow(hWnd))
+    {
+        ForeignCallMore more;
+        more.values = {X, Y, cx, cy,
+                       static_cast<int64_t>(reinterpret_cast<intptr_t>(hWndInsertAfter))};
+        return ForeignCall(kCallSetWindowPos, hWnd, static_cast<LONG_PTR>(uFlags), nullptr, more)
+                   ? TRUE
+                   : FALSE;
+    }
     return SetWindowPosInternal(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags, false);
 }
 
