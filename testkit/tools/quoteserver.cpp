@@ -201,6 +201,8 @@ int main(int argc, char** argv)
         feed.Second(second);
     }
     server.Stop();
+    if (!hostile.empty())
+        std::printf("hostile: %d replies or requests damaged\n", server.HostileCount());
     pelvar::SetClock(nullptr);
     return 0;
 }
