@@ -134,3 +134,49 @@ bool ParseMLXTips(const char* pText, size_t nLength, std::vector<CMLXTip>& tips)
     }
     return true;
 }
+
+namespace
+{
+
+CString UserHomeTipAttribute(const TiXmlElement* pElement, const char* pszName)
+{
+    const char* psz = pElement->Attribute(pszName);
+    CString str = psz ? psz : "";
+    str.Trim();
+    return str;
+}
+
+UserHomeTip UserHomeTipFromElement(const TiXmlElement* pTip)
+{
+    UserHomeTip tip;
+    tip.nType = std::atoi(UserHomeTipAttribute(pTip, "type"));
+    // Trimmed once it is GBK: the trimming knows GBK's double bytes, not UTF-8's.
+    const char* pszName = pTip->Attribute("name");
+    tip.strName = Utf8ToAnsi(pszName ? pszName : "");
+    tip.strName.Trim();
+    tip.strUrl = UserHomeTipAttribute(pTip, "url");
+    tip.strTimestamp = UserHomeTipAttribute(pTip, "timestamp");
+    tip.nShow = std::atoi(UserHomeTipAttribute(pTip, "show"));
+    return tip;
+}
+
+} // namespace
+
+BOOL ParseUserHomeTips(const char* pszUtf8, size_t nLength, UserHomeTipMap& tips)
+{
+    TiXmlDocument document;
+    if (pszUtf8 == nullptr ||
+        !wqframe::ParseXmlText(document, std::string_view(pszUtf8, nLength), TIXML_ENCODING_UTF8))
+        return FALSE;
+    const TiXmlElement* pRoot = document.RootElement();
+    if (pRoot == nullptr)
+        return FALSE;
+    for (const TiXmlElement* pTip = pRoot->FirstChildElement("tip"); pTip != nullptr;
+         pTip = pTip->NextSiblingElement("tip"))
+    {
+        UserHomeTip tip = UserHomeTipFromElement(pTip);
+        // Of two tips of one type the first stays.
+        tips.emplace(tip.nType, std::move(tip));
+    }
+    return TRUE;
+}

@@ -4,6 +4,7 @@
 #include "platform/win/base/String.h"
 
 #include <cstddef>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -46,3 +47,21 @@ public:
 // goes on through every element after it, skipping those of another type, a size that is not
 // positive or no url. False when the text has no root element.
 bool ParseMLXTips(const char* pText, size_t nLength, std::vector<CMLXTip>& tips);
+
+// A user-center tip of "Help\trigger\userhomeupdate.xdat" and of the list the maker publishes
+// (shell/usercenter/UserHomeTip.h), by its type.
+struct UserHomeTip
+{
+    int nType = 0;
+    CString strName; // GBK in memory, UTF-8 in files
+    CString strUrl;
+    CString strTimestamp;
+    int nShow = 0; // how many more times it may show
+};
+
+using UserHomeTipMap = std::map<int, UserHomeTip>;
+
+// The tips list (UTF-8 XML): every "tip" child of the root with "type", "name", "url",
+// "timestamp" and "show"; of two tips of one type the first stays. FALSE when the text has no
+// root element.
+BOOL ParseUserHomeTips(const char* pszUtf8, size_t nLength, UserHomeTipMap& tips);
