@@ -2,7 +2,8 @@
 // settings file through CSystemInfo::Load (keys, the sealed proxy password, and the move of the
 // old values out of the registry), the server lists, the usage statistics' ini and filter, and
 // the login page's result, the quote grids' column files, a chart page's indicator tabs and the
-// signature-indicator tips list. The first byte picks the reader; the rest is the file or the text.
+// signature-indicator and user-center tips lists. The first byte picks the reader; the rest is the
+// file or the text.
 #include "chart/blocks/ChartLayoutFile.h"
 #include "core/base/AppPath.h"
 #include "core/quotes/GridColumn.h"
@@ -32,6 +33,7 @@ enum Reader
     kGridColumns,   // a column file of Config (grid_*.xml), read, written back and read again
     kIndicatorTabs, // L2Data/ChartsInd.dat (QJChartsInd.dat is the same format)
     kMLXTips,       // mlxtips.xml
+    kUserHomeTips,  // Help/trigger/userhomeupdate.xdat and the published list of the same form
     kReaderCount
 };
 
@@ -143,6 +145,16 @@ void RunMLXTips(const fuzz::Input& in)
             __builtin_trap(); // only usable tips are kept
 }
 
+void RunUserHomeTips(const fuzz::Input& in)
+{
+    UserHomeTipMap tips;
+    if (!ParseUserHomeTips(reinterpret_cast<const char*>(in.Rest()), in.RestSize(), tips))
+        return;
+    for (const auto& [nType, tip] : tips)
+        if (nType != tip.nType)
+            __builtin_trap(); // each tip is kept under its own type
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
@@ -190,6 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         break;
     case kMLXTips:
         RunMLXTips(in);
+        break;
+    case kUserHomeTips:
+        RunUserHomeTips(in);
         break;
     }
     return 0;

@@ -982,6 +982,14 @@ void ConfigSeeds()
     for (const char* name : {"MACD", "", "KDJ"})
         tabs.WriteStringLong(name);
     Seed("config", "indicator-tabs", "\x08" + BufferBytes(tabs));
+    Seed("config", "user-home-tips",
+         "\x0A<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<root>\n"
+         "  <tip type=\"3\" name=\" \xE4\xB8\xAD \" url=\"http://a/3.html\" timestamp=\"20261201\" "
+         "show=\"2\"/>\n"
+         "  <tip type=\"3\" name=\"again\" url=\"x\" timestamp=\"1\" show=\"1\"/>\n"
+         "  <tip type=\"5\" name=\"n\" url=\" http://a/5.html \" timestamp=\"20261202\" "
+         "show=\"0\"/>\n"
+         "</root>\n");
     Seed("config", "mlx-tips",
          "\x09<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tips>\n"
          "  <mlx type=\"count\" time=\"1\" width=\"400\" height=\"300\" url=\"http://a/1.html\"/>\n"
