@@ -2,6 +2,7 @@
 
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockKLine.h"
+#include "chart/blocks/ChartLayoutFile.h"
 #include "chart/indicators/QNIndClass.h"
 #include "chartdialogs/DlgIndExtention.h"
 #include "core/base/AppPath.h"
@@ -138,31 +139,13 @@ CString CBlockIndTabNew::GetTabListPath() const
 BOOL CBlockIndTabNew::LoadTabList()
 {
     const CString strPath = GetTabListPath();
-    CBuffer buf(1024, TRUE);
-    if (!buf.FileRead(strPath))
-        return FALSE;
-    try
-    {
-        const int nCount = buf.ReadInt();
-        if (nCount < 0)
-            throw CBuffer::ErrBadLength;
-        for (int i = 0; i < nCount; ++i)
-        {
-            const CString strName = buf.ReadStringLong();
-            if (!strName.IsEmpty())
-                m_tabs.push_back(strName);
-        }
-    }
-    catch (int)
-    {
+    const chartlayout::TabListResult result = chartlayout::ReadIndicatorTabs(strPath, m_tabs);
+    if (result == chartlayout::TabListResult::Damaged)
         CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
                                      "CBlockIndTabNew::LoadTabList: %s is damaged: the default "
                                      "tabs are used\r\n",
                                      strPath.GetString());
-        m_tabs.clear();
-        return FALSE;
-    }
-    return TRUE;
+    return result == chartlayout::TabListResult::Read;
 }
 
 void CBlockIndTabNew::SaveTabList()

@@ -21,40 +21,6 @@ constexpr char kMLXTipsSection[] = "BlockPic";
 constexpr char kMLXTipsLastDateKey[] = "MLXTIPNEW";
 constexpr char kMLXTipsCountKey[] = "MLXTIPCnt";
 
-// A missing attribute reads as empty text.
-const char* MLXTipAttribute(const TiXmlElement* pElement, const char* pszName)
-{
-    const char* psz = pElement->Attribute(pszName);
-    return psz ? psz : "";
-}
-
-int MLXTipNumber(const TiXmlElement* pElement, const char* pszName)
-{
-    return static_cast<int>(std::strtol(MLXTipAttribute(pElement, pszName), nullptr, 10));
-}
-
-// The tip an element describes; false when it is no usable tip.
-bool MLXTipFromElement(const TiXmlElement* pElement, CMLXTip& tip)
-{
-    const char* pszType = MLXTipAttribute(pElement, "type");
-    if (std::strcmp(pszType, "count") == 0)
-        tip.m_nType = CMLXTip::TYPE_COUNT;
-    else if (std::strcmp(pszType, "date") == 0)
-        tip.m_nType = CMLXTip::TYPE_DATE;
-    else
-        return false;
-    tip.m_nValue = MLXTipNumber(pElement, "time");
-    tip.m_nWidth = MLXTipNumber(pElement, "width");
-    tip.m_nHeight = MLXTipNumber(pElement, "height");
-    tip.m_strPage = MLXTipAttribute(pElement, "url");
-    tip.m_strPage.Trim();
-    // A negative size makes no window either.
-    if (tip.m_nWidth <= 0 || tip.m_nHeight <= 0 || tip.m_strPage.IsEmpty())
-        return false;
-    ConvertCodePage(tip.m_strPage, CP_UTF8, CP_ACP);
-    return true;
-}
-
 void ShowMLXTipInPopup(const CMLXTip& tip)
 {
     CDlgMLXTips::GetInstance().ShowTip(tip.m_nWidth, tip.m_nHeight, tip.m_strPage);
@@ -82,21 +48,7 @@ CString CMLXTipManager::GetTipsFilePath()
 
 bool CMLXTipManager::ParseTips(const char* pText, size_t nLength, std::vector<CMLXTip>& tips)
 {
-    TiXmlDocument document;
-    if (pText == nullptr ||
-        !wqframe::ParseXmlText(document, std::string_view(pText, nLength), TIXML_ENCODING_UTF8))
-        return false;
-    const TiXmlElement* pRoot = document.RootElement();
-    if (pRoot == nullptr)
-        return false;
-    for (const TiXmlElement* pElement = pRoot->FirstChildElement("mlx"); pElement != nullptr;
-         pElement = pElement->NextSiblingElement())
-    {
-        CMLXTip tip;
-        if (MLXTipFromElement(pElement, tip))
-            tips.push_back(tip);
-    }
-    return true;
+    return ParseMLXTips(pText, nLength, tips);
 }
 
 const CMLXTip* CMLXTipManager::FindTip(const std::vector<CMLXTip>& tips, int nNextCount, int nDate)

@@ -14,30 +14,12 @@
 // ("count" or "date", exact), "time", "width", "height" and "url". Reading starts at the first
 // child "mlx" and goes on through every element that follows it; an element whose type is
 // another word, whose size is not positive or whose url is empty is skipped. The text is UTF-8.
+#include "core/net/WebAnswers.h"
 #include "platform/win/base/String.h"
 #include "platform/wqc/HttpClient.h"
 
 #include <functional>
 #include <vector>
-
-class CMLXTip
-{
-public:
-    enum
-    {
-        TYPE_COUNT = 1,
-        TYPE_DATE = 2,
-    };
-
-    virtual ~CMLXTip() = default;
-
-    int m_nType = 0;
-    // TYPE_COUNT: the tip day it shows on (1 the first); TYPE_DATE: the server date (yyyymmdd).
-    int m_nValue = 0;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    CString m_strPage; // GBK
-};
 
 class CMLXTipManager : public IHttpClientCallback
 {

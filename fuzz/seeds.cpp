@@ -977,6 +977,73 @@ void TextSeeds()
              "PELVSIG1");
 }
 
+void ConfigSeeds()
+{
+    // Every key Load reads, a sealed proxy password among them.
+    const std::string sealed = static_cast<const char*>(CSystemInfo::ProtectPassword("secret"));
+    Seed("config", "settings",
+         std::string("\0", 1) +
+             "[Config]\r\nUseIni=1\r\n[System]\r\nSID=3\r\nTID=4\r\nAutoStart=1\r\nCloseType=2\r\n"
+             "SkinTemplate=black\r\nLastClearNewsCacheDate=20261201\r\n[SystemL2]\r\n"
+             "ValueDate=20261215\r\nValueTime=150000\r\n[L2LB]\r\nAddress=127.0.0.1\r\n"
+             "Port=8000\r\nProtocol=1\r\n[L2DS]\r\nAddress=ds.example.com\r\nPort=8001\r\n"
+             "[Socket]\r\nUseProxy=1\r\nL2ProxyType=2\r\nProxyAddress=10.0.0.1\r\n"
+             "ProxyPort=1080\r\nProxyName=me\r\nProxyPassword=" +
+             sealed +
+             "\r\n[Opening]\r\nLastVersion=100\r\nFirstLoginDate=20250101\r\n"
+             "LastLoginDate=20261216\r\nLoginTimesOneDay=3\r\n");
+    Seed(
+        "config", "registry-move",
+        std::string("\1") +
+            "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\ubPelvar\\Stock\\Socket]\r\n"
+            "\"UseProxy\"=dword:00000001\r\n\"L2ProxyType\"=dword:00000002\r\n"
+            "\"ProxyAddress\"=\"10.0.0.1\"\r\n\"ProxyPort\"=dword:00000438\r\n"
+            "\"ProxyName\"=\"me\"\r\n\"ProxyPassword\"=\"pw\"\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\ubPelvar\\Stock\\System]\r\n\"SID\"=dword:00000003\r\n");
+    const std::string hosts =
+        "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<root>\n"
+        "    <host name=\"\xB5\xE7\xD0\xC5\" ip=\"127.0.0.1\" port=\"8000\" protocol=\"0\" />\n"
+        "    <host name=\"v6\" ip=\"::1\" port=\"8001\" protocol=\"1\" />\n"
+        "    <host name=\"named\" ip=\"quote.example.com\" port=\"80\" />\n</root>\n";
+    Seed("config", "server-list", "\2" + hosts);
+    Seed("config", "server-list-signed",
+         "\2" + std::string(static_cast<const char*>(SignXdatText(CString(hosts.c_str())))));
+    Seed("config", "user-servers", "\3" + hosts);
+    Seed("config", "ua-ini", "\4[UA]\r\nFilterURL=http://127.0.0.1:8080/ua/filter.xml\r\n");
+    Seed("config", "ua-filter",
+         "\5<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><filter id=\"1201\"/>"
+         "<filter id=\"3400\"/><filter id=\"x\"/></root>\n");
+    Seed("config", "ua-filter-all", "\5<root><filter id=\"all\"/></root>");
+    Seed("config", "login-result",
+         "\6<html><script>var result='u123~tk0123456789abcdef~\\u6635\\u79f0';</script></html>");
+    Seed("config", "login-result-runs", "\6result='~~user~~~token';");
+    Seed("config", "grid-columns",
+         "\7<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<root>\n"
+         "  <field id=\"-1\" text=\"\" width=\"8\" format=\"2\" />\n"
+         "  <field id=\"0\" text=\"\xD0\xF2\xBA\xC5\" width=\"40\" format=\"1\" />\n"
+         "  <field id=\"1\" text=\"\xB4\xFA\xC2\xEB\" width=\"60\" />\n"
+         "  <other id=\"12\" text=\"x\" width=\"70\" format=\"3\" />\n</root>\n");
+    CBuffer tabs;
+    tabs.WriteInt(3);
+    for (const char* name : {"MACD", "", "KDJ"})
+        tabs.WriteStringLong(name);
+    Seed("config", "indicator-tabs", "\x08" + BufferBytes(tabs));
+    Seed("config", "user-home-tips",
+         "\x0A<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<root>\n"
+         "  <tip type=\"3\" name=\" \xE4\xB8\xAD \" url=\"http://a/3.html\" timestamp=\"20261201\" "
+         "show=\"2\"/>\n"
+         "  <tip type=\"3\" name=\"again\" url=\"x\" timestamp=\"1\" show=\"1\"/>\n"
+         "  <tip type=\"5\" name=\"n\" url=\" http://a/5.html \" timestamp=\"20261202\" "
+         "show=\"0\"/>\n"
+         "</root>\n");
+    Seed("config", "mlx-tips",
+         "\x09<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tips>\n"
+         "  <mlx type=\"count\" time=\"1\" width=\"400\" height=\"300\" url=\"http://a/1.html\"/>\n"
+         "  <mlx type=\"date\" time=\"20261216\" width=\"400\" height=\"300\" url=\" "
+         "http://a/\xE4\xB8\xAD.html \"/>\n"
+         "  <other type=\"count\" time=\"2\" width=\"-1\" height=\"300\" url=\"x\"/>\n</tips>\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1009,6 +1076,7 @@ int main(int argc, char** argv)
     LinkSeeds(market, quotes);
     LocalSeeds();
     TextSeeds();
+    ConfigSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }

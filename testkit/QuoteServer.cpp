@@ -39,7 +39,7 @@ public:
     std::vector<QuotePacket> m_received;
     std::function<std::vector<int32_t>()> m_clock;
     bool m_stalled = false;
-    HostileReplies m_hostile;
+    std::vector<HostileReplies> m_hostile;
     uint32_t m_random = 1;
     int m_damaged = 0;
     int m_accepted = 0;
@@ -52,7 +52,30 @@ public:
     // then goes); false for a reply sent as it is.
     bool Damage(const QuotePacket& request, const std::string& body, std::string& bytes,
                 bool& closeAfter, int& trickleMs);
+    // The kind of a setting that acts on this request instead of its handler (Hostile::None:
+    // the handler runs); m_lock held.
+    Hostile TakeRequest(const QuotePacket& request, uint8_t& kickReason);
+    // The next byte of the seeded sequence (xorshift32: the same seed, the same bytes); m_lock
+    // held.
+    char NextRandom();
+    std::set<std::shared_ptr<SessionImpl>> Sessions() const;
 };
+
+namespace
+{
+
+bool HostileActsOnRequest(Hostile kind)
+{
+    return kind == Hostile::Stall || kind == Hostile::DropAll || kind == Hostile::Kick;
+}
+
+bool HostileTakes(const HostileReplies& h, uint16_t packetId, bool request)
+{
+    return h.kind != Hostile::None && HostileActsOnRequest(h.kind) == request && h.count > 0 &&
+           (h.packetId == 0 || h.packetId == packetId);
+}
+
+} // namespace
 
 class SessionImpl : public QuoteSession, public std::enable_shared_from_this<SessionImpl>
 {
@@ -282,26 +305,74 @@ void QuoteServer::Impl::Accept()
 void QuoteServer::Impl::Received(const std::shared_ptr<SessionImpl>& s, QuotePacket packet)
 {
     QuoteHandler handler;
+    Hostile act = Hostile::None;
+    uint8_t kickReason = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_received.push_back(packet);
         if (packet.flags & wqc::kHeadFlagCancel)
             return;
+        act = TakeRequest(packet, kickReason);
         auto it = m_handlers.find(packet.packetId);
-        if (it != m_handlers.end())
+        if (act == Hostile::None && it != m_handlers.end())
             handler = it->second;
     }
+    if (act == Hostile::DropAll)
+        for (const auto& session : Sessions())
+            session->Close();
+    else if (act == Hostile::Kick)
+        for (const auto& session : Sessions())
+            session->SendRaw(QuoteServer::Frame(0, 0, wqc::kHeadFlagKick,
+                                                std::string(1, static_cast<char>(kickReason))));
     if (handler)
         handler(*s, packet);
+}
+
+Hostile QuoteServer::Impl::TakeRequest(const QuotePacket& request, uint8_t& kickReason)
+{
+    for (HostileReplies& h : m_hostile)
+    {
+        if (!HostileTakes(h, request.packetId, true))
+            continue;
+        if (h.pass > 0)
+        {
+            --h.pass;
+            return Hostile::None;
+        }
+        --h.count;
+        ++m_damaged;
+        kickReason = h.kickReason;
+        return h.kind;
+    }
+    return Hostile::None;
+}
+
+char QuoteServer::Impl::NextRandom()
+{
+    if (m_random == 0)
+        m_random = 1;
+    m_random ^= m_random << 13;
+    m_random ^= m_random >> 17;
+    m_random ^= m_random << 5;
+    return static_cast<char>(m_random & 0xFF);
+}
+
+std::set<std::shared_ptr<SessionImpl>> QuoteServer::Impl::Sessions() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_sessions;
 }
 
 bool QuoteServer::Impl::Damage(const QuotePacket& request, const std::string& body,
                                std::string& bytes, bool& closeAfter, int& trickleMs)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    HostileReplies& h = m_hostile;
-    if (h.kind == Hostile::None || h.packetId != request.packetId || h.count <= 0)
+    const auto found = std::find_if(m_hostile.begin(), m_hostile.end(),
+                                    [&](const HostileReplies& each)
+                                    { return HostileTakes(each, request.packetId, false); });
+    if (found == m_hostile.end())
         return false;
+    HostileReplies& h = *found;
     if (h.pass > 0)
     {
         --h.pass;
@@ -348,17 +419,9 @@ bool QuoteServer::Impl::Damage(const QuotePacket& request, const std::string& bo
     }
     case Hostile::RandomBytes:
     {
-        if (m_random == 0)
-            m_random = h.seed ? h.seed : 1;
         std::string b(body.size(), '\0');
         for (char& c : b)
-        {
-            // xorshift32: the same seed gives the same bytes
-            m_random ^= m_random << 13;
-            m_random ^= m_random >> 17;
-            m_random ^= m_random << 5;
-            c = static_cast<char>(m_random & 0xFF);
-        }
+            c = NextRandom();
         bytes = frame(b);
         break;
     }
@@ -369,6 +432,23 @@ bool QuoteServer::Impl::Damage(const QuotePacket& request, const std::string& bo
         bytes = frame(body);
         trickleMs = std::max(1, h.trickleMs);
         break;
+    case Hostile::Flood:
+    {
+        const std::string one = frame(body);
+        const int times = std::max(1, h.floodTimes);
+        bytes.reserve(one.size() * static_cast<size_t>(times));
+        for (int i = 0; i < times; ++i)
+            bytes += one;
+        break;
+    }
+    case Hostile::Garbage:
+        bytes.resize(static_cast<size_t>(std::max(1, h.garbageBytes)));
+        for (char& c : bytes)
+            c = NextRandom();
+        break;
+    case Hostile::Stall:
+    case Hostile::DropAll:
+    case Hostile::Kick:
     case Hostile::None:
         return false;
     }
@@ -551,8 +631,114 @@ void QuoteServer::KickOut(uint8_t reason)
 void QuoteServer::SetHostile(const HostileReplies& hostile)
 {
     std::lock_guard<std::mutex> lock(m_impl->m_lock);
-    m_impl->m_hostile = hostile;
+    m_impl->m_hostile.assign(1, hostile);
     m_impl->m_random = hostile.seed ? hostile.seed : 1;
+}
+
+void QuoteServer::AddHostile(const HostileReplies& hostile)
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_lock);
+    if (m_impl->m_hostile.empty())
+        m_impl->m_random = hostile.seed ? hostile.seed : 1;
+    m_impl->m_hostile.push_back(hostile);
+}
+
+bool ParseHostileOption(const std::string& text, std::vector<HostileReplies>& settings,
+                        std::string& error)
+{
+    static const std::pair<const char*, Hostile> kModes[] = {
+        {"cut", Hostile::CutFrame},
+        {"lengthpast", Hostile::LengthPastFrame},
+        {"lengthcap", Hostile::LengthPastCap},
+        {"short", Hostile::ShortBody},
+        {"foreign", Hostile::ForeignGoods},
+        {"random", Hostile::RandomBytes},
+        {"drop", Hostile::Drop},
+        {"trickle", Hostile::Trickle},
+        {"flood", Hostile::Flood},
+        {"garbage", Hostile::Garbage},
+        {"stall", Hostile::Stall},
+        {"dropall", Hostile::DropAll},
+        {"kick", Hostile::Kick},
+    };
+    // A whole number from `from` to the first of `stops` (or the end), within [low, high].
+    const auto number = [&](size_t from, const char* stops, long low, long high, long& value,
+                            size_t& end, const char* what)
+    {
+        end = text.find_first_of(stops, from);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string digits = text.substr(from, end - from);
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+        {
+            error = std::string("bad ") + what + " \"" + digits + "\"";
+            return false;
+        }
+        value = std::stol(digits);
+        if (value < low || value > high)
+        {
+            error = std::string(what) + " " + digits + " out of range";
+            return false;
+        }
+        return true;
+    };
+
+    size_t end = text.find_first_of(":@*");
+    if (end == std::string::npos)
+        end = text.size();
+    const std::string mode = text.substr(0, end);
+    const auto found = std::find_if(std::begin(kModes), std::end(kModes),
+                                    [&](const auto& m) { return mode == m.first; });
+    if (found == std::end(kModes))
+    {
+        error = "unknown mode \"" + mode + "\"";
+        return false;
+    }
+    std::vector<uint16_t> packets;
+    long pass = 0;
+    long count = 1;
+    size_t at = end;
+    if (at < text.size() && text[at] == ':')
+    {
+        do
+        {
+            long id = 0;
+            if (!number(at + 1, ",@*", 1, 65535, id, end, "packet id"))
+                return false;
+            packets.push_back(static_cast<uint16_t>(id));
+            at = end;
+        } while (at < text.size() && text[at] == ',');
+    }
+    if (at < text.size() && text[at] == '@')
+    {
+        if (!number(at + 1, "*", 0, 1000000, pass, end, "pass"))
+            return false;
+        at = end;
+    }
+    if (at < text.size() && text[at] == '*')
+    {
+        if (!number(at + 1, "", 1, 1000000, count, end, "count"))
+            return false;
+        at = end;
+    }
+    if (at != text.size())
+    {
+        error = "unexpected \"" + text.substr(at) + "\"";
+        return false;
+    }
+    if (packets.empty())
+        packets.push_back(0);
+    for (uint16_t id : packets)
+    {
+        HostileReplies h;
+        h.packetId = id;
+        h.kind = found->second;
+        h.pass = static_cast<int>(pass);
+        h.count = static_cast<int>(count);
+        settings.push_back(h);
+    }
+    return true;
 }
 
 int QuoteServer::HostileCount() const

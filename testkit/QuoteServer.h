@@ -67,10 +67,24 @@ enum class Hostile
     // A sound frame sent one byte at a time, `trickleMs` apart (a server that keeps a link
     // busy without ever finishing a reply in time).
     Trickle,
+    // The reply goes out `floodTimes` times in a row, each copy a sound frame.
+    Flood,
+    // In place of the reply `garbageBytes` seeded random bytes that are no frame at all; the
+    // link stays open.
+    Garbage,
+    // The kinds below act on the request rather than on its replies (`pass` and `count` count
+    // requests): its handler never runs.
+    // The request is read and never answered; the link stays and keep-alives are answered.
+    Stall,
+    // Every connection of the server is closed.
+    DropAll,
+    // Every session gets the data server's kick packet with `kickReason`; the links stay open.
+    Kick,
 };
 
 struct HostileReplies
 {
+    // 0: every packet id (keep-alives aside).
     uint16_t packetId = 0;
     Hostile kind = Hostile::None;
     // Replies of the packet id let through unharmed before the damage starts.
@@ -80,7 +94,17 @@ struct HostileReplies
     uint32_t seed = 1;
     uint32_t goodsId = 1;
     int trickleMs = 20;
+    int floodTimes = 200;
+    int garbageBytes = 256;
+    uint8_t kickReason = 2;
 };
+
+// Reads the quote server program's option `--hostile MODE[:PACKET[,PACKET...]][@PASS][*COUNT]`
+// (docs/testkit.md): one setting per packet id named (none named: every packet id), each
+// letting PASS replies (requests, for stall, dropall and kick) through and then damaging COUNT
+// (1 when not given). False, with a reason in `error`, for anything else.
+bool ParseHostileOption(const std::string& text, std::vector<HostileReplies>& settings,
+                        std::string& error);
 
 class QuoteServer
 {
@@ -128,8 +152,11 @@ public:
     // a kick packet with the reason byte (2: another computer). The links stay open.
     void KickOut(uint8_t reason);
     // Damages replies (answers and pushes) of one packet id as described; a new call replaces
-    // the last, Hostile::None ends it.
+    // every setting in force, Hostile::None ends them.
     void SetHostile(const HostileReplies& hostile);
+    // Adds a setting beside those in force (another packet id, or another kind after the
+    // first's count runs out: the first setting that takes a packet acts on it).
+    void AddHostile(const HostileReplies& hostile);
     // Replies damaged so far.
     int HostileCount() const;
     // A flood: every live subscription of the packet id gets `times` pushes in a row; returns

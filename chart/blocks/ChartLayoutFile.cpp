@@ -1,6 +1,7 @@
 #include "chart/blocks/ChartLayoutFile.h"
 
 #include "platform/win/kernel/Path.h"
+#include "platform/wqc/Buffer.h"
 
 #include <cstring>
 #include <fstream>
@@ -163,6 +164,32 @@ bool ReadFileBytes(const CString& strPath, std::string& bytes)
         return false;
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return !file.bad();
+}
+
+TabListResult ReadIndicatorTabs(const CString& strPath, std::vector<CString>& tabs)
+{
+    tabs.clear();
+    CBuffer buf(1024, TRUE);
+    if (!buf.FileRead(strPath))
+        return TabListResult::Missing;
+    try
+    {
+        const int nCount = buf.ReadInt();
+        if (nCount < 0)
+            throw CBuffer::ErrBadLength;
+        for (int i = 0; i < nCount; ++i)
+        {
+            const CString strName = buf.ReadStringLong();
+            if (!strName.IsEmpty())
+                tabs.push_back(strName);
+        }
+    }
+    catch (int)
+    {
+        tabs.clear();
+        return TabListResult::Damaged;
+    }
+    return TabListResult::Read;
 }
 
 } // namespace chartlayout

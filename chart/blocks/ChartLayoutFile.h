@@ -64,4 +64,15 @@ std::string Serialize(const LayoutRecord& record);
 // written whole through pelvar::ReplaceFileContents, as user data.)
 bool ReadFileBytes(const CString& strPath, std::string& bytes);
 
+// The indicator tabs of a chart page beside its layout ("L2Data\ChartsInd.dat",
+// "QJChartsInd.dat"): i32 count, then per tab a long string (i32 length, GBK bytes); empty names
+// are skipped.
+enum class TabListResult
+{
+    Read,
+    Missing, // no file, or it cannot be read
+    Damaged, // a negative count, or the file ends before its tabs: `tabs` is left empty
+};
+TabListResult ReadIndicatorTabs(const CString& strPath, std::vector<CString>& tabs);
+
 } // namespace chartlayout

@@ -14,7 +14,7 @@
 #include "core/text/SortArray.h"
 #include "platform/wqc/NetworkData.h"
 #include "platform/wqframe/Page.h"
-#include "quotes/grid/GridColumn.h"
+#include "core/quotes/GridColumn.h"
 #include "quotes/grid/GridSeams.h"
 #include "ui/xml/GridUI.h"
 

@@ -6,6 +6,7 @@
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "core/base/User.h"
+#include "core/net/WebAnswers.h"
 #include "core/text/CodePage.h"
 #include "platform/win/kernel/Process.h"
 #include "platform/win/kernel/Sync.h"
@@ -139,7 +140,7 @@ void CUAFilter::Reset()
 
 void CUAFilter::Load()
 {
-    const CString strUrl = CIniFile(GetAppPath() + "ua.ini").GetString("UA", "FilterURL", "");
+    const CString strUrl = ReadUsageFilterUrl(GetAppPath() + "ua.ini");
     if (strUrl.IsEmpty())
         return;
     DWORD dwId = 0;
@@ -162,31 +163,10 @@ void CUAFilter::OnHttpData(DWORD dwRequestId, const char* pData, int nLength, LP
     if (dwRequestId != m_dwRequestId || m_dwRequestId == 0 || pData == nullptr || nLength <= 0)
         return;
     m_dwRequestId = 0;
-    TiXmlDocument document;
-    wqframe::ParseXmlText(document, std::string_view(pData, static_cast<size_t>(nLength)),
-                          TIXML_ENCODING_UTF8);
-    const TiXmlElement* pRoot = document.RootElement();
-    if (document.Error() || pRoot == nullptr)
-    {
+    if (!ParseUsageFilter(std::string_view(pData, static_cast<size_t>(nLength)), m_arrGroups,
+                          m_bAll))
         CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
                                      "CUAFilter::OnHttpData: the filter does not parse\r\n");
-        return;
-    }
-    for (const TiXmlElement* p = pRoot->FirstChildElement("filter"); p != nullptr;
-         p = p->NextSiblingElement("filter"))
-    {
-        const CString strId = Utf8ToAnsi(p->Attribute("id") ? p->Attribute("id") : "");
-        if (strId == "all")
-        {
-            m_bAll = TRUE;
-            m_arrGroups.clear();
-            break;
-        }
-        const int nGroup = std::atoi(strId) / 100 * 100;
-        if (nGroup > 0 &&
-            std::find(m_arrGroups.begin(), m_arrGroups.end(), nGroup) == m_arrGroups.end())
-            m_arrGroups.push_back(nGroup);
-    }
 }
 
 void CUAFilter::OnHttpError(DWORD dwRequestId, int nCode, LPCSTR, LPVOID)

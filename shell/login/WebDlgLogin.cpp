@@ -3,6 +3,7 @@
 #include "core/base/AppPath.h"
 #include "core/base/Debugger.h"
 #include "core/base/User.h"
+#include "core/net/WebAnswers.h"
 #include "core/text/CodePage.h"
 #include "platform/win/kernel/Profile.h"
 #include "shell/login/LoginIdentity.h"
@@ -86,40 +87,7 @@ BOOL CWebDlgLogin::IsResultPage(const CString& strUrl, const CString& strUserInf
 BOOL CWebDlgLogin::ParseLoginResult(const CString& strHtml, CString& strUser, CString& strToken,
                                     CString& strNickName)
 {
-    const int nResult = strHtml.Find("result");
-    if (nResult < 0)
-        return FALSE;
-    // "result" and the two characters after it (normally "='").
-    const int nStart = nResult + 6 + 2;
-    if (nStart > strHtml.GetLength())
-        return FALSE;
-    const int nEnd = strHtml.Find('\'', nStart);
-    if (nEnd < 0)
-        return FALSE;
-    const CString strValue = strHtml.Mid(nStart, nEnd - nStart);
-
-    // Pieces between "~"; a run of "~" is one separator. Find knows GBK trail bytes.
-    CString pieces[3];
-    int nPiece = 0;
-    int nPos = 0;
-    while (nPiece < 3 && nPos < strValue.GetLength())
-    {
-        int nTilde = strValue.Find('~', nPos);
-        if (nTilde < 0)
-            nTilde = strValue.GetLength();
-        if (nTilde > nPos)
-            pieces[nPiece++] = strValue.Mid(nPos, nTilde - nPos);
-        nPos = nTilde + 1;
-    }
-    // Without a user name there is nobody to log in.
-    if (pieces[0].IsEmpty())
-        return FALSE;
-    strUser = pieces[0];
-    strToken = pieces[1];
-    strNickName = UnescapeUnicode(pieces[2]);
-    if (strNickName.IsEmpty())
-        strNickName = strUser;
-    return TRUE;
+    return ParseWebLoginResult(strHtml, strUser, strToken, strNickName);
 }
 
 BOOL CWebDlgLogin::IsLoginPageUnreachable(const CString& strUrl, LONG nStatusCode,

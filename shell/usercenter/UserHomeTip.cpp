@@ -23,27 +23,6 @@ namespace
 {
 constexpr int kSecondsPerDay = 86400;
 
-CString TrimmedAttribute(const TiXmlElement* pElement, const char* pszName)
-{
-    const char* psz = pElement->Attribute(pszName);
-    CString str = psz ? psz : "";
-    str.Trim();
-    return str;
-}
-
-UserHomeTip TipFromElement(const TiXmlElement* pTip)
-{
-    UserHomeTip tip;
-    tip.nType = std::atoi(TrimmedAttribute(pTip, "type"));
-    // Trimmed once it is GBK: the trimming knows GBK's double bytes, not UTF-8's.
-    const char* pszName = pTip->Attribute("name");
-    tip.strName = Utf8ToAnsi(pszName ? pszName : "");
-    tip.strName.Trim();
-    tip.strUrl = TrimmedAttribute(pTip, "url");
-    tip.strTimestamp = TrimmedAttribute(pTip, "timestamp");
-    tip.nShow = std::atoi(TrimmedAttribute(pTip, "show"));
-    return tip;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -96,21 +75,7 @@ CUserHomeTipManager::~CUserHomeTipManager()
 
 BOOL CUserHomeTipManager::ParseTips(const char* pszUtf8, size_t nLength, UserHomeTipMap& tips)
 {
-    TiXmlDocument document;
-    if (pszUtf8 == nullptr ||
-        !wqframe::ParseXmlText(document, std::string_view(pszUtf8, nLength), TIXML_ENCODING_UTF8))
-        return FALSE;
-    const TiXmlElement* pRoot = document.RootElement();
-    if (pRoot == nullptr)
-        return FALSE;
-    for (const TiXmlElement* pTip = pRoot->FirstChildElement("tip"); pTip != nullptr;
-         pTip = pTip->NextSiblingElement("tip"))
-    {
-        UserHomeTip tip = TipFromElement(pTip);
-        // Of two tips of one type the first stays.
-        tips.emplace(tip.nType, std::move(tip));
-    }
-    return TRUE;
+    return ParseUserHomeTips(pszUtf8, nLength, tips);
 }
 
 void CUserHomeTipManager::Load()

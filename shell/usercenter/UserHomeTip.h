@@ -4,32 +4,22 @@
 //
 // CUserHomeTipManager keeps the tips: those of the local file "Help\trigger\userhomeupdate.xdat"
 // merged with the list the maker publishes ("userhomeupdate.html" in the tips folder,
-// shell/usercenter/WebPageHosts.h): a remote tip replaces the local one of its type when its timestamp
-// compares higher as text, show count included. It decides the tip kind: 2 on the day of the
-// first login, else 3 when a type-3 tip may still show, else 4. The file is rewritten signed
+// shell/usercenter/WebPageHosts.h): a remote tip replaces the local one of its type when its
+// timestamp compares higher as text, show count included. It decides the tip kind: 2 on the day of
+// the first login, else 3 when a type-3 tip may still show, else 4. The file is rewritten signed
 // when the manager goes at exit.
 //
 // CDlgUserHomeTip is the window: a layered frame (colour key RGB(5, 3, 94)) with a close
 // button around the tip's page (CHDlgUserHomeTip). Show(1) loads the page of the current tip;
 // 60 seconds later, when the page loaded and the main window is not minimised, the window shows
 // for 5 seconds and uses one count of the tip. Show(0) hides it and uses one count.
+#include "core/net/WebAnswers.h"
 #include "platform/web/DHtmlDialog.h"
 #include "platform/wqc/HttpClient.h"
 
 #include <map>
 
 class CImage;
-
-struct UserHomeTip
-{
-    int nType = 0;
-    CString strName; // GBK in memory, UTF-8 in files
-    CString strUrl;
-    CString strTimestamp;
-    int nShow = 0; // how many more times it may show
-};
-
-using UserHomeTipMap = std::map<int, UserHomeTip>;
 
 class CUserHomeTipManager : public IHttpClientCallback
 {

@@ -1,11 +1,16 @@
 // quoteserver: the test kit's quote server as a program.
 // Usage: quoteserver [--port N] [--seed N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N]
-//                    [--goods full|small]
+//                    [--goods full|small] [--hostile MODE[:PACKET[,PACKET...]][@PASS][*COUNT]]...
 // The seed, the size and the trading date make its synthetic market (testkit/Market.h). The
 // market's clock (testkit/MarketClock.h) starts a session at 09:30 China time of the trading
 // date unless --clock names another time or "real" (the machine's clock); --speed N runs it N
 // times as fast. Without a date the trading date is the last weekday up to today (China time);
 // with the real clock it is today's, or before 09:15 the day before.
+// --hostile (again for more) makes the server damage replies or act on requests as the test
+// kit's hostile settings do (testkit::Hostile, docs/testkit.md): cut, lengthpast, lengthcap,
+// short, foreign, random, drop, trickle, flood, garbage on replies; stall, dropall, kick on
+// requests. PACKETs name the packet ids (none: every one), PASS how many go through first and
+// COUNT how many are damaged (1).
 #include "testkit/LoginService.h"
 #include "testkit/Market.h"
 #include "testkit/MarketClock.h"
@@ -21,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,7 +37,10 @@ void Usage(const char* program)
 {
     std::fprintf(stderr,
                  "usage: %s [--port N] [--seed N] [--date YYYYMMDD] [--clock HH:MM|real] "
-                 "[--speed N] [--goods full|small]\n",
+                 "[--speed N] [--goods full|small]\n"
+                 "       [--hostile MODE[:PACKET[,PACKET...]][@PASS][*COUNT]]...\n"
+                 "MODE: cut lengthpast lengthcap short foreign random drop trickle flood garbage "
+                 "stall dropall kick\n",
                  program);
 }
 
@@ -44,6 +53,8 @@ int main(int argc, char** argv)
     long date = 0;
     testkit::ClockChoice clock;
     testkit::MarketSize size = testkit::MarketSize::Full;
+    std::vector<testkit::HostileReplies> hostile;
+    std::vector<std::string> hostileTexts;
     for (int i = 1; i < argc; ++i)
     {
         char* end = nullptr;
@@ -97,6 +108,16 @@ int main(int argc, char** argv)
                 return 2;
             }
         }
+        else if (std::strcmp(argv[i], "--hostile") == 0 && hasValue)
+        {
+            std::string error;
+            if (!testkit::ParseHostileOption(argv[++i], hostile, error))
+            {
+                std::fprintf(stderr, "bad hostile mode %s: %s\n", argv[i], error.c_str());
+                return 2;
+            }
+            hostileTexts.emplace_back(argv[i]);
+        }
         else
         {
             Usage(argv[0]);
@@ -129,6 +150,8 @@ int main(int argc, char** argv)
     testkit::LoginServerConfig config;
     config.tradeDate = static_cast<int32_t>(market.TradingDate());
     testkit::MarketFeed feed(server, market, config);
+    for (const testkit::HostileReplies& h : hostile)
+        server.AddHostile(h);
     if (!server.Start(static_cast<uint16_t>(port)))
         return 1;
     std::printf("quoteserver listening on 127.0.0.1:%u\n", server.Port());
@@ -138,6 +161,8 @@ int main(int argc, char** argv)
     std::printf("market: seed %llu, trading date %u, %zu goods, clock %u %06u%s x%g\n", seed,
                 static_cast<unsigned>(market.TradingDate()), market.Goods().size(), clockDate,
                 clockTime, clock.real ? " (real)" : "", clock.speed);
+    for (const std::string& text : hostileTexts)
+        std::printf("hostile: %s\n", text.c_str());
     std::fflush(stdout);
 
     // Every goods' day and today's minutes made once while the first requests come in, so
@@ -176,6 +201,8 @@ int main(int argc, char** argv)
         feed.Second(second);
     }
     server.Stop();
+    if (!hostile.empty())
+        std::printf("hostile: %d replies or requests damaged\n", server.HostileCount());
     pelvar::SetClock(nullptr);
     return 0;
 }

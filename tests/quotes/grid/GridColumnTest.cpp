@@ -1,7 +1,7 @@
 // The column file of the quote grids: reading widths, titles and alignments, and writing a
 // moved order back without touching what the file did not say.
 #include "core/base/AppPath.h"
-#include "quotes/grid/GridColumn.h"
+#include "core/quotes/GridColumn.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

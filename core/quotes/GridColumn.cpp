@@ -1,4 +1,4 @@
-#include "quotes/grid/GridColumn.h"
+#include "core/quotes/GridColumn.h"
 
 #include "core/base/Debugger.h"
 #include "core/base/FileRoutines.h"
