@@ -14,6 +14,7 @@
 #include "platform/win/gdi/Image.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "news/NewsSeam.h"
 #include "quotes/grid/BlockGrid.h"
 #include "quotes/grid/NewsTitleBlock.h"
 #include "quotes/grid/SplitterLineGridArrow.h"
@@ -87,6 +88,7 @@ protected:
         m_grid = GetGridSeams();
         m_pages = GetPageRegistry();
         RegisterQuoteBlocks();
+        RegisterNewsLibrary();
         RegisterWatchlistLibrary();
         RegisterChartLibrary();
         SetUsageRecordSinkForTest([this](int nAction, int) { usage.push_back(nAction); });

@@ -178,7 +178,7 @@ std::vector<std::vector<CString>> CChiCangTradeHistory::BuildRows()
 BOOL CChiCangTradeHistory::OnInitDialog()
 {
     CDialogExt::OnInitDialog();
-    auto* pList = static_cast<CListCtrl*>(GetDlgItem(IDC_LIST));
+    CListCtrl* pList = m_list.SubclassDlgItem(IDC_LIST, this) ? &m_list : nullptr;
     if (pList)
     {
         const char* titles[] = {"日期", "代码", "名称", "方向", "价格", "数量"};

@@ -2,6 +2,7 @@
 // The simulated trade dialogs of the positions: a buy or sell of one goods at a price and
 // quantity the user gives, checked against the user's trade records and then kept in them; the
 // short note after a trade with the holding it leaves; and the list of every trade made.
+#include "platform/win/controls/StdControls.h"
 #include "ui/dialogs/DialogExt.h"
 
 class CChiCangTradeDlg : public CDialogExt
@@ -70,4 +71,8 @@ public:
     BOOL OnInitDialog() override;
     // The rows of the list, newest first: date, code, name, side, price, quantity.
     static std::vector<std::vector<CString>> BuildRows();
+
+private:
+    // The template's list control, subclassed so that its list operations are really its own.
+    CListCtrl m_list;
 };

@@ -341,6 +341,7 @@ TEST_F(ChartLayoutTest, FileLayoutWithLineSettings)
 
 TEST_F(ChartLayoutTest, UnreadableFilesGiveTheDefaultLayout)
 {
+    static const char kRandomLayoutBytes[] = "\x9C\x01\xFE random \x00\x07 bytes of no layout";
     LayoutRecord empty = TwoPanes();
     empty.panes.clear();
     std::string damaged = chartlayout::Serialize(TwoPanes());
@@ -355,7 +356,7 @@ TEST_F(ChartLayoutTest, UnreadableFilesGiveTheDefaultLayout)
         {chartlayout::Serialize(empty), false},
         {damaged, true},
         {std::string("not a layout file at all, no"), true},
-        {std::string("\x9C\x01\xFE random \x00\x07 bytes of no layout", 36), true},
+        {std::string(kRandomLayoutBytes, sizeof(kRandomLayoutBytes) - 1), true},
         {std::string(), false},
     };
     for (const auto& c : cases)
