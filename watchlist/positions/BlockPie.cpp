@@ -31,7 +31,10 @@ void PieBlockSetUpTab(CPushButtonUI& tab, const char* pszText, const char* pszIm
     tab.SetAttribute("background_image", pszImage);
     tab.SetAttribute("sizetocontent", "true");
     tab.SetAttribute("text_mode", "center");
-    tab.SetAttribute("text_color", "high_sel_text_ex");
+    // The skins' light text is for the selected tab's dark face; the other tab's face is light in
+    // the white template, so it takes the button text colour.
+    tab.SetAttribute("text_color", "btn_ex_text");
+    tab.SetAttribute("text_color_selected", "high_sel_text_ex");
 }
 } // namespace
 
@@ -122,6 +125,9 @@ void CBlockPie::SetParamers(const PageParamMap& params)
     if (strType.IsEmpty())
         return;
     m_nPieType = atoi(strType) == 1 ? 1 : 0;
+    // The tabs show the pie the layout asks for.
+    m_tabIndustry.SetSelected(m_nPieType == 1);
+    m_tabStock.SetSelected(m_nPieType != 1);
     if (m_nPieType == 1)
         BuildByIndustry();
     else
@@ -182,8 +188,6 @@ void CBlockPie::RecalcLayout()
     m_rcPie = RECT{L + 10, T + 75, L + 10 + nSide, T + 75 + nSide};
     m_pie.SetRect(m_rcPie);
     m_pie.Update();
-    m_tabIndustry.SizeToContent();
-    m_tabStock.SizeToContent();
     const RECT rcInd = m_tabIndustry.GetRect();
     const RECT rcStock = m_tabStock.GetRect();
     const int x = L + (R - L) / 2 + 10;
@@ -350,6 +354,10 @@ LRESULT CBlockPie::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_pie.SetLabelsOn(0);
         m_pie.SetDarkenAmount(100);
         m_pie.SetLightenAmount(100);
+        // The tabs' images and sizes come with the skin.
+        m_tabIndustry.OnSkinChanged();
+        m_tabStock.OnSkinChanged();
+        RecalcLayout();
         return lResult;
     }
     case WM_SIZE:

@@ -1,6 +1,7 @@
 #include "watchlist/positions/PositionsBlocks.h"
 
 #include "shell/pages/PageRegistry.h"
+#include "watchlist/positions/BlockAssetsIncome.h"
 #include "watchlist/positions/BlockChiCangGrid.h"
 #include "watchlist/positions/BlockChiCangSplitter.h"
 #include "watchlist/positions/BlockPie.h"
@@ -11,4 +12,5 @@ void RegisterPositionsBlocks()
     blocks["blockchicanggrid"] = &NewBlockChiCangGrid;
     blocks["blockchicangsplitter"] = &NewBlockChiCangSplitter;
     blocks["blockpie"] = &NewBlockPie;
+    blocks["blockchicangshouyi"] = &NewBlockAssetsIncome;
 }
