@@ -13,6 +13,7 @@
 #include "watchlist/grid/BlockZXGGrid.h"
 #include "watchlist/grid/ZXGToolTipWnd.h"
 #include "watchlist/pages/PageZXG.h"
+#include "watchlist/positions/PositionsBlocks.h"
 
 void RegisterWatchlistLibrary()
 {
@@ -51,6 +52,7 @@ void RegisterWatchlistLibrary()
     GetPageRegistry().pageCreators["page_zxg"] = &CPageZXG::Create;
     GetPageRegistry().blockCreators["blockzxggrid"] = &NewBlockZXGGrid;
     GetPageRegistry().blockCreators["blockloginprompt"] = &NewBlockLoginPrompt;
+    RegisterPositionsBlocks();
     SetUserDataDownloadedHandler(OnAllUserDataStep);
     SetUserDataFactory(CreateUserDataObject);
 

@@ -4,6 +4,7 @@
 // goods table filled from a made-up market, and a real connection to the test server.
 // The including file defines PELVAR_PROGRAM_DIR (the drawn skins).
 #include "core/base/AppPath.h"
+#include "core/base/ShellServices.h"
 #include "core/goods/Goods.h"
 #include "core/groups/BlockGroups.h"
 #include "core/goods/GoodsTable.h"

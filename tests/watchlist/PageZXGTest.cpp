@@ -40,9 +40,14 @@
 #include "watchlist/grid/BlockZXGGrid.h"
 #include "watchlist/grid/ZXGToolTipWnd.h"
 #include "watchlist/pages/PageZXG.h"
+#include "watchlist/positions/BlockAssetsIncome.h"
+#include "watchlist/positions/BlockChiCangGrid.h"
+#include "watchlist/positions/BlockPie.h"
+#include "core/series/MinuteData.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -599,6 +604,90 @@ TEST_F(PageZXGTest, ScreenshotsShowTheMarksAndTheToolbarInEverySkin)
         Close();
     }
     CDataZiXuanGu::DeleteInstance();
+}
+
+// The positions view of a guest holding seven stocks of the test market at 14:00, in the three
+// skins: the grid with its computed columns, the day's profit lines against the CSI 300 and the
+// pie by stock.
+TEST_F(PageZXGTest, ScreenshotsOfThePositionsViewInEverySkin)
+{
+    CUser::GetInstance().SetUser("X_guest", "", "");
+    ASSERT_NE(CDataUserTrade::CreateInstance(), nullptr);
+    INetwork* pOldNet = *GetDSNetworkSlot();
+    *GetDSNetworkSlot() = &m_net;
+    const int nOldTime = CSystemInfo::GetInstance().m_nCurTime;
+    CSystemInfo::GetInstance().m_nCurTime = 140000;
+    std::vector<DWORD> held;
+    for (const testkit::MarketGoods& g : m_market.Goods())
+        if (g.cls == testkit::GoodsClass::AShare && held.size() < 7)
+        {
+            CGoods* pGoods = GetGoodsTable()->GetGoods(g.id, FALSE);
+            if (!pGoods || pGoods->m_nPreClose <= 0)
+                continue;
+            CUserTradeData trade;
+            trade.m_dwGoodsID = g.id;
+            trade.m_nDate = kPageDate - 5;
+            trade.m_dPrice = pGoods->m_nPreClose / 1000.0 * (0.9 + 0.03 * held.size());
+            trade.m_bySide = 1;
+            trade.m_nQuantity = 100 * static_cast<int>(1 + held.size());
+            ASSERT_TRUE(CDataUserTrade::GetInstance()->AddTrade(g.id, trade));
+            held.push_back(g.id);
+        }
+    ASSERT_EQ(held.size(), 7u);
+    for (const char* pszSkin : {"blue", "black", "white"})
+    {
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
+        LoadSkinColors();
+        LoadSkinFonts();
+        Open();
+        Send(WM_ZXG_TAB_SELECTED, 0, 103);
+        pelvar::ProcessPendingEvents();
+        auto* pGrid = dynamic_cast<CBlockChiCangGrid*>(m_pPage->GetBlockByName("mygrid13"));
+        auto* pIncome = dynamic_cast<CBlockAssetsIncome*>(m_pPage->GetBlockByName("blockshouyi"));
+        auto* pPie = dynamic_cast<CBlockPie*>(m_pPage->GetBlockByName("blockpie"));
+        ASSERT_NE(pGrid, nullptr);
+        ASSERT_NE(pIncome, nullptr);
+        ASSERT_NE(pPie, nullptr);
+        pGrid->DoMessage(WM_CHICANG_CHANGED, 1, 0);
+        EXPECT_EQ(pGrid->m_arrRows.size(), 7u) << pszSkin;
+        EXPECT_EQ(pPie->GetPie().GetSliceCount(), 6) << pszSkin;
+        // The minutes of the morning and of the first hour after noon, a gentle wave.
+        pIncome->_DeleteSocketData();
+        pIncome->_RequestData();
+        const std::vector<CMinuteData*> pending = pIncome->GetPending();
+        ASSERT_EQ(pending.size(), 8u) << pszSkin;
+        for (CMinuteData* pSeries : pending)
+        {
+            CGoods* pGoods = pSeries->m_pGoods;
+            const double dPhase = static_cast<double>(pGoods->GetID() % 7);
+            for (int i = 0; i < 180; ++i)
+            {
+                const int nMinute = i < 120 ? 570 + i : 780 + (i - 120);
+                CMinute minute;
+                minute.m_wTime = static_cast<WORD>(nMinute / 60 * 100 + nMinute % 60);
+                minute.m_nPrice = static_cast<int>(pGoods->m_nPreClose *
+                                                   (1 + 0.012 * std::sin(i / 25.0 + dPhase) +
+                                                    (pGoods->GetID() == 300 ? 0.004 : 0.0)));
+                pSeries->m_arrMinute.Add(minute);
+            }
+        }
+        for (CMinuteData* pSeries : pending)
+            pSeries->NotifyDataListeners();
+        EXPECT_TRUE(pIncome->GetPending().empty()) << pszSkin;
+        int nDrawn = 0;
+        for (const auto& point : pIncome->GetChiCangLine())
+            nDrawn += point.nTime != 0;
+        EXPECT_EQ(nDrawn, 180) << pszSkin;
+        m_pPage->RedrawWindow(nullptr, nullptr,
+                              RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_TRUE(pelvar::SaveWindowPng(
+            m_pPage->GetSafeHwnd(),
+            testsupport::ScreenshotPath((std::string("positions-") + pszSkin + ".png").c_str())));
+        Close();
+    }
+    *GetDSNetworkSlot() = pOldNet;
+    CSystemInfo::GetInstance().m_nCurTime = nOldTime;
+    CDataUserTrade::DeleteInstance();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "watchlist/pages/PageZXG.h"
 
+#include "core/base/Debugger.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"
 #include "core/groups/Group.h"
@@ -307,6 +308,20 @@ void CPageZXG::OnNewsTitleActivated(WPARAM wParam)
 
 void CPageZXG::OnRunTrade(DWORD dwGoodsID, int nDirection)
 {
+    // The strip's "add" names no goods, and the trade dialog has no goods of its own to pick:
+    // it buys the stock the page shows, and nothing when that is no A share.
+    if (dwGoodsID == 0)
+    {
+        CContext* pContext = GetContext();
+        dwGoodsID = pContext ? pContext->GetCurGoodsID() : 0;
+        if (!IsAShareCode(dwGoodsID))
+        {
+            CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO,
+                                         "CPageZXG: no stock to trade (%u)\r\n",
+                                         static_cast<unsigned>(dwGoodsID));
+            return;
+        }
+    }
     CChiCangTradeDlg dialog(dwGoodsID, nDirection, this);
     if (dialog.DoModal() != IDOK || dialog.GetTradedGoods() == 0)
         return;
