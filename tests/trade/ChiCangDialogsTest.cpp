@@ -4,6 +4,8 @@
 // offer of a plan or its own close; and the history's combo, side filters and cell texts.
 #include "tests/core/CoreTestSupport.h"
 
+#include "core/base/ShellServices.h"
+#include "core/base/SkinPack.h"
 #include "core/base/SystemInfo.h"
 #include "core/base/User.h"
 #include "core/goods/Goods.h"
@@ -13,6 +15,8 @@
 #include "platform/wqframe/Page.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/keyboard/KeyBoardData.h"
+#include "shell/skin/StandardSkins.h"
+#include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
 #include "trade/DataUserTrade.h"
 #include "trade/dialogs/ChiCangTradeDlg.h"
@@ -83,13 +87,21 @@ protected:
         AddGoods(kSellPhase, "出货股", 12340);
         ASSERT_TRUE(m_main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, 0, 0, 100, 100,
                                     nullptr, nullptr));
-        m_app.m_pMainWnd = &m_main;
+        m_theApp.m_pMainWnd = &m_main;
         ASSERT_NE(CDataUserTrade::CreateInstance(), nullptr);
     }
     void TearDown() override
     {
+        if (m_bSkinned)
+        {
+            RemoveStandardSkins();
+            SkinPack::RemoveUnpacked();
+            m_skin.Restore();
+            LoadSkinColors();
+            LoadSkinFonts();
+        }
         CDataUserTrade::DeleteInstance();
-        m_app.m_pMainWnd = nullptr;
+        m_theApp.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
         DestroyGoodsTable();
         CSystemInfo::GetInstance().m_nCurDate = m_nSavedDate;
@@ -112,6 +124,32 @@ protected:
         trade.m_dPrice = dPrice;
         ASSERT_TRUE(CDataUserTrade::GetInstance()->AddTrade(dwID, trade));
     }
+    // The template's pack from the build, unpacked into the program folder and made current.
+    void UseTemplate(const char* pszTemplate)
+    {
+        m_bSkinned = true;
+        const std::filesystem::path skin = m_app.path() / "Skin";
+        std::filesystem::create_directories(skin);
+        const std::string pack = std::string(pszTemplate) + ".skn";
+        if (!std::filesystem::exists(skin / pack))
+            std::filesystem::copy_file(std::filesystem::path(PELVAR_PROGRAM_DIR "Skin") / pack,
+                                       skin / pack);
+        SkinPack::Unpack(GetSkinRootPath() + pszTemplate, "skn");
+        m_skin.Select(GetSkinRootPath(), pszTemplate);
+        LoadSkinColors();
+        LoadSkinFonts();
+        RemoveStandardSkins();
+        InstallStandardSkins(GetSkinWindowImagePath(pszTemplate) + "theme.ini");
+    }
+    static void Shot(HWND hWnd, const std::string& name)
+    {
+        // A modal dialog is asked for before it shows itself.
+        ::ShowWindow(hWnd, SW_SHOW);
+        ::RedrawWindow(hWnd, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        pelvar::ProcessPendingEvents();
+        EXPECT_TRUE(pelvar::SaveWindowPng(hWnd, testsupport::ScreenshotPath(name.c_str())));
+    }
     void Advance(int nMs)
     {
         m_clock.Advance(nMs);
@@ -123,7 +161,9 @@ protected:
         return CDataUserTrade::GetInstance()->GetTrades(dwID, trades);
     }
 
-    ChiCangTestApp m_app;
+    testsupport::ProgramSkin m_skin;
+    bool m_bSkinned = false;
+    ChiCangTestApp m_theApp;
     ChiCangMainWnd m_main;
     int m_nSavedDate = 0;
     // The texts of the message boxes shown, in order.
@@ -352,6 +392,13 @@ TEST_F(ChiCangDialogsTest, ASellingPhasePickDisablesTheEntryAndAnotherPickEnable
             pick(hDlg, kSellPhase);
             EXPECT_EQ(dialog.m_nGoodsID, kSellPhase);
             EXPECT_EQ(dialog.GetInputBox().m_edit.m_strCue, "出货股 600100");
+            CString strShown;
+            dialog.GetInputBox().m_edit.GetWindowText(strShown);
+            EXPECT_EQ(strShown, "出货股 600100");
+            CRect rcEdit;
+            dialog.GetInputBox().m_edit.GetWindowRect(&rcEdit);
+            EXPECT_GT(rcEdit.Width(), 60);
+            EXPECT_GT(rcEdit.Height(), 8);
             for (int nID :
                  {int(CChiCangTradeDlg::IDC_PRICE), int(CChiCangTradeDlg::IDC_SHARES), IDOK})
                 EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(hDlg, nID))) << nID;
@@ -498,6 +545,75 @@ TEST_F(ChiCangDialogsTest, TheHistoryListsByStockAndSideWithItsTexts)
             return true;
         });
     dialog.DoModal();
+}
+
+TEST_F(ChiCangDialogsTest, ScreenshotsInEachTemplate)
+{
+    Trade(kStock, 1, 1000, 20261201, 10.2);
+    Trade(kStock + 1, 1, 1000, 20261202, 12.3456);
+    Trade(kStock + 1, 2, 1000, 20261203, 123.4567);
+    Trade(kSellPhase, 1, 1200);
+    Trade(kSellPhase, 2, 200, 20261204);
+    // The dialogs' texts are drawn in the skin's own fonts.
+    for (const char* pszTemplate : {"blue", "black", "white"})
+    {
+        UseTemplate(pszTemplate);
+        const std::string suffix = std::string("-") + pszTemplate + ".png";
+        std::string name;
+        pelvar::ScopedModalAnswerer answerer(
+            [&](const pelvar::ModalRequest& r, INT_PTR& result)
+            {
+                if (r.id == CChiCangTradeDlg::IDD && name == "chicang-pick")
+                {
+                    auto* pPick = new InputResult_t;
+                    pPick->dwGoodsID = kSellPhase;
+                    ::SendMessage(r.hwnd, WM_PELVAR_KEYBOARDPICK, reinterpret_cast<WPARAM>(pPick),
+                                  0);
+                }
+                Shot(r.hwnd, name + suffix);
+                result = IDCANCEL;
+                return true;
+            });
+        {
+            name = "chicang-entry";
+            CChiCangTradeDlg dialog;
+            dialog.m_nGoodsID = kStock;
+            dialog.DoModal();
+        }
+        {
+            name = "chicang-pick";
+            CChiCangTradeDlg dialog;
+            dialog.DoModal();
+        }
+        {
+            name = "chicang-history";
+            CChiCangTradeHistory dialog;
+            dialog.DoModal();
+        }
+        {
+            name = "chicang-buytip";
+            CChiCangBuyTipDlg tip;
+            tip.SetTradeInfo(1, kStock);
+            tip.DoModal();
+        }
+        {
+            name = "chicang-selltip";
+            CChiCangBuyTipDlg tip;
+            tip.SetTradeInfo(0, kStock);
+            tip.DoModal();
+        }
+        {
+            name = "chicang-max";
+            CChiCangMaxTipDlg tip;
+            tip.DoModal();
+        }
+        {
+            name = "chicang-phases";
+            CChiCangBuySellTipDlg tip;
+            tip.SetStockName("出货股");
+            tip.DoModal();
+        }
+    }
 }
 
 } // namespace chicangdialogstest

@@ -157,8 +157,14 @@ void CChiCangTradeDlg::UpdateInfo()
         if (::IsWindow(m_inputBox.m_edit.GetSafeHwnd()))
             m_inputBox.m_edit.ShowWindow(SW_HIDE);
     }
-    else if (::IsWindow(m_inputBox.m_edit.GetSafeHwnd()))
-        m_inputBox.m_edit.PostMessage(WM_SETFOCUS, 0, 0);
+    else
+    {
+        // The code box takes the place of the goods text, which would paint over it.
+        if (CWnd* pGoods = GetDlgItem(IDC_GOODS))
+            pGoods->ShowWindow(SW_HIDE);
+        if (::IsWindow(m_inputBox.m_edit.GetSafeHwnd()))
+            m_inputBox.m_edit.PostMessage(WM_SETFOCUS, 0, 0);
+    }
     const int nDate = CSystemInfo::GetInstance().m_nCurDate;
     CString strDate;
     strDate.Format("%04d-%02d-%02d", nDate / 10000, nDate / 100 % 100, nDate % 100);
