@@ -29,6 +29,7 @@
 #include "tests/quotes/QuotesTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "trade/DataUserTrade.h"
+#include "ui/dialogs/DlgTxt.h"
 #include "watchlist/DataZiXuanGu.h"
 #include "watchlist/DataZiXuanGuAlarm.h"
 #include "watchlist/DataZiXuanGuNote.h"
@@ -476,19 +477,24 @@ TEST_F(PageZXGTest, TheRowToolbarsBuyRunsTheTradeDialogAndTheHistoryListsIt)
             {
                 // "确定" pressed on the filled dialog (its OnOK runs before it ends).
                 ::SetDlgItemText(request.hwnd, CChiCangTradeDlg::IDC_PRICE, "10.50");
-                ::SetDlgItemText(request.hwnd, CChiCangTradeDlg::IDC_QUANTITY, pszQuantity);
+                ::SetDlgItemText(request.hwnd, CChiCangTradeDlg::IDC_SHARES, pszQuantity);
                 result = IDOK;
                 return true;
             }
             if (request.id == CChiCangBuyTipDlg::IDD)
             {
                 char sz[128] = {};
-                ::GetDlgItemText(request.hwnd, CChiCangBuyTipDlg::IDC_TEXT, sz, sizeof(sz));
-                EXPECT_NE(std::string(sz).find("持有200股"), std::string::npos) << sz;
-                result = IDOK;
+                ::GetDlgItemText(request.hwnd, CChiCangBuyTipDlg::IDC_RESULT, sz, sizeof(sz));
+                EXPECT_STREQ(sz, "买入成功！");
+                result = IDCANCEL;
                 return true;
             }
-            result = IDCANCEL;
+            if (request.id == CChiCangTradeHistory::IDD)
+            {
+                const HWND hCombo = ::GetDlgItem(request.hwnd, CChiCangTradeHistory::IDC_STOCKS);
+                EXPECT_EQ(::SendMessage(hCombo, CB_GETCOUNT, 0, 0), 2);
+            }
+            result = request.id == CDlgTxt::IDD ? IDOK : IDCANCEL;
             return true;
         });
     // The grid passes the toolbar's buy on to the page, which runs the dialogs.
@@ -502,24 +508,18 @@ TEST_F(PageZXGTest, TheRowToolbarsBuyRunsTheTradeDialogAndTheHistoryListsIt)
     EXPECT_DOUBLE_EQ(trades[0].m_dPrice, 10.5);
     EXPECT_EQ(trades[0].m_bySide, 1);
 
-    // Refused input: a quantity that is no whole number, then a sell of more than is held.
-    // Nothing is kept and no note follows.
-    for (const char* pszRefused : {"12.5", "abc", "1000"})
+    // Refused input: no shares, then a sell of more than is held. The dialog says why and
+    // keeps nothing; no tip follows.
+    for (const char* pszRefused : {"abc", "0", "1000"})
     {
         asked.clear();
         pszQuantity = pszRefused;
         Watchlist()->SendMessage(WM_ZXG_TOOL_TRADE, 600036, 2);
         pelvar::ProcessPendingEvents();
-        EXPECT_EQ(asked, (std::vector<UINT>{CChiCangTradeDlg::IDD})) << pszRefused;
+        EXPECT_EQ(asked, (std::vector<UINT>{CChiCangTradeDlg::IDD, CDlgTxt::IDD})) << pszRefused;
         EXPECT_EQ(CDataUserTrade::GetInstance()->GetTrades(600036, trades), 1) << pszRefused;
     }
 
-    const auto rows = CChiCangTradeHistory::BuildRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][0], "2025-12-15");
-    EXPECT_EQ(rows[0][3], "买入");
-    EXPECT_EQ(rows[0][4], "10.50");
-    EXPECT_EQ(rows[0][5], "200");
     asked.clear();
     Send(WM_ZXG_TRADE_HISTORY, 0, 0);
     EXPECT_EQ(asked, (std::vector<UINT>{CChiCangTradeHistory::IDD}));

@@ -308,24 +308,14 @@ void CPageZXG::OnNewsTitleActivated(WPARAM wParam)
 
 void CPageZXG::OnRunTrade(DWORD dwGoodsID, int nDirection)
 {
-    // The strip's "add" names no goods, and the trade dialog has no goods of its own to pick:
-    // it buys the stock the page shows, and nothing when that is no A share.
-    if (dwGoodsID == 0)
-    {
-        CContext* pContext = GetContext();
-        dwGoodsID = pContext ? pContext->GetCurGoodsID() : 0;
-        if (!IsAShareCode(dwGoodsID))
-        {
-            CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO,
-                                         "CPageZXG: no stock to trade (%u)\r\n",
-                                         static_cast<unsigned>(dwGoodsID));
-            return;
-        }
-    }
-    CChiCangTradeDlg dialog(dwGoodsID, nDirection, this);
-    if (dialog.DoModal() != IDOK || dialog.GetTradedGoods() == 0)
+    // Without a goods (the strip's "add") the dialog's own code box picks the stock.
+    CChiCangTradeDlg dialog(this);
+    dialog.m_nGoodsID = dwGoodsID;
+    dialog.m_nTradeType = static_cast<BYTE>(nDirection == 2 ? 2 : 1);
+    if (dialog.DoModal() != IDOK)
         return;
-    CChiCangBuyTipDlg tip(dialog.GetTradedGoods(), this);
+    CChiCangBuyTipDlg tip(this);
+    tip.SetTradeInfo(dialog.m_bBuyTrade, dialog.m_nGoodsID);
     tip.DoModal();
 }
 
