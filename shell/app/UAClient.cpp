@@ -360,7 +360,12 @@ void CUAClient::Stop()
     if (m_hUploader != nullptr && ::IsWindow(m_hUploader))
         ::PostThreadMessage(m_dwThreadId, GetUAExitMessage(), 0, 0);
     if (m_hProcess != nullptr)
+    {
+        // The uploader sends what it holds and ends: give it a moment, so that it is not left
+        // behind half done when the terminal's process ends right after.
+        ::WaitForSingleObject(m_hProcess, kStopWaitMs);
         ::CloseHandle(m_hProcess);
+    }
     m_hProcess = nullptr;
     m_hUploader = nullptr;
     m_hOwner = nullptr;

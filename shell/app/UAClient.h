@@ -102,6 +102,8 @@ public:
     // How long the uploader may take to make its window.
     static constexpr DWORD kStartWait = 10000;
     static constexpr DWORD kStartPoll = 50;
+    // How long Stop waits for the uploader to end after telling it to.
+    static constexpr DWORD kStopWaitMs = 3000;
 
     // Starts the uploader once, for the owner window; 1 when it runs (also when it already
     // did), 0 when it could not be started or showed no window.

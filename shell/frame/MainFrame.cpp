@@ -891,7 +891,14 @@ BOOL CMainFrame::RouteKey(MSG* pMsg)
     const UINT nFlags = HIWORD(pMsg->lParam);
     if (!bDown)
         return pPage && (pPage->HandleKeyUp(nChar, nRep, nFlags) || IsFocusOnBlockOf(pPage));
+    // A function key can run a modal dialog (F12: the settings), in whose loop pages can be
+    // rebuilt or the frame closed: ask again for what is there afterwards.
+    const HWND hWnd = m_hWnd;
     RunFunctionKey(nChar);
+    if (!::IsWindow(hWnd))
+        return TRUE;
+    pController = GetPageController();
+    pPage = pController ? pController->GetCurrentPage() : nullptr;
     if (pPage && pPage->HandleKeyDown(nChar, nRep, nFlags))
         return TRUE;
     if (nChar == VK_ESCAPE && pController)

@@ -248,10 +248,16 @@ TEST_F(SideBlocksTest, SummaryPaintsScoresAndNetBuyingOrOnlyTheTitle)
                              "机构当日净买", "机构5日净买", "0元"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
     for (const pelvar::DrawCall& call : calls)
+    {
         if (call.text == "10.0分")
+        {
             EXPECT_EQ(call.color, CResourceManager::getInstance()->GetAppColor("color_ex21"));
+        }
         else if (call.text == "0元")
+        {
             EXPECT_EQ(call.color, GetSkinColor("equal"));
+        }
+    }
 
     // A Hong Kong stock: the title strip, and the notice only with "show_no_data".
     ASSERT_NE(m_dwHongKong, 0u);
