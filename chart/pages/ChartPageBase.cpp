@@ -1,4 +1,5 @@
 #include "chart/pages/ChartPageBase.h"
+#include "shell/pages/GotoPage.h"
 
 #include "quotes/compare/CompareWnd.h"
 #include "shell/app/ShellMessages.h"
@@ -9,13 +10,7 @@
 
 void PostChartGotoPage(const char* pszPage, PageParamMap* pParams)
 {
-    if (pParams == nullptr)
-        return;
-    HWND hMain = CWnd::SafeHwnd(AfxGetMainWnd());
-    // The main window frees the map; a post that fails leaves it here.
-    if (!hMain || !::PostMessage(hMain, WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>(pszPage),
-                                 reinterpret_cast<LPARAM>(pParams)))
-        delete pParams;
+    PostGotoPage(pszPage, pParams);
 }
 
 void PostChartGotoPage(const char* pszPage,

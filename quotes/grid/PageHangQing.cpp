@@ -1,4 +1,5 @@
 #include "quotes/grid/PageHangQing.h"
+#include "shell/pages/GotoPage.h"
 
 #include "core/goods/GoodsID.h"
 #include "core/groups/Group.h"
@@ -84,16 +85,6 @@ CString Decimal(long long n)
     CString str;
     str.Format("%lld", n);
     return str;
-}
-
-// Posts 2050 with a heap map to the main window; the map is freed here when nobody can take it.
-void PostGotoPage(const char* pszPage, PageParamMap* pParams)
-{
-    CWnd* pMain = AfxGetMainWnd();
-    HWND hMain = CWnd::SafeHwnd(pMain);
-    if (!hMain || !::PostMessage(hMain, WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>(pszPage),
-                                 reinterpret_cast<LPARAM>(pParams)))
-        delete pParams;
 }
 
 CString SelectedName(CTabUI* pTab)

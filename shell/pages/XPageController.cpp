@@ -1,4 +1,5 @@
 #include "shell/pages/XPageController.h"
+#include "shell/pages/GotoPage.h"
 
 #include "core/groups/Group.h"
 #include "platform/wqc/Network.h"
@@ -18,15 +19,6 @@ constexpr std::array<const char*, 9> kQuotePageCodes = {"/",  "1",  "3",  "9", "
 HWND MainWindow()
 {
     return CWnd::SafeHwnd(AfxGetMainWnd());
-}
-
-// Posts 2050 with a heap parameter map; the map is freed here when the post fails.
-void PostGotoPage(const char* pszPage, PageParamMap* pParams)
-{
-    HWND hMain = MainWindow();
-    if (!hMain || !::PostMessage(hMain, WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>(pszPage),
-                                 reinterpret_cast<LPARAM>(pParams)))
-        delete pParams;
 }
 
 CString Decimal(long long n)
@@ -147,4 +139,12 @@ void OpenChartOfGoods(DWORD dwGoodsID)
     strID.Format("%d", static_cast<int>(dwGoodsID));
     (*pParams)["goodsid"] = strID;
     PostGotoPage("page_chart", pParams);
+}
+
+void PostGotoPage(const char* pszPage, PageParamMap* pParams)
+{
+    HWND hMain = MainWindow();
+    if (!hMain || !::PostMessage(hMain, WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>(pszPage),
+                                 reinterpret_cast<LPARAM>(pParams)))
+        delete pParams;
 }

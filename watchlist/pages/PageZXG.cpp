@@ -1,4 +1,5 @@
 #include "watchlist/pages/PageZXG.h"
+#include "shell/pages/GotoPage.h"
 
 #include "core/base/Debugger.h"
 #include "core/base/SystemInfo.h"
@@ -44,14 +45,6 @@ CString ZXGDecimal(long long n)
     return str;
 }
 
-// Posts 2050 with a heap map to the main window; the map is freed here when nobody can take it.
-void ZXGPostGotoPage(const char* pszPage, PageParamMap* pParams)
-{
-    HWND hMain = CWnd::SafeHwnd(AfxGetMainWnd());
-    if (!hMain || !::PostMessage(hMain, WM_PELVAR_GOTOPAGE, reinterpret_cast<WPARAM>(pszPage),
-                                 reinterpret_cast<LPARAM>(pParams)))
-        delete pParams;
-}
 } // namespace
 
 CPage* CPageZXG::Create()
@@ -220,7 +213,7 @@ void CPageZXG::OnOpenChart(DWORD dwGoodsID, BOOL bSync)
     (*pParams)["datatype"] = ZXGDecimal(nDataType);
     (*pParams)["period"] =
         nDataType == 2 ? CString("0") : ZXGDecimal(pContext ? pContext->m_nPeriod : 0);
-    ZXGPostGotoPage("page_chart", pParams);
+    PostGotoPage("page_chart", pParams);
 }
 
 void CPageZXG::OnOpenWithPlan(DWORD dwGoodsID)
@@ -236,7 +229,7 @@ void CPageZXG::OnOpenWithPlan(DWORD dwGoodsID)
         return;
     (*pParams)["goodsid"] = ZXGDecimal(dwGoodsID);
     (*pParams)["CQType"] = "2";
-    ZXGPostGotoPage("page_chart", pParams);
+    PostGotoPage("page_chart", pParams);
 }
 
 void CPageZXG::OnChartVariant(int n)
@@ -279,7 +272,7 @@ void CPageZXG::OnOpenMultiView()
         (*pParams)["head_tab_selected"] = m_strTab;
     }
     (*pParams)["widget_window_config"] = "zxg_multivew_tab2.xml";
-    ZXGPostGotoPage("page_multiview", pParams);
+    PostGotoPage("page_multiview", pParams);
 }
 
 void CPageZXG::OnArrow(int y)
