@@ -1160,7 +1160,7 @@ void CBlockNewsTitle::LButtonUp(UINT nFlags, CPoint pt)
             {
                 m_nCursor = nRow;
                 RepaintList();
-                OpenTitle(m_nCursor, 1);
+                OpenTitle(m_nCursor, ClickShowsReader());
             }
         }
     }
@@ -1282,27 +1282,6 @@ BOOL CBlockBigEventNews::HandleKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         KillTimer(kOpenTimer);
     TellPageOfCursor();
     return TRUE;
-}
-
-void CBlockBigEventNews::LButtonUp(UINT nFlags, CPoint pt)
-{
-    if (!(m_bShowHead && m_rcHead.PtInRect(pt)))
-    {
-        if (m_bShowPage && m_rcPager.PtInRect(pt))
-            m_pager.OnLButtonUp(nFlags, pt);
-        else if (m_nPressed >= 0 && m_rcList.PtInRect(pt))
-        {
-            const int nRow = HitTestRow(pt.x, pt.y);
-            if (nRow == m_nPressed && nRow >= m_nTopRow && nRow < m_nEndRow)
-            {
-                m_nCursor = nRow;
-                RepaintList();
-                OpenTitle(m_nCursor, 0);
-            }
-        }
-    }
-    else if (m_bShowMoreBtn && m_rcMore.PtInRect(pt))
-        m_pMoreBtn->OnLButtonUp(nFlags, pt);
 }
 
 LRESULT CBlockBigEventNews::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -78,6 +78,9 @@ public:
     void OnTitlesUpdated();
     void RefreshList();
     void OpenTitle(int nIndex, int bShowReader);
+    // Whether a click on a row opens the reader as well as the page's body (the big-event
+    // list selects on a click and opens the reader on a double click).
+    virtual int ClickShowsReader() const { return 1; }
     void OnMoreClicked(CButtonUI* pButton = nullptr);
     void PostScanNewsPage(DWORD dwGoodsID);
 
@@ -245,9 +248,9 @@ public:
     void _RequestData() override {}
     LRESULT DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
     BOOL HandleKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
-    void LButtonUp(UINT nFlags, CPoint pt) override;
 
 protected:
+    int ClickShowsReader() const override { return 0; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void DrawRow(CDC* pDC, int nIndex) override;
     void TellPageOfCursor();

@@ -4,12 +4,42 @@
 #include "core/base/SystemInfo.h"
 #include "platform/wqc/Network.h"
 
-bool CDoctorRequest::Send(ISockDataListener* pListener, const std::vector<Key>& keys)
+namespace
+{
+
+// The data-server connection, made on first use; null unless it is connected.
+INetwork* ConnectedDoctorNetwork()
 {
     INetwork** ppNetwork = GetDSNetworkSlot();
     if (*ppNetwork == nullptr)
         *ppNetwork = INetwork::CreateNetwork(1);
     if (*ppNetwork == nullptr || (*ppNetwork)->GetState() != WQC_STATE_CONNECTED)
+        return nullptr;
+    return *ppNetwork;
+}
+
+// Ends a request this side still holds: no more notices to its listener, marked cancelled,
+// and this side's reference given back.
+template <class TRequest>
+void CancelDoctorRequest(TRequest*& pRequest, ISockDataListener*& pListener)
+{
+    TRequest* pHeld = pRequest;
+    if (pHeld == nullptr)
+        return;
+    pRequest = nullptr;
+    if (pListener != nullptr)
+        pHeld->RemoveListener(pListener);
+    pListener = nullptr;
+    pHeld->SetStatus(4);
+    pHeld->Release();
+}
+
+} // namespace
+
+bool CDoctorRequest::Send(ISockDataListener* pListener, const std::vector<Key>& keys)
+{
+    INetwork* pNetwork = ConnectedDoctorNetwork();
+    if (pNetwork == nullptr)
         return false;
     Cancel();
     auto* pRequest = new CDS_DoctorInfoData;
@@ -26,29 +56,19 @@ bool CDoctorRequest::Send(ISockDataListener* pListener, const std::vector<Key>& 
     }
     m_pRequest = pRequest;
     m_pListener = pListener;
-    (*ppNetwork)->Send(pRequest);
+    pNetwork->Send(pRequest);
     return true;
 }
 
 void CDoctorRequest::Cancel()
 {
-    CDS_DoctorInfoData* pRequest = m_pRequest;
-    if (pRequest == nullptr)
-        return;
-    m_pRequest = nullptr;
-    if (m_pListener != nullptr)
-        pRequest->RemoveListener(m_pListener);
-    m_pListener = nullptr;
-    pRequest->SetStatus(4);
-    pRequest->Release();
+    CancelDoctorRequest(m_pRequest, m_pListener);
 }
 
 bool CDoctorQuoteRequest::Send(ISockDataListener* pListener, const std::vector<DWORD>& ids)
 {
-    INetwork** ppNetwork = GetDSNetworkSlot();
-    if (*ppNetwork == nullptr)
-        *ppNetwork = INetwork::CreateNetwork(1);
-    if (*ppNetwork == nullptr || (*ppNetwork)->GetState() != WQC_STATE_CONNECTED)
+    INetwork* pNetwork = ConnectedDoctorNetwork();
+    if (pNetwork == nullptr)
         return false;
     Cancel();
     auto* pRequest = new CDS_DoctorHQData;
@@ -59,21 +79,13 @@ bool CDoctorQuoteRequest::Send(ISockDataListener* pListener, const std::vector<D
         pRequest->m_arrIDs.Add(dwID);
     m_pRequest = pRequest;
     m_pListener = pListener;
-    (*ppNetwork)->Send(pRequest);
+    pNetwork->Send(pRequest);
     return true;
 }
 
 void CDoctorQuoteRequest::Cancel()
 {
-    CDS_DoctorHQData* pRequest = m_pRequest;
-    if (pRequest == nullptr)
-        return;
-    m_pRequest = nullptr;
-    if (m_pListener != nullptr)
-        pRequest->RemoveListener(m_pListener);
-    m_pListener = nullptr;
-    pRequest->SetStatus(4);
-    pRequest->Release();
+    CancelDoctorRequest(m_pRequest, m_pListener);
 }
 
 INT32 GetDoctorIndustryID(DWORD dwGoodsID)
