@@ -47,6 +47,9 @@ void CNewsPage::SetParams(const PageParamMap& params)
     m_next.SetAttribute("background_image_mode", ParamOf(params, "nextpage_image_mode"));
     m_next.SetAttribute("text_mode", "center");
     m_next.SetAttribute("sizetocontent", "true");
+    // The images and colours named above are looked up in the skin now, not only at the next
+    // skin change: unresolved, they would paint as the skin's magenta.
+    OnSkinChanged();
 }
 
 void CNewsPage::SetPageCount(int nCount)

@@ -329,10 +329,17 @@ TEST_F(NewsPageTest, TheNewsPageInBothSkinsWithItsPagerAndSplitter)
         const COLORREF clrCorner =
             pelvar::GetWindowPixel(pList->GetSafeHwnd(), rcPager.left + 1, rcPager.top + 1);
         bool bInk = false;
-        for (int x = rcPager.left; x < rcPager.right && !bInk; x += 2)
-            for (int y = rcPager.top; y < rcPager.bottom && !bInk; ++y)
-                bInk = pelvar::GetWindowPixel(pList->GetSafeHwnd(), x, y) != clrCorner;
+        // No part of it is the magenta of an image or colour the skin never resolved.
+        bool bMagenta = false;
+        for (int x = rcPager.left; x < rcPager.right; x += 2)
+            for (int y = rcPager.top; y < rcPager.bottom; ++y)
+            {
+                const COLORREF clr = pelvar::GetWindowPixel(pList->GetSafeHwnd(), x, y);
+                bInk = bInk || clr != clrCorner;
+                bMagenta = bMagenta || clr == RGB(255, 0, 255);
+            }
         EXPECT_TRUE(bInk);
+        EXPECT_FALSE(bMagenta) << pszSkin;
         EXPECT_TRUE(pelvar::SaveWindowPng(
             m_goto.GetSafeHwnd(),
             testsupport::ScreenshotPath((std::string("news-page-") + pszSkin + ".png").c_str())));
