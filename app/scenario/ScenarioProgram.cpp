@@ -7,6 +7,7 @@
 #include "core/base/ShellServices.h"
 #include "core/base/User.h"
 #include "core/goods/GoodsTable.h"
+#include "core/net/DlgDownload.h"
 #include "platform/web/DHtmlDialog.h"
 #include "platform/win/kernel/Path.h"
 #include "platform/win/user/Menu.h"
@@ -124,6 +125,8 @@ public:
     {
         return CResourceManager::getInstance()->GetTemplateName().GetString();
     }
+
+    bool StaticDownloadsEnded() override { return CDlgDownload::GetInstance()->IsChainEnded(); }
 
     HWND FindBlock(const std::string& name) override
     {

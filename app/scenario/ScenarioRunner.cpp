@@ -1159,6 +1159,11 @@ bool CScenarioRunner::CheckNow(const Step& step)
         m_why = "the skin is " + RunnerUtf8(skin);
         return false;
     }
+    case StepKind::ExpectDownloads:
+        if (m_host.StaticDownloadsEnded())
+            return true;
+        m_why = "the static downloads have not ended";
+        return false;
     case StepKind::ExpectText:
     case StepKind::ExpectOrder:
     case StepKind::ExpectColumn:

@@ -34,6 +34,8 @@ public:
     virtual bool CurrentGoods(std::string& code, std::string& name) = 0;
     // The skin template in use ("blue", "black", "white").
     virtual std::string CurrentSkin() = 0;
+    // Whether the static downloads the last login started have ended (false before a login).
+    virtual bool StaticDownloadsEnded() = 0;
     // A block of the page shown by its layout name or its class name; null when none.
     virtual HWND FindBlock(const std::string& name) = 0;
     // The screen rectangle of a control of the caption row: by its id, or (id empty) the page

@@ -168,8 +168,8 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
 {
     if (words.size() < 2)
     {
-        error = "expect what? page, goods, skin, text, column, order, window, moved, log, sent "
-                "or cpu";
+        error = "expect what? page, goods, skin, downloads, text, column, order, window, moved, "
+                "log, sent or cpu";
         return false;
     }
     const std::string what = LowerScriptWord(words[1]);
@@ -186,6 +186,16 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
                     : what == "goods" ? StepKind::ExpectGoods
                                       : StepKind::ExpectSkin;
         step.text = words[2];
+        return true;
+    }
+    if (what == "downloads")
+    {
+        if (words.size() != 3 || LowerScriptWord(words[2]) != "done")
+        {
+            error = "expect downloads wants done";
+            return false;
+        }
+        step.kind = StepKind::ExpectDownloads;
         return true;
     }
     if (what == "text")
@@ -312,8 +322,8 @@ bool ParseExpect(std::vector<std::string> words, Step& step, std::string& error)
     }
     else
     {
-        error = "expect what? page, goods, skin, text, column, order, window, moved, log, sent "
-                "or cpu";
+        error = "expect what? page, goods, skin, downloads, text, column, order, window, moved, "
+                "log, sent or cpu";
         return false;
     }
     if (!step.pattern.empty())

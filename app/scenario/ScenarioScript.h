@@ -12,33 +12,34 @@ namespace scenario
 
 enum class StepKind
 {
-    Wait,         // wait SECONDS
-    Key,          // key CHORD [COUNT]
-    Type,         // type TEXT
-    Click,        // click TARGET [X Y | "TEXT"]
-    DoubleClick,  // dclick TARGET ...
-    RightClick,   // rclick TARGET ...
-    Move,         // move TARGET ...
-    Wheel,        // wheel TARGET NOTCHES
-    Drag,         // drag TARGET X1 Y1 X2 Y2
-    Command,      // command MESSAGE [WPARAM [LPARAM]]
-    LoginGuest,   // login guest
-    LoginUser,    // login user NAME
-    Shot,         // shot NAME
-    Restart,      // restart
-    Texts,        // texts TARGET: prints the texts it draws (for writing scenarios)
-    Windows,      // windows: prints the visible top-level windows (for writing scenarios)
-    ExpectPage,   // expect page NAME
-    ExpectGoods,  // expect goods CODE-OR-NAME
-    ExpectText,   // expect text BLOCK FIELD [no] PATTERN
-    ExpectOrder,  // expect order BLOCK COLUMN ascending|descending
-    ExpectColumn, // expect column BLOCK COLUMN [no] PATTERN
-    ExpectWindow, // expect window TARGET visible|hidden|shown|on-top|active
-    ExpectMoved,  // expect moved BLOCK within SECONDS
-    ExpectLog,    // expect log [no] PATTERN
-    ExpectSent,   // expect sent [no] PACKET
-    ExpectCpu,    // expect cpu below PERCENT [over SECONDS]
-    ExpectSkin,   // expect skin NAME
+    Wait,            // wait SECONDS
+    Key,             // key CHORD [COUNT]
+    Type,            // type TEXT
+    Click,           // click TARGET [X Y | "TEXT"]
+    DoubleClick,     // dclick TARGET ...
+    RightClick,      // rclick TARGET ...
+    Move,            // move TARGET ...
+    Wheel,           // wheel TARGET NOTCHES
+    Drag,            // drag TARGET X1 Y1 X2 Y2
+    Command,         // command MESSAGE [WPARAM [LPARAM]]
+    LoginGuest,      // login guest
+    LoginUser,       // login user NAME
+    Shot,            // shot NAME
+    Restart,         // restart
+    Texts,           // texts TARGET: prints the texts it draws (for writing scenarios)
+    Windows,         // windows: prints the visible top-level windows (for writing scenarios)
+    ExpectPage,      // expect page NAME
+    ExpectGoods,     // expect goods CODE-OR-NAME
+    ExpectText,      // expect text BLOCK FIELD [no] PATTERN
+    ExpectOrder,     // expect order BLOCK COLUMN ascending|descending
+    ExpectColumn,    // expect column BLOCK COLUMN [no] PATTERN
+    ExpectWindow,    // expect window TARGET visible|hidden|shown|on-top|active
+    ExpectMoved,     // expect moved BLOCK within SECONDS
+    ExpectLog,       // expect log [no] PATTERN
+    ExpectSent,      // expect sent [no] PACKET
+    ExpectCpu,       // expect cpu below PERCENT [over SECONDS]
+    ExpectSkin,      // expect skin NAME
+    ExpectDownloads, // expect downloads done: the static downloads of the last login ended
 };
 
 // A key with the modifiers held around it.

@@ -106,11 +106,18 @@ void CDlgDownload::SetText(const CString& strText)
         m_pWindow->SetDialogText(strText);
 }
 
+void CDlgDownload::BeginChain()
+{
+    m_bChainBegun = TRUE;
+    m_bChainEnded = FALSE;
+}
+
 void CDlgDownload::SendNextRequest()
 {
     if (m_queue.empty())
     {
         m_wPacketID = 0;
+        m_bChainEnded = TRUE;
         Show(FALSE);
         return;
     }
@@ -179,4 +186,5 @@ void CDlgDownload::OnCancel()
     }
     RemoveAllRequest();
     m_wPacketID = 0;
+    m_bChainEnded = TRUE;
 }

@@ -99,6 +99,11 @@ public:
     int GetRange() const { return m_nRange; }
     BOOL IsShown() const;
     BOOL IsHiddenByUser() const { return m_bHiddenByUser; }
+    // The chain of static downloads a login starts: begun, and ended (its queue ran empty or
+    // the user cancelled it). A check that only looks at the window cannot tell a chain that
+    // has not shown its window yet from one that has ended.
+    void BeginChain();
+    BOOL IsChainEnded() const { return m_bChainBegun && m_bChainEnded; }
 
 private:
     void Show(BOOL bShow);
@@ -113,5 +118,7 @@ private:
     int m_nLastTotalK = 0;
     BOOL m_bShown = FALSE;
     BOOL m_bHiddenByUser = FALSE;
+    BOOL m_bChainBegun = FALSE;
+    BOOL m_bChainEnded = FALSE;
     IDownloadWindow* m_pWindow = nullptr;
 };

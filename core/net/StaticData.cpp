@@ -765,6 +765,7 @@ void StartStaticDownloads()
 {
     CDlgDownload* pDialog = CDlgDownload::GetInstance();
     pDialog->RemoveAllRequest();
+    pDialog->BeginChain();
     const CSystemInfo& info = CSystemInfo::GetInstance();
 
     if (!IsGoodsTableDownloaded())

@@ -79,6 +79,7 @@ public:
         return true;
     }
     std::string CurrentSkin() override { return "blue"; }
+    bool StaticDownloadsEnded() override { return downloadsEnded; }
     HWND FindBlock(const std::string& name) override { return name == "status" ? main : nullptr; }
     bool FindCaptionControl(const std::string&, int, RECT&) override { return false; }
     bool PostToPage(UINT message, WPARAM, LPARAM) override
@@ -104,6 +105,7 @@ public:
 
     HWND main = nullptr;
     std::string page = "page_zxg";
+    bool downloadsEnded = false;
     std::vector<UINT> posted;
     std::vector<std::string> logs;
     std::map<UINT, uint64_t> written;
@@ -217,6 +219,7 @@ TEST_F(ScenarioRunnerTest, PageGoodsAndWindowChecksSayWhatTheySaw)
     } cases[] = {
         {"expect page page_chart within 0.2", "the page shown is page_zxg"},
         {"expect skin black within 0.2", "the skin is blue"},
+        {"expect downloads done within 0.2", "the static downloads have not ended"},
         {"expect goods 000001 within 0.2", U8(u8"600000 浦发银行")},
         {U8(u8"expect window 提示 visible within 0.2"), U8(u8"no visible window is named 提示")},
         {"expect window main hidden within 0.2", "is visible"},

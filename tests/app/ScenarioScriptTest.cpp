@@ -142,6 +142,7 @@ TEST(ScenarioScriptTest, Checks)
     EXPECT_DOUBLE_EQ(s.seconds, 5);
 
     EXPECT_EQ(ParseOneStep("expect skin black").kind, StepKind::ExpectSkin);
+    EXPECT_EQ(ParseOneStep("expect downloads done within 90").kind, StepKind::ExpectDownloads);
 
     s = ParseOneStep("expect goods 600000");
     EXPECT_EQ(s.kind, StepKind::ExpectGoods);

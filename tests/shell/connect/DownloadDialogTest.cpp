@@ -174,8 +174,10 @@ TEST_F(DownloadDialogTest, CancelDropsThePacketInFlightAndTheQueue)
     m_pDialog->AddRequest(pGoods);
     EXPECT_EQ(m_pDialog->GetQueueCount(), 2) << "a queued request is not queued twice";
 
+    m_pDialog->BeginChain();
     m_pDialog->SendNextRequest();
     EXPECT_EQ(m_pDialog->GetCurrentPacketID(), 21301);
+    EXPECT_FALSE(m_pDialog->IsChainEnded()) << "a request is out";
     ASSERT_TRUE(pelvar::PumpUntil([&] { return server.SubscriptionCount(21301) == 1; }));
     m_pDialog->OnDownloadProgress(pGoods, 1, 10);
     ASSERT_TRUE(m_pWnd->IsWindowVisible());
@@ -185,12 +187,32 @@ TEST_F(DownloadDialogTest, CancelDropsThePacketInFlightAndTheQueue)
     EXPECT_TRUE(::IsWindow(m_pWnd->GetSafeHwnd())) << "modeless: only hidden";
     EXPECT_EQ(m_pDialog->GetCurrentPacketID(), 0);
     EXPECT_EQ(m_pDialog->GetQueueCount(), 0);
+    EXPECT_TRUE(m_pDialog->IsChainEnded()) << "cancelled is ended";
     // The connection let go of it and told the server.
     EXPECT_TRUE(pelvar::PumpUntil([&] { return server.SubscriptionCount(21301) == 0; }));
     m_pDialog->SendNextRequest();
     EXPECT_EQ(m_pDialog->GetCurrentPacketID(), 0);
     INetwork::ReleaseNetwork(GetDSNetworkSlot());
     server.Stop();
+}
+
+// What a scenario waits for before it types: the chain a login starts has run out, whether or
+// not its window was ever shown.
+TEST_F(DownloadDialogTest, TheChainEndsWhenItsQueueRunsOut)
+{
+    EXPECT_FALSE(m_pDialog->IsChainEnded()) << "no login has started one";
+    m_pDialog->SendNextRequest();
+    EXPECT_FALSE(m_pDialog->IsChainEnded()) << "an empty queue before any chain ends none";
+
+    m_pDialog->BeginChain();
+    EXPECT_FALSE(m_pDialog->IsChainEnded());
+    m_pDialog->SendNextRequest();
+    EXPECT_TRUE(m_pDialog->IsChainEnded());
+    EXPECT_FALSE(m_pWnd->IsWindowVisible());
+
+    // The next login's chain starts afresh.
+    m_pDialog->BeginChain();
+    EXPECT_FALSE(m_pDialog->IsChainEnded());
 }
 
 } // namespace
