@@ -67,6 +67,14 @@ void CGoodsJBM::Write(CBuffer& buf) const
     buf.WriteInt(static_cast<INT32>(m_dwValue2));
 }
 
+INT64 FinanceShownAmount(int nFieldID, INT64 nStored)
+{
+    if (nFieldID != 1037)
+        return nStored;
+    const INT64 nScale = kFinanceItems[37].nDivisor;
+    return nStored < 0 ? -((-nStored + nScale / 2) / nScale) : (nStored + nScale / 2) / nScale;
+}
+
 CString GetFinanceFieldName(int nItem)
 {
     if (nItem >= 0 && nItem < JBM_ITEM_COUNT)

@@ -26,6 +26,11 @@ struct CGoodsJBM
     void Write(CBuffer& buf) const;
 };
 
+// The amount a field shows in shares, yuan or households. Every finance item is stored as the
+// shown amount except the average holding (field 1037), which is stored ten thousand times its
+// shares: shown raw it would read "8649万股" for 8,649 shares. Rounds half away from zero.
+INT64 FinanceShownAmount(int nFieldID, INT64 nStored);
+
 // Name of a finance item: 0-37, "代码" for 102, "报告日期" for 103, "名称" otherwise.
 CString GetFinanceFieldName(int nItem);
 

@@ -369,6 +369,7 @@ BOOL GetFieldText(const CGoods* pGoods, int nFieldID, CString& strText, CString&
 
     if (nValue == 0)
         nValue = pGoods->GetValue(nFieldID);
+    nValue = FinanceShownAmount(nFieldID, nValue);
     FormatFieldValue(pGoods, nFieldID, wKind, nValue, nMode, strText, strUnit, clrText);
     return TRUE;
 }

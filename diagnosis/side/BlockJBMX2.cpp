@@ -131,7 +131,7 @@ void CBlockJBM_X2::ValueText(int nField, CString& strText, const char*& pszColou
         strText.Format("%.3f元/股", std::atof(m_strCashFlow.GetString()));
         return;
     }
-    const INT64 a = pGoods->GetValue(nField);
+    const INT64 a = FinanceShownAmount(nField, pGoods->GetValue(nField));
     const WORD k = GetFieldFormatType(nField);
     if (k == 23 || k == 2)
         pszColour = "volume";

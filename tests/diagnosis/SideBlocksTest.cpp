@@ -345,6 +345,7 @@ TEST_F(SideBlocksTest, PanelValuesAndTheirColours)
     g->m_jbm.m_pxItems[0] = 2345678901LL; // total shares, format type 23
     g->m_jbm.m_pxItems[26] = -56789012;   // net profit, format type 25
     g->m_jbm.m_pxItems[36] = 123456;      // shareholders
+    g->m_jbm.m_pxItems[37] = 86490000;    // average holding: 8,649 shares, stored times 10,000
     auto block = Make<CBlockJBM_X2>(CRect(0, 0, 300, 200));
     block->SetGoods(share);
     block->ShowDocument(GrowthDocument("0", "", "0.1234"), share);
@@ -360,6 +361,7 @@ TEST_F(SideBlocksTest, PanelValuesAndTheirColours)
         {1000, "23.4亿股", "volume"},
         {1026, "-5679万元", "fall"},
         {1036, "12.3万户", "volume"},
+        {1037, "8649股", "volume"},
         {CBlockJBM_X2::kProfitGrowth, "12.3%", "rise"},
         {CBlockJBM_X2::kRevenueGrowth, "—", "equal"},
         {CBlockJBM_X2::kCashFlow, "0.000元/股", "not_main_theme_text"},

@@ -324,6 +324,11 @@ TEST_F(FieldTextSkinTest, CountsRatiosAndTexts)
         {"finance shares", 0, 600000, [](CGoods& g) { g.m_jbm.m_pxItems[0] = 123456789; }, 1000, 0,
          0, "1.235", "亿", RGB(1, 1, 1)},
         {"finance profit signed", 0, 600000, NoSetup, 1026, 0, -150000, "-15.00", "万", kFall},
+        // Stored ten thousand times its shares: 8,649 shares, not 8649万.
+        {"finance average holding", 0, 600000, [](CGoods& g) { g.m_jbm.m_pxItems[37] = 86490000; },
+         1037, 0, 0, "8649", "", RGB(1, 1, 1)},
+        {"finance average holding rounds", 0, 600000, NoSetup, 1037, 0, 1234567, "123", "",
+         RGB(1, 1, 1)},
         {"finance per-share", 0, 600000, NoSetup, 1029, 0, 450000, "0.45", "", kEqual},
         {"code", 1, 2500, NoSetup, FIELD_CODE, 0, 0, "002500", "", RGB(4, 4, 4)},
         {"fundamentals goods id shows the code", 4, 1, NoSetup, FIELD_JBM_GOODSID, 0, 0, "IF0001",
