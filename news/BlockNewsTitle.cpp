@@ -20,6 +20,8 @@ namespace newstitle
 constexpr UINT kWatchlistChanged = 3175;
 // The usage action of an opened item.
 constexpr int kUaOpenItem = 3000;
+// Posted to itself when shown: the window is visible only once the show has been handled.
+constexpr UINT kRequestShown = WM_APP + 0x3A1;
 // Keys of the skin colours and fonts when a layout names none.
 const char* const kDefaultColours[] = {
     "title",       "text",     "viewcaption_text_sel", "valueexplain", "news_datetime_normal",
@@ -239,8 +241,14 @@ LRESULT CBlockNewsTitle::DoMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
 
 void CBlockNewsTitle::RequestTitles()
 {
-    if (!::IsWindow(m_hWnd) || m_nNewsType == 0 || !IsWindowVisible())
+    if (!::IsWindow(m_hWnd) || m_nNewsType == 0)
         return;
+    if (!IsWindowVisible())
+    {
+        m_bRequestWhenShown = TRUE;
+        return;
+    }
+    m_bRequestWhenShown = FALSE;
     if (IsIndexGoods(m_dwGoodsID) && m_nNewsType == 102)
     {
         m_arTitles.RemoveAll();
@@ -419,6 +427,14 @@ LRESULT CBlockNewsTitle::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_SHOWWINDOW:
+        if (wParam && m_bRequestWhenShown)
+            PostMessage(newstitle::kRequestShown, 0, 0);
+        break;
+    case newstitle::kRequestShown:
+        if (m_bRequestWhenShown && IsWindowVisible())
+            RequestTitles();
+        return 0;
     case WM_VSCROLL:
         OnVScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
         return 0;

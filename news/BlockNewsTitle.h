@@ -206,6 +206,8 @@ protected:
     CRect m_rcScan;
     CRect m_rcMore;
     int m_bLoading = 0;
+    // A request skipped while the block was hidden (another tab's group) goes out when it shows.
+    BOOL m_bRequestWhenShown = FALSE;
     int m_bShowHead = 0;
     int m_bShowPage = 0;
     int m_bShowScroll = 0;

@@ -7,6 +7,9 @@
 #include "platform/win/kernel/Clock.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
+#include "core/base/ShellServices.h"
+#include "platform/wqc/Network.h"
+#include "testkit/QuoteServer.h"
 #include "tests/support/RecordingWindow.h"
 
 #include <gtest/gtest.h>
@@ -425,6 +428,48 @@ TEST_F(NewsListBlockTest, PressAndReleaseOnOneRowOpensIt)
     ASSERT_EQ(m_page.opened.size(), 1u);
     EXPECT_EQ(pBlock->GetCursor(), 3);
     EXPECT_EQ(m_page.activations, 2);
+}
+
+// A chart page sets its goods on every block, the hidden tabs' lists among them; the K-line then
+// shows the announcements tab. Its list asks when it shows, not only at the next goods.
+TEST_F(NewsListBlockTest, AListHiddenWhenItsGoodsCameAsksWhenItShows)
+{
+    // A data server that takes the list requests and keeps them unanswered.
+    testkit::QuoteServer server;
+    server.Handle(25201, [](testkit::QuoteSession&, const testkit::QuotePacket&) {});
+    ASSERT_TRUE(server.Start());
+    INetwork** ppNetwork = GetDSNetworkSlot();
+    *ppNetwork = INetwork::CreateNetwork(1);
+    ASSERT_NE(*ppNetwork, nullptr);
+    (*ppNetwork)->Connect("127.0.0.1", server.Port(), 0);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return (*ppNetwork)->GetState() == WQC_STATE_CONNECTED; }));
+    auto asked = [&]
+    {
+        int n = 0;
+        for (const testkit::QuotePacket& packet : server.Received())
+            n += packet.packetId == 25201;
+        return n;
+    };
+
+    auto* pBlock = Make({{"news_type", "102"}}, 300, 400);
+    pBlock->SetVisible(FALSE);
+    pBlock->SetGoods(600000);
+    pelvar::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(asked(), 0) << "hidden: nothing asked";
+
+    pBlock->SetVisible(TRUE);
+    EXPECT_TRUE(pelvar::PumpUntil([&] { return asked() == 1; })) << "shown: the skipped request";
+    EXPECT_EQ(pBlock->IsLoading(), 1);
+
+    // Shown again after it asked: nothing more.
+    pBlock->SetVisible(FALSE);
+    pBlock->SetVisible(TRUE);
+    pelvar::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(asked(), 1);
+
+    pBlock->DestroyWindow();
+    INetwork::ReleaseNetwork(ppNetwork);
+    server.Stop();
 }
 
 TEST_F(NewsListBlockTest, BigEventsFollowTheChart)
