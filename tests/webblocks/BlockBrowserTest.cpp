@@ -218,6 +218,25 @@ TEST_F(BlockBrowserTest, MoreListsTheHiddenTabsAndOpensLeftwardsAtTheScreenEdge)
     EXPECT_NE(strSaved.Find("\"t1\""), -1);
 }
 
+TEST_F(BlockBrowserTest, AnotherGuestReloadsTheLocalListALoggedInUserWaitsForItsDownload)
+{
+    StoreEntries(2);
+    CBlockBrowser& block = Make(900);
+    ASSERT_EQ(block.GetEntries().size(), 2u);
+    // The list file changes under the block (another guest's session wrote it).
+    StoreEntries(3);
+    block.OnUserChanged(); // the same guest: nothing
+    EXPECT_EQ(block.GetEntries().size(), 2u);
+    CUser::GetInstance().SetUser("X_99887766CCDD", "", "");
+    block.OnUserChanged();
+    ASSERT_EQ(block.GetEntries().size(), 3u);
+    EXPECT_EQ(block.GetCurrentEntry(), block.GetEntries().front());
+    StoreEntries(1);
+    CUser::GetInstance().SetUser("10001", "", "");
+    block.OnUserChanged();
+    EXPECT_EQ(block.GetEntries().size(), 3u);
+}
+
 // The real WqBrowser in the program folder.
 class BlockBrowserProcessTest : public BlockBrowserTest
 {

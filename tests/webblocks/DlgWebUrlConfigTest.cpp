@@ -9,6 +9,7 @@
 #include "platform/win/kernel/Profile.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
+#include "shell/app/UAClient.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
@@ -63,6 +64,13 @@ protected:
         m_answerer = std::make_unique<pelvar::ScopedModalAnswerer>(
             [this](const pelvar::ModalRequest& request, INT_PTR& result)
             {
+                if (auto* pConfig = dynamic_cast<CDlgWebUrlConfig*>(CWnd::FromHandle(request.hwnd)))
+                {
+                    if (m_drive)
+                        m_drive(*pConfig);
+                    result = IDCANCEL;
+                    return true;
+                }
                 auto* pWarning = dynamic_cast<CDlgWarning*>(CWnd::FromHandle(request.hwnd));
                 m_warnings.push_back(pWarning ? pWarning->GetText().GetString() : "?");
                 if (pWarning && pWarning->m_bShowCheck && m_bTickBox)
@@ -131,6 +139,8 @@ protected:
     std::unique_ptr<pelvar::ScopedModalAnswerer> m_answerer;
     std::vector<std::string> m_warnings;
     bool m_bTickBox = false;
+    // What the user does in a configuration dialog run modally.
+    std::function<void(CDlgWebUrlConfig&)> m_drive;
     std::unique_ptr<CWnd> m_pParent;
     std::unique_ptr<CBlockBrowser> m_pBlock;
     std::unique_ptr<CDlgWebUrlConfig> m_pDlg;
@@ -295,6 +305,39 @@ TEST_F(DlgWebUrlConfigTest, DeletingARecommendationAsksOnlyWhileTheSwitchSaysSo)
         m_pBlock.reset();
         CWebUrlManager::GetInstance()->ClearUserUrls();
     }
+}
+
+TEST_F(DlgWebUrlConfigTest, TheAddButtonRunsTheDialogOpensTheFirstTabAndCountsTheUse)
+{
+    CDlgWebUrlConfig& first = Open(DlgWebUrlList(1));
+    first.DestroyWindow();
+    // The user deleted the only tab: the strip is empty.
+    m_pBlock->SendMessage(WM_BLOCKBROWSER_URL,
+                          reinterpret_cast<WPARAM>(m_pBlock->GetEntries().front()), 0);
+    ASSERT_TRUE(m_pBlock->GetEntries().empty());
+    ASSERT_EQ(m_pBlock->GetCurrentEntry(), nullptr);
+    std::vector<int> actions;
+    SetUsageRecordSinkForTest([&](int nAction, int) { actions.push_back(nAction); });
+    m_drive = [this](CDlgWebUrlConfig& dlg)
+    {
+        dlg.GetNameEdit().SetWindowText("港股");
+        dlg.GetUrlEdit().SetWindowText("hk.example");
+        dlg.OnAdd();
+    };
+    // A click on the add button.
+    const CPoint pt = CRect(m_pBlock->GetAddButton().GetRect()).CenterPoint();
+    const LPARAM lp = MAKELPARAM(pt.x, pt.y);
+    m_pBlock->SendMessage(WM_MOUSEMOVE, 0, lp);
+    m_pBlock->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, lp);
+    m_pBlock->SendMessage(WM_LBUTTONUP, 0, lp);
+    SetUsageRecordSinkForTest({});
+    EXPECT_EQ(actions, std::vector<int>{kBlockBrowserConfigAction});
+    ASSERT_NE(m_pBlock->GetCurrentEntry(), nullptr);
+    EXPECT_EQ(m_pBlock->GetCurrentEntry()->name, "港股");
+    EXPECT_TRUE(m_pBlock->GetTabButton(0).IsSelected());
+    CString strSaved;
+    ASSERT_TRUE(CDataCustomNews::GetInstance()->ReadLocal("url", strSaved));
+    EXPECT_NE(strSaved.Find("hk.example"), -1);
 }
 
 TEST_F(DlgWebUrlConfigTest, ScreenshotsOfTheDialogAndTheStripInEachTemplate)
