@@ -237,6 +237,37 @@ TEST_F(BlockBrowserTest, AnotherGuestReloadsTheLocalListALoggedInUserWaitsForIts
     EXPECT_EQ(block.GetEntries().size(), 3u);
 }
 
+TEST_F(BlockBrowserTest, TypedCharactersGoToTheMainWindow)
+{
+    struct App : CWinApp
+    {
+    } app;
+    struct Main : CWnd
+    {
+        std::vector<WPARAM> chars;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_CHAR)
+            {
+                chars.push_back(wParam);
+                return 0;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } main;
+    ASSERT_TRUE(
+        main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    app.m_pMainWnd = &main;
+    StoreEntries(1);
+    CBlockBrowser& block = Make(400);
+    block.SendMessage(WM_CHAR, '6', 0);
+    block.SendMessage(WM_CHAR, '0', 0);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(main.chars, (std::vector<WPARAM>{'6', '0'}));
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}
+
 // The real WqBrowser in the program folder.
 class BlockBrowserProcessTest : public BlockBrowserTest
 {
