@@ -10,6 +10,7 @@
 #include "platform/win/kernel/Process.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
+#include "platform/wqframe/ResourceManager.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/webblocks/WebBlocksTestSupport.h"
@@ -237,6 +238,40 @@ TEST_F(BlockBrowserTest, AnotherGuestReloadsTheLocalListALoggedInUserWaitsForIts
     EXPECT_EQ(block.GetEntries().size(), 3u);
 }
 
+TEST_F(BlockBrowserTest, ASkinChangeRepaintsTheBandAndWhatChildrenGetBehindThem)
+{
+    StoreEntries(1);
+    CBlockBrowser& block = Make(400);
+    const auto bandPixel = [&]
+    {
+        block.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return pelvar::GetWindowPixel(block.GetSafeHwnd(), 300, 3);
+    };
+    // What a child asking for the background under its screen rectangle gets.
+    const auto childBackground = [&]
+    {
+        CImage image;
+        EXPECT_TRUE(image.Create(20, 10, 32));
+        CRect rc(300, 2, 320, 12);
+        block.ClientToScreen(&rc);
+        EXPECT_EQ(block.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(image.GetDC()),
+                                    reinterpret_cast<LPARAM>(&rc)),
+                  1);
+        image.ReleaseDC();
+        return image.GetPixel(5, 5);
+    };
+    const COLORREF clrBlue = CResourceManager::getInstance()->GetAppColor("color_ex32");
+    EXPECT_EQ(bandPixel(), clrBlue);
+    EXPECT_EQ(childBackground(), clrBlue);
+    m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", "white");
+    LoadSkinColors();
+    block.OnSkinChanged();
+    const COLORREF clrWhite = CResourceManager::getInstance()->GetAppColor("color_ex32");
+    ASSERT_NE(clrWhite, clrBlue);
+    EXPECT_EQ(bandPixel(), clrWhite);
+    EXPECT_EQ(childBackground(), clrWhite); // the kept background was made again
+}
+
 TEST_F(BlockBrowserTest, TypedCharactersGoToTheMainWindow)
 {
     struct App : CWinApp
@@ -416,6 +451,26 @@ TEST_F(BlockBrowserProcessTest, ATabWhoseProcessDiedStartsANewOne)
     EXPECT_TRUE(PageShows(pNew));
     EXPECT_EQ(block.GetPageCount(), 2u);
     EXPECT_EQ(CSubObjectManager::GetInstance()->FindSubObject(dwDeadPid), nullptr);
+}
+
+TEST_F(BlockBrowserProcessTest, ATabWhosePageCannotStartShowsAnEmptyFrame)
+{
+    StoreList(
+        BlockBrowserList({{"A", "/webblock/info.html?t=fa"}, {"B", "/webblock/info.html?t=fb"}}));
+    CBlockBrowser& block = Make(900);
+    CSubObject* pPageA = block.GetCurrentPage();
+    ASSERT_TRUE(PageShows(pPageA));
+    // The program is gone: B's page cannot start. A's page must not stay under B's tab.
+    std::filesystem::remove(std::string(CSubObjectManager::GetProgramPath()));
+    ClickTab(1);
+    EXPECT_EQ(block.GetCurrentEntry(), Entry("B"));
+    EXPECT_EQ(block.GetCurrentPage(), nullptr);
+    EXPECT_EQ(block.GetPageOf(Entry("B")), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(pPageA->GetWindow()));
+    // A still works.
+    ClickTab(0);
+    EXPECT_EQ(block.GetCurrentPage(), pPageA);
+    EXPECT_TRUE(PageShows(pPageA));
 }
 
 // The list replaced while a page process starts (starting pumps our messages): the entry being
