@@ -74,7 +74,7 @@ CWebUrlManager::~CWebUrlManager() = default;
 
 CString CWebUrlManager::GetDefaultName()
 {
-    return ReadWebSetting("DefaultTabName", "\xB2\xC6\xBE\xAD"); // "财经"
+    return ReadWebSetting("DefaultTabName", "财经");
 }
 
 CString CWebUrlManager::FormatEntry(const CString& strName, const CString& strUrl)
