@@ -219,7 +219,9 @@ LRESULT CPageNews::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const int nGroup = static_cast<int>(lParam);
         m_nCurGroup = nGroup;
         SetGroupActive(nGroup);
-        SetGroupActive(kBodyGroup);
+        // Only the lists have the body beside them; another group fills the page alone.
+        if (nGroup >= 100 && nGroup <= 199)
+            SetGroupActive(kBodyGroup);
         if (nGroup >= 101 && nGroup <= 105)
             CountUserAction(pagenews::kUaGroupBase + nGroup, 0);
         pagenews::RelayoutPage(this);

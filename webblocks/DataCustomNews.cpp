@@ -3,6 +3,7 @@
 #include "core/base/FileRoutines.h"
 #include "core/cloud/CloudLog.h"
 #include "core/text/JsonRoutines.h"
+#include "webblocks/WebUrlManager.h"
 
 #include <json/value.h>
 
@@ -120,42 +121,25 @@ BOOL CDataCustomNews::MergeFrom(CDataInterface* /*pTwin*/)
     const Json::Value* pGuestTabs = CustomNewsTabs(strGuest, guestDocument);
     if (pGuestTabs == nullptr)
         return FALSE;
-
-    CString strOwn;
-    ReadLocal("url", strOwn);
-    Json::Value document;
-    if (CustomNewsTabs(strOwn, document) == nullptr)
-    {
-        document = Json::Value(Json::objectValue);
-        document["UserData"] = Json::Value(Json::arrayValue);
-    }
-    Json::Value& tabs = document["UserData"];
-    bool bAdded = false;
+    // Into the loaded list, so that the tabs on view follow (each addition is announced).
+    CWebUrlManager* pManager = CWebUrlManager::GetInstance();
     for (const Json::Value& tab : *pGuestTabs)
     {
         if (!tab.isObject() || !tab["name"].isString() || !tab["url"].isString())
             continue;
         const CString strName = tab["name"].asCString();
-        bool bKnown = false;
-        for (const Json::Value& own : tabs)
-            if (own.isObject() && own["name"].isString() &&
-                strName.CompareNoCase(own["name"].asCString()) == 0)
-                bKnown = true;
-        if (bKnown || static_cast<int>(tabs.size()) >= kMaxTabs)
-            continue;
-        Json::Value added(Json::objectValue);
-        added["name"] = tab["name"];
-        added["url"] = tab["url"];
-        tabs.append(added);
-        bAdded = true;
+        if (!pManager->ContainsName(strName))
+            pManager->AddUserUrl(strName, tab["url"].asCString());
     }
-    if (!bAdded)
-        return TRUE;
     CString strText;
-    return JsonToString(strText, document, false) && Save("url", strText) ? TRUE : FALSE;
+    pManager->MakeJson(strText);
+    return Save("url", strText);
 }
 
 void CDataCustomNews::OnValueStored(const CString& /*strKey*/)
 {
+    CString strText;
+    ReadLocal("url", strText);
+    CWebUrlManager::GetInstance()->LoadJson(strText);
     SetLoadedAndReport();
 }

@@ -32,9 +32,10 @@ public:
     BOOL Save(const char* pszName, const CString& strText) override;
     // The local "url.dat" holds at least one tab.
     BOOL HasLocalData() override;
-    // The guest's tabs whose names (in any case) the user's list lacks are appended, up to
-    // kMaxTabs, and the list saved. Never into a local-only list.
+    // The guest's tabs whose names (in any case) the loaded list lacks are appended to it, up
+    // to kMaxTabs, and the list saved once. Never into a local-only list.
     BOOL MergeFrom(CDataInterface* pTwin) override;
 
+    // The downloaded list becomes the loaded list (CWebUrlManager), then loaded is reported.
     void OnValueStored(const CString& strKey) override;
 };

@@ -6,6 +6,7 @@
 #include "core/base/User.h"
 #include "core/text/JsonRoutines.h"
 #include "webblocks/DataCustomNews.h"
+#include "webblocks/WebUrlManager.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ protected:
         SetUserDataFactory({});
         SetUserDataDownloadedHandler({});
         CUser::GetInstance().SetUser("", "", "");
+        CWebUrlManager::GetInstance()->ClearUserUrls();
     }
     UserDataIdentity Identity(const std::string& user = kUid, BOOL bLocalOnly = FALSE) const
     {
@@ -107,6 +109,10 @@ TEST_F(DataCustomNewsTest, AGuestsTabsMergeByNameIntoTheAccount)
     // The first upload is over before the merged list goes (two writes in flight may land in
     // either order).
     ASSERT_TRUE(wqc::PumpUntil([&] { return news.GetPendingRequests().empty(); }));
+    // The merge goes into the loaded list, as the download left it.
+    CString strMine;
+    ASSERT_TRUE(news.ReadLocal("url", strMine));
+    ASSERT_TRUE(CWebUrlManager::GetInstance()->LoadJson(strMine));
     ASSERT_TRUE(news.MergeFrom(nullptr));
     CString strText;
     ASSERT_TRUE(news.ReadLocal("url", strText));

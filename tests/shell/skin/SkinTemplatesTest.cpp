@@ -180,6 +180,13 @@ TEST_F(SkinTemplatesTest, StripsHaveTheFramesTheirReadersCut)
         {"doctor_testgoods_rating", 12, true},
         // The fundamental tabs cut their background in two: normal over selected.
         {"doctor_jbzd_tabbk", 2, true},
+        // The custom web tabs: four-state tabs and delete icon; the dialog's cells and the
+        // drop-down's rows are link buttons of five frames.
+        {"custom_tab_bk", 4, true},
+        {"custom_tab_del", 4, true},
+        {"custom_addtab_bk", 5, true},
+        {"custom_deltab_bk", 5, true},
+        {"custom_tab_menu", 5, true},
     };
     for (const Strip& strip : strips)
     {
