@@ -473,6 +473,17 @@ void CDlgWeiboShare::OnCancel()
     CDialogExt::OnCancel();
 }
 
+BOOL CDlgWeiboShare::PreTranslateMessage(MSG* pMsg)
+{
+    // Escape closes the dialog even from the multi-line text, which would keep the key.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE)
+    {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return TRUE;
+    }
+    return CDialogExt::PreTranslateMessage(pMsg);
+}
+
 LRESULT CDlgWeiboShare::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The publish button takes the moves, presses and the leave; the default handling follows.

@@ -87,6 +87,7 @@ public:
 
     BOOL OnInitDialog() override;
     void OnCancel() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void LoadSkin() override;
     void DrawBackground(CDC* pDC) override;
 

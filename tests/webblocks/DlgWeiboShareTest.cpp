@@ -363,7 +363,18 @@ TEST_F(DlgWeiboShareTest, UnsentTextsStayPerGoodsAndAFullCacheIsFrozen)
     // Closed without publishing: the picture never left the machine.
     const CString strPicture = Picture();
     const size_t nUploads = ShareDialogRequests("/vexoupdateimg/").size();
-    Run(600000, strPicture, [&](CDlgWeiboShare& dlg) { Type(dlg, "  留着  "); });
+    Run(600000, strPicture,
+        [&](CDlgWeiboShare& dlg)
+        {
+            Type(dlg, "  留着  ");
+            // Escape in the text closes the dialog, which keeps the text.
+            MSG msg{};
+            msg.hwnd = dlg.GetDlgItem(CDlgWeiboShare::IDC_TEXT)->GetSafeHwnd();
+            msg.message = WM_KEYDOWN;
+            msg.wParam = VK_ESCAPE;
+            EXPECT_TRUE(dlg.PreTranslateMessage(&msg));
+            EXPECT_EQ(CDlgWeiboShare::GetKeptText(600000), CString("留着"));
+        });
     Settle(100);
     EXPECT_EQ(ShareDialogRequests("/vexoupdateimg/").size(), nUploads);
     EXPECT_EQ(CDlgWeiboShare::GetKeptText(600000), CString("留着"));
