@@ -166,6 +166,12 @@ TEST_F(StockWeiboTest, ThePageLearnsTheStockAndPostsThroughTheProgram)
     EXPECT_EQ(RunScript(page, "String(window.external.sendWeibo('again'))"), "0");
     EXPECT_EQ(m_usage, (std::vector<std::pair<int, int>>{{3305, 600000}, {3305, 600000}}));
 
+    // The wheel over the block scrolls the page, not the chart page.
+    CRect rcWindow;
+    pBlock->GetWindowRect(&rcWindow);
+    EXPECT_TRUE(pBlock->HandleMouseWheel(0, 120, rcWindow.CenterPoint()));
+    EXPECT_FALSE(pBlock->HandleMouseWheel(0, 120, CPoint(rcWindow.right + 5, rcWindow.top)));
+
     // Another goods loads the page again; the same one does not.
     const int nReloads = pBlock->GetReloadCount();
     pBlock->SetGoods(600000);
