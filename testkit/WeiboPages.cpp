@@ -84,7 +84,14 @@ void AddWeiboPages(HttpService& service)
                       const auto it = request.files.find("file");
                       if (it == request.files.end() || it->second.filename.empty())
                           return HttpAnswer{400, "no file"};
-                      const std::string name = WeiboPageWord(it->second.filename);
+                      // Kept under the name it came with, as the picture address asks for it.
+                      const std::string& name = it->second.filename;
+                      if (name.size() > 96 ||
+                          name.find_first_not_of(
+                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                              "0123456789_.-") != std::string::npos ||
+                          name.find("..") != std::string::npos)
+                          return HttpAnswer{400, "bad file name"};
                       pService->Store().Put(WeiboPictureKey(name), it->second.content);
                       return HttpAnswer{200, "OK " + name};
                   });

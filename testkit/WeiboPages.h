@@ -5,7 +5,8 @@
 //   POST /stock/tarnel/vrelay/post         the post relay: a text
 //   POST /stock/tarnel/vrelay/addpicmblog  the post relay: a text with a picture address
 //   POST /vexoupdateimg/fileupload.aspx    the picture upload: keeps the multipart field "file"
-//                                          under its file name
+//                                          under its file name (letters, digits, "_", "-", ".";
+//                                          else 400)
 //   GET  /softimg/UserVexoImg/<name>       a kept picture (404 when none)
 // The relay reads uin, skey, content and picurl from the query and answers
 // "{\"result\":\"RE_OK\"}", or what a test stores under kWeiboRelayAnswerKey (an answer

@@ -3,6 +3,8 @@
 #include "shell/app/ShellSeams.h"
 #include "shell/pages/PageRegistry.h"
 #include "webblocks/BlockBrowser.h"
+#include "webblocks/BlockHtmlDlgWeb.h"
+#include "webblocks/BlockStockWeibo.h"
 #include "webblocks/BlockWeb.h"
 #include "webblocks/BlockWebF10.h"
 #include "webblocks/BlockWeiBo.h"
@@ -15,6 +17,8 @@ void RegisterWebBlocksLibrary()
     registry.blockCreators["blockwebf10"] = &NewBlockWebF10;
     registry.blockCreators["blockweibo"] = &NewBlockWeiBo;
     registry.blockCreators["blockbrowser"] = &NewBlockBrowser;
+    registry.blockCreators["blockstockweibo"] = &NewBlockStockWeibo;
+    registry.blockCreators["blockhtmldlgweb"] = &NewBlockHtmlDlgWeb;
     ShellSeams::Web& web = GetShellSeams().web;
     web.isInputFocused = [] { return CBlockWeb::IsAnyInputFocused(); };
     // The tip window (and its web view) is made only when a tip may show at all.

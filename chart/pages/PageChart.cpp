@@ -17,6 +17,7 @@
 #include "quotes/grid/NewsTitleBlock.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/app/ShareImage.h"
+#include "webblocks/DlgWeiboShare.h"
 #include "shell/app/ShellSeams.h"
 #include "shell/app/ShellMessages.h"
 #include "shell/app/UAClient.h"
@@ -712,15 +713,21 @@ void CPageChart::Share()
     CountUserAction(pagechart::UA_SHARE, 0);
     CShareImage image;
     CString strPath;
-    if (!CaptureMainWindow(image) || !SaveShareImage(image, strPath))
-        return;
-    // The picture leaves the machine only when the user confirms; the file never stays.
-    CDlgWeiboShare dlg(this);
-    dlg.SetImage(strPath);
-    if (dlg.DoModal() == IDOK)
-        UploadShareImage(strPath);
-    std::error_code ec;
-    std::filesystem::remove(pelvar::NativePath(strPath), ec);
+    // Without a picture the dialog still opens, its text taking the picture's room.
+    if (CaptureMainWindow(image))
+        SaveShareImage(image, strPath);
+    {
+        // The picture leaves the machine only when the user publishes it.
+        CDlgWeiboShare dlg(this, CurrentGoods());
+        dlg.SetImage(strPath);
+        dlg.DoModal();
+    }
+    // The file never stays, whatever the user did.
+    if (!strPath.IsEmpty())
+    {
+        std::error_code ec;
+        std::filesystem::remove(pelvar::NativePath(strPath), ec);
+    }
 }
 
 void CPageChart::OpenScanNews()

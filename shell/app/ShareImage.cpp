@@ -1,10 +1,8 @@
 #include "shell/app/ShareImage.h"
 
 #include "core/base/AppPath.h"
-#include "core/base/Debugger.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/kernel/Path.h"
-#include "ui/dialogs/DlgTxt.h"
 
 #include <ctime>
 
@@ -40,27 +38,4 @@ BOOL SaveShareImage(const CShareImage& image, CString& strPath)
         return FALSE;
     }
     return TRUE;
-}
-
-std::function<BOOL(const CString& strPath)>& ShareUploadHook()
-{
-    static std::function<BOOL(const CString&)> hook;
-    return hook;
-}
-
-BOOL UploadShareImage(const CString& strPath)
-{
-    if (const auto& hook = ShareUploadHook())
-        return hook(strPath);
-    CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
-                                 "share: no sharing service, the picture was not sent\r\n");
-    return FALSE;
-}
-
-INT_PTR CDlgWeiboShare::DoModal()
-{
-    (void)m_pParent;
-    if (m_strImage.IsEmpty())
-        return IDCANCEL;
-    return ShowDlgTxt("分享", "把当前画面分享出去吗？", CDlgTxt::TYPE_OK_CANCEL);
 }

@@ -30,6 +30,8 @@
 #include "quotes/grid/NewsTitleBlock.h"
 #include "shell/frame/BlockTab.h"
 #include "shell/app/ShareImage.h"
+#include "webblocks/DlgWeiboShare.h"
+#include "platform/win/kernel/Process.h"
 #include "shell/app/ShellSeams.h"
 #include "shell/app/UAClient.h"
 #include "shell/pages/PageRegistry.h"
@@ -155,7 +157,7 @@ protected:
         requesttest::ReleaseDSNetwork();
         m_server.Stop();
         CTingPaiManager::DeleteInstance();
-        ShareUploadHook() = nullptr;
+        CDlgWeiboShare::ResetShareState();
         CTradePlanManager::GetInstance()->RemovePlans();
         CTradePlanAlarmManager::GetInstance()->RemovePlans();
         CTradePlanManager::GetInstance()->ClearDraftPlan();
@@ -667,16 +669,9 @@ TEST_F(PageChartTest, BigEventsAreAskedForStocksOfTheirRange)
     EXPECT_EQ(pPage->GetBigEvents()[0].m_strTitle, CString("年度股东大会"));
 }
 
-TEST_F(PageChartTest, SharingUploadsOnlyWhatTheUserConfirms)
+TEST_F(PageChartTest, SharingOpensTheShareDialogAndNeverLeavesThePicture)
 {
     SpyPageChart* pPage = Chart();
-    std::vector<std::string> uploads;
-    ShareUploadHook() = [&](const CString& strPath)
-    {
-        EXPECT_TRUE(std::filesystem::exists(pelvar::NativePath(strPath)));
-        uploads.emplace_back(strPath.GetString());
-        return TRUE;
-    };
     const auto SharePictures = [&]
     {
         int n = 0;
@@ -685,25 +680,45 @@ TEST_F(PageChartTest, SharingUploadsOnlyWhatTheUserConfirms)
                 ++n;
         return n;
     };
-    for (INT_PTR answer : {IDCANCEL, IDOK})
+    // An outside share page opens nothing here.
+    std::vector<std::string> opened;
+    pelvar::SetShellRunner(
+        [&](const std::vector<std::string>& argv, const char*)
+        {
+            opened.push_back(argv.back());
+            return true;
+        });
+    for (bool bPublish : {false, true})
     {
         int nAsked = 0;
         pelvar::ScopedModalAnswerer answerer(
             [&](const pelvar::ModalRequest& r, INT_PTR& result)
             {
-                if (r.kind != pelvar::ModalKind::Dialog)
+                auto* pDlg = dynamic_cast<CDlgWeiboShare*>(CWnd::FromHandle(r.hwnd));
+                if (r.id != CDlgWeiboShare::IDD || pDlg == nullptr)
                     return false;
                 ++nAsked;
-                // The picture exists while the user decides.
+                // The picture exists while the user decides, and the dialog shows it.
                 EXPECT_EQ(SharePictures(), 1);
-                result = answer;
+                EXPECT_TRUE(pDlg->HasPicture());
+                EXPECT_EQ(pDlg->GetPictureName().Find("share_"), 0);
+                EXPECT_EQ(pDlg->GetGoodsID(), kStock);
+                if (bPublish)
+                {
+                    pDlg->CheckRadioButton(CDlgWeiboShare::IDC_TARGET0,
+                                           CDlgWeiboShare::IDC_TARGET0 + 3,
+                                           CDlgWeiboShare::IDC_TARGET0 + 2);
+                    pDlg->Publish();
+                }
+                result = IDCANCEL;
                 return true;
             });
         pPage->SendMessage(WM_CHART_SHARE, 0, 0);
         EXPECT_EQ(nAsked, 1);
-        EXPECT_EQ(uploads.size(), answer == IDOK ? 1u : 0u);
+        EXPECT_EQ(opened.size(), bPublish ? 1u : 0u);
         EXPECT_EQ(SharePictures(), 0);
     }
+    pelvar::SetShellRunner(nullptr);
     EXPECT_EQ(m_usage, (std::vector<std::pair<int, int>>{{3416, 0}, {3416, 0}}));
 }
 
