@@ -80,7 +80,9 @@ protected:
         LoadSkinColors();
         LoadSkinFonts();
     }
-    ~BlockBrowserTest() override { pelvar::SetAppPathOverride(webblockstest::Folder().c_str()); }
+    // The program folder of the other web-block tests comes back after the suite: the folder
+    // fixture's own destructor, which runs after ours, empties it.
+    static void TearDownTestSuite() { pelvar::SetAppPathOverride(webblockstest::Folder().c_str()); }
 
     // The stored list the block starts from.
     void StoreList(const CString& strText)

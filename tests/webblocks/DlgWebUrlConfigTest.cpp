@@ -96,7 +96,9 @@ protected:
         LoadSkinColors();
         LoadSkinFonts();
     }
-    ~DlgWebUrlConfigTest() override { pelvar::SetAppPathOverride(webblockstest::Folder().c_str()); }
+    // The program folder of the other web-block tests comes back after the suite: the folder
+    // fixture's own destructor, which runs after ours, empties it.
+    static void TearDownTestSuite() { pelvar::SetAppPathOverride(webblockstest::Folder().c_str()); }
 
     // The dialog, modeless, owned by a real block (its pages cannot start here: no WqBrowser).
     CDlgWebUrlConfig& Open(const CString& strList)

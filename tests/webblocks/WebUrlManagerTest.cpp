@@ -94,7 +94,9 @@ protected:
         CUser::GetInstance().SetUser("", "", "");
         CloudTest::TearDown();
     }
-    ~WebUrlManagerTest() override { pelvar::SetAppPathOverride(webblockstest::Folder().c_str()); }
+    // The program folder of the other web-block tests comes back after the suite: the folder
+    // fixture's own destructor, which runs after ours, empties it.
+    static void TearDownTestSuite() { pelvar::SetAppPathOverride(webblockstest::Folder().c_str()); }
 
     static CWebUrlManager* Manager() { return CWebUrlManager::GetInstance(); }
     std::string DefaultFile() const { return ReadLocal("defaultURL.dat"); }

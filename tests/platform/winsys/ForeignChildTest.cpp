@@ -137,17 +137,18 @@ TEST_F(ForeignChildTest, ChildOfAnotherProcessIsFoundReadAndDriven)
     EXPECT_EQ(GetWindowText(child, title, 64), 20);
     EXPECT_STREQ(title, "SUB_PROCESS_DLG_peer");
 
-    // Moved, placed and shown from here.
+    // Moved, placed and shown from here, in the client coordinates of the window it is placed
+    // in (whose client starts at 10,10 on the screen); there it is a top-level window.
     const auto rect = [&] { return static_cast<uint64_t>(SendMessage(child, kForeignRect, 0, 0)); };
     EXPECT_TRUE(MoveWindow(child, 12, 34, 256, 128, TRUE));
-    EXPECT_EQ(rect(), 12u | 34u << 16 | 256ull << 32 | 128ull << 48);
+    EXPECT_EQ(rect(), 22u | 44u << 16 | 256ull << 32 | 128ull << 48);
     EXPECT_TRUE(SetWindowPos(child, HWND_TOP, 7, 8, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE));
-    EXPECT_EQ(rect(), 7u | 8u << 16 | 256ull << 32 | 128ull << 48);
+    EXPECT_EQ(rect(), 17u | 18u << 16 | 256ull << 32 | 128ull << 48);
     EXPECT_TRUE(SetWindowPos(child, nullptr, 0, 0, 90, 60, SWP_NOMOVE | SWP_NOZORDER));
-    EXPECT_EQ(rect(), 7u | 8u << 16 | 90ull << 32 | 60ull << 48);
+    EXPECT_EQ(rect(), 17u | 18u << 16 | 90ull << 32 | 60ull << 48);
     // A window of ours as the place in the z-order means nothing there: only the move is done.
     EXPECT_TRUE(SetWindowPos(child, m_local, 1, 2, 3, 4, 0));
-    EXPECT_EQ(rect(), 1u | 2u << 16 | 3ull << 32 | 4ull << 48);
+    EXPECT_EQ(rect(), 11u | 12u << 16 | 3ull << 32 | 4ull << 48);
     EXPECT_FALSE(IsWindowVisible(child));
     ShowWindow(child, SW_SHOW);
     EXPECT_TRUE(IsWindowVisible(child));

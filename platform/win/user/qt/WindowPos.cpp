@@ -462,10 +462,36 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
                                 false);
 }
 
+namespace
+{
+
+// A window of another process placed in one of ours is placed in our window's client
+// coordinates, as a child is; over there it stays a top-level window, which takes screen
+// coordinates: the place is turned into the screen's here, where our window's place is known.
+void ForeignChildPlaceToScreen(HWND hForeign, int& x, int& y)
+{
+    for (HWND h : AllWindows())
+    {
+        const WindowRec* w = Win(h);
+        if (w == nullptr || std::find(w->foreignChildren.begin(), w->foreignChildren.end(),
+                                      hForeign) == w->foreignChildren.end())
+            continue;
+        POINT pt{x, y};
+        ClientToScreen(h, &pt);
+        x = pt.x;
+        y = pt.y;
+        return;
+    }
+}
+
+} // namespace
+
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags)
 {
     if (IsForeignWindow(hWnd))
     {
+        if (!(uFlags & SWP_NOMOVE))
+            ForeignChildPlaceToScreen(hWnd, X, Y);
         ForeignCallMore more;
         more.values = {X, Y, cx, cy,
                        static_cast<int64_t>(reinterpret_cast<intptr_t>(hWndInsertAfter))};
