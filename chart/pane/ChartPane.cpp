@@ -272,7 +272,7 @@ void CChartPane::UpdatePositionLine()
     const CSystemInfo& info = CSystemInfo::GetInstance();
     if (info.m_nCurDate == info.m_nValueDate && info.m_nCurTime > 92500 &&
         info.m_nCurTime < 153000 && pLine->m_nCount > 0 && nLast > 0)
-        pLine->m_pData[nLast] = pLine->m_pData[nLast - 1];
+        pLine->SetValue(nLast, pLine->GetValue(nLast - 1));
     const int v = chartpane::Whole(pLine->GetValue(nLast));
     int nRising = 1;
     for (int i = nLast - 1; i >= std::max(0, pLine->m_nFirst); --i)

@@ -248,6 +248,16 @@ void CQNExp::TakeServed()
     }
 }
 
+void CQNExp::SetValue(int nIndex, double dValue)
+{
+    if (m_pView)
+        TakeServed();
+    if (nIndex < 0 || nIndex >= m_nSize || !m_pData)
+        return;
+    m_pData[nIndex] = dValue;
+    m_pValid[nIndex] = 1;
+}
+
 void CQNExp::Alloc(int nSize)
 {
     if (nSize < 0)

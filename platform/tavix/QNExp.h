@@ -8,11 +8,12 @@
 // m_nLast are the first and last bar with a value (-1 when there is none); m_nCount is the bar
 // after the last one calculated.
 //
-// A line of an indicator's formula that is not drawn (draw type 0: `:=` or NODRAW) keeps no
-// record of its own: after a calculation its values are read from the engine's register (NaN
-// where none), m_pData and m_pValid stay null, and GetValue, IsValid, HasData and GetMaxMin
-// answer as for a record. Read such lines through those. A copy of such a line takes its values
-// into a record of its own.
+// A line of an indicator's formula, drawn or not, keeps no record of its own after a
+// calculation: its values are read from the engine's register (NaN where none), m_pData and
+// m_pValid stay null, and GetValue, IsValid, HasData and GetMaxMin answer as for a record. Read
+// lines through those. A copy of such a line takes its values into a record of its own, and so
+// does SetValue. (A line that is one of the bar prices as the owner's log holds them, and the
+// drawing functions' arguments, keep records.)
 #include "platform/win/base/String.h"
 #include "platform/win/base/WinDef.h"
 
@@ -66,6 +67,9 @@ public:
     // Whether the values are served from such an array.
     bool IsServed() const { return m_pView != nullptr; }
 
+    // Sets the value of a bar inside the array and marks it valid; served values are taken
+    // into a record of the line's own first, so the engine's register is never written.
+    void SetValue(int nIndex, double dValue);
     // Sizes the value array for nSize bars (values are kept up to the smaller size) or frees
     // it (0).
     void Alloc(int nSize);

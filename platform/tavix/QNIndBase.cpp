@@ -825,7 +825,7 @@ void CQNIndBase::Alloc(int nCapacity)
         nCapacity = 0;
     m_nCapacity = nCapacity;
     for (CQNExp& e : m_aExp)
-        if (!e.IsServed()) // a hidden line served from its register needs no record
+        if (!e.IsServed()) // a line served from its register needs no record
             e.Alloc(nCapacity);
     for (CQNExp& e : m_aArg)
         e.Alloc(nCapacity);
@@ -1182,7 +1182,7 @@ void CQNIndBase::Compute(int nBegin, int nEnd, int nChangedFrom)
     const int* lineRegs = eval.LineRegs();
     CQNExp* lines = m_aExp.GetData();
     for (INT_PTR i = 0, n = m_aExp.GetSize(); i < n; ++i)
-        CopyOut(lines[i], lineRegs[i], begin, to, full, lines[i].m_nDrawType == 0);
+        CopyOut(lines[i], lineRegs[i], begin, to, full, true);
     CQNExp* args = m_aArg.GetData();
     for (INT_PTR i = 0, n = m_aArg.GetSize(); i < n; ++i)
         CopyOut(args[i], prog.args[static_cast<size_t>(i)], begin, to, full, false);
@@ -1267,11 +1267,11 @@ void CopyValues(const double* __restrict v, double* __restrict data, BYTE* __res
 
 } // namespace quindbase
 
-inline void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool hidden)
+inline void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool served)
 {
-    // A live update of a drawn line: a few bars from the first changed one, the first value
+    // A live update of an argument: a few bars from the first changed one, the first value
     // before them, the bar count unchanged or grown. Anything else goes the whole way.
-    if (!full && !hidden && line.m_pData && to <= line.m_nSize)
+    if (!full && !served && line.m_pData && to <= line.m_nSize)
     {
         const tavix::Evaluator& eval = m_pState->Eval();
         const int from = std::min(eval.ChangedFrom(reg), line.m_nCount);
@@ -1295,25 +1295,26 @@ inline void CQNIndBase::CopyOut(CQNExp& line, int reg, int begin, int to, bool f
             return;
         }
     }
-    CopyOutAll(line, reg, begin, to, full, hidden);
+    CopyOutAll(line, reg, begin, to, full, served);
 }
 
-void CQNIndBase::CopyOutAll(CQNExp& line, int reg, int begin, int to, bool full, bool hidden)
+void CQNIndBase::CopyOutAll(CQNExp& line, int reg, int begin, int to, bool full, bool served)
 {
     const tavix::Evaluator& eval = m_pState->Eval();
-    if (const double* own = hidden ? eval.OwnValues(reg) : nullptr)
+    if (const double* own = served ? eval.OwnValues(reg) : nullptr)
     {
-        // A hidden line is read through GetValue and IsValid only: its register serves it,
-        // no copy and no record (the register stays put until the next Calc, and the engine
-        // goes only with DropServed).
+        // A line is read through GetValue and IsValid: its register serves it, no copy and no
+        // record (the register stays put until the next Calc, and the engine goes only with
+        // DropServed). A copy per computation would move each line through memory twice more
+        // than the computation itself, which over a long history is most of the cost.
         line.ServeFrom(own, begin, to, full ? 0 : eval.ChangedFrom(reg));
         line.m_bCalc = TRUE;
         return;
     }
     if (line.IsServed() || line.GetSize() < std::min(m_nCapacity, to))
     {
-        // Served before (its register now a price of the owner's log) or a hidden line without
-        // a record: one of its own again. The register it was served from may be gone with
+        // Served before (its register now a price of the owner's log) or a line without a
+        // record: one of its own again. The register it was served from may be gone with
         // this Run: the values are dropped unread, the copy below takes every bar.
         if (line.IsServed())
             line.ClearValues();

@@ -227,8 +227,10 @@ private:
     void NoteTextsChecked();
     // A line's values from the engine's register after a Run (only the changed bars unless
     // full); CopyOutAll is the whole way, CopyOut the short one of a live update first.
-    void CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool hidden);
-    void CopyOutAll(CQNExp& line, int reg, int begin, int to, bool full, bool hidden);
+    // `served`: a line of the formula, served from its register where the engine owns it;
+    // otherwise (the drawing functions' arguments) copied into the line's record.
+    void CopyOut(CQNExp& line, int reg, int begin, int to, bool full, bool served);
+    void CopyOutAll(CQNExp& line, int reg, int begin, int to, bool full, bool served);
     void ClearCalc();
     // Lines served from the engine's registers forget them (the engine goes).
     void DropServed();

@@ -214,14 +214,14 @@ TEST(QNIndBase, ComputesOverDayRecordsWithFirstIndexAndRange)
     EXPECT_EQ(8, a.m_nLast);
     EXPECT_EQ(9, a.m_nCount);
     ExpectSeries({NaN, NaN, NaN, NaN, NaN, 11, 34 / 3.0, 12, 38 / 3.0}, t.Values(0, 0, 9), "MA");
-    // division by zero: no value, and the array holds the line's invalid value (0), no NaN
+    // division by zero: no value, and the bar reads as the line's invalid value (0), no NaN
     const CQNExp& b = t.ind.m_aExp[1];
     EXPECT_FALSE(b.IsValid(4));
-    EXPECT_EQ(0.0, b.m_pData[4]);
+    EXPECT_EQ(0.0, b.GetValue(4));
     EXPECT_FALSE(b.IsValid(6));
     EXPECT_TRUE(b.IsValid(5));
     for (int i = 0; i < 20; ++i)
-        EXPECT_TRUE(std::isfinite(b.m_pData[i]));
+        EXPECT_TRUE(std::isfinite(b.GetValue(i)));
 
     double hi = 0, lo = 0;
     int flag = 1;
@@ -239,7 +239,7 @@ TEST(QNIndBase, ComputesOverDayRecordsWithFirstIndexAndRange)
     EXPECT_FALSE(t.ind.m_aExp[0].m_bCalc);
     t.ind.Calc(3, 9);
     EXPECT_EQ(4, t.ind.m_aExp[0].m_nFirst);
-    EXPECT_DOUBLE_EQ(10.5, t.ind.m_aExp[0].m_pData[4]);
+    EXPECT_DOUBLE_EQ(10.5, t.ind.m_aExp[0].GetValue(4));
 }
 
 TEST(QNIndBase, NewBarKeepsResultsEqualToAFullComputation)
@@ -483,12 +483,12 @@ TEST(QNIndBase, CheckExpBuildsTheTemporaryLine)
         {
             if (c.needsPrev && i == 0)
             {
-                EXPECT_EQ(0.0, s.m_pData[i]) << "no value reads as 0: no signal";
+                EXPECT_EQ(0.0, s.GetValue(i)) << "no value reads as 0: no signal";
                 continue;
             }
-            double want = c.want(k.m_pData[i], d.m_pData[i], i ? k.m_pData[i - 1] : 0,
-                                 i ? d.m_pData[i - 1] : 0);
-            EXPECT_EQ(want, s.m_pData[i]) << c.statement << " bar " << i;
+            double want = c.want(k.GetValue(i), d.GetValue(i), i ? k.GetValue(i - 1) : 0,
+                                 i ? d.GetValue(i - 1) : 0);
+            EXPECT_EQ(want, s.GetValue(i)) << c.statement << " bar " << i;
         }
     }
 
@@ -514,9 +514,9 @@ TEST(QNIndBase, CheckExpBuildsTheTemporaryLine)
         {
             const CQNExp& a = op == 6 ? k : d;
             const CQNExp& b = op == 6 ? d : k;
-            bool want = a.m_pData[i] > b.m_pData[i] && a.m_pData[i - 1] < b.m_pData[i - 1] &&
-                        a.m_pData[i - 2] < b.m_pData[i - 2];
-            EXPECT_EQ(want ? 1.0 : 0.0, sig.m_pData[i]) << statement << " bar " << i;
+            bool want = a.GetValue(i) > b.GetValue(i) && a.GetValue(i - 1) < b.GetValue(i - 1) &&
+                        a.GetValue(i - 2) < b.GetValue(i - 2);
+            EXPECT_EQ(want ? 1.0 : 0.0, sig.GetValue(i)) << statement << " bar " << i;
         }
     }
 
@@ -552,8 +552,8 @@ TEST(QNIndBase, TradingSystemLinesAreFoundByName)
     t.Run(BarsFromCloses(kCloses), 0, 10);
     const CQNExp& s = t.ind.m_aExp[4];
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(t.ind.m_aExp[0].m_pData[i] != 0 || t.ind.m_aExp[1].m_pData[i] != 0 ? 1.0 : 0.0,
-                  s.m_pData[i]);
+        EXPECT_EQ(t.ind.m_aExp[0].GetValue(i) != 0 || t.ind.m_aExp[1].GetValue(i) != 0 ? 1.0 : 0.0,
+                  s.GetValue(i));
     // emptying the lines (after a back-test) leaves a harmless indicator until it is prepared
     t.ind.m_aExp.RemoveAll();
     t.ind.Calc(0, 10);
@@ -660,7 +660,7 @@ TEST(QNIndBase, OutsideSeriesAndQuoteValues)
     {
         std::vector<double> v;
         for (int i = 0; i < 10; ++i)
-            v.push_back(h.m_aExp[line].IsValid(i) ? h.m_aExp[line].m_pData[i] : NaN);
+            v.push_back(h.m_aExp[line].IsValid(i) ? h.m_aExp[line].GetValue(i) : NaN);
         return v;
     };
     ExpectSeries({100, 101, 102, 103, 104, 104, 106, 107, 108, 109}, values(0), "INDEXC");
@@ -733,9 +733,9 @@ TEST(QNIndBase, BarReadersByDataType)
     t.ind.Alloc(2);
     t.ind.SetBars(minute.data(), 2, 1, 2);
     t.ind.Calc(1, 2);
-    EXPECT_EQ(1240105.0, t.ind.m_aExp[0].m_pData[1]);
-    EXPECT_EQ(1030.0, t.ind.m_aExp[1].m_pData[1]);
-    EXPECT_EQ(5.0, t.ind.m_aExp[2].m_pData[1]); // 2024-01-05 was a Friday
+    EXPECT_EQ(1240105.0, t.ind.m_aExp[0].GetValue(1));
+    EXPECT_EQ(1030.0, t.ind.m_aExp[1].GetValue(1));
+    EXPECT_EQ(5.0, t.ind.m_aExp[2].GetValue(1)); // 2024-01-05 was a Friday
 }
 
 // ---- stored forms ----
@@ -883,11 +883,12 @@ TEST(QNIndBase, DamagedRecordsAreRefused)
     EXPECT_EQ(big.m_strFormula, read.m_strFormula);
 }
 
-// A hidden line keeps no record: its register serves GetValue, IsValid, HasData and
-// GetMaxMin, which answer as the drawn twin's record does, through appended bars, a copy of the
-// indicator (which keeps the values in a record of its own), a line appended by screening (the
-// engine made anew) and a formula whose hidden line is a price or a number.
-TEST(QNIndBase, HiddenLinesAreServedFromTheirRegisters)
+// A line, hidden or drawn, keeps no record: its register serves GetValue, IsValid, HasData and
+// GetMaxMin, which answer as a record of the same expression does (a drawing function's
+// argument keeps one), through appended bars, a copy of the indicator (which keeps the values in
+// a record of its own), a line appended by screening (the engine made anew) and a formula whose
+// hidden line is a price or a number.
+TEST(QNIndBase, LinesAreServedFromTheirRegisters)
 {
     auto expectTwins =
         [](const CQNExp& hidden, const CQNExp& drawn, int bars, const std::string& what)
@@ -916,16 +917,22 @@ TEST(QNIndBase, HiddenLinesAreServedFromTheirRegisters)
     };
     // a division by zero at bar 3 and bar 6, a window not full before bar 2
     const std::vector<double> closes = {10, 11, 12, 11, 13, 14, 13, 15, 16, 14};
-    const char* formula = "H:=MA(C/(C-O),3);V:MA(C/(C-O),3);P:=C;Q:C;N:=5;M:5;";
+    const char* formula = "H:=MA(C/(C-O),3);V:MA(C/(C-O),3);P:=C;Q:C;N:=5;M:5;"
+                          "DRAWTEXT(C>0,MA(C/(C-O),3),'A');";
     auto t = std::make_unique<Ind>(formula);
     ASSERT_EQ("", t->Prepare());
     t->Run(BarsFromCloses({closes.begin(), closes.begin() + 7}), 0, 8);
     const CQNExp& h = t->ind.m_aExp[0];
-    EXPECT_TRUE(h.IsServed());
-    EXPECT_EQ(nullptr, h.m_pData);
-    EXPECT_EQ(nullptr, h.m_pValid);
-    EXPECT_FALSE(t->ind.m_aExp[1].IsServed()); // drawn lines keep their records
-    expectTwins(h, t->ind.m_aExp[1], 7, "seven bars");
+    for (const CQNExp* line : {&h, static_cast<const CQNExp*>(&t->ind.m_aExp[1])})
+    {
+        EXPECT_TRUE(line->IsServed());
+        EXPECT_EQ(nullptr, line->m_pData);
+        EXPECT_EQ(nullptr, line->m_pValid);
+    }
+    const CQNExp& record = t->ind.m_aArg[1];
+    ASSERT_NE(nullptr, record.m_pData); // the arguments keep their records
+    expectTwins(h, record, 7, "seven bars, hidden");
+    expectTwins(t->ind.m_aExp[1], record, 7, "seven bars, drawn");
     expectTwins(t->ind.m_aExp[2], t->ind.m_aExp[3], 7, "a price");
     expectTwins(t->ind.m_aExp[4], t->ind.m_aExp[5], 7, "a number");
 
@@ -933,7 +940,23 @@ TEST(QNIndBase, HiddenLinesAreServedFromTheirRegisters)
     t->records = DayRecords(BarsFromCloses(closes));
     t->ind.SetBars(t->records.data(), 10, 0, 10);
     t->ind.Calc(7, 10);
-    expectTwins(t->ind.m_aExp[0], t->ind.m_aExp[1], 10, "ten bars");
+    expectTwins(t->ind.m_aExp[0], t->ind.m_aArg[1], 10, "ten bars, hidden");
+    expectTwins(t->ind.m_aExp[1], t->ind.m_aArg[1], 10, "ten bars, drawn");
+
+    // a reader that sets a value (the chart's position line) writes a record of the line's own:
+    // the register, which the next calculation serves and updates from, keeps what it computed
+    CQNExp& drawn = t->ind.m_aExp[1];
+    const double computed = drawn.GetValue(9);
+    drawn.SetValue(9, drawn.GetValue(8));
+    EXPECT_FALSE(drawn.IsServed());
+    EXPECT_TRUE(drawn.IsValid(9));
+    EXPECT_EQ(t->ind.m_aArg[1].GetValue(8), drawn.GetValue(9));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(t->ind.m_aArg[1].GetValue(i), drawn.GetValue(i)) << "bar " << i;
+    t->ind.Calc(0, 10);
+    EXPECT_TRUE(drawn.IsServed());
+    EXPECT_EQ(computed, drawn.GetValue(9));
+    expectTwins(drawn, t->ind.m_aArg[1], 10, "ten bars, after a value was set");
     expectTwins(t->ind.m_aExp[2], t->ind.m_aExp[3], 10, "a price, ten bars");
 
     // a copy keeps the values in a record of its own, whatever becomes of the original
@@ -946,7 +969,7 @@ TEST(QNIndBase, HiddenLinesAreServedFromTheirRegisters)
     copy.SetBars(records.data(), 10, 0, 10);
     copy.Calc(0, 10); // served again, from the copy's own registers
     EXPECT_TRUE(copy.m_aExp[0].IsServed());
-    expectTwins(copy.m_aExp[0], copy.m_aExp[1], 10, "copy computed");
+    expectTwins(copy.m_aExp[0], copy.m_aArg[1], 10, "copy computed");
 
     // screening appends a line: the engine is made anew and the served lines let go of it
     CNewExpReaderBase reader;
@@ -1162,7 +1185,7 @@ TEST(QNIndBase, CopiesAndOrder)
     EXPECT_EQ(1, copy.m_aExp.GetSize());
     EXPECT_DOUBLE_EQ(11, copy.m_aExp[0].m_pData[2]);
     copy.Calc(0, 10); // computes on its own state
-    EXPECT_DOUBLE_EQ(15, copy.m_aExp[0].m_pData[9]);
+    EXPECT_DOUBLE_EQ(15, copy.m_aExp[0].GetValue(9));
 
     CQNIndBase key;
     key.m_strName = "TEST";
