@@ -152,6 +152,28 @@ std::string SignatureIntroPage()
                     u8"</script></body></html>");
 }
 
+// The positions' help page, which the watchlist page opens on the first visit of its positions
+// tab; "closeButton" calls OnCloseHtml.
+std::string PositionsHelpPage()
+{
+    return Utf8Text(u8"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>我的持仓</title>"
+                    u8"<style>") +
+           CenterPageStyle() +
+           Utf8Text(u8"#main{padding:24px 32px;line-height:26px}"
+                    u8"</style></head><body>"
+                    u8"<div id=\"bar\">我的持仓<button id=\"closeButton\">×</button></div>"
+                    u8"<div id=\"main\"><h2>模拟持仓</h2>"
+                    u8"<p>点击“添加持仓股”记下一笔买入，列表即算出市值、成本与盈亏。</p>"
+                    u8"<p>“交易记录”列出全部买卖，下方图表给出当日盈亏与持仓分布。</p></div>"
+                    u8"<script>"
+                    u8"var ext = window.external;"
+                    u8"if (ext && typeof ext.OnSetDragArea === 'function') ext.OnSetDragArea(0, 0, "
+                    u8"740, 40);"
+                    u8"document.getElementById('closeButton').onclick = function(){"
+                    u8"  if (ext && typeof ext.OnCloseHtml === 'function') ext.OnCloseHtml(); };"
+                    u8"</script></body></html>");
+}
+
 std::string TipText(const std::string& n)
 {
     if (n == "2")
@@ -200,6 +222,8 @@ void AddUserCenterPages(HttpService& service)
                   [](const HttpRequestInfo&) { return HtmlAnswer(HelpPage()); });
     service.Route("GET", "/VexoUserCenter/VexoUserCenter/mryk",
                   [](const HttpRequestInfo&) { return HtmlAnswer(SignatureIntroPage()); });
+    service.Route("GET", "/VexoUserCenter/VexoUserCenter/dayi_201307",
+                  [](const HttpRequestInfo&) { return HtmlAnswer(PositionsHelpPage()); });
     HttpService* pService = &service;
     service.Route(
         "GET", "/tips/userhomeupdate\\.html",

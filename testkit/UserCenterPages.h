@@ -11,6 +11,8 @@
 //   GET /VexoUserCenter/help.html      the page the user center opens in a second window
 //   GET /VexoUserCenter/VexoUserCenter/mryk   the signature indicator's lesson, which the
 //        indicator tab bar's tip opens; "closeButton" calls OnCloseHtml
+//   GET /VexoUserCenter/VexoUserCenter/dayi_201307   the positions' help, which the watchlist
+//        page opens on the first visit of its positions tab; "closeButton" calls OnCloseHtml
 //   GET /tips/userhomeupdate.html      the tips list (UTF-8 XML): the store's value under
 //        kUserHomeTipsKey when set, else a tip of each kind (types 2, 3 and 4, show 3)
 //   GET /tips/tip<N>.html              the page of tip N

@@ -119,9 +119,44 @@ protected:
     CBlockAssetsIncome* m_pIncome = nullptr;
 };
 
+// Nothing is asked while the block is out of view, not even on the holdings' changes; coming
+// into view asks for the minutes of every holding and of the index, once while they are on
+// their way.
+TEST_F(AssetsIncomeTest, ComingIntoViewAsksForTheMinutesOnce)
+{
+    m_pIncome = new CBlockAssetsIncome(&m_page, nullptr);
+    m_pIncome->m_pContext = &m_context;
+    ASSERT_TRUE(m_pIncome->CreateBlock(&m_page, 1003));
+    m_pIncome->SetRect(CRect(0, 0, 600, 260));
+    m_pIncome->SetVisible(FALSE); // laid out in a group not shown
+    for (WPARAM wParam : {0, 1})
+        m_pIncome->DoMessage(3180, wParam, 0);
+    pelvar::ProcessPendingEvents();
+    EXPECT_TRUE(m_net.sent.empty());
+    EXPECT_TRUE(m_pIncome->GetPending().empty());
+
+    m_pIncome->SetVisible(TRUE);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_pIncome->GetPending().size(), 3u);
+    EXPECT_EQ(m_net.sent.size(), 3u);
+    m_pIncome->SetVisible(FALSE);
+    m_pIncome->SetVisible(TRUE);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_net.sent.size(), 3u);
+
+    // Answered, the lines are drawn; shown again later, the day's minutes are asked afresh.
+    AnswerAll(6);
+    EXPECT_EQ(DrawnPoints(m_pIncome->Get300Line()), 6);
+    m_pIncome->SetVisible(FALSE);
+    m_pIncome->SetVisible(TRUE);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(m_net.sent.size(), 6u);
+    EXPECT_EQ(DrawnPoints(m_pIncome->Get300Line()), 6);
+}
+
 TEST_F(AssetsIncomeTest, HoldingsThatBalanceOutStayAtZeroBesideTheIndex)
 {
-    Make()->_RequestData();
+    Make();
     ASSERT_EQ(m_pIncome->GetPending().size(), 3u);
     EXPECT_EQ(m_net.sent.size(), 3u);
     AnswerAll(6);
@@ -155,7 +190,7 @@ TEST_F(AssetsIncomeTest, HoldingsThatBalanceOutStayAtZeroBesideTheIndex)
 TEST_F(AssetsIncomeTest, TheCurrentMinuteIsDrawnOnlyOnceTheClockPassedIt)
 {
     CSystemInfo::GetInstance().m_nCurTime = 93420;
-    Make()->_RequestData();
+    Make();
     AnswerAll(5); // 09:30 .. 09:34
     EXPECT_EQ(DrawnPoints(m_pIncome->GetChiCangLine()), 4);
     EXPECT_EQ(DrawnPoints(m_pIncome->Get300Line()), 4);
@@ -170,7 +205,7 @@ TEST_F(AssetsIncomeTest, TheCurrentMinuteIsDrawnOnlyOnceTheClockPassedIt)
 
 TEST_F(AssetsIncomeTest, ANewTradingDateOnTheIndexClearsAndAsksAgain)
 {
-    Make()->_RequestData();
+    Make();
     AnswerAll(6);
     m_pIncome->OnValueDataChanged(300);
     ASSERT_EQ(DrawnPoints(m_pIncome->Get300Line()), 6);
@@ -185,7 +220,7 @@ TEST_F(AssetsIncomeTest, ANewTradingDateOnTheIndexClearsAndAsksAgain)
 
 TEST_F(AssetsIncomeTest, AnEmptyIndexReplyIsAskedAgainOnATimerNotAtOnce)
 {
-    Make()->_RequestData();
+    Make();
     const size_t nSent = m_net.sent.size();
     AnswerAll(6, true);
     // The holdings arrived, the index did not: nothing is drawn and nothing is sent yet.

@@ -8,7 +8,9 @@
 #include "core/text/NumberFormat.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "platform/wqc/Buffer.h"
 #include "testkit/CollectingNetwork.h"
+#include "testkit/QuoteListService.h"
 #include "tests/quotes/QuotesTestSupport.h"
 #include "tests/watchlist/PositionsTestSupport.h"
 #include "watchlist/grid/ZXGToolTipWnd.h"
@@ -213,6 +215,47 @@ TEST_F(ChiCangGridTest, AComputedSortGoesAsAnExplicitListAndTheNameTitleRestores
     EXPECT_EQ(Grid()->m_group.m_cDirection, 0);
     EXPECT_EQ(Rows(), (std::vector<DWORD>{600000, 600036, 1}));
     EXPECT_EQ(m_net.Last<CDS_GridData>()->m_nSortField, GROUP_SORT_BY_VALUE);
+}
+
+// The server answers a list in the default order with pages in its own order (by goods id): the
+// store's and the computed orders are made here and stay; a quote field's sort is the server's.
+TEST_F(ChiCangGridTest, AServerPageKeepsTheOrderMadeHereUnlessSortedByAQuoteField)
+{
+    HoldThree();
+    Make();
+    auto reply = [&](const std::vector<uint32_t>& ids)
+    {
+        CDS_GridData* p = Grid()->m_pRequest;
+        ASSERT_NE(p, nullptr);
+        p->m_wSequence = 1; // as written
+        const std::string body =
+            testkit::QuoteListService::PageReply(1, 0, static_cast<int16_t>(ids.size()), 0, ids);
+        const BYTE head[16] = {};
+        CBuffer buffer;
+        buffer.Write(body.data(), static_cast<UINT>(body.size()));
+        p->ReadReply(head, buffer);
+        Grid()->OnSockDataRefreshed(p);
+    };
+    const std::vector<uint32_t> byId = {1, 600000, 600036};
+    struct
+    {
+        short nField; // 0: the store's order
+        int nClicks;
+        std::vector<DWORD> rows;
+    } cases[] = {
+        {0, 0, {600000, 600036, 1}},
+        {CHICANG_FIELD_GAIN_PERCENT, 2, {600036, 600000, 1}},
+        {CHICANG_FIELD_COST, 1, {600036, 600000, 1}},
+        {4, 1, {1, 600000, 600036}},
+    };
+    for (const auto& c : cases)
+    {
+        Grid()->OnClickTitle(&Grid()->m_grid, ColumnOf(GRID_HANDLE_FIELD), 0, 0);
+        for (int i = 0; i < c.nClicks; ++i)
+            Grid()->OnClickTitle(&Grid()->m_grid, ColumnOf(c.nField), 0, 0);
+        reply(byId);
+        EXPECT_EQ(Rows(), c.rows) << c.nField;
+    }
 }
 
 TEST_F(ChiCangGridTest, ATradeKeepsTheSelectionAndASyncSelectsTheFirstRow)

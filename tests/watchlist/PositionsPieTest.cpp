@@ -292,6 +292,8 @@ TEST_F(PositionsPieBlockTest, RestingOnASliceShowsItsCostAndShare)
     EXPECT_EQ(std::string(pTip->GetTitle().GetString()), "甲股份");
     EXPECT_EQ(std::string(pTip->GetContent().GetString()), "持仓成本：12.35万元\r\n占比：100.00%");
     EXPECT_EQ(pTip->GetArrowCode(), 130);
+    // The first rest shows it: the cursor does not have to move and rest again.
+    EXPECT_TRUE(pTip->IsWindowVisible());
 
     // The block goes; the tip set stays, without its bubbles, for the others.
     CWnd other;

@@ -561,6 +561,16 @@ LRESULT CBlockAssetsIncome::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     case kIncomeQuotesRefreshed:
         OnChiCangQuoteRefreshed();
         return 0;
+    case WM_SHOWWINDOW:
+        // The framework asks a block for its data when it comes into view: the positions tab
+        // opened after the holdings arrived would otherwise leave the chart empty.
+        if (wParam && m_pending.empty())
+        {
+            const LRESULT lResult = CBlockWnd::WindowProc(message, wParam, lParam);
+            _RequestData();
+            return lResult;
+        }
+        break;
     case WM_TIMER:
         if (wParam == kRetryTimer)
         {

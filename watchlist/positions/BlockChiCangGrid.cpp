@@ -10,6 +10,7 @@
 #include "trade/DataUserTrade.h"
 #include "trade/TradePlanManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -280,7 +281,17 @@ void CBlockChiCangGrid::OnSockDataRefreshed(CNetworkData* pData)
 {
     if (!m_pRequest || pData != m_pRequest)
         return;
+    // A list sent in the order made here comes back in the server's order (the default order
+    // by goods id): its page brings quotes, not an order, and the rows stay.
+    const bool bOwnOrder = ChiCangSortKeptAsList(m_group.m_nSortField);
+    const std::vector<CGoods*> arrBefore = m_arrRows;
     CBlockGrid::OnSockDataRefreshed(pData);
+    if (bOwnOrder && m_arrRows != arrBefore &&
+        std::is_permutation(m_arrRows.begin(), m_arrRows.end(), arrBefore.begin(), arrBefore.end()))
+    {
+        m_arrRows = arrBefore;
+        SelectCurGoods();
+    }
     RefreshPlanFlags();
     PostToPage(WM_CHICANG_QUOTES, 0, 0);
 }

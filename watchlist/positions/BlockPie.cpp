@@ -292,8 +292,16 @@ TPieSlice* CBlockPie::OnPieMouseTrack(int nEvent, TPieSlice* pSlice, CPoint pt)
         const CString strName = CPieChartWnd::GetSliceName(pSlice);
         const CString strText = TipText(pSlice->m_dValue, pSlice->m_fFraction);
         const RECT rcAnchor{ptBlock.x - 1, ptBlock.y - 1, ptBlock.x + 1, ptBlock.y + 1};
+        const bool bNew = CFloatTipSet::Instance != nullptr &&
+                          CFloatTipSet::Instance->Find(this, strName, nullptr) == nullptr;
         CFloatTipSet::ShowTip(CFloatTipSet::Instance, this, strName, strText, &rcAnchor, 130,
                               CFloatTipSet::KIND_TITLED, strName);
+        // A bubble the set has just made is hidden and not yet its current one, so the hover
+        // notice relayed below would show nothing until the cursor moved and rested again:
+        // asked once more, it becomes current and shows on this rest.
+        if (bNew)
+            CFloatTipSet::ShowTip(CFloatTipSet::Instance, this, strName, strText, &rcAnchor, 130,
+                                  CFloatTipSet::KIND_TITLED, strName);
     }
     switch (nEvent)
     {
