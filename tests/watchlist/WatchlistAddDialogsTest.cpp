@@ -126,6 +126,11 @@ TEST_F(WatchlistAddDialogsTest, TipAddsAGoodsAndGoesAfterASecondAndAHalf)
     EXPECT_EQ(CRect(300, 200, 520, 320), rc);
     EXPECT_TRUE(pTip->IsWindowVisible());
     EXPECT_NE(0, ::GetWindowLong(pTip->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    // The news leaves the keys where they were, and a window manager handing them back to the
+    // window clicked does not take it away: only its time does.
+    EXPECT_NE(::GetActiveWindow(), pTip->GetSafeHwnd());
+    pTip->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_TRUE(pTip->IsWindowVisible());
 
     Advance(1400);
     EXPECT_TRUE(pTip->IsWindowVisible());
@@ -152,6 +157,13 @@ TEST_F(WatchlistAddDialogsTest, TipAsksBeforeItRemovesAHeldGoods)
     // It waits for an answer; time alone does not take it away.
     Advance(3000);
     EXPECT_TRUE(pTip->IsWindowVisible());
+    // The question takes the keys; their loss puts it away (and asks again below).
+    EXPECT_EQ(::GetActiveWindow(), pTip->GetSafeHwnd());
+    pTip->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(pTip->IsWindowVisible());
+    EXPECT_TRUE(zxg::IsInWatchlist(kHeld));
+    pTip->ShowForGoods(kHeld, 100, 100);
+    ASSERT_TRUE(pTip->IsWindowVisible());
 
     pTip->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(rcCancel.left + 2, rcCancel.top + 2));
     EXPECT_EQ(1, pTip->GetButtonState("取消"));

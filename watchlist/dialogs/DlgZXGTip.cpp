@@ -169,10 +169,20 @@ void CDlgZXGTip::MoveAndShow(int x, int y)
 {
     for (auto& [strName, button] : m_buttons)
         button.nState = 0;
-    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ShowWindow(SW_SHOW);
-    // The popup takes the focus, so that a click elsewhere (its loss) puts it away.
-    SetForegroundWindow();
+    if (m_nMode == MODE_ADDED)
+    {
+        // The news alone, gone with its timer: it leaves the keys where they are. Taking them,
+        // a window manager that gives them back to the window clicked took it away at once.
+        SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(SW_SHOWNA);
+    }
+    else
+    {
+        SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ShowWindow(SW_SHOW);
+        // The question takes the focus, so that a click elsewhere (its loss) puts it away.
+        SetForegroundWindow();
+    }
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
@@ -196,7 +206,7 @@ void CDlgZXGTip::OnTimer(UINT_PTR nIDEvent)
 void CDlgZXGTip::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
 {
     CDialog::OnActivate(nState, pWndOther, bMinimized);
-    if (nState == WA_INACTIVE)
+    if (nState == WA_INACTIVE && m_nMode == MODE_ASKING)
         HideTip();
 }
 
