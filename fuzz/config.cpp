@@ -175,13 +175,19 @@ void RunCommentary(const fuzz::Input& in)
     indexcommentary::Commentary commentary;
     if (!indexcommentary::ReadCommentary(bMorning ? strMorning : strClosing, 2026, commentary))
         return;
-    // Nothing of the markup's angle brackets reaches the reader's HTML unescaped.
+    // Nothing of the markup's angle brackets reaches the reader's HTML unescaped: byte by byte,
+    // every bracket is one of the paragraphs' own.
     const CString strHtml = indexcommentary::ArticleHtml(commentary.strBody);
-    CString strInner = strHtml;
-    strInner.Replace("<p>", "");
-    strInner.Replace("</p>", "");
-    if (strInner.FindOneOf("<>") >= 0)
-        __builtin_trap();
+    const std::string html(strHtml.GetString(), static_cast<size_t>(strHtml.GetLength()));
+    for (size_t i = 0; i < html.size(); ++i)
+    {
+        if (html.compare(i, 3, "<p>") == 0)
+            i += 2;
+        else if (html.compare(i, 4, "</p>") == 0)
+            i += 3;
+        else if (html[i] == '<' || html[i] == '>')
+            __builtin_trap();
+    }
     // Cleaning what is clean changes nothing but blanks and line breaks already folded.
     if (indexcommentary::CleanHtml(commentary.strBody).GetLength() > commentary.strBody.GetLength())
         __builtin_trap();

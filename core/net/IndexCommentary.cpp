@@ -243,12 +243,24 @@ CString CleanHtml(const CString& strHtml)
 CString ArticleHtml(const CString& strBody)
 {
     // The text came from the web: what the cleaner left of markup is shown, never run. The
-    // three characters are single bytes below 0x40, never the second byte of a GBK character.
-    CString strEscaped = strBody;
-    strEscaped.Replace("&", "&amp;");
-    strEscaped.Replace("<", "&lt;");
-    strEscaped.Replace(">", "&gt;");
-    CString strHtml = "<p>" + strEscaped + "</p>";
+    // three characters are escaped byte by byte: they are single bytes below 0x40, never a
+    // byte of a sound GBK character, and a damaged character before one (a lead byte alone)
+    // must not hide it, as a search by characters would.
+    std::string escaped;
+    escaped.reserve(static_cast<size_t>(strBody.GetLength()));
+    for (const char ch :
+         std::string_view(strBody.GetString(), static_cast<size_t>(strBody.GetLength())))
+    {
+        if (ch == '&')
+            escaped += "&amp;";
+        else if (ch == '<')
+            escaped += "&lt;";
+        else if (ch == '>')
+            escaped += "&gt;";
+        else
+            escaped += ch;
+    }
+    CString strHtml = "<p>" + CString(escaped.data(), static_cast<int>(escaped.size())) + "</p>";
     strHtml.Replace("\r\n", "</p><p>");
     strHtml.Replace("<p>　　", "<p>");
     return strHtml;
