@@ -1,18 +1,22 @@
 // The program's and the user's configuration as they are read at start and at login: the
 // settings file through CSystemInfo::Load (keys, the sealed proxy password, and the move of the
 // old values out of the registry), the server lists, the usage statistics' ini and filter, and
-// the login page's result, the quote grids' column files, a chart page's indicator tabs and the
-// signature-indicator and user-center tips lists. The first byte picks the reader; the rest is the
-// file or the text.
+// the login page's result, the quote grids' column files, a chart page's indicator tabs, the
+// signature-indicator and user-center tips lists, the index commentary's answers and a chart's
+// layout. The first byte picks the reader; the rest is the file or the text.
 #include "chart/blocks/ChartLayoutFile.h"
 #include "core/base/AppPath.h"
+#include "core/base/DamagedFile.h"
 #include "core/quotes/GridColumn.h"
 #include "core/base/SystemInfo.h"
+#include "core/net/IndexCommentary.h"
 #include "core/net/ServerListManager.h"
 #include "core/net/WebAnswers.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/tavix/QNIndBase.h"
 #include "platform/win/kernel/Registry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -34,6 +38,8 @@ enum Reader
     kIndicatorTabs, // L2Data/ChartsInd.dat (QJChartsInd.dat is the same format)
     kMLXTips,       // mlxtips.xml
     kUserHomeTips,  // Help/trigger/userhomeupdate.xdat and the published list of the same form
+    kCommentary,    // the index commentary service's answer (two of them make a cycle)
+    kChartLayout,   // L2Data/Charts.dat (QJCharts.dat, DSCharts.dat), as a K-line chart reads it
     kReaderCount
 };
 
@@ -155,6 +161,108 @@ void RunUserHomeTips(const fuzz::Input& in)
             __builtin_trap(); // each tip is kept under its own type
 }
 
+// The input is one answer, or two split at its first zero byte (the morning and the closing
+// commentary of one cycle), read as the overview block reads them.
+void RunCommentary(const fuzz::Input& in)
+{
+    const std::string text = in.RestString();
+    const size_t nZero = text.find('\0');
+    const CString strMorning(text.substr(0, nZero).c_str());
+    const CString strClosing(nZero == std::string::npos ? "" : text.substr(nZero + 1).c_str());
+    const bool bMorning =
+        indexcommentary::ChoosesMorning(strMorning, indexcommentary::ReadAnswerDate(strMorning),
+                                        strClosing, indexcommentary::ReadAnswerDate(strClosing));
+    indexcommentary::Commentary commentary;
+    if (!indexcommentary::ReadCommentary(bMorning ? strMorning : strClosing, 2026, commentary))
+        return;
+    // Nothing of the markup's angle brackets reaches the reader's HTML unescaped: byte by byte,
+    // every bracket is one of the paragraphs' own.
+    const CString strHtml = indexcommentary::ArticleHtml(commentary.strBody);
+    const std::string html(strHtml.GetString(), static_cast<size_t>(strHtml.GetLength()));
+    for (size_t i = 0; i < html.size(); ++i)
+    {
+        if (html.compare(i, 3, "<p>") == 0)
+            i += 2;
+        else if (html.compare(i, 4, "</p>") == 0)
+            i += 3;
+        else if (html[i] == '<' || html[i] == '>')
+            __builtin_trap();
+    }
+    // Cleaning what is clean changes nothing but blanks and line breaks already folded.
+    if (indexcommentary::CleanHtml(commentary.strBody).GetLength() > commentary.strBody.GetLength())
+        __builtin_trap();
+}
+
+bool SameRecord(const chartlayout::LayoutRecord& a, const chartlayout::LayoutRecord& b)
+{
+    if (a.nScaleType != b.nScaleType || a.byShowMA != b.byShowMA || a.nKLineType != b.nKLineType ||
+        a.byShowMine != b.byShowMine || a.byShowMaxMin != b.byShowMaxMin ||
+        a.panes.size() != b.panes.size())
+        return false;
+    for (size_t i = 0; i < a.panes.size(); ++i)
+        if (a.panes[i].nWeight != b.panes[i].nWeight || a.panes[i].strName != b.panes[i].strName ||
+            a.panes[i].lines != b.panes[i].lines)
+            return false;
+    return true;
+}
+
+// As the chart reads its layout: a file that does not read is kept aside before the default
+// layout replaces it; a read one gives each pane its weight and its lines' colours and widths,
+// which the chart writes back as it read them.
+void RunChartLayout(const fuzz::Input& in)
+{
+    const std::string path = fuzz::WriteProgramFile("L2Data/Charts.dat", in.Rest(), in.RestSize());
+    std::string bytes;
+    if (!chartlayout::ReadFileBytes(path.c_str(), bytes))
+        return;
+    chartlayout::LayoutRecord record;
+    if (chartlayout::Parse(bytes.data(), bytes.size(), record) != chartlayout::ParseResult::Read)
+    {
+        if (!bytes.empty() && !KeepDamagedFile(path.c_str(), "fuzz", false))
+            __builtin_trap(); // the file is there to be kept
+        return;
+    }
+    if (record.panes.size() > static_cast<size_t>(chartlayout::kMaxPanes))
+        __builtin_trap();
+    for (const chartlayout::PaneRecord& pane : record.panes)
+        if (pane.nWeight < 1 || pane.nWeight > 999 ||
+            pane.strName.GetLength() > chartlayout::kMaxNameLength ||
+            pane.lines.size() > static_cast<size_t>(chartlayout::kMaxLines))
+            __builtin_trap(); // out of the bounds the reader promises
+    chartlayout::LayoutRecord again;
+    const std::string written = chartlayout::Serialize(record);
+    if (chartlayout::Parse(written.data(), written.size(), again) !=
+            chartlayout::ParseResult::Read ||
+        !SameRecord(record, again))
+        __builtin_trap(); // what was read is written back as it was
+    // Each pane's lines go onto an indicator with drawn and undrawn lines, as the pane's
+    // indicator takes them; taken back from it they are what the chart saves next.
+    static const short kDrawTypes[] = {1, 0, 2, 3, -1, 1, 10};
+    constexpr size_t kDrawn = 4;
+    for (const chartlayout::PaneRecord& pane : record.panes)
+    {
+        CQNIndBase ind;
+        for (short nType : kDrawTypes)
+        {
+            CQNExp line;
+            line.m_nDrawType = nType;
+            ind.m_aExp.Add(line);
+        }
+        CIndColorThick lines;
+        lines.m_arrEntry = pane.lines;
+        lines.ApplyTo(ind);
+        CIndColorThick taken;
+        const bool bTaken = CIndColorThick::FromIndicator(ind, taken);
+        if (!bTaken || taken.m_arrEntry.size() != kDrawn)
+            __builtin_trap();
+        for (size_t k = 0; k < std::min(kDrawn, pane.lines.size()); ++k)
+            if (taken.m_arrEntry[k].m_crColor != pane.lines[k].m_crColor ||
+                taken.m_arrEntry[k].m_nThick != pane.lines[k].m_nThick ||
+                (taken.m_arrEntry[k].m_bColor != 0) != (pane.lines[k].m_bColor != 0))
+                __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
@@ -205,6 +313,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         break;
     case kUserHomeTips:
         RunUserHomeTips(in);
+        break;
+    case kCommentary:
+        RunCommentary(in);
+        break;
+    case kChartLayout:
+        RunChartLayout(in);
         break;
     }
     return 0;

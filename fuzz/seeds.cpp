@@ -52,6 +52,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1044,6 +1045,91 @@ void ConfigSeeds()
          "  <other type=\"count\" time=\"2\" width=\"-1\" height=\"300\" url=\"x\"/>\n</tips>\n");
 }
 
+// Answers of the index commentary service as its pages give them: an array of one object, the
+// body HTML with the markup the overview takes out.
+void CommentarySeeds()
+{
+    const std::string morning =
+        "[{\"CDate\":\"2026-12-16 08:40:00\",\"Title1\":\"\xE6\x97\xA9\xE7\x9B\x98\","
+        "\"Content\":\"<p style=\\\"x\\\">\xE3\x80\x80\xE3\x80\x80\xE5\xA4\xA7\xE7\x9B\x98"
+        "&nbsp;<b>up</b><br/>\\r\\n\\r\\n<script type=\\\"t\\\">x()</script>\\tend</p>\"}]";
+    const std::string closing =
+        "[{\"CDate\":\"2026-12-15 15:10:00\",\"Title1\":\"close\",\"Content\":\"<DIV>a<!-- c "
+        "-->b</DIV><style type=1>p{}</style>\"}]";
+    Seed("config", "commentary", "\x0B" + morning);
+    // A chart's layout as the chart writes it, and the same cut short.
+    chartlayout::LayoutRecord layout;
+    layout.nKLineType = 3;
+    chartlayout::PaneRecord price;
+    price.nWeight = 60;
+    price.strName = "MA";
+    price.lines = {
+        {1, 0, 0x0000FF, 1}, {0, 1, 0, 2}, {1, 1, 0x00FF00, 3}, {1, 0, 0xFF0000, 1}, {0, 0, 0, 0}};
+    chartlayout::PaneRecord volume;
+    volume.nWeight = 20;
+    volume.strName = "VOL";
+    chartlayout::PaneRecord macd = volume;
+    macd.strName = "MACD";
+    macd.lines = {{1, 1, 0x808080, 2}};
+    layout.panes = {price, volume, macd};
+    const std::string charts = chartlayout::Serialize(layout);
+    Seed("config", "chart-layout", "\x0C" + charts);
+    Seed("config", "chart-layout-cut", "\x0C" + charts.substr(0, charts.size() / 2));
+    Seed("config", "commentary-cycle", "\x0B" + morning + std::string(1, '\0') + closing);
+}
+
+std::string ReadSourceFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The layouts the program ships (data/Config, the dialog layouts of resources/files) and a
+// theme file made from the skin description the templates are drawn from.
+void LayoutSeeds()
+{
+    const fs::path source(PELVAR_SOURCE_DIR);
+    // Sizes and a drag distance before each page layout, two sizes before a control layout.
+    for (const auto& entry : fs::directory_iterator(source / "data" / "Config"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".xml" || name.rfind("grid_", 0) == 0)
+            continue;
+        const bool page = name.rfind("page_", 0) == 0;
+        Seed("layout", name,
+             (page ? std::string("\0\x80\x60\x05", 4) : std::string("\1\x64\x3C", 3)) +
+                 ReadSourceFile(entry.path()));
+    }
+    for (const char* name : {"dialog_frame.xml", "speedtest.xml"})
+        Seed("layout", name,
+             std::string("\2\x64\x4B", 3) + ReadSourceFile(source / "resources" / "files" / name));
+    // "Section.Key = kind argument" lines of the description become the theme's entries.
+    std::istringstream desc(ReadSourceFile(source / "data" / "skin" / "skin.desc"));
+    std::string line, theme, section;
+    while (std::getline(desc, line))
+    {
+        const size_t dot = line.find('.'), eq = line.find(" = ");
+        if (dot == std::string::npos || eq == std::string::npos || dot > eq ||
+            line.find_first_of(" \t#") < dot)
+            continue;
+        const std::string sec = line.substr(0, dot), key = line.substr(dot + 1, eq - dot - 1);
+        if (sec != "Personality" && sec != "Colours" && sec != "PageTab")
+            continue;
+        const std::string value = line.substr(eq + 3);
+        const size_t sp = value.find(' ');
+        const std::string kind = value.substr(0, sp);
+        const std::string arg = sp == std::string::npos ? "" : value.substr(sp + 1);
+        if (sec != section)
+            theme += "[" + (section = sec) + "]\r\n";
+        theme += key + "=" +
+                 (kind == "colour"  ? "30 60 90"
+                  : kind == "image" ? arg + ".png"
+                                    : arg) +
+                 "\r\n";
+    }
+    Seed("layout", "theme.ini", theme.empty() ? theme : "\3" + theme);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1077,6 +1163,8 @@ int main(int argc, char** argv)
     LocalSeeds();
     TextSeeds();
     ConfigSeeds();
+    CommentarySeeds();
+    LayoutSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }

@@ -150,7 +150,8 @@ void CItemSet::SetRect(const CRect& rcIn)
     // the rest by weight.
     std::vector<int> sizes(m_items.size(), 0);
     int nLeft = nTotal;
-    int nWeights = 0;
+    // Each weight may be anything up to the int range's end: their sum needs 64 bits.
+    long long nWeights = 0;
     for (size_t i = 0; i < m_items.size(); ++i)
     {
         const CPageItem* pItem = m_items[i].get();

@@ -346,6 +346,21 @@ TEST_F(PageTest, OddSizesAreClampedAndAnUnknownSplitterKeepsItsRoomEmpty)
     EXPECT_EQ(pPage->SplitterAt(CPoint(5, 3)), nullptr);
 }
 
+TEST_F(PageTest, WeightsNearTheIntLimitStillShareTheRoomByWeight)
+{
+    // Their sum passes the int range: the room must still be shared, not all given to the last.
+    m_factory->Write("page_heavy", R"(<page>
+      <item name="a" class="testblock" size="*2147483647"/>
+      <item name="b" class="testblock" size="*2147483647"/>
+      <item name="c" class="testblock" size="*2147483646"/>
+    </page>)");
+    CPage* pPage = m_controller->GotoPage("page_heavy", {});
+    m_controller->CalcRelayout(0, 0, 300, 300);
+    EXPECT_EQ(RectOf(pPage, "a"), CRect(0, 0, 300, 100));
+    EXPECT_EQ(RectOf(pPage, "b"), CRect(0, 100, 300, 200));
+    EXPECT_EQ(RectOf(pPage, "c"), CRect(0, 200, 300, 300));
+}
+
 TEST_F(PageTest, GotoPageKeepsPagesHidesThePreviousAndGoBackReturns)
 {
     m_factory->Write("page_a", kTwoGroups);

@@ -492,6 +492,12 @@ TEST(IndexReportTextTest, TheNewerAnswerWinsATieGoesToTheMorningAndEmptyNeverWin
     // The reader's paragraphs: one a line, the full-width indent dropped, markup escaped.
     EXPECT_EQ(CBlockIndexReport::ArticleHtml("　　第一段\r\n　　a<b>&c"),
               "<p>第一段</p><p>a&lt;b&gt;&amp;c</p>");
+    // A damaged character (a lead byte alone, as "\u4e01" in the answer decodes to) must not
+    // hide the markup after it from the escaping.
+    EXPECT_EQ(CBlockIndexReport::ArticleHtml(CString("a\x81"
+                                                     "<img src=x onerror=f()>&")),
+              "<p>a\x81"
+              "&lt;img src=x onerror=f()&gt;&amp;</p>");
     EXPECT_EQ(CBlockIndexReport::RequestPath(CBlockIndexReport::REQUEST_CLOSING, 42),
               "/softservices/DataServices/IndexSP/3070102?_r=42");
 }
