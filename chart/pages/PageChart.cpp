@@ -7,6 +7,7 @@
 #include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/ChartSplitterLines.h"
 #include "trade/TradePlanManager.h"
+#include "trade/dialogs/TradePlanDlg.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"
 #include "core/net/ClockData.h"
@@ -868,6 +869,8 @@ LRESULT CPageChart::OnMakeTradePlan(WPARAM wParam, LPARAM)
         if (auto* pPic = dynamic_cast<CSplitterLinePic*>(pLine->GetSplitter()))
             pPic->ShowPanel();
     CTradePlanDlg* pDlg = CTradePlanDlg::GetInstance();
+    if (!::IsWindow(pDlg->GetSafeHwnd()))
+        pDlg->Create(CTradePlanDlg::IDD, AfxGetMainWnd());
     pDlg->m_pOwnerPage = this;
     pDlg->SetGoodsId(nGoodsId);
     pDlg->ResetNewPlan();

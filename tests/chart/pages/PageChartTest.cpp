@@ -12,6 +12,7 @@
 #include "chart/pages/PageQJ.h"
 #include "chartdialogs/BlockIndTabNew.h"
 #include "trade/TradePlanManager.h"
+#include "trade/dialogs/TradePlanDlg.h"
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
@@ -148,6 +149,9 @@ protected:
         m_pFactory.reset();
         if (CMessageBox* pBox = CMessageBox::GetInstance(); ::IsWindow(pBox->GetSafeHwnd()))
             pBox->DestroyWindow();
+        // The page makes the plan dialog's window under the main window.
+        if (CTradePlanDlg* pPlan = CTradePlanDlg::GetInstance(); ::IsWindow(pPlan->GetSafeHwnd()))
+            pPlan->DestroyWindow();
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
         CValueDataManager::GetInstance().Clear();
@@ -491,8 +495,11 @@ TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
         {
             if (r.kind != pelvar::ModalKind::Dialog)
                 return false;
+            // A box's text, or the plan shown: its period text.
+            const int nText =
+                r.id == CTradePlanShowDlg::IDD ? CTradePlanShowDlg::IDC_PERIOD : CDlgTxt::IDC_TEXT;
             CString strText;
-            if (CWnd* pText = CWnd::FromHandle(::GetDlgItem(r.hwnd, CDlgTxt::IDC_TEXT)))
+            if (CWnd* pText = CWnd::FromHandle(::GetDlgItem(r.hwnd, nText)))
                 pText->GetWindowText(strText);
             boxes.emplace_back(strText.GetString());
             result = IDOK;
@@ -514,8 +521,7 @@ TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
     EXPECT_EQ(pPage->GetLayoutGroup(), 103);
     EXPECT_EQ(pKLine->GetCQType(), 2);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("2026-12-01"), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find("10.50"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0], "从2026年12月1日起的20个交易日");
 
     // Twelve planned goods: the limit, and no plan is begun.
     for (int i = 0; i < 12; ++i)
