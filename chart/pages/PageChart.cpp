@@ -139,6 +139,9 @@ CPageChart::~CPageChart()
     if (m_pMask && ::IsWindow(m_pMask->GetSafeHwnd()))
         m_pMask->DestroyWindow();
     m_pMask.reset();
+    // The plan window outlives its owner page: it must not post to a page gone.
+    if (CTradePlanDlg* pPlan = CTradePlanDlg::GetInstance(); pPlan->m_pOwnerPage == this)
+        pPlan->m_pOwnerPage = nullptr;
 }
 
 BOOL CPageChart::LayoutOfGroup(int nGroup, short& nDataType, short& nPeriod)

@@ -496,8 +496,9 @@ TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
             if (r.kind != pelvar::ModalKind::Dialog)
                 return false;
             // A box's text, or the plan shown: its period text.
-            const int nText =
-                r.id == CTradePlanShowDlg::IDD ? CTradePlanShowDlg::IDC_PERIOD : CDlgTxt::IDC_TEXT;
+            const int nText = r.id == CTradePlanShowDlg::IDD
+                                  ? static_cast<int>(CTradePlanShowDlg::IDC_PERIOD)
+                                  : static_cast<int>(CDlgTxt::IDC_TEXT);
             CString strText;
             if (CWnd* pText = CWnd::FromHandle(::GetDlgItem(r.hwnd, nText)))
                 pText->GetWindowText(strText);
@@ -544,6 +545,12 @@ TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
     pPage->SendMessage(WM_CHART_SHOW_TRADEPLAN_MARKS, 0, 1);
     EXPECT_FALSE(pPage->GetMask()->IsWindowVisible());
     EXPECT_EQ(CSystemInfo::GetInstance().m_bShowTradePlan, 0);
+    // The plan window was made under the main window and shown; it outlives the page, which is
+    // then its owner no more.
+    EXPECT_TRUE(CTradePlanDlg::GetInstance()->IsShownWindow());
+    delete m_pPage;
+    m_pPage = nullptr;
+    EXPECT_EQ(CTradePlanDlg::GetInstance()->m_pOwnerPage, nullptr);
 }
 
 // ---- Messages ---------------------------------------------------------------------------------
