@@ -541,6 +541,8 @@ TEST_F(TradePlanTest, TheMainWindowTakesTheAlarmAndOpensTheDayKLine)
             if (auto* pDlg = dynamic_cast<CTradePlanAlarmDlg*>(CWnd::FromHandlePermanent(r.hwnd)))
             {
                 bMasked = ::IsWindowVisible(pDlg->GetMask().GetSafeHwnd()) != FALSE;
+                // Owned by the mask, the dialog is kept above it.
+                EXPECT_EQ(::GetWindow(r.hwnd, GW_OWNER), pDlg->GetMask().GetSafeHwnd());
                 EXPECT_EQ(pDlg->GetPlan().m_nGoodsId, kPlanned);
                 EXPECT_EQ(pDlg->m_nKind, static_cast<int>(alarms[0].wParam));
             }

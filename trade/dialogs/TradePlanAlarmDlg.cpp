@@ -175,6 +175,9 @@ void CTradePlanAlarmDlg::ShowMask(CWnd* pMain)
     // window at the screen's corner would lose its mask to that.
     m_mask.CoverMainWindow();
     m_mask.ShowWindow(SW_SHOWNOACTIVATE);
+    // Owned by its mask, the dialog stays above it: a window system keeps an owned window over
+    // its owner, and the mask over the main window.
+    m_pParentWnd = &m_mask;
 }
 
 BOOL CTradePlanAlarmDlg::OnInitDialog()

@@ -72,7 +72,8 @@ public:
 
     // Both taken only when the plan's goods is the record's (and not 0).
     void SetAlarm(const CTradePlanData& plan, const TradePlanAlarm& alarm);
-    // The mask over the main window, made when it is not a window yet, and shown.
+    // The mask over the main window, made when it is not a window yet, and shown; the dialog
+    // made afterwards is owned by it, which keeps it above the mask.
     void ShowMask(CWnd* pMain);
     CTradePlanMask& GetMask() { return m_mask; }
 
