@@ -11,6 +11,7 @@
 #include "shell/app/ShellSeams.h"
 #include "trade/DataUserTrade.h"
 #include "trade/TradeSeam.h"
+#include "trade/dialogs/TradePlanDlg.h"
 #include "screening/ScreeningSeam.h"
 #include "watchlist/WatchlistSeam.h"
 #include "webblocks/WebBlocksSeam.h"
@@ -37,6 +38,9 @@ void RegisterProgram()
         return pTrades ? pTrades->CheckTrade(trade, strMessage)
                        : CDataUserTrade::CheckTradeAgainst(nullptr, trade, strMessage);
     };
+    // The plan dialog puts its goods in the watchlist, which lies above the trade library.
+    GetTradePlanWatchlistLinks() = {[](DWORD dwID) { return IsInWatchlist(dwID); },
+                                    [](DWORD dwID) { return AddToWatchlist(dwID); }};
     RegisterScreeningLibrary();
     RegisterWatchlistLibrary();
     RegisterChartLibrary();

@@ -7,6 +7,7 @@
 #include "core/series/DayData.h"
 #include "platform/win/user/WinUser.h"
 #include "shell/app/ShellSeams.h"
+#include "trade/dialogs/TradePlanAlarmDlg.h"
 
 #include <algorithm>
 
@@ -182,7 +183,10 @@ void CTradePlanAlarmManager::OnValueDataChanged(DWORD dwGoodsID)
     if (const auto& visible = GetShellSeams().trade.isPlanDialogVisible)
         if (visible())
             return;
-    if (GetMainFrameHwnd() == nullptr || ::FindWindow(nullptr, kAlarmDialogTitle) != nullptr)
+    if (GetMainFrameHwnd() == nullptr)
+        return;
+    if (const HWND hOpen = ::FindWindow(nullptr, kAlarmDialogTitle);
+        hOpen != nullptr && dynamic_cast<CTradePlanAlarmDlg*>(CWnd::FromHandlePermanent(hOpen)))
         return;
     PostToMainFrame(kAlarmMessage, static_cast<WPARAM>(nKind), static_cast<LPARAM>(dwGoodsID));
 }

@@ -6,7 +6,6 @@
 #include "core/goods/GoodsTable.h"
 #include "core/series/DayData.h"
 #include "trade/DataTradePlan.h"
-#include "ui/dialogs/DlgTxt.h"
 
 #include <algorithm>
 
@@ -70,14 +69,6 @@ CString Escaped(const CString& str)
         }
     }
     return strOut;
-}
-
-bool IsCalendarDate(int nDate)
-{
-    const int y = nDate / 10000;
-    const int m = nDate / 100 % 100;
-    const int d = nDate % 100;
-    return y >= 1900 && m >= 1 && m <= 12 && d >= 1 && d <= 31;
 }
 
 } // namespace tradeplanmanager
@@ -301,100 +292,4 @@ void CTradePlanManager::SetDraftPlan(const CTradePlanData& plan)
 {
     if (plan.m_nGoodsId != 0)
         m_draftPlan = plan;
-}
-
-// ---- CTradePlanDlg --------------------------------------------------------------------------
-
-CTradePlanDlg* CTradePlanDlg::GetInstance()
-{
-    static CTradePlanDlg s_dialog;
-    return &s_dialog;
-}
-
-void CTradePlanDlg::SetGoodsId(int nGoodsId)
-{
-    if (nGoodsId == m_nGoodsId)
-        return;
-    m_nGoodsId = nGoodsId;
-    m_shown.Reset();
-}
-
-void CTradePlanDlg::ResetNewPlan()
-{
-    CSystemInfo& info = CSystemInfo::GetInstance();
-    info.m_bShowTradePlan = 1;
-    info.SaveChartFlags();
-    CGoods* pGoods = m_nGoodsId != 0
-                         ? GetGoodsTable()->GetGoods(static_cast<DWORD>(m_nGoodsId), FALSE)
-                         : nullptr;
-    if (pGoods == nullptr)
-        return;
-    CFDay last;
-    BOOL bLast = FALSE;
-    if (auto* pDays = dynamic_cast<CNewDayData*>(pGoods->GetData(4, 1, 2, 1)))
-    {
-        bLast = pDays->GetLastDay(last);
-        pDays->Release();
-    }
-    if (bLast)
-        FillNewPlan(static_cast<int>(last.m_dwTime), last.m_dClose, last.m_dClose * 1.2,
-                    last.m_dClose * 0.95);
-}
-
-void CTradePlanDlg::FillNewPlan(int nDate, double dStart, double dTakeProfit, double dStopLoss)
-{
-    if (!tradeplanmanager::IsCalendarDate(nDate))
-        return;
-    CTradePlanData plan;
-    plan.SetValues(m_nGoodsId, "", "", 1, dStart, dTakeProfit, dStopLoss, nDate, 20);
-    m_shown = plan;
-    CTradePlanManager::GetInstance()->SetDraftPlan(plan);
-}
-
-void CTradePlanDlg::UpdateFromDraftPlan(BOOL bApply)
-{
-    m_nLastApply = bApply ? 1 : 0;
-    CTradePlanManager* pManager = CTradePlanManager::GetInstance();
-    CTradePlanData plan = pManager->GetDraftPlan();
-    if (m_nGoodsId == 0 || plan.m_nGoodsId != m_nGoodsId)
-        return;
-    if (bApply)
-    {
-        const double p = plan.m_dStartPrice;
-        double tp = plan.m_dTakeProfit;
-        double sl = plan.m_dStopLoss;
-        if (p >= tp * 0.98)
-            tp = p * 1.2;
-        else if (tp >= p * 2)
-            tp = p * 2;
-        if (p <= sl * 1.02)
-            sl = p * 0.95;
-        else if (sl <= p * 0.8)
-            sl = p * 0.8;
-        plan.SetValues(plan.m_nGoodsId, plan.m_strPt, plan.m_strNote, plan.m_bActive, p, tp, sl,
-                       plan.m_nStartDate, plan.m_nPeriod);
-        pManager->SetDraftPlan(plan);
-    }
-    m_shown = plan;
-}
-
-// ---- CTradePlanShowDlg ----------------------------------------------------------------------
-
-CString CTradePlanShowDlg::GetText() const
-{
-    CString strText;
-    strText.Format("计划日期：%04d-%02d-%02d\n买入价：%s  止盈价：%s  止损价：%s\n持有天数：%d",
-                   m_plan.m_nStartDate / 10000, m_plan.m_nStartDate / 100 % 100,
-                   m_plan.m_nStartDate % 100, m_plan.GetStartPriceText().GetString(),
-                   m_plan.GetTakeProfitText().GetString(), m_plan.GetStopLossText().GetString(),
-                   m_plan.m_nPeriod);
-    if (!m_plan.m_strNote.IsEmpty())
-        strText += "\n" + m_plan.m_strNote;
-    return strText;
-}
-
-INT_PTR CTradePlanShowDlg::DoModal()
-{
-    (void)m_pParent;
-    return ShowDlgTxt("交易计划", GetText(), CDlgTxt::TYPE_OK);
 }

@@ -1,17 +1,15 @@
 #pragma once
 // The trade plans: the plan record with its JSON text, its ex-rights factor and its price
 // texts; the manager through which windows read and change the stored plans of one goods at a
-// time and which holds the plan being made on the chart; the make-a-plan dialog's part that the
-// chart page and the plan mark call. The synced store (CDataTradePlan) keeps the plans; the
-// alarm (trade/TradePlanAlarm.h) watches the running ones.
+// time and which holds the plan being made on the chart (trade/dialogs/TradePlanDlg.h makes it).
+// The synced store (CDataTradePlan) keeps the plans; the alarm (trade/TradePlanAlarm.h) watches the
+// running ones.
 #include "platform/win/base/String.h"
 #include "platform/win/base/WinDef.h"
 
 #include <json/value.h>
 
 #include <vector>
-
-class CPage;
 
 class CTradePlanData
 {
@@ -123,55 +121,6 @@ private:
     std::vector<CTradePlanData> m_arrPlans;
     int m_nGoodsId = 0;
     CTradePlanData m_draftPlan;
-};
-
-class CTradePlanDlg
-{
-public:
-    static CTradePlanDlg* GetInstance();
-
-    // A new goods: its id kept (nothing for the same goods).
-    void SetGoodsId(int nGoodsId);
-    int GetGoodsId() const { return m_nGoodsId; }
-    // Turns "showtradeplan" on and proposes a plan from the goods' last day bar: its close as
-    // the start, 1.2 and 0.95 of it as take-profit and stop-loss, 20 days.
-    void ResetNewPlan();
-    // The draft plan {goods, active, prices, date, 20 days} stored in the manager; nothing for a
-    // date that is no calendar date.
-    void FillNewPlan(int nDate, double dStart, double dTakeProfit, double dStopLoss);
-    // The chart reshaped the plan being made: the fields follow it when it belongs to this
-    // goods. With bApply the take-profit and stop-loss are brought back into their limits
-    // (1.2 and 0.95 of the start when too close, 2 and 0.8 of it when too far) and the result
-    // becomes the draft.
-    void UpdateFromDraftPlan(BOOL bApply);
-    // The plan the fields show.
-    const CTradePlanData& GetShownPlan() const { return m_shown; }
-    // The flag of the last UpdateFromDraftPlan (-1 before the first).
-    int m_nLastApply = -1;
-
-    CPage* m_pOwnerPage = nullptr;
-
-private:
-    int m_nGoodsId = 0;
-    CTradePlanData m_shown;
-};
-
-class CWnd;
-
-// Shows one plan: its start day, prices, holding days and note, in a box the user closes.
-class CTradePlanShowDlg
-{
-public:
-    explicit CTradePlanShowDlg(CWnd* pParent) : m_pParent(pParent) {}
-    void SetPlan(const CTradePlanData& plan) { m_plan = plan; }
-    const CTradePlanData& GetPlan() const { return m_plan; }
-    // The plan's text as the box shows it.
-    CString GetText() const;
-    INT_PTR DoModal();
-
-private:
-    CWnd* m_pParent;
-    CTradePlanData m_plan;
 };
 
 // The alarm manager comes with the plans: its callers reach it through this header.

@@ -8,6 +8,7 @@
 #include "core/text/TextRoutines.h"
 #include "platform/win/gdi/GdiObject.h"
 #include "platform/wqframe/ResourceManager.h"
+#include "trade/dialogs/TradePlanDlg.h"
 #include "ui/draw/SkinImage.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "chart/blocks/ChartDialogSeam.h"
 #include "chart/blocks/ChartSplitterLines.h"
 #include "trade/TradePlanManager.h"
+#include "trade/dialogs/TradePlanDlg.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/GoodsID.h"
 #include "core/net/ClockData.h"
@@ -139,6 +140,9 @@ CPageChart::~CPageChart()
     if (m_pMask && ::IsWindow(m_pMask->GetSafeHwnd()))
         m_pMask->DestroyWindow();
     m_pMask.reset();
+    // The plan window outlives its owner page: it must not post to a page gone.
+    if (CTradePlanDlg* pPlan = CTradePlanDlg::GetInstance(); pPlan->m_pOwnerPage == this)
+        pPlan->m_pOwnerPage = nullptr;
 }
 
 BOOL CPageChart::LayoutOfGroup(int nGroup, short& nDataType, short& nPeriod)
@@ -875,6 +879,8 @@ LRESULT CPageChart::OnMakeTradePlan(WPARAM wParam, LPARAM)
         if (auto* pPic = dynamic_cast<CSplitterLinePic*>(pLine->GetSplitter()))
             pPic->ShowPanel();
     CTradePlanDlg* pDlg = CTradePlanDlg::GetInstance();
+    if (!::IsWindow(pDlg->GetSafeHwnd()))
+        pDlg->Create(CTradePlanDlg::IDD, AfxGetMainWnd());
     pDlg->m_pOwnerPage = this;
     pDlg->SetGoodsId(nGoodsId);
     pDlg->ResetNewPlan();

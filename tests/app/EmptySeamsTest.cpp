@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -22,10 +23,8 @@ struct WaitingSeam
     const char* library;
 };
 
-const WaitingSeam kWaitingSeams[] = {
-    {"shell.trade.isPlanDialogVisible", "positions"},
-
-};
+// Empty now that every library is wired: a seam added without its library gets its line here.
+const std::vector<WaitingSeam> kWaitingSeams = {};
 
 // The program's registration, taken back when the test ends so that the other tests of this
 // program start from empty seams.

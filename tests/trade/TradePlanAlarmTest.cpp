@@ -20,6 +20,8 @@
 #include "trade/TradePlanAlarm.h"
 #include "trade/TradePlanManager.h"
 #include "trade/TradeSeam.h"
+#include "trade/dialogs/TradePlanAlarmDlg.h"
+#include "platform/win/user/GuiTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -529,9 +531,31 @@ TEST_F(TradePlanTest, TheMainWindowTakesTheAlarmAndOpensTheDayKLine)
     m_clock.Advance(CTradePlanAlarmManager::kCheckDelayMs);
     const auto alarms = TakeAlarms();
     ASSERT_EQ(alarms.size(), 1u);
+    // The alarm dialog runs over its mask; the user ends it (here: it is cancelled).
+    std::vector<UINT> dialogs;
+    bool bMasked = false;
+    pelvar::ScopedModalAnswerer answerer(
+        [&](const pelvar::ModalRequest& r, INT_PTR& result)
+        {
+            dialogs.push_back(r.id);
+            if (auto* pDlg = dynamic_cast<CTradePlanAlarmDlg*>(CWnd::FromHandlePermanent(r.hwnd)))
+            {
+                bMasked = ::IsWindowVisible(pDlg->GetMask().GetSafeHwnd()) != FALSE;
+                // Owned by the mask, the dialog is kept above it.
+                EXPECT_EQ(::GetWindow(r.hwnd, GW_OWNER), pDlg->GetMask().GetSafeHwnd());
+                EXPECT_EQ(pDlg->GetPlan().m_nGoodsId, kPlanned);
+                EXPECT_EQ(pDlg->m_nKind, static_cast<int>(alarms[0].wParam));
+            }
+            result = IDCANCEL;
+            return true;
+        });
+    CSystemInfo::GetInstance().m_bShowTradePlan = 0;
     GetShellSeams().trade.onPlanAlarm(static_cast<int>(alarms[0].wParam),
                                       static_cast<DWORD>(alarms[0].lParam));
     pelvar::ProcessPendingEvents();
+    EXPECT_EQ(dialogs, std::vector<UINT>{CTradePlanAlarmDlg::IDD});
+    EXPECT_TRUE(bMasked);
+    EXPECT_EQ(CSystemInfo::GetInstance().m_bShowTradePlan, 1);
     ASSERT_EQ(m_frame.gotos.size(), 1u);
     EXPECT_EQ(m_frame.gotos[0].page, CString("page_chart"));
     EXPECT_EQ(m_frame.gotos[0].params.at("goodsid"), CString("600000"));
@@ -541,6 +565,7 @@ TEST_F(TradePlanTest, TheMainWindowTakesTheAlarmAndOpensTheDayKLine)
     GetShellSeams().trade.onPlanAlarm(0, kPlanned);
     pelvar::ProcessPendingEvents();
     EXPECT_EQ(m_frame.gotos.size(), 1u);
+    EXPECT_EQ(dialogs.size(), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "chart/overlays/OverlayTradePlan.h"
 #include "chart/pane/ChartPane.h"
 #include "trade/TradePlanManager.h"
+#include "trade/dialogs/TradePlanDlg.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
 #include "core/goods/Goods.h"

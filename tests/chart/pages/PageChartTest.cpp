@@ -12,6 +12,7 @@
 #include "chart/pages/PageQJ.h"
 #include "chartdialogs/BlockIndTabNew.h"
 #include "trade/TradePlanManager.h"
+#include "trade/dialogs/TradePlanDlg.h"
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
 #include "core/goods/GoodsID.h"
@@ -150,6 +151,9 @@ protected:
         m_pFactory.reset();
         if (CMessageBox* pBox = CMessageBox::GetInstance(); ::IsWindow(pBox->GetSafeHwnd()))
             pBox->DestroyWindow();
+        // The page makes the plan dialog's window under the main window.
+        if (CTradePlanDlg* pPlan = CTradePlanDlg::GetInstance(); ::IsWindow(pPlan->GetSafeHwnd()))
+            pPlan->DestroyWindow();
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
         CValueDataManager::GetInstance().Clear();
@@ -493,8 +497,12 @@ TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
         {
             if (r.kind != pelvar::ModalKind::Dialog)
                 return false;
+            // A box's text, or the plan shown: its period text.
+            const int nText = r.id == CTradePlanShowDlg::IDD
+                                  ? static_cast<int>(CTradePlanShowDlg::IDC_PERIOD)
+                                  : static_cast<int>(CDlgTxt::IDC_TEXT);
             CString strText;
-            if (CWnd* pText = CWnd::FromHandle(::GetDlgItem(r.hwnd, CDlgTxt::IDC_TEXT)))
+            if (CWnd* pText = CWnd::FromHandle(::GetDlgItem(r.hwnd, nText)))
                 pText->GetWindowText(strText);
             boxes.emplace_back(strText.GetString());
             result = IDOK;
@@ -516,8 +524,7 @@ TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
     EXPECT_EQ(pPage->GetLayoutGroup(), 103);
     EXPECT_EQ(pKLine->GetCQType(), 2);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("2026-12-01"), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find("10.50"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0], "从2026年12月1日起的20个交易日");
 
     // Twelve planned goods: the limit, and no plan is begun.
     for (int i = 0; i < 12; ++i)
@@ -540,6 +547,12 @@ TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
     pPage->SendMessage(WM_CHART_SHOW_TRADEPLAN_MARKS, 0, 1);
     EXPECT_FALSE(pPage->GetMask()->IsWindowVisible());
     EXPECT_EQ(CSystemInfo::GetInstance().m_bShowTradePlan, 0);
+    // The plan window was made under the main window and shown; it outlives the page, which is
+    // then its owner no more.
+    EXPECT_TRUE(CTradePlanDlg::GetInstance()->IsShownWindow());
+    delete m_pPage;
+    m_pPage = nullptr;
+    EXPECT_EQ(CTradePlanDlg::GetInstance()->m_pOwnerPage, nullptr);
 }
 
 // ---- Messages ---------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "core/text/JsonRoutines.h"
 #include "trade/DataTradePlan.h"
 #include "trade/TradePlanManager.h"
+#include "trade/dialogs/TradePlanDlg.h"
 
 #include "tests/core/CoreTestSupport.h"
 
