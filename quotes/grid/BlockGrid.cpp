@@ -1367,6 +1367,10 @@ LRESULT CBlockGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         {
             StopFlashing();
             m_dwGoodsID = 0;
+            // The row toolbar is a window of its own: left up, it would lie over the next page
+            // (a double-clicked row's chart) and take the clicks meant for it.
+            if (m_pToolbar)
+                m_pToolbar->Dismiss();
         }
         break;
     case WM_TIMER:

@@ -970,6 +970,13 @@ TEST_F(BlockGridTest, TheRowToolbarOffersItsButtonsInOrder)
     hover(0, 1);
     m_pBlock->SendMessage(WM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(pBar->m_bVisible);
+    // So does the grid going out of view (a double-clicked row opened its chart): the toolbar
+    // would lie over the next page.
+    hover(0, 1);
+    ASSERT_TRUE(pBar->m_bVisible);
+    m_pBlock->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(pBar->m_bVisible);
+    EXPECT_EQ(pBar->m_pOwner, nullptr);
 }
 
 TEST_F(BlockGridTest, HeaderTipsByField)
