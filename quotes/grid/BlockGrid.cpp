@@ -1065,7 +1065,16 @@ void CBlockGrid::OnDblClickRow(CGridUI*, int nRow, int, int, int)
 {
     if (nRow < 0 || nRow >= static_cast<int>(m_arrRows.size()) || !m_arrRows[nRow] || !m_pPage)
         return;
-    PostToPage(WM_GRID_OPENGOODS, m_arrRows[nRow]->GetID(), 0);
+    OpenGoods(m_arrRows[nRow]->GetID());
+}
+
+void CBlockGrid::OpenGoods(DWORD dwGoodsID)
+{
+    // The opened goods' page takes the place of the list: the row toolbar, a window of its own,
+    // would stay over that page (the chart's period tabs) and take the clicks meant for it.
+    if (m_pToolbar)
+        m_pToolbar->Dismiss();
+    PostToPage(WM_GRID_OPENGOODS, dwGoodsID, 0);
 }
 
 void CBlockGrid::OnFirstRowChanged(CGridUI*, int, int)
@@ -1104,7 +1113,7 @@ BOOL CBlockGrid::HandleKeyDown(UINT nChar, UINT, UINT)
     if (nChar == VK_RETURN)
     {
         if (m_dwGoodsID != 0)
-            PostToPage(WM_GRID_OPENGOODS, m_dwGoodsID, 0);
+            OpenGoods(m_dwGoodsID);
         return TRUE;
     }
     if (!IsNavigationKey(nChar))
@@ -1367,8 +1376,8 @@ LRESULT CBlockGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         {
             StopFlashing();
             m_dwGoodsID = 0;
-            // The row toolbar is a window of its own: left up, it would lie over the next page
-            // (a double-clicked row's chart) and take the clicks meant for it.
+            // The row toolbar is a window of its own: left up, it would lie over what takes the
+            // list's place.
             if (m_pToolbar)
                 m_pToolbar->Dismiss();
         }
