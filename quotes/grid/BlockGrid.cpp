@@ -970,8 +970,10 @@ void CBlockGrid::DismissToolbar()
 
 void CBlockGrid::OnHoverCell(CGridUI*, int nPageRow, int nCol, int x, int y)
 {
+    // A hover that comes after the list went out of view (its page gave way to a double-clicked
+    // row's chart before the hover time was up) shows nothing over what took its place.
     if (nPageRow < 0 || nCol < 0 || nCol >= static_cast<int>(m_arrColumns.size()) ||
-        !m_arrColumns[nCol].IsHandle() || !m_pToolbar)
+        !m_arrColumns[nCol].IsHandle() || !m_pToolbar || !IsWindowVisible())
     {
         DismissToolbar();
         return;

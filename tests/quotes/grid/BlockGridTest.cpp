@@ -993,6 +993,11 @@ TEST_F(BlockGridTest, TheRowToolbarOffersItsButtonsInOrder)
         EXPECT_FALSE(pBar->m_bVisible) << pszHow;
         EXPECT_EQ(pBar->m_pOwner, nullptr) << pszHow;
     }
+    // A hover coming late, the list out of view by then, brings nothing back.
+    const int nShows = pBar->m_nShows;
+    hover(0, 1);
+    EXPECT_FALSE(pBar->m_bVisible);
+    EXPECT_EQ(pBar->m_nShows, nShows);
 }
 
 TEST_F(BlockGridTest, HeaderTipsByField)
