@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <iterator>
 
 namespace testkit
@@ -182,11 +183,37 @@ const char* const kStockNews[] = {
     "%s大宗交易成交一笔",         "%s融资余额小幅增加",          "%s入选行业龙头名单",
 };
 
-const char* const kAnnouncements[] = {
-    "%s：年度报告",           "%s：第三季度报告",       "%s：半年度报告",
-    "%s：第一季度报告",       "%s：董事会决议公告",     "%s：股东大会决议公告",
-    "%s：关于股东减持的公告", "%s：利润分配实施公告",   "%s：关于重大合同的公告",
-    "%s：业绩预告",           "%s：关于回购股份的公告", "%s：独立董事述职报告",
+// The periodic announcements, each once a year in its season: a day of a window that starts
+// at a month and day and lasts some days.
+struct SeasonalAnnouncement
+{
+    const char* pszFormat;
+    int nFirst; // mmdd
+    int nDays;
+};
+const SeasonalAnnouncement kSeasonal[] = {
+    {"%s：业绩预告", 115, 15},         {"%s：年度报告", 320, 40},
+    {"%s：第一季度报告", 420, 10},     {"%s：独立董事述职报告", 320, 40},
+    {"%s：股东大会决议公告", 510, 50}, {"%s：利润分配实施公告", 605, 50},
+    {"%s：半年度报告", 815, 15},       {"%s：第三季度报告", 1020, 10},
+};
+
+// yyyymmdd n calendar days after a date.
+DWORD NewsDaysAfter(DWORD date, int n)
+{
+    std::tm t = {};
+    t.tm_year = static_cast<int>(date / 10000) - 1900;
+    t.tm_mon = static_cast<int>(date / 100 % 100) - 1;
+    t.tm_mday = static_cast<int>(date % 100) + n;
+    t.tm_hour = 12;
+    std::mktime(&t);
+    return static_cast<DWORD>((t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday);
+}
+
+// The announcements of any time of the year.
+const char* const kOccasional[] = {
+    "%s：董事会决议公告",     "%s：关于股东减持的公告", "%s：关于重大合同的公告",
+    "%s：关于回购股份的公告", "%s：关于股东增持的公告", "%s：关于对外投资的公告",
 };
 
 const char* const kPackedTitles[] = {
@@ -276,22 +303,49 @@ std::vector<NewsListItem> NewsService::MadeUpItems(int16_t type, uint32_t goodsI
         }
         return out;
     }
-    // Announcements now and then over two years of trading days, in the evening.
-    const std::vector<DWORD> days = Market::TradingDays(
-        newsservice::TwoYearsBefore(m_market.TradingDate()), m_market.TradingDate());
+    // Two years of announcements, or since the listing when later, in the evening: the
+    // periodic ones in their seasons, others now and then, never the same title twice running.
+    const DWORD today = m_market.TradingDate();
+    const DWORD first = std::max(newsservice::TwoYearsBefore(today), pGoods->listDate);
+    const std::vector<DWORD> days = Market::TradingDays(first, today);
     int nIndex = 0;
+    std::string strLast;
+    auto add = [&](DWORD date, int nOfDay, const char* pszFormat, uint64_t s)
+    {
+        std::string title = newsservice::NewsTitleOf(pszFormat, pGoods->name);
+        if (title == strLast)
+            return;
+        strLast = title;
+        out.push_back({static_cast<int32_t>(date), 183000 + nOfDay * 100, std::move(title),
+                       (nIndex + 1) * 1000, 800 + static_cast<int32_t>((s >> 16) % 4000)});
+        ++nIndex;
+    };
     for (size_t d = 0; d < days.size(); ++d)
     {
-        const uint64_t s = newsservice::Mix(seed + days[d]);
-        if (s % 14 != 0)
-            continue;
-        out.push_back(
-            {static_cast<int32_t>(days[d]), 183000 + static_cast<int32_t>(s % 3) * 100,
-             newsservice::NewsTitleOf(
-                 newsservice::kAnnouncements[(s >> 8) % std::size(newsservice::kAnnouncements)],
-                 pGoods->name),
-             (nIndex + 1) * 1000, 800 + static_cast<int32_t>((s >> 16) % 4000)});
-        ++nIndex;
+        const DWORD date = days[d], before = d > 0 ? days[d - 1] : first - 1;
+        int nOfDay = 0;
+        for (size_t k = 0; k < std::size(newsservice::kSeasonal); ++k)
+        {
+            const newsservice::SeasonalAnnouncement& a = newsservice::kSeasonal[k];
+            // This year's date in the window; the announcement comes on the first trading day
+            // on or after it.
+            const DWORD year = date / 10000;
+            const uint64_t s = newsservice::Mix(seed + year * 16 + k);
+            const DWORD target = newsservice::NewsDaysAfter(
+                year * 10000 + static_cast<DWORD>(a.nFirst), static_cast<int>(s % a.nDays));
+            if (date >= target && before < target)
+                add(date, nOfDay++, a.pszFormat, s);
+        }
+        const uint64_t s = newsservice::Mix(seed + date);
+        if (s % 23 == 0)
+        {
+            // The occasional title; the next one when it would repeat the last.
+            const size_t n = std::size(newsservice::kOccasional);
+            size_t k = (s >> 8) % n;
+            if (newsservice::NewsTitleOf(newsservice::kOccasional[k], pGoods->name) == strLast)
+                k = (k + 1) % n;
+            add(date, nOfDay++, newsservice::kOccasional[k], s);
+        }
     }
     return out;
 }

@@ -970,8 +970,10 @@ void CBlockGrid::DismissToolbar()
 
 void CBlockGrid::OnHoverCell(CGridUI*, int nPageRow, int nCol, int x, int y)
 {
+    // A hover that comes after the list went out of view (its page gave way to a double-clicked
+    // row's chart before the hover time was up) shows nothing over what took its place.
     if (nPageRow < 0 || nCol < 0 || nCol >= static_cast<int>(m_arrColumns.size()) ||
-        !m_arrColumns[nCol].IsHandle() || !m_pToolbar)
+        !m_arrColumns[nCol].IsHandle() || !m_pToolbar || !IsWindowVisible())
     {
         DismissToolbar();
         return;
@@ -1065,7 +1067,16 @@ void CBlockGrid::OnDblClickRow(CGridUI*, int nRow, int, int, int)
 {
     if (nRow < 0 || nRow >= static_cast<int>(m_arrRows.size()) || !m_arrRows[nRow] || !m_pPage)
         return;
-    PostToPage(WM_GRID_OPENGOODS, m_arrRows[nRow]->GetID(), 0);
+    OpenGoods(m_arrRows[nRow]->GetID());
+}
+
+void CBlockGrid::OpenGoods(DWORD dwGoodsID)
+{
+    // The opened goods' page takes the place of the list: the row toolbar, a window of its own,
+    // would stay over that page (the chart's period tabs) and take the clicks meant for it.
+    if (m_pToolbar)
+        m_pToolbar->Dismiss();
+    PostToPage(WM_GRID_OPENGOODS, dwGoodsID, 0);
 }
 
 void CBlockGrid::OnFirstRowChanged(CGridUI*, int, int)
@@ -1104,7 +1115,7 @@ BOOL CBlockGrid::HandleKeyDown(UINT nChar, UINT, UINT)
     if (nChar == VK_RETURN)
     {
         if (m_dwGoodsID != 0)
-            PostToPage(WM_GRID_OPENGOODS, m_dwGoodsID, 0);
+            OpenGoods(m_dwGoodsID);
         return TRUE;
     }
     if (!IsNavigationKey(nChar))
@@ -1367,6 +1378,10 @@ LRESULT CBlockGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         {
             StopFlashing();
             m_dwGoodsID = 0;
+            // The row toolbar is a window of its own: left up, it would lie over what takes the
+            // list's place.
+            if (m_pToolbar)
+                m_pToolbar->Dismiss();
         }
         break;
     case WM_TIMER:

@@ -200,6 +200,8 @@ protected:
     void StopFlashing();
     // The toolbar hidden unless the mouse is inside it.
     void DismissToolbar();
+    // Asks the page to open a goods (WM_GRID_OPENGOODS), the row toolbar put away first.
+    void OpenGoods(DWORD dwGoodsID);
     // The window messages of the row toolbar; TRUE when taken.
     BOOL OnToolbarMessage(UINT nMsg, WPARAM wParam);
     void OnCreated();

@@ -18,6 +18,7 @@ public:
     void LoadSkin() override {}
     void ShowAt(CWnd*, DWORD, int, int, const std::vector<int>&) override {}
     void HideIfMouseOutside() override {}
+    void Dismiss() override {}
 };
 
 // Every member is a std::function, all of one size: a member added to a group and not listed

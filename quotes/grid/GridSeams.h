@@ -48,6 +48,8 @@ public:
                         const std::vector<int>& arrButtons) = 0;
     // Hides it and forgets its owner unless the mouse cursor is inside it.
     virtual void HideIfMouseOutside() = 0;
+    // Hides it and forgets its owner wherever the cursor is: its grid went out of view.
+    virtual void Dismiss() = 0;
 };
 
 struct GridSeams

@@ -225,6 +225,16 @@ TEST_F(WatchlistGridTest, ToolbarStaysWhileTheCursorIsOnItAndGoesWhenItLeaves)
     pBar->SendMessage(WM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(pBar->IsWindowVisible());
     EXPECT_EQ(pBar->GetOwnerBlock(), nullptr);
+
+    // The grid going out of view takes it away even with the cursor on it: a double-clicked
+    // row's chart took the page, and the toolbar left over it ate the next click there.
+    m_pBlock->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(pt.x, pt.y));
+    ASSERT_TRUE(pBar->IsWindowVisible());
+    pBar->GetWindowRect(&rcBar);
+    ::SetCursorPos(rcBar.left + 8, rcBar.top + 8);
+    m_pBlock->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(pBar->IsWindowVisible());
+    EXPECT_EQ(pBar->GetOwnerBlock(), nullptr);
     GetGridSeams() = GridSeams();
 }
 

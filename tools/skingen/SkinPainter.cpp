@@ -318,6 +318,52 @@ bool InGlyph(const Glyph& g, double x, double y)
     return false;
 }
 
+// An arc of a circle as strokes, angles in degrees (y grows downwards).
+void AddArc(Glyph& g, double cx, double cy, double r, double from, double to)
+{
+    constexpr int kSteps = 12;
+    double px = 0, py = 0;
+    for (int i = 0; i <= kSteps; ++i)
+    {
+        const double a = (from + (to - from) * i / kSteps) * M_PI / 180;
+        const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+        if (i > 0)
+            g.strokes.push_back({px, py, x, y});
+        px = x, py = y;
+    }
+}
+
+// The letters of a rating, A to D, in the unit square.
+Glyph GradeLetter(int letter)
+{
+    Glyph g;
+    g.stroke = 0.13;
+    switch (letter)
+    {
+    case 0:
+        g.strokes = {{-0.32, 0.42, 0, -0.42}, {0, -0.42, 0.32, 0.42}, {-0.19, 0.1, 0.19, 0.1}};
+        break;
+    case 1:
+        g.strokes = {{-0.26, -0.42, -0.26, 0.42},
+                     {-0.26, -0.42, 0.06, -0.42},
+                     {0.06, 0, -0.26, 0},
+                     {-0.26, 0, 0.09, 0},
+                     {0.09, 0.42, -0.26, 0.42}};
+        AddArc(g, 0.06, -0.21, 0.21, -90, 90);
+        AddArc(g, 0.09, 0.21, 0.21, -90, 90);
+        break;
+    case 2:
+        AddArc(g, 0.04, 0, 0.4, 40, 320);
+        break;
+    default:
+        g.strokes = {
+            {-0.26, -0.42, -0.26, 0.42}, {-0.26, -0.42, -0.04, -0.42}, {-0.04, 0.42, -0.26, 0.42}};
+        AddArc(g, -0.04, 0, 0.42, -90, 90);
+        break;
+    }
+    return g;
+}
+
 std::vector<std::string> Split(const std::string& s, char sep)
 {
     std::vector<std::string> parts;
@@ -545,6 +591,32 @@ void PaintFrame(Pixels& p, const Box& box, const std::string& recipe, const Fram
             PaintShape(
                 p, box, [](double, double) { return true; }, [&](double, double) { return c; });
         }
+        else if (op == "grade")
+        {
+            // grade PA PB PC PD [size%]: the frame's rating letter in the colour of its letter,
+            // its plus or minus after it (layout "grades12")
+            need(4);
+            if (state.grade < 0)
+                throw std::runtime_error("\"" + step + "\": the layout has no grades");
+            const Rgb c = col(1 + size_t(state.grade));
+            const double side = std::min(w, h) * arg(5, 70) / 100;
+            const Glyph letter = GradeLetter(state.grade);
+            const Glyph mark = MakeGlyph(state.gradeSign > 0 ? "plus" : "minus");
+            const double markSide = side * 0.5;
+            // The letter and its mark side by side, the pair centred.
+            const double pair = state.gradeSign != 0 ? side * 0.9 + markSide : side * 0.9;
+            const double lx = w / 2 - pair / 2 + side * 0.45, cy = h / 2;
+            const double mx = lx + side * 0.5 + markSide / 2;
+            const bool bMark = state.gradeSign != 0;
+            PaintShape(
+                p, box,
+                [&](double x, double y)
+                {
+                    return InGlyph(letter, (x - lx) / side, (y - cy) / side) ||
+                           (bMark && InGlyph(mark, (x - mx) / markSide, (y - cy) / markSide));
+                },
+                [&](double, double) { return c; });
+        }
         else
             throw std::runtime_error("unknown step \"" + step + "\"");
     }
@@ -595,6 +667,14 @@ std::vector<FrameState> LayoutStates(const std::string& layout, int frames)
     else if (layout == "levels")
         for (int i = 0; i < frames; ++i)
             s.push_back(FrameState{0, 0, false, i, frames});
+    else if (layout == "grades12")
+    {
+        // The rating strip's frame order: the plus grades, the minus grades, the plain grades,
+        // each from A to D.
+        for (int sign : {1, -1, 0})
+            for (int letter = 0; letter < 4; ++letter)
+                s.push_back(FrameState{0, 0, false, 0, 1, letter, sign});
+    }
     else if (layout == "marks2")
         for (int m = 0; m < 2; ++m)
             s.push_back(FrameState{0, m, false, 0, 1});

@@ -26,6 +26,8 @@ struct FrameState
     bool inactive = false; // the lower half of a caption
     int level = 0;         // slices of a level strip
     int levels = 1;
+    int grade = -1;    // a rating's letter, 0 for A to 3 for D; -1 none
+    int gradeSign = 0; // its mark: 1 plus, -1 minus, 0 none
 };
 
 // The states of a layout's frames, in frame order; throws for a layout it does not know.

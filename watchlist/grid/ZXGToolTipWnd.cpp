@@ -192,6 +192,12 @@ void CZXGToolTipWnd::HideIfMouseOutside()
     m_pOwner = nullptr;
 }
 
+void CZXGToolTipWnd::Dismiss()
+{
+    Hide();
+    m_pOwner = nullptr;
+}
+
 BOOL CZXGToolTipWnd::OnEraseBkgnd(CDC*)
 {
     return TRUE;

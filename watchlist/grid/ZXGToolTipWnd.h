@@ -36,6 +36,7 @@ public:
     void ShowAt(CWnd* pOwnerBlock, DWORD dwGoodsID, int x, int y,
                 const std::vector<int>& arrButtons) override;
     void HideIfMouseOutside() override;
+    void Dismiss() override;
 
     // The message and lParam a button type posts; FALSE for an unknown type.
     static BOOL CommandOf(int nType, UINT& nMsg, LPARAM& lParam);

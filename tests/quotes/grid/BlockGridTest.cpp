@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -970,6 +971,33 @@ TEST_F(BlockGridTest, TheRowToolbarOffersItsButtonsInOrder)
     hover(0, 1);
     m_pBlock->SendMessage(WM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(pBar->m_bVisible);
+    // So does the row's goods opening (its page takes the list's place) and the grid going out
+    // of view, wherever the cursor is: the toolbar would lie over what comes instead.
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"double click",
+         [&]
+         {
+             const POINT pt = CellPoint(0, 1);
+             m_pBlock->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(pt.x, pt.y));
+         }},
+        {"enter", [&] { m_pBlock->HandleKeyDown(VK_RETURN, 1, 0); }},
+        {"hidden", [&] { m_pBlock->ShowWindow(SW_HIDE); }},
+    };
+    for (const auto& [pszHow, leave] : leaves)
+    {
+        m_pBlock->ShowWindow(SW_SHOW);
+        m_pBlock->m_dwGoodsID = m_pBlock->m_arrRows[0]->GetID();
+        hover(0, 1);
+        ASSERT_TRUE(pBar->m_bVisible) << pszHow;
+        leave();
+        EXPECT_FALSE(pBar->m_bVisible) << pszHow;
+        EXPECT_EQ(pBar->m_pOwner, nullptr) << pszHow;
+    }
+    // A hover coming late, the list out of view by then, brings nothing back.
+    const int nShows = pBar->m_nShows;
+    hover(0, 1);
+    EXPECT_FALSE(pBar->m_bVisible);
+    EXPECT_EQ(pBar->m_nShows, nShows);
 }
 
 TEST_F(BlockGridTest, HeaderTipsByField)

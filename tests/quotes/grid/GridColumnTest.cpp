@@ -1,6 +1,7 @@
 // The column file of the quote grids: reading widths, titles and alignments, and writing a
 // moved order back without touching what the file did not say.
 #include "core/base/AppPath.h"
+#include "core/goods/Fields.h"
 #include "core/quotes/GridColumn.h"
 #include "tests/support/TestSupport.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,38 @@ TEST(ShippedGridColumnsTest, EveryQuoteGridFileHasItsRowNumberAndHandleColumns)
             EXPECT_FALSE(column.m_strTitle.IsEmpty()) << pszName << " " << column.m_nFieldID;
         }
     }
+}
+
+// A heading that is a field's own title shows that field: "涨速" over the price's five-minute
+// difference in yuan misled a trader reading it as the percent it names.
+TEST(ShippedGridColumnsTest, AHeadingNamingAFieldShowsThatField)
+{
+    std::map<std::string, int> fieldOfTitle;
+    for (int id = -1000; id < 1000; ++id)
+    {
+        const CString strTitle = GetFieldName(id);
+        if (!strTitle.IsEmpty())
+            fieldOfTitle.emplace(strTitle.GetString(), id);
+    }
+    ASSERT_EQ(fieldOfTitle.count("涨速"), 1u);
+    int nFiles = 0;
+    for (const auto& item : std::filesystem::directory_iterator(PELVAR_SOURCE_DIR "data/Config/"))
+    {
+        const std::string name = item.path().filename().string();
+        if (name.rfind("grid_", 0) != 0 || item.path().extension() != ".xml")
+            continue;
+        std::vector<CGridColumn> columns;
+        if (!LoadGridColumns(CString(item.path().string().c_str()), columns))
+            continue;
+        ++nFiles;
+        for (const CGridColumn& column : columns)
+        {
+            const auto it = fieldOfTitle.find(column.m_strTitle.GetString());
+            if (it != fieldOfTitle.end() && !column.IsRowNumber())
+                EXPECT_EQ(column.m_nFieldID, it->second) << name << " " << it->first;
+        }
+    }
+    EXPECT_GE(nFiles, 4);
 }
 
 } // namespace gridcolumntest

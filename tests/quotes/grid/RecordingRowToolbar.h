@@ -33,6 +33,14 @@ public:
         m_bVisible = FALSE;
     }
 
+    void Dismiss() override
+    {
+        if (m_bVisible)
+            ++m_nHides;
+        m_bVisible = FALSE;
+        m_pOwner = nullptr;
+    }
+
     CWnd* m_pOwner = nullptr;
     BOOL m_bVisible = FALSE;
     DWORD m_dwGoodsID = 0;

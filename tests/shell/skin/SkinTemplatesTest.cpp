@@ -349,6 +349,9 @@ TEST_F(SkinTemplatesTest, TextsMeetAContrastOfFourAndAHalf)
         {"text", "dlg_background"},
         {"black", "testspeed_gridline"},
         {"text", "testspeed_gridsel"},
+        // The diagnosis summary's score labels and scores on the block's ground.
+        {"x_title", "background"},
+        {"color_ex21", "background"},
     };
     CResourceManager* rm = CResourceManager::getInstance();
     for (const auto& t : Desc().templates)
@@ -412,6 +415,49 @@ TEST_F(SkinTemplatesTest, TextsMeetAContrastOfFourAndAHalf)
             EXPECT_GE(skingen::ContrastRatio(FromRef(rm->GetAppColor(o.colour)), FromRef(under)),
                       4.5)
                 << t.name << ": " << o.colour << " on " << o.image << " frame " << o.frame;
+        }
+    }
+}
+
+// The stock doctor's rating picture shows its grade: in every template each of the twelve
+// frames carries a letter (and mark) of its own that stands out from the badge behind it.
+TEST_F(SkinTemplatesTest, RatingFramesShowTheirGradesReadably)
+{
+    CResourceManager* rm = CResourceManager::getInstance();
+    for (const auto& t : Desc().templates)
+    {
+        Select(t.name);
+        CImage* pImage = rm->GetAppImage("doctor_testgoods_rating");
+        ASSERT_TRUE(pImage != nullptr && !pImage->IsNull()) << t.name;
+        const int fw = pImage->GetWidth(), fh = pImage->GetHeight() / 12;
+        std::set<std::vector<bool>> shapes;
+        std::vector<int> inks;
+        for (int f = 0; f < 12; ++f)
+        {
+            SCOPED_TRACE(t.name + " frame " + std::to_string(f));
+            // The badge's own colour just inside its left edge, half way down.
+            const COLORREF badge = pImage->GetPixel(8, f * fh + fh / 2);
+            std::vector<bool> ink;
+            int nInk = 0;
+            for (int y = 0; y < fh; ++y)
+                for (int x = 0; x < fw; ++x)
+                {
+                    const bool b = skingen::ContrastRatio(FromRef(pImage->GetPixel(x, f * fh + y)),
+                                                          FromRef(badge)) >= 3.0 &&
+                                   x > 6 && x < fw - 6 && y > 6 && y < fh - 6;
+                    ink.push_back(b);
+                    nInk += b;
+                }
+            EXPECT_GE(nInk, 60);
+            inks.push_back(nInk);
+            shapes.insert(ink);
+        }
+        EXPECT_EQ(shapes.size(), 12u) << t.name;
+        // A plain grade has no mark: less ink than its plus and its minus.
+        for (int letter = 0; letter < 4; ++letter)
+        {
+            EXPECT_LT(inks[8 + letter], inks[letter]) << t.name << " letter " << letter;
+            EXPECT_LT(inks[8 + letter], inks[4 + letter]) << t.name << " letter " << letter;
         }
     }
 }

@@ -1,0 +1,88 @@
+// The test kit's made-up stock announcements read like a listed company's: the periodic reports
+// once a year in their seasons, nothing before the listing or after today, and no title twice
+// in a row.
+#include "testkit/Market.h"
+#include "testkit/NewsService.h"
+#include "testkit/QuoteServer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int16_t kAnnouncementList = 102;
+
+// The title's part after the goods' name and its colon.
+std::string NewsServiceTestKind(const std::string& title, const std::string& name)
+{
+    const std::string head = name + "：";
+    return title.rfind(head, 0) == 0 ? title.substr(head.size()) : title;
+}
+
+} // namespace
+
+TEST(NewsServiceTest, AnnouncementsFollowTheReportingSeasons)
+{
+    constexpr DWORD kToday = 20261216;
+    testkit::Market market(11, kToday);
+    testkit::QuoteServer server;
+    testkit::NewsService news(server, market);
+
+    // The months each periodic report may come in (a window may run into the next month).
+    const std::map<std::string, std::vector<int>> seasons = {
+        {"业绩预告", {1}},
+        {"年度报告", {3, 4}},
+        {"第一季度报告", {4}},
+        {"独立董事述职报告", {3, 4}},
+        {"半年度报告", {8}},
+        {"第三季度报告", {10}},
+        {"股东大会决议公告", {5, 6}},
+        {"利润分配实施公告", {6, 7}},
+    };
+    int nGoods = 0;
+    for (const testkit::MarketGoods& g : market.Goods())
+    {
+        if (g.cls != testkit::GoodsClass::AShare || nGoods >= 40)
+            continue;
+        ++nGoods;
+        SCOPED_TRACE(std::to_string(g.id));
+        const std::vector<testkit::NewsListItem> items = news.ListItems(kAnnouncementList, g.id);
+        std::map<std::string, std::map<int, int>> perYear; // kind, year: count
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            const testkit::NewsListItem& item = items[i];
+            EXPECT_LE(static_cast<DWORD>(item.date), kToday);
+            EXPECT_GE(static_cast<DWORD>(item.date), g.listDate);
+            EXPECT_GE(item.date, static_cast<int32_t>(kToday - 20000));
+            if (i > 0)
+            {
+                EXPECT_NE(item.title, items[i - 1].title) << item.date;
+                EXPECT_GE(item.date, items[i - 1].date);
+            }
+            const std::string kind = NewsServiceTestKind(item.title, g.name);
+            const auto season = seasons.find(kind);
+            if (season == seasons.end())
+                continue;
+            const int month = item.date / 100 % 100;
+            bool bInSeason = false;
+            for (int m : season->second)
+                bInSeason = bInSeason || m == month;
+            EXPECT_TRUE(bInSeason) << kind << " on " << item.date;
+            ++perYear[kind][item.date / 10000];
+        }
+        for (const auto& [kind, years] : perYear)
+            for (const auto& [year, count] : years)
+                EXPECT_EQ(count, 1) << kind << " in " << year;
+        if (g.listDate + 20000 <= kToday)
+        {
+            // Listed for the two years: the reports of last year are all there.
+            for (const auto& [kind, months] : seasons)
+                EXPECT_EQ(perYear[kind][2025], 1) << kind;
+        }
+    }
+    EXPECT_GE(nGoods, 20);
+}
