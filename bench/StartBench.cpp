@@ -1,6 +1,8 @@
 // Start-up of the terminal up to the main window's first paint, and its shut-down, beside the
 // core loaders alone (settings, default groups, dividends, fundamentals, goods table, block
 // groups) in the same program folder. The resident memory after the runs is printed.
+// Start-up from the application's start to the login frame made and about to show, beside a
+// bare application's start: one plain window of the main window's size made, shown and painted.
 #include "Reference.h"
 #include "core/base/AppPath.h"
 #include "core/base/SystemInfo.h"
@@ -9,12 +11,16 @@
 #include "core/goods/GoodsJBM.h"
 #include "core/goods/GoodsTable.h"
 #include "platform/win/user/GuiApplication.h"
+#include "platform/win/user/GuiTesting.h"
 #include "shell/app/PelvarApp.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -93,5 +99,77 @@ void BM_StartToFirstPaint(benchmark::State& state)
                 static_cast<long long>(state.iterations()), ResidentMegabytes());
 }
 BENCHMARK(BM_StartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double StartSeconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_StartToLoginFrame(benchmark::State& state)
+{
+    pelvar::EnsureGuiApplication();
+    ProgramFolder();
+    bool bLoginFrame = false;
+    // The login frame is left as a person closing it does: no login follows.
+    pelvar::ScopedModalAnswerer answerer(
+        [&bLoginFrame](const pelvar::ModalRequest& request, INT_PTR& result)
+        {
+            if (request.id != 103)
+                return false;
+            bLoginFrame = true;
+            result = IDCANCEL;
+            return true;
+        });
+    double tStart = 0;
+    double tBare = 0;
+    double tBestStart = 0;
+    double tBestBare = 0;
+    for (auto _ : state)
+    {
+        CPelvarApp app;
+        bLoginFrame = false;
+        bool bStarted = false;
+        const double a = StartSeconds(
+            [&]
+            {
+                bStarted = app.InitInstance() &&
+                           pelvar::PumpUntil([&bLoginFrame] { return bLoginFrame; }, 30000);
+            });
+        if (app.m_pMainWnd != nullptr)
+            app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        app.ExitInstance();
+        if (!bStarted)
+        {
+            state.SkipWithError("the login frame did not come");
+            return;
+        }
+
+        CWnd bare;
+        const double b = StartSeconds(
+            [&]
+            {
+                bare.CreateEx(0, nullptr, "bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1600,
+                              1000, nullptr, nullptr);
+                bare.UpdateWindow();
+                pelvar::ProcessPendingEvents();
+            });
+        bare.DestroyWindow();
+        tStart += a;
+        tBare += b;
+        tBestStart = tBestStart > 0 ? std::min(tBestStart, a) : a;
+        tBestBare = tBestBare > 0 ? std::min(tBestBare, b) : b;
+        state.SetIterationTime(a);
+    }
+    if (tBare > 0 && tBestBare > 0)
+    {
+        state.counters["vs_bare"] = tStart / tBare;
+        state.counters["vs_bare_best"] = tBestStart / tBestBare;
+        state.counters["bare_ms"] = tBare / static_cast<double>(state.iterations()) * 1000.0;
+    }
+}
+BENCHMARK(BM_StartToLoginFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
