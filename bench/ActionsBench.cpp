@@ -4,7 +4,8 @@
 // on the toolkit's own input path) to the settled window: the data it asked for has arrived and
 // the window is painted. Beside every action, in the same run, one full repaint of the main
 // window: "repaints" is how many full repaints the action costs (mean), "repaints_best" the same
-// from the fastest of each.
+// from the fastest of each, "repaints_own" the mean less the time the in-process quote server
+// ran to make up its answers ("server_ms").
 #include "app/Registration.h"
 #include "chart/blocks/BlockChart.h"
 #include "chart/pages/PageChart.h"
@@ -43,6 +44,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -95,8 +98,12 @@ public:
         m_market = std::make_unique<testkit::Market>(1, kTradingDate, testkit::MarketSize::Full);
         m_feed = std::make_unique<testkit::MarketFeed>(m_server, *m_market,
                                                        testkit::LoginServerConfig{});
+        const std::set<std::string> before = Tasks();
         if (!m_server.Start())
             throw std::runtime_error("the quote server did not start");
+        for (const std::string& task : Tasks())
+            if (before.count(task) == 0)
+                m_serverTasks.push_back(task);
         const std::string port = std::to_string(m_server.Port());
         std::ofstream(m_folder / "pelvar.config")
             << "[L2LB]\nAddress=127.0.0.1\nPort=" << port << "\nProtocol=1\n"
@@ -153,6 +160,21 @@ public:
     }
 
     CMainFrame* Frame() const { return m_pFrame; }
+
+    // The time the quote server's threads have run so far: the test kit makes every answer up
+    // (a past day's path of each goods), which a real server reads from memory.
+    double ServerSeconds() const
+    {
+        double seconds = 0;
+        for (const std::string& task : m_serverTasks)
+        {
+            std::ifstream schedstat("/proc/self/task/" + task + "/schedstat");
+            double ns = 0;
+            if (schedstat >> ns)
+                seconds += ns / 1e9;
+        }
+        return seconds;
+    }
 
     CPage* Page() const
     {
@@ -281,6 +303,15 @@ public:
     }
 
 private:
+    static std::set<std::string> Tasks()
+    {
+        std::set<std::string> tasks;
+        for (const auto& entry : fs::directory_iterator("/proc/self/task"))
+            tasks.insert(entry.path().filename().string());
+        return tasks;
+    }
+
+    std::vector<std::string> m_serverTasks;
     fs::path m_folder;
     std::unique_ptr<testkit::MarketClock> m_clock;
     std::unique_ptr<testkit::Market> m_market;
@@ -309,12 +340,15 @@ void RunAction(benchmark::State& state, const std::function<void()>& prepare,
     double tRepaint = 0;
     double tBestAction = 0;
     double tBestRepaint = 0;
+    double tServer = 0;
     try
     {
         for (auto _ : state)
         {
             prepare();
+            const double s0 = t.ServerSeconds();
             const double a = ActionSeconds(action);
+            tServer += t.ServerSeconds() - s0;
             const double r = ActionSeconds([&] { t.FullRepaint(); });
             tAction += a;
             tRepaint += r;
@@ -334,6 +368,10 @@ void RunAction(benchmark::State& state, const std::function<void()>& prepare,
         state.counters["repaints"] = tAction / tRepaint;
         state.counters["repaints_best"] = tBestAction / tBestRepaint;
         state.counters["repaint_ms"] = tRepaint / n * 1000.0;
+        // The terminal's own part: the server's answering time taken off (the input waits
+        // for it).
+        state.counters["server_ms"] = tServer / n * 1000.0;
+        state.counters["repaints_own"] = std::max(0.0, tAction - tServer) / tRepaint;
     }
 }
 
