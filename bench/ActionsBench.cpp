@@ -137,9 +137,9 @@ public:
         if (!pelvar::PumpUntil([this] { return GridSettled(Grid()); }, 30000))
         {
             CPage* pPage = Page();
-            std::fprintf(stderr, "clicked %d page %s grid %p rows %zu user %s\n", bClicked,
-                         pPage ? pPage->GetPageName().GetString() : "-", (void*)Grid(),
-                         Grid() ? Grid()->m_arrRows.size() : 0, "");
+            std::fprintf(stderr, "page button clicked: %d, page shown: %s, list rows: %zu\n",
+                         bClicked, pPage ? pPage->GetPageName().GetString() : "-",
+                         Grid() ? Grid()->m_arrRows.size() : 0);
             throw std::runtime_error("the quote list did not fill");
         }
     }
