@@ -4,7 +4,6 @@
 #include "platform/win/base/Exception.h"
 #include "platform/win/kernel/DurableFile.h"
 #include "platform/win/kernel/File.h"
-#include "platform/win/kernel/FileFind.h"
 #include "platform/win/kernel/FileSystem.h"
 #include "platform/win/kernel/Path.h"
 #include "platform/win/base/Printf.h"
@@ -192,28 +191,38 @@ CString SkinPack::Unpack(const CString& strBasePath, const CString& strExtension
     return CString();
 }
 
+namespace
+{
+
+// Removes what lies below the native folder but packs (any path holding ".skn"), then the folder
+// when nothing is left in it. The names below the folder are the system's own: no
+// case-insensitive look-up per file. A link is removed, never followed.
+void RemoveUnpackedNative(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+    {
+        const std::filesystem::path& path = it->path();
+        std::error_code entryError;
+        if (it->symlink_status(entryError).type() == std::filesystem::file_type::directory)
+            RemoveUnpackedNative(path);
+        else if (path.native().find(".skn") == std::string::npos)
+            std::filesystem::remove(path, entryError);
+    }
+    // Only when empty: a pack below it keeps it.
+    std::filesystem::remove(folder, ec);
+}
+
+} // namespace
+
 void SkinPack::Remove(const CString& strFolder)
 {
-    CString strRoot = strFolder;
-    if (!strRoot.IsEmpty() && !IsSeparator(strRoot[strRoot.GetLength() - 1]))
-        strRoot += "\\";
-    CFileFind finder;
-    BOOL bWorking = finder.FindFile(strRoot + "*.*");
-    while (bWorking)
-    {
-        bWorking = finder.FindNextFile();
-        if (finder.IsDots())
-            continue;
-        const CString strPath = finder.GetFilePath();
-        if (finder.IsDirectory())
-        {
-            Remove(strPath + "\\");
-        }
-        else if (strPath.Find(".skn") < 0)
-            ::DeleteFile(strPath);
-    }
-    finder.Close();
-    ::RemoveDirectory(strRoot);
+    std::string native = pelvar::NativePath(strFolder);
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    if (!native.empty())
+        RemoveUnpackedNative(std::filesystem::path(native));
 }
 
 CString SkinPack::GetUnpackedFolder()

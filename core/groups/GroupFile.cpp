@@ -11,7 +11,15 @@
 #include "platform/win/kernel/Path.h"
 #include "platform/wqc/Buffer.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace
 {
@@ -207,19 +215,81 @@ BOOL ReadGroupFileIds(const CString& strPath, CArray<DWORD, DWORD>& arrIDs, int 
     return TRUE;
 }
 
+namespace
+{
+
+// What tells a group file's content without reading it: saves replace the file (a new inode),
+// another program's edit changes its size or its times.
+struct GroupFileIdentity
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeSec = 0;
+    long mtimeNsec = 0;
+    long long ctimeSec = 0;
+    long ctimeNsec = 0;
+    bool operator==(const GroupFileIdentity&) const = default;
+};
+
+// The ids of the group files asked about, sorted, kept while the file stays the same: a quote
+// list asks for each row it draws whether the goods is in the watchlist. A file changed within
+// the file system's current clock tick is read each time (a second edit in the same tick would
+// carry the same times), as is one read as damaged.
+std::mutex g_groupIdsLock;
+std::map<std::string, std::pair<GroupFileIdentity, std::vector<DWORD>>> g_groupIds;
+
+bool GroupFileHolds(const CString& strPath, DWORD dwGoodsID)
+{
+    const std::string native = strPath.IsEmpty() ? std::string() : pelvar::NativePath(strPath);
+    struct timespec tick = {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &tick);
+    struct stat st;
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    GroupFileIdentity id;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeSec = st.st_mtim.tv_sec;
+    id.mtimeNsec = st.st_mtim.tv_nsec;
+    id.ctimeSec = st.st_ctim.tv_sec;
+    id.ctimeNsec = st.st_ctim.tv_nsec;
+    {
+        std::lock_guard<std::mutex> lock(g_groupIdsLock);
+        if (auto it = g_groupIds.find(native); it != g_groupIds.end() && it->second.first == id)
+            return std::binary_search(it->second.second.begin(), it->second.second.end(),
+                                      dwGoodsID);
+    }
+    CArray<DWORD, DWORD> arrIDs;
+    const BOOL bRead = ReadGroupFileIds(strPath, arrIDs, -1);
+    std::vector<DWORD> ids(arrIDs.GetData(), arrIDs.GetData() + arrIDs.GetSize());
+    std::sort(ids.begin(), ids.end());
+    const bool bFound = std::binary_search(ids.begin(), ids.end(), dwGoodsID);
+    const struct timespec& changed = st.st_ctim;
+    const bool bSettled =
+        changed.tv_nsec != 0 ? changed.tv_sec < tick.tv_sec ||
+                                   (changed.tv_sec == tick.tv_sec && changed.tv_nsec < tick.tv_nsec)
+                             : changed.tv_sec + 2 < tick.tv_sec;
+    std::lock_guard<std::mutex> lock(g_groupIdsLock);
+    if (bRead && bSettled)
+    {
+        if (g_groupIds.size() >= 64)
+            g_groupIds.clear();
+        g_groupIds[native] = {id, std::move(ids)};
+    }
+    else
+        g_groupIds.erase(native);
+    return bFound;
+}
+
+} // namespace
+
 BOOL IsGoodsInGroup(const CString& strCategory, const CString& strName, DWORD dwGoodsID)
 {
     if (IsSystemCategory(strCategory))
         return IsGoodsInGroup(strCategory, strName, GetGoodsTable()->GetGoods(dwGoodsID, FALSE));
-
-    CArray<DWORD, DWORD> arrIDs;
-    ReadGroupFileIds(GetGroupFilePathOf(strCategory, strName), arrIDs, -1);
-    for (INT_PTR i = 0; i < arrIDs.GetSize(); i++)
-    {
-        if (arrIDs[i] == dwGoodsID)
-            return TRUE;
-    }
-    return FALSE;
+    return GroupFileHolds(GetGroupFilePathOf(strCategory, strName), dwGoodsID) ? TRUE : FALSE;
 }
 
 BOOL IsGoodsInGroup(const CString& strCategory, const CString& strName, const CGoods* pGoods)

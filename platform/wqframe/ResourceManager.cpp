@@ -185,10 +185,13 @@ void Premultiply(CImage& image)
 {
     if (image.IsNull() || image.GetBPP() != 32 || !image.HasAlphaChannel())
         return;
-    for (int y = 0; y < image.GetHeight(); ++y)
+    // The size asked once: each question looks the picture up in the handle table.
+    const int nWidth = image.GetWidth();
+    const int nHeight = image.GetHeight();
+    for (int y = 0; y < nHeight; ++y)
     {
         auto* row = static_cast<BYTE*>(image.GetPixelAddress(0, y));
-        for (int x = 0; x < image.GetWidth(); ++x, row += 4)
+        for (int x = 0; x < nWidth; ++x, row += 4)
             for (int c = 0; c < 3; ++c)
                 row[c] = static_cast<BYTE>(row[c] * row[3] / 255);
     }

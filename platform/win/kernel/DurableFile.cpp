@@ -10,12 +10,17 @@
 #include <cstring>
 #include <cstdlib>
 #include <mutex>
+#include <map>
 #include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace pelvar
@@ -48,24 +53,6 @@ bool WriteAllDurable(int fd, const void* pData, size_t nSize, int& err)
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-// The process's umask without changing it (umask(2) can only read it by setting it, which
-// would race with other threads creating files).
-mode_t CurrentUmaskDurable()
-{
-    if (FILE* f = std::fopen("/proc/self/status", "r"))
-    {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, f))
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(f);
-        if (found)
-            return static_cast<mode_t>(mask);
-    }
-    return 022;
 }
 
 bool OlderThanDurableRaw(const struct timespec& a, const struct timespec& b)
@@ -150,23 +137,23 @@ bool IsOwnTemporaryName(const std::string& entry, const std::string& name)
     return true;
 }
 
-int RemoveStaleTemporaries(const std::string& nativePath)
+namespace
 {
-    const size_t slash = nativePath.rfind('/');
-    const std::string folder = FolderOfDurable(nativePath);
-    const std::string name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return 0;
+
+// Removes, of the folder's entries, the stale temporaries of the file name: ours by name, not
+// of this process, plain files last modified before this process started.
+int RemoveStaleTemporariesAmong(const std::string& folder, const std::string& name,
+                                const std::vector<std::string>& entries)
+{
     const struct timespec start = ProcessStartDurable();
     const std::string ownPid = name + "." + std::to_string(::getpid()) + "-";
     int removed = 0;
-    while (const struct dirent* e = ::readdir(dir))
+    for (const std::string& entry : entries)
     {
         // Those of this process are saves under way.
-        if (!IsOwnTemporaryName(e->d_name, name) || std::string(e->d_name).find(ownPid) <= 1)
+        if (!IsOwnTemporaryName(entry, name) || entry.find(ownPid) <= 1)
             continue;
-        const std::string path = folder + "/" + e->d_name;
+        const std::string path = folder + "/" + entry;
         struct stat st;
         // Only plain files of a save interrupted before this run; a save under way in another
         // instance started after us is left alone.
@@ -180,8 +167,67 @@ int RemoveStaleTemporaries(const std::string& nativePath)
                          path.c_str());
         }
     }
-    ::closedir(dir);
     return removed;
+}
+
+// The folder's entries that may be temporaries (named "*.tmp"); an empty list when it cannot
+// be read.
+std::vector<std::string> TemporaryLookingEntries(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return entries;
+    while (const struct dirent* e = ::readdir(dir))
+    {
+        const size_t n = std::strlen(e->d_name);
+        if (n > 4 && std::strcmp(e->d_name + n - 4, ".tmp") == 0)
+            entries.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+// The first save of a file in this run: its stale temporaries go. A temporary left before this
+// run existed when the folder was first read in the run, so each folder is read once (many
+// files written into one folder, a skin's unpacking, would otherwise read it once per file). A
+// folder made anew since (another birth time: a removed folder's inode may come back) is read
+// again, and so is every folder whose birth time the file system does not keep.
+void SweepBeforeFirstSave(const std::string& target, const std::string& name)
+{
+    using FolderId = std::tuple<dev_t, ino_t, long long, unsigned>;
+    // Never destroyed: saves run from the destructors of other objects at exit.
+    static auto* swept = new std::mutex;
+    static auto* sweptTargets = new std::set<std::string>;
+    static auto* listed = new std::map<std::string, std::pair<FolderId, std::vector<std::string>>>;
+    std::lock_guard<std::mutex> lock(*swept);
+    if (!sweptTargets->insert(target).second)
+        return;
+    const std::string folder = FolderOfDurable(target);
+    struct statx sx;
+    if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_INO | STATX_BTIME, &sx) != 0 ||
+        !(sx.stx_mask & STATX_BTIME))
+    {
+        RemoveStaleTemporariesAmong(folder, name, TemporaryLookingEntries(folder));
+        return;
+    }
+    const FolderId id(makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, sx.stx_btime.tv_sec,
+                      sx.stx_btime.tv_nsec);
+    auto it = listed->find(folder);
+    if (it == listed->end() || it->second.first != id)
+        it = listed->insert_or_assign(folder, std::make_pair(id, TemporaryLookingEntries(folder)))
+                 .first;
+    RemoveStaleTemporariesAmong(folder, name, it->second.second);
+}
+
+} // namespace
+
+int RemoveStaleTemporaries(const std::string& nativePath)
+{
+    const size_t slash = nativePath.rfind('/');
+    const std::string folder = FolderOfDurable(nativePath);
+    const std::string name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
+    return RemoveStaleTemporariesAmong(folder, name, TemporaryLookingEntries(folder));
 }
 
 bool SyncFolderOf(const std::string& nativePath)
@@ -216,16 +262,9 @@ bool ReplaceFileContents(const std::string& nativePath, const void* pData, size_
     }
     const size_t slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    {
-        // Once per file and run: the first save of a file clears what interrupted saves of
-        // earlier runs left beside it.
-        // Never destroyed: saves run from the destructors of other objects at exit.
-        static auto* swept = new std::mutex;
-        static auto* sweptTargets = new std::set<std::string>;
-        std::lock_guard<std::mutex> lock(*swept);
-        if (sweptTargets->insert(target).second)
-            RemoveStaleTemporaries(target);
-    }
+    // Once per file and run: the first save of a file clears what interrupted saves of earlier
+    // runs left beside it.
+    SweepBeforeFirstSave(target, name);
     // Unique per process and call, and made with O_EXCL: no two writers share a temporary,
     // and a name left by a crashed run is never written through.
     static std::atomic<unsigned> counter{0};
@@ -235,7 +274,12 @@ bool ReplaceFileContents(const std::string& nativePath, const void* pData, size_
     const std::string temp =
         (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." + name +
         suffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A file replaced keeps its permissions, set once written; a new one is made with newMode,
+    // which the system narrows by the umask as it creates the temporary.
+    struct stat st;
+    const bool bReplacing = ::stat(target.c_str(), &st) == 0;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          bReplacing ? 0600 : newMode);
     if (fd < 0)
     {
         SetLastErrorFromErrno(errno, target);
@@ -243,14 +287,8 @@ bool ReplaceFileContents(const std::string& nativePath, const void* pData, size_
     }
     int err = 0;
     bool ok = WriteAllDurable(fd, pData, nSize, err);
-    struct stat st;
-    mode_t bits;
-    if (::stat(target.c_str(), &st) == 0)
-        bits = st.st_mode & 07777;
-    else
-        bits = newMode & ~CurrentUmaskDurable();
-    if (ok)
-        ::fchmod(fd, bits);
+    if (ok && bReplacing)
+        ::fchmod(fd, st.st_mode & 07777);
     if (ok && mode == WriteMode::Durable && ::fsync(fd) != 0)
     {
         ok = false;

@@ -11,9 +11,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -313,22 +316,97 @@ bool LoadProgramFile(LPCSTR lpFileName, std::string& native, IniFile& ini, bool&
     return Load(native, ini, exists);
 }
 
+// What identifies a file's content without reading it. Saves of this program replace a file
+// (a new inode); another program's edit changes its size or its times.
+struct ProfileFileId
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime = {};
+    struct timespec ctime = {};
+
+    bool operator==(const ProfileFileId& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+// The files read for look-ups, split, kept while they stay the same: a skin's colours, fonts
+// and images are hundreds of look-ups in one theme file. The program's own writes drop the
+// file; another program's edit shows in the file's identity. A file changed in the clock tick
+// the file system stamps with (the coarse clock) is not kept: an edit later in the same tick
+// would carry the same times. Under ProfileLock.
+std::map<std::string, std::pair<ProfileFileId, std::shared_ptr<const IniFile>>>& ReadProfiles()
+{
+    static auto* files =
+        new std::map<std::string, std::pair<ProfileFileId, std::shared_ptr<const IniFile>>>;
+    return *files;
+}
+
+// The file split for look-ups; null when it is missing or cannot be read.
+std::shared_ptr<const IniFile> ProfileForLookUp(LPCSTR lpFileName)
+{
+    const std::string native = pelvar::NativePath(lpFileName);
+    if (native.empty())
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    struct timespec tick = {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &tick);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0)
+    {
+        ReadProfiles().erase(native);
+        return nullptr;
+    }
+    ProfileFileId id;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtime = st.st_mtim;
+    id.ctime = st.st_ctim;
+    auto& files = ReadProfiles();
+    if (auto it = files.find(native); it != files.end() && it->second.first == id)
+        return it->second.second;
+    auto ini = std::make_shared<IniFile>();
+    bool exists = false;
+    if (!Load(native, *ini, exists) || !exists)
+        return nullptr;
+    // A file system without sub-second times: only files unchanged for two whole seconds.
+    const struct timespec& changed = st.st_ctim;
+    const bool bSettled =
+        changed.tv_nsec != 0 ? changed.tv_sec < tick.tv_sec ||
+                                   (changed.tv_sec == tick.tv_sec && changed.tv_nsec < tick.tv_nsec)
+                             : changed.tv_sec + 2 < tick.tv_sec;
+    if (!bSettled)
+    {
+        files.erase(native);
+        return ini;
+    }
+    if (files.size() >= 64)
+        files.clear();
+    files[native] = {id, ini};
+    return ini;
+}
+
 // Looks a value up; false when the key (or the file) is missing.
 bool LookUp(LPCSTR lpFileName, LPCSTR lpAppName, LPCSTR lpKeyName, std::string& value)
 {
-    std::string native;
-    IniFile ini;
-    bool exists;
-    if (!LoadProgramFile(lpFileName, native, ini, exists) || !exists)
+    const std::shared_ptr<const IniFile> ini = ProfileForLookUp(lpFileName);
+    if (!ini)
         return false;
     size_t end;
-    const size_t section = ini.FindSection(lpAppName, end);
+    const size_t section = ini->FindSection(lpAppName, end);
     if (section == std::string::npos)
         return false;
-    const size_t key = ini.FindKey(section, end, lpKeyName);
+    const size_t key = ini->FindKey(section, end, lpKeyName);
     if (key == std::string::npos)
         return false;
-    value = StripQuotes(ini.lines[key].value);
+    value = StripQuotes(ini->lines[key].value);
     return true;
 }
 
@@ -423,6 +501,8 @@ BOOL Modify(LPCSTR lpFileName, const std::function<bool(IniFile&)>& change)
         return FALSE;
     if (!change(ini))
         return TRUE; // nothing to change
+    // What look-ups kept of the file goes with the save, whatever its outcome.
+    ReadProfiles().erase(native);
     return Save(native, ini) ? TRUE : FALSE;
 }
 

@@ -130,6 +130,25 @@ TEST_F(SkinPackTest, ASecondUnpackRemovesTheFirstFolderButKeepsPacksInside)
     EXPECT_TRUE(SkinPack::GetUnpackedFolder().IsEmpty());
 }
 
+// The folder's removal goes through links as entries of its own: a link in it to a folder
+// elsewhere is removed, never what that folder holds.
+TEST_F(SkinPackTest, RemovingTheFolderRemovesLinksNotWhatTheyPointAt)
+{
+    WritePack("blue", MakePack({{"blue\\skin.ini", "b"}, {"blue\\image\\a.png", "a"}}));
+    WritePack("black", MakePack({{"black\\skin.ini", "k"}}));
+    SkinPack::Unpack(Base("blue"), "skn");
+    const fs::path outside = skin().parent_path() / "user-pictures";
+    testsupport::WriteFileBytes(outside / "portrait.png", "mine");
+    fs::create_directory_symlink(outside, skin() / "blue" / "image" / "linked");
+    fs::create_symlink(outside / "portrait.png", skin() / "blue" / "portrait.png");
+
+    SkinPack::Unpack(Base("black"), "skn");
+    EXPECT_FALSE(fs::exists(skin() / "blue"));
+    EXPECT_EQ(testsupport::ReadFileBytes(outside / "portrait.png"), "mine");
+    SkinPack::RemoveUnpacked();
+    EXPECT_FALSE(fs::exists(skin() / "black"));
+}
+
 TEST_F(SkinPackTest, AMissingPackSaysSoAndLeavesAnEarlierRunsFolder)
 {
     testsupport::WriteFileBytes(skin() / "white" / "skin.ini", "earlier run");

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -703,3 +706,30 @@ TEST_F(RecentlyViewedTest, StoredListIsReadOnFirstUseWithoutRefusedIds)
 }
 
 } // namespace
+
+// Membership asked again and again (a list asks it for every row it draws) follows every change
+// of the group file: the program's own saves and removals, another program rewriting the file
+// in place (at once, and after a while), a damaged file, its deletion.
+TEST_F(GroupTest, MembershipFollowsEveryChangeOfTheGroupFile)
+{
+    ASSERT_TRUE(SaveGroupIds(kUser, "mine", ToArray({600001, 600003})));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(IsGoodsInGroup(kUser, "mine", 600003));
+    EXPECT_TRUE(RemoveGoodsFromGroupFile(kUser, "mine", 600003));
+    EXPECT_FALSE(IsGoodsInGroup(kUser, "mine", 600003));
+    EXPECT_TRUE(IsGoodsInGroup(kUser, "mine", 600001));
+    testsupport::WriteFileBytes(GroupFile(kUser, "mine"), LittleEndian({600002}));
+    EXPECT_FALSE(IsGoodsInGroup(kUser, "mine", 600001));
+    EXPECT_TRUE(IsGoodsInGroup(kUser, "mine", 600002));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(IsGoodsInGroup(kUser, "mine", 600002));
+    testsupport::WriteFileBytes(GroupFile(kUser, "mine"), LittleEndian({600004}));
+    EXPECT_FALSE(IsGoodsInGroup(kUser, "mine", 600002));
+    EXPECT_TRUE(IsGoodsInGroup(kUser, "mine", 600004));
+    testsupport::WriteFileBytes(GroupFile(kUser, "mine"), std::string("\x01\x02\x03", 3));
+    EXPECT_FALSE(IsGoodsInGroup(kUser, "mine", 600004));
+    ASSERT_TRUE(SaveGroupIds(kUser, "mine", ToArray({600005})));
+    EXPECT_TRUE(IsGoodsInGroup(kUser, "mine", 600005));
+    EXPECT_TRUE(DeleteGroupFile(kUser, "mine"));
+    EXPECT_FALSE(IsGoodsInGroup(kUser, "mine", 600005));
+}

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,4 +113,46 @@ TEST(DurableFile, StaleTemporariesBesideALinkedTargetGo)
                                             pelvar::WriteMode::Replace));
     EXPECT_EQ(std::set<std::string>{"groups.dat"}, EntriesOf(dir.path() / "real"));
     EXPECT_EQ("new", ReadFileBytes(dir.path() / "real" / "groups.dat"));
+}
+
+// Many files saved into one folder, as a skin is unpacked: each first save clears the stale
+// temporaries of its own file only, and a folder removed and made again under the same path
+// is looked at anew (what an earlier run left there goes too). New files take the permissions
+// asked for, less the umask.
+TEST(DurableFile, SavesIntoOneFolderAndIntoAFolderMadeAgain)
+{
+    TempDir dir;
+    const fs::path folder = dir.path() / "blue";
+    const auto fill = [&](const std::vector<std::string>& names)
+    {
+        fs::create_directories(folder);
+        for (const std::string& name : names)
+        {
+            WriteFileBytes(folder / ("." + name + ".4242-0.tmp"), "half");
+            AgeDurableTestFile(folder / ("." + name + ".4242-0.tmp"), 600);
+        }
+    };
+    const std::vector<std::string> first = {"a.bmp", "b.bmp", "c.bmp"};
+    fill(first);
+    WriteFileBytes(folder / ".kept.bmp.4242-0.tmp", "other file");
+    AgeDurableTestFile(folder / ".kept.bmp.4242-0.tmp", 600);
+    for (const std::string& name : first)
+        ASSERT_TRUE(pelvar::ReplaceFileContents((folder / name).string(), name.data(), name.size(),
+                                                pelvar::WriteMode::Replace));
+    EXPECT_EQ((std::set<std::string>{"a.bmp", "b.bmp", "c.bmp", ".kept.bmp.4242-0.tmp"}),
+              EntriesOf(folder));
+
+    fs::remove_all(folder);
+    const std::vector<std::string> second = {"d.bmp", "e.bmp"};
+    fill(second);
+    const mode_t old = ::umask(027);
+    for (const std::string& name : second)
+        ASSERT_TRUE(pelvar::ReplaceFileContents((folder / name).string(), name.data(), name.size(),
+                                                pelvar::WriteMode::Replace, 0666));
+    ::umask(old);
+    EXPECT_EQ((std::set<std::string>{"d.bmp", "e.bmp"}), EntriesOf(folder));
+    EXPECT_EQ("e.bmp", ReadFileBytes(folder / "e.bmp"));
+    struct stat st;
+    ASSERT_EQ(0, ::stat((folder / "d.bmp").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777u);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -340,4 +341,33 @@ TEST_F(ProfileTest, WinIniLivesInTheUserConfigFolder)
     EXPECT_EQ(testsupport::ReadFileBytes(m_tmp.path() / "cfg" / "win.ini"),
               "[System]\r\nBrowserUrlDeleteWarning=0\r\n");
     pelvar::SetUserConfigFolderOverride("");
+}
+
+// Look-ups read what the file holds now, however it changed since the last: another program
+// rewriting it in place with as many bytes (at once, and after a while), replacing it, the
+// program's own writes, and its removal.
+TEST_F(ProfileTest, LookUpsFollowEveryChangeOfTheFile)
+{
+    Put("[Color]\r\nback=1\r\n");
+    EXPECT_EQ(CString("1"), Get("Color", "back"));
+    EXPECT_EQ(CString("1"), Get("Color", "back"));
+    Put("[Color]\r\nback=2\r\n"); // in place, the same size, within the same tick
+    EXPECT_EQ(CString("2"), Get("Color", "back"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(CString("2"), Get("Color", "back"));
+    EXPECT_EQ(CString("2"), Get("Color", "back"));
+    Put("[Color]\r\nback=3\r\n");
+    EXPECT_EQ(CString("3"), Get("Color", "back"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const fs::path other = m_tmp.path() / "Config" / "other.ini";
+    testsupport::WriteFileBytes(other, "[Color]\r\nback=4\r\n");
+    fs::rename(other, File());
+    EXPECT_EQ(CString("4"), Get("Color", "back"));
+    ASSERT_TRUE(WritePrivateProfileString("Color", "back", "5", Ini()));
+    EXPECT_EQ(CString("5"), Get("Color", "back"));
+    ASSERT_TRUE(WritePrivateProfileString("Color", "back", "6", Ini()));
+    EXPECT_EQ(CString("6"), Get("Color", "back"));
+    EXPECT_EQ(6u, GetPrivateProfileInt("Color", "back", 0, Ini()));
+    fs::remove(File());
+    EXPECT_EQ(CString("<none>"), Get("Color", "back"));
 }
