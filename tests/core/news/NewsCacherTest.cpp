@@ -257,6 +257,9 @@ TEST_F(NewsCacherTest, StoppingTheThreadWhileARequestIsOutIsClean)
         std::vector<news::CNewsTitle>{MakerItem("a", "早盘综述", "2026-12-16 09:00:00"),
                                       MakerItem("b", "午间快评", "2026-12-16 11:30:00")});
     ASSERT_TRUE(wqc::PumpUntil([&] { return pCacher->GetProvider() != nullptr; }));
+    // Stopped once the server holds the request (it is recorded on arrival, answered slowly):
+    // a provider made is not yet a request out.
+    ASSERT_TRUE(wqc::PumpUntil([&] { return AskedIds().size() == 1; }));
     news::CNewsContentCacher::DeleteInstance();
     wqc::PumpUntil([] { return false; }, testkit::kNewsSlowReplyMs + 300);
     EXPECT_EQ(AskedIds().size(), 1u);
