@@ -576,21 +576,7 @@ void CBlockBrowser::_DeleteUrl(WebUrlItem* pEntry)
 void CBlockBrowser::_DeleteUrlFromList(WebUrlItem* pEntry)
 {
     m_wndList.HideList();
-    if (pEntry == nullptr ||
-        std::find(m_arrUrls.begin(), m_arrUrls.end(), pEntry) == m_arrUrls.end())
-        return;
-    const bool bCurrent = pEntry == m_pCurEntry;
-    _RemovePage(pEntry);
-    ++m_nListGeneration;
-    WebUrlItem* pNext = CWebUrlManager::GetInstance()->DeleteUrl(pEntry);
-    CWebUrlManager::GetInstance()->GetAllUrls(m_arrUrls);
-    if (bCurrent)
-        m_pCurEntry = pNext;
-    _LayoutTabs();
-    _RepaintStrip();
-    if (bCurrent)
-        _OpenUrl(m_pCurEntry);
-    _SaveUrls();
+    _DeleteUrl(pEntry);
 }
 
 void CBlockBrowser::_OnListPick(WebUrlItem* pEntry)

@@ -1,4 +1,5 @@
 #include "webblocks/BlockStockWeibo.h"
+#include "webblocks/WebStatus.h"
 
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
@@ -222,34 +223,16 @@ void CBlockStockWeibo::Layout()
     GetClientRect(&rcClient);
     CRect rc = rcClient;
     rc.DeflateRect(1, 0, 1, 2);
-    if (!m_strStatus.IsEmpty())
-    {
-        // Out of sight below the block, at its size, so that the page keeps laying out.
-        const int nHeight = rc.Height();
-        rc.top = rcClient.bottom + 1;
-        rc.bottom = rc.top + nHeight;
-    }
-    pBrowser->MoveWindow(&rc, TRUE);
+    webstatus::PlacePage(pBrowser, rc, rcClient, !m_strStatus.IsEmpty());
     Invalidate();
 }
 
 void CBlockStockWeibo::Draw(CDC* pDC)
 {
     CBlockWeb::Draw(pDC);
-    if (m_strStatus.IsEmpty())
-        return;
     CRect rc;
     GetClientRect(&rc);
-    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    CFont* pOldFont = nullptr;
-    if (CFont* pFont = GetSkinFont("normaltext"))
-        pOldFont = pDC->SelectObject(pFont);
-    const COLORREF clrOld = pDC->SetTextColor(GetSkinColor("text"));
-    pDC->DrawText(m_strStatus, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    pDC->SetTextColor(clrOld);
-    if (pOldFont)
-        pDC->SelectObject(pOldFont);
-    pDC->SetBkMode(nOldMode);
+    webstatus::DrawStatus(pDC, rc, m_strStatus, "normaltext");
 }
 
 BOOL CBlockStockWeibo::HandleMouseWheel(UINT, short, CPoint pt)

@@ -1,4 +1,5 @@
 #include "webblocks/BlockWebF10.h"
+#include "webblocks/WebStatus.h"
 
 #include "core/base/ShellServices.h"
 #include "core/goods/GoodsTable.h"
@@ -94,34 +95,16 @@ void CBlockWebF10::Layout()
         return;
     CRect rc;
     GetClientRect(&rc);
-    if (!m_strStatus.IsEmpty())
-    {
-        // Out of sight below the block, at its size, so that the page keeps laying out.
-        const int nHeight = rc.Height();
-        rc.top = rc.bottom + 1;
-        rc.bottom = rc.top + nHeight;
-    }
-    pBrowser->MoveWindow(&rc, TRUE);
+    webstatus::PlacePage(pBrowser, rc, rc, !m_strStatus.IsEmpty());
     Invalidate();
 }
 
 void CBlockWebF10::Draw(CDC* pDC)
 {
     CBlockWeb::Draw(pDC);
-    if (m_strStatus.IsEmpty())
-        return;
     CRect rc;
     GetClientRect(&rc);
-    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    CFont* pOldFont = nullptr;
-    if (CFont* pFont = GetSkinFont("largetext"))
-        pOldFont = pDC->SelectObject(pFont);
-    const COLORREF clrOld = pDC->SetTextColor(GetSkinColor("text"));
-    pDC->DrawText(m_strStatus, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    pDC->SetTextColor(clrOld);
-    if (pOldFont)
-        pDC->SelectObject(pOldFont);
-    pDC->SetBkMode(nOldMode);
+    webstatus::DrawStatus(pDC, rc, m_strStatus, "largetext");
 }
 
 CBlockWnd* NewBlockWebF10(CPage* pPage, CPageItem* pItem)
