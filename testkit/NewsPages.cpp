@@ -185,18 +185,27 @@ HttpAnswer MakerNews(HttpService& service, const HttpRequestInfo& request, bool 
     return HttpAnswer{200, body + "]}", "text/plain; charset=gbk"};
 }
 
-HttpAnswer StockNews(HttpService& service, const HttpRequestInfo& request)
+// What a stock's news title names: the stock's name where known, else its code.
+std::string NewsShownName(const NewsNameLookup& names, const std::string& code)
+{
+    std::string name = names ? names(code) : std::string();
+    return name.empty() ? code : name;
+}
+
+HttpAnswer StockNews(HttpService& service, const HttpRequestInfo& request,
+                     const NewsNameLookup& names)
 {
     if (auto answer = NewsOverride(service, "stocknews"))
         return *answer;
     const std::string code = NewsParam(request, "q");
+    const std::string shown = NewsShownName(names, code);
     std::string body = "var stockNews = {'total':12,'data':[";
     for (int i = 0; i < 12; ++i)
     {
         char title[128];
         std::snprintf(title, sizeof(title),
                       kStockNewsGbk[static_cast<size_t>(i) % std::size(kStockNewsGbk)],
-                      code.c_str());
+                      shown.c_str());
         char item[400];
         std::snprintf(
             item, sizeof(item),
@@ -208,7 +217,8 @@ HttpAnswer StockNews(HttpService& service, const HttpRequestInfo& request)
     return HttpAnswer{200, body + "]};\n", "application/javascript; charset=gbk"};
 }
 
-HttpAnswer WatchNews(HttpService& service, const HttpRequestInfo& request)
+HttpAnswer WatchNews(HttpService& service, const HttpRequestInfo& request,
+                     const NewsNameLookup& names)
 {
     if (auto answer = NewsOverride(service, "watchnews"))
         return *answer;
@@ -223,7 +233,7 @@ HttpAnswer WatchNews(HttpService& service, const HttpRequestInfo& request)
             char title[128];
             std::snprintf(title, sizeof(title),
                           kStockNewsGbk[static_cast<size_t>(n) % std::size(kStockNewsGbk)],
-                          codes[c].c_str());
+                          NewsShownName(names, codes[c]).c_str());
             char item[400];
             std::snprintf(item, sizeof(item),
                           "%s[\"%s %02d:%02d:00\",\"zx%s%d\",\"%s\",\"http://stocknews.vexo.com/"
@@ -466,7 +476,7 @@ std::string EscapeUtf8AsUnicode(const std::string& utf8)
     return out;
 }
 
-void AddNewsPages(HttpService& service)
+void AddNewsPages(HttpService& service, NewsNameLookup names)
 {
     HttpService* pService = &service;
     service.Route("GET", "/getVexoNewsIndex",
@@ -481,11 +491,11 @@ void AddNewsPages(HttpService& service)
                   [pService](const HttpRequestInfo& request)
                   { return MakerNews(*pService, request, true); });
     service.Route("GET", "/more\\.php",
-                  [pService](const HttpRequestInfo& request)
-                  { return StockNews(*pService, request); });
+                  [pService, names](const HttpRequestInfo& request)
+                  { return StockNews(*pService, request, names); });
     service.Route("GET", "/index\\.php",
-                  [pService](const HttpRequestInfo& request)
-                  { return WatchNews(*pService, request); });
+                  [pService, names](const HttpRequestInfo& request)
+                  { return WatchNews(*pService, request, names); });
     service.Route("GET", "/appstock/news/info/search",
                   [pService](const HttpRequestInfo& request)
                   { return Announcements(*pService, request); });

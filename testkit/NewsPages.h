@@ -41,12 +41,18 @@
 // "newsbyurl".
 #include "testkit/HttpService.h"
 
+#include <functional>
 #include <string>
 
 namespace testkit
 {
 
-void AddNewsPages(HttpService& service);
+// The short name of a stock by its code as the pages are asked ("sh600000"); empty when unknown.
+using NewsNameLookup = std::function<std::string(const std::string& code)>;
+
+// names: the market's names, so that a stock's news reads as its name ("浦发银行获机构上调评级");
+// without it the code stands in.
+void AddNewsPages(HttpService& service, NewsNameLookup names = {});
 
 // How long a page under the "slow" fault holds its answer (real time).
 constexpr int kNewsSlowReplyMs = 1500;

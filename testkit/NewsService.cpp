@@ -1,5 +1,7 @@
 #include "testkit/NewsService.h"
 
+#include "core/goods/GoodsID.h"
+
 #include "testkit/MarketShared.h"
 #include "testkit/ServiceSupport.h"
 
@@ -721,6 +723,22 @@ void NewsService::AnswerPackedBody(QuoteSession& session, const QuotePacket& req
     }
     const std::string body = PackedBody(newsId);
     session.Reply(request, PackedBodyReply(check, body.empty() ? 0 : 1, body));
+}
+
+std::function<std::string(const std::string& code)> MarketNewsNames(const Market& market)
+{
+    return [&market](const std::string& code) -> std::string
+    {
+        if (code.size() != 8 || (code.compare(0, 2, "sh") != 0 && code.compare(0, 2, "sz") != 0))
+            return std::string();
+        char* end = nullptr;
+        const unsigned long number = std::strtoul(code.c_str() + 2, &end, 10);
+        if (end != code.c_str() + code.size())
+            return std::string();
+        const int nMarket = code[1] == 'h' ? MARKET_SH : MARKET_SZ;
+        const MarketGoods* pGoods = market.Find(MakeGoodsID(nMarket, static_cast<DWORD>(number)));
+        return pGoods ? pGoods->name : std::string();
+    };
 }
 
 } // namespace testkit

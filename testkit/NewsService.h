@@ -28,6 +28,7 @@
 #include "testkit/QuoteServer.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -152,5 +153,9 @@ private:
     int m_nListRequests = 0;
     int m_nBodyRequests = 0;
 };
+
+// The short name (GBK) of a stock by its code as the web pages are asked ("sh600000"), for the
+// HTTP service's news pages of the same market; empty when unknown.
+std::function<std::string(const std::string& code)> MarketNewsNames(const Market& market);
 
 } // namespace testkit

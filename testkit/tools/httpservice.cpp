@@ -1,6 +1,7 @@
 // httpservice: the test kit's HTTP service as a program.
-// Usage: httpservice [--port N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N]
+// Usage: httpservice [--port N] [--seed N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N]
 //                    [--preload FILE]
+// --seed names the market whose stock names the news pages use (quoteserver's, default 1).
 // The dates of its pages follow the market's clock, which the options set as quoteserver's do.
 // --preload fills the service's store before it listens ("key<TAB>value" lines: a user's
 // watchlist and alarms held by the stock service, for example).
@@ -14,6 +15,8 @@
 #include "testkit/WeiboPages.h"
 #include "testkit/MarketClock.h"
 #include "testkit/NewsPages.h"
+#include "testkit/NewsService.h"
+#include "testkit/Market.h"
 #include "testkit/UserCenterPages.h"
 
 #include <csignal>
@@ -29,6 +32,7 @@ int main(int argc, char** argv)
 {
     int port = 0;
     long date = 0;
+    unsigned long long seed = 1;
     testkit::ClockChoice clock;
     const char* preload = nullptr;
     for (int i = 1; i < argc; ++i)
@@ -49,13 +53,19 @@ int main(int argc, char** argv)
             ok = testkit::ParseSpeedOption(argv[++i], clock);
         else if (std::strcmp(argv[i], "--preload") == 0 && hasValue)
             preload = argv[++i];
+        else if (std::strcmp(argv[i], "--seed") == 0 && hasValue)
+        {
+            char* end = nullptr;
+            seed = std::strtoull(argv[++i], &end, 10);
+            ok = *end == 0;
+        }
         else
             ok = false;
         if (!ok)
         {
             std::fprintf(stderr,
-                         "usage: %s [--port N] [--date YYYYMMDD] [--clock HH:MM|real] [--speed N] "
-                         "[--preload FILE]\n",
+                         "usage: %s [--port N] [--seed N] [--date YYYYMMDD] [--clock HH:MM|real] "
+                         "[--speed N] [--preload FILE]\n",
                          argv[0]);
             return 2;
         }
@@ -71,6 +81,7 @@ int main(int argc, char** argv)
         testkit::MakeProgramClock(clock, tradingDate);
     if (marketClock)
         pelvar::SetClock(marketClock.get());
+    const testkit::Market market(seed, tradingDate, testkit::MarketSize::Full);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -83,7 +94,8 @@ int main(int argc, char** argv)
     testkit::AddIndexReportPages(service);
     testkit::AddMLXTipPages(service);
     testkit::AddCloudPages(service);
-    testkit::AddNewsPages(service);
+    // The stocks' news read as their names: the quote server of the same seed serves this market.
+    testkit::AddNewsPages(service, testkit::MarketNewsNames(market));
     testkit::AddBrokerPages(service);
     testkit::AddWebBlockPages(service);
     testkit::AddWeiboPages(service);

@@ -86,3 +86,31 @@ TEST(NewsServiceTest, AnnouncementsFollowTheReportingSeasons)
     }
     EXPECT_GE(nGoods, 20);
 }
+
+// The HTTP service's news of a stock read as its name: the lookup over the quote server's
+// market, by the codes the pages are asked with.
+TEST(NewsServiceTest, WebNewsNamesComeFromTheMarket)
+{
+    testkit::Market market(1, 20261216, testkit::MarketSize::Full);
+    const auto names = testkit::MarketNewsNames(market);
+    const testkit::MarketGoods* pShanghai = market.Find(600000);
+    const testkit::MarketGoods* pShenzhen = market.Find(1000001);
+    ASSERT_NE(pShanghai, nullptr);
+    ASSERT_NE(pShenzhen, nullptr);
+    const struct
+    {
+        const char* code;
+        std::string name;
+    } cases[] = {
+        {"sh600000", pShanghai->name},
+        {"sz000001", pShenzhen->name},
+        {"sz600000", ""},  // no such Shenzhen code
+        {"sh999999x", ""}, // not a code
+        {"sh60000", ""},
+        {"hk00700", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(c.code), c.name) << c.code;
+    EXPECT_FALSE(pShanghai->name.empty());
+}
