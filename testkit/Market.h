@@ -29,6 +29,7 @@
 #include "platform/win/base/WinDef.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,14 @@ struct MarketGoods
 };
 
 // One day bar. The bar of the trading date holds what traded up to the clock.
+// A price kept in thousandths, as the trade and plan records write it ("12.340").
+inline std::string StoredPriceText(int stored)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", stored / 1000.0);
+    return text;
+}
+
 struct DayBar
 {
     DWORD date = 0;   // yyyymmdd

@@ -16,31 +16,6 @@
 namespace
 {
 
-// A JSON string's inside: quotes, backslashes and control bytes escaped; bytes of double-byte
-// characters pass unchanged.
-CString WebUrlJsonEscape(const CString& strText)
-{
-    CString strOut;
-    for (int i = 0; i < strText.GetLength(); ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(strText[i]);
-        if (c == '"' || c == '\\')
-        {
-            strOut += '\\';
-            strOut += static_cast<char>(c);
-        }
-        else if (c < 0x20)
-        {
-            CString strCode;
-            strCode.Format("\\u%04x", c);
-            strOut += strCode;
-        }
-        else
-            strOut += static_cast<char>(c);
-    }
-    return strOut;
-}
-
 // The entries of a list text, or false when the text is damaged: not JSON, no "UserData"
 // array, or an element without a string "name" and "url".
 bool ParseWebUrlList(const CString& strText, std::vector<std::unique_ptr<WebUrlItem>>& arrOut)
@@ -80,8 +55,8 @@ CString CWebUrlManager::GetDefaultName()
 CString CWebUrlManager::FormatEntry(const CString& strName, const CString& strUrl)
 {
     CString strEntry;
-    strEntry.Format("{\"name\":\"%s\",\"url\":\"%s\"}", WebUrlJsonEscape(strName).GetString(),
-                    WebUrlJsonEscape(strUrl).GetString());
+    strEntry.Format("{\"name\":\"%s\",\"url\":\"%s\"}", EscapeJsonText(strName).GetString(),
+                    EscapeJsonText(strUrl).GetString());
     return strEntry;
 }
 

@@ -15,27 +15,6 @@ namespace
 {
 constexpr char kIndexCloseText[] = "\r\n]}\r\n";
 
-// A name or digest inside the printf forms: plain names stay as they are; a quote, backslash
-// or control byte is escaped so the text stays JSON.
-CString EscapeIndexText(const CString& strText)
-{
-    CString strOut;
-    for (int i = 0; i < strText.GetLength(); ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(strText[i]);
-        if (c == '"' || c == '\\')
-        {
-            strOut += '\\';
-            strOut += static_cast<char>(c);
-        }
-        else if (c < 0x20)
-            strOut.AppendFormat("\\u%04x", static_cast<unsigned>(c));
-        else
-            strOut += static_cast<char>(c);
-    }
-    return strOut;
-}
-
 CString CompactModelText(const json::UnknownElement& element)
 {
     std::string text;
@@ -112,8 +91,8 @@ CString CCloudClientWithIndex::FormatIndexEntry(const CString& strName,
                                                 const CString& strDigest) const
 {
     CString strEntry;
-    strEntry.Format("{\"%s\":\"%s\",\"%s\":\"%s\"}", m_strNameMember, EscapeIndexText(strName),
-                    "m5", EscapeIndexText(strDigest));
+    strEntry.Format("{\"%s\":\"%s\",\"%s\":\"%s\"}", m_strNameMember, EscapeJsonText(strName), "m5",
+                    EscapeJsonText(strDigest));
     return strEntry;
 }
 
@@ -144,7 +123,7 @@ void CCloudClientWithIndex::BuildRecordLine(const std::vector<CString>& arrItems
         strDigest = GetMD5Hex(strData);
     }
     strText.Format("{\"%s\":\"%s\",\"%s\":\"%s\",\"%s\":%s}\r\n", m_strNameMember,
-                   EscapeIndexText(strName), "m5", strDigest, "dat", strData);
+                   EscapeJsonText(strName), "m5", strDigest, "dat", strData);
 }
 
 void CCloudClientWithIndex::RemoveRecordFile(const CString& strName)

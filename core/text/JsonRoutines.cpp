@@ -181,3 +181,22 @@ void ParseJsonDocument(const CString& strText, json::Object& document)
         throw json::Exception("input string not json !");
     json::Reader::Read(document, strText.View());
 }
+
+CString EscapeJsonText(const CString& strText)
+{
+    CString strOut;
+    for (int i = 0; i < strText.GetLength(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(strText[i]);
+        if (c == '"' || c == '\\')
+        {
+            strOut += '\\';
+            strOut += static_cast<char>(c);
+        }
+        else if (c < 0x20)
+            strOut.AppendFormat("\\u%04x", static_cast<unsigned>(c));
+        else
+            strOut += static_cast<char>(c);
+    }
+    return strOut;
+}

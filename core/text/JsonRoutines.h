@@ -45,6 +45,10 @@ double GetElementNumber(int nIndex, const char* pszName, const json::Object& obj
 CString GetElementString(int nIndex, const char* pszName, const json::Object& object);
 const json::Array& GetElementArray(int nIndex, const char* pszName, const json::Object& object);
 
+// The inside of a JSON string for a text written into a JSON form by hand: quotes, backslashes
+// and control bytes escaped; the bytes of double-byte characters pass unchanged.
+CString EscapeJsonText(const CString& strText);
+
 // True when the text is not empty and holds a '{', after it a '"', after that a ':' and after
 // that a '}'.
 bool LooksLikeJson(const CString& strText);

@@ -72,13 +72,6 @@ bool ChoosePlan(const std::vector<testkit::DayBar>& bars, DWORD lastExDate, int 
     return false;
 }
 
-std::string Price(int stored)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", stored / 1000.0);
-    return text;
-}
-
 bool WriteText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -160,8 +153,10 @@ int main(int argc, char** argv)
     // One record of one plan, as the plan store writes it.
     const std::string name = std::to_string(id);
     const std::string item =
-        "{\"ver\":2,\"sd\":" + std::to_string(plan.startDate) + ",\"sp\":" + Price(plan.start) +
-        ",\"hp\":" + Price(plan.takeProfit) + ",\"lp\":" + Price(plan.stopLoss) +
+        "{\"ver\":2,\"sd\":" + std::to_string(plan.startDate) +
+        ",\"sp\":" + testkit::StoredPriceText(plan.start) +
+        ",\"hp\":" + testkit::StoredPriceText(plan.takeProfit) +
+        ",\"lp\":" + testkit::StoredPriceText(plan.stopLoss) +
         ",\"pp\":" + std::to_string(plan.period) +
         ",\"pt\":\"\",\"pn\":\"\",\"active\":1,\"ep\":0.000,\"do\":0,\"et\":-1,\"ed\":0}";
     const std::string data = "[\r\n" + item + "\r\n]";
@@ -180,8 +175,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("plan on %s from %u at %s: take-profit %s (reached %u), stop-loss %s, %d days\n",
-                name.c_str(), static_cast<unsigned>(plan.startDate), Price(plan.start).c_str(),
-                Price(plan.takeProfit).c_str(), static_cast<unsigned>(plan.crossDate),
-                Price(plan.stopLoss).c_str(), plan.period);
+                name.c_str(), static_cast<unsigned>(plan.startDate),
+                testkit::StoredPriceText(plan.start).c_str(),
+                testkit::StoredPriceText(plan.takeProfit).c_str(),
+                static_cast<unsigned>(plan.crossDate),
+                testkit::StoredPriceText(plan.stopLoss).c_str(), plan.period);
     return 0;
 }

@@ -46,13 +46,6 @@ enum class SeedPick
     Middle
 };
 
-std::string SeedPrice(int stored)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", stored / 1000.0);
-    return text;
-}
-
 // The past bars (before the trading date) of the last 40 that follow the last ex-rights date.
 std::vector<testkit::DayBar> SeedWindow(const testkit::Market& market, DWORD id)
 {
@@ -94,7 +87,7 @@ size_t SeedPickBar(const std::vector<testkit::DayBar>& window, SeedPick pick)
 std::string SeedItem(const SeedTrade& trade)
 {
     return "{\"ver\":1,\"date\":" + std::to_string(trade.date) +
-           ",\"tnum\":0,\"price\":" + SeedPrice(trade.price) +
+           ",\"tnum\":0,\"price\":" + testkit::StoredPriceText(trade.price) +
            ",\"bs\":" + std::to_string(trade.side) + ",\"vol\":" + std::to_string(trade.shares) +
            "}";
 }
@@ -224,7 +217,7 @@ int main(int argc, char** argv)
             data += (i ? "," : "") + SeedItem(trades[i]);
             std::printf("%06u %s %u at %s: %d shares\n", static_cast<unsigned>(id % 1000000),
                         trades[i].side == 1 ? "buy" : "sell", static_cast<unsigned>(trades[i].date),
-                        SeedPrice(trades[i].price).c_str(), trades[i].shares);
+                        testkit::StoredPriceText(trades[i].price).c_str(), trades[i].shares);
         }
         data += "]";
         const std::string name = std::to_string(id);
