@@ -337,7 +337,7 @@ void CBlockDoctorZHPJ::Draw(CDC* pDC)
     DrawHeading(pDC, m_rc[R7], "质地", m_record.m_strTextureTitle);
     pDC->SetTextColor(clrOld);
 
-    if (m_pRatingImage != nullptr && !m_pRatingImage->IsNull())
+    if (m_pRatingImage != nullptr && !m_pRatingImage->IsNull() && IsRatedGoods(m_dwGoodsID))
     {
         const int nWidth = m_pRatingImage->GetWidth();
         const int fh = m_pRatingImage->GetHeight() / doctor::kRatingFrames;

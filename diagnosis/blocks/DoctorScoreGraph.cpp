@@ -73,6 +73,15 @@ int GetRatingFrame(DWORD dwGoodsID)
     return GetRatingFrameOfLevel(nLevel);
 }
 
+bool IsRatedGoods(DWORD dwGoodsID)
+{
+    CGoods* pGoods = GetGoodsTable()->GetGoods(dwGoodsID, FALSE);
+    if (pGoods == nullptr)
+        return false;
+    CSingleLock lock(&pGoods->m_lock, TRUE);
+    return pGoods->m_nGrade >= 1 && pGoods->m_nGrade <= 12;
+}
+
 INT32 GetDimensionScore(int nIndex, DWORD dwGoodsID)
 {
     if (nIndex < 0 || nIndex >= doctor::kDimensionCount)

@@ -31,6 +31,9 @@ enum ScoreBarStyle
 int GetRatingFrame(DWORD dwGoodsID);
 // The frame of a rating level, as GetRatingFrame.
 int GetRatingFrameOfLevel(int nLevel);
+// Whether the goods has a rating level (1-12). Without one the frame is 0, the picture's A+:
+// the blocks leave the picture out rather than show a grade the stock does not have.
+bool IsRatedGoods(DWORD dwGoodsID);
 
 // Score of dimension 0-5 of the goods in hundredths of a point (0-1000 meaningful): stock
 // trend, sector trend, company operation, industry background, news evaluation, institutions.

@@ -315,7 +315,8 @@ void CBlockDoctorCompare::DrawRatingSection(CDC* pDC)
     if (bPicture)
     {
         const int k = std::clamp(GetRatingFrame(m_dwGoodsID), 0, doctor::kRatingFrames - 1);
-        pImage->Draw(pDC->GetSafeHdc(), rcPicture, CRect(0, k * fh, fw, k * fh + fh));
+        if (IsRatedGoods(m_dwGoodsID))
+            pImage->Draw(pDC->GetSafeHdc(), rcPicture, CRect(0, k * fh, fw, k * fh + fh));
         DrawBorderLine(pDC, CRect(s.left + 8, s.top, s.right - 8, s.bottom),
                        GetSkinColor("border_line_light"), GetSkinColor("border_line_dark"), 1);
     }

@@ -89,8 +89,11 @@ TEST_F(DoctorBlocksTest, RatingFrameOfEachLevel)
         SCOPED_TRACE(level);
         GetGoodsTable()->GetGoods(share, FALSE)->m_nGrade = level;
         EXPECT_EQ(GetRatingFrame(share), frame);
+        // Frame 0 stands for no level too; only a level of 1-12 is a rating to show.
+        EXPECT_EQ(IsRatedGoods(share), level >= 1 && level <= 12);
     }
     EXPECT_EQ(GetRatingFrame(999999), 0);
+    EXPECT_FALSE(IsRatedGoods(999999));
     SetScores(share, {7.56, 1, 2, 3, 4, 5.5}, 12);
     EXPECT_EQ(GetDimensionScore(0, share), 756);
     EXPECT_EQ(GetDimensionScore(5, share), 550);
