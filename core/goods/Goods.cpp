@@ -832,8 +832,8 @@ namespace
 // When pOutStamp says pOut holds the goods' record already, pOut is the copy a failure is undone
 // from; otherwise the goods keep one for the decode.
 template <typename Source>
-[[gnu::always_inline]] inline int GoodsApplyStockRecord(CGoods& goods, Source& source,
-                                                        CDynamicQuote* pOut, UINT64* pOutStamp)
+PELVAR_FORCE_INLINE inline int GoodsApplyStockRecord(CGoods& goods, Source& source,
+                                                     CDynamicQuote* pOut, UINT64* pOutStamp)
 {
     int nResult = 0;
     if (pOut && pOutStamp && *pOutStamp != 0 && *pOutStamp == goods.m_nDynamicStamp)
@@ -868,8 +868,8 @@ template <typename Source>
 }
 
 // The caller holds the goods' lock.
-[[gnu::always_inline]] inline int GoodsApplyRecordLocked(CGoods& goods, CBuffer& buffer,
-                                                         CDynamicQuote* pOut, UINT64* pOutStamp)
+PELVAR_FORCE_INLINE inline int GoodsApplyRecordLocked(CGoods& goods, CBuffer& buffer,
+                                                      CDynamicQuote* pOut, UINT64* pOutStamp)
 {
     if (!goods.IsHongKong() && goods.m_cMarket != MARKET_IF)
         return GoodsApplyStockRecord(goods, buffer, pOut, pOutStamp);

@@ -16,7 +16,7 @@ namespace quotecodec
 {
 
 // GetDepthShape inline: every record with a book asks.
-[[gnu::always_inline]] inline CDepthShape DepthShapeOf(int nMarket, BOOL bLevel2)
+PELVAR_FORCE_INLINE inline CDepthShape DepthShapeOf(int nMarket, BOOL bLevel2)
 {
     if (nMarket == MARKET_IF)
         return bLevel2 ? CDepthShape{5, 4} : CDepthShape{1, 2};
@@ -27,8 +27,8 @@ namespace quotecodec
 
 // The levels of a price ladder from its first price p[h] outwards: a level whose bit of m is
 // set takes a T46 step from its neighbour, any other lies one tick from it.
-[[gnu::always_inline]] inline void WalkPriceLadder(CBitReader& stream, int* p, int h, UINT64 m,
-                                                   int L, int nBidLevels, int nAskLevels)
+PELVAR_FORCE_INLINE inline void WalkPriceLadder(CBitReader& stream, int* p, int h, UINT64 m, int L,
+                                                int nBidLevels, int nAskLevels)
 {
     for (int i = h - 1; i >= L - nBidLevels; --i)
     {
@@ -54,8 +54,8 @@ namespace quotecodec
 
 // A ladder's first price: the marker puts the last price in slot L; any other value is the best
 // bid's (slot L - 1, or L without bids), sent against the last price. Returns its slot.
-[[gnu::always_inline]] inline int ReadLadderFirstPrice(CBitReader& stream, int L, int nBidLevels,
-                                                       int* p, int nLast)
+PELVAR_FORCE_INLINE inline int ReadLadderFirstPrice(CBitReader& stream, int L, int nBidLevels,
+                                                    int* p, int nLast)
 {
     const CodedValue v = Coded(stream, rc::T45);
     if (!v.bEscape && v.nValue == bc::kLadderMarker)
@@ -68,8 +68,8 @@ namespace quotecodec
     return h;
 }
 
-[[gnu::always_inline]] inline int ReadPriceLadder(CBitReader& stream, int nLevels, int nBidLevels,
-                                                  int nAskLevels, int* pLadder, int nLast)
+PELVAR_FORCE_INLINE inline int ReadPriceLadder(CBitReader& stream, int nLevels, int nBidLevels,
+                                               int nAskLevels, int* pLadder, int nLast)
 {
     const int L = nLevels;
     if ((L != 1 && L != 5 && L != 10) || nBidLevels < 0 || nAskLevels < 0 || nBidLevels > L ||
@@ -89,8 +89,8 @@ namespace quotecodec
 }
 
 // Bid and ask counts sent with W - 1 bits each, or both L; a count above L is a damaged record.
-[[gnu::always_inline]] inline void ReadCounts(CBitReader& s, const CDepthShape& shape, int& nBid,
-                                              int& nAsk)
+PELVAR_FORCE_INLINE inline void ReadCounts(CBitReader& s, const CDepthShape& shape, int& nBid,
+                                           int& nAsk)
 {
     nBid = nAsk = shape.nLevels;
     if (Bit(s))
@@ -105,8 +105,8 @@ namespace quotecodec
 // n volume changes by slot index (W bits each, of the 2L slots of a book of L levels a side),
 // each read by table t into the slot's own volume.
 template <typename Table>
-[[gnu::always_inline]] inline void ReadSlotChanges(CBitReader& stream, const Table& t, int L, int W,
-                                                   XInt32* nv, int n)
+PELVAR_FORCE_INLINE inline void ReadSlotChanges(CBitReader& stream, const Table& t, int L, int W,
+                                                XInt32* nv, int n)
 {
     for (int c = 0; c < n; ++c)
     {
@@ -119,11 +119,11 @@ template <typename Table>
 
 // The volumes that moved against the carried ones: a mask over the shown levels, or up to three
 // slots by index; both decoders read them alike.
-[[gnu::always_inline]] inline void ReadVolumeChanges(CBitReader& stream, int nMarket, int L, int W,
-                                                     int nBid, int nAsk, XInt32* nv)
+PELVAR_FORCE_INLINE inline void ReadVolumeChanges(CBitReader& stream, int nMarket, int L, int W,
+                                                  int nBid, int nAsk, XInt32* nv)
 {
     // Each table read as known here (its rules), stocks and index futures apart.
-    auto changes = [&](const auto& t) __attribute__((always_inline))
+    auto changes = [&](const auto& t) PELVAR_FORCE_INLINE
     {
         if (Bit(stream))
         {
@@ -145,9 +145,9 @@ template <typename Table>
 
 // The new prices of a depth difference whose prices moved (kind 2: changes to the old ladder,
 // kind 3: the ladder whole), after its level counts; both decoders read them alike.
-[[gnu::always_inline]] inline void ReadMovedLadder(CBitReader& stream, const CDepthShape& shape,
-                                                   DWORD k, const int* op, int nOldAsk, int& nBid,
-                                                   int& nAsk, int* np, int nLast)
+PELVAR_FORCE_INLINE inline void ReadMovedLadder(CBitReader& stream, const CDepthShape& shape,
+                                                DWORD k, const int* op, int nOldAsk, int& nBid,
+                                                int& nAsk, int* np, int nLast)
 {
     const int L = shape.nLevels;
     const int W = shape.nIndexBits;
@@ -173,7 +173,7 @@ template <typename Table>
         else
         {
             int nLeft = h - 8;
-            auto next = [&](LadderChange & c) __attribute__((always_inline))
+            auto next = [&](LadderChange& c) PELVAR_FORCE_INLINE
             {
                 if (nLeft <= 0)
                     return false;
@@ -190,8 +190,8 @@ template <typename Table>
     }
 }
 
-[[gnu::always_inline]] inline void ReadDepth(CBitReader& stream, BOOL bLevel2, CDynamicQuote& out,
-                                             const CDynamicQuote& prev, int nMarket)
+PELVAR_FORCE_INLINE inline void ReadDepth(CBitReader& stream, BOOL bLevel2, CDynamicQuote& out,
+                                          const CDynamicQuote& prev, int nMarket)
 {
     const CDepthShape shape = DepthShapeOf(nMarket, bLevel2);
     const int L = shape.nLevels;
@@ -242,7 +242,7 @@ static_assert(offsetof(CDynamicQuote, m_pnAskPrice) == offsetof(CDynamicQuote, m
                       offsetof(CDynamicQuote, m_pxBidVolume) + 40,
               "the bid and ask slots lie together");
 
-[[gnu::always_inline]] inline BYTE* LadderBytes(CDynamicQuote& r, size_t nArrayEnd, int nLevels)
+PELVAR_FORCE_INLINE inline BYTE* LadderBytes(CDynamicQuote& r, size_t nArrayEnd, int nLevels)
 {
     return reinterpret_cast<BYTE*>(&r) + nArrayEnd - 40 - 4 * nLevels;
 }
@@ -250,7 +250,7 @@ static_assert(offsetof(CDynamicQuote, m_pnAskPrice) == offsetof(CDynamicQuote, m
 // Zeroes the bytes [nFirst, nLast) of a record, sixteen at a time (see CDynamicQuote::Clear); a
 // run of 16 bytes or more that is not a multiple of 16 ends with a store that overlaps the one
 // before (a five-level book's 20-byte runs: two stores instead of one and four bytes).
-[[gnu::always_inline]] inline void ZeroRecordBytes(CDynamicQuote& r, size_t nFirst, size_t nLast)
+PELVAR_FORCE_INLINE inline void ZeroRecordBytes(CDynamicQuote& r, size_t nFirst, size_t nLast)
 {
     BYTE* p = reinterpret_cast<BYTE*>(&r) + nFirst;
     const size_t n = nLast - nFirst;
@@ -279,7 +279,7 @@ static_assert(offsetof(CDynamicQuote, m_pnAskPrice) == offsetof(CDynamicQuote, m
 }
 
 // The whole book (counts, prices, volumes) and the auction flag as in a cleared record.
-[[gnu::always_inline]] inline void ClearRecordBook(CDynamicQuote& r)
+PELVAR_FORCE_INLINE inline void ClearRecordBook(CDynamicQuote& r)
 {
     ZeroRecordBytes(r, offsetof(CDynamicQuote, m_cBidLevels),
                     offsetof(CDynamicQuote, m_nAvgBidPrice));
@@ -288,7 +288,7 @@ static_assert(offsetof(CDynamicQuote, m_pnAskPrice) == offsetof(CDynamicQuote, m
 
 // The slots outside a book of L levels a side, as in a cleared record.
 template <typename Levels>
-[[gnu::always_inline]] inline void ClearOutsideLadder(CDynamicQuote& r, Levels L)
+PELVAR_FORCE_INLINE inline void ClearOutsideLadder(CDynamicQuote& r, Levels L)
 {
     if (L == 10)
         return;
@@ -303,7 +303,7 @@ template <typename Levels>
 
 // The traded volume off a slot's held volume. A volume of the exact range that stays in it and
 // not negative (the usual book) is its own word before and after: no unpacking or packing.
-[[gnu::always_inline]] inline void TakeTradedVolume(XInt32& x, INT64 nTraded)
+PELVAR_FORCE_INLINE inline void TakeTradedVolume(XInt32& x, INT64 nTraded)
 {
     const DWORD raw = x.GetRawData();
     const INT64 n = static_cast<INT64>(raw) - nTraded;
@@ -317,8 +317,8 @@ template <typename Levels>
 // same prices): the slots beyond the held levels emptied, the traded volume off the slot at the
 // last price. Returns the slots, for the changes read after.
 template <typename Levels>
-[[gnu::always_inline]] inline XInt32* CarryVolumesInPlace(CDynamicQuote& rec, Levels L, int nOldBid,
-                                                          int nOldAsk, INT64 nTraded)
+PELVAR_FORCE_INLINE inline XInt32* CarryVolumesInPlace(CDynamicQuote& rec, Levels L, int nOldBid,
+                                                       int nOldAsk, INT64 nTraded)
 {
     XInt32* const pv = reinterpret_cast<XInt32*>(LadderBytes(rec, kLadderVolumeEnd, L));
     const int* const pp = reinterpret_cast<const int*>(LadderBytes(rec, kLadderPriceEnd, L));
@@ -340,7 +340,7 @@ inline constexpr int kTenLevelSlotsBits = 5;
 
 // A held volume (a book's slot, an order-flow class's side) moved by a change v (its new word
 // when v is an escape), as XInt steps it.
-[[gnu::always_inline]] inline void StepHeldVolume(XInt32& x, INT32 v, bool bEscape)
+PELVAR_FORCE_INLINE inline void StepHeldVolume(XInt32& x, INT32 v, bool bEscape)
 {
     const DWORD raw = x.GetRawData();
     if (bEscape)
@@ -361,7 +361,7 @@ inline constexpr int kTenLevelSlotsBits = 5;
 }
 
 // The n volume changes by slot index of a ten-level stock book (ReadVolumeChanges' by index).
-[[gnu::always_inline]] inline void ReadTenLevelSlots(CBitReader& stream, XInt32* pv, int n)
+PELVAR_FORCE_INLINE inline void ReadTenLevelSlots(CBitReader& stream, XInt32* pv, int n)
 {
     for (int c = 0; c < n; ++c) // DepthShapeOf's ten-level stock book: 5-bit indexes
     {
@@ -376,8 +376,8 @@ inline constexpr int kTenLevelSlotsBits = 5;
 
 // ReadDepthInPlaceBy's usual change of a ten-level stock book, its flags and count n read: the
 // volumes carried in place, then the n slots read.
-[[gnu::always_inline]] inline void ReadTenLevelSlotsInPlace(CBitReader& stream, CDynamicQuote& rec,
-                                                            INT64 nTraded, int n)
+PELVAR_FORCE_INLINE inline void ReadTenLevelSlotsInPlace(CBitReader& stream, CDynamicQuote& rec,
+                                                         INT64 nTraded, int n)
 {
     const std::integral_constant<int, 10> L;
     const int nOldBid = std::min<int>(rec.m_cBidLevels, L);
@@ -392,9 +392,9 @@ inline constexpr int kTenLevelSlotsBits = 5;
 // less the previous one); rec is left as ReadDepth leaves a cleared record. L
 // is a constant for the book sizes of stock records, so that the slots are copied without calls.
 template <typename Levels>
-[[gnu::always_inline]] inline void ReadDepthInPlaceBy(CBitReader& stream, CDynamicQuote& rec,
-                                                      INT64 nTraded, int nMarket, Levels L, int W,
-                                                      const CDepthShape& shape)
+PELVAR_FORCE_INLINE inline void ReadDepthInPlaceBy(CBitReader& stream, CDynamicQuote& rec,
+                                                   INT64 nTraded, int nMarket, Levels L, int W,
+                                                   const CDepthShape& shape)
 {
     const int nOldBid = std::min<int>(rec.m_cBidLevels, L);
     const int nOldAsk = std::min<int>(rec.m_cAskLevels, L);
@@ -446,8 +446,8 @@ template <typename Levels>
     rec.m_cAskLevels = static_cast<BYTE>(nAsk);
 }
 
-[[gnu::always_inline]] inline void ReadDepthInPlace(CBitReader& stream, BOOL bLevel2,
-                                                    CDynamicQuote& rec, INT64 nTraded, int nMarket)
+PELVAR_FORCE_INLINE inline void ReadDepthInPlace(CBitReader& stream, BOOL bLevel2,
+                                                 CDynamicQuote& rec, INT64 nTraded, int nMarket)
 {
     const CDepthShape shape = DepthShapeOf(nMarket, bLevel2);
     if (shape.nLevels == 10)
@@ -471,7 +471,7 @@ inline constexpr int kFiveLevelSlotsFlagBits = 5;
 // ReadSlotChanges of the five-level stock book (4-bit slot indexes, T40's changes): a slot's index
 // and its change are read from one look at the window (CBitReader::DecodeAfterHead), the change
 // stepped as XInt steps it.
-[[gnu::always_inline]] inline void ReadFiveLevelSlotChanges(CBitReader& stream, XInt32* nv, int n)
+PELVAR_FORCE_INLINE inline void ReadFiveLevelSlotChanges(CBitReader& stream, XInt32* nv, int n)
 {
     for (; n != 0; --n)
     {
@@ -489,8 +489,8 @@ inline constexpr int kFiveLevelSlotsFlagBits = 5;
 // the slot at the last price, and the n slots read take their changes.
 // bHeadWithValue: each slot's index and its change read together (ReadFiveLevelSlotChanges).
 template <bool bHeadWithValue = false>
-[[gnu::always_inline]] inline void ReadFiveLevelSlotsInPlace(CBitReader& stream, CDynamicQuote& rec,
-                                                             INT64 nTraded, int n)
+PELVAR_FORCE_INLINE inline void ReadFiveLevelSlotsInPlace(CBitReader& stream, CDynamicQuote& rec,
+                                                          INT64 nTraded, int n)
 {
     constexpr std::integral_constant<int, 5> L;
     constexpr int W = 4; // DepthShapeOf's five-level stock book
@@ -526,8 +526,8 @@ template <bool bHeadWithValue = false>
 // lie one tick apart (no step sent): its prices are then the first price's neighbours, filled by
 // a straight loop without the walk's test of each level's bit.
 template <typename Levels>
-[[gnu::always_inline]] inline int ReadWholePriceLadder(CBitReader& stream, Levels L, int nBidLevels,
-                                                       int nAskLevels, int* p, int nLast)
+PELVAR_FORCE_INLINE inline int ReadWholePriceLadder(CBitReader& stream, Levels L, int nBidLevels,
+                                                    int nAskLevels, int* p, int nLast)
 {
     if ((L != 1 && L != 5 && L != 10) || nBidLevels < 0 || nAskLevels < 0 || nBidLevels > L ||
         nAskLevels > L)
@@ -568,8 +568,8 @@ template <typename Levels>
 // book of L levels, which are copied into the record as one run each (L a constant for the two
 // stock book sizes).
 template <typename Levels>
-[[gnu::always_inline]] inline void ReadDepthFullBy(CBitReader& stream, CDynamicQuote& out,
-                                                   int nMarket, Levels L, const CDepthShape& shape)
+PELVAR_FORCE_INLINE inline void ReadDepthFullBy(CBitReader& stream, CDynamicQuote& out, int nMarket,
+                                                Levels L, const CDepthShape& shape)
 {
     int nBid = 0;
     int nAsk = 0;
@@ -579,7 +579,7 @@ template <typename Levels>
         throw kBadStream;
     XInt32 v[20];
     // Each table read as known here (its rules), stocks and index futures apart.
-    auto volumes = [&](const auto& t) __attribute__((always_inline))
+    auto volumes = [&](const auto& t) PELVAR_FORCE_INLINE
     {
         for (int i = L - nBid; i < L + nAsk; ++i)
             v[i] = XInt(stream, t);
@@ -601,8 +601,8 @@ template <typename Levels>
     out.m_cAskLevels = static_cast<BYTE>(nAsk);
 }
 
-[[gnu::always_inline]] inline void ReadDepthFull(CBitReader& stream, BOOL bLevel2,
-                                                 CDynamicQuote& out, int nMarket)
+PELVAR_FORCE_INLINE inline void ReadDepthFull(CBitReader& stream, BOOL bLevel2, CDynamicQuote& out,
+                                              int nMarket)
 {
     const CDepthShape shape = DepthShapeOf(nMarket, bLevel2);
     if (shape.nLevels == 10)
@@ -620,7 +620,7 @@ template <typename Levels>
 // slots, its prices one tick apart stored four at a time, its ten volumes read without a loop.
 // Other books go as ReadWholePriceLadder and ReadDepthFullBy take them; the slots they do not
 // reach stay cleared.
-[[gnu::always_inline]] inline void ReadWholeFiveLevelDepth(CBitReader& stream, CDynamicQuote& out)
+PELVAR_FORCE_INLINE inline void ReadWholeFiveLevelDepth(CBitReader& stream, CDynamicQuote& out)
 {
     constexpr std::integral_constant<int, 5> L;
     constexpr CDepthShape kShape{L, 4};
@@ -647,7 +647,7 @@ template <typename Levels>
 
 // ---- Call auction ---------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline void ReadAuctionFull(CBitReader& stream, CDynamicQuote& out)
+PELVAR_FORCE_INLINE inline void ReadAuctionFull(CBitReader& stream, CDynamicQuote& out)
 {
     const INT32 price = Plus(stream, rc::T24, out.m_nLast);
     out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
@@ -660,8 +660,8 @@ template <typename Levels>
     out.m_cAuction = 1;
 }
 
-[[gnu::always_inline]] inline void ReadAuction(CBitReader& stream, const CDynamicQuote& prev,
-                                               CDynamicQuote& out)
+PELVAR_FORCE_INLINE inline void ReadAuction(CBitReader& stream, const CDynamicQuote& prev,
+                                            CDynamicQuote& out)
 {
     const INT32 price = Plus(stream, rc::T24, prev.m_pnBidPrice[9]);
     out.m_pnBidPrice[9] = out.m_pnAskPrice[0] = price;
@@ -678,7 +678,7 @@ template <typename Levels>
 
 // ReadAuction with the previous record in rec itself: the book is left as in a cleared record
 // but for the auction's slots.
-[[gnu::always_inline]] inline void ReadAuctionInPlace(CBitReader& stream, CDynamicQuote& rec)
+PELVAR_FORCE_INLINE inline void ReadAuctionInPlace(CBitReader& stream, CDynamicQuote& rec)
 {
     const int nPrevPrice = rec.m_pnBidPrice[9];
     const XInt32 prevMatched = rec.m_pxBidVolume[9];
@@ -708,7 +708,7 @@ struct FlowSums
 // XInt32::Pack for the order flow's derived amounts, which lie mostly between 2^28 and the
 // largest word: a value from 0 to XInt32::kMax takes the smallest exponent its bit width allows,
 // with no clamp, sign or negative edge to look at; any other goes through XInt32::Pack.
-[[gnu::always_inline]] inline DWORD PackFlowAmount(INT64 v)
+PELVAR_FORCE_INLINE inline DWORD PackFlowAmount(INT64 v)
 {
     if (__builtin_expect(static_cast<UINT64>(v) > static_cast<UINT64>(XInt32::kMax), 0))
         return XInt32::Pack(v);
@@ -722,16 +722,15 @@ struct FlowSums
 // XInt(s, t, &prev) for a moved amount of the order flow, packed as the derived amounts are:
 // its values lie mostly between 2^28 and the largest word too.
 template <typename Table>
-[[gnu::always_inline]] inline XInt32 FlowAmountXInt(CBitReader& s, const Table& t,
-                                                    const XInt32& prev)
+PELVAR_FORCE_INLINE inline XInt32 FlowAmountXInt(CBitReader& s, const Table& t, const XInt32& prev)
 {
     bool bEscape = false;
     const INT32 v = DecodeValue(s, t, &bEscape);
     return StepWord<PackFlowAmount>(prev, v, bEscape);
 }
 
-[[gnu::always_inline]] inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r,
-                                                  BOOL bFirst, const FlowSums& s)
+PELVAR_FORCE_INLINE inline void SetDerivedFlow(COrderFlowBlock& b, const CDynamicQuote& r,
+                                               BOOL bFirst, const FlowSums& s)
 {
     const INT64 vol = r.m_xVolume.GetValue();
     const INT64 amt = r.m_xAmount.GetValue();
@@ -754,7 +753,7 @@ template <typename Table>
 // the sell volume, 8 + i the buy amount, 12 + i the sell amount (the arrays' order in the
 // block). A class, or a side of one, is kept by one test of its bits; an amount's exponent is 0
 // or not about as often from goods to goods, so a jump per word would be mispredicted often.
-[[gnu::always_inline]] inline unsigned LongFlowWords(const COrderFlowBlock& b)
+PELVAR_FORCE_INLINE inline unsigned LongFlowWords(const COrderFlowBlock& b)
 {
     static_assert(
         offsetof(COrderFlowBlock, m_pxSellVolume) ==
@@ -767,7 +766,7 @@ template <typename Table>
     // top byte plus 1). The sixteen top bytes are tested at once in byte lanes, in the arrays'
     // order.
     const __m128i* const w = reinterpret_cast<const __m128i*>(b.m_pxBuyVolume);
-    auto topBytes = [&](int nArray) __attribute__((always_inline))
+    auto topBytes = [&](int nArray) PELVAR_FORCE_INLINE
     {
         return _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(w + nArray), 24),
                                _mm_srli_epi32(_mm_loadu_si128(w + nArray + 1), 24));
@@ -796,7 +795,7 @@ constexpr unsigned FlowSideWords(int i, bool bBuy)
 // A word's value times 8: its mantissa's 29 bits at the top of 32 (8 m, a 32-bit number) scaled
 // by 16^e, one shift fewer than the value itself; the sums of an order-flow block are summed so
 // (at most seven values, each below 2^59 in size) and divided by 8 once.
-[[gnu::always_inline]] inline INT64 EightTimes(XInt32 x)
+PELVAR_FORCE_INLINE inline INT64 EightTimes(XInt32 x)
 {
     const DWORD raw = x.GetRawData();
     return static_cast<INT64>(static_cast<UINT64>(static_cast<INT64>(static_cast<INT32>(raw << 3)))
@@ -806,8 +805,7 @@ constexpr unsigned FlowSideWords(int i, bool bBuy)
 // The sum of the values of the words of a block's array (its four classes) that nClasses
 // names. Volumes are mostly within the exact range: when every word is, the four are summed
 // as 32-bit mantissas at once (at most four of 29 bits, which cannot overflow 32 bits).
-template <unsigned nClasses>
-[[gnu::always_inline]] inline INT64 SumOfWords(const XInt32 (&words)[4])
+template <unsigned nClasses> PELVAR_FORCE_INLINE inline INT64 SumOfWords(const XInt32 (&words)[4])
 {
 #if defined(__SSE2__)
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
@@ -854,8 +852,7 @@ template <bool bFirst> [[gnu::noinline]] inline FlowSums FlowSumsOneByOne(const 
     return s;
 }
 
-template <bool bFirst>
-[[gnu::always_inline]] inline FlowSums FlowBlockSums(const COrderFlowBlock& b)
+template <bool bFirst> PELVAR_FORCE_INLINE inline FlowSums FlowBlockSums(const COrderFlowBlock& b)
 {
 #if defined(__SSE2__)
     // A word's value is its mantissa times 16^e: four words at once, the mantissas as unsigned
@@ -863,7 +860,7 @@ template <bool bFirst>
     // (4e + 127) and converted, by 32x32-bit products into 64-bit lanes. No jump on whether the
     // words are exact: an amount is or is not about as often from goods to goods.
     __m128i mantissas = _mm_setzero_si128();
-    auto pairs = [&](const XInt32(&words)[4], bool bWithClass0) __attribute__((always_inline))
+    auto pairs = [&](const XInt32(&words)[4], bool bWithClass0) PELVAR_FORCE_INLINE
     {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
         const __m128i m =
@@ -884,10 +881,8 @@ template <bool bFirst>
     if (__builtin_expect(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(mantissas, 3))) != 0, 0))
         return FlowSumsOneByOne<bFirst>(b);
     FlowSums s;
-    auto both = [](__m128i p, __m128i q) __attribute__((always_inline))
-    {
-        return _mm_add_epi64(_mm_unpacklo_epi64(p, q), _mm_unpackhi_epi64(p, q));
-    };
+    auto both = [](__m128i p, __m128i q) PELVAR_FORCE_INLINE
+    { return _mm_add_epi64(_mm_unpacklo_epi64(p, q), _mm_unpackhi_epi64(p, q)); };
     if constexpr (bFirst)
     {
         const __m128i v = both(buyVol, sellVol);
@@ -967,8 +962,8 @@ static_assert(SteadyFlowClass(1, true).nBits == 28 && SteadyFlowClass(0, true).n
 // A block's four classes read in turn (each class a constant to its reader), then its derived
 // class-0 fields from the sums of its words.
 template <bool bFirst, typename OneClass>
-[[gnu::always_inline]] inline void ReadFlowClasses(OneClass& oneClass, COrderFlowBlock& out,
-                                                   const CDynamicQuote& record)
+PELVAR_FORCE_INLINE inline void ReadFlowClasses(OneClass& oneClass, COrderFlowBlock& out,
+                                                const CDynamicQuote& record)
 {
     oneClass(std::integral_constant<int, 0>());
     oneClass(std::integral_constant<int, 1>());
@@ -982,17 +977,17 @@ template <bool bFirst, typename OneClass>
 // block needs no clearing.
 // The block (first or second) is a constant, so that each class's fields are known when compiled.
 template <bool bFirst>
-[[gnu::always_inline]] inline void
+PELVAR_FORCE_INLINE inline void
 DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlowBlock& out,
                      const CDynamicQuote& record)
 {
     const COrderFlowBlock& p = pPrev ? *pPrev : out; // read only with a previous block
-    auto count = [&](const DWORD& previous) __attribute__((always_inline))
+    auto count = [&](const DWORD& previous) PELVAR_FORCE_INLINE
     {
         return static_cast<DWORD>(pPrev ? Plus(stream, rc::T43, previous)
                                         : DecodeValue(stream, rc::T42));
     };
-    auto volume = [&](const XInt32& previous) __attribute__((always_inline))
+    auto volume = [&](const XInt32& previous) PELVAR_FORCE_INLINE
     {
         if (!pPrev)
             return XInt(stream, rc::T38);
@@ -1003,16 +998,14 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
         StepHeldVolume(x, v, bEscape);
         return x;
     };
-    auto amount = [&](const XInt32& previous) __attribute__((always_inline))
-    {
-        return pPrev ? FlowAmountXInt(stream, wc::T41Flow, previous) : XInt(stream, rc::T26);
-    };
+    auto amount = [&](const XInt32& previous) PELVAR_FORCE_INLINE
+    { return pPrev ? FlowAmountXInt(stream, wc::T41Flow, previous) : XInt(stream, rc::T26); };
     // Most classes of a difference did not move: their steps of 0 are told by one comparison of
     // the codes, when the words they keep are in their shortest form (a step of 0 repacks any
     // other word, see XInt; the slow path does). Nothing is packed here: packing inline in
     // every class costs the reader its registers.
     const unsigned nLong = pPrev ? LongFlowWords(p) : 0;
-    auto steady = [&](auto nClass) __attribute__((always_inline))
+    auto steady = [&](auto nClass) PELVAR_FORCE_INLINE
     {
         constexpr int i = nClass;
         constexpr FlowClassFields c = FlowClassOf(i, bFirst);
@@ -1041,7 +1034,7 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
     // A class that moved mostly moves one side: the other side's volume and amount are told
     // by one comparison as well (their words in their shortest form, as above).
     auto steadyPair = [&](unsigned nSide, const XInt32& prevVolume, const XInt32& prevAmount,
-                          XInt32& volumeOut, XInt32& amountOut) __attribute__((always_inline))
+                          XInt32& volumeOut, XInt32& amountOut) PELVAR_FORCE_INLINE
     {
         constexpr ZeroSteps z = kZeroVolumeStep + kZeroAmountStep;
         if (!pPrev || (nLong & nSide) || !stream.SkipIfNext(z.dwBits, z.nBits))
@@ -1053,7 +1046,7 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
 
     // Class by class with the class a constant, so that no class's own code asks which fields
     // it carries.
-    auto oneClass = [&](auto nClass) __attribute__((always_inline))
+    auto oneClass = [&](auto nClass) PELVAR_FORCE_INLINE
     {
         constexpr int i = nClass;
         constexpr FlowClassFields c = FlowClassOf(i, bFirst);
@@ -1086,11 +1079,11 @@ DecodeOrderFlowBlock(CBitReader& stream, const COrderFlowBlock* pPrev, COrderFlo
 // sums taken as the fields come (every word is just stored: loaded again four at a time, they
 // wait for the stores; measured slower).
 template <bool bFirst>
-[[gnu::always_inline]] inline void ReadWholeFlowBlock(CBitReader& stream, COrderFlowBlock& out,
-                                                      const CDynamicQuote& record)
+PELVAR_FORCE_INLINE inline void ReadWholeFlowBlock(CBitReader& stream, COrderFlowBlock& out,
+                                                   const CDynamicQuote& record)
 {
     FlowSums sums;
-    auto oneClass = [&](auto nClass) __attribute__((always_inline))
+    auto oneClass = [&](auto nClass) PELVAR_FORCE_INLINE
     {
         constexpr int i = nClass;
         constexpr FlowClassFields c = FlowClassOf(i, bFirst);
@@ -1127,8 +1120,8 @@ template <bool bFirst>
     SetDerivedFlow(out, record, bFirst, sums);
 }
 
-[[gnu::always_inline]] inline void ReadOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
-                                                     const CDynamicQuote& record, BOOL bFirst)
+PELVAR_FORCE_INLINE inline void ReadOrderFlowFull(CBitReader& stream, COrderFlowBlock& out,
+                                                  const CDynamicQuote& record, BOOL bFirst)
 {
     if (bFirst)
         ReadWholeFlowBlock<true>(stream, out, record);
@@ -1136,9 +1129,9 @@ template <bool bFirst>
         ReadWholeFlowBlock<false>(stream, out, record);
 }
 
-[[gnu::always_inline]] inline void ReadOrderFlow(CBitReader& stream, const COrderFlowBlock& prev,
-                                                 COrderFlowBlock& out, const CDynamicQuote& record,
-                                                 BOOL bFirst)
+PELVAR_FORCE_INLINE inline void ReadOrderFlow(CBitReader& stream, const COrderFlowBlock& prev,
+                                              COrderFlowBlock& out, const CDynamicQuote& record,
+                                              BOOL bFirst)
 {
     if (bFirst)
         DecodeOrderFlowBlock<true>(stream, &prev, out, record);

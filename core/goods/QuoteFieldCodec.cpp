@@ -27,7 +27,7 @@ int HHMMSSToSeconds(DWORD t)
 }
 
 // A T37 step of seconds from the previous time; an escape is the time itself.
-[[gnu::always_inline]] inline DWORD StepTimeBy(const CodedValue& c, DWORD prev)
+PELVAR_FORCE_INLINE inline DWORD StepTimeBy(const CodedValue& c, DWORD prev)
 {
     if (c.bEscape)
         return static_cast<DWORD>(c.nValue);
@@ -44,7 +44,7 @@ int HHMMSSToSeconds(DWORD t)
 // Whether n's remainder by d is below k, without the quotient: for n < 2^32, n * ceil(2^64 / d)
 // taken modulo 2^64 lies in [r ceil(2^64 / d), (r + 1) ceil(2^64 / d)) for n's remainder r (the
 // product is q (2^64 + e) + r ceil(2^64 / d) with e < d, and q e < 2^32 stays below the step).
-template <UINT64 d, UINT64 k> [[gnu::always_inline]] inline bool RemainderBelow(DWORD n)
+template <UINT64 d, UINT64 k> PELVAR_FORCE_INLINE inline bool RemainderBelow(DWORD n)
 {
     constexpr UINT64 kInverse = ~UINT64(0) / d + 1;
     static_assert(d > 1 && k < d && kInverse > (UINT64(1) << 32));
@@ -54,7 +54,7 @@ template <UINT64 d, UINT64 k> [[gnu::always_inline]] inline bool RemainderBelow(
 // StepTimeBy for the usual step of a difference (T37's one-bit code): the check that the
 // step stays within the minute of a valid time of the day by two products instead of the
 // divisions (a step past the minute, or a time that is not of the day, takes StepTimeBy).
-template <DWORD nStep> [[gnu::always_inline]] inline DWORD StepTimeWithinMinute(DWORD prev)
+template <DWORD nStep> PELVAR_FORCE_INLINE inline DWORD StepTimeWithinMinute(DWORD prev)
 {
     static_assert(nStep < 60);
     if (prev < 240000 &&
@@ -63,7 +63,7 @@ template <DWORD nStep> [[gnu::always_inline]] inline DWORD StepTimeWithinMinute(
     return StepTimeBy(CodedValue{static_cast<INT32>(nStep), false}, prev);
 }
 
-[[gnu::always_inline]] inline DWORD StepTime(CBitReader& s, DWORD prev)
+PELVAR_FORCE_INLINE inline DWORD StepTime(CBitReader& s, DWORD prev)
 {
     return StepTimeBy(Coded(s, rc::T37), prev);
 }
@@ -82,7 +82,7 @@ static_assert(bc::codes::kT29[0].cKind == 'I' && bc::codes::kT29[0].nBase == 0 &
 
 // The time's step of a difference and the three bits after it that say which prices moved (e):
 // the usual step and e are told from one look at the next four bits.
-[[gnu::always_inline]] inline DWORD StepTimeAndPrices(CBitReader& s, DWORD& dwTime)
+PELVAR_FORCE_INLINE inline DWORD StepTimeAndPrices(CBitReader& s, DWORD& dwTime)
 {
     const DWORD g = s.Peek(4);
     if ((g >> 3) == kTimeStepCode)
@@ -96,8 +96,8 @@ static_assert(bc::codes::kT29[0].cKind == 'I' && bc::codes::kT29[0].nBase == 0 &
 }
 
 // Open, high, low and last of a difference: e says which of them moved.
-[[gnu::always_inline]] inline void StepPrices(CBitReader& s, const CDynamicQuote& prev,
-                                              CDynamicQuote& out)
+PELVAR_FORCE_INLINE inline void StepPrices(CBitReader& s, const CDynamicQuote& prev,
+                                           CDynamicQuote& out)
 {
     out.m_nOpen = prev.m_nOpen;
     out.m_nHigh = prev.m_nHigh;
@@ -116,8 +116,8 @@ static_assert(bc::codes::kT29[0].cKind == 'I' && bc::codes::kT29[0].nBase == 0 &
 
 // The last trade of a stock or Hong Kong difference: inner volume, trade volume and direction
 // when they moved, then the earlier price when it moved.
-[[gnu::always_inline]] inline void StepLastTrade(CBitReader& s, const CDynamicQuote& prev,
-                                                 CDynamicQuote& out)
+PELVAR_FORCE_INLINE inline void StepLastTrade(CBitReader& s, const CDynamicQuote& prev,
+                                              CDynamicQuote& out)
 {
     if (Bit(s))
     {
@@ -135,7 +135,7 @@ static_assert(bc::codes::kT29[0].cKind == 'I' && bc::codes::kT29[0].nBase == 0 &
 }
 
 // High, low and last of a whole record, from the open.
-[[gnu::always_inline]] inline void WholePrices(CBitReader& s, CDynamicQuote& out)
+PELVAR_FORCE_INLINE inline void WholePrices(CBitReader& s, CDynamicQuote& out)
 {
     out.m_nHigh = Plus(s, rc::T25, out.m_nOpen);
     out.m_nLow = Minus(s, rc::T25, out.m_nOpen);
@@ -157,7 +157,7 @@ class CByteSum
 {
 public:
     template <size_t nFirst, size_t nLast, typename T>
-    [[gnu::always_inline]] void AddRun(const T& object)
+    PELVAR_FORCE_INLINE void AddRun(const T& object)
     {
         constexpr size_t n = nLast + 4 - nFirst;
         static_assert(n % 4 == 0);
@@ -183,11 +183,11 @@ public:
             m_dwRest += p[i];
 #endif
     }
-    [[gnu::always_inline]] void AddValue(DWORD v)
+    PELVAR_FORCE_INLINE void AddValue(DWORD v)
     {
         m_dwRest += v;
     }
-    [[gnu::always_inline]] DWORD Get() const
+    PELVAR_FORCE_INLINE DWORD Get() const
     {
 #if defined(__SSE2__)
         return m_dwRest + static_cast<DWORD>(_mm_cvtsi128_si32(m_acc) +
@@ -199,7 +199,7 @@ public:
 
 #if defined(__SSE2__)
     // The bytes that mask keeps.
-    [[gnu::always_inline]] void AddMasked(__m128i bytes, __m128i mask)
+    PELVAR_FORCE_INLINE void AddMasked(__m128i bytes, __m128i mask)
     {
         Add(_mm_and_si128(bytes, mask));
     }
@@ -207,7 +207,7 @@ public:
 
 private:
 #if defined(__SSE2__)
-    [[gnu::always_inline]] void Add(__m128i bytes)
+    PELVAR_FORCE_INLINE void Add(__m128i bytes)
     {
         m_acc = _mm_add_epi64(m_acc, _mm_sad_epu8(bytes, _mm_setzero_si128()));
     }
@@ -230,17 +230,17 @@ PELVAR_RUN(kFlow, COrderFlowBlock, m_pdwCount1, offsetof(COrderFlowBlock, m_pxSe
 #undef PELVAR_RUN
 static_assert(sizeof(XInt32) == 4 && sizeof(int) == 4 && sizeof(DWORD) == 4);
 
-[[gnu::always_inline]] inline void AddTrade(CByteSum& s, const CDynamicQuote& r)
+PELVAR_FORCE_INLINE inline void AddTrade(CByteSum& s, const CDynamicQuote& r)
 {
     s.AddRun<kTradeFirst, kTradeLast>(r);
 }
 
-[[gnu::always_inline]] inline void AddDepth(CByteSum& s, const CDynamicQuote& r)
+PELVAR_FORCE_INLINE inline void AddDepth(CByteSum& s, const CDynamicQuote& r)
 {
     s.AddRun<kDepthFirst, kDepthLast>(r);
 }
 
-[[gnu::always_inline]] inline void AddBookTotals(CByteSum& s, const CDynamicQuote& r)
+PELVAR_FORCE_INLINE inline void AddBookTotals(CByteSum& s, const CDynamicQuote& r)
 {
     s.AddRun<kTotalsFirst, kTotalsLast>(r);
     s.AddValue(static_cast<BYTE>(r.m_cDirection));
@@ -250,7 +250,7 @@ static_assert(sizeof(XInt32) == 4 && sizeof(int) == 4 && sizeof(DWORD) == 4);
 // block's six arrays is 16 bytes with class 0 first: an array with a derived class 0 is summed
 // with its first word masked off, which costs less than taking the derived words' byte sums back
 // out one by one.
-[[gnu::always_inline]] inline void AddOrderFlow(CByteSum& s, const COrderFlowBlock& b, BOOL bFirst)
+PELVAR_FORCE_INLINE inline void AddOrderFlow(CByteSum& s, const COrderFlowBlock& b, BOOL bFirst)
 {
 #if defined(__SSE2__)
     static_assert(kFlowFirst == 0 && kFlowLast + 4 == 96 && sizeof(COrderFlowBlock) == 96);
@@ -304,8 +304,8 @@ static_assert(offsetof(CDynamicQuote, m_pnAskPrice) == kNearPricesFirst + 20 &&
 // A record of level 2 is summed whole. A decoded record without level 2 has order-flow blocks
 // as cleared, which sum to 0, and its book in the five levels nearest the spread with the slots
 // outside as cleared: only those levels are summed then.
-[[gnu::always_inline]] inline BYTE StockRecordSum(const CDynamicQuote& r, BOOL bWithDepth,
-                                                  BOOL bLevel2)
+PELVAR_FORCE_INLINE inline BYTE StockRecordSum(const CDynamicQuote& r, BOOL bWithDepth,
+                                               BOOL bLevel2)
 {
     CByteSum s;
     AddTrade(s, r);
@@ -338,11 +338,11 @@ namespace
 // StockRecordSum's (a level-2 record's sum so took more instructions than through CByteSum:
 // measured).
 #if defined(__SSE2__)
-[[gnu::always_inline]] inline BYTE FiveLevelSum(const CDynamicQuote& r, BOOL bWithDepth)
+PELVAR_FORCE_INLINE inline BYTE FiveLevelSum(const CDynamicQuote& r, BOOL bWithDepth)
 {
     const BYTE* const p = reinterpret_cast<const BYTE*>(&r);
     __m128i acc = _mm_setzero_si128();
-    auto run = [&]<size_t nFirst, size_t nBytes>() __attribute__((always_inline))
+    auto run = [&]<size_t nFirst, size_t nBytes>() PELVAR_FORCE_INLINE
     {
         static_assert(nBytes % 8 == 0);
 #pragma GCC unroll 4
@@ -354,7 +354,7 @@ namespace
                 acc, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + nFirst + nBytes - 8)));
     };
     // Two runs' last 8 bytes in one register's halves: one add for both.
-    auto halves = [&]<size_t nLow, size_t nHigh>() __attribute__((always_inline))
+    auto halves = [&]<size_t nLow, size_t nHigh>() PELVAR_FORCE_INLINE
     {
         const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + nLow));
         acc = _mm_add_epi8(
@@ -376,7 +376,7 @@ namespace
                              _mm_extract_epi16(lanes, 4));
 }
 #else
-[[gnu::always_inline]] inline BYTE FiveLevelSum(const CDynamicQuote& r, BOOL bWithDepth)
+PELVAR_FORCE_INLINE inline BYTE FiveLevelSum(const CDynamicQuote& r, BOOL bWithDepth)
 {
     return StockRecordSum(r, bWithDepth, FALSE);
 }
@@ -386,15 +386,13 @@ namespace
 // difference's), by byte lanes as FiveLevelSum: the book is summed either way, the order flow's
 // derived class-0 words masked off as AddOrderFlow does.
 #if defined(__SSE2__)
-[[gnu::always_inline]] inline BYTE Level2DifferenceSum(const CDynamicQuote& r)
+PELVAR_FORCE_INLINE inline BYTE Level2DifferenceSum(const CDynamicQuote& r)
 {
     const BYTE* const p = reinterpret_cast<const BYTE*>(&r);
     __m128i acc = _mm_setzero_si128();
-    auto load = [&](size_t nAt) __attribute__((always_inline))
-    {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + nAt));
-    };
-    auto run = [&]<size_t nFirst, size_t nBytes>() __attribute__((always_inline))
+    auto load = [&](size_t nAt) PELVAR_FORCE_INLINE
+    { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + nAt)); };
+    auto run = [&]<size_t nFirst, size_t nBytes>() PELVAR_FORCE_INLINE
     {
         static_assert(nBytes % 8 == 0);
 #pragma GCC unroll 16
@@ -427,7 +425,7 @@ namespace
                              _mm_extract_epi16(lanes, 4));
 }
 #else
-[[gnu::always_inline]] inline BYTE Level2DifferenceSum(const CDynamicQuote& r)
+PELVAR_FORCE_INLINE inline BYTE Level2DifferenceSum(const CDynamicQuote& r)
 {
     return StockRecordSum(r, TRUE, TRUE);
 }
@@ -469,8 +467,8 @@ namespace
 
 // The fields a whole stock record begins with: its time, open, high, low and last, the plain
 // form's flag and the volume, and in the plain form its amount and trade count. Returns the flag.
-[[gnu::always_inline]] inline BOOL ReadWholeTradeHead(CBitReader& stream, CDynamicQuote& out,
-                                                      const CGoods& goods, int f)
+PELVAR_FORCE_INLINE inline BOOL ReadWholeTradeHead(CBitReader& stream, CDynamicQuote& out,
+                                                   const CGoods& goods, int f)
 {
     out.m_dwTime = Bits(stream, 18);
     out.m_nOpen = Plus(stream, rc::T24, RefClose(goods, f));
@@ -487,7 +485,7 @@ namespace
 
 // The fields of a whole stock record after its book: the book's totals when sent, inner and last
 // volume, direction, earlier price and strength.
-[[gnu::always_inline]] inline void ReadWholeTradeTail(CBitReader& stream, CDynamicQuote& out, int f)
+PELVAR_FORCE_INLINE inline void ReadWholeTradeTail(CBitReader& stream, CDynamicQuote& out, int f)
 {
     if (Bit(stream))
     {
@@ -506,8 +504,8 @@ namespace
 }
 
 // A whole stock record into a cleared record, after its price factor f.
-[[gnu::always_inline]] inline int ReadWholeStockRecordBy(CBitReader& stream, CDynamicQuote& out,
-                                                         CGoods* pGoods, BOOL bLevel2, int f)
+PELVAR_FORCE_INLINE inline int ReadWholeStockRecordBy(CBitReader& stream, CDynamicQuote& out,
+                                                      CGoods* pGoods, BOOL bLevel2, int f)
 {
     const BOOL bPlain = ReadWholeTradeHead(stream, out, *pGoods, f);
     BOOL bDepth = FALSE;
@@ -537,8 +535,8 @@ namespace
     return bDepth ? 0 : 1;
 }
 
-[[gnu::always_inline]] inline int ReadWholeStockRecord(CBitReader& stream, CDynamicQuote& out,
-                                                       CGoods* pGoods, BOOL bLevel2)
+PELVAR_FORCE_INLINE inline int ReadWholeStockRecord(CBitReader& stream, CDynamicQuote& out,
+                                                    CGoods* pGoods, BOOL bLevel2)
 {
     if (!pGoods)
         return -1;
@@ -548,8 +546,8 @@ namespace
 // A whole five-level record (a stock's without level 2, as a value push sends it) into rec, after
 // its price factor f: ReadWholeStockRecordBy's record, the book read into the record's slots and
 // the amount stepped from its prediction in one way.
-[[gnu::always_inline]] inline int ReadWholeFiveLevelRecord(CBitReader& stream, CDynamicQuote& out,
-                                                           CGoods* pGoods, int f)
+PELVAR_FORCE_INLINE inline int ReadWholeFiveLevelRecord(CBitReader& stream, CDynamicQuote& out,
+                                                        CGoods* pGoods, int f)
 {
     out.Clear();
     const BOOL bPlain = ReadWholeTradeHead(stream, out, *pGoods, f);
@@ -592,8 +590,8 @@ namespace
 {
 
 // A stock record, whole or a difference, into a cleared record.
-[[gnu::always_inline]] inline int ReadStockRecord(CBitReader& stream, CDynamicQuote& out,
-                                                  CGoods* pGoods, const CDynamicQuote* pPrev)
+PELVAR_FORCE_INLINE inline int ReadStockRecord(CBitReader& stream, CDynamicQuote& out,
+                                               CGoods* pGoods, const CDynamicQuote* pPrev)
 {
     if (!pGoods)
         return -1;
@@ -687,7 +685,7 @@ namespace
 {
 
 // The fields a stock difference does not carry, as in a cleared record.
-[[gnu::always_inline]] inline void ClearFieldsDifferencesLack(CDynamicQuote& rec)
+PELVAR_FORCE_INLINE inline void ClearFieldsDifferencesLack(CDynamicQuote& rec)
 {
     rec.m_dwReserved = 0;
     rec.m_xOpenInterest = XInt32();
@@ -701,7 +699,7 @@ namespace
 }
 
 // A difference's prices that moved, e saying which (StepTimeAndPrices).
-[[gnu::always_inline]] inline void ReadMovedPrices(CBitReader& stream, CDynamicQuote& rec, DWORD e)
+PELVAR_FORCE_INLINE inline void ReadMovedPrices(CBitReader& stream, CDynamicQuote& rec, DWORD e)
 {
     if (e >= 1)
         rec.m_nLast = Plus(stream, rc::T24, rec.m_nLast);
@@ -719,7 +717,7 @@ constexpr DWORD kUsualTradeFlags = 0b01;
 constexpr int kUsualTradeFlagsBits = 2;
 
 // A difference's averages, last trade, earlier price and strength, after its book.
-[[gnu::always_inline]] inline void ReadDifferenceAfterBook(CBitReader& stream, CDynamicQuote& rec)
+PELVAR_FORCE_INLINE inline void ReadDifferenceAfterBook(CBitReader& stream, CDynamicQuote& rec)
 {
     // The usual flags and the inner volume's step by a short code of T39 (its direct entry by the
     // bits after the flags): flags and code read at once. Bits past the data's end may be looked
@@ -778,8 +776,8 @@ constexpr int kUsualTradeFlagsBits = 2;
 // stepped, so that the amount's prediction and the book do not unpack the volumes again; the
 // level-2 form unpacks them (measured: faster there).
 template <bool bLevel2>
-[[gnu::always_inline]] inline INT64 ReadMovedTrade(CBitReader& stream, CDynamicQuote& rec, int f,
-                                                   BOOL bPlain)
+PELVAR_FORCE_INLINE inline INT64 ReadMovedTrade(CBitReader& stream, CDynamicQuote& rec, int f,
+                                                BOOL bPlain)
 {
     INT64 nTraded = 0;
     if constexpr (bLevel2)
@@ -811,8 +809,8 @@ template <bool bLevel2>
 // so that its reader has the registers to itself.
 // f: the price factor, read with the record's form.
 template <bool bLevel2>
-[[gnu::always_inline]] inline int ReadStockDifferenceInPlace(CBitReader& stream, CDynamicQuote& rec,
-                                                             CGoods* pGoods, int f)
+PELVAR_FORCE_INLINE inline int ReadStockDifferenceInPlace(CBitReader& stream, CDynamicQuote& rec,
+                                                          CGoods* pGoods, int f)
 {
     ClearFieldsDifferencesLack(rec);
 
@@ -893,8 +891,8 @@ static_assert(kTimeStepCode <= 1);
 
 // ReadStockDifferenceInPlace<false> from the record's first bit, the reader at the start of a
 // whole word of the buffer: the usual front is told from one look at its nine bits.
-[[gnu::always_inline]] inline int ReadFiveLevelDifferenceInPlace(CBitReader& stream,
-                                                                 CDynamicQuote& rec, CGoods* pGoods)
+PELVAR_FORCE_INLINE inline int ReadFiveLevelDifferenceInPlace(CBitReader& stream,
+                                                              CDynamicQuote& rec, CGoods* pGoods)
 {
     ClearFieldsDifferencesLack(rec);
 
@@ -959,8 +957,8 @@ AfterBook:
 
 // A stock record into rec, which holds the previous record (bHeld): a whole record replaces it,
 // a difference changes only the fields that moved.
-[[gnu::always_inline]] inline int ReadStockRecordInPlace(CBitReader& stream, CDynamicQuote& rec,
-                                                         CGoods* pGoods, BOOL bHeld)
+PELVAR_FORCE_INLINE inline int ReadStockRecordInPlace(CBitReader& stream, CDynamicQuote& rec,
+                                                      CGoods* pGoods, BOOL bHeld)
 {
     if (!pGoods)
         return -1;
@@ -984,9 +982,9 @@ AfterBook:
 // move it. Inlined into each build of the form's reader below.
 // pStart and nBytes: the buffer's unread bytes, as the caller found them.
 template <bool bLevel2, bool bDifference>
-[[gnu::always_inline]] inline int ReadStockFormFromBuffer(CGoods* pGoods, CDynamicQuote& rec,
-                                                          UINT nBytes, CBuffer& buffer,
-                                                          const BYTE* pStart)
+PELVAR_FORCE_INLINE inline int ReadStockFormFromBuffer(CGoods* pGoods, CDynamicQuote& rec,
+                                                       UINT nBytes, CBuffer& buffer,
+                                                       const BYTE* pStart)
 {
     CBitReader reader(pStart, nBytes);
     int nResult = 0;
@@ -1168,8 +1166,8 @@ namespace
 {
 
 // A whole Hong Kong record into a cleared record.
-[[gnu::always_inline]] inline int ReadWholeHKRecord(CBitReader& stream, CDynamicQuote& out,
-                                                    CGoods* pGoods)
+PELVAR_FORCE_INLINE inline int ReadWholeHKRecord(CBitReader& stream, CDynamicQuote& out,
+                                                 CGoods* pGoods)
 {
     if (!pGoods)
         return -1;
@@ -1207,8 +1205,8 @@ namespace
 {
 
 // A Hong Kong record, whole or a difference, into a cleared record.
-[[gnu::always_inline]] inline int ReadHKRecord(CBitReader& stream, CDynamicQuote& out,
-                                               CGoods* pGoods, const CDynamicQuote* pPrev)
+PELVAR_FORCE_INLINE inline int ReadHKRecord(CBitReader& stream, CDynamicQuote& out, CGoods* pGoods,
+                                            const CDynamicQuote* pPrev)
 {
     if (!pGoods)
         return -1;
@@ -1257,8 +1255,8 @@ namespace
 {
 
 // A whole futures record into a cleared record.
-[[gnu::always_inline]] inline int ReadWholeFuturesRecord(CBitReader& stream, CDynamicQuote& out,
-                                                         CGoods* pGoods, BOOL bLevel2)
+PELVAR_FORCE_INLINE inline int ReadWholeFuturesRecord(CBitReader& stream, CDynamicQuote& out,
+                                                      CGoods* pGoods, BOOL bLevel2)
 {
     if (!pGoods)
         return -1;
@@ -1290,8 +1288,8 @@ namespace
 {
 
 // A futures record, whole or a difference, into a cleared record.
-[[gnu::always_inline]] inline int ReadFuturesRecord(CBitReader& stream, CDynamicQuote& out,
-                                                    CGoods* pGoods, const CDynamicQuote* pPrev)
+PELVAR_FORCE_INLINE inline int ReadFuturesRecord(CBitReader& stream, CDynamicQuote& out,
+                                                 CGoods* pGoods, const CDynamicQuote* pPrev)
 {
     if (!pGoods)
         return -1;

@@ -24,30 +24,29 @@ namespace wc = bitcode::wide;
 // A count or position that does not fit the record is a damaged stream.
 inline constexpr int kBadStream = CBitStream::ErrNoData;
 
-[[gnu::always_inline]] inline DWORD Bit(CBitReader& s)
+PELVAR_FORCE_INLINE inline DWORD Bit(CBitReader& s)
 {
     return s.Read(1);
 }
 
-[[gnu::always_inline]] inline DWORD Bits(CBitReader& s, int n)
+PELVAR_FORCE_INLINE inline DWORD Bits(CBitReader& s, int n)
 {
     return s.Read(n);
 }
 
-template <typename Table>
-[[gnu::always_inline]] inline CodedValue Coded(CBitReader& s, const Table& t)
+template <typename Table> PELVAR_FORCE_INLINE inline CodedValue Coded(CBitReader& s, const Table& t)
 {
     return ReadCoded(s, t);
 }
 
 template <typename Table>
-[[gnu::always_inline]] inline INT32 Plus(CBitReader& s, const Table& t, INT64 base)
+PELVAR_FORCE_INLINE inline INT32 Plus(CBitReader& s, const Table& t, INT64 base)
 {
     return ReadPlus(s, t, base);
 }
 
 template <typename Table>
-[[gnu::always_inline]] inline INT32 Minus(CBitReader& s, const Table& t, INT64 base)
+PELVAR_FORCE_INLINE inline INT32 Minus(CBitReader& s, const Table& t, INT64 base)
 {
     return ReadMinus(s, t, base);
 }
@@ -56,34 +55,32 @@ template <typename Table>
 // path of its read: a short code is never an escape, and its value is used without that test.
 
 template <BitCodeRules R, bool bShortFirst, int nDirectBits, typename Use>
-[[gnu::always_inline]] inline auto
+PELVAR_FORCE_INLINE inline auto
 DecodeThen(CBitReader& s, BitCodeTableRef<R, bShortFirst, nDirectBits> t, Use&& use)
 {
     return s.DecodeThen<R, bShortFirst, nDirectBits>(t.table, std::forward<Use>(use));
 }
 
 template <BitCodeRules R, bool bShortFirst, int nDirectBits>
-[[gnu::always_inline]] inline INT32 Plus(CBitReader& s,
-                                         BitCodeTableRef<R, bShortFirst, nDirectBits> t, INT64 base)
+PELVAR_FORCE_INLINE inline INT32 Plus(CBitReader& s, BitCodeTableRef<R, bShortFirst, nDirectBits> t,
+                                      INT64 base)
 {
-    return DecodeThen(
-        s, t, [&](INT32 v, auto bEscape) __attribute__((always_inline)) {
-            return bEscape ? v : Wrap(base + v);
-        });
+    return DecodeThen(s, t,
+                      [&](INT32 v, auto bEscape) PELVAR_FORCE_INLINE
+                      { return bEscape ? v : Wrap(base + v); });
 }
 
 template <BitCodeRules R, bool bShortFirst, int nDirectBits>
-[[gnu::always_inline]] inline INT32
-Minus(CBitReader& s, BitCodeTableRef<R, bShortFirst, nDirectBits> t, INT64 base)
+PELVAR_FORCE_INLINE inline INT32 Minus(CBitReader& s,
+                                       BitCodeTableRef<R, bShortFirst, nDirectBits> t, INT64 base)
 {
-    return DecodeThen(
-        s, t, [&](INT32 v, auto bEscape) __attribute__((always_inline)) {
-            return bEscape ? v : Wrap(base - v);
-        });
+    return DecodeThen(s, t,
+                      [&](INT32 v, auto bEscape) PELVAR_FORCE_INLINE
+                      { return bEscape ? v : Wrap(base - v); });
 }
 
 // As DecodeXInt: the value's word, packed from its 32 bits.
-template <typename Table> [[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const Table& t)
+template <typename Table> PELVAR_FORCE_INLINE inline XInt32 XInt(CBitReader& s, const Table& t)
 {
     bool bEscape = false;
     const INT32 v = DecodeValue(s, t, &bEscape);
@@ -95,13 +92,13 @@ template <typename Table> [[gnu::always_inline]] inline XInt32 XInt(CBitReader& 
 // XInt32::Pack with its common case first: a value of the exact range (-2^28 .. 2^28-1) is its
 // own mantissa at exponent 0. Inline at each field, so that each field's jump follows that
 // field's values (a volume is mostly exact, a large amount mostly not).
-[[gnu::always_inline]] inline DWORD PackWord(INT64 v)
+PELVAR_FORCE_INLINE inline DWORD PackWord(INT64 v)
 {
     if (static_cast<UINT64>(v) + (UINT64(1) << 28) < (UINT64(1) << 29))
         return static_cast<DWORD>(v) & 0x1FFFFFFFu;
     return XInt32::Pack(v);
 }
-[[gnu::always_inline]] inline XInt32 XIntOf(INT64 v)
+PELVAR_FORCE_INLINE inline XInt32 XIntOf(INT64 v)
 {
     XInt32 x;
     x.SetRawData(PackWord(v));
@@ -110,7 +107,7 @@ template <typename Table> [[gnu::always_inline]] inline XInt32 XInt(CBitReader& 
 
 // Whether packing the word's value gives the word back: its exponent is 0, or its mantissa
 // would not fit one exponent lower (outside -2^24 .. 2^24-1). Words sent raw need not be.
-[[gnu::always_inline]] inline bool IsShortestWord(DWORD raw)
+PELVAR_FORCE_INLINE inline bool IsShortestWord(DWORD raw)
 {
     return raw < (DWORD(1) << 29) || ((raw + (DWORD(1) << 24)) & 0x1FFFFFFFu) >= (DWORD(1) << 25);
 }
@@ -121,7 +118,7 @@ template <typename Table> [[gnu::always_inline]] inline XInt32 XInt(CBitReader& 
 // saturating add: a word's value and a 32-bit step cannot overflow 64 bits. Pack packs the sum
 // (a field whose values mostly lie above the exact range has a packer of its own).
 template <auto Pack = PackWord>
-[[gnu::always_inline]] inline XInt32 StepWord(const XInt32& prev, INT32 v, bool bEscape)
+PELVAR_FORCE_INLINE inline XInt32 StepWord(const XInt32& prev, INT32 v, bool bEscape)
 {
     XInt32 x;
     if (bEscape)
@@ -135,7 +132,7 @@ template <auto Pack = PackWord>
 
 // The previous value plus the value read, as DecodeXInt.
 template <typename Table>
-[[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, const Table& t, const XInt32* pPrev)
+PELVAR_FORCE_INLINE inline XInt32 XInt(CBitReader& s, const Table& t, const XInt32* pPrev)
 {
     bool bEscape = false;
     const INT32 v = DecodeValue(s, t, &bEscape);
@@ -164,7 +161,7 @@ struct SteppedWord
 // that is not an escape is added to it with no unpacking and, when the sum stays exact, is the
 // change itself. Any other word or step is stepped as XInt steps it, out of line.
 template <typename Table>
-[[gnu::always_inline]] inline SteppedWord XIntStepped(CBitReader& s, const Table& t, XInt32 prev)
+PELVAR_FORCE_INLINE inline SteppedWord XIntStepped(CBitReader& s, const Table& t, XInt32 prev)
 {
     bool bEscape = false;
     const INT32 v = DecodeValue(s, t, &bEscape);
@@ -189,7 +186,7 @@ namespace wt = bitcode::whole;
 // bExactWords) is not packed, and where every value is (bWordIsValue) an escape's raw word is the
 // value as well.
 template <const auto& kCodes, const auto& kRef>
-[[gnu::always_inline]] inline XInt32 XInt(CBitReader& s, bc::BitCodeClassTable<kCodes, kRef> t)
+PELVAR_FORCE_INLINE inline XInt32 XInt(CBitReader& s, bc::BitCodeClassTable<kCodes, kRef> t)
 {
     using C = bc::BitCodeClasses<kCodes>;
     bool bEscape = false;
@@ -204,12 +201,12 @@ template <const auto& kCodes, const auto& kRef>
     return x;
 }
 
-[[gnu::always_inline]] inline signed char Direction(CBitReader& s)
+PELVAR_FORCE_INLINE inline signed char Direction(CBitReader& s)
 {
     return static_cast<signed char>(static_cast<int>(Bits(s, 2)) - 1);
 }
 
-[[gnu::always_inline]] inline int PriceFactor(CBitReader& s)
+PELVAR_FORCE_INLINE inline int PriceFactor(CBitReader& s)
 {
     return Bit(s) ? 10 : 1;
 }
@@ -220,7 +217,7 @@ inline INT32 RefClose(const CGoods& goods, int f)
     return static_cast<INT32>(static_cast<DWORD>(goods.m_nPreClose) / static_cast<DWORD>(f));
 }
 
-[[gnu::always_inline]] inline bool SumMatches(CBitReader& s, BYTE sum)
+PELVAR_FORCE_INLINE inline bool SumMatches(CBitReader& s, BYTE sum)
 {
     return static_cast<BYTE>(Bits(s, 8)) == sum;
 }

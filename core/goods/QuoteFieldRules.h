@@ -32,7 +32,7 @@ inline INT32 Wrap(INT64 v)
 }
 
 template <typename Reader, typename Table>
-[[gnu::always_inline]] inline CodedValue ReadCoded(Reader& s, const Table& t)
+PELVAR_FORCE_INLINE inline CodedValue ReadCoded(Reader& s, const Table& t)
 {
     CodedValue c;
     c.nValue = DecodeValue(s, t, &c.bEscape);
@@ -40,14 +40,14 @@ template <typename Reader, typename Table>
 }
 
 template <typename Reader, typename Table>
-[[gnu::always_inline]] inline INT32 ReadPlus(Reader& s, const Table& t, INT64 base)
+PELVAR_FORCE_INLINE inline INT32 ReadPlus(Reader& s, const Table& t, INT64 base)
 {
     const CodedValue c = ReadCoded(s, t);
     return c.bEscape ? c.nValue : Wrap(base + c.nValue);
 }
 
 template <typename Reader, typename Table>
-[[gnu::always_inline]] inline INT32 ReadMinus(Reader& s, const Table& t, INT64 base)
+PELVAR_FORCE_INLINE inline INT32 ReadMinus(Reader& s, const Table& t, INT64 base)
 {
     const CodedValue c = ReadCoded(s, t);
     return c.bEscape ? c.nValue : Wrap(base - c.nValue);
@@ -103,7 +103,7 @@ inline XInt32 PredictAmount(XInt32 prevAmount, XInt32 prevVolume, XInt32 volume,
 }
 // XInt32::Pack of a value read from a record, which is never wider than 32 bits: the exponent is
 // 0 or 1 (from 2^28 on; a negative mantissa reaches -2^28 at 0) and nothing needs clamping.
-[[gnu::always_inline]] inline DWORD PackWord32(INT32 v)
+PELVAR_FORCE_INLINE inline DWORD PackWord32(INT32 v)
 {
     const bool bNegative = v < 0;
     const UINT64 u = bNegative ? UINT64(0) - static_cast<UINT64>(static_cast<INT64>(v))
@@ -143,8 +143,8 @@ struct LadderChange
 // left). The slots above are cleared.
 // Inline, so that a decoder's reader that next() reads from stays in registers.
 template <typename Next>
-[[gnu::always_inline]] inline void RebuildLadder(int* p, const int* pOld, int nOldEnd, int nLevels,
-                                                 int nAskLevels, int nLast, Next&& next)
+PELVAR_FORCE_INLINE inline void RebuildLadder(int* p, const int* pOld, int nOldEnd, int nLevels,
+                                              int nAskLevels, int nLast, Next&& next)
 {
     LadderChange c;
     bool bHave = next(c);

@@ -645,7 +645,7 @@ const BitCodeTable* TableByNumber(int n);
 // class by their first K, the value by the class's formula. An escape reads its data after its
 // code. Where fewer than 32 bits are left the table's own reader reads the value.
 template <const auto& kCodes, const auto& kRef>
-[[gnu::always_inline]] inline INT32
+PELVAR_FORCE_INLINE inline INT32
 DecodeValue(CBitReader& reader, bitcode::BitCodeClassTable<kCodes, kRef>, bool* pEscape = nullptr)
 {
     using C = bitcode::BitCodeClasses<kCodes>;

@@ -20,6 +20,15 @@
 #include <cstring>
 #include <type_traits>
 
+// The decoder's small readers are forced inline, so that each record form compiles to one
+// straight routine. Unoptimised builds (the sanitizer build) keep them as calls: forced there,
+// every form of the decoder grows to megabytes of checked code, linked into every program.
+#if defined(__OPTIMIZE__)
+#define PELVAR_FORCE_INLINE __attribute__((always_inline))
+#else
+#define PELVAR_FORCE_INLINE
+#endif
+
 // One entry of a prefix-code table. Kinds (d = the data bits unsigned, s = the same bits as a
 // two's-complement number of that width):
 //   'C' base (data bits, if any, are read and dropped)
@@ -156,7 +165,7 @@ inline INT32 DirectValue(const BitCodeDirect& x, DWORD d)
 // R: the table's rules (BitCodeRules, declared below), which spare the looks at the flags that
 // every longer code of the table answers alike.
 template <auto R>
-[[gnu::always_inline]] inline INT32 DirectValueOfTop(const BitCodeDirect& x, UINT64 top)
+PELVAR_FORCE_INLINE inline INT32 DirectValueOfTop(const BitCodeDirect& x, UINT64 top)
 {
     using Rules = decltype(R);
     const int down = 63 - x.nData;
@@ -572,7 +581,7 @@ public:
     // when it is done.
     CBitReader(const BYTE* p, size_t nBytes) : m_pNext(p) { SetEnd(p + (nBytes & ~size_t(3))); }
     // The bytes of the whole words the bits read since p reach into.
-    [[gnu::always_inline]] UINT WordBytesRead(const BYTE* p) const
+    PELVAR_FORCE_INLINE UINT WordBytesRead(const BYTE* p) const
     {
         const INT64 nRead = (m_pNext - p) * 8 - m_nBits;
         return static_cast<UINT>(((nRead + 31) >> 5) * 4);
@@ -580,7 +589,7 @@ public:
 
     // The next nBits (1-32) as an unsigned number, the first bit read the highest; any other
     // nBits gives 0 and reads nothing. Throws as the stream does past the end.
-    [[gnu::always_inline]] DWORD Read(int nBits)
+    PELVAR_FORCE_INLINE DWORD Read(int nBits)
     {
         if (nBits < 1 || nBits > 32)
             return 0;
@@ -611,7 +620,7 @@ public:
     // Whether the next nBits (1-32) are the given bits, which are read if so. False when fewer
     // are left too: the caller reads them one by one then, failing where the data ends. A
     // decoder tells a run of values it knows the codes of (unmoved fields) in one comparison.
-    [[gnu::always_inline]] bool SkipIfNext(DWORD bits, int nBits)
+    PELVAR_FORCE_INLINE bool SkipIfNext(DWORD bits, int nBits)
     {
         if (m_nBits < nBits && !TopUp(nBits))
             return false;
@@ -624,7 +633,7 @@ public:
     // The next nBits (1-32) looked at, not read: a decoder tells a group of flags and short
     // codes that follow each other from one look and reads what they took with Skip. Bits past
     // the data's end look as whatever follows them; Skip fails on them.
-    [[gnu::always_inline]] DWORD Peek(int nBits)
+    PELVAR_FORCE_INLINE DWORD Peek(int nBits)
     {
         if (m_nBits < nBits)
             Refill();
@@ -632,7 +641,7 @@ public:
     }
 
     // Reads nBits (0-32) that Peek looked at; fails as Read does where the data ends.
-    [[gnu::always_inline]] void Skip(INT64 nBits)
+    PELVAR_FORCE_INLINE void Skip(INT64 nBits)
     {
         if (m_nBits < nBits)
             Fail(m_nEndCode);
@@ -644,8 +653,8 @@ public:
     // field and value are dropped at once. Any other value is read as Decode reads it, after the
     // field. head: the field.
     template <BitCodeRules R = kAnyRules, int nDirectBits = 8>
-    [[gnu::always_inline]] INT32 DecodeAfterHead(int nHead, const BitCodeTable& t, DWORD& head,
-                                                 bool& bEscape)
+    PELVAR_FORCE_INLINE INT32 DecodeAfterHead(int nHead, const BitCodeTable& t, DWORD& head,
+                                              bool& bEscape)
     {
         if (m_nBits < 32 && !TopUp(nHead))
             Fail(m_nEndCode);
@@ -669,14 +678,14 @@ public:
     // The next 32 bits into top when the data hold them all; false otherwise, with nothing read
     // (the caller reads through a checked path then). Bits that PeekHeld showed are taken with
     // SkipHeld (nBits 0-32), which needs no check of the window.
-    [[gnu::always_inline]] bool PeekHeld(DWORD& top)
+    PELVAR_FORCE_INLINE bool PeekHeld(DWORD& top)
     {
         if (m_nBits < 32 && !TopUp(32))
             return false;
         top = static_cast<DWORD>(m_qwWindow >> 32);
         return true;
     }
-    [[gnu::always_inline]] void SkipHeld(INT64 nBits) { Drop(nBits); }
+    PELVAR_FORCE_INLINE void SkipHeld(INT64 nBits) { Drop(nBits); }
 
     // ---- The moving state in two words (a run of fields read by a routine of its own) ----
     // The window, and the next byte to load with the window's valid bits (0-64) in the low 7
@@ -688,26 +697,25 @@ public:
         UINT64 qwWindow;
         UINT64 qwNextAndBits;
     };
-    [[gnu::always_inline]] Carried Carry() const
+    PELVAR_FORCE_INLINE Carried Carry() const
     {
         return {m_qwWindow,
                 (reinterpret_cast<UINT64>(m_pNext) << 7) | static_cast<UINT64>(m_nBits)};
     }
-    [[gnu::always_inline]] void TakeCarried(Carried c)
+    PELVAR_FORCE_INLINE void TakeCarried(Carried c)
     {
         m_qwWindow = c.qwWindow;
         m_nBits = static_cast<INT64>(c.qwNextAndBits & 127);
         m_pNext = reinterpret_cast<const BYTE*>(c.qwNextAndBits >> 7);
     }
-    [[gnu::always_inline]] const BYTE* End() const
+    PELVAR_FORCE_INLINE const BYTE* End() const
     {
         return reinterpret_cast<const BYTE*>(m_nLastLoad + 8);
     }
-    [[gnu::always_inline]] INT64 EndCode() const { return m_nEndCode; }
+    PELVAR_FORCE_INLINE INT64 EndCode() const { return m_nEndCode; }
     // A reader over the state a Carry gave, with the end and the failure's code of the reader
     // it came from.
-    [[gnu::always_inline]] static CBitReader FromCarried(Carried c, const BYTE* pEnd,
-                                                         INT64 nEndCode)
+    PELVAR_FORCE_INLINE static CBitReader FromCarried(Carried c, const BYTE* pEnd, INT64 nEndCode)
     {
         CBitReader r;
         r.TakeCarried(c);
@@ -718,13 +726,13 @@ public:
 
 protected:
     // The state of a copy that was read from (the end and the failure stay).
-    [[gnu::always_inline]] void Take(const CBitReader& r)
+    PELVAR_FORCE_INLINE void Take(const CBitReader& r)
     {
         m_qwWindow = r.m_qwWindow;
         m_nBits = r.m_nBits;
         m_pNext = r.m_pNext;
     }
-    [[gnu::always_inline]] void Drop(INT64 nBits)
+    PELVAR_FORCE_INLINE void Drop(INT64 nBits)
     {
         m_qwWindow <<= nBits;
         m_nBits -= nBits;
@@ -734,7 +742,7 @@ protected:
     // are zeros or the data that follows, so the next bytes can be or-ed in. A top-up from 8
     // whole bytes always holds them: only a top-up from the data's last bytes needs the caller's
     // check again.
-    [[gnu::always_inline]] bool TopUp(INT64 nNeed)
+    PELVAR_FORCE_INLINE bool TopUp(INT64 nNeed)
     {
         if (reinterpret_cast<INT64>(m_pNext) <= m_nLastLoad)
         {
@@ -750,9 +758,9 @@ protected:
         SetState(RefillTail(m_qwWindow, m_nBits, m_pNext, m_nLastLoad));
         return m_nBits >= nNeed;
     }
-    [[gnu::always_inline]] void Refill() { TopUp(0); }
+    PELVAR_FORCE_INLINE void Refill() { TopUp(0); }
     // The end of the bytes that can be read.
-    [[gnu::always_inline]] void SetEnd(const BYTE* pEnd)
+    PELVAR_FORCE_INLINE void SetEnd(const BYTE* pEnd)
     {
         m_nLastLoad = reinterpret_cast<INT64>(pEnd) - 8;
     }
@@ -779,7 +787,7 @@ private:
         const BYTE* pNext;
     };
     struct Searched;
-    [[gnu::always_inline]] void SetState(const State& state)
+    PELVAR_FORCE_INLINE void SetState(const State& state)
     {
         m_qwWindow = state.qwWindow;
         m_nBits = state.nBits;
@@ -799,7 +807,7 @@ struct CBitReader::Searched
 };
 
 template <BitCodeRules R, bool bShortFirst, int nDirectBits>
-[[gnu::always_inline]] inline INT32 CBitReader::Decode(const BitCodeTable& t, bool& bEscape)
+PELVAR_FORCE_INLINE inline INT32 CBitReader::Decode(const BitCodeTable& t, bool& bEscape)
 {
     const BitCodeDirect* px = nullptr;
     if constexpr (bShortFirst)
@@ -852,7 +860,7 @@ template <BitCodeRules R, bool bShortFirst, int nDirectBits>
 // The same steps as Decode, each path handing its value on. Decode is kept apart: made through
 // this, it took the value-push differences 6 instructions a record more (their registers).
 template <BitCodeRules R, bool bShortFirst, int nDirectBits, typename Use>
-[[gnu::always_inline]] inline auto CBitReader::DecodeThen(const BitCodeTable& t, Use&& use)
+PELVAR_FORCE_INLINE inline auto CBitReader::DecodeThen(const BitCodeTable& t, Use&& use)
 {
     const BitCodeDirect* px = nullptr;
     if constexpr (bShortFirst)
@@ -978,9 +986,9 @@ template <BitCodeRules R, bool bShortFirst = false, int nDirectBits = 8> struct 
 };
 
 template <BitCodeRules R, bool bShortFirst, int nDirectBits>
-[[gnu::always_inline]] inline INT32 DecodeValue(CBitReader& reader,
-                                                BitCodeTableRef<R, bShortFirst, nDirectBits> table,
-                                                bool* pEscape = nullptr)
+PELVAR_FORCE_INLINE inline INT32 DecodeValue(CBitReader& reader,
+                                             BitCodeTableRef<R, bShortFirst, nDirectBits> table,
+                                             bool* pEscape = nullptr)
 {
     bool bEscape = false;
     const INT32 v = reader.Decode<R, bShortFirst, nDirectBits>(table.table, bEscape);
@@ -991,16 +999,16 @@ template <BitCodeRules R, bool bShortFirst, int nDirectBits>
 
 // CBitReader::DecodeAfterHead through a table whose rules are known at compile time.
 template <BitCodeRules R, bool bShortFirst, int nDirectBits>
-[[gnu::always_inline]] inline INT32
-DecodeAfterHead(CBitReader& reader, int nHead, BitCodeTableRef<R, bShortFirst, nDirectBits> table,
-                DWORD& head, bool& bEscape)
+PELVAR_FORCE_INLINE inline INT32 DecodeAfterHead(CBitReader& reader, int nHead,
+                                                 BitCodeTableRef<R, bShortFirst, nDirectBits> table,
+                                                 DWORD& head, bool& bEscape)
 {
     return reader.DecodeAfterHead<R, nDirectBits>(nHead, table.table, head, bEscape);
 }
 
 // The value and escape flag through a reader (as DecodeValue through a stream).
-[[gnu::always_inline]] inline INT32 DecodeValue(CBitReader& reader, const BitCodeTable& table,
-                                                bool* pEscape = nullptr)
+PELVAR_FORCE_INLINE inline INT32 DecodeValue(CBitReader& reader, const BitCodeTable& table,
+                                             bool* pEscape = nullptr)
 {
     bool bEscape = false;
     const INT32 v = reader.Decode(table, bEscape);
@@ -1011,7 +1019,7 @@ DecodeAfterHead(CBitReader& reader, int nHead, BitCodeTableRef<R, bShortFirst, n
 
 // An XInt32 through a reader: an escape is the raw word, otherwise the value, or the previous
 // value plus the value (as DecodeXInt).
-[[gnu::always_inline]] inline XInt32 DecodeXInt(CBitReader& reader, const BitCodeTable& table)
+PELVAR_FORCE_INLINE inline XInt32 DecodeXInt(CBitReader& reader, const BitCodeTable& table)
 {
     bool bEscape = false;
     const INT32 v = reader.Decode(table, bEscape);
@@ -1022,8 +1030,8 @@ DecodeAfterHead(CBitReader& reader, int nHead, BitCodeTableRef<R, bShortFirst, n
         x = static_cast<INT64>(v);
     return x;
 }
-[[gnu::always_inline]] inline XInt32 DecodeXInt(CBitReader& reader, const BitCodeTable& table,
-                                                XInt32 previous)
+PELVAR_FORCE_INLINE inline XInt32 DecodeXInt(CBitReader& reader, const BitCodeTable& table,
+                                             XInt32 previous)
 {
     bool bEscape = false;
     const INT32 v = reader.Decode(table, bEscape);
