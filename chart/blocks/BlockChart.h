@@ -127,7 +127,8 @@ public:
     // load read the log's columns instead of the records.
     void StoreBarsChanged(int nFrom)
     {
-        m_pBarLog->Store(m_pBars, m_nDataType, m_nCount, nFrom < 0 ? 0 : nFrom);
+        m_pBarLog->Store(m_pBars, m_nDataType, m_nCount < m_nCapacity ? m_nCount : m_nCapacity,
+                         nFrom < 0 ? 0 : nFrom);
     }
     double* GetBarValues() const { return m_pBarValues; }
     BYTE* GetBarFlags() const { return m_pBarFlags; }
