@@ -268,6 +268,14 @@ struct SetFixture
         for (int k = 0; k < kSetSize; ++k)
             Whole(k);
     }
+    // The same after a load whose owner stored the bars in its log as it wrote them
+    // (BarLog::Store): the set reads the log's columns, not the records.
+    void StoreLoaded() { log->Store(records.data(), 4, bars, 0); }
+    void WholeOfStored()
+    {
+        for (int k = 0; k < kSetSize; ++k)
+            Whole(k);
+    }
     void Whole(int k)
     {
         inds[static_cast<size_t>(k)]->Change();
@@ -467,12 +475,16 @@ template <class Src> struct Reference
 // The whole set computed whole beside the reference loops reading the same records
 // (range 0) or plain arrays of the prices made beforehand (range 1). range(1): 1 the bars'
 // owner keeps a log of their changes (the set reads the records once), 0 it does not (each
-// indicator reads them). range(2): 1 fused operations, 0 the plain path (one pass and one
-// register per operation), for what fusing brings. range(3): the bars (1,000 to 100,000: a
-// minute K-line over a few years), for a cost that must grow with the work alone.
+// indicator reads them), 2 it keeps a log and stores the bars' fields in it as it loads them
+// (the load, untimed, goes before each computation as the arrays' making goes before the
+// reference's: the set reads the log's columns, as the reference reads its arrays). range(2): 1
+// fused operations, 0 the plain path (one pass and one register per operation), for what fusing
+// brings. range(3): the bars (1,000 to 100,000: a minute K-line over a few years), for a cost that
+// must grow with the work alone.
 void BM_SetWhole(benchmark::State& state)
 {
     const bool logged = state.range(1) != 0;
+    const bool stored = state.range(1) == 2;
     const bool fused = state.range(2) != 0;
     const int n = static_cast<int>(state.range(3));
     SetFixture f(n, 0, logged, fused);
@@ -480,17 +492,23 @@ void BM_SetWhole(benchmark::State& state)
     Reference<FromRecords> records({f.records.data()}, n);
     Reference<FromArrays> arrays({&plain}, n);
     bool fromRecords = state.range(0) == 0;
-    benchref::RunBeside(
-        state, [&] { f.WholeSet(); }, n,
-        [&]
-        {
-            for (int k = 0; k < kSetSize; ++k)
-                fromRecords ? records.Run(k) : arrays.Run(k);
-        },
-        n);
+    auto reference = [&]
+    {
+        for (int k = 0; k < kSetSize; ++k)
+            fromRecords ? records.Run(k) : arrays.Run(k);
+    };
+    if (stored)
+        benchref::RunBesideAfter(
+            state, [&] { f.StoreLoaded(); }, [&] { f.WholeOfStored(); }, n, reference, n);
+    else
+        benchref::RunBeside(
+            state, [&] { f.WholeSet(); }, n, reference, n);
     state.SetLabel(
         std::string(fromRecords ? "reference reads the records" : "reference reads arrays") +
-        (logged ? ", logged bars" : "") + (fused ? "" : ", plain path"));
+        (stored   ? ", bars stored in the log"
+         : logged ? ", logged bars"
+                  : "") +
+        (fused ? "" : ", plain path"));
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -642,6 +660,7 @@ BENCHMARK(BM_SetWhole)
     ->ArgsProduct({{1}, {1}, {1}, {1000, 10000, 100000}})
     ->ArgsProduct({{0}, {0}, {1}, {1000, 10000, 100000}})
     ->ArgsProduct({{1}, {0}, {1}, {1000, 10000, 100000}})
+    ->ArgsProduct({{1}, {2}, {1}, {1000, 10000, 100000}})
     ->ArgsProduct({{0}, {1}, {0}, {1000, 10000, 100000}})
     ->UseManualTime();
 BENCHMARK(BM_SetIndicatorWhole)

@@ -231,28 +231,49 @@ void Decode(benchmark::State& state, Reply kind, bool bBusy)
     std::vector<BYTE> inflated(nPlain);
     CDynamicQuote out{};
     int bad = 0;
-    benchref::RunBeside(
-        state,
-        [&]
-        {
-            CBuffer reply;
-            reply.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-            for (int i = 0; i < kGoods; ++i)
+    auto reference = [&] { benchmark::DoNotOptimize(benchref::Inflate(packed, inflated)); };
+    if (!pPrev)
+        benchref::RunBeside(
+            state,
+            [&]
             {
-                // As the goods decode: into the held record, of which a difference keeps a copy
-                // (the goods' copy for a record that fails), made as the goods make it: the
-                // compiler's own copy of a record is a string instruction, about twice as slow.
-                if (pPrev)
-                    out.CopyFrom((*pPrev)[i]);
-                const int r =
-                    DecodeStockRecordInPlace(m.goods[i].get(), out, pPrev != nullptr, reply);
-                bad += r < 0;
-            }
-            benchmark::DoNotOptimize(out);
-        },
-        static_cast<double>(bytes.size()),
-        [&] { benchmark::DoNotOptimize(benchref::Inflate(packed, inflated)); },
-        static_cast<double>(packed.size()));
+                CBuffer reply;
+                reply.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+                for (int i = 0; i < kGoods; ++i)
+                    bad += DecodeStockRecordInPlace(m.goods[i].get(), out, FALSE, reply) < 0;
+                benchmark::DoNotOptimize(out);
+            },
+            static_cast<double>(bytes.size()), reference, static_cast<double>(packed.size()));
+    else
+    {
+        // As the goods decode a difference: into each goods' held record, after a copy of it
+        // for a record that fails (made as the goods make it: the compiler's own copy of a
+        // record is a string instruction, about twice as slow). The held records are those the
+        // differences apply to again before each run, untimed, as the goods hold them when a
+        // push comes.
+        std::vector<CDynamicQuote> held(pPrev->size());
+        benchref::RunBesideAfter(
+            state,
+            [&]
+            {
+                for (size_t i = 0; i < held.size(); ++i)
+                    held[i].CopyFrom((*pPrev)[i]);
+            },
+            [&]
+            {
+                CBuffer reply;
+                reply.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+                for (int i = 0; i < kGoods; ++i)
+                {
+                    out.CopyFrom(held[static_cast<size_t>(i)]);
+                    bad += DecodeStockRecordInPlace(m.goods[i].get(), held[static_cast<size_t>(i)],
+                                                    TRUE, reply) < 0;
+                }
+                benchmark::DoNotOptimize(out);
+                benchmark::DoNotOptimize(held.data());
+            },
+            static_cast<double>(bytes.size()), reference, static_cast<double>(packed.size()));
+    }
     if (bad)
         state.SkipWithError("a record did not decode");
     state.SetItemsProcessed(state.iterations() * kGoods);

@@ -106,6 +106,37 @@ void RunBeside(benchmark::State& state, Path&& path, double pathUnits, Ref&& ref
     }
 }
 
+// RunBeside with an untimed step before each run of the path: what the program has done before
+// the path starts (bars loaded, records held), made anew on every iteration as the reference's
+// input is made beforehand.
+template <class Prepare, class Path, class Ref>
+void RunBesideAfter(benchmark::State& state, Prepare&& prepare, Path&& path, double pathUnits,
+                    Ref&& ref, double refUnits)
+{
+    double tPath = 0;
+    double tRef = 0;
+    double tBestPath = 0;
+    double tBestRef = 0;
+    for (auto _ : state)
+    {
+        prepare();
+        const double a = Seconds(path);
+        const double b = Seconds(ref);
+        tRef += b;
+        tPath += a;
+        tBestPath = tBestPath > 0 ? std::min(tBestPath, a) : a;
+        tBestRef = tBestRef > 0 ? std::min(tBestRef, b) : b;
+        state.SetIterationTime(a);
+    }
+    if (tPath > 0 && tRef > 0)
+    {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["vs_ref"] = (pathUnits / tPath) / (refUnits / tRef);
+        state.counters["ref_per_second"] = refUnits * n / tRef;
+        state.counters["vs_ref_best"] = (pathUnits / tBestPath) / (refUnits / tBestRef);
+    }
+}
+
 inline std::vector<uint8_t> Deflate(const uint8_t* p, size_t n, int level)
 {
     uLongf size = compressBound(static_cast<uLong>(n));

@@ -122,6 +122,14 @@ public:
     // data type, period or buffer), so the indicators recompute only from there.
     const std::shared_ptr<tavix::BarLog>& GetBarLog() const { return m_pBarLog; }
     void NoteBarsChanged(int nFrom) { m_pBarLog->Changed(nFrom < 0 ? 0 : nFrom); }
+    // The same, just after writing bars [nFrom, m_nCount): the log reads their prices while
+    // they are still in the caches, so that the indicators of a long history computed after a
+    // load read the log's columns instead of the records.
+    void StoreBarsChanged(int nFrom)
+    {
+        m_pBarLog->Store(m_pBars, m_nDataType, m_nCount < m_nCapacity ? m_nCount : m_nCapacity,
+                         nFrom < 0 ? 0 : nFrom);
+    }
     double* GetBarValues() const { return m_pBarValues; }
     BYTE* GetBarFlags() const { return m_pBarFlags; }
     void* GetBars() const { return m_pBars; }

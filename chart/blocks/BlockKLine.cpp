@@ -191,7 +191,7 @@ void CBlockKLine::LoadBars(int bInvalidate, int, int, int)
         }
     }
     if (nFirstChanged != INT_MAX)
-        NoteBarsChanged(nFirstChanged);
+        StoreBarsChanged(nFirstChanged);
     const int nEnd = std::min(m_nValidEnd, m_nCount);
     if (nFirstChanged == 0 || m_calcMLX.GetRangeBegin() != nBegin)
     {

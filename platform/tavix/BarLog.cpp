@@ -83,6 +83,13 @@ void BarLog::Changed(int from)
     n.from = std::max(0, from);
 }
 
+void BarLog::Store(const void* bars, int dataType, int count, int from)
+{
+    Changed(from);
+    if (m_wanted)
+        ReadChanged(bars, dataType, count, m_wanted);
+}
+
 int BarLog::ChangedSince(uint64_t serial) const
 {
     return LeastSince(serial, m_serial, [&](size_t k) { return m_notes[k].from; });

@@ -46,6 +46,13 @@ public:
     void Changed(int from);
     // Every bar may differ (another goods, another data type, bars loaded anew).
     void Reset() { Changed(0); }
+    // The owner has just written bars [from, count) of its records (loaded, appended, moved):
+    // noted as Changed(from), and the fields its indicators asked for so far are read into the
+    // log's columns now, while the owner's writes keep the records in the caches. A whole
+    // computation after a load then reads the columns alone, not the records, which by then
+    // have gone back to memory (a long history's records are many times its columns). Before
+    // any indicator asked, nothing is read: the first computation reads what it needs.
+    void Store(const void* bars, int dataType, int count, int from);
     uint64_t Serial() const { return m_serial; }
     // The first bar that changed after `serial` was current: INT_MAX when none did, 0 when the
     // log no longer remembers that far back (every bar counts as changed).

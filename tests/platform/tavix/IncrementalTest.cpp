@@ -871,6 +871,71 @@ TEST(Incremental, TheLogHandsTheFieldsAsTheRecordsHoldThem)
     fetch(31, close | high | volume, "all, nothing changed");
 }
 
+// What the owner stores as it writes its bars is what the log hands out afterwards, without a
+// look at the records (a fetch given no records then would read missing values): a live change
+// of a few bars, told field by field, a load of every bar anew, a field no reader asked for yet
+// (read from the records at its first fetch); before any reader asked, a store reads nothing.
+TEST(Incremental, TheLogHandsWhatTheOwnerStoredWithoutTheRecords)
+{
+    using tavix::DataField;
+    constexpr int kClose = static_cast<int>(DataField::Close);
+    constexpr int kHigh = static_cast<int>(DataField::High);
+    constexpr int kVolume = static_cast<int>(DataField::Volume);
+    const unsigned close = 1u << kClose, high = 1u << kHigh, volume = 1u << kVolume;
+    std::mt19937 rng(5);
+    double price = 20;
+    std::vector<Bar> bars;
+    for (int i = 0; i < 200; ++i)
+        bars.push_back(NextBar(rng, price, 20000101 + static_cast<uint32_t>(i)));
+    std::vector<unsigned char> records = DayRecords(bars);
+    auto expectRecords =
+        [&](const double* const* out, unsigned mask, int to, const std::string& what)
+    {
+        for (int f = 0; f < tavix::BarLog::kFields; ++f)
+            for (int i = 0; (mask & (1u << f)) && i < to; ++i)
+            {
+                double want = tavix::ReadBarPrice(records.data(), i, 4, static_cast<DataField>(f));
+                ASSERT_EQ(0, std::memcmp(&want, &out[f][i], sizeof want))
+                    << what << " field " << f << " bar " << i;
+            }
+    };
+    const double* out[tavix::BarLog::kFields] = {};
+
+    tavix::BarLog fresh;
+    fresh.Store(records.data(), 4, 200, 0);
+    EXPECT_EQ(fresh.Fetches(), 1u) << "a store before any reader asked read the records";
+
+    tavix::BarLog log;
+    log.Fetch(records.data(), 4, 200, close | high, out);
+    uint64_t seen = log.Fetches();
+
+    // the last bar's close moves and a bar is appended: the high changes on the new bar only
+    bars.back().close *= 1.01;
+    bars.push_back(NextBar(rng, price, bars.back().time + 1));
+    records = DayRecords(bars);
+    const uint64_t serial = log.Serial();
+    log.Store(records.data(), 4, 201, 199);
+    EXPECT_EQ(log.ChangedSince(serial), 199);
+    log.Fetch(nullptr, 4, 201, close | high, out);
+    expectRecords(out, close | high, 201, "live change");
+    EXPECT_EQ(log.FieldChangedSince(seen, kClose), 199);
+    EXPECT_EQ(log.FieldChangedSince(seen, kHigh), 200);
+    seen = log.Fetches();
+
+    // every bar loaded anew (another goods)
+    for (Bar& b : bars)
+        b.close *= 0.5;
+    records = DayRecords(bars);
+    log.Store(records.data(), 4, 201, 0);
+    log.Fetch(nullptr, 4, 201, close | high, out);
+    expectRecords(out, close | high, 201, "load");
+    EXPECT_EQ(log.FieldChangedSince(seen, kClose), 0);
+
+    // a field no reader asked for: read from the records it is handed
+    log.Fetch(records.data(), 4, 201, volume, out);
+    expectRecords(out, volume, 201, "new field");
+}
+
 // The log tells each reader, field by field, the first bar whose value changed since that
 // reader's last fetch. Three readers fetch at different times (one after every change, asking
 // for every field; two now and then, asking for a few) through edits of one field of the last or
@@ -879,7 +944,7 @@ TEST(Incremental, TheLogHandsTheFieldsAsTheRecordsHoldThem)
 // unchanged where its value differs from what it read (it would keep stale values), and the
 // reader that fetches after every change of a few bars is told exactly where each field
 // changed.
-TEST(Incremental, TheLogTellsEachReaderWhereEachFieldChanged)
+void TellEachReader(bool stores)
 {
     constexpr int kFields = tavix::BarLog::kFields;
     std::mt19937 rng(21);
@@ -959,8 +1024,11 @@ TEST(Incremental, TheLogTellsEachReaderWhereEachFieldChanged)
             dataType = 5;
         }
         records = DayRecords(bars);
-        log.Changed(from);
         const int to = static_cast<int>(bars.size());
+        if (stores)
+            log.Store(records.data(), dataType, to, from);
+        else
+            log.Changed(from);
         for (size_t r = 0; r < std::size(readers); ++r)
         {
             Reader& rd = readers[r];
@@ -1001,10 +1069,23 @@ TEST(Incremental, TheLogTellsEachReaderWhereEachFieldChanged)
     }
 }
 
+TEST(Incremental, TheLogTellsEachReaderWhereEachFieldChanged)
+{
+    TellEachReader(false);
+}
+
+// The same with an owner that stores every change in the log as it writes it (the fields read
+// then, before any reader asks): each reader is told as exactly as when the log reads at its
+// fetch.
+TEST(Incremental, TheLogTellsEachReaderWhereFieldsStoredByTheOwnerChanged)
+{
+    TellEachReader(true);
+}
+
 // Live updates of one field at a time, learnt from the owner's log by indicators that compute
 // at different times (each skips some updates and learns them later from the log): every
 // computed indicator equals to the bit the same indicator computed whole.
-TEST(Incremental, OneFieldChangesLearntFromTheLogMatchWholeComputation)
+void OneFieldChangesLearnt(bool stores)
 {
     unsigned seed = 700;
     for (size_t g = 0; g < std::size(kFormulas); g += 3)
@@ -1081,7 +1162,10 @@ TEST(Incremental, OneFieldChangesLearntFromTheLogMatchWholeComputation)
             }
             n = static_cast<int>(h.bars.size());
             h.Write();
-            log->Changed(from);
+            if (stores)
+                log->Store(h.records.data(), 4, n, from);
+            else
+                log->Changed(from);
             for (size_t k = 0; k < inds.size(); ++k)
             {
                 if (rng() % 3 == 0)
@@ -1100,6 +1184,18 @@ TEST(Incremental, OneFieldChangesLearntFromTheLogMatchWholeComputation)
             }
         }
     }
+}
+
+TEST(Incremental, OneFieldChangesLearntFromTheLogMatchWholeComputation)
+{
+    OneFieldChangesLearnt(false);
+}
+
+// The same with an owner that stores its bars in the log as it writes them: the indicators read
+// the columns the owner stored, and no value differs from a whole computation.
+TEST(Incremental, OneFieldChangesStoredByTheOwnerMatchWholeComputation)
+{
+    OneFieldChangesLearnt(true);
 }
 
 // A calculation asks at its start for the memory the last one noted it would touch. That note
