@@ -91,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
             CImage image;
             (void)image.Load(strImage);
         }
+        // The frame takes the width off the window's rectangle on each side.
+        if (frame.nBorderWidth < 0 || frame.nBorderWidth > kMaxFrameBorderWidth)
+            __builtin_trap();
         for (COLORREF clr : {frame.clrCaptionText, frame.clrCaptionGrayText, frame.clrFace,
                              frame.clrTransparent, frame.clrBorderInner, frame.clrBorderOuter})
             if (!IsColour(clr))

@@ -26,8 +26,12 @@ BOOL ReadDialogFrameTheme(const CString& strTheme, DialogFrameTheme& theme)
         ReadThemeColor("Colours", "BorderInnerColor", strTheme, ::GetSysColor(COLOR_ACTIVEBORDER));
     theme.clrBorderOuter =
         ReadThemeColor("Colours", "BorderOutterColor", strTheme, ::GetSysColor(COLOR_ACTIVEBORDER));
-    theme.nBorderWidth =
+    // The frame takes the width off the window's rectangle on each side: a damaged value must
+    // not leave the client area outside the window, nor carry the sums past the int range.
+    const int nBorderWidth =
         static_cast<int>(::GetPrivateProfileInt("Personality", "BorderWidth", 2, strTheme));
+    theme.nBorderWidth =
+        nBorderWidth >= 0 && nBorderWidth <= kMaxFrameBorderWidth ? nBorderWidth : 2;
     return TRUE;
 }
 

@@ -19,6 +19,10 @@ enum
     FRAMEIMAGE_COUNT
 };
 
+// The widest frame border a theme may ask for; a width outside 0 .. this reads as the default
+// of 2.
+constexpr int kMaxFrameBorderWidth = 64;
+
 struct DialogFrameTheme
 {
     // The files of "caption", "ButtonMax", "ButtonMin", "ButtonClose", "ButtonRestore" and
