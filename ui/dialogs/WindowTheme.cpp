@@ -12,9 +12,9 @@ BOOL ReadDialogFrameTheme(const CString& strTheme, DialogFrameTheme& theme)
     {
         char szFile[MAX_PATH] = {};
         ::GetPrivateProfileString("Personality", kKeys[i], "", szFile, sizeof(szFile), strTheme);
-        if (szFile[0] == '\0')
-            return FALSE;
         theme.strImages[i] = ThemeImagePath(strTheme, szFile);
+        if (theme.strImages[i].IsEmpty())
+            return FALSE;
     }
     theme.clrCaptionText =
         ReadThemeColor("Colours", "CaptionText", strTheme, ::GetSysColor(COLOR_CAPTIONTEXT));
@@ -54,9 +54,10 @@ void ReadButtonTheme(const CString& strTheme, const char* pszImageKey, ButtonThe
 
 CString ThemeImagePath(const CString& strTheme, const CString& strValue)
 {
-    if (strValue.IsEmpty())
+    const CString strName = ExtractFileName(strValue);
+    if (strName.IsEmpty())
         return CString();
-    return ExtractFolderPath(strTheme) + ExtractFileName(strValue);
+    return ExtractFolderPath(strTheme) + strName;
 }
 
 BOOL LoadSkinStrip(CImage& image, const CString& strFile, int nFrames)

@@ -37,8 +37,8 @@ struct DialogFrameTheme
     int nBorderWidth = 2;
 };
 
-// Reads the frame's entries; FALSE at the first image the file does not name (the colours are
-// then not read). Colours missing from the file take the system's.
+// Reads the frame's entries; FALSE at the first image the file does not name or names no file
+// of (the colours are then not read). Colours missing from the file take the system's.
 BOOL ReadDialogFrameTheme(const CString& strTheme, DialogFrameTheme& theme);
 
 struct ButtonTheme
@@ -57,7 +57,8 @@ struct ButtonTheme
 void ReadButtonTheme(const CString& strTheme, const char* pszImageKey, ButtonTheme& theme);
 
 // The file a theme value names: only its file name counts, taken from the theme file's folder,
-// so that a value naming another folder stays beside the theme. Empty for an empty value.
+// so that a value naming another folder stays beside the theme. Empty for a value that names no
+// file (empty, or ending in a separator): the theme's folder itself is never an image.
 CString ThemeImagePath(const CString& strTheme, const CString& strValue);
 
 // Loads a strip of nFrames frames stacked from the top (premultiplied, as LoadImageFile); a

@@ -17,6 +17,7 @@
 #include "shell/skin/SubclassWnd.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/DlgTxt.h"
+#include "ui/dialogs/WindowTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,27 @@ TEST(ThemeFileTest, ColoursAreThreeTokensCutAtEachSeparator)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadThemeColor("Colours", c.key, file, def), c.expected) << c.key;
+}
+
+// An image a theme names is always beside the theme file, and a value naming no file names no
+// image (never the theme's folder itself).
+TEST(ThemeFileTest, ImagesAreNamedBesideTheThemeFile)
+{
+    const CString theme = "C:\\Skin\\blue\\image\\window\\theme.ini";
+    const struct
+    {
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"push.png", "C:\\Skin\\blue\\image\\window\\push.png"},
+        {"..\\..\\push.png", "C:\\Skin\\blue\\image\\window\\push.png"},
+        {"/tmp/other/push.png", "C:\\Skin\\blue\\image\\window\\push.png"},
+        {"other\\", ""},
+        {"/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ThemeImagePath(theme, c.value), c.expected) << c.value;
 }
 
 TEST(ThemeFileTest, TokenKeepsADoubleByteCharacterWhole)
