@@ -3,6 +3,7 @@
 #include "core/base/AppPath.h"
 #include "core/goods/Goods.h"
 #include "platform/win/kernel/Clock.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/win/kernel/UserConfigFolder.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
@@ -81,6 +82,16 @@ std::string WriteProgramFile(const std::string& name, const uint8_t* pData, size
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(pData), static_cast<std::streamsize>(nSize));
+    return path.string();
+}
+
+std::string WriteFileAtProgramPath(const char* pszProgramPath, const uint8_t* pData, size_t nSize)
+{
+    const std::filesystem::path path(pelvar::NativePath(pszProgramPath));
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (nSize > 0)
+        out.write(reinterpret_cast<const char*>(pData), static_cast<std::streamsize>(nSize));
     return path.string();
 }
 

@@ -53,5 +53,8 @@ void EnsureProgramFolder();
 const std::string& ProgramFolder();
 // Writes bytes to a file below the program folder (folders made); its full path.
 std::string WriteProgramFile(const std::string& name, const uint8_t* pData, size_t nSize);
+// Writes bytes to the file a program path names (backslashes and GBK as the program gives
+// them, turned into the file system's path; folders made); the file system's path.
+std::string WriteFileAtProgramPath(const char* pszProgramPath, const uint8_t* pData, size_t nSize);
 
 } // namespace fuzz

@@ -185,8 +185,7 @@ void RunTheme(fuzz::Input& in)
     const CString strTemplate = CResourceManager::getInstance()->GetTemplateName();
     const CString strFolder = GetSkinWindowImagePath(strTemplate);
     const CString strTheme = strFolder + "theme.ini";
-    const std::string relative = strTheme.Mid(GetAppPath().GetLength()).GetString();
-    fuzz::WriteProgramFile(relative, in.Rest(), in.RestSize());
+    fuzz::WriteFileAtProgramPath(strTheme, in.Rest(), in.RestSize());
     // The keys the standard-window skins, the dialogs, the buttons and the tab strips read.
     static const char* const kColours[][2] = {
         {"Colours", "CaptionText"},      {"Colours", "CaptionGrayText"},

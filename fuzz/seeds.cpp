@@ -30,6 +30,7 @@
 #include "core/base/SystemInfo.h"
 #include "platform/tavix/Ind_MRTJ.h"
 #include "platform/tavix/QNIndBase.h"
+#include "platform/win/base/TextCodec.h"
 #include "platform/win/kernel/Path.h"
 #include "platform/wqc/PacketHead.h"
 #include "fuzz/FuzzSupport.h"
@@ -46,6 +47,7 @@
 #include "testkit/SeriesService.h"
 #include "testkit/StaticDataService.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -1084,6 +1086,40 @@ std::string ReadSourceFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A theme file with every entry of the skin description the templates are drawn from
+// ("Section.Key = kind argument" lines): colours as three numbers, images as the file the
+// callback names for the key (its argument with ".png" when it names none).
+std::string ThemeFromDescription(
+    const std::function<std::string(const std::string& key, const std::string& arg)>& image)
+{
+    const fs::path source(PELVAR_SOURCE_DIR);
+    std::istringstream desc(ReadSourceFile(source / "data" / "skin" / "skin.desc"));
+    std::string line, theme, section;
+    while (std::getline(desc, line))
+    {
+        const size_t dot = line.find('.'), eq = line.find(" = ");
+        if (dot == std::string::npos || eq == std::string::npos || dot > eq ||
+            line.find_first_of(" \t#") < dot)
+            continue;
+        const std::string sec = line.substr(0, dot), key = line.substr(dot + 1, eq - dot - 1);
+        if (sec != "Personality" && sec != "Colours" && sec != "PageTab")
+            continue;
+        const std::string value = line.substr(eq + 3);
+        const size_t sp = value.find(' ');
+        const std::string kind = value.substr(0, sp);
+        const std::string arg = sp == std::string::npos ? "" : value.substr(sp + 1);
+        if (sec != section)
+            theme += "[" + (section = sec) + "]\r\n";
+        std::string named = kind == "image" ? image(key, arg) : std::string();
+        theme += key + "=" +
+                 (kind == "colour"  ? "30 60 90"
+                  : kind == "image" ? (named.empty() ? arg + ".png" : named)
+                                    : arg) +
+                 "\r\n";
+    }
+    return theme;
+}
+
 // The layouts the program ships (data/Config, the dialog layouts of resources/files) and a
 // theme file made from the skin description the templates are drawn from.
 void LayoutSeeds()
@@ -1103,31 +1139,97 @@ void LayoutSeeds()
     for (const char* name : {"dialog_frame.xml", "speedtest.xml"})
         Seed("layout", name,
              std::string("\2\x64\x4B", 3) + ReadSourceFile(source / "resources" / "files" / name));
-    // "Section.Key = kind argument" lines of the description become the theme's entries.
-    std::istringstream desc(ReadSourceFile(source / "data" / "skin" / "skin.desc"));
-    std::string line, theme, section;
-    while (std::getline(desc, line))
-    {
-        const size_t dot = line.find('.'), eq = line.find(" = ");
-        if (dot == std::string::npos || eq == std::string::npos || dot > eq ||
-            line.find_first_of(" \t#") < dot)
-            continue;
-        const std::string sec = line.substr(0, dot), key = line.substr(dot + 1, eq - dot - 1);
-        if (sec != "Personality" && sec != "Colours" && sec != "PageTab")
-            continue;
-        const std::string value = line.substr(eq + 3);
-        const size_t sp = value.find(' ');
-        const std::string kind = value.substr(0, sp);
-        const std::string arg = sp == std::string::npos ? "" : value.substr(sp + 1);
-        if (sec != section)
-            theme += "[" + (section = sec) + "]\r\n";
-        theme += key + "=" +
-                 (kind == "colour"  ? "30 60 90"
-                  : kind == "image" ? arg + ".png"
-                                    : arg) +
-                 "\r\n";
-    }
+    const std::string theme =
+        ThemeFromDescription([](const std::string&, const std::string&) { return std::string(); });
     Seed("layout", "theme.ini", theme.empty() ? theme : "\3" + theme);
+}
+
+// Chart layouts over the shipped indicators: the two default layouts a K-line chart builds,
+// then every indicator of data/indicators in a pane below the price pane, four to a layout,
+// under each scale type, with line colours and widths as the chart writes them; each at a
+// chart height of its own. Input: options, height (u16), the file.
+void ChartSeeds()
+{
+    const fs::path source(PELVAR_SOURCE_DIR);
+    std::vector<std::string> codes;
+    for (const auto& entry : fs::directory_iterator(source / "data" / "indicators"))
+    {
+        if (entry.path().extension() != ".ind")
+            continue;
+        std::istringstream text(ReadSourceFile(entry.path()));
+        std::string line;
+        while (std::getline(text, line))
+            if (line.rfind("code: ", 0) == 0)
+            {
+                codes.push_back(pelvar::Utf8ToGbk(line.substr(6)));
+                break;
+            }
+    }
+    std::sort(codes.begin(), codes.end());
+    auto seed = [](const std::string& name, uint8_t options, int height,
+                   const chartlayout::LayoutRecord& layout)
+    {
+        std::string head(3, '\0');
+        head[0] = static_cast<char>(options);
+        head[1] = static_cast<char>(height & 0xFF);
+        head[2] = static_cast<char>(height >> 8);
+        Seed("chart", name, head + chartlayout::Serialize(layout));
+    };
+    auto pane = [](const std::string& name, int weight)
+    {
+        chartlayout::PaneRecord record;
+        record.strName = name.c_str();
+        record.nWeight = weight;
+        return record;
+    };
+    chartlayout::LayoutRecord kline;
+    kline.panes = {pane("MA", 30), pane("VOL", 10)};
+    seed("default-kline", 1, 420, kline);
+    chartlayout::LayoutRecord price;
+    price.panes = {pane("MA", 30)};
+    seed("default-price-only", 0, 300, price);
+    for (size_t first = 0, n = 0; first < codes.size(); first += 4, ++n)
+    {
+        chartlayout::LayoutRecord layout;
+        layout.nScaleType = static_cast<short>(n % 4);
+        layout.nKLineType = static_cast<short>(n % 3);
+        chartlayout::PaneRecord main = pane("MA", 40);
+        main.lines = {{1, 1, 0x0000FF, 2}, {0, 1, 0, 3}, {1, 0, 0x00FF00, 1}};
+        layout.panes.push_back(main);
+        for (size_t k = first; k < std::min(codes.size(), first + 4); ++k)
+        {
+            chartlayout::PaneRecord lower = pane(codes[k], 10 + static_cast<int>(k % 5) * 7);
+            lower.lines = {{1, 1, static_cast<COLORREF>(0x102030 * (k + 1)), 1}};
+            layout.panes.push_back(lower);
+        }
+        seed("indicators-" + std::to_string(n), static_cast<uint8_t>((n & 1) | ((n % 4) << 1)),
+             200 + 90 * static_cast<int>(n), layout);
+    }
+}
+
+// The standard windows' theme: the description's entries with the frame's and buttons' images
+// naming the strips the skin target lays beside the theme file (whole, or one that divides into
+// no kind's frames), and with values naming other folders.
+void SkinSeeds()
+{
+    auto strips = [](const std::string& odd)
+    {
+        return [odd](const std::string& key, const std::string&) -> std::string
+        {
+            if (key == "PushButton")
+                return odd.empty() ? "push.png" : odd;
+            if (key == "CheckButton" || key == "RadioButton")
+                return "check.png";
+            if (key == "caption" || key.rfind("Button", 0) == 0)
+                return "frames.bmp";
+            return std::string();
+        };
+    };
+    Seed("skin", "theme.ini", ThemeFromDescription(strips("")));
+    Seed("skin", "theme-odd-strip.ini", ThemeFromDescription(strips("odd.png")));
+    Seed("skin", "theme-other-folders.ini",
+         ThemeFromDescription(strips("..\\..\\push.png")) +
+             "[Personality]\r\nCheckButton=/tmp/check.png\r\nBorderWidth=2147483647\r\n");
 }
 
 } // namespace
@@ -1165,6 +1267,8 @@ int main(int argc, char** argv)
     ConfigSeeds();
     CommentarySeeds();
     LayoutSeeds();
+    ChartSeeds();
+    SkinSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The chart block as a window: parameters, layout, layered painting, the page's broadcasts, the
 // mouse with its cross-hair, range drag and buttons, and the statistics band.
 #include "chart/blocks/BlockChart.h"
+#include "chart/blocks/PaneBuild.h"
 #include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/pane/ChartDateRow.h"
@@ -340,34 +341,19 @@ void CBlockChart::LayoutPanes()
 {
     RECT rc;
     m_rcChart = *GetChartRect(&rc);
-    int nSum = 0;
+    std::vector<int> weights;
+    weights.reserve(m_panes.size());
     for (const CChartPane* pPane : m_panes)
-        nSum += pPane->m_nWeight;
-    const int nHeight = m_rcChart.Height();
-    int nTop = m_rcChart.top;
+        weights.push_back(pPane->m_nWeight);
+    const std::vector<panebuild::Band> bands =
+        panebuild::CutBands(m_rcChart.top, m_rcChart.bottom, weights);
     for (size_t i = 0; i < m_panes.size(); ++i)
     {
         CChartPane* pPane = m_panes[i];
-        int nPaneTop = nTop;
-        int nBottom;
-        if (nSum == 0)
-        {
-            nPaneTop = m_rcChart.top;
-            nBottom = m_rcChart.bottom;
-        }
-        else if (i + 1 == m_panes.size())
-        {
-            nBottom = m_rcChart.bottom;
-        }
-        else
-        {
-            nBottom = nPaneTop + nHeight * pPane->m_nWeight / nSum;
-        }
-        pPane->SetRect(m_rcChart.left, nPaneTop, m_rcChart.right, nBottom);
+        pPane->SetRect(m_rcChart.left, bands[i].nTop, m_rcChart.right, bands[i].nBottom);
         pPane->SetLabelWidths(m_nLeftLabelWidth, m_nRightLabelWidth);
         pPane->CalcScale();
         pPane->ApplyScale();
-        nTop = nBottom;
     }
     m_rcChart.left += m_nLeftLabelWidth;
     m_rcChart.right -= m_nRightLabelWidth;

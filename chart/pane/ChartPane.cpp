@@ -1,6 +1,7 @@
 #include "chart/pane/ChartPane.h"
 
 #include "chart/blocks/BlockChart.h"
+#include "chart/blocks/PaneBuild.h"
 #include "chart/indicators/XGIndTest.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/indicators/QNInd.h"
@@ -151,11 +152,9 @@ void DrawPolyline(COLORREF clr, int nWidth, const POINT* pPoints, CDC* pDC, int 
 
 BOOL CChartPane::BuildIndicator()
 {
-    CQNIndClass& library = CQNIndClass::GetInstance();
-    const int i = library.FindInd(m_strIndName);
-    if (i < 0)
+    std::unique_ptr<CQNInd> pInd = panebuild::CopyLibraryIndicator(m_strIndName);
+    if (!pInd)
         return FALSE;
-    CQNInd* pInd = new CQNInd(library.m_arrInd[i]);
     if (m_pBlock)
     {
         pInd->m_nDataType = m_pBlock->m_nDataType;
@@ -166,17 +165,8 @@ BOOL CChartPane::BuildIndicator()
         // from the first changed bar and share one read of the records.
         pInd->SetBarLog(m_pBlock->GetBarLog());
     }
-    CString strError;
-    int nPos = 0;
-    int nLen = 0;
-    // The texts are copied: parsing may rewrite the members they come from.
-    const CString strParam = pInd->m_strParam;
-    const CString strAxe = pInd->m_strAxe;
-    const CString strExp = pInd->m_strExp;
-    pInd->Str2Param(strParam, strError, nPos, nLen);
-    pInd->Str2Axe(strAxe, strError, nPos, nLen);
-    pInd->Str2Exp(strExp, strError, nPos, nLen);
-    m_pInd = pInd;
+    panebuild::CompileIndicator(*pInd);
+    m_pInd = pInd.release();
     return TRUE;
 }
 
@@ -188,11 +178,7 @@ void CChartPane::SetIndicator(const CString& strName)
     m_pInd = nullptr;
     m_strIndName = strName;
     if (BuildIndicator() && m_pBlock && m_pBlock->m_nChartType == 0)
-    {
-        CIndColorThick record;
-        if (CIndColorThickManager::GetInstance().GetIndColors(m_pInd->m_strName, record))
-            record.ApplyTo(*m_pInd);
-    }
+        panebuild::ApplyStoredLines(*m_pInd);
     if (m_pBlock)
         ResetGoods(m_pBlock->m_dwGoodsID);
 }

@@ -4,6 +4,7 @@
 #include "platform/win/controls/Controls.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/dialogs/DialogExt.h"
+#include "ui/dialogs/WindowTheme.h"
 
 #include <algorithm>
 
@@ -89,24 +90,15 @@ BOOL CSkinButton::LoadSkin(LPCTSTR lpszThemePath)
                          : m_nKind == KIND_CHECKBOX    ? "CheckButton"
                          : m_nKind == KIND_RADIOBUTTON ? "RadioButton"
                                                        : nullptr;
+    ButtonTheme theme;
+    ReadButtonTheme(strTheme, pszKey, theme);
+    // Only a file beside the theme file, and only a strip that divides into the kind's frames.
     if (pszKey != nullptr)
-    {
-        char szFile[MAX_PATH] = {};
-        ::GetPrivateProfileString("Personality", pszKey, "", szFile, sizeof(szFile), strTheme);
-        // Only a file beside the theme file: the value names no folder of its own.
-        if (szFile[0] != '\0')
-            LoadImageFile(m_image, ExtractFolderPath(strTheme) + ExtractFileName(szFile));
-        // A strip that does not divide into its frames would show parts of two states.
-        if (!m_image.IsNull() &&
-            (m_image.GetHeight() < FrameCount() || m_image.GetHeight() % FrameCount() != 0))
-            m_image.Destroy();
-    }
-    m_clrText = ReadThemeColor("Colours", "ButtonText", strTheme, ::GetSysColor(COLOR_BTNTEXT));
-    m_clrDisabledText =
-        ReadThemeColor("Colours", "ButtonDisableText", strTheme, ::GetSysColor(COLOR_GRAYTEXT));
-    m_clrFace = ReadThemeColor("Colours", "3DFace", strTheme, ::GetSysColor(COLOR_3DFACE));
-    m_clrBorder =
-        ReadThemeColor("Colours", "BorderOutterColor", strTheme, ::GetSysColor(COLOR_ACTIVEBORDER));
+        LoadSkinStrip(m_image, theme.strImage, FrameCount());
+    m_clrText = theme.clrText;
+    m_clrDisabledText = theme.clrDisabledText;
+    m_clrFace = theme.clrFace;
+    m_clrBorder = theme.clrBorder;
     m_bSkinLoaded = TRUE;
     return m_image.IsNull() ? FALSE : TRUE;
 }

@@ -4,6 +4,7 @@
 #include "platform/win/gdi/Image.h"
 #include "platform/win/user/Menu.h"
 #include "shell/skin/StandardSkins.h"
+#include "ui/dialogs/WindowTheme.h"
 
 #include <algorithm>
 
@@ -78,38 +79,27 @@ BOOL CSkinWin::LoadSkin(LPCTSTR lpszThemePath)
         FreeSkin();
     m_bSkinLoaded = FALSE;
     const CString strTheme = lpszThemePath != nullptr ? lpszThemePath : "";
-    const CString strFolder = ExtractFolderPath(strTheme);
-    const struct
+    DialogFrameTheme theme;
+    if (!ReadDialogFrameTheme(strTheme, theme))
     {
-        const char* pszKey;
-        CBitmap* pBitmap;
-    } images[] = {{"caption", &m_bmpCaption},       {"ButtonMax", &m_bmpMax},
-                  {"ButtonMin", &m_bmpMin},         {"ButtonClose", &m_bmpClose},
-                  {"ButtonRestore", &m_bmpRestore}, {"ButtonHelp", &m_bmpHelp}};
-    for (const auto& image : images)
-    {
-        char szFile[MAX_PATH] = {};
-        ::GetPrivateProfileString("Personality", image.pszKey, "", szFile, sizeof(szFile),
-                                  strTheme);
-        if (szFile[0] == '\0' ||
-            !LoadBitmapFile(*image.pBitmap, strFolder + ExtractFileName(szFile)))
+        FreeSkin();
+        return FALSE;
+    }
+    CBitmap* const images[FRAMEIMAGE_COUNT] = {&m_bmpCaption, &m_bmpMax,     &m_bmpMin,
+                                               &m_bmpClose,   &m_bmpRestore, &m_bmpHelp};
+    for (int i = 0; i < FRAMEIMAGE_COUNT; ++i)
+        if (!LoadBitmapFile(*images[i], theme.strImages[i]))
         {
             FreeSkin();
             return FALSE;
         }
-    }
-    m_clrCaptionText =
-        ReadThemeColor("Colours", "CaptionText", strTheme, ::GetSysColor(COLOR_CAPTIONTEXT));
-    m_clrCaptionGrayText = ReadThemeColor("Colours", "CaptionGrayText", strTheme,
-                                          ::GetSysColor(COLOR_INACTIVECAPTIONTEXT));
-    m_clrFace = ReadThemeColor("Colours", "3DFace", strTheme, ::GetSysColor(COLOR_3DFACE));
-    m_clrTransparent = ReadThemeColor("Colours", "Transparent", strTheme, RGB(255, 0, 255));
-    m_clrBorderInner =
-        ReadThemeColor("Colours", "BorderInnerColor", strTheme, ::GetSysColor(COLOR_ACTIVEBORDER));
-    m_clrBorderOuter =
-        ReadThemeColor("Colours", "BorderOutterColor", strTheme, ::GetSysColor(COLOR_ACTIVEBORDER));
-    m_nBorderWidth =
-        static_cast<int>(::GetPrivateProfileInt("Personality", "BorderWidth", 2, strTheme));
+    m_clrCaptionText = theme.clrCaptionText;
+    m_clrCaptionGrayText = theme.clrCaptionGrayText;
+    m_clrFace = theme.clrFace;
+    m_clrTransparent = theme.clrTransparent;
+    m_clrBorderInner = theme.clrBorderInner;
+    m_clrBorderOuter = theme.clrBorderOuter;
+    m_nBorderWidth = theme.nBorderWidth;
     CreateGdiFont("宋体", 0, DEFAULT_CHARSET, m_fontCaption, -12, 6, FW_BOLD);
     m_bSkinLoaded = TRUE;
     return TRUE;

@@ -3,6 +3,7 @@
 // file when it fails and writes through nothing beside it, and the tip counters' profile file.
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartLayoutFile.h"
+#include "chart/blocks/PaneBuild.h"
 #include "chart/indicators/IndColorThickManager.h"
 #include "chart/pane/ChartPane.h"
 #include "core/base/AppPath.h"
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace chartlayouttest
 {
@@ -203,6 +206,33 @@ TEST(ChartLayoutFile, NoPanesIsAHeaderAlone)
     LayoutRecord back;
     EXPECT_EQ(ParseResult::Read, chartlayout::Parse(s.data(), s.size(), back));
     EXPECT_TRUE(back.panes.empty());
+}
+
+// The chart's height is cut by the panes' weights from the top: each band its share rounded
+// down, the last one what is left; no weight at all gives every pane the whole.
+TEST(ChartPaneBands, WeightsCutTheHeightFromTheTop)
+{
+    using Bands = std::vector<std::pair<int, int>>;
+    const struct
+    {
+        int top, bottom;
+        std::vector<int> weights;
+        Bands expected;
+    } cases[] = {
+        {0, 400, {30, 10}, {{0, 300}, {300, 400}}},
+        {20, 120, {1, 1, 1}, {{20, 53}, {53, 86}, {86, 120}}}, // the rounding goes to the last
+        {0, 100, {999}, {{0, 100}}},
+        {10, 90, {0, 0}, {{10, 90}, {10, 90}}},
+        {50, 50, {200, 200}, {{50, 50}, {50, 50}}},
+        {0, 100, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Bands got;
+        for (const panebuild::Band& band : panebuild::CutBands(c.top, c.bottom, c.weights))
+            got.emplace_back(band.nTop, band.nBottom);
+        EXPECT_EQ(got, c.expected) << c.top << ".." << c.bottom << " over " << c.weights.size();
+    }
 }
 
 class LayoutApp : public CWinApp

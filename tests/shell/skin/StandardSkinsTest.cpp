@@ -17,9 +17,11 @@
 #include "shell/skin/SubclassWnd.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/DlgTxt.h"
+#include "ui/dialogs/WindowTheme.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -279,6 +281,27 @@ TEST(ThemeFileTest, ColoursAreThreeTokensCutAtEachSeparator)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadThemeColor("Colours", c.key, file, def), c.expected) << c.key;
+}
+
+// An image a theme names is always beside the theme file, and a value naming no file names no
+// image (never the theme's folder itself).
+TEST(ThemeFileTest, ImagesAreNamedBesideTheThemeFile)
+{
+    const CString theme = "C:\\Skin\\blue\\image\\window\\theme.ini";
+    const struct
+    {
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"push.png", "C:\\Skin\\blue\\image\\window\\push.png"},
+        {"..\\..\\push.png", "C:\\Skin\\blue\\image\\window\\push.png"},
+        {"/tmp/other/push.png", "C:\\Skin\\blue\\image\\window\\push.png"},
+        {"other\\", ""},
+        {"/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ThemeImagePath(theme, c.value), c.expected) << c.value;
 }
 
 TEST(ThemeFileTest, TokenKeepsADoubleByteCharacterWhole)
@@ -739,6 +762,44 @@ TEST_F(StandardSkinsTest, CaptionButtonsAnswerTheirHitCodes)
     ASSERT_NE(pHelp, nullptr);
     EXPECT_EQ(pHelp->GetButtonRect(HTHELP).right, pHelp->GetButtonRect(HTCLOSE).left);
     EXPECT_TRUE(pHelp->GetButtonRect(HTMAXBUTTON).IsRectEmpty());
+}
+
+// A damaged border width in the theme must not put the client area outside the frame: the
+// frame adds the width to the window's coordinates. Widths past the sane range read as the
+// default of 2; a sound one is kept.
+TEST_F(StandardSkinsTest, DamagedBorderWidthKeepsTheClientInsideTheFrame)
+{
+    testsupport::TempDir dir;
+    const std::filesystem::path built = std::filesystem::path(BuiltTheme("blue")).parent_path();
+    std::filesystem::copy(built, dir.path(), std::filesystem::copy_options::recursive);
+    const std::string original = testsupport::ReadFileBytes(dir.path() / "theme.ini");
+    const size_t nAt = original.find("BorderWidth=");
+    ASSERT_NE(nAt, std::string::npos);
+    const size_t nEnd = original.find_first_of("\r\n", nAt);
+    const struct
+    {
+        const char* value;
+        int expected;
+    } cases[] = {{"2147483647", 2}, {"-2147483648", 2}, {"-5", 2}, {"100000", 2}, {"4", 4}};
+    for (const auto& c : cases)
+    {
+        testsupport::WriteFileBytes(dir.path() / "theme.ini", original.substr(0, nAt) +
+                                                                  "BorderWidth=" + c.value +
+                                                                  original.substr(nEnd));
+        InstallStandardSkins((dir.path() / "theme.ini").string().c_str());
+        HWND hDlg = MakeDialog(ControlsTemplate("边框", WS_POPUP | WS_CAPTION | WS_SYSMENU));
+        auto* pFrame = SkinOf<CSkinWin>(hDlg);
+        ASSERT_NE(pFrame, nullptr) << c.value;
+        EXPECT_EQ(pFrame->m_nBorderWidth, c.expected) << c.value;
+        const CRect rcWindow = WindowRect(hDlg);
+        CRect rcClient;
+        ::GetClientRect(hDlg, &rcClient);
+        EXPECT_EQ(rcWindow.Width() - rcClient.Width(), 2 * c.expected + 1) << c.value;
+        EXPECT_EQ(rcWindow.Height() - rcClient.Height(), pFrame->m_nCaptionHeight + c.expected + 1)
+            << c.value;
+        ::DestroyWindow(hDlg);
+        RemoveStandardSkins();
+    }
 }
 
 TEST_F(StandardSkinsTest, CloseButtonClosesAndDisabledMaximiseDoesNothing)
