@@ -912,9 +912,21 @@ void CPageChart::ShowTradePlanMask(BOOL bShow)
             pKLine->ClientToScreen(&rc);
             holes.push_back(rc);
         }
+    CTradePlanDlg* pDlg = CTradePlanDlg::GetInstance();
+    const bool bDialog = ::IsWindow(pDlg->GetSafeHwnd()) && pDlg->IsWindowVisible();
+    if (bDialog)
+    {
+        CRect rc;
+        pDlg->GetWindowRect(&rc);
+        holes.push_back(rc);
+    }
     CRect rcMain;
     pMain->GetWindowRect(&rcMain);
     m_pMask->ShowMask(holes, rcMain.left, rcMain.top, rcMain.right, rcMain.bottom);
+    // The mask comes up over the windows of the main window; the plan dialog goes back on top
+    // of it, where it takes the mouse and the keys wherever it is moved.
+    if (bDialog)
+        pDlg->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 LRESULT CPageChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
