@@ -828,16 +828,14 @@ LRESULT CPageChart::OnShowTradePlanMarks(WPARAM wParam, LPARAM lParam)
         return 0;
     CSystemInfo::GetInstance().m_bShowTradePlan = lParam ? 0 : 1;
     const bool bShow = wParam != 0 && KLineShowsTradePlans();
-    if (bShow)
-        pKLine->RefreshTradePlans();
-    else
+    if (!bShow)
     {
-        pKLine->GetTradePlanMarks().Clear();
-        pKLine->LayoutMarks();
-        if (::IsWindow(pKLine->GetSafeHwnd()))
-            pKLine->Invalidate(FALSE);
+        // The plan is made or given up: the chart leaves the editing and shows the stored plans
+        // as the setting now says, the plan just added among them.
+        pKLine->SetTradePlanEditMode(FALSE);
         ShowTradePlanMask(FALSE);
     }
+    pKLine->RefreshTradePlans();
     if (HWND hMain = CWnd::SafeHwnd(AfxGetMainWnd()))
         ::PostMessage(hMain, WM_CHART_TRADEPLANS_CHANGED_ALL, 0, 0);
     return 0;
@@ -912,9 +910,21 @@ void CPageChart::ShowTradePlanMask(BOOL bShow)
             pKLine->ClientToScreen(&rc);
             holes.push_back(rc);
         }
+    CTradePlanDlg* pDlg = CTradePlanDlg::GetInstance();
+    const bool bDialog = ::IsWindow(pDlg->GetSafeHwnd()) && pDlg->IsWindowVisible();
+    if (bDialog)
+    {
+        CRect rc;
+        pDlg->GetWindowRect(&rc);
+        holes.push_back(rc);
+    }
     CRect rcMain;
     pMain->GetWindowRect(&rcMain);
     m_pMask->ShowMask(holes, rcMain.left, rcMain.top, rcMain.right, rcMain.bottom);
+    // The plan dialog goes back above the mask in the program's own order. A window manager
+    // may yet stack the mask over it: the hole keeps the dialog seen and within reach there.
+    if (bDialog)
+        pDlg->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 LRESULT CPageChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

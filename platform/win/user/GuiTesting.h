@@ -75,6 +75,18 @@ DWORD GetComposedWindowPixel(HWND hwnd, int x, int y);
 // colour key and per-pixel alpha are in the surface.
 DWORD GetSurfaceWindowPixel(HWND hwnd, int x, int y);
 double GetWindowOpacity(HWND hwnd);
+// Whether the window system blends see-through windows with what lies under them (a compositing
+// desktop; every platform but an X server without a compositing manager). Where it does not, a
+// layered window with a constant alpha below 255 or per-pixel alpha paints itself as that blend
+// over a picture of the program's windows below it, taken again when it is shown, moved or
+// sized and soon after those windows change.
+bool WindowSystemBlends();
+// Stands in for the desktop's answer to that question (tests); an empty function asks the
+// desktop again. Layered windows shown at the time follow the new answer.
+void SetCompositorQuery(std::function<bool()> query);
+// The pixel a top-level window's widget puts on the screen at window coordinates (0xAARRGGBB,
+// not premultiplied): where the window blends over what lies below, the blend; 0 outside.
+DWORD GetShownWindowPixel(HWND hwnd, int x, int y);
 // Whether the window system takes a point of a top-level window (widget coordinates, its top-left
 // corner at 0, 0) as the window's own: a colour-keyed layered window is shaped to its pixels other
 // than the key, which show and take the mouse of what lies under them.

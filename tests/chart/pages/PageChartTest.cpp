@@ -8,6 +8,7 @@
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartDialogSeam.h"
+#include "chart/overlays/OverlayTradePlan.h"
 #include "chart/pages/PageChart.h"
 #include "chart/pages/PageQJ.h"
 #include "chartdialogs/BlockIndTabNew.h"
@@ -543,10 +544,30 @@ TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
     EXPECT_TRUE(pKLine->IsTradePlanEditMode());
     ASSERT_NE(pPage->GetMask(), nullptr);
     EXPECT_TRUE(pPage->GetMask()->IsWindowVisible());
-    // Hiding the marks hides the mask too.
+    // The plan made (or given up), the editing ends with the mask, and the chart shows its
+    // goods' stored plans, unless the user asked not to see them.
+    const auto StoredPlanMarks = [pKLine]
+    {
+        int n = 0;
+        for (COverlayItem* pItem : pKLine->GetTradePlanMarks().GetItems())
+            if (auto* pMark = dynamic_cast<COverlayTradePlan*>(pItem);
+                pMark && pMark->m_dwTime != kDraftPlanTime &&
+                pMark->m_plan.m_nStartDate == 20261201)
+                ++n;
+        return n;
+    };
+    CTradePlanManager::GetInstance()->AddPlan(Plan(static_cast<int>(kStock), 20261201));
+    pPage->SendMessage(WM_CHART_SHOW_TRADEPLAN_MARKS, 0, 0);
+    EXPECT_FALSE(pPage->GetMask()->IsWindowVisible());
+    EXPECT_FALSE(pKLine->IsTradePlanEditMode());
+    EXPECT_EQ(CSystemInfo::GetInstance().m_bShowTradePlan, 1);
+    EXPECT_EQ(StoredPlanMarks(), 1);
+    pPage->SendMessage(WM_CHART_MAKE_TRADEPLAN, kStock2, 0);
+    EXPECT_TRUE(pPage->GetMask()->IsWindowVisible());
     pPage->SendMessage(WM_CHART_SHOW_TRADEPLAN_MARKS, 0, 1);
     EXPECT_FALSE(pPage->GetMask()->IsWindowVisible());
     EXPECT_EQ(CSystemInfo::GetInstance().m_bShowTradePlan, 0);
+    EXPECT_EQ(StoredPlanMarks(), 0);
     // The plan window was made under the main window and shown; it outlives the page, which is
     // then its owner no more.
     EXPECT_TRUE(CTradePlanDlg::GetInstance()->IsShownWindow());

@@ -4,6 +4,7 @@
 
 #include "tests/platform/winsys/WinsysTestSupport.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Time.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/win/user/WinUser.h"
@@ -272,6 +273,223 @@ TEST_F(LayeredTest, PerPixelAlphaOfA32BitBitmap)
     SelectObject(mem, old);
     DeleteObject(dib);
     DeleteDC(mem);
+}
+
+// ---- see-through windows on a desktop that cannot blend them ----
+
+// Fills the client with the colour kept in the window's user data.
+LRESULT CALLBACK SolidLayeredProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_PAINT)
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT rc;
+        GetClientRect(h, &rc);
+        HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(h, GWLP_USERDATA)));
+        FillRect(dc, &rc, brush);
+        DeleteObject(brush);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+class NoCompositorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        winsystest::RegisterTestClass("PelvarSolidLayeredTest", SolidLayeredProc);
+        pelvar::SetCompositorQuery([this] { return m_compositor; });
+        // The window below: an orange left half (a child) on a blue window.
+        m_below = Solid(0, RGB(0, 0, 255), 100, 100, 200, 100);
+        m_child = CreateWindowEx(0, "PelvarSolidLayeredTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 100,
+                                 100, m_below, nullptr, nullptr, nullptr);
+        SetWindowLongPtr(m_child, GWLP_USERDATA, RGB(255, 128, 0));
+        ShowWindow(m_below, SW_SHOWNA);
+        UpdateWindow(m_below);
+        pelvar::ProcessPendingEvents();
+    }
+    void TearDown() override
+    {
+        for (HWND h : {m_mask, m_below})
+            if (h)
+                DestroyWindow(h);
+        pelvar::SetCompositorQuery(nullptr);
+        pelvar::ProcessPendingEvents();
+    }
+    HWND Solid(DWORD exStyle, COLORREF colour, int x, int y, int cx, int cy)
+    {
+        HWND h = CreateWindowEx(exStyle, "PelvarSolidLayeredTest", "", WS_POPUP, x, y, cx, cy,
+                                nullptr, nullptr, nullptr, nullptr);
+        SetWindowLongPtr(h, GWLP_USERDATA, colour);
+        return h;
+    }
+    // A black mask over the window below at constant alpha 102, as the plan alarm dims the
+    // main window.
+    HWND ConstantMask()
+    {
+        m_mask = Solid(WS_EX_LAYERED, RGB(0, 0, 0), 100, 100, 200, 100);
+        EXPECT_TRUE(SetLayeredWindowAttributes(m_mask, 0, 102, LWA_ALPHA));
+        ShowWindow(m_mask, SW_SHOWNA);
+        SetWindowPos(m_mask, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        pelvar::ProcessPendingEvents();
+        return m_mask;
+    }
+    // A per-pixel mask as the chart page's: black at alpha 122 with a clear hole at (20, 20)
+    // to (60, 60) of the window.
+    HWND HoledMask()
+    {
+        m_mask = Solid(WS_EX_LAYERED, RGB(0, 0, 0), 100, 100, 200, 100);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = 200;
+        bi.bmiHeader.biHeight = -100;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HDC mem = CreateCompatibleDC(nullptr);
+        HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        EXPECT_NE(dib, nullptr);
+        HGDIOBJ old = SelectObject(mem, dib);
+        auto* px = static_cast<DWORD*>(bits);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                px[y * 200 + x] = (x >= 20 && x < 60 && y >= 20 && y < 60) ? 0u : 0x7A000000u;
+        POINT to{100, 100};
+        POINT from{0, 0};
+        SIZE size{200, 100};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        EXPECT_TRUE(
+            UpdateLayeredWindow(m_mask, nullptr, &to, &size, mem, &from, 0, &blend, ULW_ALPHA));
+        SelectObject(mem, old);
+        DeleteObject(dib);
+        DeleteDC(mem);
+        SetWindowPos(m_mask, HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        pelvar::ProcessPendingEvents();
+        return m_mask;
+    }
+    // Lets the toolkit run until the shown pixel is the one expected (at most two seconds).
+    static DWORD ShownPixelSettling(HWND h, int x, int y, DWORD want)
+    {
+        DWORD got = 0;
+        for (int i = 0; i < 40; ++i)
+        {
+            pelvar::ProcessPendingEvents();
+            got = pelvar::GetShownWindowPixel(h, x, y);
+            if (got == want)
+                break;
+            Sleep(50);
+        }
+        return got;
+    }
+
+    bool m_compositor = false;
+    HWND m_below = nullptr;
+    HWND m_child = nullptr;
+    HWND m_mask = nullptr;
+};
+
+// Channels of a dimmed colour: c × (255 − alpha) / 255, within a step of rounding.
+void ExpectDimmed(DWORD shown, COLORREF under, int alpha)
+{
+    auto dim = [alpha](int c) { return c * (255 - alpha) / 255; };
+    EXPECT_EQ(shown >> 24, 0xFFu) << std::hex << shown;
+    EXPECT_NEAR(static_cast<int>((shown >> 16) & 0xFF), dim(GetRValue(under)), 1)
+        << std::hex << shown;
+    EXPECT_NEAR(static_cast<int>((shown >> 8) & 0xFF), dim(GetGValue(under)), 1)
+        << std::hex << shown;
+    EXPECT_NEAR(static_cast<int>(shown & 0xFF), dim(GetBValue(under)), 1) << std::hex << shown;
+}
+
+TEST_F(NoCompositorTest, ConstantAlphaWindowPaintsTheBlendOfWhatLiesBelow)
+{
+    HWND mask = ConstantMask();
+    // The window asks for no opacity that nothing would apply, and shows opaque pixels: the
+    // child and its parent below, each dimmed, never a black box.
+    EXPECT_DOUBLE_EQ(pelvar::GetWindowOpacity(mask), 1.0);
+    ExpectDimmed(pelvar::GetShownWindowPixel(mask, 50, 50), RGB(255, 128, 0), 102);
+    ExpectDimmed(pelvar::GetShownWindowPixel(mask, 150, 50), RGB(0, 0, 255), 102);
+    ExpectDimmed(pelvar::GetShownWindowPixel(mask, 199, 99), RGB(0, 0, 255), 102);
+    // What the program asked of the window is unchanged.
+    EXPECT_EQ(Alpha(pelvar::GetComposedWindowPixel(mask, 50, 50)), 102u);
+    ASSERT_TRUE(pelvar::SaveWindowPng(mask, testsupport::ScreenshotPath("pelvar-layered-dim.png")));
+
+    // A window above the mask is not under it.
+    HWND above = Solid(0, RGB(0, 255, 0), 100, 100, 50, 50);
+    ShowWindow(above, SW_SHOWNA);
+    SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RECT rc{0, 0, 200, 100};
+    RedrawWindow(mask, &rc, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pelvar::ProcessPendingEvents();
+    ExpectDimmed(pelvar::GetShownWindowPixel(mask, 10, 10), RGB(255, 128, 0), 102);
+    DestroyWindow(above);
+}
+
+TEST_F(NoCompositorTest, PerPixelMaskDimsAroundItsHoleWhichTakesTheMouse)
+{
+    HWND mask = HoledMask();
+    EXPECT_EQ(pelvar::GetShownWindowPixel(mask, 30, 30), 0xFFFF8000u); // the hole
+    EXPECT_EQ(pelvar::GetShownWindowPixel(mask, 59, 59), 0xFFFF8000u);
+    ExpectDimmed(pelvar::GetShownWindowPixel(mask, 60, 60), RGB(255, 128, 0), 122);
+    ExpectDimmed(pelvar::GetShownWindowPixel(mask, 10, 10), RGB(255, 128, 0), 122);
+    ExpectDimmed(pelvar::GetShownWindowPixel(mask, 150, 50), RGB(0, 0, 255), 122);
+    // The hole is no part of the window: the desktop shows and clicks what lies under it.
+    EXPECT_FALSE(pelvar::WindowShapeContains(mask, 30, 30));
+    EXPECT_TRUE(pelvar::WindowShapeContains(mask, 10, 10));
+    EXPECT_EQ(WindowFromPoint(POINT{130, 130}), m_child);
+    EXPECT_EQ(WindowFromPoint(POINT{110, 110}), mask);
+    EXPECT_EQ(WindowFromPoint(POINT{250, 150}), mask);
+}
+
+TEST_F(NoCompositorTest, TheBlendFollowsMovesAndChangesBelow)
+{
+    HWND mask = ConstantMask();
+    ExpectDimmed(pelvar::GetShownWindowPixel(mask, 10, 10), RGB(255, 128, 0), 102);
+    // Moved half off the window below: the blue half under its left, the desktop (black,
+    // ours to show as nothing) under its right.
+    SetWindowPos(mask, nullptr, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pelvar::ProcessPendingEvents();
+    ExpectDimmed(pelvar::GetShownWindowPixel(mask, 10, 10), RGB(0, 0, 255), 102);
+    EXPECT_EQ(pelvar::GetShownWindowPixel(mask, 150, 50), 0xFF000000u);
+    // The window below repaints green: the blend follows a moment later.
+    SetWindowLongPtr(m_below, GWLP_USERDATA, RGB(0, 255, 0));
+    RedrawWindow(m_below, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const DWORD green = ShownPixelSettling(mask, 10, 10, 0xFF009900u);
+    ExpectDimmed(green, RGB(0, 255, 0), 102);
+    // Hidden and shown again over a window that changed meanwhile: the picture is new.
+    ShowWindow(mask, SW_HIDE);
+    SetWindowLongPtr(m_below, GWLP_USERDATA, RGB(255, 255, 255));
+    RedrawWindow(m_below, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ShowWindow(mask, SW_SHOWNA);
+    pelvar::ProcessPendingEvents();
+    ExpectDimmed(pelvar::GetShownWindowPixel(mask, 10, 10), RGB(255, 255, 255), 102);
+}
+
+TEST_F(NoCompositorTest, ACompositorKeepsTheOpacityPath)
+{
+    m_compositor = true;
+    for (bool perPixel : {false, true})
+    {
+        SCOPED_TRACE(perPixel);
+        HWND mask = perPixel ? HoledMask() : ConstantMask();
+        EXPECT_NEAR(pelvar::GetWindowOpacity(mask), perPixel ? 1.0 : 102 / 255.0, 0.01);
+        // The window system blends: the widget shows the black surface as it is, not blended
+        // with the blue below.
+        EXPECT_EQ(pelvar::GetShownWindowPixel(mask, 150, 50) & 0xFFFFFF, 0u);
+        // The desktop loses its compositor: the window blends on its own from then on.
+        pelvar::SetCompositorQuery([] { return false; });
+        pelvar::ProcessPendingEvents();
+        EXPECT_DOUBLE_EQ(pelvar::GetWindowOpacity(mask), 1.0);
+        ExpectDimmed(pelvar::GetShownWindowPixel(mask, 150, 50), RGB(0, 0, 255),
+                     perPixel ? 122 : 102);
+        pelvar::SetCompositorQuery([this] { return m_compositor; });
+        DestroyWindow(mask);
+        m_mask = nullptr;
+    }
 }
 
 TEST_F(LayeredTest, AnimateWindowShowsAndHides)

@@ -2,7 +2,17 @@
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QThread>
+#include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
@@ -48,7 +58,190 @@ QImage SourcePixels(const QImage& src, const QRect& r, bool perPixel)
     return out;
 }
 
+// The screen of the X display the program talks to: the number after the display's dot.
+int LayeredDisplayScreen()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display)
+        return 0;
+    const std::string name(display);
+    const size_t colon = name.rfind(':');
+    const size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
+    return dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
+}
+
+// A compositing manager owns the selection _NET_WM_CM_S<screen> of the screen it blends.
+bool LayeredCompositorOnX()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return true;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(LayeredDisplayScreen());
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+    if (!atom)
+        return true;
+    const xcb_atom_t selection = atom->atom;
+    std::free(atom);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    if (!owner)
+        return true;
+    const bool owned = owner->owner != XCB_NONE;
+    std::free(owner);
+    return owned;
+}
+
+std::function<bool()>& LayeredCompositorOverride()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
+bool IsSeeThroughLayered(const WindowRec* w)
+{
+    if (!IsLayeredTopLevel(w) || w->layered == WindowRec::Layered::None)
+        return false;
+    if (LayeredOpacity(w) < 1.0)
+        return true;
+    return w->layered == WindowRec::Layered::Update && !(w->layeredFlags & ULW_OPAQUE);
+}
+
+// Our top-level windows below w, composed as the screen shows them, in w's window coordinates;
+// black where none is (the desktop under the program is not ours to read).
+QImage OwnWindowsBelow(const WindowRec* w)
+{
+    QImage canvas(w->rect.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::black);
+    const std::vector<HWND> tops = TopLevels();
+    const auto self = std::find(tops.begin(), tops.end(), w->hwnd);
+    if (self == tops.end())
+        return canvas;
+    const QPoint origin = WindowOrigin(w);
+    QPainter p(&canvas);
+    for (auto it = tops.rbegin(); it != tops.rend() && *it != w->hwnd; ++it)
+    {
+        const WindowRec* o = Win(*it);
+        if (!o || !(o->style & WS_VISIBLE) || o->state == ShowState::Minimized)
+            continue;
+        const QPoint at = WindowOrigin(o) - origin;
+        if (!QRect(at, o->rect.size()).intersects(canvas.rect()))
+            continue;
+        const QImage image = ComposeWindowImage(*it);
+        if (!image.isNull())
+            p.drawImage(at, image);
+    }
+    return canvas;
+}
+
+// The windows that blend over a backdrop, taken again a little after what lies below changed:
+// a live chart under a dimming mask repaints often, and one picture serves a burst of paints.
+std::vector<HWND>& LayeredBlendingWindows()
+{
+    static std::vector<HWND> windows;
+    return windows;
+}
+
+bool g_layeredRetakePending = false;
+constexpr int kLayeredRetakeDelayMs = 250;
+
+void RetakeLayeredBackdrops()
+{
+    g_layeredRetakePending = false;
+    std::vector<HWND>& windows = LayeredBlendingWindows();
+    for (auto it = windows.begin(); it != windows.end();)
+    {
+        WindowRec* w = Win(*it);
+        if (!w || !w->widget || !(w->style & WS_VISIBLE) || !BlendsOverBackdrop(w))
+        {
+            if (w)
+                w->backdrop = QImage();
+            it = windows.erase(it);
+            continue;
+        }
+        QImage fresh = OwnWindowsBelow(w);
+        if (fresh != w->backdrop)
+        {
+            w->backdrop = std::move(fresh);
+            w->backdropStale = false;
+            w->widget->update();
+        }
+        ++it;
+    }
+}
+
 } // namespace
+
+bool BlendsOverBackdrop(const WindowRec* w)
+{
+    return IsSeeThroughLayered(w) && !pelvar::WindowSystemBlends();
+}
+
+void MarkBackdropStale(WindowRec* w)
+{
+    if (!w)
+        return;
+    w->backdropStale = true;
+    if (w->widget && (w->exStyle & WS_EX_LAYERED) && !(w->style & WS_CHILD))
+        w->widget->update();
+}
+
+void NoteShownChange(const WindowRec* w)
+{
+    const std::vector<HWND>& windows = LayeredBlendingWindows();
+    if (windows.empty() || g_layeredRetakePending || !w)
+        return;
+    const HWND top = TopLevelOf(w->hwnd);
+    if (std::find(windows.begin(), windows.end(), top) != windows.end())
+        return;
+    g_layeredRetakePending = true;
+    QTimer::singleShot(kLayeredRetakeDelayMs, qApp, RetakeLayeredBackdrops);
+}
+
+void PaintLayeredWidget(WindowRec* w, QPainter& p, const QRegion& region)
+{
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const QImage shown = LayeredSurfaceImage(w);
+    std::vector<HWND>& blending = LayeredBlendingWindows();
+    const auto listed = std::find(blending.begin(), blending.end(), w->hwnd);
+    if (w->backdropStale)
+    {
+        w->backdropStale = false;
+        if (BlendsOverBackdrop(w))
+        {
+            w->backdrop = OwnWindowsBelow(w);
+            if (listed == blending.end())
+                blending.push_back(w->hwnd);
+        }
+        else
+        {
+            w->backdrop = QImage();
+            if (listed != blending.end())
+                blending.erase(listed);
+        }
+        ApplyLayeredOpacity(w);
+    }
+    if (w->backdrop.isNull())
+    {
+        // The constant alpha is the window's opacity, applied by the window system.
+        for (const QRect& r : region)
+            p.drawImage(r.topLeft(), shown, r);
+    }
+    else
+    {
+        // What lies below, then the surface over it at the constant alpha: the screen gets
+        // opaque pixels that look as a compositor's blend would.
+        for (const QRect& r : region)
+            p.drawImage(r.topLeft(), w->backdrop, r);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setOpacity(LayeredOpacity(w));
+        for (const QRect& r : region)
+            p.drawImage(r.topLeft(), shown, r);
+        p.setOpacity(1.0);
+    }
+    UpdateLayeredShape(w, shown);
+}
 
 QImage ComposedImage(const WindowRec* w, bool constantAlpha)
 {
@@ -106,11 +299,10 @@ double LayeredOpacity(const WindowRec* w)
 
 void ApplyLayeredOpacity(WindowRec* w)
 {
-    // The window system blends the whole window where it can (a compositing desktop); where it
-    // cannot, the window shows at full strength. Scaling the pixels instead would show as a
-    // darkened, at alpha 0 a black, box on a screen that does not blend.
+    // The window system blends the whole window where it can (a compositing desktop). Where it
+    // cannot, the window paints the blend itself over what lies below and asks for no opacity.
     if (w && w->widget && !(w->style & WS_CHILD))
-        w->widget->setWindowOpacity(LayeredOpacity(w));
+        w->widget->setWindowOpacity(BlendsOverBackdrop(w) ? 1.0 : LayeredOpacity(w));
 }
 
 bool IsSeeThroughPixel(const WindowRec* w, const QPoint& pt)
@@ -119,6 +311,9 @@ bool IsSeeThroughPixel(const WindowRec* w, const QPoint& pt)
         !w->image.valid(pt.x(), pt.y()))
         return false;
     const bool attributes = w->layered == WindowRec::Layered::Attributes;
+    // A per-pixel window lets the mouse through where its alpha is 0, as Windows does.
+    if (!attributes && !(w->layeredFlags & ULW_OPAQUE) && qAlpha(w->image.pixel(pt)) == 0)
+        return true;
     if (!(w->layeredFlags & (attributes ? LWA_COLORKEY : ULW_COLORKEY)))
         return false;
     const QRgb key =
@@ -131,14 +326,24 @@ void UpdateLayeredShape(WindowRec* w, const QImage& composed)
     if (!w || !w->widget || (w->style & WS_CHILD))
         return;
     const bool attributes = w->layered == WindowRec::Layered::Attributes;
-    const bool keyed = IsLayeredTopLevel(w) && w->layered != WindowRec::Layered::None &&
-                       (w->layeredFlags & (attributes ? LWA_COLORKEY : ULW_COLORKEY));
+    const bool layered = IsLayeredTopLevel(w) && w->layered != WindowRec::Layered::None;
+    const bool keyed = layered && (w->layeredFlags & (attributes ? LWA_COLORKEY : ULW_COLORKEY));
+    const bool perPixel = layered && !attributes && !(w->layeredFlags & ULW_OPAQUE);
     QRegion shape;
-    if (keyed && !composed.isNull())
+    if ((keyed || perPixel) && !composed.isNull())
     {
-        // The keyed pixels are the transparent ones of the composed image. An image all of key
-        // keeps the shape it had: an empty mask would mean no shape at all.
-        shape = QRegion(QBitmap::fromImage(composed.createAlphaMask(Qt::ThresholdAlphaDither)));
+        // The keyed pixels and those of alpha 0 are the transparent ones of the composed image:
+        // the window shows what lies under them, and that takes their mouse. Any other alpha
+        // belongs to the window, however faint. An image all transparent keeps the shape it
+        // had: an empty mask would mean no shape at all.
+        QImage solid = composed.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < solid.height(); ++y)
+        {
+            auto* line = reinterpret_cast<QRgb*>(solid.scanLine(y));
+            for (int x = 0; x < solid.width(); ++x)
+                line[x] = qAlpha(line[x]) ? 0xFF000000u : 0u;
+        }
+        shape = QRegion(QBitmap::fromImage(solid.createAlphaMask(Qt::ThresholdAlphaDither)));
         if (shape.isEmpty())
             return;
     }
@@ -171,6 +376,7 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dw
     w->layeredKey = crKey & 0xFFFFFF;
     w->layeredAlpha = bAlpha;
     ApplyLayeredOpacity(w);
+    MarkBackdropStale(w);
     ShowImageOnScreen(w, QRegion(w->image.rect()));
     return TRUE;
 }
@@ -240,6 +446,7 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
     }
     w->update = QRegion();
     ApplyLayeredOpacity(w);
+    MarkBackdropStale(w);
     ShowImageOnScreen(w, QRegion(w->image.rect()));
     return TRUE;
 }
@@ -289,6 +496,44 @@ BOOL AnimateWindow(HWND hWnd, DWORD dwTime, DWORD dwFlags)
 
 namespace pelvar
 {
+
+bool WindowSystemBlends()
+{
+    if (const auto& query = LayeredCompositorOverride())
+        return query();
+    // Only an X server may lack a compositor; the offscreen platform keeps the opacity asked.
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    return LayeredCompositorOnX();
+}
+
+void SetCompositorQuery(std::function<bool()> query)
+{
+    LayeredCompositorOverride() = std::move(query);
+    // Every see-through window looks again at how it is shown.
+    for (HWND h : TopLevels())
+        if (WindowRec* w = Win(h); w && (w->exStyle & WS_EX_LAYERED))
+        {
+            ApplyLayeredOpacity(w);
+            MarkBackdropStale(w);
+        }
+}
+
+DWORD GetShownWindowPixel(HWND hwnd, int x, int y)
+{
+    WindowRec* w = Win(hwnd);
+    if (!w || !w->widget || (w->style & WS_CHILD) ||
+        !QRect(QPoint(0, 0), w->rect.size()).contains(x, y))
+        return 0;
+    // The widget paints into a picture as it paints on the screen.
+    const QImage shown = w->widget->grab(QRect(x, y, 1, 1)).toImage();
+    if (shown.isNull())
+        return 0;
+    const QRgb p =
+        qUnpremultiply(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(0, 0));
+    return (static_cast<DWORD>(qAlpha(p)) << 24) | (static_cast<DWORD>(qRed(p)) << 16) |
+           (static_cast<DWORD>(qGreen(p)) << 8) | static_cast<DWORD>(qBlue(p));
+}
 
 DWORD GetSurfaceWindowPixel(HWND hwnd, int x, int y)
 {

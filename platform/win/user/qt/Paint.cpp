@@ -120,6 +120,7 @@ void ShowImageOnScreen(WindowRec* w, const QRegion& rgn)
 {
     if (w->widget)
         w->widget->update(rgn.translated(ClientOffset(w)));
+    NoteShownChange(w);
 }
 
 void PaintWindowNow(HWND h)

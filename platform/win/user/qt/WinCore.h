@@ -18,6 +18,8 @@
 #include "platform/win/user/WinUser.h"
 #include "platform/win/gdi/Gdi.h"
 
+class QPainter;
+
 namespace pelvar::win
 {
 
@@ -142,7 +144,11 @@ struct WindowRec
     DWORD layeredFlags = 0; // LWA_* or ULW_*
     COLORREF layeredKey = 0;
     BYTE layeredAlpha = 255;
-    QRegion layeredShape; // a colour-keyed window's pixels other than the key; empty: no shape
+    QRegion layeredShape; // the pixels a keyed or per-pixel window shows; empty: no shape
+    // Where the window system cannot blend, a see-through layered window paints itself over a
+    // picture of our windows below it (window coordinates, opaque), taken again when stale.
+    QImage backdrop;
+    bool backdropStale = true;
     // the window's own scroll bars (SB_HORZ, SB_VERT): state only (ScrollInfo.cpp)
     SCROLLINFO scroll[2] = {};
 };
@@ -279,6 +285,17 @@ bool IsSeeThroughPixel(const WindowRec* w, const QPoint& pt);
 // Gives a colour-keyed layered window's widget the shape of its pixels other than the key, so
 // that the window system shows and hit-tests it as Windows does; other windows keep no shape.
 void UpdateLayeredShape(WindowRec* w, const QImage& composed);
+// Whether a layered top-level window is see-through (a constant alpha below 255 or per-pixel
+// alpha) on a desktop that cannot blend it: it then paints itself as the blend of its surface
+// with the picture of our windows below it.
+bool BlendsOverBackdrop(const WindowRec* w);
+// Asks for that picture to be taken again before the window's next paint (shown, moved, sized,
+// its layered attributes changed) and repaints the window.
+void MarkBackdropStale(WindowRec* w);
+// Paints a layered window's widget: its surface, over its backdrop where it blends its own.
+void PaintLayeredWidget(WindowRec* w, QPainter& p, const QRegion& region);
+// A window's picture changed on the screen: windows blending over it take theirs again soon.
+void NoteShownChange(const WindowRec* w);
 // A window as the screen shows it: its frame and client with its visible children composed
 // over it, transparent where a layered window is (GuiApplication.cpp). Null for a window
 // without an image.

@@ -42,12 +42,7 @@ void WinWidget::paintEvent(QPaintEvent* e)
     QPainter p(this);
     if (w->exStyle & WS_EX_LAYERED)
     {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        // The constant alpha is the window's opacity, applied by the window system.
-        const QImage shown = LayeredSurfaceImage(w);
-        for (const QRect& r : e->region())
-            p.drawImage(r.topLeft(), shown, r);
-        UpdateLayeredShape(w, shown);
+        PaintLayeredWidget(w, p, e->region());
         return;
     }
     if (HasNonClient(w) && !w->ncImage.isNull())
@@ -156,6 +151,13 @@ bool WinWidget::event(QEvent* e)
     case QEvent::Move:
     case QEvent::Resize:
         OnGeometryFromQt();
+        if (isWindow() && (w = Win(m_hwnd)) && (w->exStyle & WS_EX_LAYERED))
+            MarkBackdropStale(w);
+        return QWidget::event(e);
+    case QEvent::Show:
+        // A see-through window takes a new picture of what lies below it.
+        if (isWindow() && (w->exStyle & WS_EX_LAYERED))
+            MarkBackdropStale(w);
         return QWidget::event(e);
     case QEvent::Close:
         e->ignore();
