@@ -398,13 +398,18 @@ std::string DoctorService::HomeListsDocument() const
     std::vector<std::string> items;
     for (int list = 0; list < 3; ++list)
     {
-        // Each list its own six shares: the first in an order of the list's own.
+        // Each list its own six shares: the stars are the best overall scores of the market, the
+        // others the first in an order of the list's own.
         std::vector<const MarketGoods*> order = shares;
         const size_t n = std::min(kHomeListRows, order.size());
-        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n),
-                          order.end(),
-                          [list](const MarketGoods* a, const MarketGoods* b)
-                          { return Mix(a->id * 4 + list) < Mix(b->id * 4 + list); });
+        std::partial_sort(
+            order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(),
+            [list](const MarketGoods* a, const MarketGoods* b)
+            {
+                if (list == 1)
+                    return ScoreOf(a->id, kOverallScore) > ScoreOf(b->id, kOverallScore);
+                return Mix(a->id * 4 + list) < Mix(b->id * 4 + list);
+            });
         std::vector<std::string> rows;
         for (size_t i = 0; i < n; ++i)
         {

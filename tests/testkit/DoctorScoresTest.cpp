@@ -156,4 +156,31 @@ TEST_F(DoctorScoresTest, RatingDocumentAgreesWithTheScores)
     EXPECT_GT(lastStanding, 99);
 }
 
+// The home page's "star" list holds the market's best overall scores, best first, each with its
+// score.
+TEST_F(DoctorScoresTest, StarListHoldsTheBestScores)
+{
+    std::vector<DoctorScoresRow> rows = DoctorScoresRows(m_doctor.ScoresBody());
+    std::sort(rows.begin(), rows.end(),
+              [](const DoctorScoresRow& a, const DoctorScoresRow& b)
+              { return a.scores[4] > b.scores[4]; });
+    std::vector<DoctorHomeList> lists;
+    ASSERT_TRUE(ParseDoctorHomeLists(
+        CString(m_doctor.DocumentText(DoctorService::kHomeListsKey, 90000).c_str()), lists));
+    const auto star =
+        std::find_if(lists.begin(), lists.end(),
+                     [](const DoctorHomeList& l) { return l.strType == "MedicalStar"; });
+    ASSERT_NE(star, lists.end());
+    ASSERT_EQ(star->groups.size(), 1u);
+    ASSERT_EQ(star->groups[0].size(), DoctorService::kHomeListRows);
+    for (size_t i = 0; i < star->groups[0].size(); ++i)
+    {
+        const DoctorHomeEntry& entry = star->groups[0][i];
+        const int code = atoi(entry.strCode);
+        const DWORD id = static_cast<DWORD>(code < 600000 ? code + 1000000 : code);
+        EXPECT_DOUBLE_EQ(rows[i].scores[4], DoctorService::DimensionScoreOf(id, 4)) << i;
+        EXPECT_NEAR(atof(entry.strValue), rows[i].scores[4] * 10, 0.006) << i;
+    }
+}
+
 } // namespace
