@@ -49,11 +49,50 @@ DoctorService::DoctorService(QuoteServer& server, const Market& market) : m_mark
                   { AnswerSuspensions(session, request); });
 }
 
+namespace
+{
+
+// A share's six dimensions scatter this far (hundredths, either way) around a standing of its own,
+// so that a strong share is strong in most of them.
+constexpr int kDoctorSpread = 1500;
+// The six dimensions of the scores block: company operation, news, industry background,
+// institutions, stock trend and sector trend; the four first make the quality score.
+constexpr int kDoctorDimensions[] = {0, 1, 2, 3, 6, 7};
+constexpr int kDoctorFundamentals = 4;
+
+// A dimension score of a share in hundredths of the 0-100 scale.
+int DoctorDimensionHundredths(DWORD goodsId, int index)
+{
+    const int standing = static_cast<int>(Mix(goodsId * 16 + 15) % 10001);
+    const int offset =
+        static_cast<int>(Mix(goodsId * 16 + static_cast<DWORD>(index)) % (2 * kDoctorSpread + 1)) -
+        kDoctorSpread;
+    return std::clamp(standing + offset, 0, 10000);
+}
+
+// The mean of the first n of the six dimensions, rounded to hundredths.
+int DoctorMeanHundredths(DWORD goodsId, int n)
+{
+    int sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += DoctorDimensionHundredths(goodsId, kDoctorDimensions[i]);
+    return (sum + n / 2) / n;
+}
+
+} // namespace
+
 std::string DoctorService::GradeOf(DWORD goodsId)
 {
-    static const char* const kGrades[] = {"A+", "A", "A-", "B+", "B", "B-",
-                                          "C+", "C", "C-", "D+", "D", "D-"};
-    return kGrades[Mix(goodsId) % 12];
+    return GradeForScore(ScoreOf(goodsId, kOverallScore));
+}
+
+std::string DoctorService::GradeForScore(double score)
+{
+    // Twelve equal steps of the 0-100 scale, "D-" lowest; a full score stays "A+".
+    static const char* const kGrades[] = {"D-", "D", "D+", "C-", "C", "C+",
+                                          "B-", "B", "B+", "A-", "A", "A+"};
+    const int step = std::clamp(static_cast<int>(score * 12 / 100), 0, 11);
+    return kGrades[step];
 }
 
 double DoctorService::DimensionScoreOf(DWORD goodsId, int index)
@@ -63,8 +102,17 @@ double DoctorService::DimensionScoreOf(DWORD goodsId, int index)
 
 double DoctorService::ScoreOf(DWORD goodsId, int index)
 {
-    // Scores 0-100 with two decimals.
-    return static_cast<double>(Mix(goodsId * 16 + static_cast<DWORD>(index)) % 10001) / 100.0;
+    // Scores 0-100 with two decimals: the overall is the mean of the six dimensions, the quality
+    // score that of the four fundamental ones, so that the grade (from the overall) agrees with
+    // the bars beside it.
+    int hundredths = 0;
+    if (index == kOverallScore)
+        hundredths = DoctorMeanHundredths(goodsId, 6);
+    else if (index == kQualityScore)
+        hundredths = DoctorMeanHundredths(goodsId, kDoctorFundamentals);
+    else
+        hundredths = DoctorDimensionHundredths(goodsId, index);
+    return hundredths / 100.0;
 }
 
 std::string DoctorService::RelatedStocks(DWORD goodsId) const

@@ -86,8 +86,17 @@ public:
     void SetChunkSize(size_t chunkSize);
 
     // The grade text and scores the server gives a goods: ScoreOf on the documents' 0-100
-    // scale, DimensionScoreOf the same score on the 0-10 scale of the scores packet.
+    // scale, DimensionScoreOf the same score on the 0-10 scale of the scores packet. Score k is
+    // field -8000 - k: 0 company operation, 1 news, 2 industry background, 3 institutions,
+    // 4 overall (the mean of the six dimensions), 5 quality (the mean of 0-3), 6 stock trend,
+    // 7 sector trend. The grade follows the overall score in twelve equal steps, "D-" below
+    // 8.33 of 100 up to "A+" from 91.67 (GradeForScore).
+    static constexpr int kCompanyScore = 0;
+    static constexpr int kOverallScore = 4;
+    static constexpr int kQualityScore = 5;
+    static constexpr int kStockTrendScore = 6;
     static std::string GradeOf(DWORD goodsId);
+    static std::string GradeForScore(double score);
     static double ScoreOf(DWORD goodsId, int index);
     static double DimensionScoreOf(DWORD goodsId, int index);
 

@@ -191,7 +191,7 @@ std::string DoctorService::CompanyDocument(const MarketGoods& g) const
     size_t less = 0, more = 0;
     for (const MarketGoods* other : IndustryShares(g.industry))
     {
-        if (ScoreOf(other->id, 0) < ScoreOf(g.id, 0))
+        if (ScoreOf(other->id, kOverallScore) < ScoreOf(g.id, kOverallScore))
             ++less;
         else if (other->id != g.id)
             ++more;
@@ -249,7 +249,7 @@ std::string DoctorService::IndustryBackgroundDocument(const MarketGoods& g) cons
     const std::vector<const MarketGoods*> shares = IndustryShares(g.industry);
     size_t rank = 1;
     for (const MarketGoods* other : shares)
-        rank += ScoreOf(other->id, 0) > ScoreOf(g.id, 0);
+        rank += ScoreOf(other->id, kOverallScore) > ScoreOf(g.id, kOverallScore);
     const std::string industry = IndustryName(g.industry);
     auto titles = [](const char* name, const std::string& title) {
         return Quoted(name) + ":[" + Object({{"title", title}}) + "]";
@@ -266,14 +266,25 @@ std::string DoctorService::IndustryBackgroundDocument(const MarketGoods& g) cons
         titles("evaluate", industry + "行业估值合理"),
         titles("grow", industry + "行业成长性一般"),
         titles("posi", Format("行业地位：第%zu名", rank)),
-        titles("rank", Format("总分%.2f", ScoreOf(g.id, 0))),
+        titles("rank", Format("总分%.2f", ScoreOf(g.id, kOverallScore))),
     });
 }
 
 std::string DoctorService::RatingDocument(DWORD goodsId) const
 {
     const MarketGoods* g = m_market.Find(goodsId);
-    const double total = ScoreOf(goodsId, 0);
+    const double total = ScoreOf(goodsId, kOverallScore);
+    // The share of the market's A shares this one's overall score stands above: the page
+    // reads it into "评级高于...的股票".
+    size_t shares = 0, below = 0;
+    for (const MarketGoods& other : m_market.Goods())
+    {
+        if (other.cls != GoodsClass::AShare)
+            continue;
+        ++shares;
+        below += ScoreOf(other.id, kOverallScore) < total;
+    }
+    const double standing = shares == 0 ? 0 : 100.0 * static_cast<double>(below) / shares;
     auto lines = [](const char* name, const char* title, std::vector<std::string> brights)
     {
         std::vector<std::string> items;
@@ -285,17 +296,17 @@ std::string DoctorService::RatingDocument(DWORD goodsId) const
     return "{\"root\":[{\"grade\":" + Quoted(GradeOf(goodsId)) + "," +
            Section("top", {Object({{"Summarize", g->name + "综合评级" + GradeOf(goodsId)},
                                    {"HowToDo", total >= 60 ? "逢低关注" : "观望为主"},
-                                   {"Con", total >= 60 ? "基本面良好" : "基本面一般"},
+                                   {"Con", Format("%.2f%%", standing)},
                                    {"TotalScore", Format("%.2f", total)},
                                    {"IndustryType", IndustryName(g->industry)}})}) +
            "," +
            lines("stock_tech", "技术面",
-                 {Format("技术得分%.2f", ScoreOf(goodsId, 1)),
-                  ScoreOf(goodsId, 2) >= 50 ? "短线走势偏强" : "短线走势偏弱"}) +
+                 {Format("技术得分%.2f", ScoreOf(goodsId, kStockTrendScore)),
+                  ScoreOf(goodsId, kStockTrendScore) >= 50 ? "短线走势偏强" : "短线走势偏弱"}) +
            "," +
            lines("stock_texture", "基本面",
-                 {Format("质地得分%.2f", ScoreOf(goodsId, 3)),
-                  ScoreOf(goodsId, 4) >= 50 ? "财务状况稳健" : "财务状况一般"}) +
+                 {Format("质地得分%.2f", ScoreOf(goodsId, kQualityScore)),
+                  ScoreOf(goodsId, kCompanyScore) >= 50 ? "财务状况稳健" : "财务状况一般"}) +
            ",\"GoodStock\":[{\"data\":[" + RelatedStocks(goodsId) + "]}]}]}";
 }
 
@@ -387,18 +398,23 @@ std::string DoctorService::HomeListsDocument() const
     std::vector<std::string> items;
     for (int list = 0; list < 3; ++list)
     {
-        // Each list its own six shares: the first in an order of the list's own.
+        // Each list its own six shares: the stars are the best overall scores of the market, the
+        // others the first in an order of the list's own.
         std::vector<const MarketGoods*> order = shares;
         const size_t n = std::min(kHomeListRows, order.size());
-        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n),
-                          order.end(),
-                          [list](const MarketGoods* a, const MarketGoods* b)
-                          { return Mix(a->id * 4 + list) < Mix(b->id * 4 + list); });
+        std::partial_sort(
+            order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(),
+            [list](const MarketGoods* a, const MarketGoods* b)
+            {
+                if (list == 1)
+                    return ScoreOf(a->id, kOverallScore) > ScoreOf(b->id, kOverallScore);
+                return Mix(a->id * 4 + list) < Mix(b->id * 4 + list);
+            });
         std::vector<std::string> rows;
         for (size_t i = 0; i < n; ++i)
         {
             const DWORD id = order[i]->id;
-            const double total = ScoreOf(id, 0);
+            const double total = ScoreOf(id, kOverallScore);
             const std::string value =
                 list == 2 ? Format("%u", static_cast<unsigned>(Mix(id) % 50000 + 1000))
                           : Format("%.2f", total);

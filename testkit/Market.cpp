@@ -152,30 +152,37 @@ int64_t DayOpenInterest(uint64_t seed, const MarketGoods& g, DWORD date)
 namespace
 {
 
-// Order flow of a stretch of trading: buy and sell volume and amount by order class.
+// Order flow of a stretch of trading: buy and sell volume and amount by order class. A tilt
+// (-1 to 1) gives the large orders (classes 2 and 3) that much more of the buying and less of
+// the selling.
 void AddFlows(uint64_t seed, const MarketGoods& g, uint64_t key, int64_t volume, int64_t amount,
-              int64_t inner, DayBar& bar)
+              int64_t inner, DayBar& bar, double tilt = 0)
 {
     if (volume <= 0)
         return;
     Rng rng(Key(seed, kTagFlow, g.id, key));
     const double base[4] = {0.35, 0.30, 0.20, 0.15};
-    double w[4];
-    double sum = 0;
+    double wBuy[4], wSell[4];
+    double sumBuy = 0, sumSell = 0;
     for (int k = 0; k < 4; ++k)
-        sum += (w[k] = base[k] * rng.Uniform(0.7, 1.3));
+    {
+        const double w = base[k] * rng.Uniform(0.7, 1.3);
+        sumBuy += (wBuy[k] = k >= 2 ? w * (1 + tilt) : w);
+        sumSell += (wSell[k] = k >= 2 ? w * (1 - tilt) : w);
+    }
     const int64_t buy = volume - inner;
     const int64_t buyAmount = static_cast<int64_t>(static_cast<double>(amount) * buy / volume);
     const int64_t sellAmount = amount - buyAmount;
     int64_t left[4] = {buy, inner, buyAmount, sellAmount};
     for (int k = 0; k < 4; ++k)
     {
-        const double f = w[k] / sum;
+        const double fBuy = wBuy[k] / sumBuy;
+        const double fSell = wSell[k] / sumSell;
         const int64_t v[4] = {
-            k == 3 ? left[0] : static_cast<int64_t>(buy * f),
-            k == 3 ? left[1] : static_cast<int64_t>(inner * f),
-            k == 3 ? left[2] : static_cast<int64_t>(buyAmount * f),
-            k == 3 ? left[3] : static_cast<int64_t>(sellAmount * f),
+            k == 3 ? left[0] : static_cast<int64_t>(buy * fBuy),
+            k == 3 ? left[1] : static_cast<int64_t>(inner * fSell),
+            k == 3 ? left[2] : static_cast<int64_t>(buyAmount * fBuy),
+            k == 3 ? left[3] : static_cast<int64_t>(sellAmount * fSell),
         };
         bar.buyVolume[k] += v[0];
         bar.sellVolume[k] += v[1];
@@ -184,6 +191,25 @@ void AddFlows(uint64_t seed, const MarketGoods& g, uint64_t key, int64_t volume,
         for (int j = 0; j < 4; ++j)
             left[j] -= v[j];
     }
+}
+
+// The large orders' leaning in a minute of a day traded minute by minute: with the price against
+// the previous close (a 2% rise leans fully to buying), and a little of the day's own. The
+// minutes' buying and selling nearly cancel over a day; without it the main force's net of those
+// days came out a fiftieth of that of the days before them (whose one split of the day leans as
+// a whole), and the capital flows of the last days stood flat beside the earlier ones.
+double DayFlowLean(uint64_t seed, const MarketGoods& g, DWORD date)
+{
+    Rng rng(Key(seed, kTagFlow, g.id, date, 0xF10));
+    return rng.Uniform(-0.1, 0.1);
+}
+
+double MinuteFlowTilt(double dayLean, int preClose, int close)
+{
+    if (preClose <= 0 || close <= 0)
+        return dayLean;
+    const double change = static_cast<double>(close - preClose) / preClose;
+    return std::clamp(change * 20 + dayLean, -0.4, 0.4);
 }
 
 } // namespace
@@ -756,6 +782,7 @@ DayBar Market::MinuteDayBar(const MarketGoods& g, DWORD date) const
     if (!v.any)
         return bar;
     const std::vector<MinuteRec> minutes = VisibleMinutes(g, *path, v);
+    const double lean = DayFlowLean(m_seed, g, date);
     bar.open = minutes.front().open;
     bar.high = bar.open;
     bar.low = bar.open;
@@ -770,7 +797,7 @@ DayBar Market::MinuteDayBar(const MarketGoods& g, DWORD date) const
         bar.innerVolume += m.inner;
         bar.openInterest = m.openInterest;
         AddFlows(m_seed, g, static_cast<uint64_t>(date) * 1000 + i, m.volume, m.amount, m.inner,
-                 bar);
+                 bar, MinuteFlowTilt(lean, path->preClose, m.close));
     }
     bar.close = minutes.back().close;
     return bar;
@@ -858,18 +885,21 @@ DayBar Market::TodayFlow(const MarketGoods& g, const DayPath& path, size_t n,
     }
     // The keys of the minutes are those of the day bar's (MinuteDayBar): the same flow.
     const uint64_t base = static_cast<uint64_t>(path.date) * 1000;
+    const double lean = DayFlowLean(m_seed, g, path.date);
     if (from < n)
     {
         for (size_t i = from; i < n; ++i)
         {
             const MinuteRec& m = path.minutes[i];
-            AddFlows(m_seed, g, base + i, m.volume, m.amount, m.inner, flow);
+            AddFlows(m_seed, g, base + i, m.volume, m.amount, m.inner, flow,
+                     MinuteFlowTilt(lean, path.preClose, m.close));
         }
         std::lock_guard<std::mutex> lock(m_lock);
         m_todayFlow.insert_or_assign(g.id, std::make_pair(n, flow));
     }
     if (pForming)
-        AddFlows(m_seed, g, base + n, pForming->volume, pForming->amount, pForming->inner, flow);
+        AddFlows(m_seed, g, base + n, pForming->volume, pForming->amount, pForming->inner, flow,
+                 MinuteFlowTilt(lean, path.preClose, pForming->close));
     return flow;
 }
 

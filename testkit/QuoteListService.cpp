@@ -618,12 +618,8 @@ void QuoteListService::OnMultiGrid(QuoteSession& session, const QuotePacket& req
     {
         return;
     }
-    for (MultiCell& cell : state.cells)
-    {
-        cell.rows = Ranked(set, cell.field, cell.dir);
-        if (cell.rows.size() > MULTIGRID_CELL_ROWS)
-            cell.rows.resize(MULTIGRID_CELL_ROWS);
-    }
+    state.set = std::move(set);
+    RankMultiCells(state);
     const std::string body = MultiGridReply(state, true);
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -633,17 +629,43 @@ void QuoteListService::OnMultiGrid(QuoteSession& session, const QuotePacket& req
     session.Subscribe(request);
 }
 
+bool QuoteListService::RankMultiCells(MultiState& state) const
+{
+    bool moved = false;
+    for (MultiCell& cell : state.cells)
+    {
+        std::vector<uint32_t> rows = Ranked(state.set, cell.field, cell.dir);
+        if (rows.size() > MULTIGRID_CELL_ROWS)
+            rows.resize(MULTIGRID_CELL_ROWS);
+        moved = moved || rows != cell.rows;
+        cell.rows = std::move(rows);
+    }
+    return moved;
+}
+
 int QuoteListService::PushMultiGrids()
 {
     return m_server.PushEach(kMultiGridPacket,
                              [this](QuoteSession& session, const QuotePacket& request)
                              {
+                                 const auto key = KeyOf(session, request);
                                  MultiState state;
                                  {
                                      std::lock_guard<std::mutex> lock(m_lock);
-                                     state = m_multis[KeyOf(session, request)];
+                                     state = m_multis[key];
                                  }
-                                 return MultiGridReply(state, false);
+                                 // Ranked again as the values moved: a new order goes out whole,
+                                 // as a ranking, else the values of the rows shown.
+                                 const bool moved = RankMultiCells(state);
+                                 if (moved)
+                                 {
+                                     // Kept unless the request was sent again meanwhile.
+                                     std::lock_guard<std::mutex> lock(m_lock);
+                                     MultiState& kept = m_multis[key];
+                                     if (kept.sequence == state.sequence && kept.set == state.set)
+                                         kept = state;
+                                 }
+                                 return MultiGridReply(state, moved);
                              });
 }
 

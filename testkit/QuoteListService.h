@@ -9,8 +9,9 @@
 //         with all their fields; the request is kept and PushGrids sends the rows that changed,
 //         after a new sorted page (and the whole rows of the goods new on it) when the order
 //         moved
-//   25101 multi-grid: the top ten goods of every cell, then PushMultiGrids sends the values; the
-//         main-force net buy (-165) is the day bar's so far, in yuan
+//   25101 multi-grid: the top ten goods of every cell, then PushMultiGrids sends the values, or
+//         the whole ranking again when the order moved; the main-force net buy (-165) is the day
+//         bar's so far, in yuan
 //   27305 related groups: the blocks of the goods with their statistics, names and the two
 //         goods named by statistics 18 and 20; the request is kept and PushGroupRelates sends
 //         the statistics again
@@ -122,6 +123,8 @@ private:
     struct MultiState
     {
         uint16_t sequence = 0;
+        // The goods set the cells rank.
+        std::vector<uint32_t> set;
         std::vector<MultiCell> cells;
     };
     struct RelateState
@@ -153,6 +156,8 @@ private:
     std::vector<uint32_t> ChangedSince(const std::vector<uint32_t>& ids,
                                        std::map<uint32_t, Signature>& sent) const;
     std::string MultiGridReply(const MultiState& state, bool bRanking) const;
+    // Ranks the cells of a multi-grid from its set again; true when a row changed.
+    bool RankMultiCells(MultiState& state) const;
 
     QuoteServer& m_server;
     const Market& m_market;

@@ -103,6 +103,9 @@ void FormatFieldValue(const CGoods* pGoods, int nFieldID, int nKind, INT64 v, in
         strText = FormatSignedPrice(v, nPriceMode);
         return;
     case 6:
+        // A percentage of nothing is still a percentage: its "%" stays, as the cell drawing
+        // writes "0.00%", so that a column of changes or amplitudes reads alike on every row.
+        strUnit = "%";
         if (v == 0 || (pGoods && pGoods->GetRefPrice() == 0))
         {
             strText = "0.00";
@@ -111,7 +114,6 @@ void FormatFieldValue(const CGoods* pGoods, int nFieldID, int nKind, INT64 v, in
         clr = nFieldID == FIELD_AMPLITUDE ? Equal() : SignedColor(v);
         strText = FormatPercent(v, nFieldID == FIELD_AMPLITUDE);
         strText.Remove('%');
-        strUnit = "%";
         return;
     case 7:
         if (v == 0)

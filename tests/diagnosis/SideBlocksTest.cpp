@@ -279,6 +279,12 @@ TEST_F(SideBlocksTest, SummaryDocumentsFillThePrefixedTexts)
     auto block = Make<CBlockDoctorCompare>(CRect(0, 0, 300, 220));
     block->SetGoods(share);
     Connect();
+    // The quote reply's reader writes the goods' diagnosis price and then tells the block, in one
+    // go: a price no reply carries shows when it has come. The block's net-buy rows are there
+    // (zeros) from the request on, so their number says nothing of the reply.
+    CGoods* g = GetGoodsTable()->GetGoods(share, FALSE);
+    ASSERT_NE(g, nullptr);
+    g->m_nDoctorPrice = -1;
     block->_RequestData();
     ASSERT_NE(block->GetPendingDocuments(), nullptr);
     ASSERT_TRUE(pelvar::PumpUntil(
@@ -292,9 +298,12 @@ TEST_F(SideBlocksTest, SummaryDocumentsFillThePrefixedTexts)
     EXPECT_EQ(block->GetNewText(), "新进 " + strNew);
     EXPECT_EQ(block->GetLeftText(), "退出 " + strQuit);
     // The quote reply fills the four net-buy amounts from the goods.
-    ASSERT_TRUE(pelvar::PumpUntil([&] { return block->GetNetBuy().size() == 4; }));
-    const CGoods* g = GetGoodsTable()->GetGoods(share, FALSE);
-    EXPECT_EQ(block->GetNetBuy()[1], g->GetValue(FIELD_MAINNET5));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return g->m_nDoctorPrice != -1; }));
+    const INT64 nToday = g->GetValue(FIELD_MAINNET);
+    EXPECT_EQ(block->GetNetBuy(), (std::vector<INT64>{nToday, g->GetValue(FIELD_MAINNET5),
+                                                      nToday + g->m_pxDoctorNetBuy[0].GetValue(),
+                                                      nToday + g->m_pxDoctorNetBuy[1].GetValue()}));
+    EXPECT_NE(g->m_pxDoctorNetBuy[1].GetValue(), 0);
 
     // A document of another goods or one that does not parse changes nothing.
     const CString strLeft = block->GetLeftText();

@@ -681,6 +681,55 @@ TEST_F(MarketTest, PastMinuteDaysMatchTheirBarsAndOlderDaysHaveNone)
     EXPECT_TRUE(market.Minutes(share->id, 20251031).empty());
 }
 
+// The main force's net buying of the days traded minute by minute is of the size of that of the
+// days before them (a capital-flow graph of ten days does not fall flat on its last five), and
+// each day leans its own way.
+TEST_F(MarketTest, MainForceNetOfMinuteDaysIsOfTheSizeOfOlderDays)
+{
+    At(kDate, 160000);
+    Market market(4, kDate);
+    const std::vector<DWORD> minuteDays = market.MinuteDays();
+    ASSERT_EQ(minuteDays.size(), 5u);
+    double minuteShare = 0, olderShare = 0;
+    int minuteCount = 0, olderCount = 0, inflows = 0;
+    for (const MarketGoods& g : market.Goods())
+    {
+        if (g.cls != GoodsClass::AShare || g.suspended)
+            continue;
+        const std::vector<DayBar> bars = market.DayBars(g.id);
+        if (bars.size() < 15)
+            continue;
+        for (size_t i = bars.size() - 15; i < bars.size(); ++i)
+        {
+            const DayBar& b = bars[i];
+            if (b.amount <= 0)
+                continue;
+            const int64_t net = b.buyAmount[2] + b.buyAmount[3] - b.sellAmount[2] - b.sellAmount[3];
+            const double share = std::abs(static_cast<double>(net)) / static_cast<double>(b.amount);
+            if (std::binary_search(minuteDays.begin(), minuteDays.end(), b.date))
+            {
+                minuteShare += share;
+                ++minuteCount;
+                inflows += net > 0;
+            }
+            else
+            {
+                olderShare += share;
+                ++olderCount;
+            }
+        }
+    }
+    ASSERT_GT(minuteCount, 100);
+    ASSERT_GT(olderCount, 100);
+    minuteShare /= minuteCount;
+    olderShare /= olderCount;
+    EXPECT_GT(minuteShare, olderShare / 3) << minuteShare << " " << olderShare;
+    EXPECT_LT(minuteShare, olderShare * 3) << minuteShare << " " << olderShare;
+    // Inflow and outflow days both.
+    EXPECT_GT(inflows, minuteCount / 4);
+    EXPECT_LT(inflows, minuteCount * 3 / 4);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Ticks, level 2, order queue
 

@@ -514,7 +514,8 @@ TEST_F(DoctorDataTest, ThreeDocumentsOfOneRequestAreStoredForTheNextRun)
                                 techTitle, textureText, textureTitle),
               0);
     char expected[16];
-    snprintf(expected, sizeof(expected), "%.2f", testkit::DoctorService::ScoreOf(shares[1], 0));
+    snprintf(expected, sizeof(expected), "%.2f",
+             testkit::DoctorService::ScoreOf(shares[1], testkit::DoctorService::kOverallScore));
     EXPECT_STREQ(score.GetString(), expected);
 
     // Without a connection nothing goes out.
@@ -590,7 +591,8 @@ TEST(DoctorServiceDocumentsTest, EachTypeReadsThroughItsExtraction)
     EXPECT_EQ(ParseDoctorRating(text(id, 40000), summarize, howToDo, con, score, industryType,
                                 techText, techTitle, textureText, textureTitle),
               0);
-    EXPECT_EQ(atof(score), testkit::DoctorService::ScoreOf(id, 0));
+    EXPECT_EQ(atof(score),
+              testkit::DoctorService::ScoreOf(id, testkit::DoctorService::kOverallScore));
     EXPECT_EQ(industryType,
               CString(market.Find(MakeGoodsID(MARKET_BLOCK, industryKey))->name.c_str()));
     EXPECT_FALSE(techTitle.IsEmpty() || textureTitle.IsEmpty());

@@ -1497,7 +1497,10 @@ TEST_F(QuoteListServerTest, TheMainForceListRanksByTheNetBuyingAsTheMarketMoves)
             ASSERT_TRUE(Until([&] { return p->m_nLast == q.last; })) << p->GetID();
             EXPECT_GT(net, 0) << i;
             EXPECT_NEAR(static_cast<double>(shown(p, FIELD_MAINNET)), net, q.amount * 1e-6) << i;
-            EXPECT_EQ(shown(p, FIELD_MAINNET5), shown(p, FIELD_MAINNET) + q.mainNet4) << i;
+            // The four days before travel as an XInt32: large sums keep its precision only.
+            EXPECT_EQ(shown(p, FIELD_MAINNET5),
+                      shown(p, FIELD_MAINNET) + XInt32(q.mainNet4).GetValue())
+                << i;
             EXPECT_EQ(shown(p, FIELD_MAINSTREAK), q.mainStreak + 1) << i;
             EXPECT_EQ(shown(p, FIELD_ADDDAYS10), q.mainDays[1] + 1) << i;
             EXPECT_GT(shown(p, FIELD_BIGORDERRATIO), 0) << i;

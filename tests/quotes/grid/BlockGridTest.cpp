@@ -814,6 +814,88 @@ TEST_F(BlockGridTest, TheSelectedRowAndTheOthersInTheirSkinColours)
     }
 }
 
+// A change or amplitude of nothing is still a percentage: on every row its "%" stands at the
+// cell's right edge in the small digits, the number left of it.
+TEST_F(BlockGridTest, PercentColumnsKeepTheirSignOnRowsThatDidNotMove)
+{
+    testsupport::WriteFileBytes(m_dir.path() / "Config" / "percent.xml",
+                                "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<grid>"
+                                "<field id=\"0\" text=\"序号\" width=\"40\" format=\"2\"/>"
+                                "<field id=\"-1\" text=\"名称\" width=\"90\" format=\"1\"/>"
+                                "<field id=\"-140\" text=\"涨幅\" width=\"90\"/>"
+                                "<field id=\"-145\" text=\"振幅\" width=\"90\"/>"
+                                "</grid>");
+    // A share that moved, one that traded at its previous close only, one without a trade.
+    const struct
+    {
+        DWORD id;
+        int last, high, low;
+        const char* change;
+        const char* amplitude;
+    } rows[] = {{600000, 10200, 10500, 9800, "+2.00", "7.00"},
+                {600004, 10000, 10000, 10000, "0.00", "0.00"},
+                {600006, 0, 0, 0, "0.00", "0.00"}};
+    for (const auto& r : rows)
+    {
+        CGoods* p = Goods(r.id);
+        p->m_nPreClose = 10000;
+        p->m_nLast = r.last;
+        p->m_nHigh = r.high;
+        p->m_nLow = r.low;
+    }
+    SaveGroup("主要指数", {600000, 600004, 600006});
+    PageParamMap params = Params(GROUP_CATEGORY_USER, "主要指数");
+    params["fieldparams"] = "percent.xml";
+    Make(params);
+    const HWND hWnd = m_pBlock->GetSafeHwnd();
+    pelvar::StartDrawRecording(hWnd);
+    Repaint();
+    const std::vector<pelvar::DrawCall> calls = pelvar::TakeDrawRecording(hWnd);
+    pelvar::StopDrawRecording(hWnd);
+    for (int nCol : {2, 3})
+    {
+        int nInkRight = -1;
+        std::string firstShape;
+        for (int nRow = 0; nRow < 3; ++nRow)
+        {
+            SCOPED_TRACE(std::to_string(nCol) + ":" + std::to_string(nRow));
+            const CRect rcCell(m_pBlock->m_grid.GetCellRect(nRow, nCol));
+            std::vector<std::string> texts;
+            for (const pelvar::DrawCall& c : calls)
+                if (c.op == "DrawText" && !c.text.empty() && c.rect.left >= rcCell.left &&
+                    c.rect.right <= rcCell.right && c.rect.top >= rcCell.top &&
+                    c.rect.bottom <= rcCell.bottom)
+                    texts.push_back(c.text);
+            const std::vector<std::string> expected = {"%", nCol == 2 ? rows[nRow].change
+                                                                      : rows[nRow].amplitude};
+            EXPECT_EQ(texts, expected);
+            // The ink of the cell's right end, where the "%" stands: the same shape on every row,
+            // whatever its colour.
+            const COLORREF clrBack = pelvar::GetWindowPixel(hWnd, rcCell.left + 1, rcCell.top + 1);
+            int nRight = -1;
+            for (int x = rcCell.left; x < rcCell.right; ++x)
+                for (int y = rcCell.top + 1; y < rcCell.bottom - 1; ++y)
+                    if (pelvar::GetWindowPixel(hWnd, x, y) != clrBack)
+                    {
+                        nRight = x;
+                        break;
+                    }
+            ASSERT_GE(nRight, 6);
+            std::string shape;
+            for (int y = rcCell.top + 1; y < rcCell.bottom - 1; ++y)
+                for (int x = nRight - 5; x <= nRight; ++x)
+                    shape += pelvar::GetWindowPixel(hWnd, x, y) != clrBack ? '#' : '.';
+            if (nRow == 0)
+            {
+                nInkRight = nRight;
+                firstShape = shape;
+            }
+            EXPECT_EQ(nRight, nInkRight);
+            EXPECT_EQ(shape, firstShape);
+        }
+    }
+}
+
 TEST_F(BlockGridTest, AChangedPriceFlashesAndFades)
 {
     SaveGroup("主要指数", {1, 1399001});

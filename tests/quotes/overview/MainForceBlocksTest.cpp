@@ -259,6 +259,40 @@ TEST_F(MainForceServerTest, BothBlocksRankTheIndustryBoardsAndRepaintOnEveryAnsw
     }
 }
 
+// As the day goes on the boards' net buying moves and so does their order: a push brings the
+// new ranking, so that the sample lists the largest net buying first.
+TEST_F(MainForceServerTest, APushAfterTheOrderMovedBringsTheNewRanking)
+{
+    CBlockIndexInfoSample* pSample = MakeSample(CRect(0, 0, 330, 400));
+    pSample->SetGoods(kIndex);
+    CDS_MultiGridData* pRequest = pSample->GetRequest();
+    ASSERT_NE(pRequest, nullptr);
+    const std::vector<uint32_t> before = Ranked(0xFF);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return Rows(pRequest->m_arrCell[0]) == before; }, 30000));
+
+    // A later minute of the session whose ranking differs.
+    DWORD hhmmss = 140100;
+    for (; hhmmss < 150000; hhmmss += 100)
+    {
+        m_clock.SetUnixMs(testkit::Market::UnixMsAt(kDate, hhmmss));
+        if (Ranked(0xFF) != before)
+            break;
+    }
+    ASSERT_LT(hhmmss, 150000u);
+    const std::vector<uint32_t> after = Ranked(0xFF);
+    ASSERT_GE(m_lists.PushMultiGrids(), 1);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return Rows(pRequest->m_arrCell[0]) == after; }, 30000));
+    // Largest first, each with its amount now.
+    const CMultiGridCell& cell = pRequest->m_arrCell[0];
+    for (int i = 0; i < cell.m_nRows; ++i)
+    {
+        const double dWant = static_cast<double>(m_lists.MainForceNet(after[i]));
+        EXPECT_NEAR(static_cast<double>(cell.m_pnValue[i]), dWant, std::abs(dWant) * 1e-6 + 1);
+        if (i > 0)
+            EXPECT_LE(cell.m_pnValue[i], cell.m_pnValue[i - 1]) << i;
+    }
+}
+
 TEST_F(MainForceServerTest, NoRequestWithoutALinkContextOrShowingAndTheRowsStay)
 {
     CBlockZLJM* pBars = MakeBars(CRect(0, 0, 320, 190));

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -452,6 +455,121 @@ TEST_F(BlockBargainTest, MarginsComeFromTheParameters)
     EXPECT_EQ(m_pList->m_rcRows.right, 295);
     m_pList->SetParamers({{"frame_space_left", ""}});
     EXPECT_EQ(m_pList->m_rcRows.left, 7);
+}
+
+// The columns of ink of a band of a window that differ from its background colour.
+std::pair<int, int> BargainInkSpan(HWND hWnd, const CRect& band, COLORREF clrBack)
+{
+    int nLeft = INT_MAX, nRight = -1;
+    for (int x = band.left; x < band.right; ++x)
+        for (int y = band.top; y < band.bottom; ++y)
+        {
+            const COLORREF c = pelvar::GetWindowPixel(hWnd, x, y);
+            if (std::abs(GetRValue(c) - GetRValue(clrBack)) +
+                    std::abs(GetGValue(c) - GetGValue(clrBack)) +
+                    std::abs(GetBValue(c) - GetBValue(clrBack)) >
+                90)
+            {
+                nLeft = std::min(nLeft, x);
+                nRight = std::max(nRight, x);
+                break;
+            }
+        }
+    return {nLeft, nRight};
+}
+
+// The side column of the chart page is 300 pixels wide with the list two pixels in from its left
+// (page_chart.xml). With the program's fonts in the two dark skins, the texts of the last column
+// and its heading keep every column of their ink inside the list: drawn where the list puts them
+// they are as wide as drawn freely, and end before its right edge.
+TEST_F(BlockBargainTest, TheLastColumnKeepsItsWholeTextsAtTheSideColumnsWidth)
+{
+    constexpr DWORD kIndex = 1;
+    // With the day's ticks on one page, and with more, the scroll bar beside them.
+    const struct
+    {
+        const char* skin;
+        DWORD goods;
+        int price;
+        INT64 volume;
+        DWORD deal;
+        int total;
+    } cases[] = {
+        {"blue", kIndex, 3156280, 48694800, 75702, 8},
+        {"black", kIndex, 3156280, 48694800, 75702, 8},
+        {"blue", kStock, 10230, 99999900, 1234567, 100},
+        {"black", kStock, 10230, 99999900, 1234567, 100},
+        {"blue", kIndex, 3156280, 48694800, 75702, 100},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.skin) + " " + std::to_string(c.goods));
+        SelectTemplate(c.skin);
+        Goods(c.goods)->m_nPreClose = c.price - 10;
+        Make(c.goods, 300, 300);
+        m_pList->SetParamers({{"frame_space_left", "2"}, {"frame_space_right", "0"}});
+        // The first tick shown has no predecessor: it shows the day's whole deal count.
+        std::vector<CBargain> ticks;
+        for (int i = 0; i < 8; ++i)
+            ticks.push_back(Tick(93000 + static_cast<DWORD>(i) * 7, c.price + i * 10, c.volume + i,
+                                 c.deal + static_cast<DWORD>(i) * 20000, i % 2 ? 1 : -1));
+        Put(c.total, c.total - 8, ticks);
+        const std::vector<pelvar::DrawCall> calls = Paint(m_pList);
+        const HWND hWnd = m_pList->GetSafeHwnd();
+        CRect rcClient;
+        m_pList->GetClientRect(&rcClient);
+
+        // The last column's cells: what ends at the list's right edge, less its two pixels.
+        struct Cell
+        {
+            std::string text;
+            CRect rect;
+            COLORREF back;
+            std::pair<int, int> ink;
+        };
+        std::vector<Cell> cells;
+        for (const pelvar::DrawCall& call : Only(calls, "DrawText"))
+            if (call.rect.right >= m_pList->m_rcRows.right - 2 &&
+                call.rect.left > rcClient.Width() / 2)
+            {
+                const CRect rc(call.rect);
+                const COLORREF back = pelvar::GetWindowPixel(hWnd, rc.left, rc.top + 1);
+                cells.push_back(
+                    {call.text, rc, back,
+                     BargainInkSpan(hWnd, CRect(rc.left, rc.top + 1, rcClient.right, rc.bottom),
+                                    back)});
+            }
+        ASSERT_EQ(cells.size(), 9u); // the heading and eight ticks
+        EXPECT_EQ(cells[0].text, "笔");
+        EXPECT_EQ(cells[1].text, std::to_string(c.deal));
+
+        // Each text drawn freely in its font, on its background, far from any edge.
+        CClientDC dc(m_pList);
+        const int nOldMode = dc.SetBkMode(TRANSPARENT);
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            const Cell& cell = cells[i];
+            SCOPED_TRACE(cell.text);
+            ASSERT_GE(cell.ink.second, 0);
+            EXPECT_LT(cell.ink.second, m_pList->m_rcRows.right - 1);
+            CFont* pOld = dc.SelectObject(GetSkinFont(i == 0 ? "smalltext" : "normalint"));
+            const CRect rcFree(0, cell.rect.top, 150, cell.rect.bottom);
+            dc.FillSolidRect(&rcFree, cell.back);
+            dc.SetTextColor(GetSkinColor(i == 0 ? "title" : "valueexplain"));
+            dc.TextOut(20,
+                       cell.rect.top +
+                           (cell.rect.Height() - dc.GetTextExtent(cell.text.c_str()).cy) / 2,
+                       cell.text.c_str());
+            dc.SelectObject(pOld);
+            pelvar::ProcessPendingEvents();
+            const std::pair<int, int> free = BargainInkSpan(
+                hWnd, CRect(rcFree.left, rcFree.top + 1, rcFree.right, rcFree.bottom), cell.back);
+            EXPECT_EQ(cell.ink.second - cell.ink.first, free.second - free.first);
+        }
+        dc.SetBkMode(nOldMode);
+        delete m_pList;
+        m_pList = nullptr;
+    }
 }
 
 } // namespace blockbargaintest
