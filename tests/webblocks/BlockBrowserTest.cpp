@@ -168,7 +168,9 @@ TEST_F(BlockBrowserTest, StripShowsTheTabsThatFitAndListsTheRest)
         EXPECT_TRUE(block.GetAddButton().IsVisible());
         EXPECT_EQ(block.GetAddButton().GetRect().left - rcStrip.left, c.nAddLeft);
         if (c.bMore)
+        {
             EXPECT_EQ(block.GetMoreButton().GetRect().left - rcStrip.left, c.nStripWidth - 67);
+        }
         for (int i = 0; i < c.nVisible; ++i)
             EXPECT_EQ(CRect(block.GetTabButton(i).GetRect()),
                       CRect(rcStrip.left + i * 100, block.GetTabButton(i).GetRect().top,

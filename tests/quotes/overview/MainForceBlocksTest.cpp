@@ -289,7 +289,9 @@ TEST_F(MainForceServerTest, APushAfterTheOrderMovedBringsTheNewRanking)
         const double dWant = static_cast<double>(m_lists.MainForceNet(after[i]));
         EXPECT_NEAR(static_cast<double>(cell.m_pnValue[i]), dWant, std::abs(dWant) * 1e-6 + 1);
         if (i > 0)
+        {
             EXPECT_LE(cell.m_pnValue[i], cell.m_pnValue[i - 1]) << i;
+        }
     }
 }
 
