@@ -14,8 +14,15 @@ constexpr int kDefaultMask = 0x12002002;
 // Goods whose only market bit is this one are never screened.
 constexpr DWORD kOtherMarketBit = 0x20000000;
 
-const char* const kDimensions[] = {"公司运营", "消息评测", "行业背景",
-                                   "个股走势", "板块走势", "机构动向"};
+// The six dimensions and the goods' score each one reads (scores -8000 to -8007: the three
+// fundamentals, institutions, overall, quality, stock trend, sector trend). The dimensions' own
+// order is not the scores' order.
+const struct
+{
+    const char* name;
+    int nScore;
+} kDimensions[] = {{"公司运营", 0}, {"消息评测", 1}, {"行业背景", 2},
+                   {"个股走势", 6}, {"板块走势", 7}, {"机构动向", 3}};
 
 bool InAnyBlock(const CGoods& goods, const std::vector<WORD>& ids)
 {
@@ -27,9 +34,9 @@ bool InAnyBlock(const CGoods& goods, const std::vector<WORD>& ids)
 
 int XGDimensionIndex(const CString& strCate)
 {
-    for (int i = 0; i < 6; ++i)
-        if (strCate == xuangulocal::kDimensions[i])
-            return i;
+    for (const auto& d : xuangulocal::kDimensions)
+        if (strCate == d.name)
+            return d.nScore;
     return -1;
 }
 

@@ -14,7 +14,7 @@ struct CXGLocalCriteria
 {
     struct CRange
     {
-        int nDimension = -1; // diagnosis score 0-5, -1 for a category without a score
+        int nDimension = -1; // the goods' diagnosis score (0-7), -1 for a category without one
         double dLow = 0;
         double dHigh = 0;
     };

@@ -548,4 +548,32 @@ TEST_F(XuanguLocalScreenTest, RatingsMatchExactlyAndScoresLieInClosedRanges)
     EXPECT_TRUE(Found(other).empty());
 }
 
+// Each dimension screens by its own score: the dimensions' order differs from the scores'.
+TEST_F(XuanguLocalScreenTest, EachDimensionReadsItsOwnScore)
+{
+    const struct
+    {
+        const char* cate;
+        int nScore;
+    } cases[] = {{"公司运营", 0}, {"消息评测", 1}, {"行业背景", 2},
+                 {"机构动向", 3}, {"个股走势", 6}, {"板块走势", 7}};
+    CGoods* pGoods = m_goods[0]; // 600000, rated A+
+    for (const auto& c : cases)
+    {
+        std::fill(std::begin(pGoods->m_pdScore), std::end(pGoods->m_pdScore), 1.0);
+        pGoods->m_pdScore[c.nScore] = 9.5;
+        CXGCondSet set;
+        set.AddItem(Item(0, c.cate, "自定义", "9", "10", 2, 1));
+        const auto has600000 = [&]
+        {
+            const std::vector<DWORD> found = Found(set);
+            return std::find(found.begin(), found.end(), 600000u) != found.end();
+        };
+        EXPECT_TRUE(has600000()) << c.cate;
+        // The other scores do not count: only this one was high.
+        pGoods->m_pdScore[c.nScore] = 1.0;
+        EXPECT_FALSE(has600000()) << c.cate;
+    }
+}
+
 } // namespace pagexuangutest
