@@ -74,38 +74,6 @@ template <class F> double Seconds(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Runs path and reference once per iteration. pathUnits and refUnits are what one run of
-// each processes (bytes, records); the counter "vs_ref" is the path's rate over the
-// reference's rate, "ref_per_second" the reference's rate, "vs_ref_best" the ratio of the two
-// fastest runs.
-template <class Path, class Ref>
-void RunBeside(benchmark::State& state, Path&& path, double pathUnits, Ref&& ref, double refUnits)
-{
-    double tPath = 0;
-    double tRef = 0;
-    double tBestPath = 0;
-    double tBestRef = 0;
-    for (auto _ : state)
-    {
-        const double a = Seconds(path);
-        const double b = Seconds(ref);
-        tRef += b;
-        tPath += a;
-        tBestPath = tBestPath > 0 ? std::min(tBestPath, a) : a;
-        tBestRef = tBestRef > 0 ? std::min(tBestRef, b) : b;
-        state.SetIterationTime(a);
-    }
-    if (tPath > 0 && tRef > 0)
-    {
-        const double n = static_cast<double>(state.iterations());
-        state.counters["vs_ref"] = (pathUnits / tPath) / (refUnits / tRef);
-        state.counters["ref_per_second"] = refUnits * n / tRef;
-        // The fastest run of each: what the code can do when the machine lets it, which other
-        // programs on a shared machine disturb far less than the averages.
-        state.counters["vs_ref_best"] = (pathUnits / tBestPath) / (refUnits / tBestRef);
-    }
-}
-
 // RunBeside with an untimed step before each run of the path: what the program has done before
 // the path starts (bars loaded, records held), made anew on every iteration as the reference's
 // input is made beforehand.
@@ -133,8 +101,21 @@ void RunBesideAfter(benchmark::State& state, Prepare&& prepare, Path&& path, dou
         const double n = static_cast<double>(state.iterations());
         state.counters["vs_ref"] = (pathUnits / tPath) / (refUnits / tRef);
         state.counters["ref_per_second"] = refUnits * n / tRef;
+        // The fastest run of each: what the code can do when the machine lets it, which other
+        // programs on a shared machine disturb far less than the averages.
         state.counters["vs_ref_best"] = (pathUnits / tBestPath) / (refUnits / tBestRef);
     }
+}
+
+// Runs path and reference once per iteration. pathUnits and refUnits are what one run of
+// each processes (bytes, records); the counter "vs_ref" is the path's rate over the
+// reference's rate, "ref_per_second" the reference's rate, "vs_ref_best" the ratio of the two
+// fastest runs.
+template <class Path, class Ref>
+void RunBeside(benchmark::State& state, Path&& path, double pathUnits, Ref&& ref, double refUnits)
+{
+    RunBesideAfter(
+        state, [] {}, path, pathUnits, ref, refUnits);
 }
 
 inline std::vector<uint8_t> Deflate(const uint8_t* p, size_t n, int level)

@@ -110,13 +110,7 @@ const std::vector<unsigned char>& ChartBars(int nLevel)
             const double close = level * (1 + (i % 9) * 0.03), open = close * 0.99,
                          high = close * 1.02, low = open * 0.98, volume = 1000 + 37 * i,
                          amount = volume * close;
-            std::memcpy(r, &time, 4);
-            std::memcpy(r + 8, &open, 8);
-            std::memcpy(r + 16, &high, 8);
-            std::memcpy(r + 24, &low, 8);
-            std::memcpy(r + 32, &close, 8);
-            std::memcpy(r + 40, &amount, 8);
-            std::memcpy(r + 48, &volume, 8);
+            tavix::WriteDayBar(r, time, open, high, low, close, amount, volume);
         }
     }
     return buf;

@@ -38,13 +38,7 @@ const std::vector<unsigned char>& FormulaBars()
             const uint32_t time = 20240101 + static_cast<uint32_t>(i);
             const double close = 10 + (i % 7) * 0.5, open = close - 0.25, high = close + 1,
                          low = open - 1, volume = 1000 + i, amount = volume * close;
-            std::memcpy(r, &time, 4);
-            std::memcpy(r + 8, &open, 8);
-            std::memcpy(r + 16, &high, 8);
-            std::memcpy(r + 24, &low, 8);
-            std::memcpy(r + 32, &close, 8);
-            std::memcpy(r + 40, &amount, 8);
-            std::memcpy(r + 48, &volume, 8);
+            tavix::WriteDayBar(r, time, open, high, low, close, amount, volume);
         }
         return buf;
     }();

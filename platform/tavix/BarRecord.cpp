@@ -55,6 +55,19 @@ bool IsMinuteKey(uint32_t key)
 
 } // namespace
 
+void WriteDayBar(void* record, uint32_t time, double open, double high, double low, double close,
+                 double amount, double volume)
+{
+    auto* r = static_cast<unsigned char*>(record);
+    std::memcpy(r, &time, 4);
+    std::memcpy(r + 8, &open, 8);
+    std::memcpy(r + 16, &high, 8);
+    std::memcpy(r + 24, &low, 8);
+    std::memcpy(r + 32, &close, 8);
+    std::memcpy(r + 40, &amount, 8);
+    std::memcpy(r + 48, &volume, 8);
+}
+
 int BarRecordSize(int dataType)
 {
     switch (LayoutOf(dataType))

@@ -20,6 +20,10 @@ constexpr int kDayBarSize = 180;
 constexpr int kMinuteBarSize = 444;
 constexpr int kHisMinBarSize = 36;
 
+// Writes one day bar record's time key and six price and volume fields (the rest untouched), as
+// the data server's records hold them: what tests and tools make bars with.
+void WriteDayBar(void* record, uint32_t time, double open, double high, double low, double close,
+                 double amount, double volume);
 // Record size of a data type; 0 when the formulas cannot read that kind.
 int BarRecordSize(int dataType);
 uint32_t ReadBarTime(const void* bars, int index, int dataType);

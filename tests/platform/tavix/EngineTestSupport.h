@@ -52,14 +52,9 @@ inline std::vector<unsigned char> DayRecords(const std::vector<Bar>& bars, int e
                                    0);
     for (size_t i = 0; i < bars.size(); ++i)
     {
-        unsigned char* r = buf.data() + i * tavix::kDayBarSize;
-        std::memcpy(r, &bars[i].time, 4);
-        std::memcpy(r + 8, &bars[i].open, 8);
-        std::memcpy(r + 16, &bars[i].high, 8);
-        std::memcpy(r + 24, &bars[i].low, 8);
-        std::memcpy(r + 32, &bars[i].close, 8);
-        std::memcpy(r + 40, &bars[i].amount, 8);
-        std::memcpy(r + 48, &bars[i].volume, 8);
+        const auto& b = bars[i];
+        tavix::WriteDayBar(buf.data() + i * tavix::kDayBarSize, b.time, b.open, b.high, b.low,
+                           b.close, b.amount, b.volume);
     }
     return buf;
 }
