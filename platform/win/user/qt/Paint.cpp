@@ -147,16 +147,20 @@ void PaintWindowNow(HWND h)
 
 void PaintAll()
 {
+    if (!IsUiThread())
+        return;
     std::vector<HWND> order;
+    std::vector<HWND> stack;
     for (HWND t : TopLevels())
     {
-        std::vector<HWND> stack{t};
+        // A child is reached only through its visible parents: its own flags decide.
+        stack.assign(1, t);
         while (!stack.empty())
         {
             HWND h = stack.back();
             stack.pop_back();
-            WindowRec* w = Win(h);
-            if (!w || !IsVisibleChain(w))
+            WindowRec* w = WinOnUiThread(h);
+            if (!w || !(h == t ? IsVisibleChain(w) : IsShownItself(w)))
                 continue;
             if (!w->update.isEmpty() || w->internalPaint || w->ncPaint)
                 order.push_back(h);

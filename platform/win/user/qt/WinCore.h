@@ -187,7 +187,9 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
 HWND SetActiveWindowInternal(HWND h);
 // The window the mouse messages are reported to while a manual move/resize runs.
 void StartManualMoveSize(HWND top, int hitTest, const QPoint& globalStart);
-WindowRec* Win(HWND h);    // UI thread; nullptr when not a live window
+WindowRec* Win(HWND h); // UI thread; nullptr when not a live window
+// The same for a caller known to run on the UI thread (the paint walks over every window).
+WindowRec* WinOnUiThread(HWND h);
 bool IsLiveWindow(HWND h); // any thread
 bool IsUiThread();
 std::vector<HWND>& TopLevels(); // z-order, topmost first
@@ -201,6 +203,9 @@ QPoint WindowOrigin(const WindowRec* w);
 // was destroyed meanwhile.
 bool CalcNonClient(HWND h, bool calcValidRects, const QRect& oldRect);
 bool IsVisibleChain(const WindowRec* w);
+// Visible and drawing by its own flags alone: what a walk down from a visible window asks of
+// each child, whose parents it has already seen visible.
+bool IsShownItself(const WindowRec* w);
 HWND TopLevelOf(HWND h);
 std::shared_ptr<ClassRec> FindClass(LPCTSTR name);
 
