@@ -102,10 +102,9 @@ void ResizeBacking(WindowRec* w)
     w->backingDue = true;
     w->backingSize = size;
     w->backingFormat = fmt;
-    // A child that is not shown is laid out again and again before it is painted or shown: its
+    // A child is laid out again and again while its parents settle, before it is painted: its
     // picture is made once, when first drawn on, shown or read.
-    const bool bDefer =
-        (w->style & WS_CHILD) && !(w->exStyle & WS_EX_LAYERED) && !IsVisibleChain(w);
+    const bool bDefer = (w->style & WS_CHILD) && !(w->exStyle & WS_EX_LAYERED);
     if (!bDefer)
         RealizeBacking(w);
     if (!w->created)
