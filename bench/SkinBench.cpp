@@ -1,5 +1,6 @@
 // Unpacking a skin pack, felt at start-up and at each skin switch, beside copying the same
-// files one by one from a drawn template folder (what a pack-less program folder would cost).
+// files one by one from a drawn template folder (what a pack-less program folder would cost);
+// and taking back the folder kept from an earlier unpacking of the same pack, beside the same.
 #include "Reference.h"
 #include "core/base/SkinPack.h"
 
@@ -62,8 +63,19 @@ void BM_UnpackLargestPack(benchmark::State& state)
         }
     const fs::path copyRoot = work / "copy" / largest.name;
 
+    // Without its record the folder of the run before is removed and the pack unpacked whole,
+    // as for a changed pack; with it, the folder is put aside and taken back.
+    const bool bWhole = state.range(0) != 0;
+    const fs::path record = work / "unpack" / ".kept" / (largest.name + ".rec");
     benchref::RunBeside(
-        state, [&] { benchmark::DoNotOptimize(SkinPack::Unpack(base, "skn")); }, double(bytes),
+        state,
+        [&]
+        {
+            if (bWhole)
+                fs::remove(record);
+            benchmark::DoNotOptimize(SkinPack::Unpack(base, "skn"));
+        },
+        double(bytes),
         [&]
         {
             // Like the unpacking, the copy starts by removing the earlier folder.
@@ -81,6 +93,11 @@ void BM_UnpackLargestPack(benchmark::State& state)
     SkinPack::RemoveUnpacked();
     fs::remove_all(work);
 }
-BENCHMARK(BM_UnpackLargestPack)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnpackLargestPack)
+    ->ArgName("whole")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

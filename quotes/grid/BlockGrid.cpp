@@ -214,7 +214,13 @@ void CBlockGrid::SetParamers(const PageParamMap& params)
 namespace
 {
 constexpr const char* kBlockGridSortSection = "GridSort";
+
+UINT BlockGridSaveSortMessage()
+{
+    static const UINT nMessage = ::RegisterWindowMessage("PelvarBlockGridSaveKeptSort");
+    return nMessage;
 }
+} // namespace
 
 CString CBlockGrid::KeptSortKey() const
 {
@@ -242,6 +248,23 @@ void CBlockGrid::SaveKeptSort()
     strValue.Format("%d,%d", static_cast<int>(m_group.m_nSortField),
                     static_cast<int>(m_group.m_cDirection));
     ::WritePrivateProfileString(kBlockGridSortSection, strKey, strValue, GetConfigFilePath());
+}
+
+void CBlockGrid::SaveKeptSortLater()
+{
+    if (m_bKeptSortDue)
+        return; // the message is on its way; it writes the sort as it is then
+    m_bKeptSortDue = true;
+    if (!::IsWindow(m_hWnd) || !PostMessage(BlockGridSaveSortMessage(), 0, 0))
+        SaveDueKeptSort();
+}
+
+void CBlockGrid::SaveDueKeptSort()
+{
+    if (!m_bKeptSortDue)
+        return;
+    m_bKeptSortDue = false;
+    SaveKeptSort();
 }
 
 void CBlockGrid::ApplyKeptSort()
@@ -925,7 +948,7 @@ void CBlockGrid::OnClickTitle(CGridUI*, int nCol, int, int)
         m_group.m_nSortField = column.m_nFieldID;
         m_group.m_cDirection = -1;
     }
-    SaveKeptSort();
+    SaveKeptSortLater();
     if (IsDefaultOrder(m_group.m_nSortField) || bReload)
     {
         ReloadGroup();
@@ -1302,6 +1325,11 @@ LRESULT CBlockGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     LRESULT lResult = 0;
     if (OnWndMsg(message, wParam, lParam, &lResult))
         return lResult;
+    if (message == BlockGridSaveSortMessage())
+    {
+        SaveDueKeptSort();
+        return 0;
+    }
     const CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     switch (message)
     {
@@ -1395,6 +1423,7 @@ LRESULT CBlockGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (::IsWindow(m_hWnd))
             KillTimer(GRID_FLASH_TIMER);
         m_bTimerStopped = 1;
+        SaveDueKeptSort();
         break;
     default:
         if (OnToolbarMessage(message, wParam))

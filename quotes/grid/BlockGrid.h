@@ -169,6 +169,8 @@ public:
     std::vector<std::string> m_arrRowSignatures;
     int m_nSignedFirst = -1;
     std::vector<CValueFlash> m_arrFlashes;
+    // A title click's sort waits to be written into the settings (SaveKeptSortLater).
+    bool m_bKeptSortDue = false;
     int m_bTimerStopped = 1;
     int m_bChangeEffectOff = 0;
     // The columns stay as the column file gives them: no sizing or moving by the header (set
@@ -217,6 +219,11 @@ protected:
     // sort is kept as no entry; a block without a page or a name keeps nothing.
     CString KeptSortKey() const;
     void SaveKeptSort();
+    // A title click's sort is written after the click's request and repaint, from a message
+    // the grid posts itself (the settings file is forced to the disk, which a busy disk makes
+    // slow), and at the latest when the window ends, so that a normal exit keeps it.
+    void SaveKeptSortLater();
+    void SaveDueKeptSort();
     void ApplyKeptSort();
 };
 

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -248,4 +252,168 @@ TEST(SkinPackTemplate, OnlyPlainNamesAreUsed)
     };
     for (const auto& [setting, chosen] : cases)
         EXPECT_EQ(SkinPack::ChooseTemplate(setting), CString(chosen)) << setting;
+}
+
+// The folder a clean unpacking wrote is kept aside when the skin changes or the program ends,
+// and taken back, unwritten, while its pack and its files stay as they were.
+namespace
+{
+
+// A second name for a file outside the skin folder: the file the folder holds later is the
+// same file (not one written anew) exactly when it is this name's file.
+struct Probe
+{
+    Probe(const fs::path& file, const fs::path& probe) : probe(probe)
+    {
+        fs::create_hard_link(file, probe);
+    }
+    bool SameFile(const fs::path& file) const
+    {
+        std::error_code ec;
+        return fs::equivalent(file, probe, ec);
+    }
+    fs::path probe;
+};
+
+const std::vector<Entry> kBlueEntries = {{"blue\\skin.ini", "[Color]\r\nback=1\r\n"},
+                                         {"blue\\image\\window\\theme.ini", "[Colours]\r\n"},
+                                         {"blue\\image\\btn.png", std::string("\x89PNG\0\1", 6)}};
+const std::vector<std::string> kBlueFiles = {"image/btn.png", "image/window/theme.ini", "skin.ini"};
+
+} // namespace
+
+TEST_F(SkinPackTest, AnUnchangedPacksFolderIsTakenBackUnwrittenAcrossSwitchesAndRuns)
+{
+    WritePack("blue", MakePack(kBlueEntries));
+    WritePack("black", MakePack({{"black\\skin.ini", "k"}}));
+    const CString strFirst = SkinPack::Unpack(Base("blue"), "skn");
+    const fs::path theme = skin() / "blue" / "image" / "window" / "theme.ini";
+    const Probe probe(theme, m_dir.path() / "theme-probe");
+
+    // A switch leaves no "blue" folder in "Skin", as before.
+    SkinPack::Unpack(Base("black"), "skn");
+    EXPECT_FALSE(fs::exists(skin() / "blue"));
+    EXPECT_EQ(SkinPack::Unpack(Base("blue"), "skn"), strFirst);
+    EXPECT_FALSE(fs::exists(skin() / "black"));
+    EXPECT_EQ(FilesBelow(skin() / "blue"), kBlueFiles);
+    EXPECT_TRUE(probe.SameFile(theme));
+
+    // The program's end leaves no folder either; the next run takes it back.
+    SkinPack::RemoveUnpacked();
+    EXPECT_FALSE(fs::exists(skin() / "blue"));
+    EXPECT_EQ(SkinPack::Unpack(Base("blue"), "skn"), strFirst);
+    EXPECT_TRUE(probe.SameFile(theme));
+    EXPECT_EQ(testsupport::ReadFileBytes(skin() / "blue" / "skin.ini"), "[Color]\r\nback=1\r\n");
+
+    // A run that ended without leaving the folder: it is used where it stands.
+    SkinPack::RemoveUnpacked();
+    SkinPack::Unpack(Base("blue"), "skn");
+    const CString strKeptAway = SkinPack::GetUnpackedFolder();
+    EXPECT_EQ(SkinPack::Unpack(Base("blue"), "skn"), strFirst);
+    EXPECT_EQ(SkinPack::GetUnpackedFolder(), strKeptAway);
+    EXPECT_TRUE(probe.SameFile(theme));
+    EXPECT_TRUE(m_warnings.empty());
+}
+
+// Whatever happened to the pack, the kept folder or its record, the folder in use afterwards
+// holds exactly the pack's files with the pack's bytes.
+TEST_F(SkinPackTest, AChangedPackOrADamagedKeptFolderIsUnpackedAgain)
+{
+    const fs::path kept = skin() / ".kept" / "blue";
+    const fs::path record = skin() / ".kept" / "blue.rec";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil; // runs while "blue" is kept aside
+        std::string skinIni;         // skin.ini's bytes expected afterwards
+    };
+    const std::string original = "[Color]\r\nback=1\r\n";
+    const Case cases[] = {
+        {"the pack rewritten",
+         [&]
+         {
+             std::vector<Entry> entries = kBlueEntries;
+             entries[0].bytes = "[Color]\r\nback=2\r\n";
+             WritePack("blue", MakePack(entries));
+         },
+         "[Color]\r\nback=2\r\n"},
+        {"a file missing", [&] { fs::remove(kept / "image" / "btn.png"); }, original},
+        {"a file cut", [&] { fs::resize_file(kept / "skin.ini", 3); }, original},
+        {"a file changed in place, same size",
+         [&]
+         {
+             // Past the file system's clock tick, as any edit by hand is.
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             std::fstream f(kept / "skin.ini", std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(0);
+             f.put('X');
+         },
+         original},
+        {"a file added", [&] { testsupport::WriteFileBytes(kept / "extra", "x"); }, original},
+        {"a file became a link",
+         [&]
+         {
+             testsupport::WriteFileBytes(skin() / "elsewhere.png", "other");
+             fs::remove(kept / "image" / "btn.png");
+             fs::create_symlink(skin() / "elsewhere.png", kept / "image" / "btn.png");
+         },
+         original},
+        {"the record cut",
+         [&]
+         {
+             const std::string text = testsupport::ReadFileBytes(record);
+             testsupport::WriteFileBytes(record, text.substr(0, text.size() / 2));
+         },
+         original},
+        {"the record gone", [&] { fs::remove(record); }, original},
+        {"the kept folder gone", [&] { fs::remove_all(kept); }, original},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(skin());
+        fs::create_directories(skin());
+        WritePack("blue", MakePack(kBlueEntries));
+        SkinPack::Unpack(Base("blue"), "skn");
+        SkinPack::RemoveUnpacked();
+        ASSERT_TRUE(fs::exists(kept / "skin.ini"));
+        c.spoil();
+
+        SkinPack::Unpack(Base("blue"), "skn");
+        EXPECT_EQ(FilesBelow(skin() / "blue"), kBlueFiles);
+        EXPECT_EQ(testsupport::ReadFileBytes(skin() / "blue" / "skin.ini"), c.skinIni);
+        EXPECT_EQ(testsupport::ReadFileBytes(skin() / "blue" / "image" / "btn.png"),
+                  std::string("\x89PNG\0\1", 6));
+        EXPECT_EQ(fs::symlink_status(skin() / "blue" / "image" / "btn.png").type(),
+                  fs::file_type::regular);
+        EXPECT_TRUE(fs::exists(skin() / "elsewhere.png") ==
+                    (std::string(c.name) == "a file became a link"));
+        SkinPack::RemoveUnpacked();
+    }
+    EXPECT_TRUE(m_warnings.empty());
+}
+
+// The folder in use changed while the program ran (a file edited by hand): at the switch it is
+// removed as before instead of kept, and its pack is unpacked anew next time.
+TEST_F(SkinPackTest, AFolderChangedWhileInUseIsNotKept)
+{
+    WritePack("blue", MakePack(kBlueEntries));
+    WritePack("black", MakePack({{"black\\skin.ini", "k"}}));
+    SkinPack::Unpack(Base("blue"), "skn");
+    testsupport::WriteFileBytes(skin() / "blue" / "skin.ini", "[Color]\r\nback=9\r\n");
+    SkinPack::Unpack(Base("black"), "skn");
+    EXPECT_FALSE(fs::exists(skin() / "blue"));
+    EXPECT_FALSE(fs::exists(skin() / ".kept" / "blue"));
+    SkinPack::Unpack(Base("blue"), "skn");
+    EXPECT_EQ(testsupport::ReadFileBytes(skin() / "blue" / "skin.ini"), "[Color]\r\nback=1\r\n");
+}
+
+// A pack with a complaint is unpacked as before but never kept: its folder goes at the end.
+TEST_F(SkinPackTest, AnUnpackingWithAWarningIsNotKept)
+{
+    WritePack("blue", MakePack({{"blue\\ok.png", "ok"}, {"blue\\..\\evil.txt", "x"}}));
+    SkinPack::Unpack(Base("blue"), "skn");
+    EXPECT_EQ(FilesBelow(skin() / "blue"), std::vector<std::string>{"ok.png"});
+    SkinPack::RemoveUnpacked();
+    EXPECT_EQ(FilesBelow(m_dir.path()), std::vector<std::string>{"program/Skin/blue.skn"});
 }

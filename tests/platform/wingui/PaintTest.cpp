@@ -269,4 +269,60 @@ TEST_F(PaintTest, ResizingInvalidatesOnlyTheNewAreaUnlessTheClassRedrawsWhole)
     EXPECT_EQ(pelvar::GetWindowPixel(h, 40, 0), kColors[1]);
 }
 
+// A child laid out several times before it is painted again keeps only the part of its picture
+// that every size covered; the rest is blank until painted. Shown all along, only that rest is
+// painted; hidden and shown again, all of it.
+TEST_F(PaintTest, AChildResizedSeveralTimesKeepsWhatEverySizeCovered)
+{
+    const COLORREF white = RGB(255, 255, 255);
+    for (const bool bHidden : {false, true})
+    {
+        SCOPED_TRACE(bHidden ? "hidden" : "shown");
+        Painter top;
+        Painter p;
+        HWND h = Track(
+            CreateTestWindow(WS_OVERLAPPED | WS_VISIBLE, 10, 10, 200, 150, nullptr, top.handler()));
+        HWND child = CreateTestWindow(WS_CHILD | WS_VISIBLE, 0, 0, 60, 40, h, p.handler());
+        ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 1; }));
+        ASSERT_EQ(pelvar::GetWindowPixel(child, 45, 30), kColors[0]);
+
+        if (bHidden)
+            ShowWindow(child, SW_HIDE);
+        const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+        SetWindowPos(child, nullptr, 0, 0, 30, 40, flags);
+        SetWindowPos(child, nullptr, 0, 0, 60, 20, flags);
+        SetWindowPos(child, nullptr, 0, 0, 60, 40, flags);
+        EXPECT_EQ(p.paints, 1);
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 10, 10), kColors[0]);
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 29, 19), kColors[0]);
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 45, 10), white);
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 10, 30), white);
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 59, 39), white);
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 60, 10), CLR_INVALID);
+
+        if (bHidden)
+            ShowWindow(child, SW_SHOW);
+        ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 2; }));
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 10, 10), bHidden ? kColors[1] : kColors[0]);
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 45, 10), kColors[1]);
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 10, 30), kColors[1]);
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 59, 39), kColors[1]);
+
+        // Drawn on after a size change, before any paint: the drawing lands in the picture of
+        // the new size.
+        SetWindowPos(child, nullptr, 0, 0, 80, 50, flags);
+        HDC dc = GetDC(child);
+        ASSERT_TRUE(dc);
+        HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+        RECT r{70, 45, 80, 50};
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        ReleaseDC(child, dc);
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 79, 49), RGB(1, 2, 3));
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 45, 10), kColors[1]);
+        EXPECT_EQ(pelvar::GetWindowPixel(child, 65, 10), white);
+        DestroyWindow(h);
+    }
+}
+
 } // namespace

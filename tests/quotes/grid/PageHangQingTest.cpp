@@ -555,6 +555,57 @@ TEST_F(PageHangQingTest, TheUsersSortComesBackWithThePageAndABadOneIsRefused)
     }
 }
 
+// The title click's sort reaches the settings file after the click (the click does not wait for
+// the disk), as it stands when it is written, and at the latest when the page ends: a normal
+// exit that never ran the messages still keeps it.
+TEST_F(PageHangQingTest, ATitleClicksSortReachesTheSettingsAfterTheClickOrWhenThePageEnds)
+{
+    const auto click = [this](int nFieldID)
+    {
+        CBlockGrid* pGrid = Grid(201);
+        const auto& cols = pGrid->m_arrColumns;
+        const auto it =
+            std::find_if(cols.begin(), cols.end(),
+                         [nFieldID](const CGridColumn& c) { return c.m_nFieldID == nFieldID; });
+        ASSERT_NE(it, cols.end()) << nFieldID;
+        const RECT rc = pGrid->m_grid.GetHeaderCellRect(static_cast<int>(it - cols.begin()));
+        const LPARAM lp = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        pGrid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, lp);
+        pGrid->SendMessage(WM_LBUTTONUP, 0, lp);
+    };
+    const auto kept = []
+    {
+        char szValue[32] = {};
+        ::GetPrivateProfileString("GridSort", "page_hangqing.hq_grid_201", "", szValue,
+                                  sizeof(szValue), GetConfigFilePath());
+        return std::string(szValue);
+    };
+
+    Open();
+    click(4); // 最新, descending
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(kept(), "4,-1");
+
+    // Two clicks before the messages run: the sort written is the last one.
+    click(500);
+    click(500);
+    EXPECT_EQ(Grid(201)->m_group.m_cDirection, 1);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(kept(), "500,1");
+
+    // A click and the page's end with no message run between them.
+    click(4);
+    m_pPage->DestroyWindow();
+    delete m_pPage;
+    m_pPage = nullptr;
+    EXPECT_EQ(kept(), "4,-1");
+    Open();
+    EXPECT_EQ(Grid(201)->m_group.m_nSortField, 4);
+    EXPECT_EQ(Grid(201)->m_group.m_cDirection, -1);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(kept(), "4,-1");
+}
+
 // ---- Over the test server ----------------------------------------------------------------------
 
 class PageHangQingServerTest : public PageHangQingTest

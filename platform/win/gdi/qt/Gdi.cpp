@@ -295,6 +295,7 @@ QImage* TargetImage(DcRec* dc)
         WindowRec* w = Win(dc->hwnd);
         if (w && dc->nonClient && !w->ncImage.isNull())
             return &w->ncImage;
+        RealizeBacking(w);
         return w ? &w->image : nullptr;
     }
     if (dc->kind == DcKind::Screen)

@@ -172,6 +172,7 @@ COLORREF GetWindowFramePixel(HWND hwnd, int x, int y)
 COLORREF GetWindowPixel(HWND hwnd, int x, int y)
 {
     WindowRec* w = Win(hwnd);
+    RealizeBacking(w);
     if (!w || !w->image.valid(x, y))
         return CLR_INVALID;
     QRgb p = w->image.pixel(x, y);
@@ -186,6 +187,7 @@ void Compose(HWND h, QPainter& p, QPoint at)
     WindowRec* w = Win(h);
     if (!w || !(w->style & WS_VISIBLE))
         return;
+    RealizeBacking(w);
     if (w->widget && !w->widget->mask().isEmpty())
     {
         // A shaped window shows only its mask.
@@ -213,6 +215,7 @@ void Compose(HWND h, QPainter& p, QPoint at)
 QImage win::ComposeWindowImage(HWND hwnd)
 {
     WindowRec* w = Win(hwnd);
+    RealizeBacking(w);
     if (!w || w->image.isNull())
         return QImage();
     // A window with a frame of its own is composed whole, its frame around the client.

@@ -175,15 +175,17 @@ bool Retrieve(ThreadQueue& q, LPMSG out, HWND hwnd, UINT lo, UINT hi, bool remov
     }
     if (ui && (lo == 0 || (WM_PAINT >= lo && WM_PAINT <= hi)))
     {
+        std::vector<HWND> stack;
         for (HWND t : TopLevels())
         {
-            std::vector<HWND> stack{t};
+            // A child is reached only through its visible parents: its own flags decide.
+            stack.assign(1, t);
             while (!stack.empty())
             {
                 HWND h = stack.back();
                 stack.pop_back();
-                WindowRec* w = Win(h);
-                if (!w || !IsVisibleChain(w))
+                WindowRec* w = WinOnUiThread(h);
+                if (!w || !(h == t ? IsVisibleChain(w) : IsShownItself(w)))
                     continue;
                 if ((!w->update.isEmpty() || w->internalPaint) && !PaintHeld(w) &&
                     (!hwnd || hwnd == h || IsChild(hwnd, h)))

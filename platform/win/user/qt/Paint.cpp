@@ -89,21 +89,24 @@ void ResizeBacking(WindowRec* w)
     }
     const QSize size = ClientSize(w);
     QImage::Format fmt = BackingFormat(w);
-    if (w->image.size() == size && w->image.format() == fmt)
+    // The size and format the image has, or is to have when a change waits.
+    const QSize current = w->backingDue ? w->backingSize : w->image.size();
+    const QImage::Format currentFormat = w->backingDue ? w->backingFormat : w->image.format();
+    if (current == size && currentFormat == fmt)
         return;
-    QSize old = w->image.isNull() ? QSize(0, 0) : w->image.size();
-    QImage img(size, fmt);
-    if (!img.isNull())
-    {
-        img.fill(fmt == QImage::Format_RGB32 ? 0xFFFFFFFFu : 0u);
-        if (!w->image.isNull())
-        {
-            QPainter p(&img);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(0, 0, w->image);
-        }
-    }
-    w->image = img;
+    QSize old =
+        w->backingDue ? w->backingSize : (w->image.isNull() ? QSize(0, 0) : w->image.size());
+    if (!w->backingDue)
+        w->backingKept = old;
+    w->backingKept = w->backingKept.boundedTo(size);
+    w->backingDue = true;
+    w->backingSize = size;
+    w->backingFormat = fmt;
+    // A child is laid out again and again while its parents settle, before it is painted: its
+    // picture is made once, when first drawn on, shown or read.
+    const bool bDefer = (w->style & WS_CHILD) && !(w->exStyle & WS_EX_LAYERED);
+    if (!bDefer)
+        RealizeBacking(w);
     if (!w->created)
         return;
     // Windows of classes with CS_HREDRAW/CS_VREDRAW repaint whole; others only what is new.
@@ -114,6 +117,25 @@ void ResizeBacking(WindowRec* w)
                           : QRegion(QRect(QPoint(0, 0), size)).subtracted(QRect(QPoint(0, 0), old));
     InvalidateRegion(w, fresh, true);
     w->update = w->update.intersected(QRect(QPoint(0, 0), size));
+}
+
+void RealizeBacking(WindowRec* w)
+{
+    if (!w || !w->backingDue)
+        return;
+    w->backingDue = false;
+    QImage img(w->backingSize, w->backingFormat);
+    if (!img.isNull())
+    {
+        img.fill(w->backingFormat == QImage::Format_RGB32 ? 0xFFFFFFFFu : 0u);
+        if (!w->image.isNull() && !w->backingKept.isEmpty())
+        {
+            QPainter p(&img);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPoint(0, 0), w->image, QRect(QPoint(0, 0), w->backingKept));
+        }
+    }
+    w->image = img;
 }
 
 void ShowImageOnScreen(WindowRec* w, const QRegion& rgn)
@@ -148,16 +170,20 @@ void PaintWindowNow(HWND h)
 
 void PaintAll()
 {
+    if (!IsUiThread())
+        return;
     std::vector<HWND> order;
+    std::vector<HWND> stack;
     for (HWND t : TopLevels())
     {
-        std::vector<HWND> stack{t};
+        // A child is reached only through its visible parents: its own flags decide.
+        stack.assign(1, t);
         while (!stack.empty())
         {
             HWND h = stack.back();
             stack.pop_back();
-            WindowRec* w = Win(h);
-            if (!w || !IsVisibleChain(w))
+            WindowRec* w = WinOnUiThread(h);
+            if (!w || !(h == t ? IsVisibleChain(w) : IsShownItself(w)))
                 continue;
             if (!w->update.isEmpty() || w->internalPaint || w->ncPaint)
                 order.push_back(h);
@@ -450,6 +476,7 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
     WindowRec* w = Win(hWnd);
     if (!w)
         return ERROR;
+    RealizeBacking(w);
     QRect client = ClientRect(w);
     QRect scroll = prcScroll ? ToQRect(*prcScroll).intersected(client) : client;
     QRect clip = prcClip ? ToQRect(*prcClip).intersected(client) : client;

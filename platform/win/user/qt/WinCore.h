@@ -103,7 +103,15 @@ struct WindowRec
     std::vector<std::pair<std::string, HANDLE>> props;
     QRect rect; // relative to the parent's client area, or the screen for top-levels
     WinWidget* widget = nullptr;
-    QImage image; // the backing image, client-sized
+    QImage image; // the backing image, client-sized (see backingDue)
+    // A child's backing image is made at its first use (RealizeBacking), not at each size
+    // change of a layout that is still settling: `image` then still holds the picture of
+    // before, the size and format it is to have wait here, and backingKept is the part of the
+    // old picture that every size since has covered (what is kept when it is made).
+    bool backingDue = false;
+    QSize backingSize;
+    QImage::Format backingFormat = QImage::Format_RGB32;
+    QSize backingKept;
     // The non-client area of a top-level window whose WM_NCCALCSIZE put the client rectangle
     // inside the window rectangle: the margins around the client, and the window-sized image
     // that WM_NCPAINT draws on through GetWindowDC (the client part of it is never shown).
@@ -193,7 +201,9 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
 HWND SetActiveWindowInternal(HWND h);
 // The window the mouse messages are reported to while a manual move/resize runs.
 void StartManualMoveSize(HWND top, int hitTest, const QPoint& globalStart);
-WindowRec* Win(HWND h);    // UI thread; nullptr when not a live window
+WindowRec* Win(HWND h); // UI thread; nullptr when not a live window
+// The same for a caller known to run on the UI thread (the paint walks over every window).
+WindowRec* WinOnUiThread(HWND h);
 bool IsLiveWindow(HWND h); // any thread
 bool IsUiThread();
 std::vector<HWND>& TopLevels(); // z-order, topmost first
@@ -207,6 +217,9 @@ QPoint WindowOrigin(const WindowRec* w);
 // was destroyed meanwhile.
 bool CalcNonClient(HWND h, bool calcValidRects, const QRect& oldRect);
 bool IsVisibleChain(const WindowRec* w);
+// Visible and drawing by its own flags alone: what a walk down from a visible window asks of
+// each child, whose parents it has already seen visible.
+bool IsShownItself(const WindowRec* w);
 HWND TopLevelOf(HWND h);
 std::shared_ptr<ClassRec> FindClass(LPCTSTR name);
 
@@ -240,7 +253,10 @@ bool PaintHeld(const WindowRec* w);
 // A destroyed window gives up its lock.
 void ForgetUpdateLock(HWND h);
 // Sizes the client image to the client size (and the non-client image to the window size).
+// A child's client image is only marked due; every reader of `image` calls RealizeBacking
+// first.
 void ResizeBacking(WindowRec* w);
+void RealizeBacking(WindowRec* w);
 void ShowImageOnScreen(WindowRec* w, const QRegion& rgn);
 QRegion* RegionOf(HRGN h);
 

@@ -37,6 +37,7 @@ WinWidget::WinWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
 void WinWidget::paintEvent(QPaintEvent* e)
 {
     WindowRec* w = Win(m_hwnd);
+    RealizeBacking(w);
     if (!w || w->image.isNull())
         return;
     QPainter p(this);

@@ -39,6 +39,11 @@ WindowRec* Win(HWND h)
 {
     if (!h || !IsUiThread())
         return nullptr;
+    return WinOnUiThread(h);
+}
+
+WindowRec* WinOnUiThread(HWND h)
+{
     auto it = g_windows.find(h);
     if (it == g_windows.end() || !it->second)
         return nullptr;
@@ -124,6 +129,11 @@ bool IsVisibleChain(const WindowRec* w)
         w = Win(w->parent);
     }
     return false;
+}
+
+bool IsShownItself(const WindowRec* w)
+{
+    return (w->style & WS_VISIBLE) && w->redraw;
 }
 
 HWND TopLevelOf(HWND h)
