@@ -248,9 +248,9 @@ void Decode(benchmark::State& state, Reply kind, bool bBusy)
     {
         // As the goods decode a difference: into each goods' held record, after a copy of it
         // for a record that fails (made as the goods make it: the compiler's own copy of a
-        // record is a string instruction, about twice as slow). The held records are those the
-        // differences apply to again before each run, untimed, as the goods hold them when a
-        // push comes.
+        // record is a string instruction, about twice as slow; of a five-level difference only
+        // what it changes before it has decoded). The held records are those the differences
+        // apply to again before each run, untimed, as the goods hold them when a push comes.
         std::vector<CDynamicQuote> held(pPrev->size());
         benchref::RunBesideAfter(
             state,
@@ -265,7 +265,10 @@ void Decode(benchmark::State& state, Reply kind, bool bBusy)
                 reply.Write(bytes.data(), static_cast<UINT>(bytes.size()));
                 for (int i = 0; i < kGoods; ++i)
                 {
-                    out.CopyFrom(held[static_cast<size_t>(i)]);
+                    if (IsFiveLevelDifferenceAt(reply))
+                        out.CopyAllButFlowFrom(held[static_cast<size_t>(i)]);
+                    else
+                        out.CopyFrom(held[static_cast<size_t>(i)]);
                     bad += DecodeStockRecordInPlace(m.goods[i].get(), held[static_cast<size_t>(i)],
                                                     TRUE, reply) < 0;
                 }

@@ -3,6 +3,7 @@
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/XInt32.h"
 
+#include <cstddef>
 #include <cstring>
 
 // Order-flow statistics of one goods by order class (0 smallest to 3 largest); 96 bytes in
@@ -87,6 +88,48 @@ struct CDynamicQuote
         BYTE rest[sizeof(*this) % 16];
         std::memcpy(rest, from + i, sizeof(rest));
         std::memcpy(to + i, rest, sizeof(rest));
+    }
+
+    // A copy of another record's every field but the order flow, which is left as it was: the
+    // part a five-level difference decoded into a record changes before it has decoded (it
+    // clears the flow only then), so the part to set aside for a decode that may fail. In
+    // sixteen-byte pieces as CopyFrom, the last one of the part before the flow overlapping the
+    // one before it.
+    void CopyAllButFlowFrom(const CDynamicQuote& other)
+    {
+        constexpr size_t nHead = offsetof(CDynamicQuote, m_pFlow);
+        constexpr size_t nTail = offsetof(CDynamicQuote, m_nNominalPrice);
+        static_assert(nHead >= 16 && nTail == nHead + sizeof(m_pFlow) &&
+                      sizeof(*this) - nTail == 8);
+        const BYTE* from = reinterpret_cast<const BYTE*>(&other);
+        BYTE* to = reinterpret_cast<BYTE*>(this);
+        auto piece = [&](size_t nAt)
+        {
+            BYTE chunk[16];
+            std::memcpy(chunk, from + nAt, 16);
+            std::memcpy(to + nAt, chunk, 16);
+        };
+        size_t i = 0;
+#pragma GCC unroll 16
+        for (; i + 16 <= nHead; i += 16)
+            piece(i);
+        if (i != nHead)
+            piece(nHead - 16);
+        UINT64 qwTail;
+        std::memcpy(&qwTail, from + nTail, 8);
+        std::memcpy(to + nTail, &qwTail, 8);
+    }
+
+    // The order flow as in a cleared record, sixteen bytes at a time (see Clear).
+    void ClearFlow()
+    {
+        UINT64 zero[2] = {};
+        __asm__("" : : "r"(zero) : "memory");
+        BYTE* p = reinterpret_cast<BYTE*>(m_pFlow);
+        static_assert(sizeof(m_pFlow) % 16 == 0);
+#pragma GCC unroll 16
+        for (size_t i = 0; i < sizeof(m_pFlow); i += 16)
+            std::memcpy(p + i, zero, 16);
     }
 
     // Level i (1 = best) of each side.

@@ -826,15 +826,39 @@ int CGoods::ApplyDynamicRecord(CBitStream& stream, CDynamicQuote* pOut)
 
 namespace
 {
+// What a source shows of its stock record before it is read: a reply buffer its first bits, a
+// stream nothing (its records are copied whole).
+inline bool GoodsFiveLevelDifferenceAt(const CBuffer& buffer)
+{
+    return IsFiveLevelDifferenceAt(buffer);
+}
+inline bool GoodsFiveLevelDifferenceAt(const CBitStream&)
+{
+    return false;
+}
+inline bool GoodsFiveLevelRecordAt(const CBuffer& buffer)
+{
+    return IsFiveLevelRecordAt(buffer);
+}
+inline bool GoodsFiveLevelRecordAt(const CBitStream&)
+{
+    return false;
+}
+
 // Stock records are decoded into the held record itself: a difference then changes only the
 // fields that moved. A record that fails leaves the held one as it was.
 // The record is copied to pOut, and pOutStamp (if any) given the goods' stamp, when it decoded.
 // When pOutStamp says pOut holds the goods' record already, pOut is the copy a failure is undone
 // from; otherwise the goods keep one for the decode.
+// A five-level difference (the value push's usual record) changes all but the order flow until it
+// has decoded, so only that is set aside for it; a five-level record that decoded leaves the flow
+// cleared, which pOut then takes without reading it. (The copies of the whole record were a sixth
+// of a difference's decode.)
 template <typename Source>
 PELVAR_FORCE_INLINE inline int GoodsApplyStockRecord(CGoods& goods, Source& source,
                                                      CDynamicQuote* pOut, UINT64* pOutStamp)
 {
+    const bool bFiveLevel = GoodsFiveLevelRecordAt(source);
     int nResult = 0;
     if (pOut && pOutStamp && *pOutStamp != 0 && *pOutStamp == goods.m_nDynamicStamp)
     {
@@ -842,6 +866,17 @@ PELVAR_FORCE_INLINE inline int GoodsApplyStockRecord(CGoods& goods, Source& sour
         if (nResult < 0)
         {
             goods.m_dynamic.CopyFrom(*pOut);
+            return nResult;
+        }
+    }
+    else if (GoodsFiveLevelDifferenceAt(source))
+    {
+        CDynamicQuote held;
+        held.CopyAllButFlowFrom(goods.m_dynamic);
+        nResult = DecodeStockRecordInPlace(&goods, goods.m_dynamic, goods.m_bDynamicHeld, source);
+        if (nResult < 0)
+        {
+            goods.m_dynamic.CopyAllButFlowFrom(held);
             return nResult;
         }
     }
@@ -860,7 +895,13 @@ PELVAR_FORCE_INLINE inline int GoodsApplyStockRecord(CGoods& goods, Source& sour
     goods.m_bDynamicHeld = TRUE;
     if (pOut)
     {
-        pOut->CopyFrom(goods.m_dynamic);
+        if (bFiveLevel)
+        {
+            pOut->CopyAllButFlowFrom(goods.m_dynamic);
+            pOut->ClearFlow();
+        }
+        else
+            pOut->CopyFrom(goods.m_dynamic);
         if (pOutStamp)
             *pOutStamp = goods.m_nDynamicStamp;
     }

@@ -711,6 +711,24 @@ PELVAR_FORCE_INLINE inline void ReadMovedPrices(CBitReader& stream, CDynamicQuot
         rec.m_nOpen = Plus(stream, rc::T24, rec.m_nOpen);
 }
 
+// The order flow of a five-level record decoded into a held record, cleared. The held flow is
+// clear already but after a level-2 record: then its lines are only read, and stay clean.
+PELVAR_FORCE_INLINE inline void ClearFiveLevelRecordFlow(CDynamicQuote& rec)
+{
+#if defined(__SSE2__)
+    const BYTE* const p = reinterpret_cast<const BYTE*>(rec.m_pFlow);
+    __m128i any = _mm_setzero_si128();
+    static_assert(sizeof rec.m_pFlow % 16 == 0);
+#pragma GCC unroll 12
+    for (size_t i = 0; i < sizeof rec.m_pFlow; i += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF)
+        return;
+#endif
+    ZeroRecordBytes(rec, offsetof(CDynamicQuote, m_pFlow),
+                    offsetof(CDynamicQuote, m_pFlow) + sizeof rec.m_pFlow);
+}
+
 // The usual flags after a difference's book: the averages did not move (0), the last trade did
 // (1). With the inner volume's code after them they are told from one look.
 constexpr DWORD kUsualTradeFlags = 0b01;
@@ -873,10 +891,11 @@ PELVAR_FORCE_INLINE inline int ReadStockDifferenceInPlace(CBitReader& stream, CD
     }
     else
     {
-        ZeroRecordBytes(rec, offsetof(CDynamicQuote, m_pFlow),
-                        offsetof(CDynamicQuote, m_pFlow) + sizeof rec.m_pFlow);
+        // The sum does not cover the order flow, which is cleared once the record has decoded:
+        // one that fails leaves it as it was (CDynamicQuote::CopyAllButFlowFrom).
         if (!SumMatches(stream, FiveLevelSum(rec, bDepth)))
             return -5;
+        ClearFiveLevelRecordFlow(rec);
     }
     return bDepth ? 0 : 1;
 }
@@ -948,10 +967,10 @@ AfterBook:
     if (!bDepth)
         ClearRecordBook(rec);
     ReadDifferenceAfterBook(stream, rec);
-    ZeroRecordBytes(rec, offsetof(CDynamicQuote, m_pFlow),
-                    offsetof(CDynamicQuote, m_pFlow) + sizeof rec.m_pFlow);
+    // The order flow cleared only once the record has decoded, as ReadStockDifferenceInPlace.
     if (!SumMatches(stream, FiveLevelSum(rec, bDepth)))
         return -5;
+    ClearFiveLevelRecordFlow(rec);
     return bDepth ? 0 : 1;
 }
 

@@ -40,6 +40,18 @@ int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, 
 // The same for a record that starts at a reply buffer's read position, read without a stream:
 // the buffer ends where a stream opened on it for this record would leave it.
 int DecodeStockRecordInPlace(CGoods* pGoods, CDynamicQuote& record, BOOL bHeld, CBuffer& buffer);
+// Whether the stock record at a buffer's read position is a five-level difference (its first two
+// bits: not level 2, a difference). Decoded in place, such a record changes only what
+// CDynamicQuote::CopyAllButFlowFrom copies until it has decoded, and then clears the order flow;
+// every five-level record (whole or a difference) that decoded holds the order flow cleared.
+inline bool IsFiveLevelDifferenceAt(const CBuffer& buffer)
+{
+    return buffer.GetBufferLen() >= 4 && buffer.GetBuffer()[0] >> 6 == 1;
+}
+inline bool IsFiveLevelRecordAt(const CBuffer& buffer)
+{
+    return buffer.GetBufferLen() >= 4 && (buffer.GetBuffer()[0] & 0x80) == 0;
+}
 // The builds of the stock record readers the buffer form above goes through, alike to the bit:
 // one for any x86-64 processor, one for processors with BMI2 (CpuHasBitManipulation). Automatic
 // takes the second where the processor has it, unless the environment says

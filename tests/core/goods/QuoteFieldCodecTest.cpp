@@ -5,6 +5,7 @@
 #include "core/wire/BitStream.h"
 #include "testkit/codec/BitWriter.h"
 #include "core/goods/Goods.h"
+#include "core/goods/GoodsDynamic.h"
 #include "core/goods/QuoteBookReaders.h"
 #include "core/goods/QuoteFieldCodec.h"
 #include "core/goods/QuoteFieldRules.h"
@@ -3383,6 +3384,154 @@ TEST_P(QuoteFieldInPlaceTest, TradeAfterTheBookDamagedOrCutAsTheCopyingDecoder)
 // holding 0x01020304 (bytes 1+2+3+4) alone in an empty record, adds 10; the fields it does not
 // carry (reserved word, futures and Hong Kong fields, the book levels without the book, the
 // order flow's derived class-0 fields) add nothing.
+// A five-level difference (the value push's usual record) that moves every kind of field it
+// carries, sent over a held level-2 record with its ten-level book and order flow. Each way a
+// goods applies it (into a row that holds the goods' record, into a row that does not, from a
+// stream) leaves the goods' record and the row as the copying decoder's record, to the byte, the
+// order flow cleared; with any one bit flipped so that it fails, or cut anywhere, the goods'
+// record and both rows stay as they were to the byte, order flow and all.
+TEST_P(QuoteFieldInPlaceTest, FiveLevelDifferenceOverALevel2RecordOnEveryGoodsPath)
+{
+    int nFailed = 0;
+    for (unsigned seed = 1; seed <= 4; ++seed)
+    {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        RecordGenerator gen(seed);
+        CGoods goods;
+        MakeGoods(goods, MARKET_SH, 600001, 12340);
+        CQuoteRecordForm level2;
+        level2.nPriceFactor = 10;
+        level2.bLevel2 = TRUE;
+        CDynamicQuote held{};
+        gen.Trade(held, nullptr, 1234);
+        gen.Book(held, 10, false, nullptr);
+        ASSERT_NO_FATAL_FAILURE(HoldAsDecoded(gen, goods, level2, held));
+        CBitWriter wholeWriter;
+        ASSERT_TRUE(EncodeStockRecord(wholeWriter, goods, nullptr, held, level2));
+        const std::vector<BYTE> whole = wholeWriter.GetBytes();
+
+        // Every field kind moved: time, the four prices, the trade, the book (five levels, new
+        // prices and volumes), the averages and totals, the last trade, the earlier price and the
+        // strength.
+        CDynamicQuote next = held;
+        const DWORD s =
+            held.m_dwTime / 10000 * 3600 + held.m_dwTime / 100 % 100 * 60 + held.m_dwTime % 100 + 7;
+        next.m_dwTime = s / 3600 * 10000 + s % 3600 / 60 * 100 + s % 60;
+        next.m_nLast = held.m_nLast + 3;
+        next.m_nHigh = std::max(held.m_nHigh, next.m_nLast) + 1;
+        next.m_nLow = held.m_nLow - 2;
+        next.m_nOpen = held.m_nOpen + 1;
+        next.m_xVolume = held.m_xVolume.GetValue() + 12300;
+        next.m_xAmount = held.m_xAmount.GetValue() + INT64(12300) * next.m_nLast;
+        next.m_dwTradeCount = held.m_dwTradeCount + 9;
+        ClearBook(next);
+        next.m_cBidLevels = next.m_cAskLevels = 5;
+        for (int i = 0; i < 5; ++i)
+        {
+            next.m_pnBidPrice[9 - i] = next.m_nLast - 1 - i;
+            next.m_pnAskPrice[i] = next.m_nLast + i;
+            next.m_pxBidVolume[9 - i] = INT64(gen.Int(1, 5000)) * 100;
+            next.m_pxAskVolume[i] = INT64(gen.Int(1, 5000)) * 100;
+        }
+        next.m_nAvgBidPrice = held.m_nAvgBidPrice + 5;
+        next.m_xTotalBidVolume = held.m_xTotalBidVolume.GetValue() + 700;
+        next.m_nAvgAskPrice = held.m_nAvgAskPrice - 5;
+        next.m_xTotalAskVolume = held.m_xTotalAskVolume.GetValue() + 900;
+        next.m_xInnerVolume = held.m_xInnerVolume.GetValue() + 4400;
+        next.m_xCurVolume = held.m_xCurVolume.GetValue() + 1100;
+        next.m_cDirection = static_cast<signed char>(held.m_cDirection == 1 ? -1 : 1);
+        next.m_nEarlierPrice = held.m_nEarlierPrice + 11;
+        next.m_nStrength = held.m_nStrength + 13;
+        for (COrderFlowBlock& b : next.m_pFlow)
+            b.Clear();
+        CQuoteRecordForm fiveLevels;
+        fiveLevels.nPriceFactor = 10;
+        CBitWriter w;
+        ASSERT_TRUE(EncodeStockRecord(w, goods, &held, next, fiveLevels));
+        const std::vector<BYTE> bytes = w.GetBytes();
+        ASSERT_EQ(1, bytes[0] >> 6); // five levels, a difference
+        {
+            // What the order flow held, so that a failure that cleared it would show.
+            COrderFlowBlock cleared{};
+            ASSERT_NE(0, std::memcmp(&held.m_pFlow[1], &cleared, sizeof cleared));
+        }
+
+        // Each bit flipped in turn (the whole record first), then cut after each byte.
+        const int nBits = static_cast<int>(bytes.size() * 8);
+        for (int nCase = -1; nCase < nBits + static_cast<int>(bytes.size()); ++nCase)
+        {
+            SCOPED_TRACE(::testing::Message() << "case " << nCase);
+            std::vector<BYTE> sent = bytes;
+            if (nCase >= nBits)
+                sent.resize(static_cast<size_t>(nCase - nBits));
+            else if (nCase >= 0)
+                sent[static_cast<size_t>(nCase / 8)] ^= static_cast<BYTE>(0x80 >> (nCase % 8));
+            CBuffer copyingBuffer;
+            copyingBuffer.Write(sent.data(), static_cast<UINT>(sent.size()));
+            CBitStream copyingStream(&copyingBuffer);
+            CDynamicQuote copied{};
+            const int nCopying = DecodeStockRecord(&goods, &held, copied, copyingStream);
+            if (nCase < 0)
+            {
+                ASSERT_EQ(0, nCopying);
+                ASSERT_EQ("", Diff(next, copied));
+            }
+            if (nCopying < 0)
+                ++nFailed;
+            const CDynamicQuote& expected = nCopying >= 0 ? copied : held;
+
+            // Into a row that holds the goods' record (a value push's row).
+            CGoods pushed;
+            MakeGoods(pushed, MARKET_SH, 600001, 12340);
+            CGoodsDynamic row;
+            row.m_dwGoodsID = pushed.GetID();
+            CBuffer wholeBuffer;
+            wholeBuffer.Write(whole.data(), static_cast<UINT>(whole.size()));
+            ASSERT_EQ(0, ApplyDynamicRecordOf(pushed, wholeBuffer, row, FALSE));
+            ASSERT_EQ(0, std::memcmp(&held, &pushed.m_dynamic, sizeof held))
+                << Diff(held, pushed.m_dynamic);
+            ASSERT_EQ(0, std::memcmp(&held, &row.m_dynamic, sizeof held));
+            CBuffer rowBuffer;
+            rowBuffer.Write(sent.data(), static_cast<UINT>(sent.size()));
+            ASSERT_EQ(nCopying, ApplyDynamicRecordOf(pushed, rowBuffer, row, FALSE));
+            ASSERT_EQ(0, std::memcmp(&expected, &pushed.m_dynamic, sizeof held))
+                << Diff(expected, pushed.m_dynamic);
+            ASSERT_EQ(0, std::memcmp(&expected, &row.m_dynamic, sizeof held))
+                << Diff(expected, row.m_dynamic);
+
+            // Into a row of other bytes (a list's row): the goods keep a copy for the decode.
+            CGoods listed;
+            MakeGoods(listed, MARKET_SH, 600001, 12340);
+            listed.m_dynamic = held;
+            listed.m_bDynamicHeld = TRUE;
+            CDynamicQuote dirty;
+            std::memset(&dirty, 0xA5, sizeof dirty);
+            CDynamicQuote listRow = dirty;
+            CBuffer listBuffer;
+            listBuffer.Write(sent.data(), static_cast<UINT>(sent.size()));
+            ASSERT_EQ(nCopying, ApplyDynamicRecordOf(listed, listBuffer, &listRow, FALSE));
+            ASSERT_EQ(0, std::memcmp(&expected, &listed.m_dynamic, sizeof held))
+                << Diff(expected, listed.m_dynamic);
+            ASSERT_EQ(0, std::memcmp(nCopying >= 0 ? &copied : &dirty, &listRow, sizeof held));
+
+            // From a stream.
+            CGoods streamed;
+            MakeGoods(streamed, MARKET_SH, 600001, 12340);
+            streamed.m_dynamic = held;
+            streamed.m_bDynamicHeld = TRUE;
+            CBuffer streamBuffer;
+            streamBuffer.Write(sent.data(), static_cast<UINT>(sent.size()));
+            CBitStream stream(&streamBuffer);
+            CDynamicQuote streamRow{};
+            ASSERT_EQ(nCopying, streamed.ApplyDynamicRecord(stream, &streamRow));
+            ASSERT_EQ(0, std::memcmp(&expected, &streamed.m_dynamic, sizeof held))
+                << Diff(expected, streamed.m_dynamic);
+        }
+    }
+    // The flipped bits and the cuts did reach the failure paths.
+    EXPECT_GT(nFailed, 100);
+}
+
 TEST(QuoteFieldSumTest, StockRecordSumCountsTheCarriedFieldsOnly)
 {
     using Field = std::function<void(CDynamicQuote&, DWORD)>;
