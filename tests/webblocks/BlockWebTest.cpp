@@ -125,7 +125,9 @@ protected:
         auto pBlock = MakeBlockWeb(m_parent, params);
         EXPECT_NE(pBlock->GetBrowser(), nullptr);
         if (pBlock->GetBrowser())
+        {
             EXPECT_TRUE(WaitDocuments(*pBlock->GetBrowser(), 1));
+        }
         return pBlock;
     }
 

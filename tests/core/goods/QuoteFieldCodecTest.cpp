@@ -3505,7 +3505,7 @@ TEST_P(QuoteFieldInPlaceTest, FiveLevelDifferenceOverALevel2RecordOnEveryGoodsPa
             listed.m_dynamic = held;
             listed.m_bDynamicHeld = TRUE;
             CDynamicQuote dirty;
-            std::memset(&dirty, 0xA5, sizeof dirty);
+            std::memset(static_cast<void*>(&dirty), 0xA5, sizeof dirty);
             CDynamicQuote listRow = dirty;
             CBuffer listBuffer;
             listBuffer.Write(sent.data(), static_cast<UINT>(sent.size()));
