@@ -921,8 +921,8 @@ void CPageChart::ShowTradePlanMask(BOOL bShow)
     CRect rcMain;
     pMain->GetWindowRect(&rcMain);
     m_pMask->ShowMask(holes, rcMain.left, rcMain.top, rcMain.right, rcMain.bottom);
-    // The plan dialog goes back above the mask in the program's own order. A window manager
-    // may yet stack the mask over it: the hole keeps the dialog seen and within reach there.
+    // The plan dialog goes back above the mask. The mask is never activated, so the dialog
+    // keeps the keyboard for the prices typed into it.
     if (bDialog)
         pDlg->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }

@@ -16,8 +16,8 @@ BOOL CMaskWindow::Create(CWnd* pParent)
     m_nAlpha = 122;
     m_byRed = m_byGreen = m_byBlue = 0;
     LPCTSTR lpszClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_NO), nullptr, nullptr);
-    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_LAYERED, lpszClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 0,
-                    0, CWnd::SafeHwnd(pParent), nullptr);
+    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, lpszClass, "",
+                    WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, CWnd::SafeHwnd(pParent), nullptr);
 }
 
 void CMaskWindow::ShowMask(const std::vector<RECT>& holes, int nLeft, int nTop, int nRight,

@@ -1,7 +1,8 @@
 #pragma once
 // CMaskWindow: a translucent layered pop-up laid over its owner with holes: the holes stay fully
 // transparent (the windows under them show through and take the mouse), the rest is dimmed and
-// shows the forbidden-sign cursor.
+// shows the forbidden-sign cursor. It is never activated: the keyboard stays with the window that
+// has it, a dialog shown through a hole among them.
 #include "platform/win/mfc/AfxWin.h"
 
 #include <vector>
@@ -13,7 +14,8 @@ public:
     CMaskWindow() = default;
     ~CMaskWindow() override;
 
-    // A black mask of alpha 122, owned by the parent, visible but of no size until ShowMask.
+    // A black mask of alpha 122, owned by the parent, visible but of no size until ShowMask, and
+    // never the active window (a window manager gives it no focus either).
     BOOL Create(CWnd* pParent);
     // The holes (screen coordinates) and the mask's rectangle (screen coordinates).
     void ShowMask(const std::vector<RECT>& holes, int nLeft, int nTop, int nRight, int nBottom);

@@ -544,6 +544,20 @@ TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
     EXPECT_TRUE(pKLine->IsTradePlanEditMode());
     ASSERT_NE(pPage->GetMask(), nullptr);
     EXPECT_TRUE(pPage->GetMask()->IsWindowVisible());
+    // The dimming mask never takes the keyboard: the plan window stays the active one, above
+    // the mask, so the prices typed reach its boxes.
+    const auto PlanWindowTakesTheKeys = [pPage]
+    {
+        const HWND hPlan = CTradePlanDlg::GetInstance()->GetSafeHwnd();
+        const HWND hMask = pPage->GetMask()->GetSafeHwnd();
+        EXPECT_EQ(::GetActiveWindow(), hPlan);
+        bool bMaskBelow = false;
+        for (HWND h = ::GetWindow(hPlan, GW_HWNDNEXT); h != nullptr;
+             h = ::GetWindow(h, GW_HWNDNEXT))
+            bMaskBelow = bMaskBelow || h == hMask;
+        EXPECT_TRUE(bMaskBelow);
+    };
+    PlanWindowTakesTheKeys();
     // The plan made (or given up), the editing ends with the mask, and the chart shows its
     // goods' stored plans, unless the user asked not to see them.
     const auto StoredPlanMarks = [pKLine]
@@ -564,6 +578,7 @@ TEST_F(PageChartTest, MakingATradePlanShowsThePlanTheLimitOrTheNewPlan)
     EXPECT_EQ(StoredPlanMarks(), 1);
     pPage->SendMessage(WM_CHART_MAKE_TRADEPLAN, kStock2, 0);
     EXPECT_TRUE(pPage->GetMask()->IsWindowVisible());
+    PlanWindowTakesTheKeys();
     pPage->SendMessage(WM_CHART_SHOW_TRADEPLAN_MARKS, 0, 1);
     EXPECT_FALSE(pPage->GetMask()->IsWindowVisible());
     EXPECT_EQ(CSystemInfo::GetInstance().m_bShowTradePlan, 0);

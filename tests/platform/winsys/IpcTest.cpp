@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -294,6 +300,65 @@ TEST_F(IpcTest, GarbageOnTheChannelIsRefusedAndTheProcessLivesOn)
     EXPECT_EQ(SendMessage(peer, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window),
                           reinterpret_cast<LPARAM>(&cds)),
               21);
+}
+
+TEST_F(IpcTest, APeerThatTakesNoCallsDoesNotHoldUpTheSearch)
+{
+    // A live process whose channel takes no calls (its queue full): stopped, or busy outside
+    // its message loop.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string path = pelvar::WindowChannelPath(static_cast<DWORD>(child));
+    ASSERT_FALSE(path.empty());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 64; ++i)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        {
+            ASSERT_EQ(errno, EAGAIN);
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    // A search that waits on the peer would wait for ever: the run ends with the reason (after
+    // longer than one busy peer may take to answer).
+    std::atomic<bool> searched{false};
+    std::thread watchdog(
+        [&]
+        {
+            for (int i = 0; i < 600 && !searched; ++i)
+                ::usleep(100 * 1000);
+            if (!searched)
+            {
+                std::fprintf(stderr, "FindWindow waits on a peer that takes no calls\n");
+                std::_Exit(1);
+            }
+        });
+    EXPECT_EQ(FindWindow(nullptr, "a title no window has"), nullptr);
+    // The other processes are still reached past it.
+    PROCESS_INFORMATION pi{};
+    EXPECT_NE(StartPeer({"serve", "peer past a stuck one"}, "peer past a stuck one", &pi), nullptr);
+    searched = true;
+    watchdog.join();
+    for (int fd : queued)
+        ::close(fd);
+    ::close(listener);
+    ::unlink(path.c_str());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
 }
 
 } // namespace

@@ -420,6 +420,8 @@ TEST(MaskWindowTest, HolesStayClearWhileTheRestIsDimmed)
                                nullptr, nullptr));
     CMaskWindow mask;
     ASSERT_TRUE(mask.Create(&owner));
+    // Shown over its owner, the mask leaves the keyboard where it was.
+    EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
     EXPECT_EQ(mask.GetAlpha(), 122);
     EXPECT_EQ(::GetWindow(mask.m_hWnd, GW_OWNER), owner.m_hWnd);
     EXPECT_TRUE(mask.GetExStyle() & WS_EX_LAYERED);

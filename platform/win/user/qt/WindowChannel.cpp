@@ -35,6 +35,9 @@ constexpr uint32_t kMaxBody = 16u << 20;
 // A window procedure of the other process may take its time; a dead peer is noticed at once
 // (the connection closes), so this only guards against a hung one.
 constexpr int kReplyTimeoutMs = 30000;
+// A peer whose queue of calls is full does not take them (stopped, or never back in its message
+// loop): it is given this long before it counts as unreachable.
+constexpr int kConnectTimeoutMs = 250;
 constexpr int kRequestTimeoutMs = 2000;
 
 enum Kind : uint32_t
@@ -253,7 +256,21 @@ bool Request(DWORD pid, const std::string& body, std::string& reply)
     if (fd < 0)
         return false;
     bool ok = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+    // Without a bound a connect to such a peer waits for it forever, and every search of the
+    // windows with it.
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
+    int connected = -1;
+    while ((connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr)) != 0 &&
+           (errno == EINTR || (errno == EAGAIN && std::chrono::steady_clock::now() < deadline)))
+        if (errno == EAGAIN)
+            ::poll(nullptr, 0, 10);
+    const int connectError = errno;
+    ::fcntl(fd, F_SETFL, flags);
+    errno = connectError;
+    if (connected == 0)
     {
         // The socket must be the one the process itself made, as our user.
         if (PeerOfOurUser(fd) == static_cast<pid_t>(pid))
