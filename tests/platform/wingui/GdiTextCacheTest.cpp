@@ -279,6 +279,40 @@ TEST_F(GdiTextCacheTest, TextsPastTheCacheSizeStillMeasureRight)
     DeleteDC(dc);
 }
 
+// A rectangle past the device space (from a damaged layout) draws and measures without its
+// sums running out of range: held to the space, the text is centred in what is left.
+TEST_F(GdiTextCacheTest, RectanglesPastTheDeviceSpaceAreHeldToIt)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = MakeFont("宋体", -12);
+    HGDIOBJ old = SelectObject(dc, font);
+    const LONG big = 2132125460;
+    const UINT formats[] = {DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                            DT_RIGHT | DT_BOTTOM | DT_SINGLELINE,
+                            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, DT_WORDBREAK,
+                            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_CALCRECT};
+    for (UINT format : formats)
+    {
+        for (const char* text : {"确定", "a&b\tc", "行一\n行二"})
+        {
+            RECT rc{-big, -big, big, big};
+            DrawText(dc, text, -1, &rc, format);
+            if (format & DT_CALCRECT)
+            {
+                EXPECT_GE(rc.left, -(1 << 27)) << text;
+                EXPECT_GT(rc.right, rc.left) << text;
+            }
+            else
+            {
+                EXPECT_EQ(rc.left, -big) << "a rectangle only drawn in is left as it was";
+            }
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+}
+
 // Our own layout of simple texts against the toolkit's: digits, signs, Chinese, full-width
 // forms and Latin (where the toolkit kerns some pairs and joins others) in proportional,
 // monospaced, serif, bold, italic and non-antialiased fonts. Each font is made anew (nothing

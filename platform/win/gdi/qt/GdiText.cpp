@@ -574,6 +574,26 @@ BOOL TextOut(HDC hdc, int x, int y, LPCTSTR lpString, int c)
     return ExtTextOut(hdc, x, y, 0, nullptr, lpString, static_cast<UINT>(c), nullptr);
 }
 
+namespace
+{
+
+// The device space a text is laid out in: GDI's own coordinate range.
+constexpr LONG kTextSpaceLimit = 1 << 27;
+
+bool OutsideTextSpace(const RECT& rc)
+{
+    const auto out = [](LONG v) { return v < -kTextSpaceLimit || v > kTextSpaceLimit; };
+    return out(rc.left) || out(rc.top) || out(rc.right) || out(rc.bottom);
+}
+
+RECT HeldToTextSpace(const RECT& rc)
+{
+    const auto hold = [](LONG v) { return std::clamp(v, -kTextSpaceLimit, kTextSpaceLimit); };
+    return RECT{hold(rc.left), hold(rc.top), hold(rc.right), hold(rc.bottom)};
+}
+
+} // namespace
+
 // lpdtp->uiLengthDrawn: the characters (a double-byte one counting one) of the lines drawn.
 // Lines stop at the rectangle's bottom unless DT_NOCLIP is given: the line reaching past it is
 // the last; with DT_EDITCONTROL a line that would not show whole is left out.
@@ -583,6 +603,17 @@ int DrawTextEx(HDC hdc, LPTSTR lpchText, int cchText, LPRECT lprc, UINT format,
     DcRec* dc = Dc(hdc);
     if (!dc || !lprc || !lpchText)
         return 0;
+    // A rectangle past the device space (a damaged layout's) is held to it, so that the centring
+    // and measuring sums below stay in range; one measured is handed back held.
+    RECT held;
+    if (OutsideTextSpace(*lprc))
+    {
+        held = HeldToTextSpace(*lprc);
+        if (format & DT_CALCRECT)
+            *lprc = held;
+        else
+            lprc = &held;
+    }
     const FontInfo& f = DcFont(dc);
     const size_t nBytes = cchText < 0 ? std::strlen(lpchText) : static_cast<size_t>(cchText);
     // A text without prefix marks, tabs and line breaks is one line as it stands: its layout,
