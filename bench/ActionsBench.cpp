@@ -521,6 +521,18 @@ private:
     ReplyCounter m_counter;
 };
 
+// The list takes the keys once a trader clicked into it. Run alone, no action before has done
+// so, and the keys went to another window: the list never moved.
+void FocusList(Terminal& t)
+{
+    CBlockGrid* pGrid = t.Grid();
+    if (::GetFocus() == pGrid->GetSafeHwnd())
+        return;
+    const RECT rc = pGrid->m_grid.GetRect();
+    Terminal::Click(pGrid->GetSafeHwnd(), POINT{rc.left + 120, rc.top + 28 + 10});
+    t.Settle([&] { return ::GetFocus() == pGrid->GetSafeHwnd(); });
+}
+
 // A key on the whole-market list until the rows of the page it shows have arrived.
 void ListKey(Terminal& t, UINT vk)
 {
@@ -544,6 +556,7 @@ void BM_ListPageDown(benchmark::State& state)
         [&]
         {
             ShowWholeMarketList(t);
+            FocusList(t);
             if (t.Grid()->m_grid.GetFirstRow() > 2000)
             {
                 Terminal::Key(VK_HOME);
@@ -562,6 +575,7 @@ void BM_ListEnd(benchmark::State& state)
         [&]
         {
             ShowWholeMarketList(t);
+            FocusList(t);
             Terminal::Key(VK_HOME);
             t.Settle(
                 [&]
