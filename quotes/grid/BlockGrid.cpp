@@ -385,7 +385,10 @@ void CBlockGrid::_RequestData()
     m_pRequest->AddListener(this);
     m_bFullRequest = 1;
     if (OnRequestGridData(m_pRequest))
+    {
         pContext->m_pNetwork->Send(m_pRequest);
+        m_bRequestSent = true;
+    }
     else
     {
         CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO,
@@ -398,6 +401,7 @@ void CBlockGrid::_RequestData()
 void CBlockGrid::_DeleteSocketData()
 {
     m_bPageDue = false;
+    m_bRequestSent = false;
     if (!m_pRequest)
         return;
     m_pRequest->RemoveListener(this);
@@ -1114,7 +1118,7 @@ void CBlockGrid::OnFirstRowChanged(CGridUI*, int, int)
     // A sorted list's rows of the new page are what an earlier page left there until the
     // server's page arrives: the selection is announced with that page, not before, so that
     // the blocks beside the list do not load a goods the row is not going to show.
-    m_bPageDue = m_pRequest != nullptr && !m_pRequest->m_cExplicitList;
+    m_bPageDue = m_bRequestSent && m_pRequest != nullptr && !m_pRequest->m_cExplicitList;
     Invalidate(FALSE);
     ::UpdateWindow(m_hWnd);
 }
