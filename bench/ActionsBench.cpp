@@ -5,7 +5,8 @@
 // the window is painted. Beside every action, in the same run, one full repaint of the main
 // window: "repaints" is how many full repaints the action costs (mean), "repaints_best" the same
 // from the fastest of each, "repaints_own" the mean less the time the in-process quote server
-// ran to make up its answers ("server_ms").
+// ran to make up its answers ("server_ms"), "repaints_ui" what the terminal's user-interface
+// thread ran during the action ("ui_ms") over the full repaint.
 #include "app/Registration.h"
 #include "chart/blocks/BlockChart.h"
 #include "chart/pages/PageChart.h"
@@ -176,6 +177,14 @@ public:
         return seconds;
     }
 
+    // The time the program's user-interface thread has run so far.
+    static double UiSeconds()
+    {
+        std::ifstream schedstat("/proc/self/task/" + std::to_string(getpid()) + "/schedstat");
+        double ns = 0;
+        return schedstat >> ns ? ns / 1e9 : 0;
+    }
+
     CPage* Page() const
     {
         CXPageController* pController = m_pFrame->GetPageController();
@@ -341,14 +350,17 @@ void RunAction(benchmark::State& state, const std::function<void()>& prepare,
     double tBestAction = 0;
     double tBestRepaint = 0;
     double tServer = 0;
+    double tUi = 0;
     try
     {
         for (auto _ : state)
         {
             prepare();
             const double s0 = t.ServerSeconds();
+            const double u0 = Terminal::UiSeconds();
             const double a = ActionSeconds(action);
             tServer += t.ServerSeconds() - s0;
+            tUi += Terminal::UiSeconds() - u0;
             const double r = ActionSeconds([&] { t.FullRepaint(); });
             tAction += a;
             tRepaint += r;
@@ -372,6 +384,10 @@ void RunAction(benchmark::State& state, const std::function<void()>& prepare,
         // for it).
         state.counters["server_ms"] = tServer / n * 1000.0;
         state.counters["repaints_own"] = std::max(0.0, tAction - tServer) / tRepaint;
+        // What the user-interface thread ran during the action: the terminal's work without
+        // the waits (on the socket, on the scheduler of a busy machine) that the above keeps.
+        state.counters["ui_ms"] = tUi / n * 1000.0;
+        state.counters["repaints_ui"] = tUi / tRepaint;
     }
 }
 
@@ -521,6 +537,18 @@ private:
     ReplyCounter m_counter;
 };
 
+// The list takes the keys once a trader clicked into it. Run alone, no action before has done
+// so, and the keys went to another window: the list never moved.
+void FocusList(Terminal& t)
+{
+    CBlockGrid* pGrid = t.Grid();
+    if (::GetFocus() == pGrid->GetSafeHwnd())
+        return;
+    const RECT rc = pGrid->m_grid.GetRect();
+    Terminal::Click(pGrid->GetSafeHwnd(), POINT{rc.left + 120, rc.top + 28 + 10});
+    t.Settle([&] { return ::GetFocus() == pGrid->GetSafeHwnd(); });
+}
+
 // A key on the whole-market list until the rows of the page it shows have arrived.
 void ListKey(Terminal& t, UINT vk)
 {
@@ -544,6 +572,7 @@ void BM_ListPageDown(benchmark::State& state)
         [&]
         {
             ShowWholeMarketList(t);
+            FocusList(t);
             if (t.Grid()->m_grid.GetFirstRow() > 2000)
             {
                 Terminal::Key(VK_HOME);
@@ -562,6 +591,7 @@ void BM_ListEnd(benchmark::State& state)
         [&]
         {
             ShowWholeMarketList(t);
+            FocusList(t);
             Terminal::Key(VK_HOME);
             t.Settle(
                 [&]

@@ -385,7 +385,10 @@ void CBlockGrid::_RequestData()
     m_pRequest->AddListener(this);
     m_bFullRequest = 1;
     if (OnRequestGridData(m_pRequest))
+    {
         pContext->m_pNetwork->Send(m_pRequest);
+        m_bRequestSent = true;
+    }
     else
     {
         CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO,
@@ -397,6 +400,8 @@ void CBlockGrid::_RequestData()
 
 void CBlockGrid::_DeleteSocketData()
 {
+    m_bPageDue = false;
+    m_bRequestSent = false;
     if (!m_pRequest)
         return;
     m_pRequest->RemoveListener(this);
@@ -456,6 +461,8 @@ void CBlockGrid::OnSockDataRefreshed(CNetworkData* pData)
         return;
     CDS_GridData* pRequest = m_pRequest;
     m_group = pRequest->m_group;
+    if (pRequest->m_wPages > 0 && !pRequest->m_cNotPage)
+        m_bPageDue = false;
 
     // Before the first sorted page the request knows no total: the rows stay.
     if (pRequest->m_wPages > 0)
@@ -639,7 +646,7 @@ void CBlockGrid::NotifySelGoods()
     if (nSel < 0 || nSel >= static_cast<int>(m_arrRows.size()))
         return;
     CGoods* pGoods = m_arrRows[nSel];
-    if (!pGoods || !m_pPage)
+    if (!pGoods || !m_pPage || m_bPageDue)
         return;
     if (pGoods->GetID() != m_dwGoodsID)
     {
@@ -1108,6 +1115,10 @@ void CBlockGrid::OnFirstRowChanged(CGridUI*, int, int)
         return;
     m_bFullRequest = 1;
     _RequestData();
+    // A sorted list's rows of the new page are what an earlier page left there until the
+    // server's page arrives: the selection is announced with that page, not before, so that
+    // the blocks beside the list do not load a goods the row is not going to show.
+    m_bPageDue = m_bRequestSent && m_pRequest != nullptr && !m_pRequest->m_cExplicitList;
     Invalidate(FALSE);
     ::UpdateWindow(m_hWnd);
 }

@@ -168,6 +168,12 @@ public:
     // The visible rows' signatures at the last push, from the row m_nSignedFirst on.
     std::vector<std::string> m_arrRowSignatures;
     int m_nSignedFirst = -1;
+    // A sorted page was asked for at a new first row and has not arrived: the selection's row
+    // still holds what an earlier page left there, and is not announced.
+    bool m_bPageDue = false;
+    // The request m_pRequest went to the server (a list the server is not asked for keeps one
+    // that was never sent).
+    bool m_bRequestSent = false;
     std::vector<CValueFlash> m_arrFlashes;
     // A title click's sort waits to be written into the settings (SaveKeptSortLater).
     bool m_bKeptSortDue = false;

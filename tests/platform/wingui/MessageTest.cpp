@@ -137,6 +137,26 @@ TEST_F(MessageTest, MessagesAPeekLoopLeavesBehindAreStillDelivered)
     EXPECT_EQ(got, (std::vector<UINT>{WM_APP + 1, WM_APP + 3}));
 }
 
+// A loop that peeks at an empty queue and then waits, as the test pump does, sleeps until
+// something comes: a peek that asked for a paint every time kept it turning without rest.
+TEST_F(MessageTest, APeekOnAQuietQueueLetsTheLoopWait)
+{
+    int paints = 0;
+    Track(CreateTestWindow(WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                           [&](HWND, UINT m, WPARAM, LPARAM, LRESULT&)
+                           {
+                               if (m == WM_PAINT)
+                                   ++paints;
+                               return false;
+                           }));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return paints > 0; }));
+    pelvar::ProcessPendingEvents();
+    int turns = 0;
+    EXPECT_FALSE(pelvar::PumpUntil([&] { return ++turns < 0; }, 300));
+    // The wait's guard wakes it every 50 ms: a dozen turns or so, never thousands.
+    EXPECT_LT(turns, 60);
+}
+
 TEST_F(MessageTest, WorkerThreadQueueWithPostThreadMessage)
 {
     std::atomic<DWORD> tid{0};

@@ -467,6 +467,50 @@ TEST_F(BlockGridServerTest, RowsTakeTheTotalAndEachPageLandsAtItsStart)
     EXPECT_EQ(m_pBlock->m_arrRows[25]->GetID(), order[25]);
 }
 
+// Page Down in a sorted list: the new page's rows hold what an earlier page left there until
+// the server's page arrives. The page beside the list hears the goods the row shows then,
+// never the one left behind (its blocks would load a goods only to load another).
+TEST_F(BlockGridServerTest, PageDownAnnouncesTheGoodsOfTheArrivedPageOnly)
+{
+    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
+    params["defaultsortid"] = "4";
+    params["defaultsortdir"] = "up";
+    Make(params, 20 + 10 * 20);
+    ASSERT_TRUE(NextPage());
+    const std::vector<uint32_t> order = ServerOrder(4);
+    ASSERT_GT(order.size(), 30u);
+    const int nPerPage = m_pBlock->m_grid.GetRowsPerPage();
+    ASSERT_GT(nPerPage, 0);
+    // An earlier order left the second row's goods everywhere below the first page.
+    CGoods* pLeft = m_pBlock->m_arrRows[1];
+    for (size_t i = static_cast<size_t>(nPerPage); i < m_pBlock->m_arrRows.size(); ++i)
+        m_pBlock->m_arrRows[i] = pLeft;
+    Click(CellPoint(0, 2));
+    pelvar::ProcessPendingEvents();
+    m_page.messages.clear();
+
+    EXPECT_TRUE(m_pBlock->HandleKeyDown(VK_NEXT, 1, 0));
+    EXPECT_TRUE(m_pBlock->HandleKeyUp(VK_NEXT, 1, 0));
+    const int nSel = m_pBlock->m_grid.GetCurSel();
+    ASSERT_GE(nSel, nPerPage);
+    pelvar::ProcessPendingEvents();
+    EXPECT_TRUE(m_page.Of(WM_GRID_SELGOODS).empty()) << "announced before its page arrived";
+
+    ASSERT_TRUE(NextPage());
+    pelvar::ProcessPendingEvents();
+    ASSERT_EQ(m_page.Of(WM_GRID_SELGOODS).size(), 1u);
+    EXPECT_EQ(m_page.Of(WM_GRID_SELGOODS).back().wParam, order[static_cast<size_t>(nSel)]);
+    EXPECT_EQ(m_pBlock->m_dwGoodsID, order[static_cast<size_t>(nSel)]);
+
+    // A move within the page that has arrived is announced at once, as before.
+    m_page.messages.clear();
+    EXPECT_TRUE(m_pBlock->HandleKeyDown(VK_DOWN, 1, 0));
+    EXPECT_TRUE(m_pBlock->HandleKeyUp(VK_DOWN, 1, 0));
+    pelvar::ProcessPendingEvents();
+    ASSERT_EQ(m_page.Of(WM_GRID_SELGOODS).size(), 1u);
+    EXPECT_EQ(m_page.Of(WM_GRID_SELGOODS).back().wParam, order[static_cast<size_t>(nSel) + 1]);
+}
+
 TEST_F(BlockGridServerTest, ATallWindowShowsAllItsRowsFilled)
 {
     PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");

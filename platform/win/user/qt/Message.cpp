@@ -61,6 +61,10 @@ QEvent::Type PaintEventType()
 
 int g_manualPumpDepth = 0;
 bool g_paintScheduled = false;
+// A paint request arrived while code pumped its own loop and was not run (EndManualPump renews
+// it). Renewing one that was not spent posted a paint on every peek: a loop that peeks and then
+// waits never slept.
+bool g_paintSpentInPump = false;
 BOOL (*g_messageFilter)(MSG*) = nullptr;
 BOOL (*g_idleHandler)(long) = nullptr;
 DWORD g_lastMessageTime = 0;
@@ -253,6 +257,8 @@ bool Dispatcher::event(QEvent* e)
         g_paintScheduled = false;
         if (g_manualPumpDepth == 0)
             PaintAll();
+        else
+            g_paintSpentInPump = true;
         return true;
     }
     return QObject::event(e);
@@ -292,7 +298,11 @@ void EndManualPump()
     }
     if (left)
         WakeQueue();
-    SchedulePaint();
+    if (g_paintSpentInPump)
+    {
+        g_paintSpentInPump = false;
+        SchedulePaint();
+    }
 }
 
 void SchedulePaint()
