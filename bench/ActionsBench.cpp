@@ -439,37 +439,28 @@ void ShowChart(Terminal& t, int nGroup)
     }
 }
 
-void BM_F5MinuteToKLine(benchmark::State& state)
+// F5 on a chart shown in one layout group, until the main chart of the other kind has settled.
+void PressF5Between(benchmark::State& state, int nFromGroup, int nToMain)
 {
     Terminal& t = TheTerminal();
     RunAction(
-        state, [&] { ShowChart(t, CPageChart::GROUP_MINUTE); },
+        state, [&] { ShowChart(t, nFromGroup); },
         [&]
         {
             Terminal::Key(VK_F5);
-            t.Settle(
-                [&] {
-                    return t.ChartPage()->GetMainGroup() == CPageChart::MAIN_KLINE &&
-                           t.ChartSettled();
-                });
+            t.Settle([&] { return t.ChartPage()->GetMainGroup() == nToMain && t.ChartSettled(); });
         });
+}
+
+void BM_F5MinuteToKLine(benchmark::State& state)
+{
+    PressF5Between(state, CPageChart::GROUP_MINUTE, CPageChart::MAIN_KLINE);
 }
 BENCHMARK(BM_F5MinuteToKLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_F5KLineToMinute(benchmark::State& state)
 {
-    Terminal& t = TheTerminal();
-    RunAction(
-        state, [&] { ShowChart(t, CPageChart::GROUP_KLINE_DAY); },
-        [&]
-        {
-            Terminal::Key(VK_F5);
-            t.Settle(
-                [&] {
-                    return t.ChartPage()->GetMainGroup() == CPageChart::MAIN_DYNAMIC &&
-                           t.ChartSettled();
-                });
-        });
+    PressF5Between(state, CPageChart::GROUP_KLINE_DAY, CPageChart::MAIN_DYNAMIC);
 }
 BENCHMARK(BM_F5KLineToMinute)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 

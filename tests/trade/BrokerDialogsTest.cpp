@@ -22,6 +22,7 @@
 #include "testkit/BrokerPages.h"
 #include "testkit/HttpService.h"
 #include "tests/support/ProgramSkin.h"
+#include "tests/trade/TradeDialogTestSupport.h"
 #include "trade/brokers/BrokerDialogs.h"
 #include "trade/brokers/BrokerPrograms.h"
 #include "trade/brokers/BrokerSeam.h"
@@ -181,20 +182,9 @@ protected:
         RestoreEnv("XDG_DATA_HOME", m_dataEnv);
     }
 
-    // The template's pack from the build, unpacked into the program folder and made current.
     void UseTemplate(const char* pszTemplate)
     {
-        const fs::path skin = m_app.path() / "Skin";
-        fs::create_directories(skin);
-        const std::string pack = std::string(pszTemplate) + ".skn";
-        if (!fs::exists(skin / pack))
-            fs::copy_file(fs::path(PELVAR_PROGRAM_DIR "Skin") / pack, skin / pack);
-        SkinPack::Unpack(GetSkinRootPath() + pszTemplate, "skn");
-        m_skin.Select(GetSkinRootPath(), pszTemplate);
-        LoadSkinColors();
-        LoadSkinFonts();
-        RemoveStandardSkins();
-        InstallStandardSkins(GetSkinWindowImagePath(pszTemplate) + "theme.ini");
+        tradetestsupport::UseBuiltTemplate(m_app.path(), m_skin, pszTemplate);
     }
 
     fs::path Apps() const { return m_home.path() / "share" / "applications"; }
@@ -279,12 +269,7 @@ protected:
     }
     static void Shot(HWND hWnd, const std::string& name)
     {
-        // A modal dialog is asked for before it shows itself.
-        ::ShowWindow(hWnd, SW_SHOW);
-        ::RedrawWindow(hWnd, nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        pelvar::ProcessPendingEvents();
-        EXPECT_TRUE(pelvar::SaveWindowPng(hWnd, testsupport::ScreenshotPath(name.c_str())));
+        tradetestsupport::ShotDialog(hWnd, name);
     }
 
     testkit::HttpService m_service;

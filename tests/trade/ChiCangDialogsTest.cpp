@@ -18,6 +18,7 @@
 #include "shell/skin/StandardSkins.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/TestSupport.h"
+#include "tests/trade/TradeDialogTestSupport.h"
 #include "trade/DataUserTrade.h"
 #include "trade/dialogs/ChiCangTradeDlg.h"
 #include "ui/dialogs/DlgTxt.h"
@@ -124,31 +125,14 @@ protected:
         trade.m_dPrice = dPrice;
         ASSERT_TRUE(CDataUserTrade::GetInstance()->AddTrade(dwID, trade));
     }
-    // The template's pack from the build, unpacked into the program folder and made current.
     void UseTemplate(const char* pszTemplate)
     {
         m_bSkinned = true;
-        const std::filesystem::path skin = m_app.path() / "Skin";
-        std::filesystem::create_directories(skin);
-        const std::string pack = std::string(pszTemplate) + ".skn";
-        if (!std::filesystem::exists(skin / pack))
-            std::filesystem::copy_file(std::filesystem::path(PELVAR_PROGRAM_DIR "Skin") / pack,
-                                       skin / pack);
-        SkinPack::Unpack(GetSkinRootPath() + pszTemplate, "skn");
-        m_skin.Select(GetSkinRootPath(), pszTemplate);
-        LoadSkinColors();
-        LoadSkinFonts();
-        RemoveStandardSkins();
-        InstallStandardSkins(GetSkinWindowImagePath(pszTemplate) + "theme.ini");
+        tradetestsupport::UseBuiltTemplate(m_app.path(), m_skin, pszTemplate);
     }
     static void Shot(HWND hWnd, const std::string& name)
     {
-        // A modal dialog is asked for before it shows itself.
-        ::ShowWindow(hWnd, SW_SHOW);
-        ::RedrawWindow(hWnd, nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        pelvar::ProcessPendingEvents();
-        EXPECT_TRUE(pelvar::SaveWindowPng(hWnd, testsupport::ScreenshotPath(name.c_str())));
+        tradetestsupport::ShotDialog(hWnd, name);
     }
     void Advance(int nMs)
     {

@@ -19,6 +19,7 @@
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
+#include "tests/trade/TradeDialogTestSupport.h"
 #include "trade/DataTradePlan.h"
 #include "trade/TradePlanAlarm.h"
 #include "trade/TradePlanManager.h"
@@ -227,26 +228,11 @@ protected:
     void UseTemplate(const char* pszTemplate)
     {
         m_bSkinned = true;
-        const std::filesystem::path skin = m_app.path() / "Skin";
-        std::filesystem::create_directories(skin);
-        const std::string pack = std::string(pszTemplate) + ".skn";
-        if (!std::filesystem::exists(skin / pack))
-            std::filesystem::copy_file(std::filesystem::path(PELVAR_PROGRAM_DIR "Skin") / pack,
-                                       skin / pack);
-        SkinPack::Unpack(GetSkinRootPath() + pszTemplate, "skn");
-        m_skin.Select(GetSkinRootPath(), pszTemplate);
-        LoadSkinColors();
-        LoadSkinFonts();
-        RemoveStandardSkins();
-        InstallStandardSkins(GetSkinWindowImagePath(pszTemplate) + "theme.ini");
+        tradetestsupport::UseBuiltTemplate(m_app.path(), m_skin, pszTemplate);
     }
     static void Shot(HWND hWnd, const std::string& name)
     {
-        ::ShowWindow(hWnd, SW_SHOW);
-        ::RedrawWindow(hWnd, nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        pelvar::ProcessPendingEvents();
-        EXPECT_TRUE(pelvar::SaveWindowPng(hWnd, testsupport::ScreenshotPath(name.c_str())));
+        tradetestsupport::ShotDialog(hWnd, name);
     }
 
     PlanTestApp m_theApp;
