@@ -91,7 +91,7 @@ void CDlgTxt::FitTextHeight(const CString& strShown)
     if (pOld != nullptr)
         dc.SelectObject(pOld);
     // A message longer than the template's lines makes the box taller, not cut: its last lines
-    // would lie under the buttons. The box grows about its middle.
+    // would lie under the buttons.
     const int nMore = rcNeeded.Height() - rcText.Height();
     if (nMore <= 0)
         return;
@@ -105,10 +105,11 @@ void CDlgTxt::FitTextHeight(const CString& strShown)
         m_chkNoRemind.SetWindowPos(nullptr, rcCheck.left, rcCheck.top + nMore, 0, 0,
                                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    // Only the size: the box is placed (centred) after its initialisation as any other.
     CRect rcWindow;
     GetWindowRect(&rcWindow);
-    SetWindowPos(nullptr, rcWindow.left, rcWindow.top - nMore / 2, rcWindow.Width(),
-                 rcWindow.Height() + nMore, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, 0, 0, rcWindow.Width(), rcWindow.Height() + nMore,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgTxt::OnOK()
