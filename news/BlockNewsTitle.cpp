@@ -22,10 +22,17 @@ constexpr UINT kWatchlistChanged = 3175;
 constexpr int kUaOpenItem = 3000;
 // Posted to itself when shown: the window is visible only once the show has been handled.
 constexpr UINT kRequestShown = WM_APP + 0x3A1;
-// Keys of the skin colours and fonts when a layout names none.
-const char* const kDefaultColours[] = {
-    "title",       "text",     "viewcaption_text_sel", "valueexplain", "news_datetime_normal",
-    "gridselback", "gridline", "high_background",      "line"};
+// Keys of the skin colours and fonts when a layout names none. The selected row keeps the text
+// colour: the highlight is a tint of the list's ground in every template, so its text reads on it.
+const char* const kDefaultColours[] = {"title",
+                                       "text",
+                                       "text",
+                                       "valueexplain",
+                                       "news_datetime_normal",
+                                       "gridselback",
+                                       "gridline",
+                                       "high_background",
+                                       "line"};
 const char* const kColourParams[] = {
     "head_text_color", "text_color",      "select_text_color", "readed_text_color",   "",
     "select_bg_color", "splitline_color", "highlinebk_color",  "headBottomLine_color"};

@@ -32,6 +32,15 @@ bool IsInputTrailByte(BYTE b)
     return b >= 0x40 && b <= 0xFE && b != 0x7F;
 }
 
+// Typed text stands out from the box's ground: black on a light ground, white on a dark one (the
+// skins' boxes are dark; black typed over them could not be read).
+COLORREF InputEditTypedColour(COLORREF clrBack)
+{
+    const int nLuma =
+        (GetRValue(clrBack) * 299 + GetGValue(clrBack) * 587 + GetBValue(clrBack) * 114) / 1000;
+    return nLuma >= 128 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
 // The length of the last character of a GBK text: 2 for a double-byte character.
 int LastCharLength(const CString& str)
 {
@@ -418,7 +427,7 @@ void CInputEdit::OnWindowPosChanged(WINDOWPOS* lpwndpos)
 HBRUSH CInputEdit::CtlColor(CDC* pDC, UINT)
 {
     pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(m_bCue ? m_crCue : RGB(0, 0, 0));
+    pDC->SetTextColor(m_bCue ? m_crCue : InputEditTypedColour(m_crBack));
     return static_cast<HBRUSH>(m_brBack.GetSafeHandle());
 }
 
@@ -473,6 +482,7 @@ void CInputEditBox::UpdateBackBrush()
         m_pBackImage->GetPixel(m_pBackImage->GetWidth() / 2, m_pBackImage->GetHeight() / 2);
     m_edit.m_brBack.DeleteObject();
     m_edit.m_brBack.CreateSolidBrush(clr);
+    m_edit.m_crBack = clr;
     if (::IsWindow(m_edit.GetSafeHwnd()))
         m_edit.Invalidate();
 }

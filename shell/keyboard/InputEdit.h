@@ -51,6 +51,7 @@ public:
 
     CInputResultListDlg* m_pResultList = nullptr;
     CBrush m_brBack;
+    COLORREF m_crBack = RGB(219, 220, 220); // the brush's colour
     COLORREF m_crCue = RGB(75, 113, 131);
     BOOL m_bCue = TRUE;
     CString m_strCue;

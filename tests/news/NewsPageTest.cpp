@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -343,6 +345,80 @@ TEST_F(NewsPageTest, TheNewsPageInBothSkinsWithItsPagerAndSplitter)
         EXPECT_TRUE(pelvar::SaveWindowPng(
             m_goto.GetSafeHwnd(),
             testsupport::ScreenshotPath((std::string("news-page-") + pszSkin + ".png").c_str())));
+        m_pPage.reset();
+    }
+}
+
+// The contrast ratio of two colours as the accessibility guidelines reckon it (1 to 21).
+double NewsPageContrast(COLORREF a, COLORREF b)
+{
+    const auto channel = [](int c)
+    {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](COLORREF c)
+    {
+        return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) +
+               0.0722 * channel(GetBValue(c));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast of a row's pixels against its ground (text edges blend into it).
+double NewsPageRowContrast(CWnd* pWnd, const CRect& rcRow, COLORREF clrGround)
+{
+    double dBest = 1.0;
+    for (int y = rcRow.top; y < rcRow.bottom; ++y)
+        for (int x = rcRow.left; x < rcRow.right; ++x)
+            dBest =
+                std::max(dBest, NewsPageContrast(pelvar::GetWindowPixel(pWnd->GetSafeHwnd(), x, y),
+                                                 clrGround));
+    return dBest;
+}
+
+// The selected row of a news list reads on its highlight in every template: the list of the
+// news page with its layout's colour keys, and a list with the block's own keys (the side lists
+// of the watchlist and quote pages).
+TEST_F(NewsPageTest, TheSelectedRowIsReadableInEveryTemplate)
+{
+    for (const char* pszSkin : {"blue", "black", "white"})
+    {
+        SCOPED_TRACE(pszSkin);
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
+        LoadSkinColors();
+        LoadSkinFonts();
+        CViewBackgroundPainter::getInstance()->OnSkinChanged();
+        CPageNews* pPage = Open<CPageNews>("page_news");
+        ASSERT_NE(pPage, nullptr);
+        CSortArray<news::CNewsTitle> items(0);
+        for (int i = 0; i < 8; ++i)
+            items.Add(Dated(i, 20261201 + i));
+        auto side = std::make_unique<CBlockNewsTitle>(pPage, nullptr);
+        side->SetParamers({});
+        ASSERT_TRUE(side->CreateBlock(pPage, 9001));
+        side->SetVisible(TRUE);
+        side->SetRect(CRect(600, 300, 1000, 500));
+        side->OnSkinChanged();
+        for (CBlockNewsTitle* pList : {pPage->GetListBlock(101), side.get()})
+        {
+            ASSERT_NE(pList, nullptr);
+            pList->SetTitles(items);
+            pList->SetActiveMark(TRUE);
+            ASSERT_EQ(pList->GetCursor(), 0);
+            pList->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            pelvar::ProcessPendingEvents();
+            const CRect rcRow = pList->GetRowRect(0);
+            ASSERT_FALSE(rcRow.IsRectEmpty());
+            const COLORREF clrGround = pelvar::GetWindowPixel(pList->GetSafeHwnd(), rcRow.right - 2,
+                                                              rcRow.top + rcRow.Height() / 2);
+            EXPECT_GE(NewsPageRowContrast(pList, rcRow, clrGround), 4.5)
+                << (pList == side.get() ? "the block's own keys" : "the news page's keys");
+        }
+        side->DestroyWindow();
+        side.reset();
         m_pPage.reset();
     }
 }

@@ -8,6 +8,8 @@
 #include "tests/screening/ScreeningUiSupport.h"
 #include "ui/dialogs/DlgWarning.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -420,6 +422,59 @@ TEST_F(BlockUserXGConditionTest, PaintsTheOpenSetOnTheRedAreaInBothSkins)
         EXPECT_TRUE(pelvar::SaveWindowPng(
             hwnd, testsupport::ScreenshotPath(
                       (std::string("xuangu-usercond-") + pszSkin + ".png").c_str())));
+        m_pBlock.reset();
+    }
+}
+
+// The contrast ratio of two colours as the accessibility guidelines reckon it (1 to 21).
+double UserCondContrast(COLORREF a, COLORREF b)
+{
+    const auto channel = [](int c)
+    {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](COLORREF c)
+    {
+        return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) +
+               0.0722 * channel(GetBValue(c));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The categories and values of an open set must read on their area in every template.
+TEST_F(BlockUserXGConditionTest, TheOpenSetsEntriesReadOnTheirAreaInEveryTemplate)
+{
+    ASSERT_TRUE(Store().AddSet(Set("甲", {Cond("综合评级", "A")})));
+    ASSERT_TRUE(Store().AddSet(Set("乙", {Cond("综合评级", "B"), Cond("形态条件", "MACD金叉")})));
+    for (const char* pszSkin : {"blue", "black", "white"})
+    {
+        SCOPED_TRACE(pszSkin);
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
+        LoadSkinColors();
+        LoadSkinFonts();
+        CBlockUserXGCondition& block = Make(300);
+        Click(RowPoint(1));
+        RunPosts();
+        block.Invalidate(FALSE);
+        block.UpdateWindow();
+        pelvar::ProcessPendingEvents();
+        HWND hwnd = block.GetSafeHwnd();
+        const COLORREF clrArea = CResourceManager::getInstance()->GetAppColor("qkt_red");
+        const CCondGroupDisplay& row = *block.GetRows()[1];
+        ASSERT_FALSE(row.items.empty());
+        for (const auto& pItem : row.items)
+        {
+            const RECT& rc = pItem->rect;
+            double dBest = 1.0;
+            for (int x = rc.left; x < rc.right; ++x)
+                for (int y = rc.top; y < rc.bottom; ++y)
+                    dBest = std::max(dBest,
+                                     UserCondContrast(pelvar::GetWindowPixel(hwnd, x, y), clrArea));
+            EXPECT_GE(dBest, 4.5) << pItem->text.GetString();
+        }
         m_pBlock.reset();
     }
 }

@@ -51,6 +51,8 @@ BOOL CDlgTxt::OnInitDialog()
     m_chkNoRemind.SubclassDlgItem(IDC_NO_REMIND, this);
     m_stText.SubclassDlgItem(IDC_TEXT, this);
     SetWindowText(m_strTitle);
+    const CString strShown = "  " + m_strText;
+    FitTextHeight(strShown);
 
     CRect rcClient;
     GetClientRect(&rcClient);
@@ -70,8 +72,44 @@ BOOL CDlgTxt::OnInitDialog()
     }
     m_chkNoRemind.ShowWindow(m_nType == TYPE_OK_CANCEL_CHECK ? SW_SHOW : SW_HIDE);
     FitCheckBox(&m_chkNoRemind);
-    m_stText.SetWindowText("  " + m_strText);
+    m_stText.SetWindowText(strShown);
     return FALSE;
+}
+
+void CDlgTxt::FitTextHeight(const CString& strShown)
+{
+    if (!m_stText.IsWindow())
+        return;
+    CRect rcText;
+    m_stText.GetWindowRect(&rcText);
+    ScreenToClient(&rcText);
+    CClientDC dc(&m_stText);
+    CFont* pFont = m_stText.GetFont();
+    CFont* pOld = pFont != nullptr ? dc.SelectObject(pFont) : nullptr;
+    CRect rcNeeded(0, 0, rcText.Width(), 0);
+    dc.DrawText(strShown, &rcNeeded, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    if (pOld != nullptr)
+        dc.SelectObject(pOld);
+    // A message longer than the template's lines makes the box taller, not cut: its last lines
+    // would lie under the buttons.
+    const int nMore = rcNeeded.Height() - rcText.Height();
+    if (nMore <= 0)
+        return;
+    m_stText.SetWindowPos(nullptr, 0, 0, rcText.Width(), rcText.Height() + nMore,
+                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_chkNoRemind.IsWindow())
+    {
+        CRect rcCheck;
+        m_chkNoRemind.GetWindowRect(&rcCheck);
+        ScreenToClient(&rcCheck);
+        m_chkNoRemind.SetWindowPos(nullptr, rcCheck.left, rcCheck.top + nMore, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Only the size: the box is placed (centred) after its initialisation as any other.
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    SetWindowPos(nullptr, 0, 0, rcWindow.Width(), rcWindow.Height() + nMore,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgTxt::OnOK()

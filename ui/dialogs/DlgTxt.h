@@ -37,6 +37,11 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+
+private:
+    // Makes the text control and the box taller when the message needs more lines than the
+    // template holds.
+    void FitTextHeight(const CString& strShown);
 };
 
 // Shows the message box and returns IDOK or IDCANCEL; an empty title shows the product name.

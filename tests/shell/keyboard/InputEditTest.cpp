@@ -448,6 +448,53 @@ TEST_F(InputEditTest, ColoursBrushAndTheListFollowingTheBox)
     m_box.m_pBackImage = nullptr;
 }
 
+// Typed codes must be readable on the box's ground: the skins give the boxes a dark ground,
+// the box without a skin image keeps its light one.
+TEST_F(InputEditTest, TypedTextStandsOutFromTheGround)
+{
+    CreateBox(&m_data, &m_owner);
+    struct Ground
+    {
+        const char* pszName;
+        COLORREF clr; // the back image's centre pixel; CLR_INVALID: no image
+    };
+    for (const Ground& ground :
+         {Ground{"default", CLR_INVALID}, Ground{"navy", RGB(16, 28, 52)},
+          Ground{"slate", RGB(70, 80, 96)}, Ground{"pale", RGB(236, 240, 246)}})
+    {
+        SCOPED_TRACE(ground.pszName);
+        CImage back;
+        if (ground.clr != CLR_INVALID)
+        {
+            ASSERT_TRUE(back.Create(9, 9, 32));
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 9; ++x)
+                    back.SetPixel(x, y, ground.clr);
+            m_box.m_pBackImage = &back;
+            m_box.UpdateBackBrush();
+        }
+        Edit().SetInputText("600000");
+        ASSERT_FALSE(Edit().IsCueShown());
+        Edit().Invalidate();
+        Edit().UpdateWindow();
+        CRect rc;
+        Edit().GetClientRect(&rc);
+        const COLORREF clrGround = pelvar::GetWindowPixel(Edit().GetSafeHwnd(), rc.right - 2, 1);
+        const auto rgb = [](COLORREF c) {
+            return skingen::Rgb{GetRValue(c), GetGValue(c), GetBValue(c), 255};
+        };
+        // The text's strongest pixel against the ground (its edges are blended into it).
+        double dBest = 1.0;
+        for (int y = 0; y < rc.bottom; ++y)
+            for (int x = 0; x < rc.right; ++x)
+                dBest = std::max(dBest, skingen::ContrastRatio(
+                                            rgb(pelvar::GetWindowPixel(Edit().GetSafeHwnd(), x, y)),
+                                            rgb(clrGround)));
+        EXPECT_GE(dBest, 7.0);
+        m_box.m_pBackImage = nullptr;
+    }
+}
+
 TEST_F(InputEditTest, FocusAndMouseRules)
 {
     CreateBox(&m_data, &m_owner);

@@ -113,6 +113,68 @@ TEST(DlgTxtTest, ButtonsAndCheckBoxFollowTheType)
     EXPECT_EQ(CDialogExt::GetOpenModalCount(), 0);
 }
 
+// A message of more lines than the template holds (a download's folder wrapped over two lines)
+// makes the box taller: every line lies inside the text control, above the buttons. A short one
+// keeps the template's size. Both come up in the same place, centred.
+TEST(DlgTxtTest, ALongMessageMakesTheBoxTallerNotCut)
+{
+    struct Case
+    {
+        const char* pszText;
+        bool bTaller;
+    };
+    const char* const pszLong =
+        "“中信建投证券”的安装程序已下载到：\n/tmp/pelvar-run.pBD4jB/UserData/"
+        "Guest\n/BrokerSetup/zxjt_setup.exe\n请打开它完成安装。";
+    CRect rcShort;
+    CPoint ptShortCentre;
+    for (const Case& c : {Case{"请先登录", false}, Case{pszLong, true}})
+    {
+        for (int nType : {1, 3})
+        {
+            SCOPED_TRACE(std::string(c.pszText) + " type " + std::to_string(nType));
+            CRect rcClient, rcText, rcOK, rcWindow;
+            int nNeeded = 0;
+            pelvar::ScopedModalAnswerer answer(
+                [&](const pelvar::ModalRequest& request, INT_PTR& result)
+                {
+                    const HWND h = request.hwnd;
+                    ::GetClientRect(h, &rcClient);
+                    ::GetWindowRect(h, &rcWindow);
+                    rcText = ChildRect(h, CDlgTxt::IDC_TEXT);
+                    rcOK = ChildRect(h, IDOK);
+                    const HWND hText = ::GetDlgItem(h, CDlgTxt::IDC_TEXT);
+                    CWnd* pText = CWnd::FromHandle(hText);
+                    CClientDC dc(pText);
+                    CFont* pFont = pText->GetFont();
+                    CFont* pOld = pFont != nullptr ? dc.SelectObject(pFont) : nullptr;
+                    CRect rcNeeded(0, 0, rcText.Width(), 0);
+                    dc.DrawText(WindowText(hText).c_str(), &rcNeeded,
+                                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+                    if (pOld != nullptr)
+                        dc.SelectObject(pOld);
+                    nNeeded = rcNeeded.Height();
+                    result = IDOK;
+                    return true;
+                });
+            EXPECT_EQ(ShowDlgTxt("", c.pszText, nType), IDOK);
+            EXPECT_LE(nNeeded, rcText.Height());
+            EXPECT_LE(rcText.bottom, rcOK.top);
+            EXPECT_EQ(rcOK.bottom, rcClient.bottom - 10);
+            if (!c.bTaller && nType == 1)
+            {
+                rcShort = rcClient;
+                ptShortCentre = rcWindow.CenterPoint();
+            }
+            if (c.bTaller)
+                EXPECT_GT(rcClient.Height(), rcShort.Height());
+            EXPECT_LE(std::abs(rcWindow.CenterPoint().x - ptShortCentre.x), 1);
+            EXPECT_LE(std::abs(rcWindow.CenterPoint().y - ptShortCentre.y), 1);
+        }
+    }
+    EXPECT_EQ(CDialogExt::GetOpenModalCount(), 0);
+}
+
 TEST(DlgTxtTest, CheckStateIsWrittenOnlyOnOkOfType3)
 {
     struct Case
