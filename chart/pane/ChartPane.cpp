@@ -396,6 +396,7 @@ void CChartPane::CalcScale()
     const int nBegin = std::max(std::max(0, block.m_nFirstDrawn), std::max(0, block.m_nValidBegin));
     const int nEnd = std::min(std::max(0, block.m_nEndDrawn), std::max(0, block.m_nValidEnd));
     const bool bMainChartInd = m_pInd != nullptr && m_pInd->m_bMainChart;
+    bool bNoPrices = bMain;
     if (bMain || bMainChartInd)
     {
         const bool bMinuteData = block.m_nDataType == 2 || block.m_nDataType == 5;
@@ -442,6 +443,7 @@ void CChartPane::CalcScale()
             ++nBars;
         }
         m_dAverageVolume = nBars > 0 ? dVolume / nBars : 0;
+        bNoPrices = bMain && nBars == 0;
     }
     else if (bMinute && m_pInd == nullptr)
     {
@@ -551,6 +553,10 @@ void CChartPane::CalcScale()
     if (bMain && bMinute)
     {
         const double r = m_dRefPrice;
+        // Before the day's minutes arrive the range holds only a placeholder: the prices known
+        // (the reference, the day's high and low) must not be mixed with it.
+        if (bNoPrices && r > 0)
+            m_dMax = m_dMin = r;
         m_dMax = std::max(m_dMax, m_dDayHigh);
         if (m_dDayLow > 0)
             m_dMin = std::min(m_dMin, m_dDayLow);
@@ -559,7 +565,9 @@ void CChartPane::CalcScale()
         const double h = IsThreeDecimalPrice(dwGoodsID) ? 0.007 : 0.07;
         const double up = m_dMax - r;
         const double down = r - m_dMin;
-        if (down < up)
+        // Without a reference there is nothing to centre on: mirroring about 0 gives negative
+        // prices.
+        if (r > 0 && down <= up)
         {
             if (up < h)
             {
@@ -569,7 +577,7 @@ void CChartPane::CalcScale()
             else
                 m_dMin = 2 * r - m_dMax;
         }
-        else if (down > up)
+        else if (r > 0 && down > up)
         {
             if (down < h)
             {

@@ -443,29 +443,38 @@ TEST_F(PaneIndicatorTest, MinutePricePaneIsSymmetricAboutTheReference)
         double dayLow;
         double wantMax;
         double wantMin;
+        int bars = 30;
+        double ref = 10;
     } cases[] = {
         {600000, 10, 0, 0, 10.07, 9.93},             // all at the reference
         {510050, 10, 0, 0, 10.007, 9.993},           // three decimals
         {600000, 10, 10.2, 0, 10.2, 9.8},            // a day low of 0 is ignored
         {600000, 10, 10.2, 9.5, 10.5, 9.5},          // the larger side decides
         {600000, 10.3, 10.3, 10.1, 10.3001, 9.6999}, // flat bars opened by 0.0001 first
+        // Before the minutes arrive: the known prices alone, not the empty pane's placeholder
+        // (which made an index at 3,773 read from 3.26 to 7,543).
+        {600000, 0, 0, 0, 10.07, 9.93, 0},
+        {600000, 0, 10.2, 9.9, 10.2, 9.8, 0},
+        {600000, 0, 3790, 3760, 3790, 3756, 0, 3773},
+        // No reference either: nothing to mirror about, so no negative prices.
+        {600000, 0, 0, 0, 1.5, 0, 0, 0},
     };
     for (const Case& c : cases)
     {
         GetGoodsTable()->GetGoods(c.goods, TRUE);
         PaneChart chart(TRUE);
-        FillMinutes(chart, c.goods, 30, c.price);
+        FillMinutes(chart, c.goods, c.bars, c.price);
         CChartPane* pPane = chart.AddPane(TRUE, TRUE);
-        pPane->m_dRefPrice = 10;
+        pPane->m_dRefPrice = c.ref;
         pPane->m_dDayHigh = c.dayHigh;
         pPane->m_dDayLow = c.dayLow;
         pPane->SetRect(0, 0, 400, 200);
         pPane->CalcScale();
         EXPECT_NEAR(c.wantMax * 1.001, pPane->m_dMax, 1e-9) << c.price << " " << c.dayHigh;
         EXPECT_NEAR(c.wantMin * 0.9999, pPane->m_dMin, 1e-9) << c.price << " " << c.dayHigh;
-        EXPECT_DOUBLE_EQ(10, pPane->m_axePrice.m_dRefValue);
+        EXPECT_DOUBLE_EQ(c.ref, pPane->m_axePrice.m_dRefValue);
         EXPECT_DOUBLE_EQ(pPane->m_dMax, pPane->m_axePercent.m_dMax);
-        EXPECT_DOUBLE_EQ(10, pPane->m_axePercent.m_dRefValue);
+        EXPECT_DOUBLE_EQ(c.ref, pPane->m_axePercent.m_dRefValue);
     }
 }
 
