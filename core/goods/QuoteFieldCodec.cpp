@@ -748,7 +748,7 @@ PELVAR_FORCE_INLINE inline void ReadDifferenceAfterBook(CBitReader& stream, CDyn
         stream.Skip(kUsualTradeFlagsBits + x.nBits);
         const XInt32 prev = rec.m_xInnerVolume;
         rec.m_xInnerVolume = StepWord(prev, x.nValue, false);
-        rec.m_xCurVolume = XInt(stream, wc::T39);
+        rec.m_xCurVolume = XIntOfShortWords<bc::codes::kT39>(stream, wc::T39);
         rec.m_cDirection = Direction(stream);
     }
     else
@@ -763,7 +763,7 @@ PELVAR_FORCE_INLINE inline void ReadDifferenceAfterBook(CBitReader& stream, CDyn
         if (Bit(stream))
         {
             rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
-            rec.m_xCurVolume = XInt(stream, wc::T39);
+            rec.m_xCurVolume = XIntOfShortWords<bc::codes::kT39>(stream, wc::T39);
             rec.m_cDirection = Direction(stream);
         }
     }
@@ -812,10 +812,19 @@ PELVAR_FORCE_INLINE inline INT64 ReadMovedTrade(CBitReader& stream, CDynamicQuot
     }
     if (bPlain)
         rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
-    else
+    else if constexpr (bLevel2)
     {
         const XInt32 pred = PredictAmountOfTraded(rec.m_xAmount, nTraded, rec.m_nLast, f);
         rec.m_xAmount = XInt(stream, wc::T41, &pred);
+    }
+    else
+    {
+        // An amount lies mostly above the exact range: the prediction and the amount packed by
+        // the amounts' own rule (the same words as XInt32::Pack, without its clamp and sign).
+        XInt32 pred;
+        pred.SetRawData(PackFlowAmount(PredictedAmountOfTraded(rec.m_xAmount, nTraded,
+                                                               rec.m_nLast, f)));
+        rec.m_xAmount = FlowAmountXInt(stream, wc::T41, pred);
     }
     rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
     return nTraded;
