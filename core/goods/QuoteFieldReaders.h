@@ -95,8 +95,8 @@ template <size_t N> constexpr bool ShortValuesAreWords(const BitCode (&codes)[N]
 {
     for (const BitCode& e : codes)
     {
-        if (e.nCodeLen < 1 || e.nCodeLen > 16 || e.wCode >= (1u << e.nCodeLen) ||
-            e.cKind == 'O' || e.nCodeLen + e.nDataBits > nDirectBits)
+        if (e.nCodeLen < 1 || e.nCodeLen > 16 || e.wCode >= (1u << e.nCodeLen) || e.cKind == 'O' ||
+            e.nCodeLen + e.nDataBits > nDirectBits)
             continue;
         for (DWORD d = 0; d < (DWORD(1) << e.nDataBits); ++d)
         {
