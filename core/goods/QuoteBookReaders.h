@@ -705,9 +705,10 @@ struct FlowSums
     UINT64 counts = 0; // the second block's: count 1 of all classes, count 2 of classes 1-3
 };
 
-// XInt32::Pack for the order flow's derived amounts, which lie mostly between 2^28 and the
-// largest word: a value from 0 to XInt32::kMax takes the smallest exponent its bit width allows,
-// with no clamp, sign or negative edge to look at; any other goes through XInt32::Pack.
+// XInt32::Pack for amounts (the order flow's derived ones, a five-level difference's traded
+// amount and its prediction), which lie mostly between 2^28 and the largest word: a value from 0 to
+// XInt32::kMax takes the smallest exponent its bit width allows, with no clamp, sign or negative
+// edge to look at; any other goes through XInt32::Pack.
 PELVAR_FORCE_INLINE inline DWORD PackFlowAmount(INT64 v)
 {
     if (__builtin_expect(static_cast<UINT64>(v) > static_cast<UINT64>(XInt32::kMax), 0))

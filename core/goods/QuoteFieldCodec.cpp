@@ -729,6 +729,16 @@ PELVAR_FORCE_INLINE inline void ClearFiveLevelRecordFlow(CDynamicQuote& rec)
                     offsetof(CDynamicQuote, m_pFlow) + sizeof rec.m_pFlow);
 }
 
+// Whether a five-level record decoded in place has the sum byte sent (nSent), and if so its order
+// flow cleared (only once the record has decoded, as ReadStockDifferenceInPlace does).
+[[gnu::noinline]] bool FiveLevelRecordMatches(CDynamicQuote& rec, BOOL bDepth, DWORD nSent)
+{
+    if (FiveLevelSum(rec, bDepth) != static_cast<BYTE>(nSent))
+        return false;
+    ClearFiveLevelRecordFlow(rec);
+    return true;
+}
+
 // The usual flags after a difference's book: the averages did not move (0), the last trade did
 // (1). With the inner volume's code after them they are told from one look.
 constexpr DWORD kUsualTradeFlags = 0b01;
@@ -748,7 +758,7 @@ PELVAR_FORCE_INLINE inline void ReadDifferenceAfterBook(CBitReader& stream, CDyn
         stream.Skip(kUsualTradeFlagsBits + x.nBits);
         const XInt32 prev = rec.m_xInnerVolume;
         rec.m_xInnerVolume = StepWord(prev, x.nValue, false);
-        rec.m_xCurVolume = XInt(stream, wc::T39);
+        rec.m_xCurVolume = XIntOfShortWords<bc::codes::kT39>(stream, wc::T39);
         rec.m_cDirection = Direction(stream);
     }
     else
@@ -763,7 +773,7 @@ PELVAR_FORCE_INLINE inline void ReadDifferenceAfterBook(CBitReader& stream, CDyn
         if (Bit(stream))
         {
             rec.m_xInnerVolume = XInt(stream, wc::T39, &rec.m_xInnerVolume);
-            rec.m_xCurVolume = XInt(stream, wc::T39);
+            rec.m_xCurVolume = XIntOfShortWords<bc::codes::kT39>(stream, wc::T39);
             rec.m_cDirection = Direction(stream);
         }
     }
@@ -812,10 +822,19 @@ PELVAR_FORCE_INLINE inline INT64 ReadMovedTrade(CBitReader& stream, CDynamicQuot
     }
     if (bPlain)
         rec.m_xAmount = XInt(stream, rc::T26, &rec.m_xAmount);
-    else
+    else if constexpr (bLevel2)
     {
         const XInt32 pred = PredictAmountOfTraded(rec.m_xAmount, nTraded, rec.m_nLast, f);
         rec.m_xAmount = XInt(stream, wc::T41, &pred);
+    }
+    else
+    {
+        // An amount lies mostly above the exact range: the prediction and the amount packed by
+        // the amounts' own rule (the same words as XInt32::Pack, without its clamp and sign).
+        XInt32 pred;
+        pred.SetRawData(
+            PackFlowAmount(PredictedAmountOfTraded(rec.m_xAmount, nTraded, rec.m_nLast, f)));
+        rec.m_xAmount = FlowAmountXInt(stream, wc::T41, pred);
     }
     rec.m_dwTradeCount = static_cast<DWORD>(Plus(stream, rc::T43, rec.m_dwTradeCount));
     return nTraded;
@@ -967,11 +986,10 @@ AfterBook:
     if (!bDepth)
         ClearRecordBook(rec);
     ReadDifferenceAfterBook(stream, rec);
-    // The order flow cleared only once the record has decoded, as ReadStockDifferenceInPlace.
-    if (!SumMatches(stream, FiveLevelSum(rec, bDepth)))
-        return -5;
-    ClearFiveLevelRecordFlow(rec);
-    return bDepth ? 0 : 1;
+    // The sum byte read first: the record's sum and the order flow's clearing then take none of
+    // the reader's registers (inline, the sum's vectors went through the stack).
+    const DWORD nSent = Bits(stream, 8);
+    return FiveLevelRecordMatches(rec, bDepth, nSent) ? (bDepth ? 0 : 1) : -5;
 }
 
 // A stock record into rec, which holds the previous record (bHeld): a whole record replaces it,

@@ -89,6 +89,44 @@ template <typename Table> PELVAR_FORCE_INLINE inline XInt32 XInt(CBitReader& s, 
     return x;
 }
 
+// Whether every short code of a table (code and data within nDirectBits, not an escape) gives a
+// value of the exact range: its own word, which needs no packing.
+template <size_t N> constexpr bool ShortValuesAreWords(const BitCode (&codes)[N], int nDirectBits)
+{
+    for (const BitCode& e : codes)
+    {
+        if (e.nCodeLen < 1 || e.nCodeLen > 16 || e.wCode >= (1u << e.nCodeLen) || e.cKind == 'O' ||
+            e.nCodeLen + e.nDataBits > nDirectBits)
+            continue;
+        for (DWORD d = 0; d < (DWORD(1) << e.nDataBits); ++d)
+        {
+            const INT32 v = bitstream_detail::EntryValue(e, d);
+            if (v < -(INT32(1) << 28) || v >= (INT32(1) << 28))
+                return false;
+        }
+    }
+    return true;
+}
+
+// XInt(s, t) above through a table whose short codes all give words of the exact range (kCodes:
+// its entries): a short code's value is stored as its word, only the longer codes' are packed.
+template <const auto& kCodes, BitCodeRules R, bool bShortFirst, int nDirectBits>
+PELVAR_FORCE_INLINE inline XInt32 XIntOfShortWords(CBitReader& s,
+                                                   BitCodeTableRef<R, bShortFirst, nDirectBits> t)
+{
+    static_assert(ShortValuesAreWords(kCodes, nDirectBits));
+    return DecodeThen(s, t,
+                      [](INT32 v, auto bEscape) PELVAR_FORCE_INLINE
+                      {
+                          XInt32 x;
+                          if constexpr (std::is_same_v<decltype(bEscape), std::false_type>)
+                              x.SetRawData(static_cast<DWORD>(v) & 0x1FFFFFFFu);
+                          else
+                              x.SetRawData(bEscape ? static_cast<DWORD>(v) : PackWord32(v));
+                          return x;
+                      });
+}
+
 // XInt32::Pack with its common case first: a value of the exact range (-2^28 .. 2^28-1) is its
 // own mantissa at exponent 0. Inline at each field, so that each field's jump follows that
 // field's values (a volume is mostly exact, a large amount mostly not).

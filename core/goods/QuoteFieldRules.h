@@ -89,13 +89,18 @@ void SetLadder(CDynamicQuote& r, int nLevels, const int* pPrices, const XInt32* 
 
 // The previous amount plus the traded volume times the price, the base of a difference
 // record's amount. Inline: every difference with a trade predicts its amount.
-// nTraded: the new volume's value less the previous one's.
-inline XInt32 PredictAmountOfTraded(XInt32 prevAmount, INT64 nTraded, int nLast, int f)
+// nTraded: the new volume's value less the previous one's. PredictedAmountOfTraded: its value
+// before it is packed.
+inline INT64 PredictedAmountOfTraded(XInt32 prevAmount, INT64 nTraded, int nLast, int f)
 {
     const UINT64 add = static_cast<UINT64>(nTraded) *
                        static_cast<UINT64>(static_cast<INT64>(nLast)) *
                        static_cast<UINT64>(static_cast<INT64>(f));
-    return XInt32(static_cast<INT64>(static_cast<UINT64>(prevAmount.GetValue()) + add));
+    return static_cast<INT64>(static_cast<UINT64>(prevAmount.GetValue()) + add);
+}
+inline XInt32 PredictAmountOfTraded(XInt32 prevAmount, INT64 nTraded, int nLast, int f)
+{
+    return XInt32(PredictedAmountOfTraded(prevAmount, nTraded, nLast, f));
 }
 inline XInt32 PredictAmount(XInt32 prevAmount, XInt32 prevVolume, XInt32 volume, int nLast, int f)
 {

@@ -165,6 +165,13 @@ CBitReader::State CBitReader::RefillTail(UINT64 qwWindow, INT64 nBits, const BYT
     return {qwWindow, nBits, pNext};
 }
 
+CBitReader::Carried CBitReader::RefillTailCarried(UINT64 qwWindow, INT64 nBits, const BYTE* pNext,
+                                                  INT64 nLastLoad)
+{
+    const State s = RefillTail(qwWindow, nBits, pNext, nLastLoad);
+    return {s.qwWindow, (reinterpret_cast<UINT64>(s.pNext) << 7) | static_cast<UINT64>(s.nBits)};
+}
+
 void CBitReader::Fail(INT64 nCode)
 {
     throw static_cast<int>(nCode);

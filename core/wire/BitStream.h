@@ -656,7 +656,7 @@ public:
     PELVAR_FORCE_INLINE INT32 DecodeAfterHead(int nHead, const BitCodeTable& t, DWORD& head,
                                               bool& bEscape)
     {
-        if (m_nBits < 32 && !TopUp(nHead))
+        if (m_nBits < 32 && !TopUp<true>(nHead))
             Fail(m_nEndCode);
         head = static_cast<DWORD>(m_qwWindow >> (64 - nHead));
         // Bits past the valid ones may be looked at, as in Decode: the entry's bits say whether
@@ -742,7 +742,11 @@ protected:
     // are zeros or the data that follows, so the next bytes can be or-ed in. A top-up from 8
     // whole bytes always holds them: only a top-up from the data's last bytes needs the caller's
     // check again.
-    PELVAR_FORCE_INLINE bool TopUp(INT64 nNeed)
+    // bCarried: the rare top-up from the data's last bytes gives its state back in two registers
+    // (RefillTailCarried), which spares a reader's loop the stack buffer of RefillTail's result
+    // and a register for its address (the five-level book's slot changes; the whole records' reads
+    // took more instructions so).
+    template <bool bCarried = false> PELVAR_FORCE_INLINE bool TopUp(INT64 nNeed)
     {
         if (reinterpret_cast<INT64>(m_pNext) <= m_nLastLoad)
         {
@@ -755,7 +759,10 @@ protected:
             m_nBits |= 56;
             return true;
         }
-        SetState(RefillTail(m_qwWindow, m_nBits, m_pNext, m_nLastLoad));
+        if constexpr (bCarried)
+            TakeCarried(RefillTailCarried(m_qwWindow, m_nBits, m_pNext, m_nLastLoad));
+        else
+            SetState(RefillTail(m_qwWindow, m_nBits, m_pNext, m_nLastLoad));
         return m_nBits >= nNeed;
     }
     PELVAR_FORCE_INLINE void Refill() { TopUp(0); }
@@ -794,6 +801,8 @@ private:
         m_pNext = state.pNext;
     }
     static State RefillTail(UINT64 qwWindow, INT64 nBits, const BYTE* pNext, INT64 nLastLoad);
+    static Carried RefillTailCarried(UINT64 qwWindow, INT64 nBits, const BYTE* pNext,
+                                     INT64 nLastLoad);
     static Searched DecodeSearch(UINT64 qwWindow, INT64 nBits, const BYTE* pNext, INT64 nLastLoad,
                                  INT64 nEndCode, const BitCodeTable& t);
     [[noreturn]] static void Fail(INT64 nCode);

@@ -3320,6 +3320,7 @@ TEST_P(QuoteFieldInPlaceTest, TradeAfterTheBookDamagedOrCutAsTheCopyingDecoder)
         {"inner volume stepped across the exact range's edge", word(k28 - 200), k28 + 1400, 300,
          false},
         {"only the direction moved", word(120000), 120000, 500, false, 2},
+        {"only the direction moved, down", word(120000), 120000, 500, false, -1},
         {"the last trade as held", word(120000), 120000, 500, false, 0},
         {"the averages moved, the last trade as held", word(120000), 120000, 500, true, 0},
         {"the averages and the last trade moved", word(120000), 120300, 300, true},
