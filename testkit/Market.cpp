@@ -262,6 +262,28 @@ std::vector<TickGen> MakeTicks(uint64_t seed, const MarketGoods& g, DWORD date, 
     std::iota(order.begin(), order.end(), 0);
     for (int i = 0; i < n; ++i)
         std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(rng.Range(i, n - 1))]);
+    // The k sellers' ticks are those whose price fell most (a seller hitting the bids moves the
+    // price down, a buyer lifting the offers up): the tick list's arrows follow the price.
+    // Unchanged prices, and the first tick, take their turn in the shuffled order.
+    {
+        std::vector<int> rank(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            rank[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
+        auto move = [&](int t)
+        {
+            const auto u = static_cast<size_t>(t);
+            return t == 0 ? 0 : (prices[u] > prices[u - 1]) - (prices[u] < prices[u - 1]);
+        };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b)
+                         {
+                             const int ma = move(a);
+                             const int mb = move(b);
+                             return ma != mb ? ma < mb
+                                             : rank[static_cast<size_t>(a)] <
+                                                   rank[static_cast<size_t>(b)];
+                         });
+    }
     const std::vector<int64_t> sells = Split(sellLots, k, rng);
     const std::vector<int64_t> buys = Split(buyLots, n - k, rng);
     for (int i = 0; i < n; ++i)

@@ -759,6 +759,31 @@ TEST_F(MarketTest, TicksAndLevel2TradesAddUpToTheQuote)
     EXPECT_EQ(volume, q.volume);
     EXPECT_EQ(inner, q.innerVolume);
     EXPECT_EQ(ticks.back().price, q.last);
+    // The arrows follow the price: within a minute no seller's tick moved the price up more
+    // than a buyer's did (a minute's first tick counts as unchanged).
+    int rises = 0;
+    int risesBought = 0;
+    for (size_t from = 0; from < ticks.size();)
+    {
+        size_t to = from;
+        while (to < ticks.size() && ticks[to].time / 100 == ticks[from].time / 100)
+            ++to;
+        int sellMax = INT_MIN;
+        int buyMin = INT_MAX;
+        for (size_t i = from; i < to; ++i)
+        {
+            const int move = i == from ? 0
+                                       : (ticks[i].price > ticks[i - 1].price) -
+                                             (ticks[i].price < ticks[i - 1].price);
+            (ticks[i].direction < 0 ? sellMax : buyMin) =
+                ticks[i].direction < 0 ? std::max(sellMax, move) : std::min(buyMin, move);
+            rises += move > 0;
+            risesBought += move > 0 && ticks[i].direction > 0;
+        }
+        EXPECT_LE(sellMax, buyMin) << "minute " << ticks[from].time / 100;
+        from = to;
+    }
+    EXPECT_GT(risesBought, rises * 3 / 4);
     EXPECT_EQ(static_cast<int>(ticks.back().dealCount), q.tradeCount);
 
     const std::vector<testkit::L2Trade> trades = market.Trades(share->id, kDate);
