@@ -102,10 +102,11 @@ void ResizeBacking(WindowRec* w)
     w->backingDue = true;
     w->backingSize = size;
     w->backingFormat = fmt;
-    // A child is laid out again and again while its parents settle, before it is painted: its
-    // picture is made once, when first drawn on, shown or read.
-    const bool bDefer = (w->style & WS_CHILD) && !(w->exStyle & WS_EX_LAYERED);
-    if (!bDefer)
+    // A window is laid out again and again before it is painted (a child while its parents
+    // settle, a top-level window made, placed and then maximised, a popup made hidden): its
+    // picture is made once, when first drawn on, shown or read. A layered window's picture is
+    // read as it stands by the layered paths, so it is made at once.
+    if (w->exStyle & WS_EX_LAYERED)
         RealizeBacking(w);
     if (!w->created)
         return;
