@@ -76,17 +76,18 @@ void ResizeBacking(WindowRec* w)
     if (!HasNonClient(w))
     {
         w->ncImage = QImage();
+        w->ncDue = false;
         w->ncPaint = false;
     }
     else if (w->ncImage.size() != w->rect.size())
     {
         // The frame is drawn again whole at its new size.
-        w->ncImage = QImage(w->rect.size(), QImage::Format_RGB32);
-        if (!w->ncImage.isNull())
-            w->ncImage.fill(0xFF000000u);
+        w->ncDue = true;
         w->ncPaint = true;
         SchedulePaint();
     }
+    else
+        w->ncDue = false;
     const QSize size = ClientSize(w);
     QImage::Format fmt = BackingFormat(w);
     // The size and format the image has, or is to have when a change waits.
@@ -122,7 +123,19 @@ void ResizeBacking(WindowRec* w)
 
 void RealizeBacking(WindowRec* w)
 {
-    if (!w || !w->backingDue)
+    if (!w)
+        return;
+    if (w->ncDue)
+    {
+        w->ncDue = false;
+        if (HasNonClient(w) && w->ncImage.size() != w->rect.size())
+        {
+            w->ncImage = QImage(w->rect.size(), QImage::Format_RGB32);
+            if (!w->ncImage.isNull())
+                w->ncImage.fill(0xFF000000u);
+        }
+    }
+    if (!w->backingDue)
         return;
     w->backingDue = false;
     QImage img(w->backingSize, w->backingFormat);

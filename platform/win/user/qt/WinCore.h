@@ -118,7 +118,10 @@ struct WindowRec
     // Empty for every other window, whose window rectangle is its client rectangle.
     QMargins ncFrame;
     QImage ncImage;
-    bool ncPaint = false;  // a WM_NCPAINT is due
+    bool ncPaint = false; // a WM_NCPAINT is due
+    // The frame image is to be made again at the window's size: at its first use, as the
+    // client's (RealizeBacking).
+    bool ncDue = false;
     bool ncActive = false; // the frame's look: what the last WM_NCACTIVATE said
     QRegion update;
     bool erase = false;
