@@ -36,11 +36,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,14 +74,28 @@ double ActionSeconds(const std::function<void()>& f)
 class ReplyCounter : public ISockDataListener
 {
 public:
-    void OnSockDataRefreshed(CNetworkData*) override { ++replies; }
+    void OnSockDataRefreshed(CNetworkData*) override
+    {
+        if (replies++ == 0)
+            first = std::chrono::steady_clock::now();
+    }
     int replies = 0;
+    std::chrono::steady_clock::time_point first;
 };
 
 class Terminal
 {
 public:
-    Terminal()
+    // How far the constructor takes the terminal: to the whole-market list shown after the
+    // guest login's downloads, or only started (the login frame's guest login still to come
+    // when the message loop next runs, the quote list the page it opens).
+    enum class Start
+    {
+        ListShown,
+        Started,
+    };
+
+    explicit Terminal(Start start = Start::ListShown)
     {
         pelvar::EnsureGuiApplication();
         m_folder = fs::temp_directory_path() / ("pelvar-actions-" + std::to_string(getpid()));
@@ -106,17 +123,23 @@ public:
             if (before.count(task) == 0)
                 m_serverTasks.push_back(task);
         const std::string port = std::to_string(m_server.Port());
-        std::ofstream(m_folder / "pelvar.config")
-            << "[L2LB]\nAddress=127.0.0.1\nPort=" << port << "\nProtocol=1\n"
-            << "[L2DS]\nAddress=127.0.0.1\nPort=" << port << "\n";
+        std::ofstream config(m_folder / "pelvar.config");
+        config << "[L2LB]\nAddress=127.0.0.1\nPort=" << port << "\nProtocol=1\n"
+               << "[L2DS]\nAddress=127.0.0.1\nPort=" << port << "\n";
+        // Started only, the login opens the page the trader left last: the whole-market list.
+        if (start == Start::Started)
+            config << "[Desktop]\nLastPage=page_hangqing\n";
+        config.close();
 
         // The login frame answered as a person pressing the guest login does.
         const uint16_t nPort = m_server.Port();
         m_answerer = std::make_unique<pelvar::ScopedModalAnswerer>(
-            [nPort](const pelvar::ModalRequest& request, INT_PTR& result)
+            [this, nPort](const pelvar::ModalRequest& request, INT_PTR& result)
             {
                 if (request.id != 103)
                     return false;
+                m_loginAt = std::chrono::steady_clock::now();
+                m_bLoginPressed = true;
                 CServerListManager::GetInstance().Clear();
                 CServerListManager::GetInstance().AddServer(CServerListManager::KIND_BUILTIN,
                                                             "local", "127.0.0.1", nPort, 0);
@@ -132,6 +155,8 @@ public:
             throw std::runtime_error("no main window");
         m_pFrame->ShowWindow(SW_RESTORE);
         m_pFrame->SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER);
+        if (start == Start::Started)
+            return;
         if (!pelvar::PumpUntil([] { return CDlgDownload::GetInstance()->IsChainEnded(); }, 60000))
             throw std::runtime_error("the guest login's downloads did not end");
         const bool bClicked = ShowCaptionPage(3);
@@ -161,6 +186,9 @@ public:
     }
 
     CMainFrame* Frame() const { return m_pFrame; }
+    // The login frame's guest login has been pressed, and when.
+    bool LoginPressed() const { return m_bLoginPressed; }
+    std::chrono::steady_clock::time_point LoginAt() const { return m_loginAt; }
 
     // The time the quote server's threads have run so far: the test kit makes every answer up
     // (a past day's path of each goods), which a real server reads from memory.
@@ -329,6 +357,8 @@ private:
     std::unique_ptr<pelvar::ScopedModalAnswerer> m_answerer;
     CPelvarApp m_app;
     CMainFrame* m_pFrame = nullptr;
+    bool m_bLoginPressed = false;
+    std::chrono::steady_clock::time_point m_loginAt;
 };
 
 std::unique_ptr<Terminal> g_terminal;
@@ -521,6 +551,7 @@ public:
     GridReplies(const GridReplies&) = delete;
     GridReplies& operator=(const GridReplies&) = delete;
     int Replies() const { return m_counter.replies; }
+    std::chrono::steady_clock::time_point FirstReplyAt() const { return m_counter.first; }
     CDS_GridData* Request() const { return m_pRequest; }
 
 private:
@@ -656,10 +687,176 @@ void BM_SkinSwitch(benchmark::State& state)
 }
 BENCHMARK(BM_SkinSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
+// The first start's guest login, from the login frame's guest login to the first page's quotes
+// painted. Each run is a new process (a first start: no user, no page, no connection yet), the
+// bench program started again with kChildLogin, which writes its three figures to the fd named
+// by PELVAR_LOGINBENCH_FD. "After the data" runs from the first reply to the list's request,
+// heard once the list took it, to the list painted by the program's own loop with it.
+constexpr const char* kChildLogin = "--guest-login-to-quotes";
+
+struct LoginFigures
+{
+    double loginToPainted = 0; // the guest login to the quotes painted
+    double afterData = 0;      // the list's first reply to the quotes painted
+    double repaint = 0;        // one full repaint of the main window, the mean of three
+};
+
+LoginFigures MeasureGuestLogin()
+{
+    Terminal t(Terminal::Start::Started);
+    if (!pelvar::PumpUntil([&] { return t.LoginPressed(); }, 30000))
+        throw std::runtime_error("the login frame was not shown");
+    HWND hWatched = nullptr;
+    bool bDrawn = false;
+    std::unique_ptr<GridReplies> replies;
+    const auto painted = [&]
+    {
+        CBlockGrid* pGrid = t.Grid();
+        if (pGrid == nullptr || pGrid->m_pRequest == nullptr)
+            return false;
+        if (replies == nullptr || replies->Request() != pGrid->m_pRequest)
+        {
+            if (replies == nullptr && Terminal::GridSettled(pGrid))
+                throw std::runtime_error("the list's rows came before its request was watched");
+            // A new request before any reply: the list's first data is still to come.
+            if (replies == nullptr || replies->Replies() == 0)
+            {
+                replies = std::make_unique<GridReplies>(pGrid);
+                if (hWatched != pGrid->GetSafeHwnd())
+                {
+                    if (hWatched != nullptr)
+                        pelvar::StopDrawRecording(hWatched);
+                    hWatched = pGrid->GetSafeHwnd();
+                    pelvar::StartDrawRecording(hWatched);
+                }
+                return false;
+            }
+        }
+        // What the list drew before its data does not count.
+        const bool bDrewNow = !pelvar::TakeDrawRecording(hWatched).empty();
+        if (replies->Replies() == 0 || !Terminal::GridSettled(pGrid))
+            return false;
+        bDrawn = bDrawn || bDrewNow;
+        return bDrawn && !::GetUpdateRect(hWatched, nullptr, FALSE);
+    };
+    if (!pelvar::PumpUntil(painted, 60000))
+        throw std::runtime_error("the first page's quotes were not painted");
+    const auto tPainted = std::chrono::steady_clock::now();
+    pelvar::StopDrawRecording(hWatched);
+    LoginFigures figures;
+    figures.loginToPainted = std::chrono::duration<double>(tPainted - t.LoginAt()).count();
+    figures.afterData = std::chrono::duration<double>(tPainted - replies->FirstReplyAt()).count();
+    for (int i = 0; i < 3; ++i)
+        figures.repaint += ActionSeconds([&] { t.FullRepaint(); }) / 3;
+    return figures;
+}
+
+[[noreturn]] void RunGuestLoginChild()
+{
+    LoginFigures figures;
+    int nCode = 0;
+    try
+    {
+        figures = MeasureGuestLogin();
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+        nCode = 1;
+    }
+    const char* pszFd = std::getenv("PELVAR_LOGINBENCH_FD");
+    const double values[3] = {figures.loginToPainted, figures.afterData, figures.repaint};
+    if (nCode == 0 && pszFd != nullptr &&
+        write(std::atoi(pszFd), values, sizeof(values)) != static_cast<ssize_t>(sizeof(values)))
+        nCode = 2;
+    // The parent removes the program folder's copy; the process ends without its tidying.
+    _exit(nCode);
+}
+
+// Runs one child; false when it did not report.
+bool GuestLoginInChild(LoginFigures& figures)
+{
+    // A runtime folder of its own: the single-instance lock of a terminal this process (or
+    // another program of the machine) holds would end the child's start.
+    const fs::path runtime =
+        fs::temp_directory_path() / ("pelvar-loginbench-rt-" + std::to_string(getpid()));
+    fs::create_directories(runtime);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        setenv("PELVAR_LOGINBENCH_FD", std::to_string(fds[1]).c_str(), 1);
+        setenv("PELVAR_RUNTIME_DIR", runtime.c_str(), 1);
+        execl("/proc/self/exe", "bench_actions", kChildLogin, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    double values[3] = {};
+    size_t got = 0;
+    while (pid > 0 && got < sizeof(values))
+    {
+        const ssize_t n = read(fds[0], reinterpret_cast<char*>(values) + got, sizeof(values) - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fds[0]);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    std::error_code ec;
+    fs::remove_all(runtime, ec);
+    // The child's copy of the program folder, left by its quick exit.
+    if (pid > 0)
+        fs::remove_all(fs::temp_directory_path() / ("pelvar-actions-" + std::to_string(pid)), ec);
+    if (got != sizeof(values))
+        return false;
+    figures = LoginFigures{values[0], values[1], values[2]};
+    return true;
+}
+
+void BM_GuestLoginToFirstQuotes(benchmark::State& state)
+{
+    LoginFigures sum;
+    double tBestAfter = 0;
+    double tBestRepaint = 0;
+    for (auto _ : state)
+    {
+        LoginFigures f;
+        if (!GuestLoginInChild(f))
+        {
+            state.SkipWithError("the child did not get to the first quotes painted");
+            return;
+        }
+        sum.loginToPainted += f.loginToPainted;
+        sum.afterData += f.afterData;
+        sum.repaint += f.repaint;
+        tBestAfter = tBestAfter > 0 ? std::min(tBestAfter, f.afterData) : f.afterData;
+        tBestRepaint = tBestRepaint > 0 ? std::min(tBestRepaint, f.repaint) : f.repaint;
+        state.SetIterationTime(f.loginToPainted);
+    }
+    if (sum.repaint > 0 && tBestRepaint > 0)
+    {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["repaints"] = sum.afterData / sum.repaint;
+        state.counters["repaints_best"] = tBestAfter / tBestRepaint;
+        state.counters["after_data_ms"] = sum.afterData / n * 1000.0;
+        state.counters["repaint_ms"] = sum.repaint / n * 1000.0;
+    }
+}
+BENCHMARK(BM_GuestLoginToFirstQuotes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], kChildLogin) == 0)
+        RunGuestLoginChild();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -152,6 +152,22 @@ int RunBareWindow()
     TellParentAndExit();
 }
 
+// The children's runtime folder (the single-instance lock's), removed at exit.
+const std::string& ChildRuntimeFolder()
+{
+    static const Folder s_folder{[]
+                                 {
+                                     fs::path folder =
+                                         fs::temp_directory_path() /
+                                         ("pelvar-startbench-rt-" + std::to_string(getpid()));
+                                     fs::create_directories(folder);
+                                     fs::permissions(folder, fs::perms::owner_all);
+                                     return folder;
+                                 }()};
+    static const std::string s_path = s_folder.path.string();
+    return s_path;
+}
+
 // Starts this program with the child argument and times it until the child's byte arrives;
 // negative when it does not come.
 double ChildSeconds(const char* pszArgument)
@@ -159,12 +175,16 @@ double ChildSeconds(const char* pszArgument)
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
+    const std::string& runtime = ChildRuntimeFolder();
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0)
     {
         close(fds[0]);
         setenv("PELVAR_STARTBENCH_FD", std::to_string(fds[1]).c_str(), 1);
+        // A runtime folder of its own: a terminal that another program of the machine runs holds
+        // the single-instance lock of the shared one, and the child's start would end at it.
+        setenv("PELVAR_RUNTIME_DIR", runtime.c_str(), 1);
         execl("/proc/self/exe", "bench_start", pszArgument, static_cast<char*>(nullptr));
         _exit(127);
     }

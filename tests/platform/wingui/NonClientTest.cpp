@@ -171,6 +171,41 @@ TEST_F(NonClientTest, FrameIsPaintedThroughTheWindowDcAndShownAroundTheClient)
     EXPECT_EQ(pelvar::GetWindowFramePixel(h, 159 - kRight, 89 - kBottom), kClientColor);
 }
 
+// A framed window placed several times while hidden has its frame at its last size, to be
+// painted whole when shown; drawing on the frame before that lands in a frame of that size.
+TEST_F(NonClientTest, HiddenFramedWindowResizedSeveralTimesHasItsFrameAtTheLastSize)
+{
+    FramedWindow f;
+    HWND h = Track(CreateTestWindow(WS_POPUP, 10, 10, 120, 80, nullptr, f.handler()));
+    const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(h, nullptr, 0, 0, 60, 200, flags);
+    SetWindowPos(h, nullptr, 0, 0, 160, 90, flags);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(f.ncPaints, 0);
+    // Read before any paint: the frame is there at the new size, black until painted.
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 159, 89), RGB(0, 0, 0));
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 160, 40), CLR_INVALID);
+
+    HDC dc = GetWindowDC(h);
+    ASSERT_TRUE(dc);
+    RECT corner{150, 80, 160, 90};
+    Fill(dc, corner, RGB(1, 2, 3));
+    ReleaseDC(h, dc);
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 159, 89), RGB(1, 2, 3));
+
+    ShowWindow(h, SW_SHOW);
+    ASSERT_TRUE(pelvar::PumpUntil(
+        [&] { return f.ncPaints > 0 && pelvar::GetWindowPixel(h, 0, 0) == kClientColor; }));
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 159, 89), kFrameColor);
+    EXPECT_EQ(pelvar::GetWindowFramePixel(h, 159 - kRight, 89 - kBottom), kClientColor);
+    const std::string png = testsupport::ScreenshotPath("pelvar_nonclient_resized.png");
+    ASSERT_TRUE(pelvar::SaveWindowPng(h, png));
+    CImage img;
+    ASSERT_EQ(img.Load(png.c_str()), S_OK);
+    EXPECT_EQ(img.GetWidth(), 160);
+    EXPECT_EQ(img.GetHeight(), 90);
+}
+
 TEST_F(NonClientTest, MouseInTheClientComesInClientCoordinatesAndOnTheFrameAsNonClient)
 {
     FramedWindow f;

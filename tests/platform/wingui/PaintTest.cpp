@@ -325,4 +325,51 @@ TEST_F(PaintTest, AChildResizedSeveralTimesKeepsWhatEverySizeCovered)
     }
 }
 
+// A top-level window placed several times while hidden (a popup made hidden, a frame made and
+// then maximised) shows the same picture as one resized step by step: the part every size
+// covered kept, the rest blank, and every reader of its pixels sees the last size.
+TEST_F(PaintTest, AHiddenTopLevelWindowResizedSeveralTimesKeepsWhatEverySizeCovered)
+{
+    Painter p;
+    HWND h = Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 10, 10, 60, 40, nullptr, p.handler()));
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 1; }));
+    ASSERT_EQ(pelvar::GetWindowPixel(h, 45, 30), kColors[0]);
+
+    ShowWindow(h, SW_HIDE);
+    const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(h, nullptr, 0, 0, 30, 40, flags);
+    SetWindowPos(h, nullptr, 0, 0, 60, 20, flags);
+    SetWindowPos(h, nullptr, 0, 0, 70, 45, flags);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(p.paints, 1);
+    const COLORREF white = RGB(255, 255, 255);
+    // The composed readers answer 0xAARRGGBB.
+    const auto opaque = [](COLORREF c)
+    { return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+    const DWORD opaqueWhite = opaque(white);
+    const DWORD opaqueFirst = opaque(kColors[0]);
+    struct Seen
+    {
+        int x, y;
+        COLORREF pixel;
+        DWORD composed;
+    };
+    for (const Seen& c : {Seen{29, 19, kColors[0], opaqueFirst}, Seen{45, 10, white, opaqueWhite},
+                          Seen{10, 30, white, opaqueWhite}, Seen{69, 44, white, opaqueWhite}})
+    {
+        EXPECT_EQ(pelvar::GetWindowPixel(h, c.x, c.y), c.pixel) << c.x << "," << c.y;
+        EXPECT_EQ(pelvar::GetComposedWindowPixel(h, c.x, c.y), c.composed) << c.x << "," << c.y;
+        EXPECT_EQ(pelvar::GetSurfaceWindowPixel(h, c.x, c.y), c.composed) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 70, 10), CLR_INVALID);
+
+    // Resized again and shown: painted whole at the size it has then.
+    SetWindowPos(h, nullptr, 0, 0, 90, 50, flags);
+    ShowWindow(h, SW_SHOW);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return p.paints == 2; }));
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 10, 10), kColors[1]);
+    EXPECT_EQ(pelvar::GetWindowPixel(h, 89, 49), kColors[1]);
+    EXPECT_EQ(pelvar::GetComposedWindowPixel(h, 89, 49), opaque(kColors[1]));
+}
+
 } // namespace

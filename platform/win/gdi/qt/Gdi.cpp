@@ -293,9 +293,9 @@ QImage* TargetImage(DcRec* dc)
     if (dc->kind == DcKind::Window)
     {
         WindowRec* w = Win(dc->hwnd);
+        RealizeBacking(w);
         if (w && dc->nonClient && !w->ncImage.isNull())
             return &w->ncImage;
-        RealizeBacking(w);
         return w ? &w->image : nullptr;
     }
     if (dc->kind == DcKind::Screen)

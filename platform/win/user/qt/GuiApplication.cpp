@@ -156,6 +156,7 @@ bool TryAnswerModal(const ModalRequest& request, INT_PTR& result)
 COLORREF GetWindowFramePixel(HWND hwnd, int x, int y)
 {
     WindowRec* w = Win(hwnd);
+    RealizeBacking(w);
     if (!w)
         return CLR_INVALID;
     const QPoint client = QPoint(x, y) - ClientOffset(w);

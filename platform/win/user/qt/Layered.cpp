@@ -538,6 +538,7 @@ DWORD GetShownWindowPixel(HWND hwnd, int x, int y)
 DWORD GetSurfaceWindowPixel(HWND hwnd, int x, int y)
 {
     WindowRec* w = Win(hwnd);
+    RealizeBacking(w);
     if (!w || w->image.isNull())
         return 0;
     const QImage surface = LayeredSurfaceImage(w);
@@ -566,6 +567,7 @@ bool WindowShapeContains(HWND hwnd, int x, int y)
 DWORD GetComposedWindowPixel(HWND hwnd, int x, int y)
 {
     WindowRec* w = Win(hwnd);
+    RealizeBacking(w);
     if (!w || !w->image.valid(x, y))
         return 0;
     const QImage shown = ComposedImage(w);

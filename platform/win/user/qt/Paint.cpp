@@ -76,17 +76,18 @@ void ResizeBacking(WindowRec* w)
     if (!HasNonClient(w))
     {
         w->ncImage = QImage();
+        w->ncDue = false;
         w->ncPaint = false;
     }
     else if (w->ncImage.size() != w->rect.size())
     {
         // The frame is drawn again whole at its new size.
-        w->ncImage = QImage(w->rect.size(), QImage::Format_RGB32);
-        if (!w->ncImage.isNull())
-            w->ncImage.fill(0xFF000000u);
+        w->ncDue = true;
         w->ncPaint = true;
         SchedulePaint();
     }
+    else
+        w->ncDue = false;
     const QSize size = ClientSize(w);
     QImage::Format fmt = BackingFormat(w);
     // The size and format the image has, or is to have when a change waits.
@@ -102,10 +103,11 @@ void ResizeBacking(WindowRec* w)
     w->backingDue = true;
     w->backingSize = size;
     w->backingFormat = fmt;
-    // A child is laid out again and again while its parents settle, before it is painted: its
-    // picture is made once, when first drawn on, shown or read.
-    const bool bDefer = (w->style & WS_CHILD) && !(w->exStyle & WS_EX_LAYERED);
-    if (!bDefer)
+    // A window is laid out again and again before it is painted (a child while its parents
+    // settle, a top-level window made, placed and then maximised, a popup made hidden): its
+    // picture is made once, when first drawn on, shown or read. A layered window's picture is
+    // read as it stands by the layered paths, so it is made at once.
+    if (w->exStyle & WS_EX_LAYERED)
         RealizeBacking(w);
     if (!w->created)
         return;
@@ -121,7 +123,19 @@ void ResizeBacking(WindowRec* w)
 
 void RealizeBacking(WindowRec* w)
 {
-    if (!w || !w->backingDue)
+    if (!w)
+        return;
+    if (w->ncDue)
+    {
+        w->ncDue = false;
+        if (HasNonClient(w) && w->ncImage.size() != w->rect.size())
+        {
+            w->ncImage = QImage(w->rect.size(), QImage::Format_RGB32);
+            if (!w->ncImage.isNull())
+                w->ncImage.fill(0xFF000000u);
+        }
+    }
+    if (!w->backingDue)
         return;
     w->backingDue = false;
     QImage img(w->backingSize, w->backingFormat);

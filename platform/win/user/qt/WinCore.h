@@ -104,10 +104,10 @@ struct WindowRec
     QRect rect; // relative to the parent's client area, or the screen for top-levels
     WinWidget* widget = nullptr;
     QImage image; // the backing image, client-sized (see backingDue)
-    // A child's backing image is made at its first use (RealizeBacking), not at each size
-    // change of a layout that is still settling: `image` then still holds the picture of
-    // before, the size and format it is to have wait here, and backingKept is the part of the
-    // old picture that every size since has covered (what is kept when it is made).
+    // A backing image (a layered window's aside) is made at its first use (RealizeBacking),
+    // not at each size change of a layout that is still settling: `image` then still holds the
+    // picture of before, the size and format it is to have wait here, and backingKept is the part
+    // of the old picture that every size since has covered (what is kept when it is made).
     bool backingDue = false;
     QSize backingSize;
     QImage::Format backingFormat = QImage::Format_RGB32;
@@ -118,7 +118,10 @@ struct WindowRec
     // Empty for every other window, whose window rectangle is its client rectangle.
     QMargins ncFrame;
     QImage ncImage;
-    bool ncPaint = false;  // a WM_NCPAINT is due
+    bool ncPaint = false; // a WM_NCPAINT is due
+    // The frame image is to be made again at the window's size: at its first use, as the
+    // client's (RealizeBacking).
+    bool ncDue = false;
     bool ncActive = false; // the frame's look: what the last WM_NCACTIVATE said
     QRegion update;
     bool erase = false;
@@ -253,8 +256,8 @@ bool PaintHeld(const WindowRec* w);
 // A destroyed window gives up its lock.
 void ForgetUpdateLock(HWND h);
 // Sizes the client image to the client size (and the non-client image to the window size).
-// A child's client image is only marked due; every reader of `image` calls RealizeBacking
-// first.
+// The client image of a window that is not layered is only marked due; every reader of
+// `image` calls RealizeBacking first.
 void ResizeBacking(WindowRec* w);
 void RealizeBacking(WindowRec* w);
 void ShowImageOnScreen(WindowRec* w, const QRegion& rgn);
