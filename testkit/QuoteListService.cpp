@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <list>
 #include <memory>
 
 namespace testkit
@@ -242,31 +243,111 @@ std::vector<uint32_t> QuoteListService::GroupGoods(uint32_t groupId, const std::
     return ids;
 }
 
-std::vector<uint32_t> QuoteListService::Sorted(std::vector<uint32_t> ids, int16_t field,
+// The market as the list pages sort it, at one second of the clock. Its values change only when
+// the clock passes to another second, so every page asked within the second reads goods records
+// made once and orders sorted once, as a real server answers a page from the order it keeps.
+struct QuoteListService::Board
+{
+    // How many orders (a set, a field and a direction each) a board keeps: the lists open on
+    // the clients, each sorted both ways.
+    static constexpr size_t kKeptOrders = 8;
+
+    struct Order
+    {
+        std::vector<uint32_t> set; // as asked, compared whole
+        int16_t field = -1;
+        uint8_t dir = 0;
+        std::vector<uint32_t> sorted;
+    };
+
+    uint64_t clock = 0; // date * 1000000 + hhmmss
+    // By place in Market::Goods(): the record of the goods at the clock once a sort needed it
+    // (null for a goods without a quote).
+    std::vector<std::unique_ptr<CGoods>> goods;
+    std::vector<bool> made;
+    std::list<Order> orders; // the last one asked first
+
+    const CGoods* Record(const Market& market, uint32_t id)
+    {
+        const std::vector<MarketGoods>& all = market.Goods();
+        const auto it = std::lower_bound(all.begin(), all.end(), id,
+                                         [](const MarketGoods& g, uint32_t v) { return g.id < v; });
+        if (it == all.end() || it->id != id)
+            return nullptr;
+        const size_t at = static_cast<size_t>(it - all.begin());
+        if (!made[at])
+        {
+            goods[at] = ServerGoods(market, id);
+            made[at] = true;
+        }
+        return goods[at].get();
+    }
+};
+
+QuoteListService::~QuoteListService() = default;
+
+QuoteListService::Board& QuoteListService::BoardNow() const
+{
+    DWORD date = 0;
+    DWORD now = 0;
+    Market::ClockNow(date, now);
+    const uint64_t clock = static_cast<uint64_t>(date) * 1000000 + now;
+    // Any other second, earlier ones too (tests set the clock back), has values of its own.
+    if (!m_board || m_board->clock != clock)
+    {
+        auto board = std::make_unique<Board>();
+        board->clock = clock;
+        board->goods.resize(m_market.Goods().size());
+        board->made.assign(m_market.Goods().size(), false);
+        m_board = std::move(board);
+    }
+    return *m_board;
+}
+
+std::vector<uint32_t> QuoteListService::Sorted(const std::vector<uint32_t>& ids, int16_t field,
                                                uint8_t dir) const
 {
-    std::map<uint32_t, std::unique_ptr<CGoods>> goods;
-    std::vector<uint32_t> known;
-    for (uint32_t id : ids)
-        if (auto g = ServerGoods(m_market, id))
+    std::lock_guard<std::mutex> lock(m_boardLock);
+    Board& board = BoardNow();
+    for (auto it = board.orders.begin(); it != board.orders.end(); ++it)
+        if (it->field == field && it->dir == dir && it->set == ids)
         {
-            goods[id] = std::move(g);
-            known.push_back(id);
+            board.orders.splice(board.orders.begin(), board.orders, it);
+            return it->sorted;
         }
+
+    std::vector<std::pair<uint32_t, const CGoods*>> known;
+    known.reserve(ids.size());
+    for (uint32_t id : ids)
+        if (const CGoods* g = board.Record(m_market, id))
+            known.emplace_back(id, g);
     const int nDir = static_cast<signed char>(dir);
     // Goods without a value of the field (the list shows "---": nothing traded, no price) go
     // after all others whichever way the list is sorted; only the kinds that show a zero as
     // "0.00" have one at 0.
     const WORD kind = GetFieldFormatType(field);
     const bool bZeroIsValue = nDir == 0 || field == -1 || kind == 0 || kind == 5 || kind == 6;
-    const auto valued = std::stable_partition(
-        known.begin(), known.end(),
-        [&](uint32_t id) { return bZeroIsValue || goods[id]->GetValue(field) != 0; });
-    auto before = [&](uint32_t a, uint32_t b)
-    { return goods[a]->Compare(*goods[b], field, nDir) < 0; };
+    const auto valued =
+        std::stable_partition(known.begin(), known.end(),
+                              [&](const std::pair<uint32_t, const CGoods*>& g)
+                              { return bZeroIsValue || g.second->GetValue(field) != 0; });
+    auto before = [&](const std::pair<uint32_t, const CGoods*>& a,
+                      const std::pair<uint32_t, const CGoods*>& b)
+    { return a.second->Compare(*b.second, field, nDir) < 0; };
     std::stable_sort(known.begin(), valued, before);
     std::stable_sort(valued, known.end(), before);
-    return known;
+
+    Board::Order order;
+    order.set = ids;
+    order.field = field;
+    order.dir = dir;
+    order.sorted.reserve(known.size());
+    for (const auto& g : known)
+        order.sorted.push_back(g.first);
+    board.orders.push_front(std::move(order));
+    if (board.orders.size() > Board::kKeptOrders)
+        board.orders.pop_back();
+    return board.orders.front().sorted;
 }
 
 int64_t QuoteListService::MainForceNet(uint32_t id) const
@@ -304,7 +385,7 @@ std::vector<uint32_t> QuoteListService::Ranked(std::vector<uint32_t> ids, int16_
                                                uint8_t dir) const
 {
     if (field != kMainForceField)
-        return Sorted(std::move(ids), field, dir);
+        return Sorted(ids, field, dir);
     std::vector<std::pair<uint32_t, int64_t>> rows;
     for (uint32_t id : ids)
         if (m_market.Find(id))
