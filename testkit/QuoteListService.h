@@ -170,6 +170,9 @@ private:
     // The board of the clock's second: the one kept while the clock stands in it, else a new
     // one. m_boardLock held.
     Board& BoardNow() const;
+    // The quote of a goods at the clock as the board of its second holds it (made once a
+    // second); false for a goods the market does not know.
+    bool BoardQuote(uint32_t id, Quote& quote) const;
 
     QuoteServer& m_server;
     const Market& m_market;
