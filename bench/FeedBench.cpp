@@ -9,6 +9,7 @@
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
 
+#include "core/goods/Fields.h"
 #include "platform/win/kernel/Clock.h"
 
 #include <benchmark/benchmark.h>
@@ -149,5 +150,43 @@ void BM_ValuePushRoundWrittenToAClient(benchmark::State& state)
     server.Stop();
 }
 BENCHMARK(BM_ValuePushRoundWrittenToAClient)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The order of a page of the whole-market list sorted by change, as the server finds it for a
+// request (the goods set by its name, as the list asks), beside encoding the 40 rows of such a
+// page, the least an answer costs. /renewed:0 asks within one second of the market clock, as
+// the pages a trader leafs through; /renewed:1 a second later each time, every quote moved on.
+void BM_WholeMarketSortedOrder(benchmark::State& state)
+{
+    const bool bRenewed = state.range(0) != 0;
+    pelvar::ManualClock clock;
+    pelvar::ScopedClock scope(clock);
+    int64_t now = testkit::Market::UnixMsAt(kFeedBenchDate, 140000);
+    clock.SetUnixMs(now);
+    testkit::Market market(1, kFeedBenchDate, testkit::MarketSize::Full);
+    testkit::QuoteServer server;
+    testkit::QuoteListService lists(server, market);
+    const std::vector<uint32_t> shares = lists.GroupGoods(0, "", "");
+    const std::vector<uint32_t> first = lists.Sorted(shares, FIELD_CHANGEPCT, 0xFF);
+    const std::vector<uint32_t> page(first.begin(), first.begin() + 40);
+    benchref::RunBesideAfter(
+        state,
+        [&]
+        {
+            if (bRenewed)
+                clock.SetUnixMs(now += 1000);
+        },
+        [&] {
+            benchmark::DoNotOptimize(
+                lists.Sorted(lists.GroupGoods(0, "", ""), FIELD_CHANGEPCT, 0xFF));
+        },
+        1.0, [&] { benchmark::DoNotOptimize(lists.RowUpdates(1, page, false)); }, 1.0);
+    state.counters["goods"] = static_cast<double>(shares.size());
+}
+BENCHMARK(BM_WholeMarketSortedOrder)
+    ->ArgName("renewed")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

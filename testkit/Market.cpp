@@ -136,6 +136,9 @@ std::vector<int64_t> Split(int64_t total, int n, Rng& rng)
 
 const DayRec* FindDay(const std::vector<DayRec>& days, DWORD date)
 {
+    // Most asked: the trading date, the history's last day.
+    if (!days.empty() && days.back().date == date)
+        return &days.back();
     auto it = std::lower_bound(days.begin(), days.end(), date,
                                [](const DayRec& d, DWORD v) { return d.date < v; });
     return it != days.end() && it->date == date ? &*it : nullptr;
@@ -681,6 +684,7 @@ std::shared_ptr<const Market::DayPath> Market::MakePath(const MarketGoods& g, DW
         deals += static_cast<DWORD>(m.tradeCount);
         m.amount = TradeAmount(g, (m.open + m.high + m.low + 2 * m.close) / 5, m.volume);
     }
+    path->AddRunning();
     return path;
 }
 
@@ -704,13 +708,12 @@ Visible VisibleAt(uint64_t seed, const MarketGoods& g, const Market::DayPath& pa
         v.complete = path.minutes.size();
     else if (phase == 0)
     {
-        for (const MinuteRec& m : path.minutes)
-        {
-            if (static_cast<DWORD>(m.time) * 100 <= hhmmss)
-                ++v.complete;
-            else
-                break;
-        }
+        // The minutes run in time order: those over are the ones before the first that is not.
+        v.complete = static_cast<size_t>(
+            std::partition_point(path.minutes.begin(), path.minutes.end(),
+                                 [hhmmss](const MinuteRec& m)
+                                 { return static_cast<DWORD>(m.time) * 100 <= hhmmss; }) -
+            path.minutes.begin());
         if (v.complete < path.minutes.size())
         {
             const MinuteRec& m = path.minutes[v.complete];
@@ -773,6 +776,12 @@ MinuteRec Aggregate(const MarketGoods& g, const MinuteRec& base, const std::vect
 
 namespace detail
 {
+
+MinuteRec FormingMinute(const MarketGoods& g, const MinuteRec& base,
+                        const std::vector<TickGen>& ticks)
+{
+    return Aggregate(g, base, ticks);
+}
 
 // The minutes visible, the forming one aggregated from its ticks.
 std::vector<MinuteRec> VisibleMinutes(const MarketGoods& g, const Market::DayPath& path,

@@ -203,6 +203,7 @@ std::shared_ptr<const Market::DayPath> Market::MakeCompositePath(const MarketGoo
         deals += static_cast<DWORD>(m.tradeCount);
         prevClose = m.close;
     }
+    path->AddRunning();
     return path;
 }
 

@@ -82,23 +82,40 @@ bool Market::GetQuote(DWORD id, Quote& q) const
     const Visible v = VisibleAt(m_seed, *g, *path, phase, hhmmss);
     if (!v.any)
         return true;
-    const std::vector<MinuteRec> minutes = VisibleMinutes(*g, *path, v);
-    q.open = minutes.front().open;
+    // The minutes over as the path holds them, then the one forming made of its ticks so far
+    // (what VisibleMinutes gives, without copying the day).
+    MinuteRec forming{};
+    if (!v.forming.empty())
+        forming = FormingMinute(*g, path->minutes[v.complete], v.forming);
+    const size_t nMinutes = v.complete + (v.forming.empty() ? 0 : 1);
+    auto minuteAt = [&](size_t i) -> const MinuteRec&
+    { return i < v.complete ? path->minutes[i] : forming; };
+    q.open = minuteAt(0).open;
     q.high = q.low = q.open;
-    for (const MinuteRec& m : minutes)
+    if (v.complete > 0)
     {
-        q.high = std::max(q.high, m.high);
-        q.low = std::min(q.low, m.low);
-        q.volume += m.volume;
-        q.amount += m.amount;
-        q.innerVolume += m.inner;
-        q.openInterest = m.openInterest;
+        const DayPath::Running& r = path->running[v.complete - 1];
+        q.high = r.high;
+        q.low = r.low;
+        q.volume = r.volume;
+        q.amount = r.amount;
+        q.innerVolume = r.inner;
+        q.openInterest = path->minutes[v.complete - 1].openInterest;
     }
-    q.last = minutes.back().close;
+    if (!v.forming.empty())
+    {
+        q.high = std::max(q.high, forming.high);
+        q.low = std::min(q.low, forming.low);
+        q.volume += forming.volume;
+        q.amount += forming.amount;
+        q.innerVolume += forming.inner;
+        q.openInterest = forming.openInterest;
+    }
+    q.last = minuteAt(nMinutes - 1).close;
     if (HasLevel2(*g))
     {
         const DayBar flow =
-            TodayFlow(*g, *path, v.complete, v.forming.empty() ? nullptr : &minutes.back());
+            TodayFlow(*g, *path, v.complete, v.forming.empty() ? nullptr : &forming);
         for (int k = 0; k < 4; ++k)
         {
             q.buyVolume[k] = flow.buyVolume[k];
@@ -118,8 +135,8 @@ bool Market::GetQuote(DWORD id, Quote& q) const
     q.tradeCount = static_cast<int>(lastTick.tick.dealCount);
     q.curVolume = lastTick.tick.volume;
     q.direction = lastTick.tick.direction;
-    if (minutes.size() > 5)
-        q.earlierPrice = minutes[minutes.size() - 6].close;
+    if (nMinutes > 5)
+        q.earlierPrice = minuteAt(nMinutes - 6).close;
 
     // The book: ten levels each side around the last price, within the limits.
     if (IsIndexLike(*g))

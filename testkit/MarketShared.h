@@ -7,6 +7,7 @@
 
 #include "core/goods/GoodsID.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -201,10 +202,41 @@ struct Market::History
 
 struct Market::DayPath
 {
+    // What the minutes 0 to i add up to: the high and low from the first open on, the volume,
+    // amount and inner volume. A quote reads the minutes over from it at any time of the day.
+    struct Running
+    {
+        int high = 0;
+        int low = 0;
+        int64_t volume = 0;
+        int64_t amount = 0;
+        int64_t inner = 0;
+    };
+
     DWORD date = 0;
     int preClose = 0;
     int64_t preOpenInterest = 0;
     std::vector<detail::MinuteRec> minutes;
+    std::vector<Running> running; // one a minute, made with them (AddRunning)
+
+    void AddRunning()
+    {
+        running.clear();
+        running.reserve(minutes.size());
+        Running r;
+        for (size_t i = 0; i < minutes.size(); ++i)
+        {
+            const detail::MinuteRec& m = minutes[i];
+            if (i == 0)
+                r.high = r.low = m.open;
+            r.high = std::max(r.high, m.high);
+            r.low = std::min(r.low, m.low);
+            r.volume += m.volume;
+            r.amount += m.amount;
+            r.inner += m.inner;
+            running.push_back(r);
+        }
+    }
 };
 
 namespace detail
@@ -226,6 +258,9 @@ DWORD MinuteStart(WORD end);
 
 Visible VisibleAt(uint64_t seed, const MarketGoods& g, const Market::DayPath& path, int phase,
                   DWORD hhmmss);
+// The minute forming, made of its ticks so far (base: the whole minute).
+MinuteRec FormingMinute(const MarketGoods& g, const MinuteRec& base,
+                        const std::vector<TickGen>& ticks);
 // The minutes visible, the forming one aggregated from its ticks.
 std::vector<MinuteRec> VisibleMinutes(const MarketGoods& g, const Market::DayPath& path,
                                       const Visible& v);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <list>
 #include <memory>
 
 namespace testkit
@@ -107,9 +108,11 @@ bool QuoteListService::WriteGoodsRecord(CBuffer& out, uint32_t id, bool bStatic,
 {
     const Market& market = m_market;
     Quote q;
-    std::unique_ptr<CGoods> goods = ServerGoods(market, id, &q);
-    if (!goods)
+    if (!BoardQuote(id, q))
         return false;
+    auto goods = std::make_unique<CGoods>();
+    market.FillGoods(q, *goods);
+    goods->m_dwSlowDate = market.TradingDate(); // the slow fields travel with their date
     CBitWriter slow;
     if (bStatic)
     {
@@ -184,7 +187,7 @@ void QuoteListService::Breadth(int exchange, WORD* counts) const
             if (g.cls != GoodsClass::AShare || GetGoodsMarket(g.id) != exchange)
                 continue;
             Quote m;
-            if (!m_market.GetQuote(g.id, m) || m.last == 0)
+            if (!BoardQuote(g.id, m) || m.last == 0)
                 continue;
             ++made[m.last > m.preClose ? 0 : (m.last == m.preClose ? 1 : 2)];
         }
@@ -242,31 +245,160 @@ std::vector<uint32_t> QuoteListService::GroupGoods(uint32_t groupId, const std::
     return ids;
 }
 
-std::vector<uint32_t> QuoteListService::Sorted(std::vector<uint32_t> ids, int16_t field,
+// The market as the list pages sort it, at one second of the clock. Its values change only when
+// the clock passes to another second, so every page asked within the second reads goods records
+// made once and orders sorted once, as a real server answers a page from the order it keeps.
+struct QuoteListService::Board
+{
+    // How many orders (a set, a field and a direction each) a board keeps: the lists open on
+    // the clients, each sorted both ways.
+    static constexpr size_t kKeptOrders = 8;
+
+    struct Order
+    {
+        std::vector<uint32_t> set; // as asked, compared whole
+        int16_t field = -1;
+        uint8_t dir = 0;
+        std::vector<uint32_t> sorted;
+    };
+
+    uint64_t clock = 0; // date * 1000000 + hhmmss
+    // By place in Market::Goods(): the quote of the goods at the clock and its record, each
+    // made when first needed (state 0 nothing yet, 1 the quote, 2 the record too; 3 no quote).
+    std::vector<Quote> quotes;
+    std::vector<std::unique_ptr<CGoods>> goods;
+    std::vector<uint8_t> state;
+    std::list<Order> orders; // the last one asked first
+
+    // The place of a goods in the market, or -1.
+    static ptrdiff_t PlaceOf(const Market& market, uint32_t id)
+    {
+        const std::vector<MarketGoods>& all = market.Goods();
+        const auto it = std::lower_bound(all.begin(), all.end(), id,
+                                         [](const MarketGoods& g, uint32_t v) { return g.id < v; });
+        return it == all.end() || it->id != id ? -1 : it - all.begin();
+    }
+
+    const Quote* QuoteOf(const Market& market, uint32_t id)
+    {
+        const ptrdiff_t at = PlaceOf(market, id);
+        if (at < 0)
+            return nullptr;
+        const size_t i = static_cast<size_t>(at);
+        if (state[i] == 0)
+            state[i] = market.GetQuote(id, quotes[i]) ? 1 : 3;
+        return state[i] == 3 ? nullptr : &quotes[i];
+    }
+
+    const CGoods* Record(const Market& market, uint32_t id)
+    {
+        const Quote* q = QuoteOf(market, id);
+        if (q == nullptr)
+            return nullptr;
+        const size_t i = static_cast<size_t>(q - quotes.data());
+        if (state[i] == 1)
+        {
+            // As ServerGoods makes it.
+            goods[i] = std::make_unique<CGoods>();
+            market.FillGoods(*q, *goods[i]);
+            goods[i]->m_dwSlowDate = market.TradingDate();
+            state[i] = 2;
+        }
+        return goods[i].get();
+    }
+};
+
+QuoteListService::~QuoteListService() = default;
+
+QuoteListService::Board& QuoteListService::BoardNow() const
+{
+    DWORD date = 0;
+    DWORD now = 0;
+    Market::ClockNow(date, now);
+    const uint64_t clock = static_cast<uint64_t>(date) * 1000000 + now;
+    // Any other second, earlier ones too (tests set the clock back), has values of its own.
+    if (!m_board || m_board->clock != clock)
+    {
+        auto board = std::make_unique<Board>();
+        board->clock = clock;
+        board->quotes.resize(m_market.Goods().size());
+        board->goods.resize(m_market.Goods().size());
+        board->state.assign(m_market.Goods().size(), 0);
+        m_board = std::move(board);
+    }
+    return *m_board;
+}
+
+bool QuoteListService::BoardQuote(uint32_t id, Quote& quote) const
+{
+    std::lock_guard<std::mutex> lock(m_boardLock);
+    const Quote* q = BoardNow().QuoteOf(m_market, id);
+    if (q == nullptr)
+    {
+        quote = Quote{};
+        return false;
+    }
+    quote = *q;
+    return true;
+}
+
+std::vector<uint32_t> QuoteListService::Sorted(const std::vector<uint32_t>& ids, int16_t field,
                                                uint8_t dir) const
 {
-    std::map<uint32_t, std::unique_ptr<CGoods>> goods;
-    std::vector<uint32_t> known;
-    for (uint32_t id : ids)
-        if (auto g = ServerGoods(m_market, id))
+    std::lock_guard<std::mutex> lock(m_boardLock);
+    Board& board = BoardNow();
+    for (auto it = board.orders.begin(); it != board.orders.end(); ++it)
+        if (it->field == field && it->dir == dir && it->set == ids)
         {
-            goods[id] = std::move(g);
-            known.push_back(id);
+            board.orders.splice(board.orders.begin(), board.orders, it);
+            return it->sorted;
         }
+
+    struct Entry
+    {
+        uint32_t id;
+        const CGoods* goods;
+        INT64 value;
+    };
     const int nDir = static_cast<signed char>(dir);
+    // A plain value field compares the values, then the goods' own order (CGoods::Compare):
+    // each goods' value is read once instead of twice a comparison.
+    const bool bPlain = nDir != 0 && field != -1 && field != -8008 && field != FIELD_ENGLISHNAME &&
+                        field != FIELD_PREFIX && field != FIELD_INDUSTRY;
+    std::vector<Entry> known;
+    known.reserve(ids.size());
+    for (uint32_t id : ids)
+        if (const CGoods* g = board.Record(m_market, id))
+            known.push_back({id, g, g->GetValue(field)});
     // Goods without a value of the field (the list shows "---": nothing traded, no price) go
     // after all others whichever way the list is sorted; only the kinds that show a zero as
     // "0.00" have one at 0.
     const WORD kind = GetFieldFormatType(field);
     const bool bZeroIsValue = nDir == 0 || field == -1 || kind == 0 || kind == 5 || kind == 6;
     const auto valued = std::stable_partition(
-        known.begin(), known.end(),
-        [&](uint32_t id) { return bZeroIsValue || goods[id]->GetValue(field) != 0; });
-    auto before = [&](uint32_t a, uint32_t b)
-    { return goods[a]->Compare(*goods[b], field, nDir) < 0; };
+        known.begin(), known.end(), [&](const Entry& e) { return bZeroIsValue || e.value != 0; });
+    auto before = [&](const Entry& a, const Entry& b)
+    {
+        if (!bPlain)
+            return a.goods->Compare(*b.goods, field, nDir) < 0;
+        if (a.value != b.value)
+            return (a.value > b.value ? nDir : -nDir) < 0;
+        return a.goods->Compare(*b.goods, -1, nDir) < 0;
+    };
     std::stable_sort(known.begin(), valued, before);
     std::stable_sort(valued, known.end(), before);
-    return known;
+
+    Board::Order order;
+    order.set = ids;
+    order.field = field;
+    order.dir = dir;
+    order.sorted.reserve(known.size());
+    for (const Entry& e : known)
+        order.sorted.push_back(e.id);
+    board.orders.push_front(std::move(order));
+    if (board.orders.size() > Board::kKeptOrders)
+        board.orders.pop_back();
+    return board.orders.front().sorted;
 }
 
 int64_t QuoteListService::MainForceNet(uint32_t id) const
@@ -304,7 +436,7 @@ std::vector<uint32_t> QuoteListService::Ranked(std::vector<uint32_t> ids, int16_
                                                uint8_t dir) const
 {
     if (field != kMainForceField)
-        return Sorted(std::move(ids), field, dir);
+        return Sorted(ids, field, dir);
     std::vector<std::pair<uint32_t, int64_t>> rows;
     for (uint32_t id : ids)
         if (m_market.Find(id))
@@ -322,7 +454,7 @@ std::vector<uint32_t> QuoteListService::Ranked(std::vector<uint32_t> ids, int16_
 QuoteListService::Signature QuoteListService::SignatureOf(uint32_t id) const
 {
     Quote q;
-    if (!m_market.GetQuote(id, q))
+    if (!BoardQuote(id, q))
         return {};
     // Before a goods' first trade (and all day for a suspended one) its quote's time is the
     // clock's: only a new trading state makes it news then.
@@ -691,7 +823,7 @@ void QuoteListService::BlockStats(uint32_t code, int64_t* values, std::string& n
     {
         Quote q;
         const MarketGoods* g = m_market.Find(id);
-        if (!g || !m_market.GetQuote(id, q))
+        if (!g || !BoardQuote(id, q))
             continue;
         amount += q.amount;
         hands += q.volume / g->volumeUnit;
@@ -716,7 +848,7 @@ void QuoteListService::BlockStats(uint32_t code, int64_t* values, std::string& n
     for (int c = 0; c < GROUP_STAT_COUNT; ++c)
         values[c] = c * 100 + static_cast<int64_t>(code % 100);
     Quote board;
-    values[10] = m_market.GetQuote(blockId, board) && board.preClose > 0 && board.last > 0
+    values[10] = BoardQuote(blockId, board) && board.preClose > 0 && board.last > 0
                      ? (static_cast<int64_t>(board.last) - board.preClose) * 10000 / board.preClose
                      : 0;
     values[11] = static_cast<int64_t>(members.size());
@@ -763,7 +895,7 @@ std::string QuoteListService::GroupRelateReply(uint16_t sequence, uint32_t goods
         for (int c : {18, 20})
         {
             Quote q;
-            if (!m_market.GetQuote(static_cast<DWORD>(values[c]), q))
+            if (!BoardQuote(static_cast<DWORD>(values[c]), q))
                 q = Quote{};
             rows.WriteXInt(XInt32(q.preClose));
             rows.WriteXInt(XInt32(q.last));

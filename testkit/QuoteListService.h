@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -82,8 +83,11 @@ public:
     std::vector<uint32_t> GroupGoods(uint32_t groupId, const std::string& category,
                                      const std::string& name) const;
     // The goods sorted by a field and a direction byte (0xFF descending) with the program's
-    // own goods order, those without a value of the field after all others.
-    std::vector<uint32_t> Sorted(std::vector<uint32_t> ids, int16_t field, uint8_t dir) const;
+    // own goods order, those without a value of the field after all others. The market's values
+    // change only when the clock passes to another second: within a second the same set, field
+    // and direction are sorted once and then answered from the kept order.
+    std::vector<uint32_t> Sorted(const std::vector<uint32_t>& ids, int16_t field,
+                                 uint8_t dir) const;
     // The goods of a multi-grid cell in order: by the main-force net buy of MainForceNet for
     // -165 (ties in the given order), by Sorted for any other field.
     std::vector<uint32_t> Ranked(std::vector<uint32_t> ids, int16_t field, uint8_t dir) const;
@@ -97,7 +101,12 @@ public:
     std::string GroupRelateReply(uint16_t sequence, uint32_t goodsId,
                                  const std::vector<short>& fields) const;
 
+    ~QuoteListService();
+
 private:
+    // The market at one second of the clock as the list pages sort it (QuoteListService.cpp).
+    struct Board;
+
     // Time of the last trade, last price, volume, trading state.
     using Signature = std::tuple<uint32_t, int, int64_t, int>;
 
@@ -158,6 +167,12 @@ private:
     std::string MultiGridReply(const MultiState& state, bool bRanking) const;
     // Ranks the cells of a multi-grid from its set again; true when a row changed.
     bool RankMultiCells(MultiState& state) const;
+    // The board of the clock's second: the one kept while the clock stands in it, else a new
+    // one. m_boardLock held.
+    Board& BoardNow() const;
+    // The quote of a goods at the clock as the board of its second holds it (made once a
+    // second); false for a goods the market does not know.
+    bool BoardQuote(uint32_t id, Quote& quote) const;
 
     QuoteServer& m_server;
     const Market& m_market;
@@ -170,6 +185,8 @@ private:
     std::map<const void*, std::vector<uint32_t>> m_lastSet; // a connection's last goods set
     mutable std::mutex m_breadthLock;
     mutable std::map<int, std::pair<uint64_t, std::array<WORD, 3>>> m_breadth; // by exchange
+    mutable std::mutex m_boardLock;
+    mutable std::unique_ptr<Board> m_board;
     mutable std::mutex m_netLock;
     mutable std::map<uint32_t, std::pair<DWORD, int64_t>> m_net; // goods -> (clock, net buy)
 };

@@ -291,6 +291,11 @@ void QuoteServer::Impl::Accept()
         {
             if (ec)
                 return; // closed
+            // Replies go out as they are made: a page and its rows are two writes, and the
+            // second one held back until the client acknowledged the first (the client delays
+            // its acknowledgements) made every list page wait some 40 ms.
+            asio::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
             auto s = std::make_shared<SessionImpl>(*this, std::move(socket));
             {
                 std::lock_guard<std::mutex> lock(m_lock);

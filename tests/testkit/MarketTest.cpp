@@ -454,6 +454,57 @@ TEST_F(MarketTest, TodaysMinutesAddUpToTheDayBarAndTheQuote)
     }
 }
 
+// The quote's day so far is its minutes' so far, whatever the goods and the time: before the
+// open, at the first second, within a minute (its forming part), at a minute's end, over the
+// lunch break and after the close; a share, a composite index and block, a future, a bond.
+TEST_F(MarketTest, TheQuotesDaySoFarIsItsMinutes)
+{
+    Market market(3, kDate);
+    for (GoodsClass cls : {GoodsClass::AShare, GoodsClass::Index, GoodsClass::Block,
+                           GoodsClass::Future, GoodsClass::Bond, GoodsClass::HongKong})
+    {
+        const MarketGoods* g = First(market, cls);
+        ASSERT_NE(g, nullptr) << static_cast<int>(cls);
+        for (DWORD t : {91000u, 93000u, 93001u, 93137u, 100000u, 103059u, 120000u, 130512u, 145959u,
+                        150500u, 160000u})
+        {
+            At(kDate, t);
+            const std::vector<MinuteBar> minutes = market.Minutes(g->id, kDate);
+            Quote q;
+            ASSERT_TRUE(market.GetQuote(g->id, q));
+            if (minutes.empty())
+            {
+                EXPECT_EQ(0, q.volume) << g->id << " at " << t;
+                EXPECT_EQ(0, q.last) << g->id << " at " << t;
+                continue;
+            }
+            int high = minutes.front().open;
+            int low = minutes.front().open;
+            int64_t volume = 0, amount = 0, inner = 0;
+            for (const MinuteBar& m : minutes)
+            {
+                high = std::max(high, m.high);
+                low = std::min(low, m.low);
+                volume += m.volume;
+                amount += m.amount;
+                inner += m.innerVolume;
+            }
+            const std::string where = std::to_string(g->id) + " at " + std::to_string(t);
+            EXPECT_EQ(minutes.front().open, q.open) << where;
+            EXPECT_EQ(high, q.high) << where;
+            EXPECT_EQ(low, q.low) << where;
+            EXPECT_EQ(minutes.back().close, q.last) << where;
+            EXPECT_EQ(volume, q.volume) << where;
+            EXPECT_EQ(amount, q.amount) << where;
+            EXPECT_EQ(inner, q.innerVolume) << where;
+            EXPECT_EQ(minutes.back().openInterest, q.openInterest) << where;
+            EXPECT_EQ(minutes.size() > 5 ? minutes[minutes.size() - 6].close : q.preClose,
+                      q.earlierPrice)
+                << where;
+        }
+    }
+}
+
 // The main force's figures of a day: its (classes 2 and 3) buy amounts less its sell amounts.
 int64_t MainNetOf(const int64_t* buyAmount, const int64_t* sellAmount)
 {
