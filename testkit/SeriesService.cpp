@@ -244,8 +244,9 @@ std::vector<MinuteBar> MakeUpMinutes(const DayBar& day, uint32_t goodsId, int ti
     const int low = std::min({day.low, day.open, day.close});
     const int high = std::max({day.high, day.open, day.close});
 
-    // A bridge from 0 to 0, laid over the straight line from the open to the close and scaled
-    // as far as the day's range lets it go.
+    // A bridge from 0 to 0, laid over the straight line from the open to the close; its rises
+    // and its dips are each scaled as far as the day's range lets them go, so that the path
+    // comes to the day's high and to its low.
     std::vector<double> walk(n + 1, 0.0);
     for (size_t k = 1; k <= n; ++k)
         walk[k] = walk[k - 1] + (random.Unit() - 0.5);
@@ -256,21 +257,23 @@ std::vector<MinuteBar> MakeUpMinutes(const DayBar& day, uint32_t goodsId, int ti
         line[k] = day.open + (day.close - day.open) * t;
         bridge[k] = walk[k] - t * walk[n];
     }
-    double scale = 1e300;
+    double up = 1e300, down = 1e300;
     for (size_t k = 1; k < n; ++k)
     {
         if (bridge[k] > 1e-12)
-            scale = std::min(scale, (high - line[k]) / bridge[k]);
+            up = std::min(up, (high - line[k]) / bridge[k]);
         else if (bridge[k] < -1e-12)
-            scale = std::min(scale, (line[k] - low) / -bridge[k]);
+            down = std::min(down, (line[k] - low) / -bridge[k]);
     }
-    if (scale > 1e299)
-        scale = 0;
+    if (up > 1e299)
+        up = 0;
+    if (down > 1e299)
+        down = 0;
     tick = std::max(tick, 1);
     std::vector<int> price(n + 1);
     for (size_t k = 0; k <= n; ++k)
     {
-        const double p = line[k] + scale * bridge[k];
+        const double p = line[k] + (bridge[k] > 0 ? up : down) * bridge[k];
         price[k] = std::clamp(static_cast<int>(std::lround(p / tick)) * tick, low, high);
     }
     price[0] = day.open;
@@ -297,7 +300,8 @@ std::vector<MinuteBar> MakeUpMinutes(const DayBar& day, uint32_t goodsId, int ti
         if (m.low < minutes[atLow].low)
             atLow = k;
     }
-    // The day's extremes are reached where the path came nearest to them.
+    // The day's extremes are reached where the path came nearest to them (a price step off
+    // when rounding kept the path from them).
     minutes[atHigh].high = high;
     minutes[atLow].low = low;
 
