@@ -14,6 +14,8 @@
 #include "testkit/ServiceSupport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace testkit
@@ -145,6 +147,189 @@ bool PutCount(CBitWriter& w, DWORD n)
     return n > 0 ? WriteCount(w, n) != FALSE : EncodeValue(w, bitcode::T1, 0);
 }
 
+// The minutes of a day as bars of step minutes: each bar holds the minutes whose bar of the
+// step ends at the same time, keyed by the day and that end.
+void AppendStepBars(std::vector<CDay>& bars, const std::vector<MinuteBar>& minutes, DWORD date,
+                    uint32_t goodsId, int step)
+{
+    const int market = static_cast<int>(goodsId / 1000000);
+    const bool futures = market == MARKET_IF;
+    DayBar bar;
+    DWORD end = 0;
+    auto flush = [&]
+    {
+        if (end != 0)
+            bars.push_back(ToDay(bar, MakeMinuteKey(date % 1000000, end), goodsId, futures));
+    };
+    for (const MinuteBar& m : minutes)
+    {
+        const DWORD e = AlignToBarEnd(market, m.time, step);
+        if (e != end)
+        {
+            flush();
+            end = e;
+            bar = DayBar();
+            bar.open = m.open;
+            bar.high = m.high;
+            bar.low = m.low;
+        }
+        bar.high = std::max(bar.high, m.high);
+        bar.low = std::min(bar.low, m.low);
+        bar.close = m.close;
+        bar.volume += m.volume;
+        bar.amount += m.amount;
+        bar.tradeCount += m.tradeCount;
+        bar.innerVolume += m.innerVolume;
+        bar.openInterest = m.openInterest;
+    }
+    flush();
+}
+
+// A small generator of its own, so that a day's made-up minutes depend on the goods and the
+// day alone.
+class SeriesDayRandom
+{
+public:
+    explicit SeriesDayRandom(uint64_t seed) : m_state(seed) {}
+    uint64_t Next()
+    {
+        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // In [0, 1).
+    double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+
+private:
+    uint64_t m_state;
+};
+
+// Shares a total out by weights: the parts add up to the total exactly, each is a whole number
+// of lots but the last, which takes what is left.
+std::vector<int64_t> ShareOut(int64_t total, const std::vector<double>& weights, int64_t lot)
+{
+    std::vector<int64_t> parts(weights.size(), 0);
+    if (parts.empty() || total <= 0)
+        return parts;
+    double sum = 0;
+    for (double w : weights)
+        sum += w;
+    int64_t given = 0;
+    for (size_t i = 0; i + 1 < parts.size() && sum > 0; ++i)
+    {
+        const double exact = static_cast<double>(total) * (weights[i] / sum);
+        int64_t part = static_cast<int64_t>(exact / static_cast<double>(lot)) * lot;
+        part = std::clamp<int64_t>(part, 0, total - given);
+        parts[i] = part;
+        given += part;
+    }
+    parts.back() = total - given;
+    return parts;
+}
+
+// The minutes of a day that has only its day bar: a path of whole price steps from the open to
+// the close that stays within the day's low and high and reaches both, the volume heavier at the
+// open and the close, the amount at the minutes' prices; volume, amount and trades add up to the
+// day's.
+std::vector<MinuteBar> MakeUpMinutes(const DayBar& day, uint32_t goodsId, int tick, uint64_t seed)
+{
+    const int market = static_cast<int>(goodsId / 1000000);
+    const std::vector<WORD>& times = Market::MinuteTimes(market);
+    const size_t n = times.size();
+    std::vector<MinuteBar> minutes(n);
+    if (n == 0)
+        return minutes;
+    SeriesDayRandom random(seed ^ (static_cast<uint64_t>(goodsId) << 32) ^ day.date);
+    const int low = std::min({day.low, day.open, day.close});
+    const int high = std::max({day.high, day.open, day.close});
+
+    // A bridge from 0 to 0, laid over the straight line from the open to the close; its rises
+    // and its dips are each scaled as far as the day's range lets them go, so that the path
+    // comes to the day's high and to its low.
+    std::vector<double> walk(n + 1, 0.0);
+    for (size_t k = 1; k <= n; ++k)
+        walk[k] = walk[k - 1] + (random.Unit() - 0.5);
+    std::vector<double> line(n + 1), bridge(n + 1);
+    for (size_t k = 0; k <= n; ++k)
+    {
+        const double t = static_cast<double>(k) / static_cast<double>(n);
+        line[k] = day.open + (day.close - day.open) * t;
+        bridge[k] = walk[k] - t * walk[n];
+    }
+    double up = 1e300, down = 1e300;
+    for (size_t k = 1; k < n; ++k)
+    {
+        if (bridge[k] > 1e-12)
+            up = std::min(up, (high - line[k]) / bridge[k]);
+        else if (bridge[k] < -1e-12)
+            down = std::min(down, (line[k] - low) / -bridge[k]);
+    }
+    if (up > 1e299)
+        up = 0;
+    if (down > 1e299)
+        down = 0;
+    tick = std::max(tick, 1);
+    std::vector<int> price(n + 1);
+    for (size_t k = 0; k <= n; ++k)
+    {
+        const double p = line[k] + (bridge[k] > 0 ? up : down) * bridge[k];
+        price[k] = std::clamp(static_cast<int>(std::lround(p / tick)) * tick, low, high);
+    }
+    price[0] = day.open;
+    price[n] = day.close;
+
+    // Wicks of up to a fortieth of the day's range, in whole steps.
+    const int wick = std::max(1, (high - low) / 40 / tick + 1);
+    size_t atHigh = 0, atLow = 0;
+    for (size_t k = 0; k < n; ++k)
+    {
+        MinuteBar& m = minutes[k];
+        m.time = times[k];
+        m.open = price[k];
+        m.close = price[k + 1];
+        m.high = std::min(high,
+                          std::max(m.open, m.close) +
+                              tick * static_cast<int>(random.Next() % static_cast<uint64_t>(wick)));
+        m.low =
+            std::max(low, std::min(m.open, m.close) -
+                              tick * static_cast<int>(random.Next() % static_cast<uint64_t>(wick)));
+        m.openInterest = day.openInterest;
+        if (m.high > minutes[atHigh].high)
+            atHigh = k;
+        if (m.low < minutes[atLow].low)
+            atLow = k;
+    }
+    // The day's extremes are reached where the path came nearest to them (a price step off
+    // when rounding kept the path from them).
+    minutes[atHigh].high = high;
+    minutes[atLow].low = low;
+
+    std::vector<double> weights(n);
+    std::vector<double> turnover(n);
+    for (size_t k = 0; k < n; ++k)
+    {
+        const double x = 2.0 * static_cast<double>(k) / static_cast<double>(n) - 1.0;
+        weights[k] = (1.0 + 1.5 * x * x) * (0.5 + random.Unit());
+    }
+    const int64_t unit = std::max(1, GetVolumeUnit(goodsId));
+    const std::vector<int64_t> volumes = ShareOut(day.volume, weights, unit);
+    for (size_t k = 0; k < n; ++k)
+        turnover[k] = static_cast<double>(volumes[k]) *
+                      (static_cast<double>(minutes[k].open) + minutes[k].close);
+    const std::vector<int64_t> amounts = ShareOut(day.amount, turnover, 1);
+    const std::vector<int64_t> trades = ShareOut(day.tradeCount, weights, 1);
+    const std::vector<int64_t> inner = ShareOut(day.innerVolume, weights, 1);
+    for (size_t k = 0; k < n; ++k)
+    {
+        minutes[k].volume = volumes[k];
+        minutes[k].amount = amounts[k];
+        minutes[k].tradeCount = static_cast<int>(trades[k]);
+        minutes[k].innerVolume = std::min(inner[k], volumes[k]);
+    }
+    return minutes;
+}
+
 } // namespace
 
 SeriesService::SeriesService(QuoteServer& server, const Market& market)
@@ -211,39 +396,30 @@ std::vector<CDay> SeriesService::Bars(uint32_t goodsId, int kind) const
         return bars;
     }
     const int step = kind == BAR_KIND_MIN5 ? 5 : (kind == BAR_KIND_MIN30 ? 30 : 1);
-    for (DWORD date : m_market.MinuteDays())
+    const std::vector<DWORD> minuteDays = m_market.MinuteDays();
+    // As many days as the program's bar file of the kind keeps: the days before the minute
+    // days have only their day bars, and their minutes are made up from them.
+    std::vector<DWORD> ends;
+    for (WORD t : Market::MinuteTimes(market))
+        if (const DWORD e = AlignToBarEnd(market, t, step); ends.empty() || ends.back() != e)
+            ends.push_back(e);
+    const size_t nDays = ends.empty() ? 0 : GetBarFileDepth(kind, market) / ends.size();
+    if (nDays > minuteDays.size() && !minuteDays.empty())
     {
-        // The minutes of a bar: those whose bar of the step ends at the same time.
-        DayBar bar;
-        DWORD end = 0;
-        auto flush = [&]
-        {
-            if (end != 0)
-                bars.push_back(ToDay(bar, MakeMinuteKey(date % 1000000, end), goodsId, futures));
-        };
-        for (const MinuteBar& m : m_market.Minutes(goodsId, date))
-        {
-            const DWORD e = AlignToBarEnd(market, m.time, step);
-            if (e != end)
-            {
-                flush();
-                end = e;
-                bar = DayBar();
-                bar.open = m.open;
-                bar.high = m.high;
-                bar.low = m.low;
-            }
-            bar.high = std::max(bar.high, m.high);
-            bar.low = std::min(bar.low, m.low);
-            bar.close = m.close;
-            bar.volume += m.volume;
-            bar.amount += m.amount;
-            bar.tradeCount += m.tradeCount;
-            bar.innerVolume += m.innerVolume;
-            bar.openInterest = m.openInterest;
-        }
-        flush();
+        const MarketGoods* pGoods = m_market.Find(goodsId);
+        std::vector<DayBar> before;
+        for (const DayBar& day : m_market.DayBars(goodsId))
+            if (day.date < minuteDays.front())
+                before.push_back(day);
+        const size_t nBefore = std::min(before.size(), nDays - minuteDays.size());
+        for (auto it = before.end() - static_cast<std::ptrdiff_t>(nBefore); it != before.end();
+             ++it)
+            AppendStepBars(bars,
+                           MakeUpMinutes(*it, goodsId, pGoods ? pGoods->tick : 1, m_market.Seed()),
+                           it->date, goodsId, step);
     }
+    for (DWORD date : minuteDays)
+        AppendStepBars(bars, m_market.Minutes(goodsId, date), date, goodsId, step);
     return bars;
 }
 

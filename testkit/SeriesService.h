@@ -7,8 +7,10 @@
 //   26129 one past day: goods id, date, head prices and minutes of that day
 //   26229 several past days: the number of past days there are, then one reply per day, the
 //         newest first, as many as asked for
-//   26801 bars: day bars of the market's history, or one-, five- or thirty-minute bars of its
-//         minute days, by the period asked for. When the client's summary of its cached bars
+//   26801 bars: day bars of the market's history, or one-, five- or thirty-minute bars, by the
+//         period asked for, of as many trading days as the program's bar file of the kind keeps:
+//         the minute days' made of their minutes, the days before made of minutes made up from
+//         their day bars. When the client's summary of its cached bars
 //         (count, first and last key, byte sum) agrees with the server's bars, only the newer
 //         bars travel; otherwise the head's drop key empties what the client holds and every bar
 //         travels. The request is kept, and PushBars sends each kept request today's bars again

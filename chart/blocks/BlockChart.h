@@ -117,6 +117,11 @@ public:
     // The client rectangle, 16 pixels less at the bottom while the date row shows.
     virtual RECT* GetChartRect(RECT* pRect);
     virtual void UpdateValueWnd() {}
+    // The block left the screen: hidden itself, its page or the main window hidden or
+    // minimised, or its window destroyed. The windows it floats over the screen (value window,
+    // tips) go, and with them the cross-hair: the values come back only when the user turns
+    // the cross-hair on again. Subclasses add their own floating windows.
+    virtual void LeaveScreen();
     // The log of changes to the bar buffer that the panes' indicators share: whoever changes
     // bars notes it here (an appended or edited bar from its index on; Reset for a new goods,
     // data type, period or buffer), so the indicators recompute only from there.

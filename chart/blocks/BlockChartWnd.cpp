@@ -244,10 +244,14 @@ LRESULT CBlockChart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
         CBlockWnd::WindowProc(message, wParam, lParam);
         UpdateWindow();
-        if (!wParam && m_pValueWnd && m_pValueWnd->GetSafeHwnd())
-            m_pValueWnd->ShowWindow(SW_HIDE);
+        if (!wParam)
+            LeaveScreen();
         return 0;
     }
+    // The value window and the tips are popups of the main window, not children of the block:
+    // a hidden page or a minimised main window would leave them standing over what is shown.
+    if (message == WM_ANCESTORHIDDEN || message == WM_DESTROY)
+        LeaveScreen();
     return CBlockWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -255,12 +259,22 @@ void CBlockChart::SetVisible(BOOL bVisible)
 {
     CBlockWnd::SetVisible(bVisible);
     if (!m_bVisible)
-    {
-        if (m_pValueWnd && m_pValueWnd->GetSafeHwnd())
-            m_pValueWnd->ShowWindow(SW_HIDE);
-        if (m_pTip && m_pTip->GetSafeHwnd())
-            m_pTip->Hide();
-    }
+        LeaveScreen();
+}
+
+void CBlockChart::LeaveScreen()
+{
+    if (m_pValueWnd && m_pValueWnd->GetSafeHwnd())
+        m_pValueWnd->ShowWindow(SW_HIDE);
+    if (m_pTip && m_pTip->GetSafeHwnd())
+        m_pTip->Hide();
+    if (!m_bCrossHair && m_nCrossBar < 0)
+        return;
+    m_bCrossHair = 0;
+    m_nCrossBar = -1;
+    m_ptMouse = CPoint(-1, -1);
+    if (::IsWindow(m_hWnd))
+        Invalidate(FALSE);
 }
 
 void CBlockChart::OnSkinChanged()

@@ -61,6 +61,7 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void SetRect(const CRect& rc) override;
     void SetVisible(BOOL bVisible) override;
+    void LeaveScreen() override;
 
     // Chart-block operations.
     // Ignored when either is 0; a new pair goes back to 100 bars at the newest bar.

@@ -477,21 +477,30 @@ void CBlockKLine::SetRect(const CRect& rc)
 
 void CBlockKLine::SetVisible(BOOL bVisible)
 {
+    // Hidden: the base has the chart leave the screen (LeaveScreen).
     CBlockChart::SetVisible(bVisible);
     if (!bVisible)
-    {
-        HideTips();
-        CFloatTipSet::HideAll(CFloatTipSet::Instance);
-        // The palettes float above the page: they leave with the chart.
-        if (m_pDrawMenu != nullptr)
-            m_pDrawMenu->HideMenu();
         return;
-    }
     if (m_nChartType == 9)
         RebuildMarks();
     // Shown again without its series (dropped while hidden): ask for it.
     if (m_pSeries == nullptr && m_dwGoodsID != 0)
         _RequestData();
+}
+
+void CBlockKLine::LeaveScreen()
+{
+    CBlockChart::LeaveScreen();
+    HideTips();
+    CFloatTipSet::HideAll(CFloatTipSet::Instance);
+    // The palettes float above the page: they leave with the chart.
+    if (m_pDrawMenu != nullptr)
+        m_pDrawMenu->HideMenu();
+    // So does the past day's minute chart a double-click opened from it.
+    const ChartDialogSeam& dialogs = GetChartDialogSeam();
+    if (dialogs.isHistoryChartVisible && dialogs.isHistoryChartVisible() &&
+        dialogs.hideHistoryChart)
+        dialogs.hideHistoryChart();
 }
 
 int CBlockKLine::OnCreate(LPCREATESTRUCT lpCreateStruct)

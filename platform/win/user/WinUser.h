@@ -170,6 +170,11 @@
 #define WM_HOTKEY 0x0312
 #define WM_PRINT 0x0317
 #define WM_PRINTCLIENT 0x0318
+// Not a Win32 message: sent to every visible descendant of a window after that window was
+// hidden or minimised (wParam the window). The descendant's own style still says visible, yet it
+// left the screen; a window that floats windows of its own over it (popups it shows beside
+// itself) takes them away here.
+#define WM_ANCESTORHIDDEN 0x03F0
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 

@@ -1,8 +1,10 @@
 // The chart block as a window, driven by messages: parameters, pane layout, the layers a mouse
 // move rebuilds, the time label, range drags with their cursor confinement, double-clicks,
-// page broadcasts between two charts, the statistics band and the buttons.
+// page broadcasts between two charts, the statistics band and the buttons; the floating
+// windows going when the chart leaves the screen.
 #include "chart/blocks/BlockChart.h"
 #include "watchlist/dialogs/DlgZXGTip.h"
+#include "chart/blocks/TipMulti.h"
 #include "chart/blocks/ValueWnd.h"
 #include "chart/pane/ChartDateRow.h"
 #include "chart/pane/ChartPane.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -803,6 +806,80 @@ TEST_F(BlockChartWndTest, HiddenBlockRequestsNoQuotesAndDropsItsPopups)
     EXPECT_FALSE(CValueDataManager::GetInstance().IsRegistered(kStock, &chart));
     chart.RemoveExtraSeries();
     EXPECT_TRUE(chart.GetExtraSeries().empty());
+}
+
+// The value window and the tip are popups of the main window: they stand over whatever the
+// screen shows unless the chart takes them away when it leaves the screen, whichever way it
+// leaves. Back on the screen they stay away until the user turns the cross-hair on again.
+TEST_F(BlockChartWndTest, LeavingTheScreenTakesTheFloatingWindowsAndTheCrossHairAway)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CWnd& page, CWnd& chart)> leave;
+        std::function<void(CWnd& page, CWnd& chart)> back;
+    };
+    const Case cases[] = {
+        {"page hidden", [](CWnd& page, CWnd&) { page.ShowWindow(SW_HIDE); },
+         [](CWnd& page, CWnd&) { page.ShowWindow(SW_SHOW); }},
+        {"main window minimised", [this](CWnd&, CWnd&) { m_main.ShowWindow(SW_MINIMIZE); },
+         [this](CWnd&, CWnd&) { m_main.ShowWindow(SW_RESTORE); }},
+        {"main window hidden", [this](CWnd&, CWnd&) { m_main.ShowWindow(SW_HIDE); },
+         [this](CWnd&, CWnd&) { m_main.ShowWindow(SW_SHOW); }},
+        {"chart hidden", [](CWnd&, CWnd& chart) { chart.ShowWindow(SW_HIDE); },
+         [](CWnd&, CWnd& chart) { chart.ShowWindow(SW_SHOW); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CWnd page;
+        ASSERT_TRUE(
+            page.Create(nullptr, "page", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 700), &m_main, 1));
+        SpyChart chart;
+        Build(chart, &page);
+        chart.GetTimeAxis().m_dMin = 0; // bar indexes, 10 columns to a bar, as a subclass has
+        chart.GetTimeAxis().m_dMax = 50.2;
+        chart.ShowCrossHair(true, chart.IndexToX(30), 100);
+        CTipMulti* pTip = chart.GetTip();
+        pTip->m_arLines.Add("tip");
+        pTip->ShowAt(TRUE, &chart, 300, 300);
+        ASSERT_TRUE(chart.GetValueWnd()->IsWindowVisible());
+        ASSERT_TRUE(pTip->IsWindowVisible());
+
+        c.leave(page, chart);
+        EXPECT_FALSE(chart.GetValueWnd()->IsWindowVisible());
+        EXPECT_FALSE(pTip->IsWindowVisible());
+        EXPECT_EQ(0, chart.m_bCrossHair);
+        EXPECT_EQ(-1, chart.m_nCrossBar);
+
+        // Back: nothing floats, and the mouse over the chart does not bring the values back.
+        c.back(page, chart);
+        ASSERT_TRUE(chart.IsWindowVisible());
+        EXPECT_FALSE(chart.GetValueWnd()->IsWindowVisible());
+        Press(chart, WM_MOUSEMOVE, CPoint(chart.IndexToX(20), 120));
+        EXPECT_EQ(0, chart.m_bCrossHair);
+        EXPECT_FALSE(chart.GetValueWnd()->IsWindowVisible());
+        // The user's cross-hair brings them.
+        Press(chart, WM_LBUTTONDBLCLK, CPoint(chart.IndexToX(12), 120));
+        EXPECT_EQ(1, chart.m_bCrossHair);
+        EXPECT_TRUE(chart.GetValueWnd()->IsWindowVisible());
+        page.DestroyWindow();
+    }
+}
+
+// A chart whose window goes before the chart itself takes its floating windows with it.
+TEST_F(BlockChartWndTest, ADestroyedChartWindowLeavesNoFloatingWindows)
+{
+    SpyChart chart;
+    Build(chart, &m_main);
+    chart.ShowCrossHair(true, chart.IndexToX(30), 100);
+    CTipMulti* pTip = chart.GetTip();
+    pTip->m_arLines.Add("tip");
+    pTip->ShowAt(TRUE, &chart, 300, 300);
+    ASSERT_TRUE(chart.GetValueWnd()->IsWindowVisible());
+    chart.DestroyWindow();
+    EXPECT_FALSE(chart.GetValueWnd()->IsWindowVisible());
+    EXPECT_FALSE(pTip->IsWindowVisible());
 }
 
 } // namespace blockchartwndtest

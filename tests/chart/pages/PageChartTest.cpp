@@ -2,12 +2,14 @@
 // and its tab, the all-goods group, layouts by key and code, goods paging, the wheel, the
 // messages that open pages (the maps freed by the receiver), the compare refusal, big events,
 // sharing only after the user confirms; the panorama's key routing and messages; the bid/ask
-// panel and tick list of the stock tab against the test server; screenshots.
+// panel and tick list of the stock tab against the test server; the cross-hair's values leaving
+// with the page; screenshots.
 #include "chart/ChartSeam.h"
 #include "chart/blocks/BlockDynamic.h"
 #include "chart/blocks/BlockIndTab.h"
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartDialogSeam.h"
+#include "chart/blocks/ValueWnd.h"
 #include "chart/overlays/OverlayTradePlan.h"
 #include "chart/pages/PageChart.h"
 #include "chart/pages/PageQJ.h"
@@ -22,6 +24,7 @@
 #include "core/quotes/ValueDataManager.h"
 #include "core/series/Level2Data.h"
 #include "platform/win/kernel/Clock.h"
+#include "platform/wqframe/PageController.h"
 #include "platform/wqc/EventLoop.h"
 #include "platform/wqc/Network.h"
 #include "quotes/panels/BlockBargain.h"
@@ -958,6 +961,83 @@ TEST_F(PageChartTest, TheComparePickerOpensBesideThePage)
     // Another goods hides it.
     pPage->SetGoods(kStock2);
     EXPECT_FALSE(pPicker->IsWindowVisible());
+}
+
+// A trader's way off the chart with the cross-hair's values shown: the mouse goes off the chart
+// (the values stay, the cross-hair comes back with the mouse), then Esc goes back to the list,
+// or a page button opens another page, or the main window is minimised. The value window is a
+// popup of the main window: it must not stay over the list. Back on the chart it stays away
+// until the cross-hair is on again.
+TEST_F(PageChartTest, LeavingTheChartPageTakesTheValueWindowAway)
+{
+    const DWORD id = requesttest::FirstGoods(
+        m_market, [](const testkit::MarketGoods& g)
+        { return g.cls == testkit::GoodsClass::AShare && !g.suspended && !g.st; });
+    ASSERT_NE(id, 0u);
+    GetGoodsTable()->GetGoods(id, TRUE);
+    m_context.m_group.AddGoods(GetGoodsTable()->GetGoods(id, FALSE));
+    ASSERT_TRUE(Connect());
+    m_pFactory = std::make_unique<CXPageFactory>(&m_main);
+    CPageController controller(m_pFactory.get(), &m_context);
+    controller.CalcRelayout(0, 0, 1100, 700);
+    CPage* pList = controller.GotoPage("page_hangqing", {});
+    ASSERT_NE(pList, nullptr);
+    CPage* pChart = controller.GotoPage(
+        "page_chart", {{"goodsid", IdText(id)}, {"datatype", "4"}, {"period", "1"}});
+    ASSERT_NE(pChart, nullptr);
+    pChart->OnChangeSkin();
+    auto* pKLine = dynamic_cast<CBlockKLine*>(pChart->GetBlockByName("main_kline"));
+    ASSERT_NE(pKLine, nullptr);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return pKLine->GetCount() > 20; }));
+    CValueWnd* pValues = pKLine->GetValueWnd();
+    ASSERT_NE(pValues, nullptr);
+
+    // The values on, the mouse off the chart: what Esc then meets.
+    auto valuesOnMouseOff = [&]
+    {
+        pChart->HandleKeyDown(VK_LEFT, 1, 0);
+        ASSERT_TRUE(pValues->IsWindowVisible());
+        ::SetCursorPos(1095, 695);
+        pKLine->SendMessage(WM_MOUSELEAVE, 0, 0);
+        ASSERT_EQ(pKLine->m_bCrossHair, 0);
+        ASSERT_TRUE(pValues->IsWindowVisible());
+    };
+    // Back on the chart: no values, and the mouse over it brings none.
+    auto backWithoutValues = [&]
+    {
+        ASSERT_EQ(controller.GetCurrentPage(), pChart);
+        EXPECT_FALSE(pValues->IsWindowVisible());
+        pKLine->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
+        EXPECT_EQ(pKLine->m_bCrossHair, 0);
+        EXPECT_FALSE(pValues->IsWindowVisible());
+    };
+
+    // Esc: the chart takes it only while its cross-hair is on; untaken, the frame goes back.
+    valuesOnMouseOff();
+    EXPECT_FALSE(pChart->HandleKeyDown(VK_ESCAPE, 1, 0));
+    ASSERT_EQ(controller.GoBack(), pList);
+    EXPECT_FALSE(pValues->IsWindowVisible());
+    controller.GotoPage("page_chart", {});
+    backWithoutValues();
+
+    // A page button.
+    valuesOnMouseOff();
+    controller.GotoPage("page_hangqing", {});
+    EXPECT_FALSE(pValues->IsWindowVisible());
+    controller.GotoPage("page_chart", {});
+    backWithoutValues();
+
+    // The main window minimised with the cross-hair on.
+    pChart->HandleKeyDown(VK_LEFT, 1, 0);
+    ASSERT_TRUE(pValues->IsWindowVisible());
+    m_main.ShowWindow(SW_MINIMIZE);
+    EXPECT_FALSE(pValues->IsWindowVisible());
+    m_main.ShowWindow(SW_RESTORE);
+    backWithoutValues();
+
+    // The cross-hair on again brings the values.
+    pChart->HandleKeyDown(VK_LEFT, 1, 0);
+    EXPECT_TRUE(pValues->IsWindowVisible());
 }
 
 // ---- Panorama ---------------------------------------------------------------------------------

@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -1161,5 +1163,77 @@ TEST_F(DayDataTest, BarsFromTheServer)
     EXPECT_GT(m5->m_arrDay[m5->m_arrDay.GetSize() - 1].m_dwTime, 2612160000u);
     ExpectSameBar(five.back(), m5->m_arrDay[m5->m_arrDay.GetSize() - 1]);
     m5->CancelAndRelease();
+    server.Stop();
+}
+
+// A trader's sixty-minute chart holds months of bars, four a day, and the five-minute chart its
+// weeks of 48 a day; each day's bars open at the day's open, close at its close and reach its
+// high and low, on the trading days of the day bars alone.
+TEST_F(DayDataTest, MinutePeriodBarsSpanMonthsAndAgreeWithTheDays)
+{
+    testkit::Market market(7, 20261216);
+    const DWORD id = requesttest::FirstGoods(market,
+                                             [&](const testkit::MarketGoods& g)
+                                             {
+                                                 return g.cls == testkit::GoodsClass::AShare &&
+                                                        !g.suspended && g.id / 1000000 == 1 &&
+                                                        market.DayBars(g.id).size() > 320;
+                                             });
+    ASSERT_NE(0u, id);
+    m_clock.SetUnixMs(testkit::Market::UnixMsAt(20261216, 153000));
+    testkit::QuoteServer server;
+    testkit::SeriesService service(server, market);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(requesttest::ConnectDSNetwork(server.Port()));
+    std::map<DWORD, testkit::DayBar> dayBars;
+    for (const testkit::DayBar& day : market.DayBars(id))
+        dayBars[day.date] = day;
+
+    struct Case
+    {
+        int period;
+        size_t perDay;
+        size_t atLeast;
+    };
+    for (const Case& c : {Case{60, 4, 200}, Case{5, 48, 48 * 20}})
+    {
+        SCOPED_TRACE(c.period);
+        CGoods stock;
+        MakeGoods(stock, static_cast<int>(id / 1000000), id % 1000000);
+        auto* p = static_cast<CNewDayData*>(stock.GetData(3, c.period, 0, 1));
+        p->RequestFrom(0, TRUE);
+        ASSERT_TRUE(wqc::PumpUntil([&] { return p->m_nUpdateCount >= 1; }));
+        const INT_PTR n = p->m_arrFDay.GetSize();
+        EXPECT_GE(static_cast<size_t>(n), c.atLeast);
+        std::map<DWORD, std::vector<CFDay>> byDay;
+        for (INT_PTR i = 0; i < n; ++i)
+            byDay[20000000 + p->m_arrFDay[i].m_dwTime / 10000].push_back(p->m_arrFDay[i]);
+        EXPECT_EQ(20261216u, byDay.rbegin()->first);
+        for (const auto& [date, bars] : byDay)
+        {
+            SCOPED_TRACE(date);
+            ASSERT_EQ(1u, testkit::Market::TradingDays(date, date).size());
+            ASSERT_EQ(1u, dayBars.count(date));
+            const testkit::DayBar& day = dayBars[date];
+            ASSERT_EQ(c.perDay, bars.size());
+            EXPECT_DOUBLE_EQ(day.open / 1000.0, bars.front().m_dOpen);
+            EXPECT_DOUBLE_EQ(day.close / 1000.0, bars.back().m_dClose);
+            double high = 0, low = 1e9;
+            for (const CFDay& b : bars)
+            {
+                high = std::max(high, b.m_dHigh);
+                low = std::min(low, b.m_dLow);
+            }
+            EXPECT_DOUBLE_EQ(day.high / 1000.0, high);
+            EXPECT_DOUBLE_EQ(day.low / 1000.0, low);
+        }
+        // No day of the day bars missing in between.
+        EXPECT_EQ(byDay.size(), static_cast<size_t>(std::count_if(dayBars.begin(), dayBars.end(),
+                                                                  [&](const auto& entry) {
+                                                                      return entry.first >=
+                                                                             byDay.begin()->first;
+                                                                  })));
+        p->CancelAndRelease();
+    }
     server.Stop();
 }

@@ -4,6 +4,8 @@
 #include "platform/win/kernel/Clock.h"
 #include "tests/platform/wingui/GuiTestSupport.h"
 
+#include <algorithm>
+
 using namespace guitest;
 
 namespace
@@ -63,6 +65,108 @@ TEST_F(WindowTest, ShowStatesAndActivation)
     ShowWindow(b, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(b));
     EXPECT_NE(GetActiveWindow(), b);
+}
+
+// A window's style says visible while an ancestor is hidden or minimised; its visible
+// descendants are told when they leave the screen that way, after the ancestor is gone (so a
+// popup they float beside themselves can go with them). Hidden subtrees left earlier, and the
+// window hidden itself gets WM_SHOWWINDOW instead.
+TEST_F(WindowTest, VisibleDescendantsHearThatAnAncestorLeftTheScreen)
+{
+    struct Case
+    {
+        const char* name;
+        bool topLevel; // the ancestor is the top-level window, else its child "page"
+        std::function<void(HWND)> leave;
+        std::function<void(HWND)> back;
+    };
+    const Case cases[] = {
+        {"page hidden", false, [](HWND h) { ShowWindow(h, SW_HIDE); },
+         [](HWND h) { ShowWindow(h, SW_SHOW); }},
+        {"page hidden by its place", false,
+         [](HWND h)
+         { SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW); },
+         [](HWND h) { ShowWindow(h, SW_SHOW); }},
+        {"main window minimised", true, [](HWND h) { ShowWindow(h, SW_MINIMIZE); },
+         [](HWND h) { ShowWindow(h, SW_RESTORE); }},
+        {"main window hidden", true, [](HWND h) { ShowWindow(h, SW_HIDE); },
+         [](HWND h) { ShowWindow(h, SW_SHOW); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<HWND, WPARAM>> heard;
+        std::vector<HWND> ancestorVisibleWhenTold;
+        auto listen = [&](HWND h, UINT m, WPARAM w, LPARAM, LRESULT&)
+        {
+            if (m == WM_ANCESTORHIDDEN)
+            {
+                heard.emplace_back(h, w);
+                if (IsWindowVisible(reinterpret_cast<HWND>(w)) &&
+                    !IsIconic(reinterpret_cast<HWND>(w)))
+                    ancestorVisibleWhenTold.push_back(h);
+            }
+            return false;
+        };
+        HWND top = Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, listen));
+        HWND page = CreateTestWindow(WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, top, listen, 1);
+        HWND block = CreateTestWindow(WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, page, listen, 2);
+        HWND inner = CreateTestWindow(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, block, listen, 3);
+        HWND hiddenBlock = CreateTestWindow(WS_CHILD, 100, 0, 100, 100, page, listen, 4);
+        HWND underHidden =
+            CreateTestWindow(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, hiddenBlock, listen, 5);
+        // An owned popup is no descendant: its owner's window decides what becomes of it.
+        HWND popup = Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, block, listen));
+
+        const HWND ancestor = c.topLevel ? top : page;
+        c.leave(ancestor);
+        std::vector<std::pair<HWND, WPARAM>> expected;
+        if (c.topLevel)
+            expected.emplace_back(page, reinterpret_cast<WPARAM>(top));
+        expected.emplace_back(block, reinterpret_cast<WPARAM>(ancestor));
+        expected.emplace_back(inner, reinterpret_cast<WPARAM>(ancestor));
+        std::sort(heard.begin(), heard.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(heard, expected);
+        EXPECT_TRUE(ancestorVisibleWhenTold.empty());
+        for (HWND h : {hiddenBlock, underHidden, popup, top})
+            EXPECT_TRUE(std::none_of(heard.begin(), heard.end(),
+                                     [h](const auto& e) { return e.first == h; }));
+
+        // Coming back tells nothing; leaving again tells again.
+        heard.clear();
+        c.back(ancestor);
+        EXPECT_TRUE(heard.empty());
+        c.leave(ancestor);
+        EXPECT_EQ(heard.size(), expected.size());
+        heard.clear();
+        // A window already off the screen does not leave it again.
+        c.leave(ancestor);
+        EXPECT_TRUE(heard.empty());
+    }
+}
+
+// A descendant that destroys another one while told is safe: the destroyed one is not told.
+TEST_F(WindowTest, ADescendantDestroyedWhileTheOthersAreToldIsSkipped)
+{
+    HWND top = Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    HWND page = CreateTestWindow(WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, top, nullptr, 1);
+    std::vector<HWND> told;
+    HWND second = nullptr;
+    auto listen = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&)
+    {
+        if (m != WM_ANCESTORHIDDEN)
+            return false;
+        told.push_back(h);
+        if (second != nullptr && h != second && IsWindow(second))
+            DestroyWindow(second);
+        return false;
+    };
+    HWND first = CreateTestWindow(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, page, listen, 2);
+    second = CreateTestWindow(WS_CHILD | WS_VISIBLE, 50, 0, 50, 50, page, listen, 3);
+    ShowWindow(page, SW_HIDE);
+    EXPECT_EQ(told, std::vector<HWND>{first});
+    EXPECT_FALSE(IsWindow(second));
 }
 
 TEST_F(WindowTest, DisabledWindowsGetNoMouseInputAndModalDialogsDisableTheirOwner)

@@ -22,6 +22,30 @@ bool IsTopmost(HWND h)
     return w && !(w->style & WS_CHILD) && (w->exStyle & WS_EX_TOPMOST);
 }
 
+void CollectVisibleDescendants(const WindowRec* w, std::vector<HWND>& out)
+{
+    for (HWND c : w->children)
+        if (const WindowRec* cw = Win(c); cw && (cw->style & WS_VISIBLE))
+        {
+            out.push_back(c);
+            CollectVisibleDescendants(cw, out);
+        }
+}
+
+// A hidden window's descendants were told when it was hidden: only the visible ones hear it.
+void TellDescendantsHidden(HWND h)
+{
+    const WindowRec* w = Win(h);
+    if (!w)
+        return;
+    std::vector<HWND> below;
+    CollectVisibleDescendants(w, below);
+    // A handler may destroy windows of the list: each is looked up again before it is told.
+    for (HWND c : below)
+        if (Win(c))
+            SendMessage(c, WM_ANCESTORHIDDEN, reinterpret_cast<WPARAM>(h), 0);
+}
+
 } // namespace
 
 // Mirrors a window's place in its sibling list onto the Qt stacking order.
@@ -208,6 +232,7 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
         ResizeBacking(w);
     if (!(wp.flags & SWP_NOZORDER))
         PlaceInZOrder(w, wp.hwndInsertAfter);
+    bool hidden = false;
     if (wp.flags & SWP_SHOWWINDOW && !(w->style & WS_VISIBLE))
     {
         w->style |= WS_VISIBLE;
@@ -233,6 +258,7 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
         w->style &= ~WS_VISIBLE;
         if (w->widget)
             w->widget->hide();
+        hidden = true;
     }
     if (!(w->style & WS_CHILD) && !(wp.flags & SWP_NOACTIVATE) && (w->style & WS_VISIBLE) &&
         !(w->exStyle & WS_EX_NOACTIVATE) && !fromQt)
@@ -240,6 +266,8 @@ BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT
     if (!Win(h))
         return TRUE;
     SendMessage(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    if (hidden)
+        TellDescendantsHidden(h);
     return TRUE;
 }
 
@@ -326,11 +354,14 @@ void Minimize(HWND h)
     if (!(w->style & WS_MAXIMIZE))
         w->restoreRect = w->rect;
     w->style |= WS_MINIMIZE;
-    if (w->widget && (w->style & WS_VISIBLE))
+    const bool wasShown = (w->style & WS_VISIBLE) != 0;
+    if (w->widget && wasShown)
         w->widget->showMinimized();
     SendMessage(h, WM_SIZE, SIZE_MINIMIZED, 0);
     if (ActiveWindowInternal() == h)
         SetActiveWindowInternal(nullptr);
+    if (wasShown)
+        TellDescendantsHidden(h);
 }
 
 } // namespace
@@ -373,6 +404,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW};
             SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
         }
+        TellDescendantsHidden(hWnd);
         return wasVisible;
     }
 
