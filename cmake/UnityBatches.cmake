@@ -14,7 +14,7 @@
 # marked target, puts them in place of the sources they take and turns CMake's own unity
 # build off for it.
 
-# Whether <src> of <target> compiles alone. A source stays out of a batch when:
+# Whether <path>, a source of <target>, compiles alone. A source stays out of a batch when:
 # - it is not a C++ source, or names a generator expression;
 # - it is generated, so it lives in the build folder and its command must run first;
 # - it lies outside the clone's root, which batches name their sources from;
