@@ -312,14 +312,20 @@ std::vector<NewsListItem> NewsService::MadeUpItems(int16_t type, uint32_t goodsI
     const std::vector<DWORD> days = Market::TradingDays(first, today);
     int nIndex = 0;
     std::string strLast;
+    // Today's evening announcements are not out before their time.
+    DWORD clockDate = 0, clockTime = 0;
+    Market::ClockNow(clockDate, clockTime);
     auto add = [&](DWORD date, int nOfDay, const char* pszFormat, uint64_t s)
     {
+        const int32_t time = 183000 + nOfDay * 100;
+        if (date == clockDate && static_cast<DWORD>(time) > clockTime)
+            return;
         std::string title = newsservice::NewsTitleOf(pszFormat, pGoods->name);
         if (title == strLast)
             return;
         strLast = title;
-        out.push_back({static_cast<int32_t>(date), 183000 + nOfDay * 100, std::move(title),
-                       (nIndex + 1) * 1000, 800 + static_cast<int32_t>((s >> 16) % 4000)});
+        out.push_back({static_cast<int32_t>(date), time, std::move(title), (nIndex + 1) * 1000,
+                       800 + static_cast<int32_t>((s >> 16) % 4000)});
         ++nIndex;
     };
     for (size_t d = 0; d < days.size(); ++d)
