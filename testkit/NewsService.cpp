@@ -441,19 +441,26 @@ std::vector<PackedNewsItem> NewsService::PackedItems(int type, uint32_t goodsId)
     const uint64_t seed =
         newsservice::Mix(static_cast<uint64_t>(type) * 977 + (type == 800 ? goodsId : 0));
     uint32_t newsId = static_cast<uint32_t>(type) * 100000;
+    // Today's only up to the clock; an item keeps its id whenever it shows.
+    DWORD today = 0, now = 0;
+    Market::ClockNow(today, now);
     for (DWORD date : days)
         for (int i = 0; i < 4; ++i)
         {
             const uint64_t s = newsservice::Mix(seed + date * 8 + static_cast<uint64_t>(i));
+            const int hour = 8 + i * 3, minute = static_cast<int>(s % 60);
+            ++newsId;
+            if (date == today && static_cast<DWORD>(hour * 10000 + minute * 100) > now)
+                continue;
             char dateTime[32];
             snprintf(dateTime, sizeof(dateTime), "%04u-%02u-%02u %02d:%02d:00",
                      static_cast<unsigned>(date / 10000), static_cast<unsigned>(date / 100 % 100),
-                     static_cast<unsigned>(date % 100), 8 + i * 3, static_cast<int>(s % 60));
+                     static_cast<unsigned>(date % 100), hour, minute);
             std::string title =
                 newsservice::kPackedTitles[s % std::size(newsservice::kPackedTitles)];
             if (pGoods)
                 title = pGoods->name + "：" + title;
-            out.push_back({++newsId, title, dateTime, "本平台资讯"});
+            out.push_back({newsId, title, dateTime, "本平台资讯"});
         }
     return out;
 }

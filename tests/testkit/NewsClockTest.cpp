@@ -220,4 +220,45 @@ TEST(NewsClockServiceTest, TodaysAnnouncementsAppearOnlyAfterTheirEveningTime)
     EXPECT_GT(nToday, 0);
 }
 
+// The packed lists hold today's items only up to the clock; the evening shows the rest of the
+// day under the same ids.
+TEST(NewsClockServiceTest, PackedListsHoldTodaysItemsOnlyUpToTheClock)
+{
+    constexpr uint32_t kToday = 20261216;
+    testkit::Market market(11, kToday);
+    testkit::QuoteServer server;
+    testkit::NewsService news(server, market);
+    pelvar::ManualClock clock;
+    pelvar::ScopedClock scope(clock);
+    const uint32_t goods = market.Goods().front().id;
+    for (int type : {800, 801, 803, 804, 805, 806})
+    {
+        SCOPED_TRACE(type);
+        clock.SetUnixMs(testkit::ChinaUnixMs(kToday, 93100));
+        const std::vector<testkit::PackedNewsItem> morning = news.PackedItems(type, goods);
+        clock.SetUnixMs(testkit::ChinaUnixMs(kToday, 235900));
+        const std::vector<testkit::PackedNewsItem> evening = news.PackedItems(type, goods);
+        ASSERT_FALSE(morning.empty());
+        ASSERT_GT(evening.size(), morning.size());
+        for (size_t i = 0; i < evening.size(); ++i)
+        {
+            const std::vector<int64_t> at = NewsClockTimes(evening[i].dateTime, 0);
+            ASSERT_EQ(at.size(), 1u) << evening[i].dateTime;
+            if (i < morning.size())
+            {
+                EXPECT_LE(NewsClockTimes(morning[i].dateTime, 0).at(0),
+                          NewsClockStamp(kToday, 931));
+                EXPECT_EQ(morning[i].newsId, evening[i].newsId);
+                EXPECT_EQ(morning[i].dateTime, evening[i].dateTime);
+            }
+            else
+            {
+                // What the evening adds is today's, after the morning's clock.
+                EXPECT_GT(at[0], NewsClockStamp(kToday, 931));
+                EXPECT_LE(at[0], NewsClockStamp(kToday, 2359));
+            }
+        }
+    }
+}
+
 } // namespace
