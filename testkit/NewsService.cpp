@@ -277,10 +277,14 @@ std::vector<NewsListItem> NewsService::ListItems(int16_t type, uint32_t goodsId)
     {
         std::vector<NewsListItem> out;
         const std::vector<NewsSection> sections = Sections(goodsId);
-        const int32_t date = static_cast<int32_t>(m_market.TradingDate());
+        DWORD date = m_market.TradingDate(), clockDate = 0, clockTime = 0;
+        Market::ClockNow(clockDate, clockTime);
+        // Stamped at 09:00 of the trading date: before then, the weekday before's.
+        if (date == clockDate && !sections.empty() && 90000 + sections.size() - 1 > clockTime)
+            date = detail::TradingDaysBefore(date, 1);
         for (size_t i = 0; i < sections.size(); ++i)
-            out.push_back({date, 90000 + static_cast<int32_t>(i), sections[i].title,
-                           BodyLocator(static_cast<int>(i)),
+            out.push_back({static_cast<int32_t>(date), 90000 + static_cast<int32_t>(i),
+                           sections[i].title, BodyLocator(static_cast<int>(i)),
                            static_cast<int32_t>(sections[i].body.size())});
         return out;
     }

@@ -261,4 +261,44 @@ TEST(NewsClockServiceTest, PackedListsHoldTodaysItemsOnlyUpToTheClock)
     }
 }
 
+// The company sections are stamped 09:00 on the trading date; a clock before then sees them
+// dated the weekday before (a Monday's, the Friday).
+TEST(NewsClockServiceTest, CompanySectionsAreNotDatedAfterTheClock)
+{
+    struct Row
+    {
+        uint32_t today;
+        uint32_t hhmmss;
+        uint32_t dated;
+    };
+    const Row rows[] = {
+        {20261216, 80000, 20261215},
+        {20261214, 85959, 20261211},
+        {20261216, 100000, 20261216},
+    };
+    pelvar::ManualClock clock;
+    pelvar::ScopedClock scope(clock);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.today) + " " + std::to_string(row.hhmmss));
+        testkit::Market market(11, row.today);
+        testkit::QuoteServer server;
+        testkit::NewsService news(server, market);
+        clock.SetUnixMs(testkit::ChinaUnixMs(row.today, row.hhmmss));
+        uint32_t goods = 0;
+        for (const testkit::MarketGoods& g : market.Goods())
+            if (goods == 0 && g.cls == testkit::GoodsClass::AShare)
+                goods = g.id;
+        const std::vector<testkit::NewsListItem> items =
+            news.ListItems(testkit::NewsService::kCompanyType, goods);
+        ASSERT_FALSE(items.empty());
+        for (const testkit::NewsListItem& item : items)
+        {
+            EXPECT_EQ(static_cast<uint32_t>(item.date), row.dated);
+            EXPECT_LE(static_cast<int64_t>(item.date) * 1000000 + item.time,
+                      static_cast<int64_t>(row.today) * 1000000 + row.hhmmss);
+        }
+    }
+}
+
 } // namespace
