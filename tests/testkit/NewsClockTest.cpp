@@ -1,5 +1,6 @@
 // The test kit's news lists never date an item later than the market clock: a list seen at
 // 09:31 holds no item of 15:00 today. Each list stays newest first and keeps its length.
+#include "testkit/IndexReportPages.h"
 #include "testkit/LoopbackClient.h"
 #include "testkit/Market.h"
 #include "testkit/MarketClock.h"
@@ -299,6 +300,47 @@ TEST(NewsClockServiceTest, CompanySectionsAreNotDatedAfterTheClock)
                       static_cast<int64_t>(row.today) * 1000000 + row.hhmmss);
         }
     }
+}
+
+// The index commentary samples: the latest weekday morning's that is out, and the closing one
+// of the weekday before, never dated after the clock.
+TEST(NewsClockReportTest, CommentarySamplesAreTheLatestOutByTheClock)
+{
+    struct Row
+    {
+        uint32_t date;
+        uint32_t hhmmss;
+        const char* morning;
+        const char* closing;
+    };
+    const Row rows[] = {
+        {20261216, 93100, "2026-12-16 08:40:00", "2026-12-15 15:30:00"},
+        {20261216, 84000, "2026-12-16 08:40:00", "2026-12-15 15:30:00"},
+        {20261216, 83959, "2026-12-15 08:40:00", "2026-12-14 15:30:00"},
+        {20261216, 200000, "2026-12-16 08:40:00", "2026-12-15 15:30:00"},
+        {20261214, 80000, "2026-12-11 08:40:00", "2026-12-10 15:30:00"},
+        {20261214, 93100, "2026-12-14 08:40:00", "2026-12-11 15:30:00"},
+        {20261219, 120000, "2026-12-18 08:40:00", "2026-12-17 15:30:00"},
+    };
+    pelvar::ManualClock clock;
+    pelvar::ScopedClock scope(clock);
+    testkit::HttpService http;
+    testkit::AddIndexReportPages(http);
+    ASSERT_TRUE(http.Start());
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.date) + " " + std::to_string(row.hhmmss));
+        clock.SetUnixMs(testkit::ChinaUnixMs(row.date, row.hhmmss));
+        const std::string morning =
+            NewsClockGet(http.Port(), "/softservices/DataServices/IndexZP/3070102");
+        const std::string closing =
+            NewsClockGet(http.Port(), "/softservices/DataServices/IndexSP/3070102");
+        EXPECT_NE(morning.find(std::string("\"CDate\":\"") + row.morning + "\""), std::string::npos)
+            << morning.substr(0, 40);
+        EXPECT_NE(closing.find(std::string("\"CDate\":\"") + row.closing + "\""), std::string::npos)
+            << closing.substr(0, 40);
+    }
+    http.Stop();
 }
 
 } // namespace
