@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -34,9 +35,13 @@ std::string NewsClockGet(uint16_t port, const std::string& target)
     const int s = testkit::ConnectLoopback(port);
     if (s < 0)
         return {};
+    // A server that never closes fails the case rather than hanging it.
+    timeval wait{10, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     const std::string request =
         "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    if (send(s, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size()))
+    if (send(s, request.data(), request.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(request.size()))
     {
         close(s);
         return {};
