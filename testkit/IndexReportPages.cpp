@@ -45,12 +45,24 @@ std::string JsonEscaped(const std::string& text)
     return out;
 }
 
-// "YYYY-MM-DD" of the market's date (China time of the process's clock) nDaysBack days ago.
-std::string MarketDate(int nDaysBack)
+// "YYYY-MM-DD" of the weekday nDaysBack weekdays before the last one whose morning commentary
+// (08:40 China time of the process's clock) is out, so that no sample is dated after the clock.
+std::string IndexReportDay(int nDaysBack)
 {
-    uint32_t date = 0;
-    uint32_t time = 0;
-    ChinaTimeOf(pelvar::Clock().UnixMs() - static_cast<int64_t>(nDaysBack) * 86400000, date, time);
+    int64_t ms = pelvar::Clock().UnixMs();
+    uint32_t date = 0, time = 0;
+    ChinaTimeOf(ms, date, time);
+    if (time < 84000)
+        ms -= 86400000;
+    for (int nLeft = nDaysBack;; ms -= 86400000)
+    {
+        const int weekday = static_cast<int>((ms / 1000 + 8 * 3600) / 86400 + 4) % 7; // 0 Sunday
+        if (weekday == 0 || weekday == 6)
+            continue;
+        if (nLeft-- == 0)
+            break;
+    }
+    ChinaTimeOf(ms, date, time);
     char sz[40];
     std::snprintf(sz, sizeof(sz), "%04u-%02u-%02u", date / 10000, date / 100 % 100, date % 100);
     return sz;
@@ -59,7 +71,7 @@ std::string MarketDate(int nDaysBack)
 std::string SampleMorning()
 {
     return IndexReportJson(
-        MarketDate(0) + " 08:40:00", IndexReportUtf8(u8"早盘前瞻：权重蓄势，指数有望震荡走高"),
+        IndexReportDay(0) + " 08:40:00", IndexReportUtf8(u8"早盘前瞻：权重蓄势，指数有望震荡走高"),
         IndexReportUtf8(
             u8"<p>　　隔夜外围市场整体平稳，主要股指小幅收涨，大宗商品价格窄幅波动。</p>\r\n"
             u8"<p>　　昨日两市成交温和放大，沪深300指数在银行、保险等权重板块带动下收出小阳线，"
@@ -74,7 +86,7 @@ std::string SampleMorning()
 std::string SampleClosing()
 {
     return IndexReportJson(
-        MarketDate(1) + " 15:30:00", IndexReportUtf8(u8"收评：两市窄幅震荡，成交略有萎缩"),
+        IndexReportDay(1) + " 15:30:00", IndexReportUtf8(u8"收评：两市窄幅震荡，成交略有萎缩"),
         IndexReportUtf8(
             u8"<p>　　今日两市全天窄幅震荡，沪深300指数微跌0.12%，成交额较前一交易日略有萎缩。</"
             u8"p>\r\n"

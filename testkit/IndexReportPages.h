@@ -4,8 +4,9 @@
 //   GET /softservices/DataServices/IndexSP/3070102   the closing commentary
 // Each answers the store's value under its key when set (UTF-8 JSON, or anything a test wants to
 // try), with the status stored under the key plus kIndexReportStatusSuffix when that is set;
-// otherwise a sample: this morning's commentary at 08:40:00 and yesterday's closing one at
-// 15:30:00 (the machine's local dates), both long enough not to fit an overview's block.
+// otherwise a sample: the latest weekday's morning commentary at 08:40:00 that the clock has
+// passed (China time), and the weekday before's closing one at 15:30:00, both long enough not
+// to fit an overview's block.
 #include "testkit/HttpService.h"
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "testkit/MarketClock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,7 @@ std::string NewsUtf8(const char8_t* psz)
 }
 
 // China-time date of the process's clock nDaysBack weekdays before today (0: today, or the
-// Friday before on a weekend), and its weekday count.
+// Friday before on a weekend).
 uint32_t NewsWeekday(int nDaysBack)
 {
     int64_t ms = pelvar::Clock().UnixMs();
@@ -45,6 +46,51 @@ uint32_t NewsWeekday(int nDaysBack)
     uint32_t date = 0, time = 0;
     ChinaTimeOf(ms, date, time);
     return date;
+}
+
+// A list item's China date, hour and minute.
+struct NewsStamp
+{
+    uint32_t date = 0;
+    int hour = 0;
+    int minute = 0;
+};
+
+// The stamps of a list of `count` items, newest first: on each weekday back from today (the
+// Friday before on a weekend) its nPerDay slots, slot(nDay, k) the k-th as hhmm, latest first.
+// Today's slots still to come are left out, so that no item is dated later than the clock.
+std::vector<NewsStamp> NewsTimeline(size_t count, int nPerDay,
+                                    const std::function<int(int nDay, int k)>& slot)
+{
+    std::vector<NewsStamp> out;
+    if (nPerDay <= 0)
+        return out;
+    out.reserve(count);
+    int64_t ms = pelvar::Clock().UnixMs();
+    uint32_t today = 0, now = 0;
+    ChinaTimeOf(ms, today, now);
+    std::vector<int> day;
+    for (int nDay = 0; out.size() < count; ms -= 86400000)
+    {
+        const int64_t dayNumber = (ms / 1000 + 8 * 3600) / 86400;
+        const int weekday = static_cast<int>((dayNumber + 4) % 7); // 0 Sunday
+        if (weekday == 0 || weekday == 6)
+            continue;
+        uint32_t date = 0, time = 0;
+        ChinaTimeOf(ms, date, time);
+        day.clear();
+        for (int k = 0; k < nPerDay; ++k)
+        {
+            const int hhmm = slot(nDay, k);
+            if (date != today || static_cast<uint32_t>(hhmm) * 100 <= now)
+                day.push_back(hhmm);
+        }
+        std::sort(day.begin(), day.end(), std::greater<>());
+        for (size_t k = 0; k < day.size() && out.size() < count; ++k)
+            out.push_back({date, day[k] / 100, day[k] % 100});
+        ++nDay;
+    }
+    return out;
 }
 
 std::string NewsDateText(uint32_t date)
@@ -137,17 +183,20 @@ HttpAnswer VexoItems(HttpService& service, const HttpRequestInfo& request)
         return *answer;
     std::string body = "{\"newslist\":[";
     const std::vector<std::string> ids = NewsSplit(NewsParam(request, "ids"), ',');
+    // Six a day between 09:00 and 15:00.
+    const std::vector<NewsStamp> stamps = NewsTimeline(
+        ids.size(), 6, [](int nDay, int k) { return (9 + k) * 100 + (nDay * 6 + k) * 7 % 60; });
     for (size_t i = 0; i < ids.size(); ++i)
     {
-        const uint32_t date = NewsWeekday(static_cast<int>(i / 6));
+        const NewsStamp& at = stamps[i];
         char time[32];
         // Every third item carries the short form of the service's recent items.
         if (i % 3 == 2)
-            std::snprintf(time, sizeof(time), "%02u-%02u %02d:%02d", date / 100 % 100, date % 100,
-                          9 + static_cast<int>(i % 6), static_cast<int>(i * 7 % 60));
+            std::snprintf(time, sizeof(time), "%02u-%02u %02d:%02d", at.date / 100 % 100,
+                          at.date % 100, at.hour, at.minute);
         else
-            std::snprintf(time, sizeof(time), "%s %02d:%02d:00", NewsDateText(date).c_str(),
-                          9 + static_cast<int>(i % 6), static_cast<int>(i * 7 % 60));
+            std::snprintf(time, sizeof(time), "%s %02d:%02d:00", NewsDateText(at.date).c_str(),
+                          at.hour, at.minute);
         const std::string title =
             std::string(kHeadlinesUtf8[i % std::size(kHeadlinesUtf8)]) + " " + ids[i];
         body += (i ? "," : "") + std::string("{\"id\":\"") + ids[i] + "\",\"title\":\"" +
@@ -164,9 +213,13 @@ HttpAnswer MakerNews(HttpService& service, const HttpRequestInfo& request, bool 
         return *answer;
     const int nTop = std::max(0, std::min(std::atoi(NewsParam(request, "top").c_str()), 200));
     std::string body = "{\"list\":[";
+    // Eight a day between 09:00 and 16:00.
+    const std::vector<NewsStamp> stamps =
+        NewsTimeline(static_cast<size_t>(nTop), 8,
+                     [](int nDay, int k) { return (15 - k % 7) * 100 + (nDay * 8 + k) * 11 % 60; });
     for (int i = 0; i < nTop; ++i)
     {
-        const uint32_t date = NewsWeekday(i / 8);
+        const NewsStamp& at = stamps[static_cast<size_t>(i)];
         char head[96];
         // The service gives ids as numbers, now and then as strings.
         if (i % 4 == 3)
@@ -174,8 +227,8 @@ HttpAnswer MakerNews(HttpService& service, const HttpRequestInfo& request, bool 
         else
             std::snprintf(head, sizeof(head), "{\"Id\":%d,", (bCompany ? 30000 : 20000) + i);
         char time[40];
-        std::snprintf(time, sizeof(time), "%s %02d:%02d:00", NewsDateText(date).c_str(), 15 - i % 7,
-                      i * 11 % 60);
+        std::snprintf(time, sizeof(time), "%s %02d:%02d:00", NewsDateText(at.date).c_str(), at.hour,
+                      at.minute);
         std::string title = kMakerHeadlines[static_cast<size_t>(i) % std::size(kMakerHeadlines)];
         if (bCompany)
             title = "公司新闻：" + title;
@@ -200,8 +253,16 @@ HttpAnswer StockNews(HttpService& service, const HttpRequestInfo& request,
     const std::string code = NewsParam(request, "q");
     const std::string shown = NewsShownName(names, code);
     std::string body = "var stockNews = {'total':12,'data':[";
+    // Three a day between 10:00 and 15:00.
+    const std::vector<NewsStamp> stamps = NewsTimeline(12, 3,
+                                                       [](int nDay, int k)
+                                                       {
+                                                           const int i = nDay * 3 + k;
+                                                           return (14 - i % 5) * 100 + i * 13 % 60;
+                                                       });
     for (int i = 0; i < 12; ++i)
     {
+        const NewsStamp& at = stamps[static_cast<size_t>(i)];
         char title[128];
         std::snprintf(title, sizeof(title),
                       kStockNewsGbk[static_cast<size_t>(i) % std::size(kStockNewsGbk)],
@@ -210,8 +271,8 @@ HttpAnswer StockNews(HttpService& service, const HttpRequestInfo& request,
         std::snprintf(
             item, sizeof(item),
             "%s['%s %02d:%02d:00','sn%s%02d','%s','http://stocknews.vexo.com/%s/%d.html']",
-            i ? "," : "", NewsDateText(NewsWeekday(i / 3)).c_str(), 14 - i % 5, i * 13 % 60,
-            code.c_str(), i, title, code.c_str(), i);
+            i ? "," : "", NewsDateText(at.date).c_str(), at.hour, at.minute, code.c_str(), i, title,
+            code.c_str(), i);
         body += item;
     }
     return HttpAnswer{200, body + "]};\n", "application/javascript; charset=gbk"};
@@ -228,8 +289,14 @@ HttpAnswer WatchNews(HttpService& service, const HttpRequestInfo& request,
     std::string body = "var zxgNews = [\r\n";
     int n = 0;
     for (size_t c = 0; c < codes.size(); ++c)
+    {
+        // A stock's three, newest first, one a day from 10:00 on.
+        const int minute = static_cast<int>(c * 7 % 60);
+        const std::vector<NewsStamp> stamps =
+            NewsTimeline(3, 1, [minute](int nDay, int) { return (10 + nDay % 5) * 100 + minute; });
         for (int i = 0; i < 3; ++i, ++n)
         {
+            const NewsStamp& at = stamps[static_cast<size_t>(i)];
             char title[128];
             std::snprintf(title, sizeof(title),
                           kStockNewsGbk[static_cast<size_t>(n) % std::size(kStockNewsGbk)],
@@ -238,11 +305,11 @@ HttpAnswer WatchNews(HttpService& service, const HttpRequestInfo& request,
             std::snprintf(item, sizeof(item),
                           "%s[\"%s %02d:%02d:00\",\"zx%s%d\",\"%s\",\"http://stocknews.vexo.com/"
                           "%s/z%d.html\",\"%s\"]\r\n",
-                          n ? "," : "", NewsDateText(NewsWeekday(i)).c_str(), 10 + i,
-                          static_cast<int>(c * 7 % 60), codes[c].c_str(), i, title,
-                          codes[c].c_str(), i, codes[c].c_str());
+                          n ? "," : "", NewsDateText(at.date).c_str(), at.hour, at.minute,
+                          codes[c].c_str(), i, title, codes[c].c_str(), i, codes[c].c_str());
             body += item;
         }
+    }
     return HttpAnswer{200, body + "];\n", "application/javascript; charset=gbk"};
 }
 
@@ -255,6 +322,11 @@ HttpAnswer Announcements(HttpService& service, const HttpRequestInfo& request)
         "{\"code\":0,\"data\":{\"total\":" + std::to_string(codes.size() * 2) + ",\"data\":[";
     int n = 0;
     for (const std::string& code : codes)
+    {
+        // A stock's two, in the evening every other weekday: today's only once it is out.
+        const int first = n % 60;
+        const std::vector<NewsStamp> stamps =
+            NewsTimeline(3, 1, [first](int, int) { return 1800 + first; });
         for (int i = 0; i < 2; ++i, ++n)
         {
             const std::string title =
@@ -262,12 +334,13 @@ HttpAnswer Announcements(HttpService& service, const HttpRequestInfo& request)
                 kAnnouncementsUtf8[static_cast<size_t>(n) % std::size(kAnnouncementsUtf8)];
             char time[40];
             std::snprintf(time, sizeof(time), "%s 18:%02d:00",
-                          NewsDateText(NewsWeekday(i * 2)).c_str(), n % 60);
+                          NewsDateText(stamps[static_cast<size_t>(i) * 2].date).c_str(), n % 60);
             body += (n ? "," : "") + std::string("{\"title\":\"") + EscapeUtf8AsUnicode(title) +
                     "\",\"time\":\"" + time + "\",\"id\":\"gg" + code + std::to_string(i) +
                     "\",\"symbol\":\"" + code + "\",\"url\":\"http://stockapp.vexo.com/gg/" + code +
                     std::to_string(i) + ".html\"}";
         }
+    }
     return HttpAnswer{200, body + "]}}", "application/json"};
 }
 

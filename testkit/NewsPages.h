@@ -33,12 +33,13 @@
 //                                                    UTF-8 <info><data><url/><content/></data>
 //                                                    </info>
 //
-// Dates follow the process's clock (China time). For tests, the store's value under
-// NewsBodyKey(name) is answered in place of a list or body (as it stands), and the value under
-// NewsFaultKey(name), "http500" or "nonjson", makes it fail, "slow" answers it only after
-// kNewsSlowReplyMs; names: "vexoindex", "vexoitems", "wqnews", "stocknews", "watchnews",
-// "announce", "bigevent", and of the bodies "unews", "announcebody", "eventbody",
-// "newsbyurl".
+// Dates follow the process's clock (China time): each list is newest first (the watchlist's
+// and the announcements' within each stock) and holds no item dated after the clock. For tests,
+// the store's value under NewsBodyKey(name) is answered in place of a list or body (as it
+// stands), and the value under NewsFaultKey(name), "http500" or "nonjson", makes it fail,
+// "slow" answers it only after kNewsSlowReplyMs; names: "vexoindex", "vexoitems", "wqnews",
+// "stocknews", "watchnews", "announce", "bigevent", and of the bodies "unews", "announcebody",
+// "eventbody", "newsbyurl".
 #include "testkit/HttpService.h"
 
 #include <functional>

@@ -26,11 +26,12 @@ const char* const kSectionTitles[] = {"最新提示", "公司概况", "财务分
 
 // Lines of ours that fill a section; %s is the goods' name, %d numbers.
 const char* const kPhrases[] = {
-    ("公司主营业务稳步发展，报告期内实现营业收入%d.%02d亿元，同比增长%d.%02d%%，"
-     "归属于上市公司股东的净利润%d.%02d亿元。"),
+    // The company's reported figures (FinanceLineOf).
+    ("公司主营业务稳步发展，报告期内实现营业收入%.2f亿元，同比增长%d.%02d%%，"
+     "归属于上市公司股东的净利润%.2f亿元。"),
     "%s近三年研发投入占营业收入的比例保持在%d%%左右，新产品贡献的收入逐年提高。",
     "截至报告期末，公司股东总数为%d户，较上期减少%d户，户均持股数量有所上升。",
-    "每股收益(元)\t%d.%02d\t每股净资产(元)\t%d.%02d\t净资产收益率\t%d.%02d%%",
+    "每股收益(元)\t%.2f\t每股净资产(元)\t%.2f\t净资产收益率\t%.2f%%",
     "前十大流通股东合计持有%d.%02d%%的流通股份，其中基金持股比例较上期增加%d.%02d个百分点。",
     "公司所处行业集中度持续提升，%s在细分市场的占有率排名第%d位。",
     "董事会审议通过利润分配预案：每10股派发现金红利%d.%02d元(含税)，不送红股，不以公积金转增股本。",
@@ -61,6 +62,30 @@ std::string Format(const char* pszFormat, const std::string& name, uint64_t seed
     return buffer;
 }
 
+// The phrases that state the company's reported figures: they read the figures the market
+// sends as fundamentals, so that a section and the finance panel agree.
+constexpr size_t kResultsPhrase = 0;
+constexpr size_t kHoldersPhrase = 2;
+constexpr size_t kPerSharePhrase = 3;
+
+std::string FinanceLineOf(size_t phrase, const CGoodsJBM& jbm, uint64_t seed)
+{
+    char buffer[512];
+    const int growth = static_cast<int>(Mix(seed) % 3000);
+    const int holders = static_cast<int>(jbm.GetFinanceValue(36));
+    // Revenue and net profit are kept in 10,000 yuan: shown in 100 million.
+    if (phrase == kResultsPhrase)
+        snprintf(buffer, sizeof(buffer), kPhrases[phrase], jbm.GetFinanceValue(17) / 10000,
+                 growth / 100, growth % 100, jbm.GetFinanceValue(26) / 10000);
+    else if (phrase == kHoldersPhrase)
+        snprintf(buffer, sizeof(buffer), kPhrases[phrase], holders,
+                 static_cast<int>(Mix(seed + 1) % 100) * holders / 1000);
+    else
+        snprintf(buffer, sizeof(buffer), kPhrases[phrase], jbm.GetFinanceValue(29),
+                 jbm.GetFinanceValue(30), jbm.GetFinanceValue(33));
+    return buffer;
+}
+
 // The provider's advertising lines the program strips (the wording of ours that the program's
 // marker table names).
 const char kBanner[] = "★★★本资讯平台手机短信服务 个股动态随时掌握★★★";
@@ -68,7 +93,8 @@ const char kDashes[] = "──────────";
 const char kMonthly[] = "手机短信包月订制服务";
 const char kSubscribe[] = "手机短信订阅分享本平台证券专家最新的研究成果。订阅方式：";
 
-std::string MakeBody(const MarketGoods& goods, int index, const char* pszTitle)
+std::string MakeBody(const MarketGoods& goods, const CGoodsJBM& jbm, int index,
+                     const char* pszTitle)
 {
     const uint64_t seed = Mix(static_cast<uint64_t>(goods.id) * 64 + static_cast<uint64_t>(index));
     std::string body;
@@ -89,7 +115,10 @@ std::string MakeBody(const MarketGoods& goods, int index, const char* pszTitle)
     for (int i = 0; i < nLines; ++i)
     {
         const uint64_t s = Mix(seed + static_cast<uint64_t>(i) * 7919);
-        body += Format(kPhrases[s % static_cast<uint64_t>(nPhrases)], goods.name, s);
+        const size_t phrase = static_cast<size_t>(s % static_cast<uint64_t>(nPhrases));
+        body += phrase == kResultsPhrase || phrase == kHoldersPhrase || phrase == kPerSharePhrase
+                    ? FinanceLineOf(phrase, jbm, s)
+                    : Format(kPhrases[phrase], goods.name, s);
         // Paragraphs now and then.
         body += (s >> 8) % 5 == 0 ? "\r\n\r\n" : "\r\n";
         if (index == 10 && i == nLines / 2)
@@ -128,10 +157,12 @@ std::vector<NewsSection> NewsService::MadeUpSections(uint32_t goodsId) const
     const MarketGoods* pGoods = m_market.Find(goodsId);
     if (pGoods == nullptr || pGoods->cls != GoodsClass::AShare)
         return out;
+    CGoodsJBM jbm{};
+    m_market.Fundamentals(goodsId, jbm);
     const int nCount = 6 + static_cast<int>(newsservice::Mix(goodsId ^ 0xF10u) % 7);
     for (int i = 0; i < nCount; ++i)
         out.push_back({newsservice::kSectionTitles[i],
-                       newsservice::MakeBody(*pGoods, i, newsservice::kSectionTitles[i])});
+                       newsservice::MakeBody(*pGoods, jbm, i, newsservice::kSectionTitles[i])});
     return out;
 }
 
@@ -246,10 +277,14 @@ std::vector<NewsListItem> NewsService::ListItems(int16_t type, uint32_t goodsId)
     {
         std::vector<NewsListItem> out;
         const std::vector<NewsSection> sections = Sections(goodsId);
-        const int32_t date = static_cast<int32_t>(m_market.TradingDate());
+        DWORD date = m_market.TradingDate(), clockDate = 0, clockTime = 0;
+        Market::ClockNow(clockDate, clockTime);
+        // Stamped at 09:00 of the trading date: before then, the weekday before's.
+        if (date == clockDate && !sections.empty() && 90000 + sections.size() - 1 > clockTime)
+            date = detail::TradingDaysBefore(date, 1);
         for (size_t i = 0; i < sections.size(); ++i)
-            out.push_back({date, 90000 + static_cast<int32_t>(i), sections[i].title,
-                           BodyLocator(static_cast<int>(i)),
+            out.push_back({static_cast<int32_t>(date), 90000 + static_cast<int32_t>(i),
+                           sections[i].title, BodyLocator(static_cast<int>(i)),
                            static_cast<int32_t>(sections[i].body.size())});
         return out;
     }
@@ -312,14 +347,20 @@ std::vector<NewsListItem> NewsService::MadeUpItems(int16_t type, uint32_t goodsI
     const std::vector<DWORD> days = Market::TradingDays(first, today);
     int nIndex = 0;
     std::string strLast;
+    // Today's evening announcements are not out before their time.
+    DWORD clockDate = 0, clockTime = 0;
+    Market::ClockNow(clockDate, clockTime);
     auto add = [&](DWORD date, int nOfDay, const char* pszFormat, uint64_t s)
     {
+        const int32_t time = 183000 + nOfDay * 100;
+        if (date == clockDate && static_cast<DWORD>(time) > clockTime)
+            return;
         std::string title = newsservice::NewsTitleOf(pszFormat, pGoods->name);
         if (title == strLast)
             return;
         strLast = title;
-        out.push_back({static_cast<int32_t>(date), 183000 + nOfDay * 100, std::move(title),
-                       (nIndex + 1) * 1000, 800 + static_cast<int32_t>((s >> 16) % 4000)});
+        out.push_back({static_cast<int32_t>(date), time, std::move(title), (nIndex + 1) * 1000,
+                       800 + static_cast<int32_t>((s >> 16) % 4000)});
         ++nIndex;
     };
     for (size_t d = 0; d < days.size(); ++d)
@@ -404,19 +445,26 @@ std::vector<PackedNewsItem> NewsService::PackedItems(int type, uint32_t goodsId)
     const uint64_t seed =
         newsservice::Mix(static_cast<uint64_t>(type) * 977 + (type == 800 ? goodsId : 0));
     uint32_t newsId = static_cast<uint32_t>(type) * 100000;
+    // Today's only up to the clock; an item keeps its id whenever it shows.
+    DWORD today = 0, now = 0;
+    Market::ClockNow(today, now);
     for (DWORD date : days)
         for (int i = 0; i < 4; ++i)
         {
             const uint64_t s = newsservice::Mix(seed + date * 8 + static_cast<uint64_t>(i));
+            const int hour = 8 + i * 3, minute = static_cast<int>(s % 60);
+            ++newsId;
+            if (date == today && static_cast<DWORD>(hour * 10000 + minute * 100) > now)
+                continue;
             char dateTime[32];
             snprintf(dateTime, sizeof(dateTime), "%04u-%02u-%02u %02d:%02d:00",
                      static_cast<unsigned>(date / 10000), static_cast<unsigned>(date / 100 % 100),
-                     static_cast<unsigned>(date % 100), 8 + i * 3, static_cast<int>(s % 60));
+                     static_cast<unsigned>(date % 100), hour, minute);
             std::string title =
                 newsservice::kPackedTitles[s % std::size(newsservice::kPackedTitles)];
             if (pGoods)
                 title = pGoods->name + "：" + title;
-            out.push_back({++newsId, title, dateTime, "本平台资讯"});
+            out.push_back({newsId, title, dateTime, "本平台资讯"});
         }
     return out;
 }

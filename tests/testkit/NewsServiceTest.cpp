@@ -1,13 +1,16 @@
 // The test kit's made-up stock announcements read like a listed company's: the periodic reports
 // once a year in their seasons, nothing before the listing or after today, and no title twice
 // in a row.
+#include "core/goods/GoodsJBM.h"
 #include "testkit/Market.h"
 #include "testkit/NewsService.h"
 #include "testkit/QuoteServer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,4 +116,65 @@ TEST(NewsServiceTest, WebNewsNamesComeFromTheMarket)
     for (const auto& c : cases)
         EXPECT_EQ(names(c.code), c.name) << c.code;
     EXPECT_FALSE(pShanghai->name.empty());
+}
+
+// A company's information sections state the figures the market sends as its fundamentals (the
+// finance panel's): earnings and net assets per share, return on equity, holders, revenue.
+TEST(NewsServiceTest, SectionFiguresAreTheStocksFundamentals)
+{
+    testkit::Market market(11, 20261216);
+    testkit::QuoteServer server;
+    testkit::NewsService news(server, market);
+    auto shown = [](const char* pszFormat, double value)
+    {
+        char sz[64];
+        std::snprintf(sz, sizeof(sz), pszFormat, value);
+        return std::string(sz);
+    };
+    int nPerShare = 0, nHolders = 0, nResults = 0, nGoods = 0;
+    for (const testkit::MarketGoods& g : market.Goods())
+    {
+        if (g.cls != testkit::GoodsClass::AShare || nGoods >= 30)
+            continue;
+        ++nGoods;
+        CGoodsJBM jbm{};
+        ASSERT_TRUE(market.Fundamentals(g.id, jbm));
+        const std::string perShare = "每股收益(元)\t" + shown("%.2f", jbm.GetFinanceValue(29)) +
+                                     "\t每股净资产(元)\t" + shown("%.2f", jbm.GetFinanceValue(30)) +
+                                     "\t净资产收益率\t" + shown("%.2f", jbm.GetFinanceValue(33)) +
+                                     "%";
+        const std::string holders =
+            "公司股东总数为" + shown("%.0f", jbm.GetFinanceValue(36)) + "户";
+        const std::string revenue = "营业收入" + shown("%.2f", jbm.GetFinanceValue(17) / 10000);
+        const std::string profit = "净利润" + shown("%.2f", jbm.GetFinanceValue(26) / 10000);
+        for (const testkit::NewsSection& section : news.Sections(g.id))
+        {
+            std::istringstream lines(section.body);
+            for (std::string line; std::getline(lines, line);)
+            {
+                SCOPED_TRACE(std::to_string(g.id) + ": " + line);
+                if (line.rfind("每股收益(元)", 0) == 0)
+                {
+                    ++nPerShare;
+                    EXPECT_EQ(line.substr(0, line.find('\r')), perShare);
+                }
+                if (line.find("股东总数为") != std::string::npos)
+                {
+                    ++nHolders;
+                    EXPECT_NE(line.find(holders), std::string::npos);
+                }
+                if (line.find("营业收入") != std::string::npos &&
+                    line.find("净利润") != std::string::npos)
+                {
+                    ++nResults;
+                    EXPECT_NE(line.find(revenue), std::string::npos);
+                    EXPECT_NE(line.find(profit), std::string::npos);
+                }
+            }
+        }
+    }
+    // Every kind of line was seen, or the case proves nothing.
+    EXPECT_GT(nPerShare, 0);
+    EXPECT_GT(nHolders, 0);
+    EXPECT_GT(nResults, 0);
 }
