@@ -349,24 +349,6 @@ TEST_F(NewsPageTest, TheNewsPageInBothSkinsWithItsPagerAndSplitter)
     }
 }
 
-// The contrast ratio of two colours as the accessibility guidelines reckon it (1 to 21).
-double NewsPageContrast(COLORREF a, COLORREF b)
-{
-    const auto channel = [](int c)
-    {
-        const double v = c / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    const auto luminance = [&](COLORREF c)
-    {
-        return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) +
-               0.0722 * channel(GetBValue(c));
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The strongest contrast of a row's pixels against its ground (text edges blend into it).
 double NewsPageRowContrast(CWnd* pWnd, const CRect& rcRow, COLORREF clrGround)
 {
@@ -374,8 +356,8 @@ double NewsPageRowContrast(CWnd* pWnd, const CRect& rcRow, COLORREF clrGround)
     for (int y = rcRow.top; y < rcRow.bottom; ++y)
         for (int x = rcRow.left; x < rcRow.right; ++x)
             dBest =
-                std::max(dBest, NewsPageContrast(pelvar::GetWindowPixel(pWnd->GetSafeHwnd(), x, y),
-                                                 clrGround));
+                std::max(dBest, testsupport::ContrastRatio(
+                                    pelvar::GetWindowPixel(pWnd->GetSafeHwnd(), x, y), clrGround));
     return dBest;
 }
 

@@ -6,6 +6,7 @@
 #include "screening/XGUserCondManager.h"
 #include "screening/blocks/BlockUserXGCondition.h"
 #include "tests/screening/ScreeningUiSupport.h"
+#include "tests/support/TestSupport.h"
 #include "ui/dialogs/DlgWarning.h"
 
 #include <algorithm>
@@ -426,24 +427,6 @@ TEST_F(BlockUserXGConditionTest, PaintsTheOpenSetOnTheRedAreaInBothSkins)
     }
 }
 
-// The contrast ratio of two colours as the accessibility guidelines reckon it (1 to 21).
-double UserCondContrast(COLORREF a, COLORREF b)
-{
-    const auto channel = [](int c)
-    {
-        const double v = c / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    const auto luminance = [&](COLORREF c)
-    {
-        return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) +
-               0.0722 * channel(GetBValue(c));
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The categories and values of an open set must read on their area in every template.
 TEST_F(BlockUserXGConditionTest, TheOpenSetsEntriesReadOnTheirAreaInEveryTemplate)
 {
@@ -471,8 +454,8 @@ TEST_F(BlockUserXGConditionTest, TheOpenSetsEntriesReadOnTheirAreaInEveryTemplat
             double dBest = 1.0;
             for (int x = rc.left; x < rc.right; ++x)
                 for (int y = rc.top; y < rc.bottom; ++y)
-                    dBest = std::max(dBest,
-                                     UserCondContrast(pelvar::GetWindowPixel(hwnd, x, y), clrArea));
+                    dBest = std::max(dBest, testsupport::ContrastRatio(
+                                                pelvar::GetWindowPixel(hwnd, x, y), clrArea));
             EXPECT_GE(dBest, 4.5) << pItem->text.GetString();
         }
         m_pBlock.reset();

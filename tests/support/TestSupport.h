@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the test programs.
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -68,6 +70,22 @@ inline bool Near(uint32_t a, uint32_t b, int tol = 1)
                      static_cast<int>((b >> shift) & 0xFF)) > tol)
             return false;
     return true;
+}
+
+// The contrast ratio of two COLORREF values (0x00BBGGRR) as the accessibility guidelines
+// reckon it (1 to 21).
+inline double ContrastRatio(uint32_t a, uint32_t b)
+{
+    const auto channel = [](uint32_t c)
+    {
+        const double v = (c & 0xFF) / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](uint32_t c)
+    { return 0.2126 * channel(c) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c >> 16); };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace testsupport
