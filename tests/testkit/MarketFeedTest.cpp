@@ -1,5 +1,5 @@
 // The feed of the quote server program: what each client gets pushed, and when.
-#include "testkit/LoopbackClient.h"
+#include "tests/testkit/FrameClientSupport.h"
 #include "testkit/Market.h"
 #include "testkit/MarketFeed.h"
 #include "testkit/QuoteListService.h"
@@ -30,70 +30,7 @@ namespace
 const DWORD kFeedDate = 20251110;
 constexpr uint16_t kValue = testkit::QuoteListService::kValuePacket;
 
-// A client of the quote protocol over a plain socket: frames out, frames in.
-class FeedClient
-{
-public:
-    explicit FeedClient(uint16_t port)
-    {
-        m_fd = testkit::ConnectLoopback(port);
-        m_connected = m_fd >= 0;
-    }
-    ~FeedClient()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FeedClient(const FeedClient&) = delete;
-    FeedClient& operator=(const FeedClient&) = delete;
-
-    bool Connected() const { return m_connected; }
-
-    void Send(uint16_t packetId, uint32_t tag, uint16_t flags, const std::string& body)
-    {
-        const std::string frame = testkit::QuoteServer::Frame(packetId, tag, flags, body);
-        ASSERT_EQ(static_cast<ssize_t>(frame.size()), ::send(m_fd, frame.data(), frame.size(), 0));
-    }
-
-    // The next frame, or false when none is whole within ms.
-    bool Next(QuotePacket& packet, int ms)
-    {
-        std::string head;
-        if (!Read(head, 16, ms))
-            return false;
-        auto u16 = [&](size_t at)
-        {
-            return static_cast<uint16_t>(static_cast<uint8_t>(head[at]) |
-                                         static_cast<uint8_t>(head[at + 1]) << 8);
-        };
-        const uint32_t length = u16(4) | static_cast<uint32_t>(u16(6)) << 16;
-        packet.packetId = u16(2);
-        packet.tag = u16(8) | static_cast<uint32_t>(u16(10)) << 16;
-        packet.flags = u16(12);
-        return Read(packet.body, length, 2000);
-    }
-
-private:
-    bool Read(std::string& out, size_t n, int ms)
-    {
-        out.clear();
-        while (out.size() < n)
-        {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, ms) <= 0)
-                return false;
-            char buffer[65536];
-            const ssize_t got = ::recv(m_fd, buffer, std::min(sizeof(buffer), n - out.size()), 0);
-            if (got <= 0)
-                return false;
-            out.append(buffer, static_cast<size_t>(got));
-        }
-        return true;
-    }
-
-    int m_fd = -1;
-    bool m_connected = false;
-};
+using FeedClient = testsupport::QuoteFrameClient;
 
 std::string ValueRequest(const std::vector<uint32_t>& ids)
 {
@@ -158,8 +95,8 @@ TEST_F(MarketFeedTest, EachClientIsPushedTheValuesOfItsOwnGoodsThatTraded)
     FeedClient two(m_server.Port());
     ASSERT_TRUE(one.Connected());
     ASSERT_TRUE(two.Connected());
-    one.Send(kValue, 7, 0, ValueRequest({trading[0], suspended[0]}));
-    two.Send(kValue, 7, 0, ValueRequest({trading[1]}));
+    ASSERT_TRUE(one.Send(kValue, 7, 0, ValueRequest({trading[0], suspended[0]})));
+    ASSERT_TRUE(two.Send(kValue, 7, 0, ValueRequest({trading[1]})));
     QuotePacket reply;
     ASSERT_TRUE(one.Next(reply, 5000));
     EXPECT_EQ(2, ValueHead(reply.body).first);
@@ -182,7 +119,7 @@ TEST_F(MarketFeedTest, EachClientIsPushedTheValuesOfItsOwnGoodsThatTraded)
     // Nothing traded since: nothing goes out. A cancelled request is pushed no more.
     m_feed.Second(6);
     EXPECT_FALSE(one.Next(reply, 200));
-    two.Send(kValue, 7, 2, "");
+    ASSERT_TRUE(two.Send(kValue, 7, 2, ""));
     for (int i = 0; i < 100 && m_server.SubscriptionCount(kValue) != 1; ++i)
         one.Next(reply, 20);
     ASSERT_EQ(1, m_server.SubscriptionCount(kValue));

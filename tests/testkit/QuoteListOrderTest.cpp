@@ -1,11 +1,11 @@
 // The quote server's sorted lists answered from the order it keeps for the clock's second: the
 // same orders a sort made afresh gives, renewed when the clock moves on (or back), and every
 // page a slice of the whole order.
-#include "testkit/LoopbackClient.h"
 #include "testkit/Market.h"
 #include "testkit/QuoteListService.h"
 #include "testkit/QuoteServer.h"
 
+#include "tests/testkit/FrameClientSupport.h"
 #include "core/goods/Fields.h"
 #include "core/goods/Goods.h"
 #include "platform/win/kernel/Clock.h"
@@ -46,65 +46,7 @@ const SortCase kOrderCases[] = {
     {FIELD_NAME, 1},      {FIELD_NAME, 0xFF},      {FIELD_MAINNET, 0xFF}, {FIELD_LAST, 0},
 };
 
-// A client of the quote protocol over a plain socket, for the grid's pages.
-class OrderClient
-{
-public:
-    explicit OrderClient(uint16_t port) : m_fd(testkit::ConnectLoopback(port)) {}
-    ~OrderClient()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OrderClient(const OrderClient&) = delete;
-    OrderClient& operator=(const OrderClient&) = delete;
-
-    bool Connected() const { return m_fd >= 0; }
-
-    bool Send(uint16_t packetId, uint32_t tag, const std::string& body)
-    {
-        const std::string frame = testkit::QuoteServer::Frame(packetId, tag, 0, body);
-        return ::send(m_fd, frame.data(), frame.size(), 0) == static_cast<ssize_t>(frame.size());
-    }
-
-    // The next frame, or false when none is whole within 5 s.
-    bool Next(QuotePacket& packet)
-    {
-        std::string head;
-        if (!Read(head, 16))
-            return false;
-        const uint32_t length = U16(head, 4) | static_cast<uint32_t>(U16(head, 6)) << 16;
-        packet.packetId = U16(head, 2);
-        packet.tag = U16(head, 8) | static_cast<uint32_t>(U16(head, 10)) << 16;
-        return Read(packet.body, length);
-    }
-
-    static uint16_t U16(const std::string& s, size_t at)
-    {
-        return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1])
-                                                                       << 8);
-    }
-
-private:
-    bool Read(std::string& out, size_t n)
-    {
-        out.clear();
-        while (out.size() < n)
-        {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0)
-                return false;
-            char buffer[65536];
-            const ssize_t got = ::recv(m_fd, buffer, std::min(sizeof(buffer), n - out.size()), 0);
-            if (got <= 0)
-                return false;
-            out.append(buffer, static_cast<size_t>(got));
-        }
-        return true;
-    }
-
-    int m_fd;
-};
+using OrderClient = testsupport::QuoteFrameClient;
 
 // A sorted page as the server sends it: the total, the first row and the ids.
 struct OrderPage
@@ -297,7 +239,7 @@ TEST_F(QuoteListOrderTest, EveryPageIsTheSliceOfTheWholeOrder)
             testkit::BodyWriter w;
             w.I16(static_cast<int16_t>(tag)).U8(1).U8(1).I32(0).String("").String("");
             w.I16(FIELD_CHANGEPCT).U8(dir).I16(kRows).I16(static_cast<int16_t>(start)).U8(0);
-            ASSERT_TRUE(client.Send(QuoteListService::kGridPacket, tag, w.Data()));
+            ASSERT_TRUE(client.Send(QuoteListService::kGridPacket, tag, 0, w.Data()));
             QuotePacket reply;
             OrderPage page;
             ASSERT_TRUE(client.Next(reply)) << start;
