@@ -102,6 +102,15 @@ protected:
         CViewBackgroundPainter::getInstance()->OnSkinChanged();
     }
 
+    // The news page opened in the given skin.
+    CPageNews* OpenNewsPageIn(const char* pszSkin)
+    {
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
+        LoadSkinColors();
+        LoadSkinFonts();
+        CViewBackgroundPainter::getInstance()->OnSkinChanged();
+        return Open<CPageNews>("page_news");
+    }
     template <class Page> Page* Open(const char* pszName)
     {
         CString strLayout;
@@ -299,11 +308,7 @@ TEST_F(NewsPageTest, TheNewsPageInBothSkinsWithItsPagerAndSplitter)
     for (const char* pszSkin : {"blue", "black"})
     {
         SCOPED_TRACE(pszSkin);
-        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
-        LoadSkinColors();
-        LoadSkinFonts();
-        CViewBackgroundPainter::getInstance()->OnSkinChanged();
-        CPageNews* pPage = Open<CPageNews>("page_news");
+        CPageNews* pPage = OpenNewsPageIn(pszSkin);
         ASSERT_NE(pPage, nullptr);
         CBlockNewsTitle* pList = pPage->GetListBlock(101);
         ASSERT_NE(pList, nullptr);
@@ -369,11 +374,7 @@ TEST_F(NewsPageTest, TheSelectedRowIsReadableInEveryTemplate)
     for (const char* pszSkin : {"blue", "black", "white"})
     {
         SCOPED_TRACE(pszSkin);
-        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
-        LoadSkinColors();
-        LoadSkinFonts();
-        CViewBackgroundPainter::getInstance()->OnSkinChanged();
-        CPageNews* pPage = Open<CPageNews>("page_news");
+        CPageNews* pPage = OpenNewsPageIn(pszSkin);
         ASSERT_NE(pPage, nullptr);
         CSortArray<news::CNewsTitle> items(0);
         for (int i = 0; i < 8; ++i)

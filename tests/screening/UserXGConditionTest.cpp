@@ -70,6 +70,20 @@ protected:
         m_pBlock->SetRect(CRect(0, 0, kWidth, nHeight));
         return *m_pBlock;
     }
+    // A block in the given skin, its second saved set opened by a click and painted.
+    CBlockUserXGCondition& OpenSecondSetIn(const char* pszSkin)
+    {
+        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
+        LoadSkinColors();
+        LoadSkinFonts();
+        CBlockUserXGCondition& block = Make(300);
+        Click(RowPoint(1));
+        RunPosts();
+        block.Invalidate(FALSE);
+        block.UpdateWindow();
+        pelvar::ProcessPendingEvents();
+        return block;
+    }
     void Click(CPoint pt)
     {
         HWND hwnd = m_pBlock->GetSafeHwnd();
@@ -392,15 +406,7 @@ TEST_F(BlockUserXGConditionTest, PaintsTheOpenSetOnTheRedAreaInBothSkins)
     for (const char* pszSkin : {"blue", "black"})
     {
         SCOPED_TRACE(pszSkin);
-        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
-        LoadSkinColors();
-        LoadSkinFonts();
-        CBlockUserXGCondition& block = Make(300);
-        Click(RowPoint(1));
-        RunPosts();
-        block.Invalidate(FALSE);
-        block.UpdateWindow();
-        pelvar::ProcessPendingEvents();
+        CBlockUserXGCondition& block = OpenSecondSetIn(pszSkin);
         CResourceManager* pSkin = CResourceManager::getInstance();
         HWND hwnd = block.GetSafeHwnd();
         const CCondGroupDisplay& row = *block.GetRows()[1];
@@ -435,15 +441,7 @@ TEST_F(BlockUserXGConditionTest, TheOpenSetsEntriesReadOnTheirAreaInEveryTemplat
     for (const char* pszSkin : {"blue", "black", "white"})
     {
         SCOPED_TRACE(pszSkin);
-        m_skin.Select(PELVAR_PROGRAM_DIR "Skin/", pszSkin);
-        LoadSkinColors();
-        LoadSkinFonts();
-        CBlockUserXGCondition& block = Make(300);
-        Click(RowPoint(1));
-        RunPosts();
-        block.Invalidate(FALSE);
-        block.UpdateWindow();
-        pelvar::ProcessPendingEvents();
+        CBlockUserXGCondition& block = OpenSecondSetIn(pszSkin);
         HWND hwnd = block.GetSafeHwnd();
         const COLORREF clrArea = CResourceManager::getInstance()->GetAppColor("qkt_red");
         const CCondGroupDisplay& row = *block.GetRows()[1];
