@@ -389,11 +389,14 @@ void CBlockKLine::UpdateView()
     m_axeX.m_dMin = m_nFirstDrawn;
     if (m_bCrossHair)
         UpdateValueWnd();
-    _CalcInd(m_nValidBegin, m_nValidEnd);
-    for (CChartPane* pPane : m_panes)
+    // A changed range lays the panes out, their scales with them: those stand.
+    if (!_CalcInd(m_nValidBegin, m_nValidEnd))
     {
-        pPane->CalcScale();
-        pPane->ApplyScale();
+        for (CChartPane* pPane : m_panes)
+        {
+            pPane->CalcScale();
+            pPane->ApplyScale();
+        }
     }
     if (m_bCrossHair && InValid(m_nCrossBar))
         m_ptMouse.x = static_cast<int>(GetBarWidth() * (m_nCrossBar - m_nFirstDrawn + 0.5)) +
@@ -475,7 +478,7 @@ int CBlockKLine::_CalcInd(int nBegin, int nEnd)
                                      "[CBlockKLine::_CalcInd] after calc p->Calc\r\n");
     }
     if (bChanged)
-        LayoutPanes();
+        LayoutPanes(true); // the scales were calculated with the indicators
     return bChanged;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/tavix/CalcMLX.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -25,6 +26,7 @@ void CCalcMLX::Alloc(int nCapacity)
 void CCalcMLX::ForgetWalk()
 {
     m_nWalkBegin = -1;
+    m_nCalcSerial = 0; // the results went: no later Calc continues them
     m_nChangedFrom = 0;
     for (WalkState& state : m_states)
         state = WalkState();
@@ -114,9 +116,16 @@ void CCalcMLX::Calc(int /*nBegin*/, int nEnd)
     }
     WalkState kept[kKeptStates + 1];
     int nKept = 0;
+    static std::atomic<uint64_t> s_nCalcs{0};
+    const uint64_t nSerial = ++s_nCalcs;
+    const uint64_t nPrevCalc = start.nBar < 0 ? 0 : m_nCalcSerial;
+    if (start.nBar < 0)
+        Change(); // the whole range again
+    m_nCalcSerial = nSerial;
+    m_nPrevCalc = nPrevCalc;
+    m_nCalcFrom = start.nBar < 0 ? 0 : start.nBar;
     if (start.nBar < 0)
     {
-        Change(); // the whole range again
         if (m_nPeriodCode <= 0 || end <= begin)
             return;
         start.nBar = begin;

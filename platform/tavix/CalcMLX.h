@@ -12,6 +12,7 @@
 // first later bar whose close is at or below the buy bar's open.
 #include "platform/win/base/WinDef.h"
 
+#include <cstdint>
 #include <vector>
 
 class CCalcMLX
@@ -70,6 +71,12 @@ public:
     double* m_pSell = nullptr;
     double* m_pHold = nullptr;
     int m_nResult = 0; // bars with results (the end of the last Calc)
+    // Each Calc of any calculator gets a number of its own. The results before m_nCalcFrom are
+    // those of the Calc numbered m_nPrevCalc (0: none, or they may differ): a reader that
+    // copied that one's results copies the rest only.
+    uint64_t m_nCalcSerial = 0;
+    uint64_t m_nPrevCalc = 0;
+    int m_nCalcFrom = 0;
 
 private:
     double Slot(int i, int k) const

@@ -3,6 +3,7 @@
 // time-axis labels, and the whole road against the test server with a pushed bar.
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartDialogSeam.h"
+#include "chart/indicators/MLXSignal.h"
 #include "chart/pane/ChartDateRow.h"
 #include "chart/overlays/OverlayMine.h"
 #include "chart/pane/ChartPane.h"
@@ -579,6 +580,13 @@ void ExpectSameAsWhole(SpyKLine& pushed, SpyKLine& whole, const std::string& wha
         const CQNIndBase* pWant = whole.GetPanes()[p]->m_pInd;
         const CQNIndBase* pGot = pushed.GetPanes()[p]->m_pInd;
         ASSERT_EQ(pWant->m_aExp.GetSize(), pGot->m_aExp.GetSize()) << what;
+        // The scales the panes are drawn with.
+        const CChartPane& want = *whole.GetPanes()[p];
+        const CChartPane& got = *pushed.GetPanes()[p];
+        EXPECT_EQ(want.m_axePrice.m_dMax, got.m_axePrice.m_dMax) << what << ": pane " << p;
+        EXPECT_EQ(want.m_axePrice.m_dMin, got.m_axePrice.m_dMin) << what << ": pane " << p;
+        EXPECT_EQ(want.m_axeLine.m_dMax, got.m_axeLine.m_dMax) << what << ": pane " << p;
+        EXPECT_EQ(want.m_axeLine.m_dMin, got.m_axeLine.m_dMin) << what << ": pane " << p;
         for (INT_PTR k = 0; k < pWant->m_aExp.GetSize(); ++k)
             for (int i = 0; i < n; ++i)
                 ASSERT_TRUE(SameBits(pWant->m_aExp[k].GetValue(i), pGot->m_aExp[k].GetValue(i)))
@@ -689,12 +697,23 @@ TEST_F(BlockKLineTest, PushedBarsLeaveTheChartAsLoadedWhole)
         }
         ++pDay->m_nUpdateCount;
         pDay->NotifyDataListeners();
+        // The signal text's copy of the signals, taken from the pushed chart's calculator.
+        const CMLXSignal signal = CMLXSignal::GetInstance();
 
         SpyKLine whole;
         Make(whole, "0", kStock);
         whole.m_rcChart = pushed.m_rcChart;
         ServeDayBarsWhole(whole, bars);
         ExpectSameAsWhole(pushed, whole, step.what);
+        const CCalcMLX& mlxWhole = whole.GetCalcMLX();
+        const auto nBars = static_cast<size_t>(whole.GetCount());
+        ASSERT_EQ(nBars, signal.m_arrBuy.size()) << step.what;
+        EXPECT_EQ(std::vector<double>(mlxWhole.m_pBuy, mlxWhole.m_pBuy + nBars), signal.m_arrBuy)
+            << step.what;
+        EXPECT_EQ(std::vector<double>(mlxWhole.m_pSell, mlxWhole.m_pSell + nBars), signal.m_arrSell)
+            << step.what;
+        EXPECT_EQ(std::vector<double>(mlxWhole.m_pHold, mlxWhole.m_pHold + nBars), signal.m_arrHold)
+            << step.what;
         const CCalcMLX& mlx = whole.GetCalcMLX();
         for (int i = 0; i < whole.GetCount(); ++i)
         {
@@ -702,6 +721,8 @@ TEST_F(BlockKLineTest, PushedBarsLeaveTheChartAsLoadedWhole)
             nSells += mlx.GetSignal(i) == 255;
             nTurns += whole.GetCalcTWR().m_pPrice3[i] != whole.GetCalcTWR().m_pPrice1[i];
         }
+        // The pushed chart is the one on the screen again: the next push carries its copy on.
+        pushed.UpdateView();
     }
     // The bars exercise what the pushes must carry on: positions and turning towers.
     EXPECT_GT(nBuys, 0);
