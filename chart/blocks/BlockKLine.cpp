@@ -389,15 +389,19 @@ void CBlockKLine::UpdateView()
     m_axeX.m_dMin = m_nFirstDrawn;
     if (m_bCrossHair)
         UpdateValueWnd();
-    // A changed range lays the panes out, their scales with them: those stand.
+    // The panes with an indicator calculated their scales with it just now, and a changed
+    // range laid the panes out with them: what stands is applied, not calculated again.
+    m_bPaneScalesFresh = false;
     if (!_CalcInd(m_nValidBegin, m_nValidEnd))
     {
         for (CChartPane* pPane : m_panes)
         {
-            pPane->CalcScale();
+            if (!m_bPaneScalesFresh || pPane->m_pInd == nullptr || pPane->m_pBlock == nullptr)
+                pPane->CalcScale();
             pPane->ApplyScale();
         }
     }
+    m_bPaneScalesFresh = false;
     if (m_bCrossHair && InValid(m_nCrossBar))
         m_ptMouse.x = static_cast<int>(GetBarWidth() * (m_nCrossBar - m_nFirstDrawn + 0.5)) +
                       m_rcChart.left + 1;
@@ -469,6 +473,7 @@ int CBlockKLine::_CalcInd(int nBegin, int nEnd)
     int bChanged = 0;
     for (CChartPane* pPane : m_panes)
         bChanged |= pPane->CalcInd(nBegin, nEnd);
+    m_bPaneScalesFresh = true;
     CDebugger::GetInstance().Log(CDebugger::LEVEL_DEBUG,
                                  "[CBlockKLine::_CalcInd] after calc pChart->CalcInd\r\n");
     if (m_nChartType == 0 && blockkline::IsPeriodBars(m_nDataType))

@@ -249,6 +249,8 @@ public:
     const CNewDayData* m_pLoadedSeries = nullptr;
     int m_nLoadedRebuild = 0;
     int m_nLoadedHeld = 0;
+    // Set by _CalcInd once the panes calculated their indicators and with them their scales.
+    bool m_bPaneScalesFresh = false;
     news::CNewsTitleData_Socket* m_pNews = nullptr;
     CSortArray<news::CNewsTitle> m_arrNews{0};
     CButtonUI* GetExRightsButton() const { return m_pExRights.get(); }
