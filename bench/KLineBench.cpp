@@ -1,6 +1,7 @@
 // The K-line block's update for one pushed bar on a 5,000-bar day chart with MA, VOL and MACD
-// panes (the series' bars copied and compared, the changed bar noted in the chart's log, the
-// indicators updated from it, the window and the time axis), beside the engine computing the
+// panes, the newest bar moved or a new one appended (the changed bars copied from the series
+// and noted in the chart's log, the indicators, signature signals and towers carried on from
+// them, the window and the time axis), beside the engine computing the
 // same three indicators over all bars in the same run ("vs_ref": how many updates fit into one
 // whole computation). "bytes_per_10k_bars": the bar buffer with its side arrays and the
 // signature calculator's records, per 10,000 bars held.
@@ -31,7 +32,38 @@ namespace
 constexpr int kBars = 5000;
 constexpr DWORD kGoods = 600000;
 
-void BM_PushedBarBesideWholeCalc(benchmark::State& state)
+// The day bar i of the benchmark's history; the close walks on from dClose.
+CFDay KLineBenchBar(int i, double& dClose)
+{
+    CFDay bar;
+    bar.m_dwTime = 20000101u + static_cast<DWORD>(i / 28) * 100u + static_cast<DWORD>(i % 28);
+    bar.m_dOpen = dClose;
+    dClose = std::max(2.0, dClose + ((i * 7919) % 13 - 6) * 0.02 + 0.05 * std::sin(i));
+    bar.m_dClose = dClose;
+    bar.m_dHigh = std::max(bar.m_dOpen, dClose) + 0.1;
+    bar.m_dLow = std::min(bar.m_dOpen, dClose) - 0.1;
+    bar.m_dVolume = 1000.0 + (i * 31) % 500;
+    bar.m_dAmount = bar.m_dVolume * dClose;
+    return bar;
+}
+
+// The series holds bars [0, nBars) of the history anew, as a reply rebuilds them.
+void KLineBenchServe(CNewDayData* pDay, int nBars, double& dClose)
+{
+    pDay->m_arrFDay.RemoveAll();
+    ++pDay->m_nRebuildCount;
+    dClose = 12;
+    for (int i = 0; i < nBars; ++i)
+        pDay->m_arrFDay.Add(KLineBenchBar(i, dClose));
+    pDay->m_nTotalCount = nBars;
+    ++pDay->m_nUpdateCount;
+    pDay->NotifyDataListeners();
+}
+
+// A push on the 5,000-bar chart: the newest bar moves, or (bNewBar) a bar is appended. The
+// appended bars are taken back every 50 pushes, untimed, so that every push meets a chart of
+// about the same length.
+void RunKLinePushBench(benchmark::State& state, bool bNewBar)
 {
     pelvar::EnsureGuiApplication();
     benchsupport::ProgramFolder folder("kline", {"Dat", "L2Data", "Self"});
@@ -61,33 +93,32 @@ void BM_PushedBarBesideWholeCalc(benchmark::State& state)
             return;
         }
         double dClose = 12;
-        for (int i = 0; i < kBars; ++i)
-        {
-            CFDay bar;
-            bar.m_dwTime =
-                20000101u + static_cast<DWORD>(i / 28) * 100u + static_cast<DWORD>(i % 28);
-            bar.m_dOpen = dClose;
-            dClose = std::max(2.0, dClose + ((i * 7919) % 13 - 6) * 0.02 + 0.05 * std::sin(i));
-            bar.m_dClose = dClose;
-            bar.m_dHigh = std::max(bar.m_dOpen, dClose) + 0.1;
-            bar.m_dLow = std::min(bar.m_dOpen, dClose) - 0.1;
-            bar.m_dVolume = 1000.0 + (i * 31) % 500;
-            bar.m_dAmount = bar.m_dVolume * dClose;
-            pDay->m_arrFDay.Add(bar);
-        }
-        pDay->m_nTotalCount = kBars;
-        ++pDay->m_nUpdateCount;
-        pDay->NotifyDataListeners();
+        KLineBenchServe(pDay, kBars, dClose);
         int nTick = 0;
-        benchref::RunBeside(
+        benchref::RunBesideAfter(
             state,
             [&]
             {
-                // The newest bar moves, as a push of today's bar does.
-                CFDay& last = pDay->m_arrFDay[kBars - 1];
-                last.m_dClose = dClose + (++nTick % 7) * 0.01;
-                last.m_dHigh = std::max(last.m_dHigh, last.m_dClose);
-                last.m_dVolume += 100;
+                if (bNewBar && pDay->m_arrFDay.GetSize() >= kBars + 50)
+                    KLineBenchServe(pDay, kBars, dClose);
+            },
+            [&]
+            {
+                if (bNewBar)
+                {
+                    // A new day's first trade: its bar is appended.
+                    const int n = static_cast<int>(pDay->m_arrFDay.GetSize());
+                    pDay->m_arrFDay.Add(KLineBenchBar(n, dClose));
+                    pDay->m_nTotalCount = n + 1;
+                }
+                else
+                {
+                    // The newest bar moves, as a push of today's bar does.
+                    CFDay& last = pDay->m_arrFDay[kBars - 1];
+                    last.m_dClose = dClose + (++nTick % 7) * 0.01;
+                    last.m_dHigh = std::max(last.m_dHigh, last.m_dClose);
+                    last.m_dVolume += 100;
+                }
                 ++pDay->m_nUpdateCount;
                 pDay->NotifyDataListeners();
             },
@@ -107,6 +138,16 @@ void BM_PushedBarBesideWholeCalc(benchmark::State& state)
     }
     CQNIndClass::GetInstance().RemoveAll();
     DestroyGoodsTable();
+}
+
+void BM_PushedBarBesideWholeCalc(benchmark::State& state)
+{
+    RunKLinePushBench(state, false);
+}
+
+void BM_NewBarBesideWholeCalc(benchmark::State& state)
+{
+    RunKLinePushBench(state, true);
 }
 
 void BM_RebuildMarksBesideSortedInserts(benchmark::State& state)
@@ -188,4 +229,5 @@ void BM_RebuildMarksBesideSortedInserts(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PushedBarBesideWholeCalc)->UseManualTime();
+BENCHMARK(BM_NewBarBesideWholeCalc)->UseManualTime();
 BENCHMARK(BM_RebuildMarksBesideSortedInserts)->UseManualTime();

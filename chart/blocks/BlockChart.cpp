@@ -123,6 +123,8 @@ void CBlockChart::AllocBars(int nCount)
     m_pBarFlags = new BYTE[nCapacity]();
     m_calcMLX.Alloc(m_nCapacity);
     m_calcTWR.SetBars(m_pBars, m_nCapacity);
+    // The tower series learns from the log which bars a push changed.
+    m_calcTWR.SetBarLog(m_pBarLog);
 }
 
 void CBlockChart::FreeBars()

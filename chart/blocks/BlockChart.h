@@ -185,8 +185,10 @@ public:
     CRect GetMainPaneRect() const;
 
     // Lays the panes out in the chart rectangle by their weights, then narrows it by the
-    // label widths.
-    void LayoutPanes();
+    // label widths. bScalesCalculated: the panes with an indicator have just calculated their
+    // scales (CChartPane::CalcInd) and nothing they read has changed since, so only the
+    // others calculate theirs; a scale does not depend on the pane's rectangle.
+    void LayoutPanes(bool bScalesCalculated = false);
     // Turns the cross-hair on at a point (snapped by the caller) or off; on, the value window
     // shows and the live layer is rebuilt and copied to the window at once.
     void ShowCrossHair(bool bShow, int x, int y);
@@ -253,7 +255,8 @@ public:
     int GetBeginIndex() override;
     int GetEndIndex() override;
 
-    // The rest of the chart surface (shell/pages/ChartSurface.h) for pages outside the chart library.
+    // The rest of the chart surface (shell/pages/ChartSurface.h) for pages outside the chart
+    // library.
     DWORD GetChartGoodsID() const override { return m_dwGoodsID; }
     short GetChartDataType() const override { return m_nDataType; }
     short GetChartPeriod() const override { return m_nPeriod; }

@@ -351,7 +351,7 @@ void CBlockChart::SetRect(const CRect& rc)
     ::UpdateWindow(m_hWnd);
 }
 
-void CBlockChart::LayoutPanes()
+void CBlockChart::LayoutPanes(bool bScalesCalculated)
 {
     RECT rc;
     m_rcChart = *GetChartRect(&rc);
@@ -366,7 +366,8 @@ void CBlockChart::LayoutPanes()
         CChartPane* pPane = m_panes[i];
         pPane->SetRect(m_rcChart.left, bands[i].nTop, m_rcChart.right, bands[i].nBottom);
         pPane->SetLabelWidths(m_nLeftLabelWidth, m_nRightLabelWidth);
-        pPane->CalcScale();
+        if (!bScalesCalculated || pPane->m_pInd == nullptr || pPane->m_pBlock == nullptr)
+            pPane->CalcScale();
         pPane->ApplyScale();
     }
     m_rcChart.left += m_nLeftLabelWidth;

@@ -102,6 +102,7 @@ void CBlockKLine::_RequestData()
         }
         m_pSeries = pSeries;
         m_nSeriesStamp = -1; // the bars it holds already are loaded on attachment
+        m_pLoadedSeries = nullptr;
         if (m_pSeries)
             m_pSeries->AddDataListener(this);
     }
@@ -172,6 +173,9 @@ void CBlockKLine::LoadBars(int bInvalidate, int, int, int)
     const int nBegin = std::max(0, m_nValidBegin);
     const int nHeld = std::min(static_cast<int>(pDay->m_arrFDay.GetSize()), m_nCount - nBegin);
     int nFirstChanged = INT_MAX;
+    // Between two rebuilds of the series its bars change only at the end: the bars before the
+    // last one copied stand, and a push compares the newest bars alone.
+    int nCompareFrom = 0;
     if (nBegin != m_nLoadedBegin)
     {
         // The bars moved in the buffer: every bar may differ, the blank ones are zeroed.
@@ -179,7 +183,15 @@ void CBlockKLine::LoadBars(int bInvalidate, int, int, int)
         nFirstChanged = 0;
         m_nLoadedBegin = nBegin;
     }
-    for (int i = 0; i < nHeld; ++i)
+    else if (pDay == m_pLoadedSeries && pDay->m_nRebuildCount == m_nLoadedRebuild &&
+             nHeld >= m_nLoadedHeld)
+    {
+        nCompareFrom = std::max(0, m_nLoadedHeld - 1);
+    }
+    m_pLoadedSeries = pDay;
+    m_nLoadedRebuild = pDay->m_nRebuildCount;
+    m_nLoadedHeld = std::max(0, nHeld);
+    for (int i = nCompareFrom; i < nHeld; ++i)
     {
         const DayBar bar = chartbars::ToDayBar(pDay->m_arrFDay[i]);
         auto* pSlot =
@@ -299,6 +311,7 @@ void CBlockKLine::OnDataDelete(CData* pData)
     if (pData == m_pSeries)
     {
         m_pSeries = nullptr;
+        m_pLoadedSeries = nullptr;
         // Without bars nothing drawn now could be placed: only the object being drawn goes.
         if (CDrawToolManager* pManager = GetDrawManager())
             pManager->CancelDrawing(GetDrawHost());
@@ -376,12 +389,19 @@ void CBlockKLine::UpdateView()
     m_axeX.m_dMin = m_nFirstDrawn;
     if (m_bCrossHair)
         UpdateValueWnd();
-    _CalcInd(m_nValidBegin, m_nValidEnd);
-    for (CChartPane* pPane : m_panes)
+    // The panes with an indicator calculated their scales with it just now, and a changed
+    // range laid the panes out with them: what stands is applied, not calculated again.
+    m_bPaneScalesFresh = false;
+    if (!_CalcInd(m_nValidBegin, m_nValidEnd))
     {
-        pPane->CalcScale();
-        pPane->ApplyScale();
+        for (CChartPane* pPane : m_panes)
+        {
+            if (!m_bPaneScalesFresh || pPane->m_pInd == nullptr || pPane->m_pBlock == nullptr)
+                pPane->CalcScale();
+            pPane->ApplyScale();
+        }
     }
+    m_bPaneScalesFresh = false;
     if (m_bCrossHair && InValid(m_nCrossBar))
         m_ptMouse.x = static_cast<int>(GetBarWidth() * (m_nCrossBar - m_nFirstDrawn + 0.5)) +
                       m_rcChart.left + 1;
@@ -453,6 +473,7 @@ int CBlockKLine::_CalcInd(int nBegin, int nEnd)
     int bChanged = 0;
     for (CChartPane* pPane : m_panes)
         bChanged |= pPane->CalcInd(nBegin, nEnd);
+    m_bPaneScalesFresh = true;
     CDebugger::GetInstance().Log(CDebugger::LEVEL_DEBUG,
                                  "[CBlockKLine::_CalcInd] after calc pChart->CalcInd\r\n");
     if (m_nChartType == 0 && blockkline::IsPeriodBars(m_nDataType))
@@ -462,7 +483,7 @@ int CBlockKLine::_CalcInd(int nBegin, int nEnd)
                                      "[CBlockKLine::_CalcInd] after calc p->Calc\r\n");
     }
     if (bChanged)
-        LayoutPanes();
+        LayoutPanes(true); // the scales were calculated with the indicators
     return bChanged;
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 
 class CButtonUI;
+class CNewDayData;
 class CDlgDrawToolMenu;
 class CDrawToolManager;
 class CKLineDrawHost;
@@ -244,6 +245,12 @@ public:
     int m_pnGoodsStamp[3] = {-1, -1, -1};
     // Where the last load put the first held bar.
     int m_nLoadedBegin = -1;
+    // The series, its rebuild count and the bars held at the last load of the buffer.
+    const CNewDayData* m_pLoadedSeries = nullptr;
+    int m_nLoadedRebuild = 0;
+    int m_nLoadedHeld = 0;
+    // Set by _CalcInd once the panes calculated their indicators and with them their scales.
+    bool m_bPaneScalesFresh = false;
     news::CNewsTitleData_Socket* m_pNews = nullptr;
     CSortArray<news::CNewsTitle> m_arrNews{0};
     CButtonUI* GetExRightsButton() const { return m_pExRights.get(); }

@@ -305,6 +305,7 @@ void CBlockKLine::OnAfterLogin(int nFlag)
 void CBlockKLine::_DeleteSocketData()
 {
     CBlockChart::_DeleteSocketData();
+    m_pLoadedSeries = nullptr; // a series made later may take the freed one's address
     if (m_pSeries)
     {
         m_pSeries->RemoveDataListener(this);

@@ -187,12 +187,23 @@ CMLXSignal& CMLXSignal::GetInstance()
 void CMLXSignal::Update(const CCalcMLX& calc)
 {
     const size_t n = static_cast<size_t>(std::max(0, std::min(calc.m_nResult, calc.m_nCount)));
-    auto copy = [n](std::vector<double>& arr, const double* p)
+    // After a Calc that carried on the one copied last, the results before its first bar are
+    // those copied already.
+    const size_t from = calc.m_nPrevCalc != 0 && calc.m_nPrevCalc == m_nCopiedCalc
+                            ? std::min(n, static_cast<size_t>(std::max(0, calc.m_nCalcFrom)))
+                            : 0;
+    m_nCopiedCalc = calc.m_nCalcSerial;
+    auto copy = [n, from](std::vector<double>& arr, const double* p)
     {
-        if (p)
+        if (p == nullptr)
+            arr.clear();
+        else if (from == 0 || arr.size() < from)
             arr.assign(p, p + n);
         else
-            arr.clear();
+        {
+            arr.resize(n);
+            std::copy(p + from, p + n, arr.begin() + static_cast<std::ptrdiff_t>(from));
+        }
     };
     copy(m_arrBuy, calc.m_pBuy);
     copy(m_arrSell, calc.m_pSell);
@@ -201,6 +212,7 @@ void CMLXSignal::Update(const CCalcMLX& calc)
 
 void CMLXSignal::Clear()
 {
+    m_nCopiedCalc = 0;
     m_arrBuy.clear();
     m_arrSell.clear();
     m_arrHold.clear();

@@ -4,6 +4,7 @@
 // buy signal.
 #include "platform/win/base/String.h"
 
+#include <cstdint>
 #include <vector>
 
 class CCalcMLX;
@@ -23,6 +24,8 @@ public:
     std::vector<double> m_arrBuy;
     std::vector<double> m_arrSell;
     std::vector<double> m_arrHold;
+    // The calculator's Calc whose results the arrays hold (0: none known).
+    uint64_t m_nCopiedCalc = 0;
 };
 
 // One candidate threshold of the buy text: the line it belongs to is shown only when it is the

@@ -150,6 +150,7 @@ void CNewDayData::Clear()
     m_arrDay.RemoveAll();
     m_arrFHSP.RemoveAll();
     m_arrFDay.RemoveAll();
+    ++m_nRebuildCount;
     m_nTotalCount = 0;
     m_nRequestStart = 0;
     m_lastMerged = CFDay();
@@ -404,6 +405,7 @@ void CNewDayData::Adjust(CFDay& bar) const
 void CNewDayData::BuildPeriodBars()
 {
     m_arrFDay.RemoveAll();
+    ++m_nRebuildCount;
     m_lastMerged = CFDay();
     m_dFactor = 1.0;
     m_dAddend = 0.0;

@@ -76,7 +76,12 @@ public:
     CSortArray<CFHSP> m_arrFHSP; // the goods' events, ascending date
     CSortArray<CFDay> m_arrFDay; // period bars, ascending key
     CFDay m_lastMerged;          // the last raw bar merged
-    double m_dFactor = 1.0;      // adjustment folded so far: price * factor + addend
+    // Raised whenever the period bars are built anew or cleared. Between two raises they only
+    // change at the end (the newest bar merged into or one appended), so a reader that copied
+    // them compares the bars from the last one it copied on; whoever changes them otherwise
+    // raises it.
+    int m_nRebuildCount = 0;
+    double m_dFactor = 1.0; // adjustment folded so far: price * factor + addend
     double m_dAddend = 0.0;
     WORD m_wKind = BAR_KIND_DAY; // the bar kind of the raw bars held
     DWORD m_dwReplyFlag = 1;     // taken from the last reply head, for the series' users

@@ -1,6 +1,8 @@
 #include "platform/tavix/CalcMLX.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstring>
 
 void CCalcMLX::Alloc(int nCapacity)
@@ -18,6 +20,16 @@ void CCalcMLX::Alloc(int nCapacity)
     m_pSell = n ? m_sell.data() : nullptr;
     m_pHold = n ? m_hold.data() : nullptr;
     m_nResult = 0;
+    ForgetWalk();
+}
+
+void CCalcMLX::ForgetWalk()
+{
+    m_nWalkBegin = -1;
+    m_nCalcSerial = 0; // the results went: no later Calc continues them
+    m_nChangedFrom = 0;
+    for (WalkState& state : m_states)
+        state = WalkState();
 }
 
 void CCalcMLX::SetGoods(int nGoodsID, double dLimitRatio)
@@ -36,7 +48,11 @@ void CCalcMLX::SetBar(int nIndex, const void* pRecord)
 {
     if (nIndex < 0 || nIndex >= m_nCount || !pRecord)
         return;
-    std::memcpy(&m_bars[static_cast<size_t>(nIndex) * 7], pRecord, kRecordSize);
+    double* pSlot = &m_bars[static_cast<size_t>(nIndex) * 7];
+    if (std::memcmp(pSlot, pRecord, kRecordSize) == 0)
+        return;
+    std::memcpy(pSlot, pRecord, kRecordSize);
+    m_nChangedFrom = std::min(m_nChangedFrom, nIndex);
 }
 
 void CCalcMLX::SetBar(int nIndex, DWORD dwTime, DWORD dwField2, double dOpen, double dHigh,
@@ -80,22 +96,71 @@ void CCalcMLX::Change()
     std::fill(m_sell.begin(), m_sell.end(), 0.0);
     std::fill(m_hold.begin(), m_hold.end(), 0.0);
     m_nResult = 0;
+    ForgetWalk();
 }
 
 void CCalcMLX::Calc(int /*nBegin*/, int nEnd)
 {
-    // The position walks from the start of the range, so every call replays it (one pass).
-    Change();
-    int begin = m_nBegin;
-    int end = std::min({nEnd, m_nEnd, m_nCount});
-    if (m_nPeriodCode <= 0 || end <= begin)
-        return;
-    const int first = begin + 59;
-    double sum20 = 0, sum59 = 0;
-    bool held = false;
-    int buyBar = -1;
-    for (int i = begin; i < end; ++i)
+    const int begin = m_nBegin;
+    const int end = std::min({nEnd, m_nEnd, m_nCount});
+    // The latest kept state that only unchanged, already computed bars lead to.
+    WalkState start;
+    if (m_nPeriodCode > 0 && end > begin && m_nWalkBegin == begin &&
+        m_nWalkPeriod == m_nPeriodCode && m_nWalkGoods == m_nGoodsID &&
+        m_dWalkLimit == m_dLimitRatio)
     {
+        const int nLimit = std::min({m_nChangedFrom, m_nResult, end});
+        for (const WalkState& state : m_states)
+            if (state.nBar >= begin && state.nBar <= nLimit && state.nBar > start.nBar)
+                start = state;
+    }
+    WalkState kept[kKeptStates + 1];
+    int nKept = 0;
+    static std::atomic<uint64_t> s_nCalcs{0};
+    const uint64_t nSerial = ++s_nCalcs;
+    const uint64_t nPrevCalc = start.nBar < 0 ? 0 : m_nCalcSerial;
+    if (start.nBar < 0)
+        Change(); // the whole range again
+    m_nCalcSerial = nSerial;
+    m_nPrevCalc = nPrevCalc;
+    m_nCalcFrom = start.nBar < 0 ? 0 : start.nBar;
+    if (start.nBar < 0)
+    {
+        if (m_nPeriodCode <= 0 || end <= begin)
+            return;
+        start.nBar = begin;
+    }
+    else
+    {
+        // The results before the resumed bar stand; the rest are made again.
+        const size_t from = static_cast<size_t>(start.nBar);
+        const size_t to = static_cast<size_t>(std::max(m_nResult, end));
+        std::fill(m_flags.begin() + from, m_flags.begin() + to, 0);
+        std::fill(m_buy.begin() + from, m_buy.begin() + to, 0.0);
+        std::fill(m_sell.begin() + from, m_sell.begin() + to, 0.0);
+        std::fill(m_hold.begin() + from, m_hold.begin() + to, 0.0);
+        for (const WalkState& state : m_states)
+            if (state.nBar >= begin && state.nBar < start.nBar)
+                kept[nKept++] = state;
+    }
+    const int first = begin + 59;
+    double sum20 = start.dSum20, sum59 = start.dSum59;
+    bool held = start.bHeld;
+    int buyBar = start.nBuyBar;
+    auto keep = [&](int nBar)
+    {
+        if (nBar < end - kKeptStates)
+            return;
+        if (nKept == kKeptStates + 1)
+        {
+            std::move(kept + 1, kept + nKept, kept); // the oldest goes
+            --nKept;
+        }
+        kept[nKept++] = WalkState{nBar, sum20, sum59, held, buyBar};
+    };
+    for (int i = start.nBar; i < end; ++i)
+    {
+        keep(i);
         double c = GetClose(i);
         sum20 += c;
         sum59 += c;
@@ -138,5 +203,13 @@ void CCalcMLX::Calc(int /*nBegin*/, int nEnd)
         }
         m_flags[static_cast<size_t>(i)] = flag;
     }
+    keep(end);
     m_nResult = end;
+    for (int k = 0; k <= kKeptStates; ++k)
+        m_states[k] = k < nKept ? kept[k] : WalkState();
+    m_nChangedFrom = INT_MAX;
+    m_nWalkBegin = begin;
+    m_nWalkPeriod = m_nPeriodCode;
+    m_nWalkGoods = m_nGoodsID;
+    m_dWalkLimit = m_dLimitRatio;
 }

@@ -12,6 +12,7 @@
 // first later bar whose close is at or below the buy bar's open.
 #include "platform/win/base/WinDef.h"
 
+#include <cstdint>
 #include <vector>
 
 class CCalcMLX
@@ -37,13 +38,18 @@ public:
     void SetRange(int nBegin, int nEnd);
     // The first bar of the range: the signals and their averages count from it.
     int GetRangeBegin() const { return m_nBegin; }
-    // Copies one 56-byte record.
+    // Copies one 56-byte record. A record that differs from the one held marks the results
+    // from its bar on as stale; an equal one leaves them standing.
     void SetBar(int nIndex, const void* pRecord);
     void SetBar(int nIndex, DWORD dwTime, DWORD dwField2, double dOpen, double dHigh, double dLow,
                 double dClose, double dAmount, double dVolume);
     // Forget the signals: the next Calc computes them anew.
     void Change();
-    // Computes the signals over the range's bars up to nEnd (exclusive).
+    // Computes the signals over the range's bars up to nEnd (exclusive). The position walks
+    // from the start of the range; when only the newest bars changed since the last Calc (same
+    // range begin, period, goods and limit), the walk resumes from the state it had before the
+    // first changed bar, which it kept for the last few bars: the results are those of a whole
+    // replay, bit for bit.
     void Calc(int nBegin, int nEnd);
 
     double GetOpen(int i) const { return Slot(i, 1); }
@@ -65,6 +71,12 @@ public:
     double* m_pSell = nullptr;
     double* m_pHold = nullptr;
     int m_nResult = 0; // bars with results (the end of the last Calc)
+    // Each Calc of any calculator gets a number of its own. The results before m_nCalcFrom are
+    // those of the Calc numbered m_nPrevCalc (0: none, or they may differ): a reader that
+    // copied that one's results copies the rest only.
+    uint64_t m_nCalcSerial = 0;
+    uint64_t m_nPrevCalc = 0;
+    int m_nCalcFrom = 0;
 
 private:
     double Slot(int i, int k) const
@@ -72,6 +84,19 @@ private:
         return i >= 0 && i < m_nCount ? m_pBars[static_cast<size_t>(i) * 7 + static_cast<size_t>(k)]
                                       : 0.0;
     }
+
+    // The walk's state before one bar: what the next steps read besides the records.
+    struct WalkState
+    {
+        int nBar = -1; // the bar the state comes before; -1 none
+        double dSum20 = 0;
+        double dSum59 = 0;
+        bool bHeld = false;
+        int nBuyBar = -1;
+    };
+    static constexpr int kKeptStates = 4;
+    // Forgets the kept states: the next Calc replays the whole range.
+    void ForgetWalk();
 
     std::vector<double> m_bars;
     std::vector<BYTE> m_flags;
@@ -81,4 +106,13 @@ private:
     int m_nPeriodCode = 0;
     int m_nBegin = 0;
     int m_nEnd = 0;
+    // The first bar whose record changed since the last Calc (INT_MAX none).
+    int m_nChangedFrom = 0;
+    // What the last Calc ran with: a resumed walk needs the same.
+    int m_nWalkBegin = -1;
+    int m_nWalkPeriod = 0;
+    int m_nWalkGoods = 0;
+    double m_dWalkLimit = 0;
+    // States before the last kKeptStates bars of the last Calc and after its last bar.
+    WalkState m_states[kKeptStates + 1];
 };

@@ -8,8 +8,11 @@
 // from the previous close to the close; a close below it turns the tower: the box runs from the
 // previous close down to the close and changes colour at the previous box's bottom. Falling is
 // the mirror image.
+#include "platform/tavix/BarLog.h"
 #include "platform/win/base/WinDef.h"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class CCalcTWR
@@ -25,6 +28,12 @@ public:
     void SetDataType(short nDataType, short nPeriod);
     void SetRange(int nBegin, int nEnd);
     void Change();
+    // The log in which the owner of the records notes their changes. Without one every
+    // CalcTWR is a whole pass; with one, each bar's box following from the previous one's and
+    // the two closes, a pass after a change of the newest bars (same log, range begin and data
+    // type) is carried on from the last bar before the change: the results are those of a
+    // whole pass, bit for bit.
+    void SetBarLog(std::shared_ptr<tavix::BarLog> pLog);
     void CalcTWR(int nBegin, int nEnd);
 
     const void* m_pBars = nullptr;
@@ -42,4 +51,9 @@ private:
     short m_nPeriod = 1;
     int m_nBegin = 0;
     int m_nEnd = 0;
+    std::shared_ptr<tavix::BarLog> m_pLog;
+    // What the last pass ran with, when a later one may carry it on (-1 begin: it may not).
+    int m_nCalcBegin = -1;
+    uint64_t m_nLogId = 0;
+    uint64_t m_nLogSerial = 0;
 };

@@ -76,6 +76,7 @@ inline std::string IndFileBytes(int nVersion, int nFileID, const char* pszHeader
 inline void ServeDayBars(CNewDayData* pDay, int n)
 {
     pDay->m_arrFDay.RemoveAll();
+    ++pDay->m_nRebuildCount; // served anew, as a reply rebuilds them
     for (int i = 0; i < n; ++i)
     {
         CFDay bar;

@@ -108,6 +108,7 @@ protected:
         CNewDayData* pDay = m_chart->Series();
         ASSERT_NE(pDay, nullptr);
         pDay->m_arrFDay.RemoveAll();
+        ++pDay->m_nRebuildCount; // served anew, as a reply rebuilds them
         for (int i = 0; i < n; ++i)
         {
             CFDay bar;

@@ -3,6 +3,7 @@
 // time-axis labels, and the whole road against the test server with a pushed bar.
 #include "chart/blocks/BlockKLine.h"
 #include "chart/blocks/ChartDialogSeam.h"
+#include "chart/indicators/MLXSignal.h"
 #include "chart/pane/ChartDateRow.h"
 #include "chart/overlays/OverlayMine.h"
 #include "chart/pane/ChartPane.h"
@@ -32,6 +33,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -109,6 +112,7 @@ protected:
         CNewDayData* pDay = chart.Series();
         ASSERT_NE(pDay, nullptr);
         pDay->m_arrFDay.RemoveAll();
+        ++pDay->m_nRebuildCount; // served anew, as a reply rebuilds them
         for (int i = 0; i < n; ++i)
         {
             CFDay bar;
@@ -529,6 +533,201 @@ TEST_F(BlockKLineTest, ChangedLastBarUpdatesTheIndicators)
         EXPECT_EQ(LastValue(fresh.GetPanes()[0], 0, i), LastValue(pPrice, 0, i)) << i;
         EXPECT_EQ(LastValue(fresh.GetPanes()[1], 1, i), LastValue(pVolume, 1, i)) << i;
     }
+}
+
+// A wandering price whose signature signals buy and sell and whose towers turn, with volumes
+// that now and then exceed their recent mean.
+CFDay WavyDayBar(int i, double dCloseShift = 0)
+{
+    CFDay bar;
+    bar.m_dwTime = charttest::DayAfter(2024, 1, 1, i);
+    bar.m_dClose = 10 + 2 * std::sin(i / 9.0) + 0.3 * std::sin(i * 1.7) + 0.01 * i + dCloseShift;
+    bar.m_dOpen = bar.m_dClose - 0.2 * std::sin(i * 0.7 + 1);
+    bar.m_dHigh = std::max(bar.m_dOpen, bar.m_dClose) + 0.1;
+    bar.m_dLow = std::min(bar.m_dOpen, bar.m_dClose) - 0.1;
+    bar.m_dVolume = 800 + (i * 37) % 500;
+    bar.m_dAmount = bar.m_dVolume * bar.m_dClose;
+    return bar;
+}
+
+void ServeDayBarsWhole(SpyKLine& chart, const std::vector<CFDay>& bars)
+{
+    CNewDayData* pDay = chart.Series();
+    ASSERT_NE(pDay, nullptr);
+    pDay->m_arrFDay.RemoveAll();
+    ++pDay->m_nRebuildCount;
+    for (const CFDay& bar : bars)
+        pDay->m_arrFDay.Add(bar);
+    pDay->m_nTotalCount = static_cast<int>(bars.size());
+    ++pDay->m_nUpdateCount;
+    pDay->NotifyDataListeners();
+}
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Everything a push recomputes, against a chart that loaded the same bars whole: the
+// indicators' lines, the signature signals, the tower series and the time axis.
+void ExpectSameAsWhole(SpyKLine& pushed, SpyKLine& whole, const std::string& what)
+{
+    const int n = whole.GetCount();
+    ASSERT_EQ(n, pushed.GetCount()) << what;
+    ASSERT_EQ(whole.GetPanes().size(), pushed.GetPanes().size()) << what;
+    for (size_t p = 0; p < whole.GetPanes().size(); ++p)
+    {
+        const CQNIndBase* pWant = whole.GetPanes()[p]->m_pInd;
+        const CQNIndBase* pGot = pushed.GetPanes()[p]->m_pInd;
+        ASSERT_EQ(pWant->m_aExp.GetSize(), pGot->m_aExp.GetSize()) << what;
+        // The scales the panes are drawn with.
+        const CChartPane& want = *whole.GetPanes()[p];
+        const CChartPane& got = *pushed.GetPanes()[p];
+        EXPECT_EQ(want.m_axePrice.m_dMax, got.m_axePrice.m_dMax) << what << ": pane " << p;
+        EXPECT_EQ(want.m_axePrice.m_dMin, got.m_axePrice.m_dMin) << what << ": pane " << p;
+        EXPECT_EQ(want.m_axeLine.m_dMax, got.m_axeLine.m_dMax) << what << ": pane " << p;
+        EXPECT_EQ(want.m_axeLine.m_dMin, got.m_axeLine.m_dMin) << what << ": pane " << p;
+        for (INT_PTR k = 0; k < pWant->m_aExp.GetSize(); ++k)
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(SameBits(pWant->m_aExp[k].GetValue(i), pGot->m_aExp[k].GetValue(i)))
+                    << what << ": pane " << p << " line " << k << " bar " << i;
+    }
+    const CCalcMLX& mlxWant = whole.GetCalcMLX();
+    const CCalcMLX& mlxGot = pushed.GetCalcMLX();
+    ASSERT_EQ(mlxWant.m_nResult, mlxGot.m_nResult) << what;
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_EQ(mlxWant.m_pFlag[i], mlxGot.m_pFlag[i]) << what << ": bar " << i;
+        ASSERT_EQ(mlxWant.m_pBuy[i], mlxGot.m_pBuy[i]) << what << ": bar " << i;
+        ASSERT_EQ(mlxWant.m_pSell[i], mlxGot.m_pSell[i]) << what << ": bar " << i;
+        ASSERT_EQ(mlxWant.m_pHold[i], mlxGot.m_pHold[i]) << what << ": bar " << i;
+    }
+    // Nothing is left past the newest bar from a longer or other history.
+    for (int i = n; i < pushed.GetCapacity(); ++i)
+    {
+        ASSERT_EQ(0, mlxGot.m_pFlag[i]) << what << ": bar " << i;
+        ASSERT_EQ(0, pushed.GetCalcTWR().m_pDir[i]) << what << ": bar " << i;
+        ASSERT_EQ(0.0, pushed.GetCalcTWR().m_pPrice1[i]) << what << ": bar " << i;
+    }
+    const CCalcTWR& twrWant = whole.GetCalcTWR();
+    const CCalcTWR& twrGot = pushed.GetCalcTWR();
+    ASSERT_EQ(twrWant.m_nResult, twrGot.m_nResult) << what;
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_EQ(twrWant.m_pDir[i], twrGot.m_pDir[i]) << what << ": bar " << i;
+        ASSERT_TRUE(SameBits(twrWant.m_pPrice1[i], twrGot.m_pPrice1[i])) << what << ": " << i;
+        ASSERT_TRUE(SameBits(twrWant.m_pPrice2[i], twrGot.m_pPrice2[i])) << what << ": " << i;
+        ASSERT_TRUE(SameBits(twrWant.m_pPrice3[i], twrGot.m_pPrice3[i])) << what << ": " << i;
+    }
+    EXPECT_EQ(whole.m_nFirstDrawn, pushed.m_nFirstDrawn) << what;
+    EXPECT_EQ(whole.m_nEndDrawn, pushed.m_nEndDrawn) << what;
+    EXPECT_EQ(whole.GetTimeAxis().m_dMin, pushed.GetTimeAxis().m_dMin) << what;
+    EXPECT_EQ(whole.GetTimeAxis().m_dMax, pushed.GetTimeAxis().m_dMax) << what;
+    const auto& labelsWant = whole.GetDateRow()->m_labels;
+    const auto& labelsGot = pushed.GetDateRow()->m_labels;
+    ASSERT_EQ(labelsWant.size(), labelsGot.size()) << what;
+    for (size_t k = 0; k < labelsWant.size(); ++k)
+    {
+        EXPECT_EQ(labelsWant[k].x, labelsGot[k].x) << what << ": label " << k;
+        EXPECT_EQ(labelsWant[k].dwTime, labelsGot[k].dwTime) << what << ": label " << k;
+        EXPECT_EQ(labelsWant[k].nStyle, labelsGot[k].nStyle) << what << ": label " << k;
+        EXPECT_EQ(labelsWant[k].strText, labelsGot[k].strText) << what << ": label " << k;
+    }
+}
+
+// Pushes that move the newest bar or append one update only the tail of the bars, the
+// signature signals and the towers; each step must leave the chart as a chart that loaded the
+// same bars whole. A rebuilt series (another bar changed in the middle) is taken whole again.
+TEST_F(BlockKLineTest, PushedBarsLeaveTheChartAsLoadedWhole)
+{
+    std::vector<CFDay> bars;
+    for (int i = 0; i < 240; ++i)
+        bars.push_back(WavyDayBar(i));
+    SpyKLine pushed;
+    Make(pushed, "0", kStock);
+    pushed.m_rcChart = CRect(75, 0, 900, 500);
+    ServeDayBarsWhole(pushed, bars);
+    ASSERT_EQ(240, pushed.GetCount());
+    enum Kind
+    {
+        kLast,    // the newest bar moves
+        kNew,     // a bar is appended
+        kRebuilt, // the series is built anew with an older bar changed
+    };
+    const struct
+    {
+        Kind kind;
+        double dShift; // added to the close of the changed or new bar
+        const char* what;
+    } steps[] = {
+        {kLast, 0.05, "the newest bar a little up"},
+        {kLast, 3.0, "the newest bar far up: a buy or a turn of the tower"},
+        {kLast, -4.0, "the newest bar far down: a sell, the tower turns down"},
+        {kLast, 0.0, "the newest bar back"},
+        {kNew, 2.5, "a new bar far up"},
+        {kNew, -3.0, "a new bar far down"},
+        {kLast, 4.0, "the new bar pulled up"},
+        {kLast, 4.0, "the same bar again"},
+        {kRebuilt, 1.5, "an older bar changed in a rebuild"},
+        {kLast, -1.0, "the newest bar after the rebuild"},
+        {kNew, 0.7, "a new bar after the rebuild"},
+    };
+    int nBuys = 0, nSells = 0, nTurns = 0;
+    for (const auto& step : steps)
+    {
+        CNewDayData* pDay = pushed.Series();
+        ASSERT_NE(pDay, nullptr);
+        const int n = static_cast<int>(bars.size());
+        if (step.kind == kLast)
+        {
+            bars.back() = WavyDayBar(n - 1, step.dShift);
+            pDay->m_arrFDay[n - 1] = bars.back();
+        }
+        else if (step.kind == kNew)
+        {
+            bars.push_back(WavyDayBar(n, step.dShift));
+            pDay->m_arrFDay.Add(bars.back());
+            pDay->m_nTotalCount = n + 1;
+        }
+        else
+        {
+            bars[n / 2] = WavyDayBar(n / 2, step.dShift);
+            pDay->m_arrFDay[n / 2] = bars[n / 2];
+            ++pDay->m_nRebuildCount;
+        }
+        ++pDay->m_nUpdateCount;
+        pDay->NotifyDataListeners();
+        // The signal text's copy of the signals, taken from the pushed chart's calculator.
+        const CMLXSignal signal = CMLXSignal::GetInstance();
+
+        SpyKLine whole;
+        Make(whole, "0", kStock);
+        whole.m_rcChart = pushed.m_rcChart;
+        ServeDayBarsWhole(whole, bars);
+        ExpectSameAsWhole(pushed, whole, step.what);
+        const CCalcMLX& mlxWhole = whole.GetCalcMLX();
+        const auto nBars = static_cast<size_t>(whole.GetCount());
+        ASSERT_EQ(nBars, signal.m_arrBuy.size()) << step.what;
+        EXPECT_EQ(std::vector<double>(mlxWhole.m_pBuy, mlxWhole.m_pBuy + nBars), signal.m_arrBuy)
+            << step.what;
+        EXPECT_EQ(std::vector<double>(mlxWhole.m_pSell, mlxWhole.m_pSell + nBars), signal.m_arrSell)
+            << step.what;
+        EXPECT_EQ(std::vector<double>(mlxWhole.m_pHold, mlxWhole.m_pHold + nBars), signal.m_arrHold)
+            << step.what;
+        const CCalcMLX& mlx = whole.GetCalcMLX();
+        for (int i = 0; i < whole.GetCount(); ++i)
+        {
+            nBuys += mlx.GetSignal(i) == 1;
+            nSells += mlx.GetSignal(i) == 255;
+            nTurns += whole.GetCalcTWR().m_pPrice3[i] != whole.GetCalcTWR().m_pPrice1[i];
+        }
+        // The pushed chart is the one on the screen again: the next push carries its copy on.
+        pushed.UpdateView();
+    }
+    // The bars exercise what the pushes must carry on: positions and turning towers.
+    EXPECT_GT(nBuys, 0);
+    EXPECT_GT(nSells, 0);
+    EXPECT_GT(nTurns, 0);
 }
 
 // ---- Zoom, margin, time axis -----------------------------------------------------------------
