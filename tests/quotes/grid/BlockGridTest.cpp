@@ -422,6 +422,16 @@ protected:
         return pReq && wqc::PumpUntil(
                            [&] { return m_pBlock->m_pRequest == pReq && pReq->m_wPages > wPages; });
     }
+    // The whole market's list sorted by the change column (220 pixels: about ten rows a page),
+    // its first page arrived.
+    bool MakeSortedMarket()
+    {
+        PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
+        params["defaultsortid"] = "4";
+        params["defaultsortdir"] = "up";
+        Make(params, 20 + 10 * 20);
+        return NextPage();
+    }
     // The server's order of the A shares by a field, descending.
     std::vector<uint32_t> ServerOrder(short nField) const
     {
@@ -444,11 +454,7 @@ protected:
 
 TEST_F(BlockGridServerTest, RowsTakeTheTotalAndEachPageLandsAtItsStart)
 {
-    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
-    params["defaultsortid"] = "4";
-    params["defaultsortdir"] = "up";
-    Make(params, 20 + 10 * 20);
-    ASSERT_TRUE(NextPage());
+    ASSERT_TRUE(MakeSortedMarket());
     const std::vector<uint32_t> order = ServerOrder(4);
     ASSERT_GT(order.size(), 30u);
     EXPECT_EQ(m_pBlock->m_arrRows.size(), order.size());
@@ -472,11 +478,7 @@ TEST_F(BlockGridServerTest, RowsTakeTheTotalAndEachPageLandsAtItsStart)
 // never the one left behind (its blocks would load a goods only to load another).
 TEST_F(BlockGridServerTest, PageDownAnnouncesTheGoodsOfTheArrivedPageOnly)
 {
-    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
-    params["defaultsortid"] = "4";
-    params["defaultsortdir"] = "up";
-    Make(params, 20 + 10 * 20);
-    ASSERT_TRUE(NextPage());
+    ASSERT_TRUE(MakeSortedMarket());
     const std::vector<uint32_t> order = ServerOrder(4);
     ASSERT_GT(order.size(), 30u);
     const int nPerPage = m_pBlock->m_grid.GetRowsPerPage();
@@ -529,11 +531,7 @@ TEST_F(BlockGridServerTest, ATallWindowShowsAllItsRowsFilled)
 
 TEST_F(BlockGridServerTest, TheSelectionKeepsItsRowFor8SecondsThenFollowsItsGoods)
 {
-    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
-    params["defaultsortid"] = "4";
-    params["defaultsortdir"] = "up";
-    Make(params, 20 + 10 * 20);
-    ASSERT_TRUE(NextPage());
+    ASSERT_TRUE(MakeSortedMarket());
     // The first reply announces the selected row's goods.
     ASSERT_TRUE(pelvar::PumpUntil([&] { return !m_page.Of(WM_GRID_SELGOODS).empty(); }));
     EXPECT_EQ(m_page.Of(WM_GRID_SELGOODS).back().wParam, m_pBlock->m_arrRows[0]->GetID());
@@ -674,11 +672,7 @@ TEST_F(BlockGridServerTest, ASortStartsAtTheTop)
 // the page context now holds, and announces it; a goods the rows do not hold changes nothing.
 TEST_F(BlockGridServerTest, ShownAgainTheListSelectsTheContextsGoods)
 {
-    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
-    params["defaultsortid"] = "4";
-    params["defaultsortdir"] = "up";
-    Make(params, 20 + 10 * 20);
-    ASSERT_TRUE(NextPage());
+    ASSERT_TRUE(MakeSortedMarket());
     Click(CellPoint(1, 2));
     ASSERT_EQ(m_pBlock->m_grid.GetCurSel(), 1);
     const DWORD dwLater = m_pBlock->m_arrRows[6]->GetID();
@@ -705,11 +699,7 @@ TEST_F(BlockGridServerTest, ShownAgainTheListSelectsTheContextsGoods)
 // opens, and a ranking that moves that goods down does not take the selection with it.
 TEST_F(BlockGridServerTest, UntilARowIsChosenTheListKeepsItsTop)
 {
-    PageParamMap params = Params(GROUP_CATEGORY_SYSTEM, "A股板块");
-    params["defaultsortid"] = "4";
-    params["defaultsortdir"] = "up";
-    Make(params, 20 + 10 * 20);
-    ASSERT_TRUE(NextPage());
+    ASSERT_TRUE(MakeSortedMarket());
     // The wheel (which picks no row) brings a later page in and goes back to the top.
     m_pBlock->HandleMouseWheel(0, -120 * 5, CPoint());
     ASSERT_TRUE(NextPage());
