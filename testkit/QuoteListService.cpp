@@ -37,18 +37,24 @@ CBuffer ReaderOf(const std::string& body)
     return buffer;
 }
 
+// The goods record the server knows for a quote of the market.
+std::unique_ptr<CGoods> GoodsOfQuote(const Market& market, const Quote& q)
+{
+    auto goods = std::make_unique<CGoods>();
+    market.FillGoods(q, *goods);
+    goods->m_dwSlowDate = market.TradingDate(); // the slow fields travel with their date
+    return goods;
+}
+
 // A goods record of the market's goods at the clock, as the server knows it.
 std::unique_ptr<CGoods> ServerGoods(const Market& market, uint32_t id, Quote* pQuote = nullptr)
 {
     Quote q;
     if (!market.GetQuote(id, q))
         return nullptr;
-    auto goods = std::make_unique<CGoods>();
-    market.FillGoods(q, *goods);
-    goods->m_dwSlowDate = market.TradingDate(); // the slow fields travel with their date
     if (pQuote)
         *pQuote = q;
-    return goods;
+    return GoodsOfQuote(market, q);
 }
 
 INT64 ValueOf(const CGoods& goods, int16_t field)
@@ -110,9 +116,7 @@ bool QuoteListService::WriteGoodsRecord(CBuffer& out, uint32_t id, bool bStatic,
     Quote q;
     if (!BoardQuote(id, q))
         return false;
-    auto goods = std::make_unique<CGoods>();
-    market.FillGoods(q, *goods);
-    goods->m_dwSlowDate = market.TradingDate(); // the slow fields travel with their date
+    std::unique_ptr<CGoods> goods = GoodsOfQuote(market, q);
     CBitWriter slow;
     if (bStatic)
     {
@@ -298,10 +302,7 @@ struct QuoteListService::Board
         const size_t i = static_cast<size_t>(q - quotes.data());
         if (state[i] == 1)
         {
-            // As ServerGoods makes it.
-            goods[i] = std::make_unique<CGoods>();
-            market.FillGoods(*q, *goods[i]);
-            goods[i]->m_dwSlowDate = market.TradingDate();
+            goods[i] = GoodsOfQuote(market, *q);
             state[i] = 2;
         }
         return goods[i].get();
