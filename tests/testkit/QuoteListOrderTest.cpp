@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,30 @@ TEST_F(QuoteListOrderTest, AKeptOrderIsTheFreshSortOfItsSecond)
                 EXPECT_EQ(Fresh(sets[s], c.field, c.dir), m_lists.Sorted(sets[s], c.field, c.dir))
                     << "round " << round << " set " << s << " field " << c.field << " dir "
                     << int(c.dir);
+
+    // And that order is the goods records' own comparison: among the goods with a value, no
+    // goods comes before one the records put ahead of it.
+    std::map<uint32_t, CGoods> records;
+    for (uint32_t id : sets[0])
+    {
+        testkit::Quote q;
+        ASSERT_TRUE(m_market.GetQuote(id, q)) << id;
+        m_market.FillGoods(q, records[id]);
+    }
+    for (const SortCase& c : kOrderCases)
+    {
+        const std::vector<uint32_t> sorted = m_lists.Sorted(sets[0], c.field, c.dir);
+        for (size_t i = 1; i < sorted.size(); ++i)
+        {
+            const CGoods& a = records.at(sorted[i - 1]);
+            const CGoods& b = records.at(sorted[i]);
+            if (a.GetValue(c.field) != 0 && b.GetValue(c.field) != 0)
+            {
+                ASSERT_LE(a.Compare(b, c.field, static_cast<signed char>(c.dir)), 0)
+                    << "field " << c.field << " dir " << int(c.dir) << " at " << i;
+            }
+        }
+    }
 }
 
 // The market's values move with the clock: an order asked again a few seconds on, and then
