@@ -39,10 +39,15 @@ function(pelvar_apply_charset target)
 endfunction()
 
 # Precompiled headers: the standard library, and for the tests GoogleTest, are most of what a
-# source of ours compiles (tens of thousands of lines against a few hundred of its own). Each
-# library and test program makes its own, with its own flags and the program charset; the
+# source of ours compiles (tens of thousands of lines against a few hundred of its own). The
 # program's own headers stay out, so that no source sees a declaration it did not include.
-option(PELVAR_PCH "Precompile the standard and GoogleTest headers per library and test program" ON)
+# With gcc one header is made per list of headers, by a small target of its own, and every
+# library or test program asking for that list reuses it: gcc takes a header made with the same
+# options, and the definitions a target adds (QT_CORE_LIB, PELVAR_PROGRAM_DIR, ...) are not
+# read by the standard or GoogleTest headers. The targets that share it compile
+# position-independent, as the Qt-linked ones must, so that one header serves them all. clang
+# (the fuzz build) refuses a header made with other definitions: each target makes its own.
+option(PELVAR_PCH "Precompile the standard and GoogleTest headers, shared by the targets" ON)
 set(PELVAR_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib>
   <cstring> <deque> <filesystem> <functional> <list> <map> <memory> <mutex> <optional> <set>
   <sstream> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
@@ -57,9 +62,28 @@ if(PELVAR_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
 endif()
 
 function(pelvar_precompile target)
-  if(PELVAR_PCH)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
+  if(NOT PELVAR_PCH)
+    return()
   endif()
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    return()
+  endif()
+  string(MD5 key "${ARGN}")
+  string(SUBSTRING ${key} 0 8 key)
+  set(maker pelvar_pch_${key})
+  if(NOT TARGET ${maker})
+    set(src ${CMAKE_BINARY_DIR}/pch/${maker}.cpp)
+    file(CONFIGURE OUTPUT ${src} CONTENT "// The source the shared precompiled header is made with.\n")
+    add_library(${maker} OBJECT ${src})
+    target_compile_options(${maker} PRIVATE ${PELVAR_CHARSET_FLAGS} -fPIC)
+    if("${ARGN}" MATCHES "gtest")
+      target_link_libraries(${maker} PRIVATE GTest::gtest GTest::gmock)
+    endif()
+    target_precompile_headers(${maker} PRIVATE ${ARGN})
+  endif()
+  target_compile_options(${target} PRIVATE -fPIC)
+  target_precompile_headers(${target} REUSE_FROM ${maker})
 endfunction()
 
 # pelvar_library(<target> [DEPS <targets...>] [QT])
@@ -84,6 +108,16 @@ function(pelvar_library target)
   pelvar_precompile(${target} ${PELVAR_PCH_HEADERS})
 endfunction()
 
+# How many times its figure a test's wait of a second or more is given (pelvar::PumpUntil): such
+# a wait bounds a hang, and the sanitizers and a busy machine make everything slower. A test
+# waits for a state and goes on as soon as it holds, so a larger bound costs a passing test
+# nothing.
+if(PELVAR_SANITIZE)
+  set(PELVAR_TEST_WAIT_SCALE 4)
+else()
+  set(PELVAR_TEST_WAIT_SCALE 2)
+endif()
+
 # pelvar_test(<name> DEPS <targets...> [SPLIT <filters...>] [SHUFFLE_SEED <seed>])
 # One GoogleTest program made of every .cpp in the current folder, registered with CTest.
 # Each program has a runtime folder of its own, so that test programs running side by side do
@@ -103,7 +137,7 @@ function(pelvar_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock pelvar_test_main)
   pelvar_apply_charset(test_${name})
   pelvar_precompile(test_${name} ${PELVAR_TEST_PCH_HEADERS})
-  set(env "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;PELVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  set(env "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;PELVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;PELVAR_WAIT_SCALE=${PELVAR_TEST_WAIT_SCALE}")
   if(DEFINED ARG_SHUFFLE_SEED)
     add_test(NAME ${name}_shuffled
       COMMAND test_${name} --gtest_shuffle --gtest_random_seed=${ARG_SHUFFLE_SEED})
@@ -143,6 +177,9 @@ function(pelvar_bench name)
   add_executable(bench_${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   pelvar_apply_charset(bench_${name})
+  if(NOT PELVAR_BENCH_LINK)
+    set_target_properties(bench_${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 # pelvar_sign_xml(<target> <destination folder> <xml files...>)

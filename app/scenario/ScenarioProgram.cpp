@@ -321,6 +321,29 @@ std::string ScenarioEnv(const char* pszName)
     return psz ? std::string(psz) : std::string();
 }
 
+// The sanitizers make the terminal about three times slower and costlier in processor time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kBuildSlowness = 3.0;
+#else
+constexpr double kBuildSlowness = 1.0;
+#endif
+
+// How many times its figure a step's limit is given: the build's slowness times the machine's,
+// which scripts/run measures before the start (PELVAR_SCENARIO_SLACK, 1 to 10).
+double BoundScale()
+{
+    double machine = 1;
+    const std::string text = ScenarioEnv("PELVAR_SCENARIO_SLACK");
+    if (!text.empty())
+    {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end && *end == '\0' && value >= 1 && value <= 10)
+            machine = value;
+    }
+    return kBuildSlowness * machine;
+}
+
 } // namespace
 
 void NoteScenarioProgramStart()
@@ -370,6 +393,7 @@ bool StartScenarioFromEnvironment(CWnd* pMainWnd)
     scenario::RunnerOptions options;
     options.name = std::filesystem::path(file).stem().string();
     options.stateFile = stateFile;
+    options.boundScale = BoundScale();
     options.logStartKnown = GetScenarioLogStart().known;
     options.logStart = GetScenarioLogStart().sizes;
     if (std::string dir = ScenarioEnv("PELVAR_SCREENSHOT_DIR"); !dir.empty())

@@ -21,13 +21,6 @@
 #include <sstream>
 #include <typeinfo>
 
-// The sanitizers cost the terminal about twice its own processor time: a limit set for the
-// program is checked at twice its figure on a sanitizer build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kScenarioCpuScale = 2.0;
-#else
-constexpr double kScenarioCpuScale = 1.0;
-#endif
 namespace scenario
 {
 
@@ -262,6 +255,13 @@ bool CScenarioRunner::Start()
                    : std::string()) +
           (pelvar::HasDesktopInput() ? ", input through the desktop"
                                      : ", input through the toolkit (no desktop)"));
+    if (m_options.boundScale != 1)
+    {
+        char buf[120];
+        std::snprintf(buf, sizeof(buf), "  time and CPU limits at %.1f times their figures",
+                      m_options.boundScale);
+        Print(buf);
+    }
     return ::SetTimer(m_timerWindow, kRunnerTimer, m_options.tickMs, &OnRunnerTimer) != 0;
 }
 
@@ -282,6 +282,11 @@ void CScenarioRunner::WriteState(const std::string& text)
         return;
     std::ofstream out(m_options.stateFile, std::ios::trunc);
     out << text << "\n";
+}
+
+std::chrono::milliseconds CScenarioRunner::Bound(double seconds) const
+{
+    return std::chrono::milliseconds(static_cast<int64_t>(seconds * m_options.boundScale * 1000));
 }
 
 double CScenarioRunner::ElapsedMs(TimePoint since) const
@@ -429,7 +434,7 @@ void CScenarioRunner::BeginStep()
           "): " + step.source);
     m_stepStart = std::chrono::steady_clock::now();
     const double within = step.seconds > 0 ? step.seconds : m_options.defaultWithin;
-    m_deadline = m_stepStart + std::chrono::milliseconds(static_cast<int64_t>(within * 1000));
+    m_deadline = m_stepStart + Bound(within);
     m_why.clear();
     m_polledOnce = false;
     m_holding = false;
@@ -469,7 +474,7 @@ void CScenarioRunner::BeginStep()
         m_loginStage = 0;
         m_loginClicks = 0;
         m_loginAnswered = false;
-        m_deadline = m_stepStart + std::chrono::seconds(30);
+        m_deadline = m_stepStart + Bound(30);
         m_phase = Phase::Login;
         return;
     case StepKind::Shot:
@@ -615,7 +620,7 @@ void CScenarioRunner::PollStep()
         char buf[160];
         std::snprintf(buf, sizeof(buf), "the terminal used %.1f %% of a core over %.1f s", percent,
                       wall);
-        if (percent >= step.percent * kScenarioCpuScale)
+        if (percent >= step.percent * m_options.boundScale)
             Fail(buf);
         else
         {
@@ -953,7 +958,7 @@ void CScenarioRunner::LoginStep()
         ::GetWindowRect(button, &rc);
         const POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
         if (m_loginClicks == 0)
-            m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            m_deadline = std::chrono::steady_clock::now() + Bound(15);
         ++m_loginClicks;
         m_loginStage = 5;
         m_loginClickAt = std::chrono::steady_clock::now();
@@ -994,7 +999,7 @@ void CScenarioRunner::LoginStep()
         const POINT login = centre(m_loginRects[2]);
         const std::string name = step.text;
         m_loginStage = 5;
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        m_deadline = std::chrono::steady_clock::now() + Bound(20);
         m_inputStarted = false;
         QueueInput(kFieldGapMs, [this, user] { SendPointer(StepKind::Click, user, 0); });
         QueueText(name);
@@ -1020,7 +1025,8 @@ void CScenarioRunner::LoginStep()
             Fail(guest ? "the login frame stayed after " + std::to_string(m_loginClicks) +
                              " click(s) on its guest button"
                        : "the login frame stayed after the click on its login button");
-        else if (guest && m_loginClicks < kLoginClicks && ElapsedMs(m_loginClickAt) > 3000)
+        else if (guest && m_loginClicks < kLoginClicks &&
+                 ElapsedMs(m_loginClickAt) > 3000 * m_options.boundScale)
         {
             // Nothing happened: a person clicks again once the button shows.
             Print("  the login frame stayed after the click: clicking again");

@@ -75,6 +75,10 @@ struct RunnerOptions
     unsigned tickMs = 15;
     // Time given to a check that names none.
     double defaultWithin = 10;
+    // Every time limit of a step bounds a hang, never a speed: it is given this many times its
+    // figure, and a CPU limit (a guard against a busy loop) likewise. The build's and the
+    // machine's slowness multiplied (BoundScale); 1 in the runner's own tests.
+    double boundScale = 1;
     // The quiet time after which the screen counts as settled, and the longest wait for it.
     unsigned settleQuietMs = 300;
     unsigned settleMaxMs = 3000;
@@ -133,6 +137,8 @@ private:
     void Print(const std::string& line);
     void WriteState(const std::string& text);
     void SaveFailureShots();
+    // A hang bound of that many seconds, scaled for the build and the machine.
+    std::chrono::milliseconds Bound(double seconds) const;
     double ElapsedMs(TimePoint since) const;
 
     // Input: sent after the turn is over its own state, since an input delivered in place

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -238,6 +239,22 @@ TEST_F(ScenarioRunnerTest, PageGoodsAndWindowChecksSayWhatTheySaw)
         EXPECT_NE(runner.Failure().find(c.why), std::string::npos)
             << c.line << " -> " << runner.Failure();
     }
+}
+
+// A step's time limit bounds a hang: on a slow build or machine it is given its figure times the
+// bound scale, so a check that does not hold fails only after the scaled time, and says so.
+TEST_F(ScenarioRunnerTest, TimeLimitsAreGivenTheirFigureTimesTheBoundScale)
+{
+    scenario::RunnerOptions options = Options();
+    options.boundScale = 4;
+    scenario::CScenarioRunner runner(m_host, Steps(U8(u8"expect window 提示 visible within 0.25")),
+                                     options);
+    const auto start = std::chrono::steady_clock::now();
+    Run(runner);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(runner.Failed());
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1000)) << "failed before 4 x 0.25 s";
+    EXPECT_NE(m_printed.find("limits at 4.0 times their figures"), std::string::npos) << m_printed;
 }
 
 TEST_F(ScenarioRunnerTest, OnTopMustHoldAndNamesWhatCoversTheWindow)

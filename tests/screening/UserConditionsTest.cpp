@@ -98,9 +98,9 @@ protected:
         Manager().Load(Folder());
         return Manager().GetSets();
     }
-    void WaitForUploads(size_t nWrites)
+    [[nodiscard]] bool WaitForUploads(size_t nWrites)
     {
-        wqc::PumpUntil([&] { return WrittenNames().size() >= nWrites; });
+        return wqc::PumpUntil([&] { return WrittenNames().size() >= nWrites; });
     }
 };
 
@@ -122,7 +122,7 @@ TEST_F(UserConditionsTest, TheCurrentFileIsWrittenByteForByteAndUploadedWithTheO
               "{\"xgtype\":\"zn\",\"User\":\"10001\",\"Data\":[]}");
     EXPECT_EQ(ReadLocal("XuanGu/ZDXGSelfConfig.json"),
               "{\"xgtype\":\"zd\",\"User\":\"10001\",\"Data\":[]}");
-    WaitForUploads(4);
+    ASSERT_TRUE(WaitForUploads(4));
     // The four uploads run side by side, each under its own key.
     std::vector<std::string> written = WrittenNames();
     std::sort(written.begin(), written.end());
@@ -250,7 +250,10 @@ TEST_F(UserConditionsTest, APartlyReadFileKeepsItsOriginalBesideTheNextWrite)
     ASSERT_TRUE(Manager().AddSet(MakeSet("S6", 2, {})));
     EXPECT_EQ(ReadLocal("XuanGu/xguser.json.bak2"), "{broken");
     EXPECT_EQ(ReadLocal("XuanGu/xguser.json.bak"), damaged);
-    WaitForUploads(12);
+    // Saves made while an upload runs are sent together after it: the last one reaches the
+    // cloud, whatever the number of uploads it took.
+    ASSERT_TRUE(wqc::PumpUntil(
+        [&] { return PortalValue("xg", "xgnew") == ReadLocal("XuanGu/xguser.json"); }));
 }
 
 TEST_F(UserConditionsTest, WithoutTheRegistrysObjectTheSetsAreStillSavedLocally)
@@ -335,7 +338,7 @@ TEST_F(UserConditionsTest, TheGuestMergeAddsOnlyNewNames)
     EXPECT_EQ(SetNames(sets), (std::vector<std::string>{"A", "G"}));
     EXPECT_EQ(sets[0].m_arrItems[0].GetUnit(), CString("mine"));
     EXPECT_EQ(sets[1].m_cType, 3);
-    WaitForUploads(4);
+    ASSERT_TRUE(WaitForUploads(4));
     ASSERT_TRUE(wqc::PumpUntil([&] { return PortalValue("xg", "xgnew").has_value(); }));
     EXPECT_EQ(*PortalValue("xg", "xgnew"), ReadLocal("XuanGu/xguser.json"));
 }

@@ -107,14 +107,18 @@ TEST_F(SeriesServiceTest, MinuteKindsCoverTheDaysTheProgramKeepsAndAgreeWithTheD
             for (size_t i = 0; i < bars.size(); ++i)
             {
                 if (i > 0)
+                {
                     ASSERT_LT(bars[i - 1].m_dwTime, bars[i].m_dwTime);
+                }
                 byDay[DateOfKey(bars[i].m_dwTime)].push_back(bars[i]);
             }
             // The newest days of the day bars, the trading date last: no gap, no other day.
             const std::vector<DayBar> all = m_market.DayBars(id);
             const size_t nDays = std::min(all.size(), k.days);
             if (cls(id) == GoodsClass::AShare)
+            {
                 EXPECT_EQ(nDays, k.days);
+            }
             const std::vector<DayBar> days(all.end() - static_cast<std::ptrdiff_t>(nDays),
                                            all.end());
             ASSERT_EQ(byDay.size(), nDays);

@@ -70,8 +70,9 @@ protected:
     {
         return webtest::WaitFor([&] { return m_dlg->GetNavigateErrorCount() >= n; });
     }
-    // Lets queued messages and late engine events run.
-    static void Settle(int ms = 1500)
+    // Lets queued messages and late engine events run: only for checks that nothing more
+    // happens, after the event looked for has been waited for.
+    static void Settle(int ms = 300)
     {
         webtest::WaitFor([] { return false; }, ms);
     }
@@ -168,6 +169,8 @@ TEST_F(MLXTipsTest, AFailedPageIsTriedOnceMoreAndThenStaysHidden)
         m_dlg->ShowTip(400, 300, c.page.c_str());
         ASSERT_TRUE(WaitErrors(nErrors + 2)) << c.what;
         ASSERT_TRUE(WaitDocuments(nDocuments + 2 * c.nDocumentsPerTry)) << c.what;
+        // The retry is spent when the second failure is handled: nothing can start a third.
+        EXPECT_FALSE(m_dlg->CanRetry()) << c.what;
         Settle();
         EXPECT_EQ(m_dlg->GetNavigateErrorCount(), nErrors + 2) << c.what << ": one retry";
         EXPECT_FALSE(m_dlg->IsWindowVisible()) << c.what;

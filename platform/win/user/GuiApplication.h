@@ -19,7 +19,10 @@ bool IsOffscreenPlatform();
 // without waiting for more.
 void ProcessPendingEvents();
 // Pumps events until done() holds; gives up after maxMs of wall time as a guard against a
-// hang. Returns done().
+// hang. Returns done(). A limit of a second or more only bounds a hang, so it is stretched by
+// the whole number in PELVAR_WAIT_SCALE (the tests of a sanitizer build and busy machines set
+// it): a correct program then never fails for want of time. Shorter limits let pending work
+// run before a check that nothing more happens, and stay as given.
 bool PumpUntil(const std::function<bool()>& done, int maxMs = 5000);
 // The program's main message loop; returns the code given to PostQuitMessage.
 int RunMessageLoop();

@@ -167,7 +167,9 @@ TEST(DlgTxtTest, ALongMessageMakesTheBoxTallerNotCut)
                 ptShortCentre = rcWindow.CenterPoint();
             }
             if (c.bTaller)
+            {
                 EXPECT_GT(rcClient.Height(), rcShort.Height());
+            }
             EXPECT_LE(std::abs(rcWindow.CenterPoint().x - ptShortCentre.x), 1);
             EXPECT_LE(std::abs(rcWindow.CenterPoint().y - ptShortCentre.y), 1);
         }

@@ -11,6 +11,9 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -101,9 +104,27 @@ void ProcessPendingEvents()
     }
 }
 
+namespace
+{
+
+int WaitScale()
+{
+    static const int s_scale = []
+    {
+        const char* psz = std::getenv("PELVAR_WAIT_SCALE");
+        const int n = psz ? std::atoi(psz) : 1;
+        return n >= 1 && n <= 20 ? n : 1;
+    }();
+    return s_scale;
+}
+
+} // namespace
+
 bool PumpUntil(const std::function<bool()>& done, int maxMs)
 {
     EnsureGuiApplication();
+    if (maxMs >= 1000)
+        maxMs = static_cast<int>(std::min<int64_t>(int64_t{maxMs} * WaitScale(), INT_MAX));
     QElapsedTimer clock;
     clock.start();
     while (!done())
