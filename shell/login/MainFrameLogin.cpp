@@ -202,8 +202,10 @@ LRESULT CMainFrame::OnPopupVexoLogin(WPARAM wParam, LPARAM lParam)
         LoginAsGuest();
     else
     {
+        // The dialog's message loop may close and delete the frame (see OnWqLoginError).
+        const HWND hWnd = m_hWnd;
         CLoginDlg dlg(this);
-        if (dlg.DoModal() < 0)
+        if (dlg.DoModal() < 0 || !::IsWindow(hWnd))
             return 0;
     }
     const CUser& user = CUser::GetInstance();
