@@ -607,11 +607,12 @@ TEST_P(HeldSpeedTestChoiceTest, EndsLoggedInOnTheDataServer)
                 // The choice and the load-balance answer come while the dialog is open.
                 bLetIn = true;
                 m_pFrame->ReleaseChoice();
-                Pump(
+                EXPECT_TRUE(Pump(
                     [this] {
                         return GetPrivateProfileInt("L2DS", "Port", 0, GetConfigFilePath()) ==
                                m_server.Port();
-                    });
+                    }))
+                    << "the load-balance answer named the data server";
                 EXPECT_TRUE(CUser::GetInstance().GetUserName().IsEmpty());
                 return AnswerLoginFrameAsGuest(request, result);
             });
