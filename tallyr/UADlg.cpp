@@ -66,12 +66,27 @@ DWORD CUADlg::ComputeInterval(const CString& strSecond, const CString& strMinute
 
 CString CUADlg::MaskToken(const CString& strText)
 {
-    const int nAt = strText.Find("token=");
-    if (nAt < 0)
-        return strText;
-    const int nValue = nAt + 6;
-    const int nEnd = strText.Find('&', nValue);
-    return strText.Left(nValue) + (nEnd < 0 ? CString() : strText.Mid(nEnd));
+    // Masked by field: a user name may itself hold "token=", so the first match in the text
+    // is not the token. Every field named exactly "token" (after the start, a '?' or a '&')
+    // loses its value up to the next '&'.
+    CString strOut;
+    const int nLength = strText.GetLength();
+    int nStart = 0;
+    while (nStart < nLength)
+    {
+        int nEnd = nStart;
+        while (nEnd < nLength && strText[nEnd] != '&' && strText[nEnd] != '?')
+            ++nEnd;
+        const CString strField = strText.Mid(nStart, nEnd - nStart);
+        if (strField.Left(6) == "token=")
+            strOut += "token=";
+        else
+            strOut += strField;
+        if (nEnd < nLength)
+            strOut += strText[nEnd]; // the separator
+        nStart = nEnd + 1;
+    }
+    return strOut;
 }
 
 BOOL CUADlg::CreateHidden()

@@ -54,7 +54,7 @@ public:
 
     // The upload interval in ms from the two texts (empty counts as 0), at least kMinInterval.
     static DWORD ComputeInterval(const CString& strSecond, const CString& strMinute);
-    // The text as a log line may show it: the value of "token=" left out.
+    // The text as a log line may show it: the value of every "token" field left out.
     static CString MaskToken(const CString& strText);
 
     int GetRecordCount() const { return m_nCount; }

@@ -93,7 +93,7 @@ CDHtmlDialog* CBlockWeb::GetBrowser()
 
 CString CBlockWeb::GetWebBlockHost()
 {
-    return ReadWebHost("WebBlockHost", "http://www.ubpelvar.com");
+    return ReadWebBlockHost();
 }
 
 CString CBlockWeb::ResolveUrlAddress(const CString& strParam)

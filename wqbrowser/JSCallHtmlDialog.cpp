@@ -1,5 +1,7 @@
 #include "wqbrowser/JSCallHtmlDialog.h"
 
+#include "core/base/WebSettings.h"
+
 #include <cstring>
 
 UINT GetSubObjectScrollBarMessage()
@@ -90,19 +92,16 @@ CWqWebBrowser::CWqWebBrowser() : CSubHtmlDlg(129)
 BOOL CWqWebBrowser::OnInitDialog()
 {
     SetExternalDispatch(GetIDispatch(FALSE));
+    // The navigate record may come from any process of the user: window.external goes only to
+    // the pages UbPelvar itself shows here, those of its web blocks' host (the same setting of
+    // the program folder), never to whatever address a record names.
+    if (IsExternalDispatchSafe())
+        CDHtmlDialog::AddTrustedOrigin(ReadWebBlockHost());
     m_dwHostFlags = kSubHostFlagsScroll;
     m_strCurrentUrl = "about:blank";
     // The page's body keeps its overflow hidden: no scroll bars of the page's own.
     ShowScrollBars(FALSE);
     return CDHtmlDialog::OnInitDialog();
-}
-
-void CWqWebBrowser::OnBeforeNavigate(LPCTSTR lpszUrl, BOOL* pbCancel)
-{
-    // window.external is meant for whatever page UbPelvar shows here.
-    if (lpszUrl != nullptr && IsExternalDispatchSafe())
-        CDHtmlDialog::AddTrustedOrigin(lpszUrl);
-    CSubHtmlDlg::OnBeforeNavigate(lpszUrl, pbCancel);
 }
 
 void CWqWebBrowser::OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl)

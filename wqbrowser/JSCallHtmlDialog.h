@@ -2,8 +2,9 @@
 // The page window of WqBrowser, in three steps:
 // - CSubHtmlDlg: the window interface UbPelvar drives: the registered messages, the navigate
 //   record, and right-button messages kept from the page.
-// - CWqWebBrowser: the page host: "about:blank" first, window.external for every page, the
-//   page's own scroll bars off, focus handed to the parent while hidden.
+// - CWqWebBrowser: the page host: "about:blank" first, window.external for the pages of the
+//   web blocks' host only, the page's own scroll bars off, focus handed to the parent while
+//   hidden.
 // - CJSCallHtmlDialog: window.external's one method, "OnUrlRedirect", whose two values go back
 //   to the parent window as a record.
 #include "platform/web/DHtmlDialog.h"
@@ -41,8 +42,7 @@ public:
 
     BOOL OnInitDialog() override;
     void OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) override;
-    void OnBeforeNavigate(LPCTSTR lpszUrl, BOOL* pbCancel) override;
-    // Every page may call window.external.
+    // The pages of the web blocks' host may call window.external (see OnInitDialog).
     virtual BOOL IsExternalDispatchSafe() { return TRUE; }
 
 protected:

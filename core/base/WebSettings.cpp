@@ -18,3 +18,8 @@ CString ReadWebHost(const char* pszKey, const char* pszDefault)
     strHost.TrimRight('/');
     return strHost;
 }
+
+CString ReadWebBlockHost()
+{
+    return ReadWebHost("WebBlockHost", "http://www.ubpelvar.com");
+}

@@ -7,3 +7,6 @@
 CString ReadWebSetting(const char* pszKey, const char* pszDefault);
 // The same as a host, scheme included and without a trailing '/'.
 CString ReadWebHost(const char* pszKey, const char* pszDefault);
+// The host of the program's own web blocks: the pages, in the program and in its browser
+// processes, that get window.external.
+CString ReadWebBlockHost();

@@ -118,6 +118,8 @@ public:
     void OnNetworkStatusChange(INetwork* pNetwork, int nKind, int nState) override;
     void OnSockDataRefreshed(CNetworkData* pData) override;
     void _StartReconnect();
+    // The data-server link is closed and nothing under way will open it again.
+    BOOL IsDSLinkAbandoned() const;
     INetwork* GetDSNetwork() const { return m_pDSNetwork; }
     INetwork* GetLBNetwork() const { return m_pLBNetwork; }
     int GetReconnectCount() const { return m_nReconnectCount; }

@@ -545,9 +545,11 @@ void CViewCaption::OnCloseButton()
     if (info.m_bCheckOnce == 0)
     {
         // The close question: closing the program or hiding the window, or nothing on cancel.
+        // Its message loop may close and delete the main window, and this pane with it.
+        const HWND hMain = pMain->GetSafeHwnd();
         int nChoice = 1;
         const INT_PTR nResult = RunCloseQuestion(this, nChoice);
-        if (nResult != IDOK)
+        if (nResult != IDOK || !::IsWindow(hMain))
             return;
         bClose = nChoice == 1;
     }
@@ -637,11 +639,13 @@ void CViewCaption::ShowSettingsMenu()
     CRect rc;
     GetWindowRect(&rc);
     CWnd* pOwner = GetMainWindow();
+    // The menu's loop may close and delete the main window, and this pane with it.
+    const HWND hWnd = m_hWnd;
     const UINT nCmd = static_cast<UINT>(::TrackPopupMenu(
         ::GetSubMenu(menu.GetSafeHmenu(), 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
         rc.right - 150, rc.top + 20, 0, pOwner ? pOwner->GetSafeHwnd() : m_hWnd, nullptr));
     menu.DestroyMenu();
-    if (nCmd != 0)
+    if (nCmd != 0 && ::IsWindow(hWnd))
         RunCommand(nCmd);
 }
 

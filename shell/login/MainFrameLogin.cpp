@@ -202,8 +202,10 @@ LRESULT CMainFrame::OnPopupVexoLogin(WPARAM wParam, LPARAM lParam)
         LoginAsGuest();
     else
     {
+        // The dialog's message loop may close and delete the frame (see OnWqLoginError).
+        const HWND hWnd = m_hWnd;
         CLoginDlg dlg(this);
-        if (dlg.DoModal() < 0)
+        if (dlg.DoModal() < 0 || !::IsWindow(hWnd))
             return 0;
     }
     const CUser& user = CUser::GetInstance();
@@ -244,14 +246,21 @@ LRESULT CMainFrame::OnVexoLoginSuccess(WPARAM wParam, LPARAM)
         if (m_pDSNetwork)
             m_pDSNetwork->SetStatusListener(this);
     }
-    StopSpeedTest();
+    const CSystemInfo& info = CSystemInfo::GetInstance();
+    // Without a data server the speed test running now is what finds one: it goes on.
+    if (!info.m_strDSAddress.IsEmpty())
+        StopSpeedTest();
     if (m_pDSNetwork)
     {
-        const CSystemInfo& info = CSystemInfo::GetInstance();
         m_pDSNetwork->Close();
         if (info.m_strDSAddress.IsEmpty())
+        {
             // No data server known yet: the load-balance answer names one and comes back here.
+            // With no speed test and no load-balance login under way, nothing else would.
             LoginLog().Log(CDebugger::LEVEL_INFO, "CMainFrame: no data server yet\r\n");
+            if (!IsSpeedTestRunning() && m_pLBNetwork == nullptr)
+                SetTimer(TIMER_ID_RETESTSPEED, 1000, nullptr);
+        }
         else
         {
             SetupProxy(m_pDSNetwork);
@@ -399,13 +408,20 @@ void CMainFrame::OnNetworkStatusChange(INetwork* pNetwork, int nKind, int nState
 
 LRESULT CMainFrame::OnWqLogin(WPARAM, LPARAM)
 {
+    // The link that posted this may have been closed since (the speed test's choice reconnects
+    // the load balance, and that closes it): then the load-balance login now under way is what
+    // opens the next link, and it must not be dropped for a link that is gone.
+    if (m_pDSNetwork == nullptr || m_pDSNetwork->GetState() != WQC_STATE_CONNECTED)
+    {
+        LoginLog().Log(CDebugger::LEVEL_INFO,
+                       "CMainFrame: data-server link closed before its login, none sent\r\n");
+        return 0;
+    }
     if (m_pLBNetwork)
     {
         m_pLBNetwork->SetStatusListener(nullptr);
         INetwork::ReleaseNetwork(&m_pLBNetwork);
     }
-    if (m_pDSNetwork == nullptr)
-        return 0;
     auto* pLogin = new CDS_LoginData;
     if (!m_pDSNetwork->SendEx(pLogin))
         pLogin->Release();
@@ -515,13 +531,22 @@ void CMainFrame::_StartReconnect()
     {
         LoginLog().Log(CDebugger::LEVEL_WARN, "CMainFrame: reconnect %d to the data server\r\n",
                        m_nReconnectCount);
-        if (m_pDSNetwork && m_pDSNetwork->GetState() == WQC_STATE_FAILED)
+        if (m_pDSNetwork && (m_pDSNetwork->GetState() == WQC_STATE_FAILED ||
+                             m_pDSNetwork->GetState() == WQC_STATE_IDLE))
             PostMessage(kLoginMsgVexoLoginSuccess, kLoginReconnect, 0);
         return;
     }
     LoginLog().Log(CDebugger::LEVEL_WARN, "CMainFrame: data server gone, new speed test\r\n");
     m_nReconnectCount = 0;
     SetTimer(TIMER_ID_RETESTSPEED, 1000, nullptr);
+}
+
+BOOL CMainFrame::IsDSLinkAbandoned() const
+{
+    // Closed, with no load-balance login under way to open it again and a user to log in: no
+    // event will ever come for it, so the 15-second check takes it as failed.
+    return m_pDSNetwork != nullptr && m_pDSNetwork->GetState() == WQC_STATE_IDLE &&
+           m_pLBNetwork == nullptr && !CUser::GetInstance().GetUserName().IsEmpty();
 }
 
 BOOL CMainFrame::OnLoginTimer(UINT_PTR nIDEvent)
@@ -536,7 +561,8 @@ BOOL CMainFrame::OnLoginTimer(UINT_PTR nIDEvent)
         }
         return TRUE;
     case RECONNECT_TIMER_ID:
-        if (m_pDSNetwork && m_pDSNetwork->GetState() == WQC_STATE_FAILED && !IsSpeedTestRunning())
+        if (m_pDSNetwork && !IsSpeedTestRunning() &&
+            (m_pDSNetwork->GetState() == WQC_STATE_FAILED || IsDSLinkAbandoned()))
             _StartReconnect();
         return TRUE;
     case TIMER_ID_RETESTSPEED:

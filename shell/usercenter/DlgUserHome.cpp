@@ -328,6 +328,11 @@ void ShowUserCenterDialog(const CString& strUrl, CWnd* pParent)
                                      "ShowUserCenterDialog: the web view cannot start\r\n");
         return;
     }
+    // The dialog's and the question's loops may close and delete the parent: no new attempt
+    // goes over a parent that is gone.
+    const HWND hParent = pParent ? pParent->GetSafeHwnd() : nullptr;
+    const auto parentGone = [pParent, hParent]
+    { return pParent != nullptr && !::IsWindow(hParent); };
     int nSilentRetries = kSilentRetries;
     for (;;)
     {
@@ -344,7 +349,7 @@ void ShowUserCenterDialog(const CString& strUrl, CWnd* pParent)
             return;
         }
         const int nResult = dlg.GetResultCode();
-        if (nResult == CDlgUserHome::RESULT_DONE)
+        if (nResult == CDlgUserHome::RESULT_DONE || parentGone())
             return;
         CString strQuestion;
         if (nResult == CDlgUserHome::RESULT_LOADING)
@@ -361,9 +366,9 @@ void ShowUserCenterDialog(const CString& strUrl, CWnd* pParent)
             nSilentRetries = 0;
             strQuestion.Format("用户中心连接失败，错误码%d，要重新连接吗？", nResult);
         }
-        const int nAnswer = ::MessageBox(pParent ? pParent->GetSafeHwnd() : nullptr, strQuestion,
-                                         AfxGetAppName(), MB_YESNO | MB_ICONWARNING);
-        if (nAnswer != IDYES)
+        const int nAnswer =
+            ::MessageBox(hParent, strQuestion, AfxGetAppName(), MB_YESNO | MB_ICONWARNING);
+        if (nAnswer != IDYES || parentGone())
             return;
     }
 }

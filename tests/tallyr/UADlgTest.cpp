@@ -104,6 +104,14 @@ TEST(UADlgSettings, TheTokenIsLeftOutOfLogTexts)
         {"http://h/u?uid=a&token=s#x&value=1#2", "http://h/u?uid=a&token=&value=1#2"},
         {"uid=a&token=secret", "uid=a&token="},
         {"uid=a&value=1", "uid=a&value=1"},
+        // A user name holding "token=" leaves the real token's field to be masked too.
+        {"uid=xtoken=y&token=secret&value=1", "uid=xtoken=y&token=&value=1"},
+        {"http://h/u?uid=token=&token=secret#2&value=1#2",
+         "http://h/u?uid=token=&token=&value=1#2"},
+        {"http://h/u?token=secret&uid=a", "http://h/u?token=&uid=a"},
+        {"uid=a&mytoken=b&token=secret", "uid=a&mytoken=b&token="},
+        {"uid=a&token=s1&token=s2&", "uid=a&token=&token=&"},
+        {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.expected, CUADlg::MaskToken(c.text)) << c.text;

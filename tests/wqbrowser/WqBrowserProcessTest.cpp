@@ -1,14 +1,17 @@
 // WqBrowser as UbPelvar runs it: a child process whose page window goes into a window of this
-// process, navigated to pages of the test kit's HTTP service.
+// process, navigated to pages of the test kit's HTTP service, which its program folder's
+// settings name as the web blocks' host.
 #include "platform/win/kernel/Process.h"
 #include "platform/win/mfc/AfxWin.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/WinUser.h"
 #include "testkit/HttpService.h"
+#include "tests/support/TestSupport.h"
 #include "wqbrowser/SubProtocol.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -71,6 +74,11 @@ protected:
                             return testkit::HtmlAnswer("<html><body>long</body></html>");
                         });
         ASSERT_TRUE(m_service.Start());
+        // The program in a folder of its own, whose settings name the service as the host of
+        // the web blocks.
+        std::filesystem::copy_file(PELVAR_WQBROWSER, m_dir.path() / "WqBrowser");
+        testsupport::WriteFileBytes(m_dir.path() / "pelvar.config",
+                                    "[Web]\nWebBlockHost=" + m_service.BaseUrl() + "/\n");
         m_parent = CreateWindowEx(0, "WqBrowserTestParent", "tabs block", WS_POPUP, 0, 0, 640, 480,
                                   nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_parent, nullptr);
@@ -95,7 +103,7 @@ protected:
     }
     bool Start(const std::vector<std::string>& args)
     {
-        std::vector<std::string> all{PELVAR_WQBROWSER};
+        std::vector<std::string> all{(m_dir.path() / "WqBrowser").string()};
         all.insert(all.end(), args.begin(), args.end());
         return pelvar::StartProcess(all, nullptr, &m_pi) != FALSE;
     }
@@ -127,6 +135,7 @@ protected:
                            reinterpret_cast<LPARAM>(&cds));
     }
 
+    testsupport::TempDir m_dir;
     testkit::HttpService m_service;
     std::mutex m_lock;
     std::vector<std::string> m_longQueries;
@@ -211,6 +220,58 @@ TEST_F(WqBrowserProcessTest, PageWindowIsMarkedDrivenAndReportsRedirects)
         PostThreadMessage(m_pi.dwThreadId, RegisterWindowMessage("SUB_OBJECT_MSG_EXIT"), 0, 0));
     EXPECT_TRUE(WaitForExit());
     EXPECT_FALSE(IsWindow(page));
+}
+
+// The navigate record may come from any process: a page of another site than the web blocks'
+// host, whatever it asks, gets no window.external, and is not trusted the next time either.
+TEST_F(WqBrowserProcessTest, OnlyTheWebBlocksHostGetsWindowExternal)
+{
+    testkit::HttpService other;
+    int nMarks = 0;
+    other.Route("GET", "/wqb/foreign",
+                [](const testkit::HttpRequestInfo&)
+                {
+                    return testkit::HtmlAnswer(
+                        "<html><body><script>"
+                        "try { window.external.OnUrlRedirect('foreign', 'x'); } catch (e) {}"
+                        "new Image().src = '/wqb/mark';</script></body></html>");
+                });
+    other.Route("GET", "/wqb/mark",
+                [&](const testkit::HttpRequestInfo&)
+                {
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    ++nMarks;
+                    return testkit::HtmlAnswer("");
+                });
+    ASSERT_TRUE(other.Start());
+    ASSERT_TRUE(Start({"-browser", "-2", ParentArgument()}));
+    HWND page = WaitForPage();
+    ASSERT_NE(page, nullptr);
+    const auto marks = [&](int n)
+    {
+        return pelvar::PumpUntil(
+            [&]
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                return nMarks >= n;
+            },
+            60000);
+    };
+    // Twice: the first visit must not have made the site trusted for the second.
+    for (int n = 1; n <= 2; ++n)
+    {
+        EXPECT_EQ(Navigate(page, other.BaseUrl() + "/wqb/foreign"), TRUE);
+        ASSERT_TRUE(marks(n)) << "the foreign page ran its script";
+    }
+    // The web blocks' own page calls through; the records come in order, so none came before.
+    EXPECT_EQ(Navigate(page, m_service.BaseUrl() + "/wqb/redirect"), TRUE);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return !m_inbox.records.empty(); }, 60000));
+    EXPECT_EQ(std::string(m_inbox.records[0].c_str()), "first value");
+    EXPECT_EQ(m_inbox.records.size(), 1u);
+    ASSERT_TRUE(
+        PostThreadMessage(m_pi.dwThreadId, RegisterWindowMessage("SUB_OBJECT_MSG_EXIT"), 0, 0));
+    EXPECT_TRUE(WaitForExit());
+    other.Stop();
 }
 
 TEST_F(WqBrowserProcessTest, ParentsEndEndsTheProcess)

@@ -243,7 +243,11 @@ BOOL CWindowUI::OnLButtonUp(UINT nFlags, int x, int y)
     CControlUI* p = ControlFromPoint(pt);
     if (p == nullptr || p != m_pPressed)
         return FALSE;
+    // A click can run a modal loop in which the host window closes, and this goes with it.
+    const HWND hHost = GetHost() != nullptr ? GetHost()->GetSafeHwnd() : nullptr;
     p->OnLButtonUp(nFlags, pt);
+    if (hHost != nullptr && !::IsWindow(hHost))
+        return TRUE;
     const auto* pButton = dynamic_cast<const CButtonUI*>(p);
     if (pButton == nullptr || !pButton->IsDisabled())
         ApplyGroupRule(p);

@@ -574,6 +574,53 @@ TEST_F(CaptionPaneTest, SettingsMenuShowsTheBrokerItemWhenALinkedProgramExists)
     EXPECT_EQ(CViewCaption::GetFeedbackAddress(), "http://127.0.0.1:8080/discuss/702_1.shtml");
 }
 
+// The main window closed from elsewhere while the close question or the settings menu is up:
+// what the click chose afterwards is not run over the closed window (the sanitizer build shows
+// any use of the freed caption or frame).
+TEST_F(CaptionPaneTest, TheFrameClosedWhileTheCloseQuestionOrTheSettingsMenuIsUp)
+{
+    struct Case
+    {
+        const char* control;
+        pelvar::ModalKind kind;
+        INT_PTR answer; // "close the program", or the network settings chosen
+    };
+    const Case cases[] = {{"caption_close", pelvar::ModalKind::Dialog, IDOK},
+                          {"caption_config", pelvar::ModalKind::Menu, CViewCaption::kCmdNetwork}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.control);
+        if (m_pFrame == nullptr)
+        {
+            m_pFrame = new CMainFrame;
+            m_app.m_pMainWnd = m_pFrame;
+            ASSERT_TRUE(m_pFrame->LoadFrame(128, 13598720));
+            m_pFrame->MoveWindow(0, 0, 1000, 700);
+            m_pFrame->ShowWindow(SW_SHOWNORMAL);
+            Pump();
+        }
+        const HWND hWnd = m_pFrame->GetSafeHwnd();
+        int loops = 0;
+        pelvar::ScopedModalAnswerer answerer(
+            [&](const pelvar::ModalRequest& r, INT_PTR& result)
+            {
+                ++loops;
+                result = IDCANCEL;
+                if (r.kind != c.kind || !::IsWindow(hWnd))
+                    return true;
+                m_app.m_pMainWnd = nullptr;
+                ::SendMessage(hWnd, WM_CLOSE, 0, 0);
+                m_pFrame = nullptr;
+                result = c.answer;
+                return true;
+            });
+        ClickControl(c.control);
+        EXPECT_FALSE(::IsWindow(hWnd));
+        EXPECT_EQ(loops, 1) << "nothing opened over the closed window";
+        Pump();
+    }
+}
+
 TEST_F(CaptionPaneTest, TrayIconIsUpWithItsMenuAndGoesWithTheWindow)
 {
     HWND h = m_pFrame->GetSafeHwnd();

@@ -3,6 +3,7 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SystemInfo.h"
+#include "core/base/User.h"
 #include "core/groups/GroupFile.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
@@ -11,6 +12,8 @@
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/keyboard/InputEdit.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/ViewStatus.h"
+#include "shell/connect/SpeedTestManager.h"
 #include "shell/app/PelvarApp.h"
 #include "shell/app/ShellSeams.h"
 #include "shell/app/ShellMessages.h"
@@ -29,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace
@@ -426,52 +430,95 @@ TEST_F(MainFrameTest, TrayHotKeyAndSystemCommandsShowAndHide)
     EXPECT_FALSE(Translate(WM_HOTKEY, 1)); // not ours
 }
 
-// Handlers that run a notice, a question or a menu: the frame is closed and deleted inside that
-// loop, and the handler must not touch it afterwards (the sanitizer build shows a use after
-// free; here the close must simply go through).
+// Handlers that run a notice, a question, a dialog or a menu: the frame is closed and deleted
+// inside that loop (the dialog cancelled, WM_CLOSE to the frame), and the handler must not touch
+// it afterwards (the sanitizer build shows a use after free; here the close must simply go
+// through, and nothing is opened again over the closed frame).
 TEST_F(MainFrameTest, FrameClosedDuringAHandlersModalLoop)
 {
     const UINT tray = RegisterWindowMessage("Tray.{47BCDAC1-2E6F-4f9a-9A3F-68A3B97CE33F}");
+    const auto send = [](UINT msg, WPARAM wParam, LPARAM lParam)
+    { return [=](CMainFrame* pFrame) { pFrame->SendMessage(msg, wParam, lParam); }; };
+    const auto key = [this](UINT nChar)
+    { return [=, this](CMainFrame*) { Translate(WM_KEYDOWN, nChar); }; };
+    // The speed test's report that no server answered: a notice, then the network settings.
+    SpeedTestResult failed;
+    failed.m_nState = SpeedTestResult::STATE_FAILED;
+    failed.m_nServerId = 1;
+    SpeedTestEntry entry;
+    entry.m_pResult = &failed;
+    const std::vector<SpeedTestEntry*> entries{&entry};
+    const auto noServer = [&](CMainFrame* pFrame) { pFrame->OnSpeedTestAllComplete(entries); };
     struct Case
     {
         const char* name;
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
+        std::function<void(CMainFrame*)> run;
         pelvar::ModalKind kind;
+        int nth; // the loop of that kind in which the frame is closed (the earlier ones answered)
+        INT_PTR closeResult = IDCANCEL; // the dialog's answer as the frame closes
     };
+    using K = pelvar::ModalKind;
     const Case cases[] = {
-        {"refused login", WM_DSLOGIN_FAILED, 0, 0, pelvar::ModalKind::Dialog},
-        {"kicked out", 42767, 2, 0, pelvar::ModalKind::Dialog},
-        {"newer version", WM_UPDATE_CHECK, 0, 0x7FFFFFFF, pelvar::ModalKind::Dialog},
-        {"no newer version", WM_UPDATE_CHECK, 0, 0, pelvar::ModalKind::Dialog},
-        {"package ready", WM_UPDATE_CHECK, 1, 0, pelvar::ModalKind::Dialog},
-        {"tray menu", tray, 1, WM_RBUTTONUP, pelvar::ModalKind::Menu},
+        {"refused login", send(WM_DSLOGIN_FAILED, 0, 0), K::Dialog, 1},
+        {"kicked out", send(42767, 2, 0), K::Dialog, 1},
+        {"newer version", send(WM_UPDATE_CHECK, 0, 0x7FFFFFFF), K::Dialog, 1},
+        {"no newer version", send(WM_UPDATE_CHECK, 0, 0), K::Dialog, 1},
+        {"package ready", send(WM_UPDATE_CHECK, 1, 0), K::Dialog, 1},
+        {"tray menu", send(tray, 1, WM_RBUTTONUP), K::Menu, 1},
+        {"taskbar menu", send(0x313, 0, 0), K::Menu, 1},
+        // A guest after the kick-out, the login dialog offered again.
+        {"login dialog", send(2028, 0, 0), K::Dialog, 1},
+        {"user center", send(3055, 0, 0), K::Dialog, 1},
+        // Answered "close" while the window is closed from elsewhere.
+        {"close question", send(WM_COMMAND, 35104, 0), K::Dialog, 1, IDOK},
+        {"settings by F12", key(VK_F12), K::Dialog, 1},
+        {"help by F1", key(VK_F1), K::Dialog, 1},
+        {"network settings from the status row",
+         [](CMainFrame* pFrame) {
+             pFrame->GetViewStatus()->GetNetworkBlock().SendMessage(WM_LBUTTONDBLCLK, 0,
+                                                                    MAKELPARAM(2, 2));
+         },
+         K::Dialog, 1},
+        {"no server answered: the notice", noServer, K::Dialog, 1},
+        {"no server answered: the settings", noServer, K::Dialog, 2},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         if (m_pFrame == nullptr)
-        {
             MakeFrame();
-        }
+        CUser::GetInstance().SetUser("bob", "token-b", "");
+        CUser::GetInstance().SetUser("X_0011223344", "", "");
+        CSystemInfo::GetInstance().m_bCheckOnce = 0;
+        brokers = 0;
         const HWND hWnd = m_pFrame->GetSafeHwnd();
-        int loops = 0;
+        int loops = 0, closedIn = 0;
         pelvar::ScopedModalAnswerer answerer(
             [&](const pelvar::ModalRequest& r, INT_PTR& result)
             {
-                if (r.kind != c.kind)
+                if (r.kind != pelvar::ModalKind::Dialog && r.kind != pelvar::ModalKind::Menu)
                     return false;
-                ++loops;
-                DestroyFrame();
                 result = r.kind == pelvar::ModalKind::Menu ? 0 : IDOK;
+                if (r.kind != c.kind || ++loops != c.nth)
+                    return true;
+                closedIn = loops;
+                // The main window closed from outside while the loop runs.
+                m_app.m_pMainWnd = nullptr;
+                ::SendMessage(hWnd, WM_CLOSE, 0, 0);
+                m_pFrame = nullptr;
+                result = r.kind == pelvar::ModalKind::Menu ? 0 : c.closeResult;
                 return true;
             });
-        ::SendMessage(hWnd, c.msg, c.wParam, c.lParam);
-        EXPECT_EQ(1, loops);
+        c.run(m_pFrame);
+        EXPECT_EQ(closedIn, c.nth);
+        EXPECT_EQ(loops, c.nth) << "nothing opened over the closed frame";
         EXPECT_FALSE(::IsWindow(hWnd));
+        if (m_pFrame != nullptr)
+            DestroyFrame();
         Pump();
     }
+    CUser::GetInstance().SetUser("", "", "");
+    CUser::GetInstance().SetUser("", "", "");
 }
 
 TEST_F(MainFrameTest, FrameIsBlackOutsideAndSilverInsideInTheScreenshot)

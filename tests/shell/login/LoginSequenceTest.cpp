@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,14 +74,46 @@ public:
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        // The last message: the frame is deleted in it.
+        if (message == WM_NCDESTROY)
+            return CMainFrame::WindowProc(message, wParam, lParam);
+        // The speed test's choice held back until a test lets it in.
+        if (message == kSpeedTestChoice && holdChoice)
+        {
+            ++heldChoices;
+            return 0;
+        }
+        if (onMessage)
+            onMessage(message, false);
         const LRESULT nResult = CMainFrame::WindowProc(message, wParam, lParam);
         if (message == WM_DSLOGIN_SUCCESS)
             ++logins;
+        if (message == kSpeedTestChoice)
+            ++choicesHandled;
+        if (message == kLoginSuccess)
+            speedTestRunningAfterLogin.push_back(CSpeedTestManager::GetInstance().IsRunning());
+        if (onMessage)
+            onMessage(message, true);
         return nResult;
     }
+    // Lets the held choice in now, handled at once.
+    void ReleaseChoice()
+    {
+        holdChoice = false;
+        if (heldChoices > 0)
+            SendMessage(kSpeedTestChoice, 0, 0);
+    }
 
+    static constexpr UINT kSpeedTestChoice = 1912;
+    static constexpr UINT kLoginSuccess = 2030;
     std::vector<int> states;
     int logins = 0;
+    bool holdChoice = false;
+    int heldChoices = 0;
+    int choicesHandled = 0;
+    std::vector<bool> speedTestRunningAfterLogin;
+    // Called before (false) and after (true) the frame handles each message.
+    std::function<void(UINT, bool)> onMessage;
 };
 
 // The login frame answered with its guest login, as a user pressing "游客登录" does; the web
@@ -529,6 +562,132 @@ TEST_F(LoginSequenceTest, LostDataServerIsReconnectedTwiceThenTheServersAreMeasu
     m_clock.Advance(1000);
     EXPECT_TRUE(Pump([this] { return Count(kLoginSeqLB) == 1; }));
     EXPECT_TRUE(Pump([this] { return m_pFrame->logins == 3; }));
+}
+
+// The speed test's choice of a load-balance server (1912) may come at any point of a login that
+// started from the data server of the last run: it reconnects through the load balance, and
+// whatever the order, the user ends logged in on a data server.
+struct ChoicePoint
+{
+    const char* name;
+    UINT message; // let in when the frame handles this message (0: in the login dialog)
+    bool bAfter;  // after rather than before the frame's own handling
+};
+
+class HeldSpeedTestChoiceTest : public LoginSequenceTest,
+                                public ::testing::WithParamInterface<ChoicePoint>
+{
+};
+
+TEST_P(HeldSpeedTestChoiceTest, EndsLoggedInOnTheDataServer)
+{
+    const ChoicePoint& point = GetParam();
+    UseServerAsDataServer(); // the data server of the last run
+    m_pFrame->holdChoice = true;
+    // The first speed test, one second after creation, picks the listed server.
+    m_clock.Advance(1000);
+    ASSERT_TRUE(Pump([this] { return m_pFrame->heldChoices == 1; }));
+
+    bool bLetIn = false;
+    m_pFrame->onMessage = [&](UINT message, bool bAfter)
+    {
+        if (!bLetIn && point.message != 0 && message == point.message && bAfter == point.bAfter)
+        {
+            bLetIn = true;
+            m_pFrame->ReleaseChoice();
+        }
+    };
+    std::unique_ptr<pelvar::ScopedModalAnswerer> dialogAnswerer;
+    if (point.message == 0)
+        dialogAnswerer = std::make_unique<pelvar::ScopedModalAnswerer>(
+            [&](const pelvar::ModalRequest& request, INT_PTR& result)
+            {
+                if (request.id != 103)
+                    return false;
+                // The choice and the load-balance answer come while the dialog is open.
+                bLetIn = true;
+                m_pFrame->ReleaseChoice();
+                EXPECT_TRUE(Pump(
+                    [this] {
+                        return GetPrivateProfileInt("L2DS", "Port", 0, GetConfigFilePath()) ==
+                               m_server.Port();
+                    }))
+                    << "the load-balance answer named the data server";
+                EXPECT_TRUE(CUser::GetInstance().GetUserName().IsEmpty());
+                return AnswerLoginFrameAsGuest(request, result);
+            });
+    m_pFrame->PostMessage(2028, 0, 0);
+    ASSERT_TRUE(Pump([&] { return bLetIn && m_pFrame->choicesHandled == 1; }));
+    // A login on a link opened after the choice.
+    const int nLoginsAtChoice = m_pFrame->logins;
+    EXPECT_TRUE(Pump([&] { return m_pFrame->logins > nLoginsAtChoice; }))
+        << "stuck: data-server link state " << m_pFrame->GetDSNetwork()->GetState()
+        << ", load-balance link " << (m_pFrame->GetLBNetwork() ? "open" : "none");
+    EXPECT_EQ(m_pFrame->GetDSNetwork()->GetState(), WQC_STATE_CONNECTED);
+    EXPECT_EQ(m_pFrame->GetViewStatus()->GetNetworkState(), WQC_STATE_CONNECTED);
+    // One load-balance login at most (the data server's login may release it before it is sent).
+    EXPECT_LE(Count(kLoginSeqLB), 1u);
+    EXPECT_EQ(m_pFrame->GetLBNetwork(), nullptr) << "released once the data-server login went";
+    m_pFrame->onMessage = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, HeldSpeedTestChoiceTest,
+    ::testing::Values(ChoicePoint{"InTheLoginDialog", 0, false},
+                      ChoicePoint{"BeforeTheLoginIsHandled", 2030, false},
+                      ChoicePoint{"WhileTheDataServerConnects", 2030, true},
+                      ChoicePoint{"ConnectedBeforeItsLoginIsSent", 2025, false},
+                      ChoicePoint{"AfterTheLoginIsSent", 2025, true},
+                      ChoicePoint{"AfterTheLoginSucceeded", WM_DSLOGIN_SUCCESS, true}),
+    [](const ::testing::TestParamInfo<ChoicePoint>& info) { return info.param.name; });
+
+TEST_F(LoginSequenceTest, ALoginBeforeAnyDataServerIsKnownLeavesTheSpeedTestRunning)
+{
+    // The speed test's answer comes slowly: the login is handled while it is still on its way.
+    testkit::HostileReplies slow;
+    slow.packetId = 30201;
+    slow.kind = testkit::Hostile::Trickle;
+    slow.trickleMs = 150;
+    m_server.SetHostile(slow);
+    m_clock.Advance(1000);
+    ASSERT_TRUE(Pump([this] { return Count(30201) == 1; }));
+    bool bRunningBefore = false;
+    m_pFrame->onMessage = [&](UINT message, bool bAfter)
+    {
+        if (message == 2030 && !bAfter)
+            bRunningBefore = CSpeedTestManager::GetInstance().IsRunning();
+    };
+    m_pFrame->SendMessage(2028, 1, 0); // a guest
+    ASSERT_TRUE(Pump([this] { return !m_pFrame->speedTestRunningAfterLogin.empty(); }));
+    m_pFrame->onMessage = nullptr;
+    if (!bRunningBefore)
+        GTEST_SKIP() << "the answer came before the login on this machine";
+    EXPECT_TRUE(m_pFrame->speedTestRunningAfterLogin[0]) << "stopped with no data server known";
+    EXPECT_TRUE(Pump([this] { return LoggedIn(); }));
+    EXPECT_EQ(Count(kLoginSeqLB), 1u);
+}
+
+TEST_F(LoginSequenceTest, ADataServerLinkClosedWithNothingUnderWayIsOpenedAgain)
+{
+    UseServerAsDataServer();
+    CUser::GetInstance().SetUser("dave", "token-d", "");
+    // No speed test at start-up here: it would find the server again by itself.
+    m_pFrame->KillTimer(CMainFrame::TIMER_ID_RETESTSPEED);
+    // Closed while it connects, by something that opens nothing after it.
+    m_pFrame->onMessage = [this](UINT message, bool bAfter)
+    {
+        if (message == 2030 && bAfter)
+            m_pFrame->GetDSNetwork()->Close();
+    };
+    m_pFrame->PostMessage(2030, 0, 0);
+    ASSERT_TRUE(Pump([this] { return m_pFrame->GetDSNetwork() != nullptr; }));
+    m_pFrame->onMessage = nullptr;
+    Pump([] { return false; }, 100);
+    ASSERT_EQ(m_pFrame->GetDSNetwork()->GetState(), WQC_STATE_IDLE);
+    EXPECT_FALSE(LoggedIn());
+    // The 15-second check opens it again.
+    m_clock.Advance(15000);
+    EXPECT_TRUE(Pump([this] { return LoggedIn(); }));
 }
 
 // The status row of a program folder that has its layout, over a login to the test server
