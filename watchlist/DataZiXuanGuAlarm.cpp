@@ -160,21 +160,23 @@ CDataZiXuanGuAlarm::CDataZiXuanGuAlarm(const UserDataIdentity& identity)
 
 CDataZiXuanGuAlarm::~CDataZiXuanGuAlarm()
 {
-    // The manager must not hear of goods whose records went with the store.
-    CMyMutexLock guard(m_lock);
+    // The manager must not hear of goods whose records went with the store. Only what this store
+    // registered: a guest's store read for a merge registered nothing, and its goods are the
+    // account's registrations now.
     if (CValueDataManager* pValues = CValueDataManager::GetExisting())
-        for (INT_PTR i = 0; i < m_arrAlarms.GetSize(); ++i)
-            pValues->RemoveGoodsCallback(m_arrAlarms[i].m_dwGoodsID,
-                                         &GoodsAlarmManager::GetInstance());
+        for (DWORD dwGoodsID : m_setRegistered)
+            pValues->RemoveGoodsCallback(dwGoodsID, &GoodsAlarmManager::GetInstance());
 }
 
 void CDataZiXuanGuAlarm::RegisterGoods(DWORD dwGoodsID)
 {
     CValueDataManager::GetInstance().AddCallback(dwGoodsID, &GoodsAlarmManager::GetInstance());
+    m_setRegistered.insert(dwGoodsID);
 }
 
 void CDataZiXuanGuAlarm::UnregisterGoods(DWORD dwGoodsID)
 {
+    m_setRegistered.erase(dwGoodsID);
     if (CValueDataManager* pValues = CValueDataManager::GetExisting())
         pValues->RemoveGoodsCallback(dwGoodsID, &GoodsAlarmManager::GetInstance());
 }
@@ -453,6 +455,7 @@ void CDataZiXuanGuAlarm::BeginAlarmBatch()
     m_bInBatch = true;
     if (CValueDataManager* pValues = CValueDataManager::GetExisting())
         pValues->RemoveCallback(&GoodsAlarmManager::GetInstance());
+    m_setRegistered.clear();
     m_arrAlarms = m_arrMACD;
 }
 

@@ -10,6 +10,7 @@
 #include "core/text/SortArray.h"
 #include "core/threads/MyMutex.h"
 
+#include <set>
 #include <vector>
 
 // Message to the main window (and from there to all pages): alarm or note records changed.
@@ -110,6 +111,8 @@ private:
     bool m_bInBatch = false;
     // The last read stopped at damage: the file is kept aside before the next save.
     bool m_bReadCut = false;
+    // The goods this store registered with the alarm manager (the UI thread's only).
+    std::set<DWORD> m_setRegistered;
 };
 
 // The global alarm operations, through the registry's watchlist. SetAlarm posts 3179 in

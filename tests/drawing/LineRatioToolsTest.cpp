@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -76,6 +77,69 @@ TEST_F(LineRatioToolsTest, GoldenSectionLevelsLieAtTheirThousandthsAcrossThePlot
     CBFBLineTool percent;
     SetAnchors(percent, m_panel, 100, 100, 130, 300);
     EXPECT_EQ(Draw(percent).lines.size(), 11u);
+}
+
+// Each level tool's lines at their thousandths of a 200-pixel move, and the percentage labels
+// (the part before the price) of the lines between the whole levels.
+TEST_F(LineRatioToolsTest, EachLevelToolDrawsItsLevelsWithTheirLabels)
+{
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<CGoldLineTool> tool;
+        std::set<int> solid;
+        std::set<int> dotted;
+        std::vector<std::string> labels;
+    };
+    Case cases[] = {
+        {"golden section",
+         std::make_unique<CGoldLineTool>(),
+         {100, 300},
+         {147, 176, 200, 223, 423, 623},
+         {"23.6%", "38.2%", "50.0%", "61.8%", "161.8%", "261.8%"}},
+        {"bands",
+         std::make_unique<CBDLineTool>(),
+         {100, 300},
+         {150, 166, 200},
+         {"25.0%", "33.3%", "50.0%"}},
+        {"percentages",
+         std::make_unique<CBFBLineTool>(),
+         {100, 300},
+         {125, 150, 166, 175, 200, 225, 233, 250, 275},
+         {"12.5%", "25.0%", "33.3%", "37.5%", "50.0%", "62.5%", "66.7%", "75.0%", "87.5%"}},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetAnchors(*c.tool, m_panel, 100, 100, 130, 300);
+        const Figure figure = Draw(*c.tool);
+        EXPECT_EQ(LevelsOf(figure.LinesIn(kSolid)), c.solid);
+        EXPECT_EQ(LevelsOf(figure.LinesIn(kDotted)), c.dotted);
+        std::vector<std::string> labels;
+        for (const std::string& text : figure.texts)
+            labels.push_back(text.substr(0, text.find('(')));
+        std::sort(labels.begin(), labels.end());
+        std::sort(c.labels.begin(), c.labels.end());
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+
+// A level line is hit within 3 pixels above or below it, anywhere across the plot.
+TEST_F(LineRatioToolsTest, ALevelIsHitWithinThreePixelsOfIt)
+{
+    CGoldLineTool tool;
+    SetAnchors(tool, m_panel, 100, 100, 130, 300);
+    Draw(tool);
+    struct Case
+    {
+        int x;
+        int y;
+        int hit;
+    } cases[] = {{430, 219, 0}, {430, 220, 3}, {430, 223, 3}, {430, 226, 3}, {430, 227, 0},
+                 {50, 96, 0},   {50, 97, 3},   {50, 103, 3},  {50, 104, 0},  {430, 619, 0},
+                 {430, 620, 3}, {430, 626, 3}, {430, 627, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(tool.HitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
 }
 
 TEST_F(LineRatioToolsTest, OnlyTheVerticalExtentKeepsALevelTool)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -468,6 +469,57 @@ TEST_F(NewsListBlockTest, AListHiddenWhenItsGoodsCameAsksWhenItShows)
     EXPECT_EQ(asked(), 1);
 
     pBlock->DestroyWindow();
+    INetwork::ReleaseNetwork(ppNetwork);
+    server.Stop();
+}
+
+// Announcements of an index: the list says it has none at once and asks nothing; a stock's asks.
+TEST_F(NewsListBlockTest, AnIndexsAnnouncementListIsEmptyAtOnceAndAsksNothing)
+{
+    testkit::QuoteServer server;
+    server.Handle(25201, [](testkit::QuoteSession&, const testkit::QuotePacket&) {});
+    ASSERT_TRUE(server.Start());
+    INetwork** ppNetwork = GetDSNetworkSlot();
+    *ppNetwork = INetwork::CreateNetwork(1);
+    ASSERT_NE(*ppNetwork, nullptr);
+    (*ppNetwork)->Connect("127.0.0.1", server.Port(), 0);
+    ASSERT_TRUE(pelvar::PumpUntil([&] { return (*ppNetwork)->GetState() == WQC_STATE_CONNECTED; }));
+    auto asked = [&]
+    {
+        int n = 0;
+        for (const testkit::QuotePacket& packet : server.Received())
+            n += packet.packetId == 25201;
+        return n;
+    };
+    struct Case
+    {
+        DWORD goods;
+        bool index;
+    } cases[] = {{1, true},       {999, true},     {1000, false},    {1389999, false},
+                 {1390000, true}, {1399999, true}, {1400000, false}, {5499999, false},
+                 {5500000, true}, {5500999, true}, {5501000, false}, {600000, false}};
+    int nAsked = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.goods);
+        auto* pBlock = Make({{"news_type", "102"}}, 300, 400);
+        pBlock->SetGoods(c.goods);
+        EXPECT_EQ(pBlock->IsLoading(), c.index ? 0 : 1);
+        pelvar::StartDrawRecording(pBlock->GetSafeHwnd());
+        pBlock->RedrawWindow();
+        const std::vector<pelvar::DrawCall> calls =
+            pelvar::TakeDrawRecording(pBlock->GetSafeHwnd());
+        pelvar::StopDrawRecording(pBlock->GetSafeHwnd());
+        const std::string expected = c.index ? "无相关资讯" : "正在检索资讯 ...";
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                                [&](const pelvar::DrawCall& call)
+                                { return call.text == expected; }));
+        if (!c.index)
+            EXPECT_TRUE(pelvar::PumpUntil([&] { return asked() == nAsked + 1; }));
+        nAsked += c.index ? 0 : 1;
+        EXPECT_EQ(asked(), nAsked);
+        pBlock->DestroyWindow();
+    }
     INetwork::ReleaseNetwork(ppNetwork);
     server.Stop();
 }

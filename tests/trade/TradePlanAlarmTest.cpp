@@ -481,6 +481,21 @@ TEST_F(TradePlanTest, NothingIsCheckedBeforeTheMinuteAfterTheExRightsData)
     EXPECT_TRUE(TakeAlarms().empty());
 }
 
+TEST_F(TradePlanTest, TheFirstCheckComesOneMinuteAfterTheStart)
+{
+    MakeMainWindow();
+    FillBars({{12.5, 9.5}});
+    CTradePlanAlarmManager* pAlarms = CTradePlanAlarmManager::GetInstance();
+    pAlarms->AddPlan(Plan(kPlanned, PlanBarDay(0), 12, 9, 5));
+    pAlarms->StartMonitor();
+    m_clock.Advance(59999);
+    pAlarms->OnValueDataChanged(kPlanned);
+    EXPECT_TRUE(TakeAlarms().empty());
+    EXPECT_NE(pAlarms->GetTimerId(), 0u);
+    m_clock.Advance(1);
+    EXPECT_EQ(TakeAlarms().size(), 1u);
+}
+
 TEST_F(TradePlanTest, TheOpeningAuctionAndAVisiblePlanDialogHoldTheAlarmBack)
 {
     MakeMainWindow();

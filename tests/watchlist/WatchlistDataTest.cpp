@@ -7,6 +7,7 @@
 #include "core/goods/GoodsTable.h"
 #include "core/groups/Group.h"
 #include "core/groups/GroupFile.h"
+#include "core/quotes/ValueDataManager.h"
 #include "platform/win/user/GuiApplication.h"
 #include "quotes/grid/GridSeams.h"
 #include "shell/app/ShellSeams.h"
@@ -19,6 +20,9 @@
 #include "watchlist/ZXGFileBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -401,17 +405,160 @@ TEST_F(WatchlistDataTest, NotesTravelEncodedAndComeBackAsOne)
     EXPECT_EQ(1, back.m_arrNotes[1].bCurrent);
 }
 
+// The two record files as their readers elsewhere expect them, field by field.
+TEST_F(WatchlistDataTest, TheAlarmAndNoteFilesLayTheirFieldsOutInOrder)
+{
+    auto u32 = [](uint32_t v)
+    {
+        std::string s(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            s[i] = static_cast<char>(v >> (8 * i));
+        return s;
+    };
+    auto f32 = [&](float f)
+    {
+        uint32_t v = 0;
+        std::memcpy(&v, &f, 4);
+        return u32(v);
+    };
+    Make();
+    CZXGAlarm alarm;
+    alarm.m_dwGoodsID = 600000;
+    alarm.m_bChange = 1;
+    alarm.m_fChange = 5.25f;
+    alarm.m_bPriceUp = 1;
+    alarm.m_fPriceUp = 12.5f;
+    alarm.m_bPriceDown = 1;
+    alarm.m_fPriceDown = 9.75f;
+    alarm.m_bTurnover = 1;
+    alarm.m_fTurnover = 3.5f;
+    alarm.m_bMACD = 0;
+    alarm.m_bKDJ = 1;
+    ASSERT_TRUE(SetAlarm(alarm));
+    const std::string alarmBytes = u32(1) + u32(600000) + '\x01' + f32(5.25f) + '\x01' +
+                                   f32(12.5f) + '\x01' + f32(9.75f) + '\x01' + f32(3.5f) + '\x00' +
+                                   '\x01';
+    EXPECT_EQ(alarmBytes, ReadLocal("ZXG/ZXGAlarm.dat"));
+
+    CZXGNote note;
+    note.m_dwGoodsID = 1000001;
+    CZXGNoteInfo first;
+    first.strText = "买入";
+    first.tTime = 1700000000;
+    CZXGNoteInfo second;
+    second.strText = "hold";
+    second.tTime = 1700086400;
+    second.bCurrent = 1;
+    note.m_arrNotes.Add(first);
+    note.m_arrNotes.Add(second);
+    CSortArray<CZXGNote> notes;
+    notes.Add(note);
+    const std::string t1 = FormatNoteTime(first.tTime).GetString();
+    const std::string t2 = FormatNoteTime(second.tTime).GetString();
+    const std::string noteBytes = u32(1) + u32(1000001) + u32(2) + u32(4) + "\xc2\xf2\xc8\xeb" +
+                                  u32(static_cast<uint32_t>(t1.size())) + t1 + u32(0) + u32(4) +
+                                  "hold" + u32(static_cast<uint32_t>(t2.size())) + t2 + u32(1);
+    EXPECT_EQ(noteBytes, BuildZXGNoteFile(notes));
+}
+
+// A guest's watchlist, alarms and notes merged into the account: the account's own records win,
+// the guest's others are added, stored and sent at once.
+TEST_F(WatchlistDataTest, TheGuestsWatchlistMergesIntoTheAccountAndIsStoredAtOnce)
+{
+    CDataZiXuanGu* pList = Make();
+    ASSERT_TRUE(zxg::AddToWatchlist(600036, FALSE));
+    CZXGAlarm own;
+    own.m_dwGoodsID = 600036;
+    own.m_bChange = 1;
+    own.m_fChange = 2.0f;
+    ASSERT_TRUE(SetAlarm(own));
+    Settle();
+
+    WriteLocal("ZXG/zxg.json", R"({"UserZXG":[{"id":600000},{"id":600036}]})", "Guest");
+    CSortArray<CZXGAlarm> guestAlarms;
+    CZXGAlarm guestNew;
+    guestNew.m_dwGoodsID = 600000;
+    guestNew.m_bPriceUp = 1;
+    guestNew.m_fPriceUp = 12.5f;
+    CZXGAlarm guestOther = own;
+    guestOther.m_fChange = 9.0f;
+    guestAlarms.Add(guestNew);
+    guestAlarms.Add(guestOther);
+    ASSERT_TRUE(WriteZXGAlarmFile(Root("Guest") + "ZXG\\ZXGAlarm.dat", guestAlarms));
+    CSortArray<CZXGNote> guestNotes;
+    CZXGNote note;
+    note.m_dwGoodsID = 600000;
+    CZXGNoteInfo info;
+    info.strText = "guest";
+    info.tTime = 1700000000;
+    info.bCurrent = 1;
+    note.m_arrNotes.Add(info);
+    guestNotes.Add(note);
+    WriteLocal("ZXG/ZXGNote.dat", BuildZXGNoteFile(guestNotes), "Guest");
+
+    ASSERT_TRUE(pList->MergeFrom(nullptr));
+    auto check = [&]
+    {
+        std::vector<DWORD> ids = WatchlistGroupIds();
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ((std::vector<DWORD>{600000, 600036}), ids);
+        CZXGAlarm got;
+        got.m_dwGoodsID = 600000;
+        ASSERT_TRUE(GetAlarm(got, TRUE));
+        EXPECT_TRUE(IsSameAlarm(guestNew, got));
+        got.m_dwGoodsID = 600036;
+        ASSERT_TRUE(GetAlarm(got, TRUE));
+        EXPECT_TRUE(IsSameAlarm(own, got));
+        CZXGNote back;
+        back.m_dwGoodsID = 600000;
+        ASSERT_TRUE(GetNote(back, TRUE));
+        ASSERT_EQ(1, back.m_arrNotes.GetSize());
+        EXPECT_EQ("guest", back.m_arrNotes[0].strText);
+    };
+    check();
+    // Registered for the checks and stored before any download or exit; the account's own
+    // alarm on a goods the guest had too stays registered.
+    for (DWORD id : {600000u, 600036u})
+        EXPECT_TRUE(
+            CValueDataManager::GetInstance().IsRegistered(id, &GoodsAlarmManager::GetInstance()))
+            << id;
+    std::vector<CZXGAlarm> stored;
+    ASSERT_TRUE(ReadZXGAlarmFile(Root() + "ZXG\\ZXGAlarm.dat", stored));
+    ASSERT_EQ(2u, stored.size());
+    EXPECT_TRUE(IsSameAlarm(guestNew, stored[0]));
+    EXPECT_TRUE(IsSameAlarm(own, stored[1]));
+    std::vector<CZXGNote> storedNotes;
+    ASSERT_TRUE(ReadZXGNoteFile(ReadLocal("ZXG/ZXGNote.dat"), storedNotes));
+    ASSERT_EQ(1u, storedNotes.size());
+    EXPECT_EQ(600000u, storedNotes[0].m_dwGoodsID);
+    EXPECT_NE(std::string::npos, ReadLocal("ZXG/zxg.json").find("{\"id\":600000}"));
+    Settle();
+    const std::string list = List();
+    EXPECT_TRUE(list == "sh600000|sh600036" || list == "sh600036|sh600000") << list;
+    EXPECT_EQ(std::optional<std::string>("0~0.00~1~12.50~0~0.00~0~0~0"),
+              m_service.Store().Get(testkit::StockServiceKey(kUid, "alert/sh600000")));
+    EXPECT_EQ(std::optional<std::string>("1~2.00~0~0.00~0~0.00~0~0~0"),
+              m_service.Store().Get(testkit::StockServiceKey(kUid, "alert/sh600036")));
+
+    // A second merge adds nothing twice.
+    ASSERT_TRUE(pList->MergeFrom(nullptr));
+    check();
+}
+
 // The manager ------------------------------------------------------------------------------------
 
 class GoodsAlarmManagerTest : public WatchlistDataTest
 {
 protected:
-    void SetQuote(DWORD id, int nLast, int nPreClose, DWORD dwTime)
+    // The turnover is the volume over 1,000,000 float shares: 35,000 is 3.50 %.
+    void SetQuote(DWORD id, int nLast, int nPreClose, DWORD dwTime, INT64 nVolume = 0)
     {
         CGoods* pGoods = GetGoodsTable()->GetGoods(id, TRUE);
         pGoods->m_nLast = nLast;
         pGoods->m_nPreClose = nPreClose;
         pGoods->m_dwTime = dwTime;
+        pGoods->m_xFloatShares = 1000000;
+        pGoods->m_xVolume = nVolume;
     }
     std::vector<WPARAM> Alarms()
     {
@@ -432,6 +579,7 @@ TEST_F(GoodsAlarmManagerTest, ChecksRaiseOneItemPerTypeAndGoods)
         int nLast, nPreClose;
         DWORD dwTime;
         const char* text; // nullptr: nothing
+        INT64 nVolume = 0;
     };
     auto rec = [](BYTE c, float fc, BYTE up, float fu, BYTE down, float fd, BYTE macd, BYTE kdj)
     {
@@ -447,6 +595,14 @@ TEST_F(GoodsAlarmManagerTest, ChecksRaiseOneItemPerTypeAndGoods)
         a.m_bKDJ = kdj;
         return a;
     };
+    auto turnover = [](float fLevel)
+    {
+        CZXGAlarm a;
+        a.m_dwGoodsID = 600000;
+        a.m_bTurnover = 1;
+        a.m_fTurnover = fLevel;
+        return a;
+    };
     const Case cases[] = {
         {"+5.1 %", rec(1, 5, 0, 0, 0, 0, 0, 0), 10510, 10000, 93500, "涨跌幅超过 5.00%"},
         {"-5.1 %", rec(1, 5, 0, 0, 0, 0, 0, 0), 9490, 10000, 93500, "涨跌幅超过 5.00%"},
@@ -458,13 +614,18 @@ TEST_F(GoodsAlarmManagerTest, ChecksRaiseOneItemPerTypeAndGoods)
         {"quote time 0", rec(1, 5, 0, 0, 0, 0, 0, 0), 10510, 10000, 0, nullptr},
         {"price 0", rec(0, 0, 0, 0, 1, 10, 0, 0), 0, 10000, 93500, nullptr},
         {"MACD and KDJ", rec(0, 0, 0, 0, 0, 0, 1, 1), 10510, 10000, 93500, nullptr},
+        {"+5.0 %", rec(1, 5, 0, 0, 0, 0, 0, 0), 10500, 10000, 93500, nullptr},
+        {"price at the lower level", rec(0, 0, 0, 0, 1, 10, 0, 0), 10000, 9000, 93500, nullptr},
+        {"turnover at the level", turnover(3.5f), 10000, 10000, 93500, nullptr, 35000},
+        {"turnover above", turnover(3.5f), 10000, 10000, 93500, "换手率超过 3.50%", 35100},
+        {"turnover below", turnover(3.5f), 10000, 10000, 93500, nullptr, 34900},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         GoodsAlarmManager manager;
         m_frame.messages.clear();
-        SetQuote(600000, c.nLast, c.nPreClose, c.dwTime);
+        SetQuote(600000, c.nLast, c.nPreClose, c.dwTime, c.nVolume);
         ASSERT_TRUE(SetAlarm(c.alarm));
         manager.OnValueDataChanged(600000);
         EXPECT_TRUE(Alarms().empty()); // nothing before the arm
@@ -494,6 +655,19 @@ TEST_F(GoodsAlarmManagerTest, ChecksRaiseOneItemPerTypeAndGoods)
         EXPECT_EQ(0, manager.CopyTriggered(items));
         EXPECT_EQ(std::vector<WPARAM>{0}, Alarms());
     }
+}
+
+TEST(GoodsAlarmTexts, EachTypeHasItsText)
+{
+    const struct
+    {
+        int type;
+        const char* text;
+    } cases[] = {{1, "涨跌幅超过 7.25%"}, {2, "价格上涨达到 7.25"}, {3, "价格下跌达到 7.25"},
+                 {4, "换手率超过 7.25%"}, {5, "MACD 金叉"},         {6, "MACD 死叉"},
+                 {7, "KDJ 金叉"},         {8, "KDJ 死叉"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CString(c.text), GoodsAlarmManager::FormatAlarmText(c.type, 7.25)) << c.type;
 }
 
 TEST_F(GoodsAlarmManagerTest, DestroyingItWithTheTimerArmedIsClean)

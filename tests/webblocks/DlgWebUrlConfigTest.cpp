@@ -6,6 +6,7 @@
 #include "core/base/ShellServices.h"
 #include "core/base/SignedXml.h"
 #include "core/base/User.h"
+#include "platform/win/kernel/Clock.h"
 #include "platform/win/kernel/Profile.h"
 #include "platform/win/user/GuiApplication.h"
 #include "platform/win/user/GuiTesting.h"
@@ -192,6 +193,31 @@ TEST_F(DlgWebUrlConfigTest, TypedTabsAreRefusedInOrderAndAddedOtherwise)
         ASSERT_TRUE(CDataCustomNews::GetInstance()->ReadLocal("url", strSaved));
         EXPECT_NE(strSaved.Find(c.name), -1);
     }
+}
+
+// The status line says what the last change did for five seconds; a later change starts the five
+// seconds again.
+TEST_F(DlgWebUrlConfigTest, TheStatusLineClearsFiveSecondsAfterTheLastChange)
+{
+    pelvar::ManualClock clock;
+    pelvar::ScopedClock scoped(clock);
+    CDlgWebUrlConfig& dlg = Open(DlgWebUrlList(2));
+    Type(dlg.GetNameEdit(), "one");
+    Type(dlg.GetUrlEdit(), "www.one.com");
+    dlg.OnAdd();
+    ASSERT_EQ(Status(), "添加[one]成功");
+    clock.Advance(3000);
+    pelvar::ProcessPendingEvents();
+    Type(dlg.GetNameEdit(), "two");
+    Type(dlg.GetUrlEdit(), "www.two.com");
+    dlg.OnAdd();
+    ASSERT_EQ(Status(), "添加[two]成功");
+    clock.Advance(4999);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(Status(), "添加[two]成功");
+    clock.Advance(1);
+    pelvar::ProcessPendingEvents();
+    EXPECT_EQ(Status(), "");
 }
 
 TEST_F(DlgWebUrlConfigTest, TheTwentiethPassesTheTwentyFirstIsRefused)

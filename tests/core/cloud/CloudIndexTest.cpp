@@ -278,6 +278,55 @@ TEST_F(CloudIndexTest, AFailedRecordUploadKeepsTheOldCloudIndexAndWaitsForTheNex
     EXPECT_TRUE(client->GetUploadQueue().empty());
 }
 
+TEST_F(CloudIndexTest, ADamagedCloudIndexKeepsTheLocalIndexAndRecords)
+{
+    const Record a = MakeRecord("a", {"{\"dt\":\"1\"}"});
+    const std::string localIndex = IndexText({{"a", a.digest}});
+    for (const char* damaged : {"{\"dtidx\":[{\"dtsi\":\"a\"", "<html>busy</html>", "[1,2]"})
+    {
+        SCOPED_TRACE(damaged);
+        WriteLocalRecord("a", a);
+        WriteLocal("DrawTool/dtidx.json", localIndex);
+        SetPortalValue("dt", "index", damaged);
+        auto client = MakeClient();
+        Download(*client);
+        EXPECT_EQ(a.text, ReadLocal("DrawTool/a.json"));
+        EXPECT_EQ(localIndex, ReadLocal("DrawTool/dtidx.json"));
+        EXPECT_TRUE(WrittenNames().empty());
+    }
+    // Once the store holds an index again, the download follows it.
+    const Record aNew = MakeRecord("a", {"{\"dt\":\"2\"}"});
+    SetPortalValue("dt", "index", IndexText({{"a", aNew.digest}}));
+    SetCloudRecord("a", aNew);
+    auto client = MakeClient();
+    Download(*client);
+    EXPECT_EQ(aNew.text, ReadLocal("DrawTool/a.json"));
+    EXPECT_EQ(IndexText({{"a", aNew.digest}}), ReadLocal("DrawTool/dtidx.json"));
+}
+
+TEST_F(CloudIndexTest, AChangeUndoneAfterADownloadAndAnUploadReachesTheCloud)
+{
+    const std::vector<std::string> items = {"{\"dt\":\"k1\",\"v\":1}"};
+    const Record original = MakeRecord("a", items);
+    const std::string originalIndex = IndexText({{"a", original.digest}});
+    SetPortalValue("dt", "index", originalIndex);
+    SetCloudRecord("a", original);
+    auto client = MakeClient();
+    Download(*client);
+    ASSERT_EQ(original.text, ReadLocal("DrawTool/a.json"));
+
+    PutAndWait(*client, "a", {"{\"dt\":\"k1\",\"v\":2}"});
+    ASSERT_EQ(std::optional<std::string>(
+                  IndexText({{"a", MakeRecord("a", {"{\"dt\":\"k1\",\"v\":2}"}).digest}})),
+              PortalValue("dt", "index"));
+    // The user takes the change back: the local index is the downloaded one again, but the
+    // cloud now holds the changed record.
+    PutAndWait(*client, "a", items);
+    EXPECT_EQ(std::optional<std::string>(original.text), PortalValue("dt", "a"));
+    EXPECT_EQ(std::optional<std::string>(originalIndex), PortalValue("dt", "index"));
+    EXPECT_EQ(originalIndex, ReadLocal("DrawTool/dtidx.json"));
+}
+
 TEST_F(CloudIndexTest, AllEmptyItemsDeleteTheRecordEverywhere)
 {
     auto client = MakeClient();

@@ -267,6 +267,49 @@ TEST_F(NewsWebListsTest, WatchlistNewsIsAskedOnceWithinThreeSecondsUnlessTheList
     EXPECT_EQ(Asked("/appstock/news/info/search")[0].params.at("symbol"), "sh000001,sz399001");
 }
 
+TEST_F(NewsWebListsTest, TheSameWatchlistIsNotSentAgainUntilThreeSecondsHavePassed)
+{
+    SetWatchlist({600000});
+    WebListener listener;
+    news::CNewsTitleData_ZXXW provider(&listener);
+    CBuffer params;
+    provider.Request(params);
+    ASSERT_NE(provider.GetRequestId(), 0u);
+    ASSERT_TRUE(Wait([&] { return listener.updated == 1 && provider.GetRequestId() == 0; }));
+    // Each step: the time since the last send, and whether the same list goes again.
+    struct Step
+    {
+        DWORD after;
+        bool sent;
+    } steps[] = {{0, false}, {2000, false}, {2999, false}, {3000, true},
+                 {1, false}, {3001, true},  {5000, true}};
+    size_t nSent = 1;
+    DWORD dwSinceSend = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.after);
+        m_clock.Advance(step.after - dwSinceSend);
+        provider.Request(params);
+        EXPECT_EQ(provider.GetRequestId() != 0, step.sent);
+        if (step.sent)
+        {
+            ++nSent;
+            dwSinceSend = 0;
+            const int nTold = listener.updated;
+            ASSERT_TRUE(
+                Wait([&] { return listener.updated > nTold && provider.GetRequestId() == 0; }));
+        }
+        else
+            dwSinceSend = step.after;
+        EXPECT_EQ(Asked("/index.php").size(), nSent);
+    }
+    // A changed list inside the window goes at once.
+    SetWatchlist({600000, 1000001});
+    provider.Request(params);
+    EXPECT_NE(provider.GetRequestId(), 0u);
+    ASSERT_TRUE(Wait([&] { return Asked("/index.php").size() == nSent + 1; }));
+}
+
 TEST_F(NewsWebListsTest, BigEventsSkipPdfLinkByTypeAndAreNotAskedAgainWithinAHundredMinutes)
 {
     WebListener listener;
