@@ -1,5 +1,6 @@
 #include "drawing/DataDrawTool.h"
 
+#include "core/base/DamagedFile.h"
 #include "core/base/FileRoutines.h"
 #include "core/cloud/CloudLog.h"
 #include "drawing/BoxTool.h"
@@ -151,11 +152,7 @@ private:
 // The record file moved aside, so the next save does not overwrite what could not be read.
 void KeepBadDrawRecord(const CString& strPath)
 {
-    const CString strBad = strPath + ".bad";
-    if (MoveFileEx(strPath, strBad, MOVEFILE_REPLACE_EXISTING))
-        LogCloudLine("drawing record unreadable, kept aside", strBad);
-    else
-        LogCloudLine("drawing record unreadable, not moved aside", strPath);
+    KeepDamagedFile(strPath, "drawing record unreadable", true);
 }
 } // namespace
 
@@ -218,8 +215,10 @@ BOOL CDataDrawTool::EnumRecords(const char* pszName, INT_PTR nArg)
         return FALSE;
     CString strPath;
     CString strText;
+    Json::Value parsed;
+    // A file that is no record (empty, junk, far too large) is kept aside by the check.
     if (!GetRecordPath(strPath, pszName) || !IsFileExist(strPath) ||
-        !ReadWholeFile(strPath, strText))
+        CheckRecordFile(pszName, strText, parsed) != RECORD_SOUND)
         return FALSE;
     const std::string_view text(strText.GetString(), static_cast<size_t>(strText.GetLength()));
     json::Object record;

@@ -1,5 +1,6 @@
 #include "screening/XGUserCondManager.h"
 
+#include "core/base/DamagedFile.h"
 #include "core/base/Debugger.h"
 #include "core/base/FileRoutines.h"
 #include "core/base/User.h"
@@ -297,22 +298,14 @@ bool KeepPartlyReadCondFile(const CString& strPath)
         if (PartlyReadFiles().count(strKey) == 0)
             return true;
     }
-    if (IsFileExist(strPath))
+    if (IsFileExist(strPath) &&
+        !KeepDamagedFile(strPath, "screening conditions not read whole", false))
     {
-        CString strKept = strPath + ".bak";
-        for (int n = 2; IsFileExist(strKept); ++n)
-            strKept.Format("%s.bak%d", strPath.GetString(), n);
-        if (!::CopyFile(strPath, strKept, TRUE))
-        {
-            CDebugger::GetInstance().Log(CDebugger::LEVEL_ERROR,
-                                         "screening conditions: %s could not be kept, not "
-                                         "written over\r\n",
-                                         strPath.GetString());
-            return false;
-        }
-        CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
-                                     "screening conditions: the unread original kept as %s\r\n",
-                                     strKept.GetString());
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_ERROR,
+                                     "screening conditions: %s could not be kept, not "
+                                     "written over\r\n",
+                                     strPath.GetString());
+        return false;
     }
     std::lock_guard<std::mutex> lock(PartlyReadLock());
     PartlyReadFiles().erase(strKey);

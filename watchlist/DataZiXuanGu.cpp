@@ -1,5 +1,6 @@
 #include "watchlist/DataZiXuanGu.h"
 
+#include "core/base/DamagedFile.h"
 #include "core/base/FileRoutines.h"
 #include "core/base/ShellServices.h"
 #include "core/cloud/CloudLog.h"
@@ -119,6 +120,19 @@ std::vector<DWORD> ParseWatchlistJson(const CString& strText)
             break;
     }
     return arrIds;
+}
+
+bool IsWholeWatchlistJson(const CString& strText)
+{
+    Json::Value document;
+    const Json::Value* pArray = nullptr;
+    if (!ParseJson(strText, document) || !document.isObject() ||
+        !GetJsonArray("UserZXG", pArray, document) || pArray == nullptr)
+        return false;
+    for (const Json::Value& element : *pArray)
+        if (!element.isObject() || !element["id"].isNumeric())
+            return false;
+    return true;
 }
 
 CString BuildWatchlistJson(const std::vector<DWORD>& arrIds)
@@ -253,7 +267,25 @@ BOOL CDataZiXuanGu::ReadLocalEx(const char* pszName, CString& strText, BOOL bPro
     CString strPath;
     if (!GetLocalPath(strPath, pszName, "json"))
         return FALSE;
-    return ReadWholeFile(strPath, strText) ? TRUE : FALSE;
+    bool bDamaged = false;
+    if (ReadUserFile(strPath, kMaxWatchlistFileSize, strText, bDamaged) &&
+        IsWholeWatchlistJson(strText))
+        return TRUE;
+    if (!bDamaged && strText.IsEmpty())
+        return FALSE;
+    // Moved aside whole, and written again from the ids before the damage, so that the next
+    // save never replaces the only copy of what could not be read.
+    KeepDamagedFile(strPath, "watchlist file does not parse, the ids before the damage kept", true);
+    const std::vector<DWORD> arrIds = ParseWatchlistJson(strText);
+    if (!arrIds.empty())
+    {
+        strText = BuildWatchlistJson(arrIds);
+        if (!WriteWholeFile(strPath, strText))
+            LogCloudLine("watchlist file not written", pszName);
+    }
+    else
+        strText.Empty();
+    return strText.IsEmpty() ? FALSE : TRUE;
 }
 
 BOOL CDataZiXuanGu::Save(const char* pszName, const CString& strText)

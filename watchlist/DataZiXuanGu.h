@@ -70,6 +70,10 @@ private:
 std::vector<DWORD> ParseWatchlistJson(const CString& strText);
 // {"UserZXG":[{"id":1},...]} without blanks.
 CString BuildWatchlistJson(const std::vector<DWORD>& arrIds);
+// Whether the text is a whole watchlist file: {"UserZXG":[{"id":n},...]}.
+bool IsWholeWatchlistJson(const CString& strText);
+// zxg.json holds ids only: a larger file is junk, never read.
+constexpr unsigned long long kMaxWatchlistFileSize = 16ull * 1024 * 1024;
 
 // The watchlist operations used by the screens. (In a namespace of their own: the quote grid
 // has one-argument forms of the same names that call these through its seams.)

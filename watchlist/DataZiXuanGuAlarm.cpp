@@ -1,5 +1,7 @@
 #include "watchlist/DataZiXuanGuAlarm.h"
 
+#include "core/base/DamagedFile.h"
+#include "core/base/FileRoutines.h"
 #include "core/base/ShellServices.h"
 #include "core/cloud/CloudLog.h"
 #include "platform/win/kernel/FileSystem.h"
@@ -128,8 +130,9 @@ bool ReadZXGAlarmFile(const CString& strPath, std::vector<CZXGAlarm>& arrAlarms)
         return false;
     zxgbytes::CByteReader in(bytes);
     uint32_t nCount = 0;
+    // Our file always holds its count: an empty one is a save killed in place, not "no alarms".
     if (!in.U32(nCount))
-        return bytes.empty();
+        return false;
     for (uint32_t i = 0; i < nCount; ++i)
     {
         CZXGAlarm alarm;
@@ -137,7 +140,7 @@ bool ReadZXGAlarmFile(const CString& strPath, std::vector<CZXGAlarm>& arrAlarms)
             return false;
         arrAlarms.push_back(alarm);
     }
-    return true;
+    return in.Left() == 0;
 }
 
 bool WriteZXGAlarmFile(const CString& strPath, const CSortArray<CZXGAlarm>& arrAlarms)
@@ -233,10 +236,13 @@ BOOL CDataZiXuanGuAlarm::ReadLocalEx(const char* pszName, CString& /*strText*/, 
         return FALSE;
     std::vector<CZXGAlarm> arrRead;
     const bool bWhole = ReadZXGAlarmFile(strPath, arrRead);
-    if (!bWhole && IsFileExist(strPath))
+    const bool bDamaged = !bWhole && IsFileExist(strPath);
+    if (bDamaged)
     {
+        // Moved aside whole; the records before the damage are written back below.
         m_bReadCut = true;
-        LogCloudLine("alarm file cut short, the records before the damage are kept", strPath);
+        KeepDamagedFile(strPath,
+                        "alarm file does not read whole, the records before the damage kept", true);
     }
     CMyMutexLock guard(m_lock);
     m_arrAlarms.RemoveAll();
@@ -268,6 +274,8 @@ BOOL CDataZiXuanGuAlarm::ReadLocalEx(const char* pszName, CString& /*strText*/, 
         if (!bProbe)
             RegisterGoods(alarm.m_dwGoodsID);
     }
+    if (bDamaged && !WriteZXGAlarmFile(strPath, m_arrAlarms))
+        LogCloudLine("alarm file not written", strPath);
     return bWhole ? TRUE : FALSE;
 }
 
@@ -276,13 +284,6 @@ BOOL CDataZiXuanGuAlarm::Save(const char* pszName, const CString& /*strText*/)
     CString strPath;
     if (pszName == nullptr || !GetLocalPath(strPath, pszName, "dat"))
         return FALSE;
-    if (m_bReadCut && IsFileExist(strPath))
-    {
-        // The damaged file goes aside whole before it is replaced: what could not be read
-        // stays on the disk.
-        CopyFile(strPath, strPath + ".bad", FALSE);
-        LogCloudLine("damaged alarm file kept aside", strPath + ".bad");
-    }
     m_bReadCut = false;
     {
         CMyMutexLock guard(m_lock);

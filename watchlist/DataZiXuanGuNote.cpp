@@ -1,5 +1,7 @@
 #include "watchlist/DataZiXuanGuNote.h"
 
+#include "core/base/DamagedFile.h"
+#include "core/base/FileRoutines.h"
 #include "core/base/ShellServices.h"
 #include "core/cloud/CloudLog.h"
 #include "core/text/CodePage.h"
@@ -171,7 +173,8 @@ bool ReadZXGNoteFile(const std::string& bytes, std::vector<CZXGNote>& arrNotes)
         }
         arrNotes.push_back(note);
     }
-    return true;
+    // Bytes after the last note are no part of our file.
+    return pos == bytes.size();
 }
 
 std::string BuildZXGNoteFile(const CSortArray<CZXGNote>& arrNotes)
@@ -231,18 +234,32 @@ BOOL CDataZiXuanGuNote::ReadLocal(const char* pszName, CString& /*strText*/)
     CString strPath;
     if (pszName == nullptr || !GetLocalPath(strPath, pszName, "dat"))
         return FALSE;
-    std::string bytes;
-    if (!zxgbytes::ReadFileBytes(strPath, bytes))
+    if (!IsFileExist(strPath))
         return FALSE;
+    std::string bytes;
     std::vector<CZXGNote> arrRead;
-    const bool bWhole = ReadZXGNoteFile(bytes, arrRead);
-    if (!bWhole)
+    bool bWhole = zxgbytes::ReadFileBytes(strPath, bytes);
+    if (bWhole)
     {
-        m_bReadCut = true;
-        LogCloudLine("note file damaged, the notes before the damage are kept", strPath);
+        bWhole = ReadZXGNoteFile(bytes, arrRead);
+        // Our file always holds its count; a short one is only a count of 0.
+        size_t pos = 0;
+        uint32_t nCount = 0;
+        if (bytes.size() < kZXGNoteMinFile &&
+            !(bytes.size() == 4 && ReadPackedCount(bytes, pos, nCount) && nCount == 0))
+            bWhole = false;
     }
     for (const CZXGNote& note : arrRead)
         m_arrNotes.Add(note); // a goods that has a record keeps it
+    if (!bWhole)
+    {
+        // Moved aside whole; the notes before the damage are written back at once.
+        m_bReadCut = true;
+        KeepDamagedFile(strPath, "note file does not read whole, the notes before the damage kept",
+                        true);
+        if (!zxgbytes::WriteFileBytes(strPath, BuildZXGNoteFile(m_arrNotes)))
+            LogCloudLine("note file not written", strPath);
+    }
     return bWhole ? TRUE : FALSE;
 }
 
@@ -251,12 +268,6 @@ BOOL CDataZiXuanGuNote::Save(const char* pszName, const CString& /*strText*/)
     CString strPath;
     if (pszName == nullptr || !GetLocalPath(strPath, pszName, "dat"))
         return FALSE;
-    if (m_bReadCut && IsFileExist(strPath))
-    {
-        // The damaged file goes aside whole before it is replaced.
-        CopyFile(strPath, strPath + ".bad", FALSE);
-        LogCloudLine("damaged note file kept aside", strPath + ".bad");
-    }
     m_bReadCut = false;
     const bool bWritten = zxgbytes::WriteFileBytes(strPath, BuildZXGNoteFile(m_arrNotes));
     if (!bWritten)

@@ -1,7 +1,11 @@
 #include "watchlist/ZXGFileBytes.h"
 
+#include "platform/win/kernel/DurableFile.h"
 #include "platform/win/kernel/File.h"
+#include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Path.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -17,7 +21,7 @@ bool ReadFileBytes(const CString& strPath, std::string& bytes)
     try
     {
         const ULONGLONG nLength = file.GetLength();
-        if (nLength > 64u * 1024 * 1024)
+        if (nLength > kMaxFileSize)
             return false;
         bytes.resize(static_cast<size_t>(nLength));
         const UINT nRead = nLength ? file.Read(bytes.data(), static_cast<UINT>(nLength)) : 0;
@@ -34,22 +38,14 @@ bool ReadFileBytes(const CString& strPath, std::string& bytes)
 
 bool WriteFileBytes(const CString& strPath, const std::string& bytes)
 {
-    CFile file;
-    if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite))
-        return false;
-    try
-    {
-        if (!bytes.empty())
-            file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        file.Close();
+    // Through the one durable writer: a kill during the save leaves the old file whole.
+    const std::string native = pelvar::NativePath(strPath);
+    if (pelvar::ReplaceFileContents(native, bytes.data(), bytes.size(), pelvar::WriteMode::Durable))
         return true;
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-        file.Abort();
-        return false;
-    }
+    const int nSlash = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
+    return nSlash > 0 && ::MakeSureDirectoryPathExists(strPath.Left(nSlash + 1)) &&
+           pelvar::ReplaceFileContents(native, bytes.data(), bytes.size(),
+                                       pelvar::WriteMode::Durable);
 }
 
 void PutU32(std::string& out, uint32_t v)

@@ -10,9 +10,13 @@
 namespace zxgbytes
 {
 
-// The whole file; false when it cannot be opened or read.
+// No record file of the watchlist comes near this: a larger one is junk, never read.
+constexpr unsigned long long kMaxFileSize = 16ull * 1024 * 1024;
+
+// The whole file; false when it cannot be opened or read or is larger than kMaxFileSize.
 bool ReadFileBytes(const CString& strPath, std::string& bytes);
-// Creates or truncates the file and writes the bytes (no text-mode translation).
+// Replaces the file's content whole through the durable writer (the folder made when
+// missing): a kill during the write leaves the old content.
 bool WriteFileBytes(const CString& strPath, const std::string& bytes);
 
 void PutU32(std::string& out, uint32_t v);

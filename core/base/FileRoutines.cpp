@@ -5,6 +5,11 @@
 #include "platform/win/kernel/FileSystem.h"
 #include "platform/win/kernel/Path.h"
 
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+
 namespace
 {
 
@@ -54,6 +59,24 @@ bool ReadWholeFile(const CString& strPath, CString& strText)
     }
 }
 
+bool ReadUserFile(const CString& strPath, unsigned long long nMaxSize, CString& strText,
+                  bool& bDamaged)
+{
+    strText.Empty();
+    bDamaged = false;
+    if (!IsFileExist(strPath))
+        return false;
+    std::error_code error;
+    const auto nSize = std::filesystem::file_size(pelvar::NativePath(strPath), error);
+    if (error || nSize == 0 || nSize > nMaxSize || !ReadWholeFile(strPath, strText))
+    {
+        strText.Empty();
+        bDamaged = true;
+        return false;
+    }
+    return true;
+}
+
 bool WriteWholeFile(const CString& strPath, const CString& strText)
 {
     if (strPath.IsEmpty())
@@ -68,6 +91,23 @@ bool WriteWholeFile(const CString& strPath, const CString& strText)
                                            pelvar::WriteMode::Durable);
     };
     return write() || (CreateFoldersOf(strPath) && write());
+}
+
+void SweepInterruptedSaves(const CString& strFolder)
+{
+    if (strFolder.IsEmpty())
+        return;
+    static std::mutex s_lock;
+    static std::set<std::string> s_swept;
+    std::string native = pelvar::NativePath(strFolder);
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        if (!s_swept.insert(native).second)
+            return;
+    }
+    pelvar::RemoveStaleTemporariesInFolder(native);
 }
 
 bool IsFileExist(const CString& strPath)

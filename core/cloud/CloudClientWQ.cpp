@@ -1,5 +1,6 @@
 #include "core/cloud/CloudClientWQ.h"
 
+#include "core/base/FileRoutines.h"
 #include "core/base/ShellRoutines.h"
 #include "core/cloud/CloudHosts.h"
 #include "core/cloud/CloudLog.h"
@@ -64,7 +65,13 @@ CCloudClientWQ::CCloudClientWQ(const CString& strUserId, BOOL bLocalOnly, const 
         assert(!"CCloudClientWQ: user id, root folder and data type are required");
         m_bUsable = false;
         LogCloudLine("CCloudClientWQ: param error, the client stays silent", strDataType);
+        return;
     }
+    // The temporaries of saves killed in an earlier run go at this start, not when (if ever)
+    // the same file is saved again.
+    SweepInterruptedSaves(strRootFolder);
+    if (!strSubFolder.IsEmpty())
+        SweepInterruptedSaves(strRootFolder + strSubFolder + "\\");
 }
 
 CString CCloudClientWQ::GetHost() const

@@ -1,14 +1,17 @@
 #include "core/cloud/CloudClientWithIndex.h"
 
+#include "core/base/DamagedFile.h"
 #include "core/base/FileRoutines.h"
 #include "core/cloud/CloudLog.h"
 #include "core/text/Checksum.h"
 #include "core/text/JsonRoutines.h"
 #include "platform/win/kernel/FileSystem.h"
+#include "platform/win/kernel/Path.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 namespace
@@ -26,6 +29,10 @@ bool IsIndexReadKind(int nKind)
 {
     return nKind >= 1 && nKind <= 3;
 }
+
+// No index or record of ours comes near this; a larger file is junk, not read into memory.
+constexpr uintmax_t kMaxLocalFileSize = 16u * 1024u * 1024u;
+
 } // namespace
 
 CCloudClientWithIndex::CCloudClientWithIndex(
@@ -157,9 +164,96 @@ bool CCloudClientWithIndex::LoadLocalIndex(Json::Value& index, const Json::Value
 {
     CString strPath;
     m_strLocalIndex.Empty();
-    if (GetIndexPath(strPath))
-        ReadWholeFile(strPath, m_strLocalIndex);
+    pEntries = nullptr;
+    if (!GetIndexPath(strPath))
+        return false;
+    bool bDamaged = false;
+    if (ReadUserFile(strPath, kMaxLocalFileSize, m_strLocalIndex, bDamaged) &&
+        ParseIndexText(m_strLocalIndex, index, pEntries))
+        return true;
+    if (!bDamaged && m_strLocalIndex.IsEmpty())
+        return false; // no index: no records
+    // An index that does not parse would hide every record beside it (and the next save would
+    // write an index of that record alone): it is kept aside and made again from the records.
+    m_strLocalIndex.Empty();
+    KeepDamagedFile(strPath, "local index does not parse, rebuilt from its records", true);
+    RebuildLocalIndex();
     return ParseIndexText(m_strLocalIndex, index, pEntries);
+}
+
+CCloudClientWithIndex::RecordState
+CCloudClientWithIndex::ReadRecordFile(const CString& strName, CString& strText, Json::Value& record)
+{
+    CString strPath;
+    bool bDamaged = false;
+    if (!GetRecordPath(strPath, strName) ||
+        !ReadUserFile(strPath, kMaxLocalFileSize, strText, bDamaged))
+        return bDamaged ? RECORD_DAMAGED : RECORD_MISSING;
+    const Json::Value* pItems = nullptr;
+    if (!ParseJson(strText, record) || !record.isObject())
+        return RECORD_DAMAGED;
+    if (record.isMember("dat") && record["dat"].isNull())
+        return RECORD_MISSING; // a deleted record, as an older version left it
+    if (!record["m5"].isString() || CString(record["m5"].asCString()).IsEmpty() ||
+        !GetJsonArray("dat", pItems, record) || pItems == nullptr || pItems->size() == 0)
+        return RECORD_DAMAGED;
+    return RECORD_SOUND;
+}
+
+CCloudClientWithIndex::RecordState CCloudClientWithIndex::CheckRecordFile(const CString& strName,
+                                                                          CString& strText,
+                                                                          Json::Value& record)
+{
+    const RecordState state = ReadRecordFile(strName, strText, record);
+    if (state == RECORD_DAMAGED)
+    {
+        // Kept aside, so that the record reads as missing and the next download fetches it.
+        CString strPath;
+        if (GetRecordPath(strPath, strName))
+            KeepDamagedFile(strPath, "record does not parse", true);
+        strText.Empty();
+    }
+    return state;
+}
+
+void CCloudClientWithIndex::RebuildLocalIndex()
+{
+    CString strFolder;
+    if (!GetLocalFolder(strFolder))
+        return;
+    std::vector<CString> arrNames;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(pelvar::NativePath(strFolder), error))
+    {
+        const std::string file = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || file.size() <= 5 ||
+            file.compare(file.size() - 5, 5, ".json") != 0 ||
+            std::any_of(file.begin(), file.end(), [](char c) { return c & 0x80; }))
+            continue;
+        const CString strName(file.substr(0, file.size() - 5).c_str());
+        if (strName != m_strIndexMember)
+            arrNames.push_back(strName);
+    }
+    std::sort(arrNames.begin(), arrNames.end());
+    CString strText;
+    int nEntries = 0;
+    for (const CString& strName : arrNames)
+    {
+        CString strRecord;
+        Json::Value record;
+        if (CheckRecordFile(strName, strRecord, record) != RECORD_SOUND)
+            continue;
+        strText +=
+            (nEntries++ == 0 ? CString("{\"") + m_strIndexMember + "\":[\r\n" : CString(",\r\n")) +
+            FormatIndexEntry(strName, record["m5"].asCString());
+    }
+    if (nEntries > 0)
+        strText += kIndexCloseText;
+    SaveLocalIndex(strText);
+    CString strCount;
+    strCount.Format("%d", nEntries);
+    LogCloudLine("local index rebuilt from its records: " + strCount, m_strDataType);
 }
 
 bool CCloudClientWithIndex::SaveLocalIndex(const CString& strText)
@@ -244,20 +338,17 @@ bool CCloudClientWithIndex::LoadRecordItems(const CString& strName, Json::Value&
                                             const Json::Value*& pItems)
 {
     pItems = nullptr;
-    CString strPath;
     CString strText;
-    if (!GetRecordPath(strPath, strName) || !ReadWholeFile(strPath, strText))
-        return false;
-    if (!ParseJson(strText, record) || !record.isObject() || record.empty())
+    if (CheckRecordFile(strName, strText, record) != RECORD_SOUND)
         return false;
     return GetJsonArray("dat", pItems, record) && pItems != nullptr && pItems->size() > 0;
 }
 
 bool CCloudClientWithIndex::LoadRecordModel(const CString& strName, json::Array& items)
 {
-    CString strPath;
     CString strText;
-    if (!GetRecordPath(strPath, strName) || !ReadWholeFile(strPath, strText))
+    Json::Value record;
+    if (CheckRecordFile(strName, strText, record) != RECORD_SOUND)
         return false;
     try
     {
@@ -421,11 +512,13 @@ CCloudClientWithIndex::PlanResult CCloudClientWithIndex::PlanDownloads()
             LogCloudLine("cloud record name refused", strName);
             continue;
         }
-        CString strPath;
+        // A record file that does not read is no copy at all: kept aside and fetched again.
         auto it = localDigests.find(strName);
+        CString strText;
+        Json::Value record;
         const bool bCurrent = it != localDigests.end() && entry["m5"].isString() &&
                               it->second == entry["m5"].asCString() &&
-                              GetRecordPath(strPath, strName) && IsFileExist(strPath);
+                              CheckRecordFile(strName, strText, record) == RECORD_SOUND;
         if (!bCurrent)
             m_arrDownload.push_back(strName);
     }
@@ -457,6 +550,10 @@ void CCloudClientWithIndex::ApplyDownloadedRecord(const CString& strName, const 
         m_arrClear.push_back(strName);
         return;
     }
+    // A damaged copy the sound one replaces is kept aside first.
+    CString strOld;
+    Json::Value oldRecord;
+    CheckRecordFile(strName, strOld, oldRecord);
     CString strPath;
     if (GetRecordPath(strPath, strName))
         WriteWholeFile(strPath, strValue);

@@ -80,7 +80,20 @@ protected:
     bool GetRecordName(const Json::Value& entry, CString& strName) const;
     bool ParseIndexText(const CString& strText, Json::Value& index,
                         const Json::Value*& pEntries) const;
+    // The local index; one that exists but does not parse is kept aside and rebuilt from the
+    // record files beside it.
     bool LoadLocalIndex(Json::Value& index, const Json::Value*& pEntries);
+    void RebuildLocalIndex();
+    enum RecordState
+    {
+        RECORD_MISSING,
+        RECORD_SOUND,
+        RECORD_DAMAGED
+    };
+    // A record file: sound when it parses as a record with a digest and items.
+    RecordState ReadRecordFile(const CString& strName, CString& strText, Json::Value& record);
+    // ReadRecordFile, with a damaged file kept aside (it then reads as missing).
+    RecordState CheckRecordFile(const CString& strName, CString& strText, Json::Value& record);
     bool LoadRecordItems(const CString& strName, Json::Value& record, const Json::Value*& pItems);
     bool LoadRecordModel(const CString& strName, json::Array& items);
     CString FormatIndexEntry(const CString& strName, const CString& strDigest) const;

@@ -1,8 +1,14 @@
 #include "core/news/NewsRecord.h"
 
 #include "core/base/AppPath.h"
+#include "core/base/DamagedFile.h"
+#include "core/base/Debugger.h"
+#include "core/base/FileRoutines.h"
+#include "platform/win/kernel/DurableFile.h"
 #include "platform/win/kernel/File.h"
+#include "platform/win/kernel/Path.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -80,45 +86,83 @@ BOOL CNewsRecord::Load()
         Save();
     m_strPath = strPath;
     m_arItems.RemoveAll();
-    if (m_strPath.IsEmpty())
+    if (!m_strPath.IsEmpty())
+        SweepInterruptedSaves(GetCurrentUserDataPath());
+    if (m_strPath.IsEmpty() || !IsFileExist(m_strPath))
         return TRUE;
-    CFile file;
-    if (!file.Open(m_strPath, CFile::modeRead | CFile::shareDenyNone))
-        return TRUE;
+    // A mark file costs at most its marks, never the lists that ask it: one that does not read
+    // whole is moved aside and written again at once from the whole marks it holds.
     std::vector<BYTE> bytes;
-    try
+    const char* pszDamage = nullptr;
     {
-        const ULONGLONG nLength = file.GetLength();
-        if (nLength > 0x7FFFFFF0ULL)
-            AfxThrowFileException(CFileException::genericException, 0, m_strPath);
-        bytes.resize(static_cast<size_t>(nLength));
-        const UINT nRead =
-            bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-        bytes.resize(nRead);
+        CFile file;
+        if (!file.Open(m_strPath, CFile::modeRead | CFile::shareDenyNone))
+            return TRUE;
+        try
+        {
+            const ULONGLONG nLength = file.GetLength();
+            if (nLength > kMaxFileSize)
+                pszDamage = "larger than any mark file";
+            else
+            {
+                bytes.resize(static_cast<size_t>(nLength));
+                const UINT nRead =
+                    bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+                if (nRead != bytes.size())
+                    pszDamage = "read short";
+            }
+        }
+        catch (CException* e)
+        {
+            e->Delete();
+            pszDamage = "unreadable";
+        }
+        file.Abort();
     }
-    catch (CException* e)
+    if (pszDamage == nullptr)
     {
-        e->Delete();
-        bytes.clear();
+        if (bytes.size() < 8)
+            pszDamage = "shorter than its head";
+        else if (NewsRecordInt(bytes, 0) != kVersion)
+            pszDamage = "another version";
+        else if (NewsRecordInt(bytes, 4) < 0 ||
+                 bytes.size() !=
+                     8 + static_cast<size_t>(NewsRecordInt(bytes, 4)) * CNewsRecordItem::kFileSize)
+            pszDamage = "count and length differ";
     }
-    file.Abort();
-    if (bytes.size() < 8 || NewsRecordInt(bytes, 0) != kVersion)
-        return FALSE;
-    const int nCount = NewsRecordInt(bytes, 4);
-    // A count beyond the records present stops at the end of the file, keeping the whole
-    // records before it.
-    size_t at = 8;
-    for (int i = 0; i < nCount && at + CNewsRecordItem::kFileSize <= bytes.size(); ++i)
+    const bool bVersion = bytes.size() >= 8 && NewsRecordInt(bytes, 0) == kVersion;
+    // The whole marks before the damage, sorted once: inserting them one by one into the
+    // ordered array would cost the square of their number when the file is out of order.
+    std::vector<CNewsRecordItem> arrRead;
+    if (bVersion)
     {
-        CNewsRecordItem item;
-        item.m_nDate = NewsRecordInt(bytes, at);
-        item.m_nTime = NewsRecordInt(bytes, at + 4);
-        std::memcpy(item.m_szKey, &bytes[at + 8], sizeof(item.m_szKey));
-        item.m_szKey[sizeof(item.m_szKey) - 1] = '\0';
-        m_arItems.Add(item);
-        at += CNewsRecordItem::kFileSize;
+        const int nCount = NewsRecordInt(bytes, 4);
+        size_t at = 8;
+        for (int i = 0; i < nCount && at + CNewsRecordItem::kFileSize <= bytes.size(); ++i)
+        {
+            CNewsRecordItem item;
+            item.m_nDate = NewsRecordInt(bytes, at);
+            item.m_nTime = NewsRecordInt(bytes, at + 4);
+            std::memcpy(item.m_szKey, &bytes[at + 8], sizeof(item.m_szKey));
+            item.m_szKey[sizeof(item.m_szKey) - 1] = '\0';
+            arrRead.push_back(item);
+            at += CNewsRecordItem::kFileSize;
+        }
     }
-    return TRUE;
+    std::vector<BYTE>().swap(bytes);
+    // Newest first, as the array keeps them (its direction 0).
+    std::sort(arrRead.begin(), arrRead.end(),
+              [](const CNewsRecordItem& a, const CNewsRecordItem& b) { return b < a; });
+    arrRead.erase(std::unique(arrRead.begin(), arrRead.end()), arrRead.end());
+    m_arItems.SetSize(static_cast<INT_PTR>(arrRead.size()));
+    for (size_t i = 0; i < arrRead.size(); ++i)
+        m_arItems[static_cast<INT_PTR>(i)] = arrRead[i];
+    if (pszDamage != nullptr)
+    {
+        KeepDamagedFile(m_strPath, pszDamage, true);
+        Save();
+    }
+    return bVersion ? TRUE : FALSE;
 }
 
 void CNewsRecord::Save()
@@ -136,19 +180,11 @@ void CNewsRecord::Save()
         PutNewsRecordInt(bytes, item.m_nTime);
         bytes.insert(bytes.end(), item.m_szKey, item.m_szKey + sizeof(item.m_szKey));
     }
-    CFile file;
-    if (!file.Open(m_strPath, CFile::modeCreate | CFile::modeWrite))
-        return;
-    try
-    {
-        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        file.Close();
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-        file.Abort();
-    }
+    // Through the one durable writer: a kill during the save leaves the old marks whole.
+    if (!pelvar::ReplaceFileContents(pelvar::NativePath(m_strPath), bytes.data(), bytes.size(),
+                                     pelvar::WriteMode::Durable))
+        CDebugger::GetInstance().Log(CDebugger::LEVEL_WARN,
+                                     "CNewsRecord::Save: [%s] not written\r\n", m_strPath);
 }
 
 void CNewsRecord::FollowUser()

@@ -37,6 +37,8 @@ class CNewsRecord
 {
 public:
     static constexpr int kVersion = 1;
+    // A million marks; a larger file is junk, never read.
+    static constexpr unsigned long long kMaxFileSize = 8 + 1000000ull * CNewsRecordItem::kFileSize;
 
     static CNewsRecord& GetInstance();
 
@@ -48,9 +50,12 @@ public:
 
     // Takes the current user's file: the marks held are saved to the file they came from
     // first, then the store holds the new file's marks. FALSE (and an empty store) for a file
-    // of another version or shorter than its head; a missing file gives an empty store.
+    // of another version or shorter than its head; a missing file gives an empty store. A file
+    // that does not read whole is moved aside ("<name>.damaged") and written again at once
+    // with the whole marks it held.
     BOOL Load();
-    // Writes every mark to the file taken last (nothing before a Load).
+    // Writes every mark to the file taken last (nothing before a Load), through the durable
+    // writer.
     void Save();
 
     // Marks the item read: the index of its new mark, or -1 when it was marked already.

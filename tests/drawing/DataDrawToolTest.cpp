@@ -123,25 +123,34 @@ TEST_F(DataDrawToolTest, ItemsThatCannotBeMadeAreWrittenBackInPlace)
 TEST_F(DataDrawToolTest, ARecordThatIsNoRecordIsKeptAsideAndStartsEmpty)
 {
     CDataDrawTool store(Identity(kUid, TRUE));
-    for (const char* pszText : {"{\"dtsi\":\"600000.3001\",\"dat\":[{\"dt\":\"BoxTool\"",
-                                "not json", "{\"dtsi\":\"600000.3001\",\"dat\":5}"})
+    // Each damage keeps a copy of its own.
+    const struct
     {
-        WriteLocal(RecordFile(), pszText);
+        const char* text;
+        const char* kept;
+    } cases[] = {{"{\"dtsi\":\"600000.3001\",\"dat\":[{\"dt\":\"BoxTool\"", ".damaged"},
+                 {"not json", ".damaged.2"},
+                 {"{\"dtsi\":\"600000.3001\",\"dat\":5}", ".damaged.3"},
+                 {"", ".damaged.4"}};
+    for (const auto& c : cases)
+    {
+        WriteLocal(RecordFile(), c.text);
         CDrawObjectList objects;
         EXPECT_FALSE(store.EnumRecords(kRecord, reinterpret_cast<INT_PTR>(&objects)));
         EXPECT_EQ(objects.GetCount(), 0);
-        EXPECT_FALSE(LocalExists(RecordFile()));
-        EXPECT_EQ(ReadLocal(RecordFile() + ".bad"), pszText);
+        EXPECT_FALSE(LocalExists(RecordFile())) << c.text;
+        EXPECT_TRUE(LocalExists(RecordFile() + c.kept)) << c.text;
+        EXPECT_EQ(ReadLocal(RecordFile() + c.kept), c.text);
     }
     CDrawObjectList objects;
     objects.Add(new CBoxTool());
     ASSERT_TRUE(store.WriteRecord(kRecord, &objects, 1));
     EXPECT_TRUE(LocalExists(RecordFile()));
-    EXPECT_TRUE(LocalExists(RecordFile() + ".bad"));
+    EXPECT_TRUE(LocalExists(RecordFile() + ".damaged"));
     // A missing record loads nothing and moves nothing.
     CDrawObjectList none;
     EXPECT_FALSE(store.EnumRecords("600036.3001", reinterpret_cast<INT_PTR>(&none)));
-    EXPECT_FALSE(LocalExists("DrawTool/600036.3001.json.bad"));
+    EXPECT_FALSE(LocalExists("DrawTool/600036.3001.json.damaged"));
 }
 
 TEST_F(DataDrawToolTest, SavingNoObjectsDeletesTheRecordEverywhere)

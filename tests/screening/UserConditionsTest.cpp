@@ -238,18 +238,18 @@ TEST_F(UserConditionsTest, APartlyReadFileKeepsItsOriginalBesideTheNextWrite)
     WriteLocal("XuanGu/xguser.json", damaged);
     EXPECT_EQ(SetNames(LoadedSets()), (std::vector<std::string>{"S1"}));
     ASSERT_TRUE(Manager().AddSet(MakeSet("S4", 2, {})));
-    EXPECT_EQ(ReadLocal("XuanGu/xguser.json.bak"), damaged);
+    EXPECT_EQ(ReadLocal("XuanGu/xguser.json.damaged"), damaged);
     EXPECT_EQ(SetNames(LoadedSets()), (std::vector<std::string>{"S1", "S4"}));
     // The kept copy is written once: the next save finds a file read whole.
     ASSERT_TRUE(Manager().AddSet(MakeSet("S5", 2, {})));
-    EXPECT_FALSE(LocalExists("XuanGu/xguser.json.bak2"));
+    EXPECT_FALSE(LocalExists("XuanGu/xguser.json.damaged.2"));
 
     // A file that is no JSON at all is kept the same way, beside the first copy.
     WriteLocal("XuanGu/xguser.json", "{broken");
     EXPECT_TRUE(LoadedSets().empty());
     ASSERT_TRUE(Manager().AddSet(MakeSet("S6", 2, {})));
-    EXPECT_EQ(ReadLocal("XuanGu/xguser.json.bak2"), "{broken");
-    EXPECT_EQ(ReadLocal("XuanGu/xguser.json.bak"), damaged);
+    EXPECT_EQ(ReadLocal("XuanGu/xguser.json.damaged.2"), "{broken");
+    EXPECT_EQ(ReadLocal("XuanGu/xguser.json.damaged"), damaged);
     // Saves made while an upload runs are sent together after it: the last one reaches the
     // cloud, whatever the number of uploads it took.
     ASSERT_TRUE(wqc::PumpUntil(

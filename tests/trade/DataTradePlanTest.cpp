@@ -5,6 +5,8 @@
 #include "tests/core/cloud/CloudTestSupport.h"
 
 #include "core/base/User.h"
+#include "tests/support/DamagedFiles.h"
+#include "tests/support/TestSupport.h"
 #include "trade/DataTradePlan.h"
 #include "trade/TradePlanManager.h"
 
@@ -82,6 +84,35 @@ TEST_F(DataTradePlanTest, DownloadedPlansReachTheRecordsAndTheAlarmList)
     const auto& watched = CTradePlanAlarmManager::GetInstance()->GetPlans();
     ASSERT_EQ(watched.size(), 1u);
     EXPECT_EQ(watched[0].m_nStartDate, 20261205);
+}
+
+// A plan index cut in half turned off the alarms of every plan, and the next plan saved wrote an
+// index of its own record alone. The index is made again from the plan records beside it.
+TEST_F(DataTradePlanTest, ADamagedPlanIndexStillWatchesEveryPlan)
+{
+    CDataTradePlan writer(Identity(kUid, TRUE));
+    const CTradePlanData first = MakePlan(600000, 20261201, 10.0, "");
+    const CTradePlanData second = MakePlan(1000001, 20261120, 8.0, "");
+    ASSERT_TRUE(writer.WriteRecord("600000", &first, 1));
+    ASSERT_TRUE(writer.WriteRecord("1000001", &second, 1));
+    const std::string index = testsupport::ReadFileBytes(RootPath() / "TradePlan" / "tpidx.json");
+    for (const auto& damage : testsupport::DamagedCopiesOf(index))
+    {
+        SCOPED_TRACE(damage.kind);
+        std::filesystem::remove(RootPath() / "TradePlan" / "600036.json");
+        testsupport::WriteFileBytes(RootPath() / "TradePlan" / "tpidx.json", damage.bytes);
+        CDataTradePlan plans(Identity(kUid, TRUE));
+        plans.RebuildAlarmList();
+        EXPECT_EQ(CTradePlanAlarmManager::GetInstance()->GetGoodsCount(), 2);
+        EXPECT_TRUE(testsupport::ReadFileBytes(RootPath() / "TradePlan" / "tpidx.json.damaged") ==
+                    damage.bytes);
+        // The next plan joins the others.
+        const CTradePlanData third = MakePlan(600036, 20261202, 5.0, "");
+        ASSERT_TRUE(plans.WriteRecord("600036", &third, 1));
+        plans.RebuildAlarmList();
+        EXPECT_EQ(CTradePlanAlarmManager::GetInstance()->GetGoodsCount(), 3);
+        std::filesystem::remove(RootPath() / "TradePlan" / "tpidx.json.damaged");
+    }
 }
 
 TEST_F(DataTradePlanTest, TheProcessWideObjectFillsTheAlarmListAndEmptiesItWhenItGoes)

@@ -3,6 +3,8 @@
 // guest's store writes locally and sends nothing.
 #include "tests/core/cloud/CloudTestSupport.h"
 
+#include "tests/support/DamagedFiles.h"
+#include "tests/support/TestSupport.h"
 #include "trade/DataUserTrade.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,39 @@ TEST_F(DataUserTradeTest, DownloadTakesInTheCloudsGoodsAndSetsLoaded)
     std::vector<CUserTradeData> trades;
     ASSERT_EQ(store.GetTrades(600036, trades), 1);
     EXPECT_DOUBLE_EQ(trades[0].m_dPrice, 3.25);
+}
+
+// A damaged trade record with a sound index entry counted as current: the positions silently
+// lacked the goods after a login although its cloud copy was sound. It is fetched again.
+TEST_F(DataUserTradeTest, ADamagedTradeRecordIsFetchedAgainAtLogin)
+{
+    CDataUserTrade source(Identity(FALSE));
+    CUserTradeData trade;
+    trade.m_nDate = 20261130;
+    trade.m_dPrice = 3.25;
+    trade.m_bySide = 1;
+    trade.m_nQuantity = 1000;
+    source.AddTrade(600000, trade);
+    ASSERT_TRUE(wqc::PumpUntil([&] { return PortalValue("utrade", "utindex").has_value(); }));
+    wqc::PumpUntil([&] { return source.GetPendingRequests().empty(); });
+    const std::filesystem::path file = RootPath() / "UTrade" / "600000.json";
+    std::filesystem::path kept = file;
+    kept += ".damaged";
+    const std::string sound = testsupport::ReadFileBytes(file);
+    ASSERT_FALSE(sound.empty());
+    for (const auto& damage : testsupport::DamagedCopiesOf(sound))
+    {
+        SCOPED_TRACE(damage.kind);
+        std::filesystem::remove(kept);
+        testsupport::WriteFileBytes(file, damage.bytes);
+        CDataUserTrade store(Identity(FALSE));
+        store.Download(nullptr);
+        ASSERT_TRUE(wqc::PumpUntil([&] { return store.IsLoaded() != FALSE; }));
+        std::vector<CUserTradeData> trades;
+        EXPECT_EQ(store.GetTrades(600000, trades), 1);
+        EXPECT_EQ(testsupport::ReadFileBytes(file), sound);
+        EXPECT_TRUE(testsupport::ReadFileBytes(kept) == damage.bytes);
+    }
 }
 
 TEST_F(DataUserTradeTest, ProcessWideStoreIsEmptyUntilMadeAndAfterDeletion)

@@ -13,9 +13,11 @@
 #include "core/goods/GoodsTable.h"
 #include "core/series/DayData.h"
 #include "platform/win/user/GuiApplication.h"
+#include "platform/win/kernel/Path.h"
 #include "platform/win/user/GuiTesting.h"
 #include "platform/wqframe/Page.h"
 #include "shell/skin/StandardSkins.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/ProgramSkin.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -493,6 +496,39 @@ TEST_F(TradePlanDialogsTest, AConfirmedPlanIsStoredArmedAndWatched)
     }
     // Put in the watchlist once: the second time it was there already.
     EXPECT_EQ(m_adds, std::vector<DWORD>{kStock});
+}
+
+// A plan record of random bytes or grown far past its size kept the window open after its
+// confirmation. The damaged record is kept aside, the window closes and the plan is stored.
+TEST_F(TradePlanDialogsTest, ADamagedPlanRecordNeitherKeepsTheWindowOpenNorStaysInPlace)
+{
+    const HWND hFirst = OpenPlanDialog();
+    Click(hFirst, CTradePlanDlg::IDC_CONFIRM);
+    ASSERT_FALSE(::IsWindowVisible(hFirst));
+    CString strPath;
+    ASSERT_TRUE(CDataTradePlan::GetInstance()->GetRecordPath(strPath, "600000"));
+    const std::filesystem::path record = pelvar::NativePath(strPath);
+    std::filesystem::path kept = record;
+    kept += ".damaged";
+    const std::string sound = testsupport::ReadFileBytes(record);
+    ASSERT_FALSE(sound.empty());
+    for (const auto& damage : testsupport::DamagedCopiesOf(sound))
+    {
+        SCOPED_TRACE(damage.kind);
+        std::filesystem::remove(kept);
+        testsupport::WriteFileBytes(record, damage.bytes);
+        CTradePlanManager::GetInstance()->RemovePlans();
+        const auto boxes = AnswerBoxes();
+        const HWND hDlg = OpenPlanDialog();
+        Click(hDlg, CTradePlanDlg::IDC_CONFIRM);
+        EXPECT_FALSE(::IsWindowVisible(hDlg));
+        EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+        m_boxes.clear();
+        EXPECT_TRUE(testsupport::ReadFileBytes(kept) == damage.bytes);
+        CTradePlanManager::GetInstance()->RemovePlans();
+        CTradePlanData plan;
+        EXPECT_EQ(CTradePlanManager::GetInstance()->GetActivePlan(kStock, plan), 1);
+    }
 }
 
 TEST_F(TradePlanDialogsTest, ATypedNoteIsKeptAndTheCueComesBackWhenItIsEmptied)

@@ -11,6 +11,7 @@
 #include "platform/win/user/GuiApplication.h"
 #include "quotes/grid/GridSeams.h"
 #include "shell/app/ShellSeams.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/RecordingWindow.h"
 #include "watchlist/DataZiXuanGu.h"
 #include "watchlist/DataZiXuanGuAlarm.h"
@@ -296,12 +297,82 @@ TEST_F(WatchlistDataTest, ACutAlarmFileKeepsTheRecordsBeforeTheCut)
     EXPECT_FALSE(ReadZXGAlarmFile(strPath, arrRead));
     ASSERT_EQ(2u, arrRead.size());
     EXPECT_EQ(600036u, arrRead[1].m_dwGoodsID);
-    // The next save keeps the damaged file aside whole.
-    CDataZiXuanGu* pList = Make();
-    CString strIgnored;
-    pList->GetAlarmPart()->ReadLocal("ZXGAlarm", strIgnored);
-    pList->GetAlarmPart()->Save("ZXGAlarm", "");
-    EXPECT_EQ(bytes.substr(0, bytes.size() - 5), ReadLocal("ZXG/ZXGAlarm.dat.bad"));
+}
+
+// A damaged watchlist file used to be read for what it held and then overwritten at the next
+// save with no copy kept (an empty alarm file read as "no alarms" without a word). Each is
+// moved aside whole as it is read, once per damage, and written again from what could be read.
+TEST_F(WatchlistDataTest, DamagedWatchlistFilesAreKeptAsideAndWrittenAgain)
+{
+    CSortArray<CZXGAlarm> arrAlarms;
+    for (DWORD id : {600000u, 600036u, 1000001u})
+    {
+        CZXGAlarm a;
+        a.m_dwGoodsID = id;
+        a.m_bChange = 1;
+        a.m_fChange = 2.5f;
+        arrAlarms.Add(a);
+    }
+    std::filesystem::create_directories(RootPath() / "ZXG");
+    ASSERT_TRUE(WriteZXGAlarmFile(Root() + "ZXG\\ZXGAlarm.dat", arrAlarms));
+    const std::string alarms = ReadLocal("ZXG/ZXGAlarm.dat");
+    CSortArray<CZXGNote> arrNotes;
+    CZXGNote note;
+    note.m_dwGoodsID = 600000;
+    CZXGNoteInfo info;
+    info.strText = "a note of some length";
+    info.tTime = 1715000000;
+    info.bCurrent = 1;
+    note.m_arrNotes.Add(info);
+    arrNotes.Add(note);
+    note.m_dwGoodsID = 600036;
+    arrNotes.Add(note);
+    const std::string notes = BuildZXGNoteFile(arrNotes);
+    const std::string watchlist = R"({"UserZXG":[{"id":600000},{"id":600036},{"id":1000001}]})";
+    const struct
+    {
+        const char* file;
+        std::string sound;
+    } files[] = {
+        {"ZXG/ZXGAlarm.dat", alarms}, {"ZXG/ZXGNote.dat", notes}, {"ZXG/zxg.json", watchlist}};
+    for (const auto& f : files)
+        for (const auto& damage : testsupport::DamagedCopiesOf(f.sound))
+        {
+            SCOPED_TRACE(std::string(f.file) + ", " + damage.kind);
+            for (const auto& other : files)
+                WriteLocal(other.file, other.sound);
+            std::filesystem::remove(RootPath() / (std::string(f.file) + ".damaged"));
+            WriteLocal(f.file, damage.bytes);
+            CDataZiXuanGu::DeleteInstance();
+            CDataZiXuanGu* pList = Make();
+            CString strText;
+            pList->ReadLocal("zxg", strText);
+            EXPECT_TRUE(ReadLocal(std::string(f.file) + ".damaged") == damage.bytes);
+            // What is left in place reads whole, and again without a new copy.
+            const std::string now = ReadLocal(f.file);
+            if (std::string(f.file) == "ZXG/ZXGAlarm.dat")
+            {
+                std::vector<CZXGAlarm> arrRead;
+                EXPECT_TRUE(ReadZXGAlarmFile(Root() + "ZXG\\ZXGAlarm.dat", arrRead));
+                if (std::string(damage.kind) != "random")
+                    EXPECT_EQ(std::string(damage.kind) == "cut" ? 1u : 0u, arrRead.size());
+            }
+            else if (std::string(f.file) == "ZXG/ZXGNote.dat")
+            {
+                std::vector<CZXGNote> arrRead;
+                EXPECT_TRUE(ReadZXGNoteFile(now, arrRead));
+                if (std::string(damage.kind) != "random")
+                    EXPECT_EQ(std::string(damage.kind) == "cut" ? 1u : 0u, arrRead.size());
+            }
+            else if (std::string(damage.kind) == "cut")
+                EXPECT_EQ(R"({"UserZXG":[{"id":600000}]})", now);
+            else
+                EXPECT_TRUE(now.empty() || now.rfind("{\"UserZXG\":[{\"id\":", 0) == 0) << now;
+            std::filesystem::remove(RootPath() / (std::string(f.file) + ".damaged"));
+            CDataZiXuanGu::DeleteInstance();
+            Make()->ReadLocal("zxg", strText);
+            EXPECT_FALSE(std::filesystem::exists(RootPath() / (std::string(f.file) + ".damaged")));
+        }
 }
 
 TEST_F(WatchlistDataTest, NotesRoundTripAndReadOlderLayouts)

@@ -230,6 +230,22 @@ int RemoveStaleTemporaries(const std::string& nativePath)
     return RemoveStaleTemporariesAmong(folder, name, TemporaryLookingEntries(folder));
 }
 
+int RemoveStaleTemporariesInFolder(const std::string& nativeFolder)
+{
+    int removed = 0;
+    for (const std::string& entry : TemporaryLookingEntries(nativeFolder))
+    {
+        // "." name "." pid "-" counter ".tmp": the name is what lies between.
+        const size_t dot = entry.rfind('.', entry.size() - 5);
+        if (entry.size() < 2 || entry[0] != '.' || dot == std::string::npos || dot <= 1)
+            continue;
+        const std::string name = entry.substr(1, dot - 1);
+        if (IsOwnTemporaryName(entry, name))
+            removed += RemoveStaleTemporariesAmong(nativeFolder, name, {entry});
+    }
+    return removed;
+}
+
 bool SyncFolderOf(const std::string& nativePath)
 {
     const int fd = ::open(FolderOfDurable(nativePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -37,6 +37,11 @@ bool IsOwnTemporaryName(const std::string& entry, const std::string& name);
 // modified before this process started; returns how many went.
 int RemoveStaleTemporaries(const std::string& nativePath);
 
+// Removes the temporaries of interrupted saves of earlier runs left in the folder, whatever
+// file they were for (the next start sweeps the user's folders, so that a file never saved
+// again leaves none behind); returns how many went.
+int RemoveStaleTemporariesInFolder(const std::string& nativeFolder);
+
 // Forces the folder's entries (a rename or a new file in it) to the disk.
 bool SyncFolderOf(const std::string& nativePath);
 

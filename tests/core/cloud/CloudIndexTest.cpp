@@ -1,8 +1,10 @@
 #include "tests/core/cloud/CloudTestSupport.h"
 
 #include "core/text/Checksum.h"
+#include "tests/support/DamagedFiles.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace
 {
@@ -430,6 +432,109 @@ TEST_F(CloudIndexTest, GuestClientsStoreLocallyAndSendNothing)
     EXPECT_TRUE(m_service.Requests().empty());
     EXPECT_EQ(IndexText({{"a", MakeRecord("a", {"{\"dt\":\"1\"}"}).digest}}),
               ReadLocal("DrawTool/dtidx.json", "X_guest"));
+}
+
+// An index that does not parse used to read as "no records": every record beside it dropped out
+// of the walks (a plan's alarms) and the next save wrote an index of its own record alone, so
+// the others were out of the sync for good. It is kept aside and made again from the records.
+TEST_F(CloudIndexTest, ADamagedLocalIndexIsKeptAsideAndRebuiltFromItsRecords)
+{
+    struct Walker : IndexClient
+    {
+        using IndexClient::IndexClient;
+        bool OnLocalRecord(const CString& strName, const Json::Value&, INT_PTR) override
+        {
+            records.push_back(strName.GetString());
+            return true;
+        }
+        std::vector<std::string> records;
+    };
+    const Record a = MakeRecord("600000", {"{\"dt\":\"1\"}"});
+    const Record b = MakeRecord("600036", {"{\"dt\":\"2\"}", "{\"dt\":\"3\"}"});
+    const Record c = MakeRecord("000001", {"{\"dt\":\"4\"}"});
+    const std::string sound = IndexText({{"600000", a.digest}, {"600036", b.digest}});
+    for (const auto& damage : testsupport::DamagedCopiesOf(sound))
+    {
+        SCOPED_TRACE(damage.kind);
+        std::filesystem::remove_all(RootPath());
+        WriteLocalRecord("600000", a);
+        WriteLocalRecord("600036", b);
+        // A record that does not read either is kept aside and left out.
+        WriteLocal("DrawTool/600519.json", "{\"dtsi\":\"600519\",\"m5\":\"0a");
+        WriteLocal("DrawTool/dtidx.json", damage.bytes);
+
+        Walker client(kUid, TRUE, "", Root());
+        EXPECT_TRUE(client.ForEachLocalRecord(1));
+        EXPECT_EQ((std::vector<std::string>{"600000", "600036"}), client.records);
+        EXPECT_EQ(sound, ReadLocal("DrawTool/dtidx.json"));
+        EXPECT_TRUE(ReadLocal("DrawTool/dtidx.json.damaged") == damage.bytes);
+        EXPECT_EQ("{\"dtsi\":\"600519\",\"m5\":\"0a", ReadLocal("DrawTool/600519.json.damaged"));
+        EXPECT_FALSE(LocalExists("DrawTool/600519.json"));
+
+        // The next save adds its record to the others.
+        ASSERT_TRUE(client.Put("000001", {"{\"dt\":\"4\"}"}));
+        EXPECT_EQ(IndexText({{"600000", a.digest}, {"600036", b.digest}, {"000001", c.digest}}),
+                  ReadLocal("DrawTool/dtidx.json"));
+    }
+}
+
+// A damaged record with a sound index entry counted as current, so a download never repaired
+// it from the cloud's sound copy. It is kept aside and fetched again.
+TEST_F(CloudIndexTest, ADamagedRecordIsKeptAsideAndFetchedAgain)
+{
+    const Record a = MakeRecord("600000", {"{\"dt\":\"1\"}"});
+    const Record b = MakeRecord("600036", {"{\"dt\":\"2\"}"});
+    const std::string index = IndexText({{"600000", a.digest}, {"600036", b.digest}});
+    for (const auto& damage : testsupport::DamagedCopiesOf(a.text))
+    {
+        SCOPED_TRACE(damage.kind);
+        std::filesystem::remove_all(RootPath());
+        const size_t nReadsBefore = ReadNames().size();
+        const size_t nWritesBefore = WrittenNames().size();
+        WriteLocal("DrawTool/600000.json", damage.bytes);
+        WriteLocalRecord("600036", b);
+        WriteLocal("DrawTool/dtidx.json", index);
+        SetPortalValue("dt", "index", index);
+        SetCloudRecord("600000", a);
+        SetCloudRecord("600036", b);
+
+        auto client = MakeClient();
+        Download(*client);
+        const std::vector<std::string> reads = ReadNames();
+        EXPECT_EQ(
+            (std::vector<std::string>{"index", "600000"}),
+            std::vector<std::string>(reads.begin() + static_cast<long>(nReadsBefore), reads.end()));
+        EXPECT_EQ(a.text, ReadLocal("DrawTool/600000.json"));
+        EXPECT_TRUE(ReadLocal("DrawTool/600000.json.damaged") == damage.bytes);
+        EXPECT_EQ(index, ReadLocal("DrawTool/dtidx.json"));
+        EXPECT_EQ(nWritesBefore, WrittenNames().size());
+    }
+}
+
+// The temporaries of saves killed in an earlier run used to stay until the same file was saved
+// again, which for a record never changed again is never. A store's start sweeps its folders.
+TEST_F(CloudIndexTest, AStoreStartRemovesTheTemporariesOfInterruptedSaves)
+{
+    const auto age = [](const std::filesystem::path& file)
+    {
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::minutes(10));
+    };
+    WriteLocal("DrawTool/.600000.json.4242-0.tmp", "half a record");
+    WriteLocal("DrawTool/.dtidx.json.4242-1.tmp", "half an index");
+    WriteLocal(".news_record.dat.4242-2.tmp", "half the marks");
+    WriteLocal("DrawTool/600000.json.tmp", "not ours");
+    WriteLocal("DrawTool/.600036.json.4242-3.tmp", "a save under way");
+    for (const char* name : {"DrawTool/.600000.json.4242-0.tmp", "DrawTool/.dtidx.json.4242-1.tmp",
+                             ".news_record.dat.4242-2.tmp", "DrawTool/600000.json.tmp"})
+        age(RootPath() / name);
+    auto client = MakeClient(TRUE);
+    EXPECT_FALSE(LocalExists("DrawTool/.600000.json.4242-0.tmp"));
+    EXPECT_FALSE(LocalExists("DrawTool/.dtidx.json.4242-1.tmp"));
+    EXPECT_FALSE(LocalExists(".news_record.dat.4242-2.tmp"));
+    EXPECT_TRUE(LocalExists("DrawTool/600000.json.tmp"));
+    // Newer than this run: another instance's save, left alone.
+    EXPECT_TRUE(LocalExists("DrawTool/.600036.json.4242-3.tmp"));
 }
 
 TEST_F(CloudIndexTest, RecordWalksAndIndexNumbers)

@@ -3,9 +3,12 @@
 #include "core/base/User.h"
 #include "core/news/NewsRecord.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/support/DamagedFiles.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -145,14 +148,19 @@ TEST_F(NewsRecordTest, DamagedAndForeignFiles)
          Int32Bytes(1) + Int32Bytes(2) + record(a) + record(b).substr(0, 20), true, 1},
         {"a negative count", Int32Bytes(1) + Int32Bytes(-1) + record(a), true, 0},
     };
+    fs::path kept = file;
+    kept += ".damaged";
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
+        fs::remove(kept);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << row.bytes;
         {
             news::CNewsRecord store;
             EXPECT_EQ(store.Load() != FALSE, row.loads);
             EXPECT_EQ(store.GetCount(), row.count);
+            // Kept aside before anything replaces it.
+            EXPECT_EQ(FileBytes(kept), row.bytes);
         }
         // Written again at exit, whole.
         const std::string bytes = FileBytes(file);
@@ -160,6 +168,63 @@ TEST_F(NewsRecordTest, DamagedAndForeignFiles)
         EXPECT_EQ(bytes.substr(0, 8), Int32Bytes(1) + Int32Bytes(row.count));
         EXPECT_EQ(bytes.size(), 8u + 41u * static_cast<size_t>(row.count));
     }
+}
+
+// A damaged mark file used to be overwritten at exit with no copy kept, and one grown large was
+// read mark by mark into the ordered array, at a cost that grows with the square of its size
+// (the lists ask the store for every title they show). It costs the marks at most: moved aside,
+// the whole marks before the damage kept, written again at once.
+TEST_F(NewsRecordTest, ADamagedMarkFileCostsTheMarksAtMost)
+{
+    const fs::path file = SignIn("alice");
+    const std::vector<news::CNewsTitle> items = {ReadItem("甲", "2026-12-16 09:30:00"),
+                                                 ReadItem("乙", "2026-12-14 15:00:01"),
+                                                 ReadItem("丙", "2026-12-13 09:30:00")};
+    {
+        news::CNewsRecord record;
+        ASSERT_TRUE(record.Load());
+        for (const news::CNewsTitle& item : items)
+            record.MarkRead(item);
+    }
+    const std::string sound = FileBytes(file);
+    fs::path kept = file;
+    kept += ".damaged";
+    const struct
+    {
+        const char* kind;
+        int marks; // the whole marks the damaged file still holds
+    } expected[] = {{"cut", 1}, {"random", 0}, {"empty", 0}, {"very large", 3}};
+    const auto damages = testsupport::DamagedCopiesOf(sound);
+    ASSERT_EQ(damages.size(), std::size(expected));
+    for (size_t i = 0; i < damages.size(); ++i)
+    {
+        SCOPED_TRACE(damages[i].kind);
+        fs::remove(kept);
+        testsupport::WriteFileBytes(file, damages[i].bytes);
+        news::CNewsRecord store;
+        store.Load();
+        EXPECT_EQ(store.GetCount(), expected[i].marks);
+        EXPECT_TRUE(FileBytes(kept) == damages[i].bytes);
+        // Written again at once, whole, and the store still marks.
+        EXPECT_EQ(FileBytes(file).size(), 8u + 41u * static_cast<size_t>(expected[i].marks));
+        EXPECT_EQ(store.IsRead(items[0]) >= 0, expected[i].marks > 0);
+        EXPECT_NE(store.MarkRead(ReadItem("丁", "2026-12-17 10:00:00")), -1);
+    }
+
+    // Many marks out of order (oldest first) read in one sort.
+    std::string many = Int32Bytes(1) + Int32Bytes(200000);
+    for (int i = 0; i < 200000; ++i)
+    {
+        char key[33] = {};
+        std::snprintf(key, sizeof key, "%032d", i);
+        many += Int32Bytes(20000101 + i / 1000) + Int32Bytes(i % 1000) + std::string(key, 33);
+    }
+    testsupport::WriteFileBytes(file, many);
+    news::CNewsRecord store;
+    ASSERT_TRUE(store.Load());
+    ASSERT_EQ(store.GetCount(), 200000);
+    EXPECT_EQ(store.GetAt(0).m_nDate, 20000101 + 199);
+    EXPECT_EQ(store.GetAt(199999).m_nDate, 20000101);
 }
 
 TEST_F(NewsRecordTest, MarksFollowTheSignedInUser)
