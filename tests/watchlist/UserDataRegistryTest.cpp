@@ -78,8 +78,13 @@ protected:
     void PumpUntilLoaded()
     {
         ASSERT_TRUE(wqc::PumpUntil([] { return IsAllUserDataLoaded(); }));
-        // What else is under way (the trades' download) ends too.
-        wqc::PumpUntil([] { return CDataUserTrade::GetInstance()->IsLoaded() != FALSE; });
+        // What else is under way (the trades' download) ends too: loaded, or nothing asked.
+        ASSERT_TRUE(wqc::PumpUntil(
+            []
+            {
+                CDataUserTrade* pTrade = CDataUserTrade::GetInstance();
+                return pTrade->IsLoaded() != FALSE || pTrade->GetPendingRequests().empty();
+            }));
     }
     std::vector<std::string> LoadedLines() const
     {
