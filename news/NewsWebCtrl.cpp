@@ -20,6 +20,8 @@ namespace
 {
 const char kNewsWebLoadingTitle[] = "资讯标题";
 const char kNewsWebLoadingBody[] = "数据下载中...";
+// What an article whose body could not be fetched shows instead of an empty page.
+const char kNewsWebFailedBody[] = "正文获取失败，请稍后再试。";
 
 CString LowerNewsWebUrl(const CString& strUrl)
 {
@@ -268,8 +270,11 @@ void CNewsWebCtrl::RefreshContent()
     }
     news::CNewsContent content;
     m_pProvider->GetContent(content);
+    const CString strBody = content.m_strContent.IsEmpty() && m_pProvider->m_bFailed
+                                ? CString(kNewsWebFailedBody)
+                                : content.m_strContent;
     FillTemplate(item.m_strMedia, item.m_strTitle, news::GetNewsArticleDate(item),
-                 news::CleanNewsBody(content.m_strContent));
+                 news::CleanNewsBody(strBody));
 }
 
 void CNewsWebCtrl::WriteBody(const CString& strHtml)

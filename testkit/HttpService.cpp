@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -80,6 +81,9 @@ public:
     std::thread m_thread;
     mutable std::mutex m_lock;
     std::vector<HttpRequestInfo> m_requests;
+    // The routes of each method and path pattern, in the order they were registered. Filled
+    // before Start only, so the service's threads read them without a lock.
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<std::vector<HttpRoute>>> m_routes;
 };
 
 namespace
@@ -160,9 +164,26 @@ HttpService::~HttpService()
 
 void HttpService::Route(const std::string& method, const std::string& pathPattern, HttpRoute route)
 {
-    auto handler = [route](const httplib::Request& req, httplib::Response& res)
+    // Several services may answer under one path (the partner's "/Quonk/" serves the user pages
+    // and the news by address, told apart by the query): a route that answers 404 leaves the
+    // request to the next one registered for the same path.
+    auto& routes = m_impl->m_routes[{method, pathPattern}];
+    if (routes)
     {
-        auto a = std::make_shared<HttpAnswer>(route(Describe(req)));
+        routes->push_back(std::move(route));
+        return;
+    }
+    routes = std::make_shared<std::vector<HttpRoute>>(1, std::move(route));
+    auto handler = [routes](const httplib::Request& req, httplib::Response& res)
+    {
+        const HttpRequestInfo info = Describe(req);
+        std::shared_ptr<HttpAnswer> a;
+        for (const HttpRoute& each : *routes)
+        {
+            a = std::make_shared<HttpAnswer>(each(info));
+            if (a->status != 404)
+                break;
+        }
         res.status = a->status;
         static constexpr size_t kPiece = 16 * 1024;
         if (a->chunked)

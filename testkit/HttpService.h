@@ -94,7 +94,8 @@ public:
     HttpService& operator=(const HttpService&) = delete;
 
     // Routes by method ("GET", "POST", "PUT", "DELETE") and a regular-expression path.
-    // Register before Start.
+    // Register before Start. Routes registered for the same method and pattern are asked in
+    // their order until one answers other than 404.
     void Route(const std::string& method, const std::string& pathPattern, HttpRoute route);
 
     // Listens on 127.0.0.1:port (0: a free port); false when it cannot.

@@ -203,7 +203,8 @@ struct Quote
     int64_t innerVolume = 0;
     int64_t curVolume = 0;
     signed char direction = 0;
-    int earlierPrice = 0; // five minutes back (the previous close before that)
+    // Five minutes back; the open in the session's first minutes, the previous close before it.
+    int earlierPrice = 0;
     int strength = 0;
     // References of the period changes: closes 1 (two days back), 4, 9 and 19 bars before
     // the previous one, the previous five days' average volume and four days' volume.

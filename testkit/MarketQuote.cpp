@@ -135,8 +135,9 @@ bool Market::GetQuote(DWORD id, Quote& q) const
     q.tradeCount = static_cast<int>(lastTick.tick.dealCount);
     q.curVolume = lastTick.tick.volume;
     q.direction = lastTick.tick.direction;
-    if (nMinutes > 5)
-        q.earlierPrice = minuteAt(nMinutes - 6).close;
+    // The speed looks five minutes back; in the session's first minutes it counts from the open,
+    // as a trader reads it, never from yesterday's close (that would repeat the day's change).
+    q.earlierPrice = nMinutes > 5 ? minuteAt(nMinutes - 6).close : q.open;
 
     // The book: ten levels each side around the last price, within the limits.
     if (IsIndexLike(*g))

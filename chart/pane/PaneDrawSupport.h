@@ -113,6 +113,8 @@ bool HasTestResultAt(CBlockChart& block, int i);
 bool SignatureMode(CBlockChart& block);
 bool HasSignals(CBlockChart& block);
 BYTE SignalAt(CBlockChart& block, int i);
+// Whether the signature calculator gave bar i a verdict: only such bars are signature bars.
+bool SignatureJudged(CBlockChart& block, int i);
 // The towers of K-line type 5: direction (1 up) and three prices per bar, nCount bars.
 struct TowerSeries
 {

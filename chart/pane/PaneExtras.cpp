@@ -211,6 +211,11 @@ BYTE SignalAt(CBlockChart& block, int i)
     return block.GetCalcMLX().GetSignal(i);
 }
 
+bool SignatureJudged(CBlockChart& block, int i)
+{
+    return block.GetCalcMLX().IsJudged(i);
+}
+
 TowerSeries Towers(CBlockChart& block)
 {
     const CCalcTWR& towers = block.GetCalcTWR();

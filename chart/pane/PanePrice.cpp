@@ -121,7 +121,9 @@ void CChartPane::DrawSignalCandles(CDC* pDC)
         const BYTE bySignal = panedraw::SignalAt(block, i);
         const CRect body = paneprice::Body(x, hw, r.o, r.c);
         bool bFalls;
-        if (bSignature)
+        // A bar the calculator gave no verdict (the first bars of the range, every bar of a
+        // week, month or quarter chart) says nothing of a position: it keeps its own colour.
+        if (bSignature && panedraw::SignatureJudged(block, i))
         {
             bFalls = block.GetOpen(i) > block.GetClose(i);
             const bool bHolding = bySignal > 0;

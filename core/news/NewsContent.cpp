@@ -39,6 +39,7 @@ void CNewsContentData::Parse(CBuffer&) {}
 void CNewsContentData::SetTitle(const CNewsTitle& title)
 {
     m_title = title;
+    m_bFailed = FALSE;
 }
 
 CString CNewsContentData::GetCachePath()

@@ -69,6 +69,8 @@ public:
     BOOL SaveCache();
 
     int m_nKind; // 1 HTTP, 2 socket
+    // The last request ended in an error: no body is coming, and an empty one is no article's.
+    BOOL m_bFailed = FALSE;
     CNewsTitle m_title;
     CNewsContent m_content;
     IUpdateNewsContentDataListener* m_pListener;

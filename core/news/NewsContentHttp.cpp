@@ -150,6 +150,7 @@ CString CNewsContentData_Http::MakeUrl() const
 void CNewsContentData_Http::Request()
 {
     Cancel();
+    m_bFailed = FALSE;
     const CString strUrl = AddTimeStampParam(MakeUrl());
     DWORD dwId = 0;
     if (!IHttpClient::Get(strUrl, this, &dwId))
@@ -223,6 +224,7 @@ void CNewsContentData_Http::OnHttpError(DWORD dwRequestId, int nCode, LPCSTR lps
     strWhy.Format("request failed: %d %s", nCode, lpszMessage ? lpszMessage : "");
     LogNewsLine("CNewsContentData_Http", strWhy);
     m_content.m_strContent.Empty();
+    m_bFailed = TRUE;
     if (m_pListener)
         m_pListener->OnNewsContentUpdated();
 }

@@ -20,6 +20,7 @@ void CCalcMLX::Alloc(int nCapacity)
     m_pSell = n ? m_sell.data() : nullptr;
     m_pHold = n ? m_hold.data() : nullptr;
     m_nResult = 0;
+    m_nJudgedFrom = INT_MAX;
     ForgetWalk();
 }
 
@@ -96,6 +97,7 @@ void CCalcMLX::Change()
     std::fill(m_sell.begin(), m_sell.end(), 0.0);
     std::fill(m_hold.begin(), m_hold.end(), 0.0);
     m_nResult = 0;
+    m_nJudgedFrom = INT_MAX;
     ForgetWalk();
 }
 
@@ -105,7 +107,7 @@ void CCalcMLX::Calc(int /*nBegin*/, int nEnd)
     const int end = std::min({nEnd, m_nEnd, m_nCount});
     // The latest kept state that only unchanged, already computed bars lead to.
     WalkState start;
-    if (m_nPeriodCode > 0 && end > begin && m_nWalkBegin == begin &&
+    if (HasSignals(m_nPeriodCode) && end > begin && m_nWalkBegin == begin &&
         m_nWalkPeriod == m_nPeriodCode && m_nWalkGoods == m_nGoodsID &&
         m_dWalkLimit == m_dLimitRatio)
     {
@@ -126,7 +128,7 @@ void CCalcMLX::Calc(int /*nBegin*/, int nEnd)
     m_nCalcFrom = start.nBar < 0 ? 0 : start.nBar;
     if (start.nBar < 0)
     {
-        if (m_nPeriodCode <= 0 || end <= begin)
+        if (!HasSignals(m_nPeriodCode) || end <= begin)
             return;
         start.nBar = begin;
     }
@@ -205,6 +207,7 @@ void CCalcMLX::Calc(int /*nBegin*/, int nEnd)
     }
     keep(end);
     m_nResult = end;
+    m_nJudgedFrom = first;
     for (int k = 0; k <= kKeptStates; ++k)
         m_states[k] = k < nKept ? kept[k] : WalkState();
     m_nChangedFrom = INT_MAX;

@@ -4,14 +4,15 @@
 // amount and volume (doubles), that is seven 8-byte slots of which the second is the open, the
 // fifth the close and the seventh the volume.
 //
-// The signal rule (docs/formula-language.md, "Signature signals"): on K-line periods (period
-// code above 0), from the 60th bar of the range on, a flat position is bought on a rising bar
-// (close > open) whose close lies above the 20- and 59-bar averages of the close, whose volume
+// The signal rule (docs/formula-language.md, "Signature signals"): on day bars and N-minute bars
+// (period codes 1 and 6), from the 60th bar of the range on, a flat position is bought on a rising
+// bar (close > open) whose close lies above the 20- and 59-bar averages of the close, whose volume
 // exceeds the average volume of the four bars before it, and which did not close at the daily
 // limit (close below previous close x (1 + limit ratio) - 0.005). A held position is sold on the
 // first later bar whose close is at or below the buy bar's open.
 #include "platform/win/base/WinDef.h"
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +62,12 @@ public:
     DWORD GetTime(int i) const;
     // The chart's signal byte: 1 buy, 255 sell, 2 held, 0 none.
     BYTE GetSignal(int i) const;
+    // Whether the last Calc gave bar i a verdict (held or not). Bars before the 60th of the
+    // range, past the results, and every bar of a period without signals (weeks, months and the
+    // other periods made of days) have none: they are no signature bars.
+    bool IsJudged(int i) const { return i >= m_nJudgedFrom && i < m_nResult; }
+    // The periods whose bars the rule judges: trading days and minutes, not bars made of days.
+    static bool HasSignals(int nPeriodCode) { return nPeriodCode == 1 || nPeriodCode == 6; }
 
     // Bars: seven doubles per bar.
     double* m_pBars = nullptr;
@@ -71,6 +78,8 @@ public:
     double* m_pSell = nullptr;
     double* m_pHold = nullptr;
     int m_nResult = 0; // bars with results (the end of the last Calc)
+    // The first bar with a verdict (INT_MAX none); bars from it up to m_nResult have one.
+    int m_nJudgedFrom = INT_MAX;
     // Each Calc of any calculator gets a number of its own. The results before m_nCalcFrom are
     // those of the Calc numbered m_nPrevCalc (0: none, or they may differ): a reader that
     // copied that one's results copies the rest only.

@@ -7,13 +7,17 @@
 #include "news/NewsSeam.h"
 #include "news/NewsWebCtrl.h"
 #include "platform/win/gdi/Image.h"
+#include "platform/win/kernel/Profile.h"
 #include "platform/win/kernel/Path.h"
 #include "platform/win/user/GuiApplication.h"
+#include "platform/wqc/HttpClient.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/pages/PageRegistry.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
+#include "testkit/HttpService.h"
+#include "testkit/NewsPages.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +286,44 @@ TEST_F(NewsWebTest, ACachedBodyIsShownCleanedAndItsItemReportedRead)
         EXPECT_EQ(pItem->m_nNewsId, 11u);
         delete pItem;
     }
+}
+
+// An article whose body cannot be fetched says so in the reader, never a blank page; the
+// next article, whose body comes, shows it.
+TEST_F(NewsWebTest, ABodyThatCannotBeFetchedShowsTheFailureTextNotABlankPage)
+{
+    IHttpClient::Initial();
+    testkit::HttpService http;
+    testkit::AddNewsPages(http);
+    ASSERT_TRUE(http.Start());
+    WritePrivateProfileString("Web", "NewsByUrlHost", http.BaseUrl().c_str(), GetConfigFilePath());
+    http.Store().Put(testkit::NewsFaultKey("newsbyurl"), "http500");
+    NewsMsgRecorder parent({WM_NEWS_ITEM_READ});
+    ASSERT_TRUE(parent.Make());
+    news::CNewsTitle item = NewsWebItem(707, 0, "自选股新闻", "2024-05-06 10:07:00");
+    item.m_strId = "zxsh6000000";
+    item.m_strUrl = "http://stocknews.vexo.com/sh600000/z0.html";
+    CNewsWebCtrl ctrl;
+    ASSERT_TRUE(MakeCtrl(ctrl, CNewsWebCtrl::STYLE_SINGLEPOP, parent));
+    ctrl.SetTitles(NewsWebList({item}), parent.GetSafeHwnd(), 0);
+    ASSERT_TRUE(WaitNews([&] { return ctrl.GetShownHtml().Find("正文获取失败") >= 0; }))
+        << static_cast<LPCTSTR>(ctrl.GetShownHtml());
+    EXPECT_NE(ctrl.GetShownHtml().Find("<h1>自选股新闻</h1>"), -1);
+
+    http.Store().Erase(testkit::NewsFaultKey("newsbyurl"));
+    item.m_strTitle = "第二条自选股新闻";
+    item.m_strUrl = "http://stocknews.vexo.com/sh600000/z1.html";
+    ctrl.SetTitles(NewsWebList({item}), parent.GetSafeHwnd(), 0);
+    ASSERT_TRUE(WaitNews(
+        [&]
+        {
+            return ctrl.GetShownHtml().Find("<h1>第二条自选股新闻</h1>") >= 0 &&
+                   ctrl.GetShownHtml().Find("数据下载中") < 0;
+        }))
+        << static_cast<LPCTSTR>(ctrl.GetShownHtml());
+    EXPECT_EQ(ctrl.GetShownHtml().Find("正文获取失败"), -1);
+    WritePrivateProfileString("Web", "NewsByUrlHost", nullptr, GetConfigFilePath());
+    http.Stop();
 }
 
 TEST_F(NewsWebTest, WithoutItsTemplateAnArticleShowsAsPlainText)

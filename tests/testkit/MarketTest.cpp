@@ -498,7 +498,9 @@ TEST_F(MarketTest, TheQuotesDaySoFarIsItsMinutes)
             EXPECT_EQ(amount, q.amount) << where;
             EXPECT_EQ(inner, q.innerVolume) << where;
             EXPECT_EQ(minutes.back().openInterest, q.openInterest) << where;
-            EXPECT_EQ(minutes.size() > 5 ? minutes[minutes.size() - 6].close : q.preClose,
+            // The speed's reference: five minutes back, the open in the session's first
+            // minutes (yesterday's close there would make the speed the day's change).
+            EXPECT_EQ(minutes.size() > 5 ? minutes[minutes.size() - 6].close : minutes.front().open,
                       q.earlierPrice)
                 << where;
         }

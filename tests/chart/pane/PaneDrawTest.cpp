@@ -753,6 +753,7 @@ TEST_F(PaneDrawTest, SignalCandlesMarkBuysAndSellsAndColourHeldBars)
     mlx.m_pFlag[5] = CCalcMLX::kHeld;
     mlx.m_pFlag[6] = CCalcMLX::kSell;
     mlx.m_nResult = 20;
+    mlx.m_nJudgedFrom = 0;
     const COLORREF rise = Skin("chart_rise");
     const COLORREF fall = Skin("chart_fall");
     const COLORREF text = Skin("text");
@@ -783,6 +784,65 @@ TEST_F(PaneDrawTest, SignalCandlesMarkBuysAndSellsAndColourHeldBars)
     for (int y = 71; y < 100; ++y)
         bUp = bUp || Px(BarX(4), y) == text;
     EXPECT_FALSE(bUp);
+    info.m_nMLXStatus = nOldStatus;
+}
+
+// With the signature colouring on, a bar the calculator gave no verdict keeps the colour of its
+// own open and close (a week, month or quarter chart has no verdict at all); a judged bar that
+// is not held takes the fall colour, a held one the rise colour.
+TEST_F(PaneDrawTest, SignalCandlesOfBarsWithoutAVerdictFollowTheirOwnOpenAndClose)
+{
+    CSystemInfo& info = CSystemInfo::GetInstance();
+    const int nOldStatus = info.m_nMLXStatus;
+    info.m_nMLXStatus = 1;
+    DrawChart chart;
+    CChartPane* pPane = Setup(chart, 20,
+                              [](int i, DayBar& b)
+                              {
+                                  // Even bars rise 40 -> 60, odd ones fall 60 -> 40; shadows to
+                                  // 70 and 30.
+                                  b.dOpen = i % 2 ? 60 : 40;
+                                  b.dClose = i % 2 ? 40 : 60;
+                                  b.dHigh = 70;
+                                  b.dLow = 30;
+                              });
+    chart.m_nKLineType = 4;
+    CCalcMLX& mlx = chart.GetCalcMLX();
+    mlx.m_nResult = 20;
+    mlx.m_nJudgedFrom = 10; // bars 10 on judged, bars 12 and 13 held
+    mlx.m_pFlag[12] = CCalcMLX::kBuy | CCalcMLX::kHeld;
+    mlx.m_pFlag[13] = CCalcMLX::kHeld;
+    const COLORREF rise = Skin("chart_rise");
+    const COLORREF fall = Skin("chart_fall");
+    pPane->Draw(m_pDC);
+    struct Row
+    {
+        int bar;
+        COLORREF edge;   // the body's left edge
+        COLORREF middle; // inside the body
+        COLORREF shadow; // the upper shadow
+    } const rows[] = {
+        {2, rise, kBack, rise},  // rising, no verdict: hollow in rise
+        {3, fall, fall, fall},   // falling, no verdict: filled in fall
+        {8, rise, kBack, rise},  // the last bar without a verdict
+        {10, fall, kBack, fall}, // judged, not held: hollow in fall
+        {12, rise, kBack, rise}, // held: in rise
+        {13, rise, fall, rise},  // held and falling: framed in rise, filled in fall
+    };
+    for (const Row& r : rows)
+    {
+        EXPECT_EQ(r.edge, Px(BarX(r.bar) - 3, 50)) << "bar " << r.bar;
+        EXPECT_EQ(r.middle, Px(BarX(r.bar) - 1, 50)) << "bar " << r.bar;
+        EXPECT_EQ(r.shadow, Px(BarX(r.bar), 35)) << "bar " << r.bar;
+    }
+
+    // After the calculator forgot its signals no bar is a signature bar.
+    Clear();
+    mlx.Change();
+    pPane->Draw(m_pDC);
+    EXPECT_EQ(rise, Px(BarX(10) - 3, 50));
+    EXPECT_EQ(fall, Px(BarX(13) - 1, 50));
+    EXPECT_EQ(fall, Px(BarX(13) - 3, 50));
     info.m_nMLXStatus = nOldStatus;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -80,11 +81,45 @@ TEST(CalcMLX, NoSignalAtTheLimitOnOtherPeriodsOrBeforeSixtyBars)
     EXPECT_EQ(0, run(0.1, 0, 70));  // not a K-line period
     EXPECT_EQ(0, run(0.1, 1, 58));  // before the 60th bar
     EXPECT_EQ(1, run(0.1, 6, 59));
+    // Bars made of days (week, month, quarter, other day counts, the user's days) get no
+    // signal: their moves are no day's, and the daily limit and day averages mean nothing there.
+    for (int period : {2, 3, 4, 5, 10})
+        EXPECT_EQ(0, run(0.1, period, 70)) << period;
     // indexes outside the bars read as nothing
     CCalcMLX empty;
     EXPECT_EQ(0, empty.GetSignal(5));
     EXPECT_EQ(0.0, empty.GetClose(5));
     empty.Calc(0, 10);
+}
+
+// Which bars the last Calc judged: from the 60th bar of the range to its end on day and minute
+// bars, none on the periods made of days and none after a Change.
+TEST(CalcMLX, OnlyJudgedBarsAreSignatureBars)
+{
+    struct Case
+    {
+        int period;
+        int begin;
+        int firstJudged; // INT_MAX: none
+    } const cases[] = {
+        {1, 0, 59},      {6, 0, 59},      {1, 10, 69},      {2, 0, INT_MAX}, {3, 0, INT_MAX},
+        {4, 0, INT_MAX}, {5, 0, INT_MAX}, {10, 0, INT_MAX}, {0, 0, INT_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        CCalcMLX calc;
+        calc.Alloc(100);
+        calc.SetGoods(600000, 0.1);
+        calc.SetPeriod(c.period);
+        FillQuiet(calc, 90);
+        calc.SetRange(c.begin, 90);
+        calc.Calc(c.begin, 90);
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(i >= c.firstJudged && i < 90, calc.IsJudged(i))
+                << "period " << c.period << " from " << c.begin << ", bar " << i;
+        calc.Change();
+        EXPECT_FALSE(calc.IsJudged(80)) << c.period;
+    }
 }
 
 TEST(CalcTWR, BoxesTurnAtThePreviousBoxEdge)
