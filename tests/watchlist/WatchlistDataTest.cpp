@@ -218,6 +218,11 @@ TEST_F(WatchlistDataTest, ADamagedFirstDownloadLosesNothingAnywhere)
         ASSERT_TRUE(wqc::PumpUntil([&] { return pList->IsLoaded() != FALSE; }));
         EXPECT_EQ(c.kept, WatchlistGroupIds());
         EXPECT_FALSE(pList->IsListFromService());
+        if (c.localFile)
+            EXPECT_EQ(mine, ReadLocal("ZXG/zxg.json"));
+        else
+            EXPECT_FALSE(LocalExists("ZXG/zxg.json"));
+        EXPECT_EQ(cloud, List());
         EXPECT_EQ(1, std::count_if(m_log.begin(), m_log.end(),
                                    [](const std::string& line) {
                                        return line.find("watchlist answer refused") !=
@@ -248,8 +253,7 @@ TEST_F(WatchlistDataTest, ADamagedFirstDownloadLosesNothingAnywhere)
         EXPECT_EQ(cloud, List());
         // From a list the service gave, an order goes out.
         pList->Command("orderzxg~sh600000~0|sh600036~0|sz000001~0");
-        ASSERT_TRUE(
-            wqc::PumpUntil([&] { return List() == "sh600000~0|sh600036~0|sz000001~0"; }));
+        ASSERT_TRUE(wqc::PumpUntil([&] { return List() == "sh600000~0|sh600036~0|sz000001~0"; }));
     }
 }
 
