@@ -450,7 +450,7 @@ bool CDataZiXuanGu::ParseShowReply(const CString& strAnswer, std::vector<CString
             arrIds.Add(item.dwGoodsID);
         if (item.bAlarm)
             arrAlarmCodes.push_back(item.strCode);
-        if (item.bNote)
+        if (item.bNote && item.dwGoodsID != 0)
         {
             CString strNote = item.strNote;
             // The service speaks UTF-8; the program keeps GBK.
