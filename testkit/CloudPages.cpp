@@ -102,23 +102,35 @@ std::optional<CloudFault> TakeCloudFault(KeyValueStore& store, const std::string
     return fault;
 }
 
-// The fault's answer; nothing when the route answers normally (also after a slow wait).
-std::optional<HttpAnswer> CloudFaultAnswer(KeyValueStore& store, const std::string& route,
-                                           const std::string& stateMember)
+// The route with the faults of docs/testkit.md laid over its normal answers.
+HttpRoute WithCloudFaults(KeyValueStore* pStore, const std::string& route,
+                          const std::string& stateMember, HttpRoute normal)
 {
-    auto fault = TakeCloudFault(store, route);
-    if (!fault)
-        return std::nullopt;
-    if (fault->kind == "http500")
-        return HttpAnswer{500, "internal error"};
-    if (fault->kind == "nonjson")
-        return HttpAnswer{200, "<html>busy</html>", "text/html; charset=utf-8"};
-    if (fault->kind == "rtstate")
-        return HttpAnswer{200, "{\"" + stateMember + "\":" + std::to_string(fault->arg) + "}",
-                          kCloudJsonType};
-    if (fault->kind == "slow")
-        std::this_thread::sleep_for(std::chrono::milliseconds(fault->arg));
-    return std::nullopt;
+    return [pStore, route, stateMember, normal](const HttpRequestInfo& request)
+    {
+        auto fault = TakeCloudFault(*pStore, route);
+        if (!fault)
+            return normal(request);
+        if (fault->kind == "http500")
+            return HttpAnswer{500, "internal error"};
+        if (fault->kind == "nonjson")
+            return HttpAnswer{200, "<html>busy</html>", "text/html; charset=utf-8"};
+        if (fault->kind == "rtstate")
+            return HttpAnswer{200, "{\"" + stateMember + "\":" + std::to_string(fault->arg) + "}",
+                              kCloudJsonType};
+        if (fault->kind == "empty")
+            return HttpAnswer{200, "", kCloudJsonType};
+        if (fault->kind == "half")
+        {
+            // A whole HTTP answer (its length says so) of half the body the route meant.
+            HttpAnswer answer = normal(request);
+            answer.body.resize(answer.body.size() / 2);
+            return answer;
+        }
+        if (fault->kind == "slow")
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->arg));
+        return normal(request);
+    };
 }
 
 std::vector<std::string> SplitCodes(const std::string& text)
@@ -238,67 +250,68 @@ void AddCloudPages(HttpService& service)
     KeyValueStore* pStore = &service.Store();
     service.Route(
         "POST", "/RoDuzuzUre/api/GetValueByKeyVexo",
-        [pStore](const HttpRequestInfo& request)
-        {
-            if (auto fault = CloudFaultAnswer(*pStore, "get", "RtState"))
-                return *fault;
-            if (!request.body.empty())
-                return HttpAnswer{400, "the portal takes no body"};
-            const std::string uid = CloudParam(request, "uid");
-            if (uid.empty() || CloudParam(request, "token").empty())
-                return HttpAnswer{200, "{\"RtState\":1,\"Data\":\"\"}", kCloudJsonType};
-            const std::string value = pStore
-                                          ->Get(CloudValueKey(uid, CloudParam(request, "type"),
-                                                              CloudParam(request, "name")))
-                                          .value_or("");
-            return HttpAnswer{
-                200, "{\"RtState\":0,\"Data\":" + CloudJsonString(PortalEscape(value)) + "}",
-                kCloudJsonType};
-        });
+        WithCloudFaults(
+            pStore, "get", "RtState",
+            [pStore](const HttpRequestInfo& request)
+            {
+                if (!request.body.empty())
+                    return HttpAnswer{400, "the portal takes no body"};
+                const std::string uid = CloudParam(request, "uid");
+                if (uid.empty() || CloudParam(request, "token").empty())
+                    return HttpAnswer{200, "{\"RtState\":1,\"Data\":\"\"}", kCloudJsonType};
+                const std::string value = pStore
+                                              ->Get(CloudValueKey(uid, CloudParam(request, "type"),
+                                                                  CloudParam(request, "name")))
+                                              .value_or("");
+                return HttpAnswer{
+                    200, "{\"RtState\":0,\"Data\":" + CloudJsonString(PortalEscape(value)) + "}",
+                    kCloudJsonType};
+            }));
     service.Route("POST", "/RoDuzuzUre/api/SetKeyValueVexo",
-                  [pStore](const HttpRequestInfo& request)
-                  {
-                      if (auto fault = CloudFaultAnswer(*pStore, "set", "RtState"))
-                          return *fault;
-                      if (!request.body.empty())
-                          return HttpAnswer{400, "the portal takes no body"};
-                      const std::string uid = CloudParam(request, "uid");
-                      if (uid.empty() || CloudParam(request, "token").empty())
-                          return HttpAnswer{200, "{\"RtState\":1}", kCloudJsonType};
-                      const std::string key = CloudValueKey(uid, CloudParam(request, "type"),
-                                                            CloudParam(request, "name"));
-                      const std::string value = CloudParam(request, "value");
-                      if (value.empty())
-                          pStore->Erase(key);
-                      else
-                          pStore->Put(key, value);
-                      return HttpAnswer{200, "{\"RtState\":0}", kCloudJsonType};
-                  });
+                  WithCloudFaults(pStore, "set", "RtState",
+                                  [pStore](const HttpRequestInfo& request)
+                                  {
+                                      if (!request.body.empty())
+                                          return HttpAnswer{400, "the portal takes no body"};
+                                      const std::string uid = CloudParam(request, "uid");
+                                      if (uid.empty() || CloudParam(request, "token").empty())
+                                          return HttpAnswer{200, "{\"RtState\":1}", kCloudJsonType};
+                                      const std::string key =
+                                          CloudValueKey(uid, CloudParam(request, "type"),
+                                                        CloudParam(request, "name"));
+                                      const std::string value = CloudParam(request, "value");
+                                      if (value.empty())
+                                          pStore->Erase(key);
+                                      else
+                                          pStore->Put(key, value);
+                                      return HttpAnswer{200, "{\"RtState\":0}", kCloudJsonType};
+                                  }));
     service.Route("GET", "/pstock/view/pstockapi\\.php",
-                  [pStore](const HttpRequestInfo& request)
-                  {
-                      if (auto fault = CloudFaultAnswer(*pStore, "pstock", "retcode"))
-                          return *fault;
-                      if (CloudParam(request, "uin").empty() || CloudParam(request, "key").empty())
-                          return StockAnswer("{\"retcode\":-1,\"msg\":\"not logged in\"}");
-                      return StockApiAnswer(*pStore, request);
-                  });
+                  WithCloudFaults(pStore, "pstock", "retcode",
+                                  [pStore](const HttpRequestInfo& request)
+                                  {
+                                      if (CloudParam(request, "uin").empty() ||
+                                          CloudParam(request, "key").empty())
+                                          return StockAnswer(
+                                              "{\"retcode\":-1,\"msg\":\"not logged in\"}");
+                                      return StockApiAnswer(*pStore, request);
+                                  }));
     service.Route(
         "GET", "/pstock/view/manage\\.php",
-        [pStore](const HttpRequestInfo& request)
-        {
-            if (auto fault = CloudFaultAnswer(*pStore, "manage", "retcode"))
-                return *fault;
-            const std::string uin = CloudParam(request, "uin");
-            if (uin.empty() || CloudParam(request, "key").empty())
-                return StockAnswer("{\"retcode\":-1,\"msg\":\"not logged in\"}");
-            const std::string code = CloudParam(request, "code");
-            if (CloudParam(request, "action") != "upd" || code.empty())
-                return StockAnswer("{\"retcode\":-2,\"msg\":\"unknown action\"}");
-            pStore->Put(StockServiceKey(uin, "notes/" + code), CloudParam(request, "notes"));
-            return StockAnswer(
-                "{\"retcode\":0,\"action\":\"upd\",\"code\":" + CloudJsonString(code) + "}");
-        });
+        WithCloudFaults(pStore, "manage", "retcode",
+                        [pStore](const HttpRequestInfo& request)
+                        {
+                            const std::string uin = CloudParam(request, "uin");
+                            if (uin.empty() || CloudParam(request, "key").empty())
+                                return StockAnswer("{\"retcode\":-1,\"msg\":\"not logged in\"}");
+                            const std::string code = CloudParam(request, "code");
+                            if (CloudParam(request, "action") != "upd" || code.empty())
+                                return StockAnswer("{\"retcode\":-2,\"msg\":\"unknown action\"}");
+                            pStore->Put(StockServiceKey(uin, "notes/" + code),
+                                        CloudParam(request, "notes"));
+                            return StockAnswer("{\"retcode\":0,\"action\":\"upd\",\"code\":" +
+                                               CloudJsonString(code) + "}");
+                        }));
 }
 
 } // namespace testkit

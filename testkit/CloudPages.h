@@ -14,7 +14,8 @@
 // request that carries a body answers 400.
 //
 // Faults: the store's value under CloudFaultKey(route) ("get", "set", "pstock", "manage")
-// makes that route misbehave: "rtstate:N" (a non-zero state), "http500", "nonjson" or
+// makes that route misbehave: "rtstate:N" (a non-zero state), "http500", "nonjson", "empty"
+// (200 with no body), "half" (the first half of the normal body, as if it were all) or
 // "slow:MS" (answers after MS milliseconds), optionally followed by "*N" for the next N
 // requests only (the key is removed after the last) or "@N" to let the next N requests pass
 // first.

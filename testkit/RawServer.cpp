@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace testkit
 {
 
@@ -46,15 +48,30 @@ bool RawServer::Start()
                 pollfd p{c, POLLIN, 0};
                 char buf[4096];
                 if (::poll(&p, 1, 2000) > 0)
-                    (void)!::recv(c, buf, sizeof buf, 0);
-                size_t sent = 0;
-                while (sent < m_answer.size())
                 {
-                    const ssize_t n =
-                        ::send(c, m_answer.data() + sent, m_answer.size() - sent, MSG_NOSIGNAL);
+                    const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    m_lastRequest.assign(buf, n > 0 ? static_cast<size_t>(n) : 0);
+                }
+                const size_t head =
+                    m_trickleMs > 0 ? std::min(m_trickleHead, m_answer.size()) : m_answer.size();
+                size_t sent = 0;
+                while (sent < head)
+                {
+                    const ssize_t n = ::send(c, m_answer.data() + sent, head - sent, MSG_NOSIGNAL);
                     if (n <= 0)
                         break;
                     sent += static_cast<size_t>(n);
+                }
+                while (m_trickleMs > 0 && sent < m_answer.size() && !m_stopping)
+                {
+                    // Waits the interval, or less when the client hangs up.
+                    pollfd gone{c, POLLRDHUP, 0};
+                    if (::poll(&gone, 1, m_trickleMs) > 0 || m_stopping)
+                        break;
+                    if (::send(c, m_answer.data() + sent, 1, MSG_NOSIGNAL) != 1)
+                        break;
+                    ++sent;
                 }
                 ::close(c);
                 ++m_served;
@@ -67,6 +84,7 @@ void RawServer::Stop()
 {
     if (m_listen < 0)
         return;
+    m_stopping = true;
     ::shutdown(m_listen, SHUT_RDWR);
     if (m_thread.joinable())
         m_thread.join();

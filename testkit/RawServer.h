@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -18,10 +19,24 @@ public:
     RawServer(const RawServer&) = delete;
     RawServer& operator=(const RawServer&) = delete;
 
+    // Before Start: the first nHead bytes go at once, then one byte every nIntervalMs (a server
+    // that is never silent long enough for an idle time-out, and never done).
+    void SetTrickle(size_t nHead, int nIntervalMs)
+    {
+        m_trickleHead = nHead;
+        m_trickleMs = nIntervalMs;
+    }
+
     bool Start();
     uint16_t Port() const { return m_port; }
     void Stop();
     int Served() const { return m_served; }
+    // What the last client sent first (its request head), as read.
+    std::string LastRequest() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_lastRequest;
+    }
 
 private:
     std::string m_answer;
@@ -29,6 +44,11 @@ private:
     uint16_t m_port = 0;
     std::thread m_thread;
     std::atomic<int> m_served{0};
+    std::atomic<bool> m_stopping{false};
+    size_t m_trickleHead = 0;
+    int m_trickleMs = 0;
+    mutable std::mutex m_lock;
+    std::string m_lastRequest;
 };
 
 } // namespace testkit

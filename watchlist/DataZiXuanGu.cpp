@@ -221,9 +221,16 @@ void CDataZiXuanGu::Command(const char* pszCommand)
     // A new order stands for any the service missed.
     if (bOrder)
         m_bUnsentOrder = false;
+    // An order replaces the service's whole list: it goes only from a list that a sound answer
+    // of the service gave, never from defaults or a local copy that may be behind.
+    if (bOrder && !m_bListFromService)
+    {
+        LogCloudLine("watchlist order kept local, the service's list was never read", strAction);
+        return;
+    }
     CCloudRequest request;
     SendRequest(strAction, request);
-    if (!bOrder && m_bUnsentOrder)
+    if (!bOrder && m_bUnsentOrder && m_bListFromService)
     {
         m_bUnsentOrder = false;
         CCloudRequest order;
@@ -372,7 +379,16 @@ void CDataZiXuanGu::OnReply(const CString& strAction, const CString& strAnswer, 
         LogCloudLine("watchlist download send failed, nothing changed", strAction);
         return;
     }
-    const std::vector<CString> arrAlarmCodes = ParseShowReply(strAnswer);
+    std::vector<CString> arrAlarmCodes;
+    if (!ParseShowReply(strAnswer, arrAlarmCodes))
+    {
+        // Empty, cut or not the service's list: the cloud's list is unknown, so the local one
+        // stays as it is and no order goes out from it. The download still ends (a new account
+        // whose service list is empty answers this way too).
+        CString strWhat;
+        strWhat.Format("%d bytes", strAnswer.GetLength());
+        LogCloudLine("watchlist answer refused, the local list kept", strWhat);
+    }
     m_pAlarm->BeginAlarmBatch();
     for (const CString& strCode : arrAlarmCodes)
         m_pAlarm->Download("downalarmzxg~" + strCode);
@@ -382,18 +398,35 @@ void CDataZiXuanGu::OnReply(const CString& strAction, const CString& strAnswer, 
     GoodsAlarmManager::GetInstance().ArmCheckTimer();
 }
 
-std::vector<CString> CDataZiXuanGu::ParseShowReply(const CString& strAnswer)
+namespace
+{
+struct ShowItem
+{
+    DWORD dwGoodsID = 0;
+    CString strCode; // "sh600000"
+    bool bAlarm = false;
+    bool bNote = false;
+    CString strNote; // as the service sent it (UTF-8)
+};
+
+// The items of a whole "show" answer; false when the answer is not one. A whole answer ends
+// with "|" (blanks after it aside), names at least one goods, and each of its goods items has a
+// six-digit code: an empty answer, or one cut anywhere but between two items, is no list.
+bool ReadShowItems(const CString& strAnswer, std::vector<ShowItem>& arrItems)
 {
     static const char* const kItemWords[] = {"idx", "stk", "cf", "etf", "bonds"};
-    std::vector<CString> arrAlarmCodes;
-    CArray<DWORD, DWORD> arrIds;
+    arrItems.clear();
+    CString strText = strAnswer;
+    strText.TrimRight();
+    if (strText.IsEmpty() || strText[strText.GetLength() - 1] != '|')
+        return false;
     int nStart = 0;
     for (;;)
     {
-        const int nBar = strAnswer.Find('|', nStart);
+        const int nBar = strText.Find('|', nStart);
         if (nBar < 0)
-            break; // text after the last "|" is no item
-        const CString strItem = strAnswer.Mid(nStart, nBar - nStart);
+            break;
+        const CString strItem = strText.Mid(nStart, nBar - nStart);
         nStart = nBar + 1;
         bool bWord = false;
         for (const char* pszWord : kItemWords)
@@ -408,27 +441,53 @@ std::vector<CString> CDataZiXuanGu::ParseShowReply(const CString& strAnswer)
         else
             continue;
         const int nFirstTilde = strItem.Find('~');
-        const CString strDigits =
-            nFirstTilde < 0 ? strItem.Mid(2) : strItem.Mid(2, nFirstTilde - 2);
-        const DWORD dwGoodsID =
+        if (nFirstTilde != 8)
+            return false;
+        for (int i = 2; i < 8; ++i)
+            if (strItem[i] < '0' || strItem[i] > '9')
+                return false;
+        ShowItem item;
+        item.strCode = strItem.Left(nFirstTilde);
+        item.dwGoodsID =
             dwMarket * 1000000 +
-            static_cast<DWORD>(std::strtoul(strDigits.GetString(), nullptr, 10));
-        if (dwGoodsID != 0 && dwGoodsID != dwMarket * 1000000)
-            arrIds.Add(dwGoodsID);
-        if (!strItem.IsEmpty() && strItem[strItem.GetLength() - 1] == '1')
-            arrAlarmCodes.push_back(nFirstTilde < 0 ? strItem : strItem.Left(nFirstTilde));
+            static_cast<DWORD>(std::strtoul(strItem.Mid(2, 6).GetString(), nullptr, 10));
+        item.bAlarm = strItem[strItem.GetLength() - 1] == '1';
         // The fifth field, between the fourth and the fifth "~", is the goods' note.
         int nTildes[5] = {};
         int nFound = 0;
         for (int i = 0; i < strItem.GetLength() && nFound < 5; ++i)
             if (strItem[i] == '~')
                 nTildes[nFound++] = i;
-        if (nFound == 5 && dwGoodsID != 0)
+        if (nFound == 5)
         {
-            CString strNote = strItem.Mid(nTildes[3] + 1, nTildes[4] - nTildes[3] - 1);
+            item.bNote = true;
+            item.strNote = strItem.Mid(nTildes[3] + 1, nTildes[4] - nTildes[3] - 1);
+        }
+        arrItems.push_back(item);
+    }
+    return !arrItems.empty();
+}
+} // namespace
+
+bool CDataZiXuanGu::ParseShowReply(const CString& strAnswer, std::vector<CString>& arrAlarmCodes)
+{
+    arrAlarmCodes.clear();
+    std::vector<ShowItem> arrItems;
+    if (!ReadShowItems(strAnswer, arrItems))
+        return false;
+    CArray<DWORD, DWORD> arrIds;
+    for (const ShowItem& item : arrItems)
+    {
+        if (item.dwGoodsID % 1000000 != 0)
+            arrIds.Add(item.dwGoodsID);
+        if (item.bAlarm)
+            arrAlarmCodes.push_back(item.strCode);
+        if (item.bNote && item.dwGoodsID != 0)
+        {
+            CString strNote = item.strNote;
             // The service speaks UTF-8; the program keeps GBK.
             ConvertCodePage(strNote, CP_UTF8, 936);
-            m_pNote->ApplyServiceNote(dwGoodsID, strNote);
+            m_pNote->ApplyServiceNote(item.dwGoodsID, strNote);
         }
     }
     std::vector<DWORD> arrBlocks;
@@ -441,8 +500,9 @@ std::vector<CString> CDataZiXuanGu::ParseShowReply(const CString& strAnswer)
         arrIds.Add(1399001);
     }
     SaveGroupIds(GROUP_CATEGORY_USER, GROUP_NAME_WATCHLIST, arrIds);
+    m_bListFromService = true;
     PostToMainFrame(WM_ZXG_CHANGED, 0, 0);
-    return arrAlarmCodes;
+    return true;
 }
 
 // The operations --------------------------------------------------------------------------------

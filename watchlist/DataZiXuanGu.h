@@ -49,8 +49,12 @@ public:
     void OnGetDone(const CString& strAnswer, CCloudRequest& request) override;
     void OnGetFailed(CCloudRequest& request) override;
 
-    // The codes with alarms of a "show" answer; the list, notes and group file are applied.
-    std::vector<CString> ParseShowReply(const CString& strAnswer);
+    // A "show" answer: with a whole answer, the list, notes and group file are applied and the
+    // codes with alarms given; an empty, cut or foreign answer changes nothing (false).
+    bool ParseShowReply(const CString& strAnswer, std::vector<CString>& arrAlarmCodes);
+    // Whether the list was taken from a sound answer of the service: only such a list is sent
+    // as an order.
+    bool IsListFromService() const { return m_bListFromService; }
 
     CDataZiXuanGuAlarm* GetAlarmPart() const { return m_pAlarm.get(); }
     CDataZiXuanGuNote* GetNotePart() const { return m_pNote.get(); }
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<CDataZiXuanGuAlarm> m_pAlarm;
     std::unique_ptr<CDataZiXuanGuNote> m_pNote;
     bool m_bUnsentOrder = false;
+    bool m_bListFromService = false;
 };
 
 // The ids of a zxg.json text in order; a damaged text keeps the ids before the damage.

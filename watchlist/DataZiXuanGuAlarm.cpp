@@ -348,7 +348,9 @@ bool CDataZiXuanGuAlarm::ParseServiceAlarm(const CString& strAnswer, CZXGAlarm& 
         arrFields.Add(strAnswer.Mid(nStart, nEnd - nStart));
         nStart = nEnd + 1;
     }
-    if (arrFields.GetSize() < 7)
+    // The alarm text has nine fields (the service keeps what the program sends); fewer is a cut
+    // text whose last character is no KDJ switch.
+    if (arrFields.GetSize() < 9)
         return false;
     double d[6] = {};
     for (int i = 0; i < 6; ++i)

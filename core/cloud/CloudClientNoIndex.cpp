@@ -89,6 +89,15 @@ bool CCloudClientNoIndex::BuildSetUrl(CString& strUrl, const CString& strText,
 
 void CCloudClientNoIndex::OnGetDone(const CString& strValue, CCloudRequest& request)
 {
+    CString strKey;
+    if (request.kind == 2 && !strValue.IsEmpty() && !GetWriteKey(strValue, strKey, nullptr))
+    {
+        // Every value this client writes is a JSON object: anything else is a damaged copy,
+        // never a reason to overwrite the local file.
+        LogCloudLine("cloud value refused, the local file kept", request.name);
+        OnGetFailed(request);
+        return;
+    }
     if (request.kind == 2 && request.value >= 0 &&
         request.value < static_cast<INT_PTR>(m_arrKeys.size()))
     {

@@ -8,6 +8,10 @@
 // after CancelHttpRequest nothing more is called for its id. Errors: nCode is the HTTP status
 // for an answer of 400 or more, else a negative transport code (see WQC_HTTP_ERR_*); the text
 // is a short description.
+//
+// Answers are asked for as identity, gzip or deflate only; a compressed answer is decoded here
+// and refused (WQC_HTTP_ERR_PROTOCOL) when it is damaged, cut, followed by other bytes, or in
+// any other encoding.
 #include "platform/win/base/WinDef.h"
 #include "platform/wqc/Network.h"
 
@@ -19,7 +23,8 @@ public:
                             LPVOID pUserData) = 0;
     virtual void OnHttpError(DWORD dwRequestId, int nCode, LPCSTR lpszMessage,
                              LPVOID pUserData) = 0;
-    // Progress: nKind 1 gives the total size once it is known, nKind 2 the bytes received.
+    // Progress: nKind 1 gives the total size once it is known, nKind 2 the bytes received; both
+    // count the bytes as they come (compressed, when the answer is).
     virtual void OnHttpProgress(DWORD /*dwRequestId*/, int /*nKind*/, INT64 /*nValue*/,
                                 LPVOID /*pUserData*/)
     {
@@ -80,4 +85,9 @@ public:
     static void SetProxy(BOOL bUse, const WQC_PROXYINFO* pInfo);
     // Time-out of a request without progress (default 30000 ms).
     static void SetTimeout(DWORD dwMilliseconds);
+    // Longest a request may take in all, however steadily the answer comes (default 300000 ms;
+    // 0 sets the default). A request past it ends with WQC_HTTP_ERR_TIMEOUT.
+    static void SetDeadline(DWORD dwMilliseconds);
+    // Largest answer taken, received and decoded (default 256 MiB; 0 sets the default).
+    static void SetMaxAnswer(INT64 nBytes);
 };

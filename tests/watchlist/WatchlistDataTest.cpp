@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace
 {
@@ -130,12 +131,13 @@ TEST_F(WatchlistDataTest, AShowAnswerSetsListNotesAndAlarmDownloads)
 {
     CDataZiXuanGu* pList = Make();
     WriteLocal("ZXG/zxg.json", R"({"UserZXG":[{"id":600000},{"id":2001001}]})");
-    const std::vector<CString> codes =
-        pList->ParseShowReply("sz000001~stk~a~b~buy~1|sh600036~stk~~~~0|sh600000~stk~~~x~1");
+    std::vector<CString> codes;
+    ASSERT_TRUE(pList->ParseShowReply("sz000001~stk~a~b~buy~1|sh600036~stk~~~~0|\r\n", codes));
     ASSERT_EQ(1u, codes.size());
     EXPECT_EQ("sz000001", codes[0]);
-    // The last item had no "|": it is lost; the block goods of the local file stays.
+    // The block goods of the local file stays.
     EXPECT_EQ((std::vector<DWORD>{1000001, 600036, 2001001}), WatchlistGroupIds());
+    EXPECT_TRUE(pList->IsListFromService());
     CZXGNote note;
     note.m_dwGoodsID = 1000001;
     ASSERT_TRUE(GetNote(note, TRUE));
@@ -143,13 +145,119 @@ TEST_F(WatchlistDataTest, AShowAnswerSetsListNotesAndAlarmDownloads)
     EXPECT_EQ("buy", note.m_arrNotes[0].strText);
     EXPECT_EQ(1, note.m_arrNotes[0].bCurrent);
     EXPECT_EQ(GetNoteTodayMidnight(), note.m_arrNotes[0].tTime);
-    // No stock item: the block goods of the local file stays alone; without it the two
-    // indexes come.
-    EXPECT_EQ(0u, static_cast<unsigned>(pList->ParseShowReply("").size()));
-    EXPECT_EQ((std::vector<DWORD>{2001001}), WatchlistGroupIds());
-    WriteLocal("ZXG/zxg.json", R"({"UserZXG":[]})");
-    pList->ParseShowReply("x|");
-    EXPECT_EQ((std::vector<DWORD>{1, 1399001}), WatchlistGroupIds());
+    // Items of no goods kind, and of other markets, are passed over.
+    ASSERT_TRUE(pList->ParseShowReply("header~x|hk00700~stk~~~~0|sh600000~idx~~~~0|", codes));
+    EXPECT_EQ((std::vector<DWORD>{600000, 2001001}), WatchlistGroupIds());
+}
+
+TEST_F(WatchlistDataTest, AShowAnswerThatIsNoWholeListChangesNothing)
+{
+    CDataZiXuanGu* pList = Make();
+    WriteLocal("ZXG/zxg.json", R"({"UserZXG":[{"id":600000},{"id":600036}]})");
+    zxg::LoadLocalWatchlist();
+    const std::string whole = "sz000001~stk~a~b~sell~1|sh600036~stk~~~~0|";
+    const struct
+    {
+        const char* what;
+        std::string answer;
+    } cases[] = {
+        {"empty", ""},
+        {"blanks only", " \r\n"},
+        {"cut inside the last item", whole.substr(0, whole.size() - 3)},
+        {"cut inside the first item", whole.substr(0, 6)},
+        {"cut inside the code", "sz000001~stk~a~b~sell~1|sh6000"},
+        {"a code of five digits", "sz00001~stk~~~~0|"},
+        {"a code with other characters", "sz00a001~stk~~~~0|"},
+        {"no goods item", "x|"},
+        {"the service's JSON", R"({"retcode":-1,"msg":"not logged in"})"},
+        {"an HTML page", "<html>busy</html>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<CString> codes{"stale"};
+        EXPECT_FALSE(pList->ParseShowReply(c.answer.c_str(), codes));
+        EXPECT_TRUE(codes.empty());
+        EXPECT_EQ((std::vector<DWORD>{600000, 600036}), WatchlistGroupIds());
+        EXPECT_FALSE(pList->IsListFromService());
+        // Not even the notes of the items before the damage are taken.
+        CZXGNote note;
+        note.m_dwGoodsID = 1000001;
+        EXPECT_FALSE(GetNote(note, TRUE) && note.m_arrNotes.GetSize() > 0);
+    }
+}
+
+// The first download answers 200 with an empty or half body: the user's list stays on the
+// machine and in the service, no order is built from it, and the next sound download brings
+// the service's list back.
+TEST_F(WatchlistDataTest, ADamagedFirstDownloadLosesNothingAnywhere)
+{
+    const std::string cloud = "sh600036|sz000001|sh600000";
+    const std::string mine = R"({"UserZXG":[{"id":600036},{"id":1000001},{"id":600000}]})";
+    const struct
+    {
+        const char* fault;
+        bool localFile;
+        std::vector<DWORD> kept;
+    } cases[] = {
+        {"empty*1", true, {600036, 1000001, 600000}},
+        {"half*1", true, {600036, 1000001, 600000}},
+        // A new machine: the local list is the two indexes, and it must not reach the service.
+        {"empty*1", false, {1, 1399001}},
+        {"half*1", false, {1, 1399001}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fault) + (c.localFile ? " with" : " without") + " a local file");
+        CDataZiXuanGu::DeleteInstance();
+        m_log.clear();
+        m_service.Store().Put(testkit::StockServiceKey(kUid, "list"), cloud);
+        std::filesystem::remove(RootPath() / "ZXG" / "zxg.json");
+        if (c.localFile)
+            WriteLocal("ZXG/zxg.json", mine);
+        SetFault("pstock", c.fault);
+        CDataZiXuanGu* pList = Make();
+        pList->Download("downzxg");
+        ASSERT_TRUE(wqc::PumpUntil([&] { return pList->IsLoaded() != FALSE; }));
+        EXPECT_EQ(c.kept, WatchlistGroupIds());
+        EXPECT_FALSE(pList->IsListFromService());
+        if (c.localFile)
+            EXPECT_EQ(mine, ReadLocal("ZXG/zxg.json"));
+        else
+            EXPECT_FALSE(LocalExists("ZXG/zxg.json"));
+        EXPECT_EQ(cloud, List());
+        EXPECT_EQ(1, std::count_if(m_log.begin(), m_log.end(),
+                                   [](const std::string& line) {
+                                       return line.find("watchlist answer refused") !=
+                                              std::string::npos;
+                                   }));
+
+        // The user moves a row: the local files follow, the service hears of no order.
+        std::vector<DWORD> moved = c.kept;
+        std::swap(moved[0], moved[1]);
+        CArray<DWORD, DWORD> arrMoved;
+        for (DWORD id : moved)
+            arrMoved.Add(id);
+        SaveGroupIds(GROUP_CATEGORY_USER, GROUP_NAME_WATCHLIST, arrMoved);
+        zxg::SaveWatchlistJson();
+        pList->Command("orderzxg~" + CDataZiXuanGu::BuildLocalOrderText());
+        ASSERT_TRUE(wqc::PumpUntil([&] { return pList->GetPendingRequests().empty(); }));
+        Settle();
+        EXPECT_EQ(cloud, List());
+        EXPECT_EQ(BuildWatchlistJson(moved).GetString(), ReadLocal("ZXG/zxg.json"));
+
+        // The next start, every answer sound: the service's list is the user's list.
+        CDataZiXuanGu::DeleteInstance();
+        pList = Make();
+        pList->Download("downzxg");
+        ASSERT_TRUE(wqc::PumpUntil([&] { return pList->IsLoaded() != FALSE; }));
+        EXPECT_EQ((std::vector<DWORD>{600036, 1000001, 600000}), WatchlistGroupIds());
+        EXPECT_TRUE(pList->IsListFromService());
+        EXPECT_EQ(cloud, List());
+        // From a list the service gave, an order goes out.
+        pList->Command("orderzxg~sh600000~0|sh600036~0|sz000001~0");
+        ASSERT_TRUE(wqc::PumpUntil([&] { return List() == "sh600000~0|sh600036~0|sz000001~0"; }));
+    }
 }
 
 TEST_F(WatchlistDataTest, AFailedOrSilentShowChangesNothing)
@@ -261,7 +369,7 @@ TEST_F(WatchlistDataTest, AFailedAlarmDownloadKeepsTheRecord)
     Settle();
     m_service.Store().Put(testkit::StockServiceKey(kUid, "list"), "sh600000");
     // The show answers; every alarm send then fails, or answers with no alarm text.
-    for (const char* fault : {"http500@1", "nonjson@1"})
+    for (const char* fault : {"http500@1", "nonjson@1", "empty@1", "half@1"})
     {
         SCOPED_TRACE(fault);
         SetFault("pstock", fault);
@@ -275,6 +383,19 @@ TEST_F(WatchlistDataTest, AFailedAlarmDownloadKeepsTheRecord)
         ASSERT_TRUE(GetAlarm(kept, TRUE));
         EXPECT_FLOAT_EQ(12.0f, kept.m_fPriceUp);
     }
+    // An alarm text cut after its seventh field ends in a digit, but that is no KDJ switch.
+    m_service.Store().Put(testkit::StockServiceKey(kUid, "alert/sh600000"),
+                          "1~5.00~1~12.00~0~0.00~1");
+    const size_t nBefore = RequestsTo("/pstock").size();
+    pList->Download("downzxg");
+    PumpRequests(nBefore + 2);
+    Settle();
+    CZXGAlarm kept;
+    kept.m_dwGoodsID = 600000;
+    ASSERT_TRUE(GetAlarm(kept, TRUE));
+    EXPECT_EQ(0, kept.m_bChange);
+    EXPECT_EQ(0, kept.m_bKDJ);
+    EXPECT_FLOAT_EQ(12.0f, kept.m_fPriceUp);
 }
 
 TEST_F(WatchlistDataTest, ACutAlarmFileKeepsTheRecordsBeforeTheCut)

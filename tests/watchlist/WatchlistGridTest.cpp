@@ -498,6 +498,15 @@ protected:
         return found;
     }
 
+    // The service holds the list and the watchlist downloaded it: orders go out only then.
+    void DownloadFromService(const std::string& strList)
+    {
+        m_service.Store().Put(testkit::StockServiceKey("10001", "list"), strList);
+        CDataZiXuanGu* pWatchlist = CDataZiXuanGu::GetInstance();
+        pWatchlist->Download("downzxg");
+        ASSERT_TRUE(wqc::PumpUntil([&] { return pWatchlist->IsListFromService(); }));
+    }
+
     testkit::HttpService m_service;
 };
 
@@ -557,6 +566,7 @@ TEST_F(WatchlistGridCloudTest, AnAlarmOrNoteSetShowsItsMarkAfterTheRecordsChange
 TEST_F(WatchlistGridCloudTest, ADragSendsTheNewOrderAndTheOrderColumnDownloadsAgain)
 {
     SaveWatchlist({600000, 600036, 600519, MakeGoodsID(1, 1), MakeGoodsID(1, 2)});
+    DownloadFromService("sh600000|sh600036|sh600519|sz000001|sz000002");
     Make();
     m_pBlock->OnMoveRow(&m_pBlock->m_grid, 3, 0);
     // The rows follow at once, whatever the network does.
@@ -575,6 +585,7 @@ TEST_F(WatchlistGridCloudTest, AnOrderTheServiceMissedGoesAgainWithTheNextChange
 {
     SaveWatchlist({600000, 600036, 600519});
     GetGoodsTable()->GetGoods(MakeGoodsID(1, 2), TRUE);
+    DownloadFromService("sh600000|sh600036|sh600519");
     Make();
     // The service fails the order and each of its sends (three in all).
     m_service.Store().Put(testkit::CloudFaultKey("pstock"), "http500*3");
@@ -599,6 +610,26 @@ TEST_F(WatchlistGridCloudTest, AnOrderTheServiceMissedGoesAgainWithTheNextChange
     ASSERT_TRUE(wqc::PumpUntil([&] { return Actions("del").size() == 1; }));
     wqc::PumpEvents();
     EXPECT_EQ(Actions("order").size(), 4u);
+}
+
+TEST_F(WatchlistGridCloudTest, AfterAnEmptyFirstAnswerADragSendsNoOrderOfTheDefaults)
+{
+    // A new machine (no local list) whose first "show" answer is 200 with an empty body.
+    GetGoodsTable()->GetGoods(1, TRUE);
+    GetGoodsTable()->GetGoods(1399001, TRUE);
+    m_service.Store().Put(testkit::StockServiceKey("10001", "list"), "sh600519|sh600036");
+    m_service.Store().Put(testkit::CloudFaultKey("pstock"), "empty*1");
+    CDataZiXuanGu* pWatchlist = CDataZiXuanGu::GetInstance();
+    pWatchlist->Download("downzxg");
+    ASSERT_TRUE(wqc::PumpUntil([&] { return pWatchlist->IsLoaded() != FALSE; }));
+    EXPECT_EQ(WatchlistFile(), (std::vector<DWORD>{1, 1399001}));
+    Make();
+    m_pBlock->OnMoveRow(&m_pBlock->m_grid, 1, 0);
+    EXPECT_EQ(Rows(), (std::vector<DWORD>{1399001, 1}));
+    ASSERT_TRUE(wqc::PumpUntil([&] { return pWatchlist->GetPendingRequests().empty(); }));
+    EXPECT_TRUE(Actions("order").empty());
+    EXPECT_EQ(m_service.Store().Get(testkit::StockServiceKey("10001", "list")),
+              std::optional<std::string>("sh600519|sh600036"));
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <zlib.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -28,7 +30,12 @@ namespace wqc
 namespace
 {
 
-constexpr qint64 kMaxAnswer = 256LL * 1024 * 1024;
+constexpr qint64 kDefaultMaxAnswer = 256LL * 1024 * 1024;
+
+// What the client offers to decode. Left to itself the network library offers brotli as well
+// and decodes it in a decoder that a damaged answer can crash; these two go through zlib here,
+// bounded and checked to end where the answer ends.
+constexpr const char* kAcceptEncoding = "gzip, deflate";
 
 struct Pending
 {
@@ -37,6 +44,7 @@ struct Pending
     LPVOID user = nullptr;
     bool totalSent = false;
     bool tooLarge = false;
+    bool pastDeadline = false;
 };
 
 struct RequestSpec
@@ -86,6 +94,8 @@ struct Settings
     bool useProxy = false;
     WQC_PROXYINFO proxy{};
     DWORD timeout = 30000;
+    DWORD deadline = 300000;
+    qint64 maxAnswer = kDefaultMaxAnswer;
     HWND transWnd = nullptr;
 };
 
@@ -93,6 +103,78 @@ Settings& TheSettings()
 {
     static Settings s;
     return s;
+}
+
+qint64 MaxAnswer()
+{
+    Settings& st = TheSettings();
+    std::lock_guard<std::mutex> lock(st.lock);
+    return st.maxAnswer;
+}
+
+enum class Decoded
+{
+    Ok,
+    Damaged,
+    TooLarge,
+};
+
+// Inflates a whole zlib, gzip or raw deflate stream (by windowBits). Damaged: the stream is
+// broken, ends before its end, or bytes follow its end.
+Decoded Inflate(const QByteArray& in, int windowBits, qint64 limit, QByteArray& out)
+{
+    z_stream zs{};
+    if (inflateInit2(&zs, windowBits) != Z_OK)
+        return Decoded::Damaged;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    out.clear();
+    Decoded result = Decoded::Damaged;
+    char chunk[64 * 1024];
+    for (;;)
+    {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk);
+        zs.avail_out = sizeof chunk;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        const qint64 produced = static_cast<qint64>(sizeof chunk - zs.avail_out);
+        if (out.size() + produced > limit)
+        {
+            result = Decoded::TooLarge;
+            break;
+        }
+        out.append(chunk, static_cast<qsizetype>(produced));
+        if (rc == Z_STREAM_END)
+        {
+            result = zs.avail_in == 0 ? Decoded::Ok : Decoded::Damaged;
+            break;
+        }
+        if (rc != Z_OK)
+            break; // damaged, or the input ended before the stream did (Z_BUF_ERROR)
+    }
+    inflateEnd(&zs);
+    if (result != Decoded::Ok)
+        out.clear();
+    return result;
+}
+
+// The answer's body as the server meant it, by its Content-Encoding.
+Decoded DecodeBody(const QByteArray& encoding, QByteArray& body, qint64 limit)
+{
+    const QByteArray kind = encoding.trimmed().toLower();
+    if (kind.isEmpty() || kind == "identity")
+        return Decoded::Ok;
+    if (kind != "gzip" && kind != "x-gzip" && kind != "deflate")
+        return Decoded::Damaged; // not asked for: never handed to a decoder
+    if (body.isEmpty())
+        return Decoded::Ok;
+    QByteArray out;
+    Decoded result = Inflate(body, kind == "deflate" ? MAX_WBITS : 16 + MAX_WBITS, limit, out);
+    // "deflate" is sent raw by some servers, without the zlib wrapper.
+    if (result == Decoded::Damaged && kind == "deflate")
+        result = Inflate(body, -MAX_WBITS, limit, out);
+    if (result == Decoded::Ok)
+        body = out;
+    return result;
 }
 
 DWORD NewId()
@@ -225,11 +307,15 @@ void Engine::Start(const RequestSpec& spec)
     }
 
     QNetworkRequest request(url);
+    DWORD deadline = 0;
     {
         Settings& st = TheSettings();
         std::lock_guard<std::mutex> lock(st.lock);
         request.setTransferTimeout(static_cast<int>(st.timeout));
+        deadline = st.deadline;
     }
+    // Naming the encodings ourselves also keeps the library from decoding the answer.
+    request.setRawHeader("Accept-Encoding", kAcceptEncoding);
     QNetworkReply* reply = nullptr;
     if (!spec.post)
         reply = m_nam->get(request);
@@ -266,6 +352,19 @@ void Engine::Start(const RequestSpec& spec)
     QObject::connect(reply, &QNetworkReply::downloadProgress, m_ctx.get(),
                      [this, id](qint64 received, qint64 total) { Progress(id, received, total); });
     QObject::connect(reply, &QNetworkReply::finished, m_ctx.get(), [this, id] { Finished(id); });
+    // The time-out above only bounds a silence; a server that trickles bytes is stopped here.
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, m_ctx.get(),
+                     [this, id]
+                     {
+                         auto it = m_pending.find(id);
+                         if (it == m_pending.end() || !it->second.reply)
+                             return;
+                         it->second.pastDeadline = true;
+                         it->second.reply->abort(); // finishes with an error at once
+                     });
+    timer->start(static_cast<int>(deadline));
     if (sync)
     {
         QEventLoop loop;
@@ -281,7 +380,8 @@ void Engine::Progress(DWORD id, qint64 received, qint64 total)
     auto it = m_pending.find(id);
     if (it == m_pending.end())
         return;
-    if (received > kMaxAnswer || total > kMaxAnswer)
+    const qint64 limit = MaxAnswer();
+    if (received > limit || total > limit)
     {
         it->second.tooLarge = true;
         if (it->second.reply)
@@ -313,16 +413,32 @@ void Engine::Finished(DWORD id)
     if (!reply)
         return;
     reply->deleteLater();
-    const QByteArray data =
-        reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    QByteArray data = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (p.tooLarge)
     {
         Fail(id, p.callback, p.user, WQC_HTTP_ERR_TOO_LARGE, "answer over the size limit");
         return;
     }
+    if (p.pastDeadline)
+    {
+        Fail(id, p.callback, p.user, WQC_HTTP_ERR_TIMEOUT, "no whole answer within the deadline");
+        return;
+    }
     if (reply->error() == QNetworkReply::NoError)
     {
+        switch (DecodeBody(reply->rawHeader("Content-Encoding"), data, MaxAnswer()))
+        {
+        case Decoded::Ok:
+            break;
+        case Decoded::TooLarge:
+            Fail(id, p.callback, p.user, WQC_HTTP_ERR_TOO_LARGE, "answer over the size limit");
+            return;
+        case Decoded::Damaged:
+            Fail(id, p.callback, p.user, WQC_HTTP_ERR_PROTOCOL,
+                 "answer in an unknown encoding, damaged, or longer than its encoding");
+            return;
+        }
         if (p.callback)
             p.callback->OnHttpData(id, data.constData(), static_cast<int>(data.size()), p.user);
         return;
@@ -503,4 +619,18 @@ void IHttpClient::SetTimeout(DWORD dwMilliseconds)
     wqc::Settings& st = wqc::TheSettings();
     std::lock_guard<std::mutex> lock(st.lock);
     st.timeout = dwMilliseconds ? dwMilliseconds : 30000;
+}
+
+void IHttpClient::SetDeadline(DWORD dwMilliseconds)
+{
+    wqc::Settings& st = wqc::TheSettings();
+    std::lock_guard<std::mutex> lock(st.lock);
+    st.deadline = dwMilliseconds ? dwMilliseconds : 300000;
+}
+
+void IHttpClient::SetMaxAnswer(INT64 nBytes)
+{
+    wqc::Settings& st = wqc::TheSettings();
+    std::lock_guard<std::mutex> lock(st.lock);
+    st.maxAnswer = nBytes > 0 ? nBytes : wqc::kDefaultMaxAnswer;
 }

@@ -202,8 +202,12 @@ TEST_F(CloudIndexTest, FailedReadsKeepLocalRecordsAndStillFinish)
                  {"nonjson", 3},
                  {"rtstate:5", 3},
                  {"slow:900", 3},
+                 {"empty", 3},
+                 {"half", 3},
                  // The index reads, then every read of the record fails.
-                 {"nonjson@1", 4}};
+                 {"nonjson@1", 4},
+                 {"empty@1", 4},
+                 {"half@1", 4}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.fault);

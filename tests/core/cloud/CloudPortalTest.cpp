@@ -150,7 +150,7 @@ TEST_F(CloudPortalTest, WriteTextsChooseTheirKeyOrAreDropped)
 TEST_F(CloudPortalTest, FailedReadsKeepTheLocalFile)
 {
     IHttpClient::SetTimeout(300);
-    const char* faults[] = {"http500", "nonjson", "rtstate:5", "slow:900"};
+    const char* faults[] = {"http500", "nonjson", "rtstate:5", "slow:900", "empty", "half"};
     for (const char* fault : faults)
     {
         SCOPED_TRACE(fault);
@@ -169,6 +169,24 @@ TEST_F(CloudPortalTest, FailedReadsKeepTheLocalFile)
                                    { return line.find("given up") != std::string::npos; }));
         ExpectNoTokenInLog();
         m_service.Store().Erase(testkit::CloudFaultKey("get"));
+    }
+}
+
+TEST_F(CloudPortalTest, ADamagedValueInASoundAnswerKeepsTheLocalFile)
+{
+    WriteLocal("XuanGu/XGSelfConfig.json", "{\"mine\":1}");
+    for (const char* value : {"{\"xgtype\":\"zn\",\"Data\":[1,2", "[1,2]", "not json"})
+    {
+        SCOPED_TRACE(value);
+        m_log.clear();
+        SetPortalValue("xg", "zn", value);
+        auto client = MakeClient();
+        SendAndWait(*client, "zn");
+        EXPECT_EQ("{\"mine\":1}", ReadLocal("XuanGu/XGSelfConfig.json"));
+        EXPECT_TRUE(client->stored.empty());
+        EXPECT_EQ(1, std::count_if(m_log.begin(), m_log.end(),
+                                   [](const std::string& line)
+                                   { return line.find("given up") != std::string::npos; }));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <condition_variable>
 #include <cstring>
@@ -79,8 +80,12 @@ protected:
     void SetUp() override
     {
         service.Route("GET", "/big",
-                      [](const testkit::HttpRequestInfo&) {
-                          return testkit::HttpAnswer{200, std::string(1 << 20, 'z')};
+                      [](const testkit::HttpRequestInfo&)
+                      {
+                          // Of a type the service does not compress: the bytes counted
+                          // are the bytes of the answer.
+                          return testkit::HttpAnswer{200, std::string(1 << 20, 'z'),
+                                                     "application/octet-stream"};
                       });
         service.Route("GET", "/slow",
                       [this](const testkit::HttpRequestInfo&)
@@ -130,6 +135,29 @@ protected:
 };
 
 std::thread::id HttpClient::s_uiThread;
+
+// The text packed by zlib: windowBits 15 a zlib stream, -15 raw deflate, 31 gzip.
+std::string Pack(const std::string& text, int windowBits)
+{
+    z_stream zs{};
+    EXPECT_EQ(Z_OK, deflateInit2(&zs, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY));
+    std::string out(deflateBound(&zs, static_cast<uLong>(text.size())) + 32, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zs.avail_in = static_cast<uInt>(text.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(Z_STREAM_END, deflate(&zs, Z_FINISH));
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+std::string RawAnswer(const std::string& encoding, const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: " + encoding +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+           body;
+}
 
 } // namespace
 
@@ -360,4 +388,109 @@ TEST_F(HttpClient, ProxiesCarryHttpAndUnsupportedKindsRefuseRatherThanGoAround)
     EXPECT_TRUE(service.Requests().empty() || service.Requests().back().query != "direct")
         << "the request did not go around the proxy";
     IHttpClient::SetProxy(FALSE, nullptr);
+}
+
+TEST_F(HttpClient, ABrotliAnswerWithBytesAfterItsEndIsRefusedNotDecoded)
+{
+    // A sound brotli stream of {"news":["sound brotli answer"]} and then 1 MiB of other bytes:
+    // the network library's own brotli decoder crashes on it. The client never asks for brotli,
+    // and what comes anyway is refused, whatever follows it.
+    const std::string brotli("\x8b\x0f\x80\x7b\x22\x6e\x65\x77\x73\x22\x3a\x5b\x22\x73"
+                             "\x6f\x75\x6e\x64\x20\x62\x72\x6f\x74\x6c\x69\x20\x61\x6e"
+                             "\x73\x77\x65\x72\x22\x5d\x7d\x03",
+                             36);
+    for (const std::string& tail : {std::string(), std::string(1 << 20, 'x')})
+    {
+        SCOPED_TRACE(tail.size());
+        testkit::RawServer server(RawAnswer("br", brotli + tail));
+        ASSERT_TRUE(server.Start());
+        Recorder r;
+        ASSERT_TRUE(IHttpClient::Get(
+            ("http://127.0.0.1:" + std::to_string(server.Port()) + "/news").c_str(), &r, nullptr));
+        ASSERT_TRUE(WaitAnswers(r, 1));
+        EXPECT_FALSE(r.answers[0].data);
+        EXPECT_EQ(WQC_HTTP_ERR_PROTOCOL, r.answers[0].code) << r.answers[0].message;
+        std::string head = server.LastRequest();
+        for (char& c : head)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(std::string::npos, head.find("\r\naccept-encoding: gzip, deflate\r\n")) << head;
+        EXPECT_EQ(std::string::npos, head.find("br")) << head;
+    }
+}
+
+TEST_F(HttpClient, CompressedAnswersAreTakenOnlyWholeAndWithinTheLimit)
+{
+    const std::string text = R"({"list":")" + std::string(5000, 'a') + R"("})";
+    const std::string gzip = Pack(text, 31);
+    const struct
+    {
+        const char* what;
+        std::string encoding;
+        std::string body;
+        int code; // 0: the text comes
+    } cases[] = {
+        {"gzip", "gzip", gzip, 0},
+        {"gzip named in capitals", "GZIP", gzip, 0},
+        {"zlib deflate", "deflate", Pack(text, 15), 0},
+        {"raw deflate", "deflate", Pack(text, -15), 0},
+        {"identity", "identity", text, 0},
+        {"gzip followed by other bytes", "gzip", gzip + std::string(4096, 'x'),
+         WQC_HTTP_ERR_PROTOCOL},
+        {"gzip twice", "gzip", gzip + gzip, WQC_HTTP_ERR_PROTOCOL},
+        {"gzip cut in half", "gzip", gzip.substr(0, gzip.size() / 2), WQC_HTTP_ERR_PROTOCOL},
+        {"gzip without its last byte", "gzip", gzip.substr(0, gzip.size() - 1),
+         WQC_HTTP_ERR_PROTOCOL},
+        {"not gzip at all", "gzip", text, WQC_HTTP_ERR_PROTOCOL},
+        {"an encoding not asked for", "compress", text, WQC_HTTP_ERR_PROTOCOL},
+        {"two encodings", "gzip, br", gzip, WQC_HTTP_ERR_PROTOCOL},
+        {"decoded beyond the limit", "gzip", Pack(std::string(3 << 20, 'z'), 31),
+         WQC_HTTP_ERR_TOO_LARGE},
+    };
+    IHttpClient::SetMaxAnswer(2 << 20);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testkit::RawServer server(RawAnswer(c.encoding, c.body));
+        ASSERT_TRUE(server.Start());
+        Recorder r;
+        ASSERT_TRUE(IHttpClient::Get(
+            ("http://127.0.0.1:" + std::to_string(server.Port()) + "/").c_str(), &r, nullptr));
+        ASSERT_TRUE(WaitAnswers(r, 1));
+        if (c.code == 0)
+        {
+            ASSERT_TRUE(r.answers[0].data) << r.answers[0].message;
+            EXPECT_EQ(text, r.answers[0].body);
+        }
+        else
+        {
+            EXPECT_FALSE(r.answers[0].data);
+            EXPECT_EQ(c.code, r.answers[0].code) << r.answers[0].message;
+        }
+    }
+    IHttpClient::SetMaxAnswer(0);
+}
+
+TEST_F(HttpClient, ATricklingAnswerEndsAtItsDeadlineAndTheNextRequestGoesOn)
+{
+    // One byte every 200 ms: never silent for the idle time-out, never done (1000 bytes).
+    testkit::RawServer trickle("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" +
+                               std::string(1000, 't'));
+    trickle.SetTrickle(40, 200);
+    ASSERT_TRUE(trickle.Start());
+    IHttpClient::SetDeadline(1500);
+    Recorder slow, next;
+    DWORD slowId = 0;
+    ASSERT_TRUE(IHttpClient::Get(
+        ("http://127.0.0.1:" + std::to_string(trickle.Port()) + "/news").c_str(), &slow, &slowId));
+    ASSERT_TRUE(WaitAnswers(slow, 1));
+    EXPECT_EQ(slowId, slow.answers[0].id);
+    EXPECT_FALSE(slow.answers[0].data);
+    EXPECT_EQ(WQC_HTTP_ERR_TIMEOUT, slow.answers[0].code) << slow.answers[0].message;
+    EXPECT_FALSE(slow.progress.empty()) << "bytes were coming all along";
+    // The client goes on with the next request.
+    ASSERT_TRUE(IHttpClient::Get(Url("/echo?after=deadline").c_str(), &next, nullptr));
+    ASSERT_TRUE(WaitAnswers(next, 1));
+    EXPECT_EQ("after=deadline", next.answers[0].body);
+    IHttpClient::SetDeadline(0);
+    trickle.Stop();
 }
