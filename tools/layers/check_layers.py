@@ -164,20 +164,18 @@ def check(root):
         includes[path] = found
         direct_qt[path] = qt
 
-    reach = {}
-
-    def reaches_qt(path, seen=()):
-        """The Qt header a source reaches through its includes in the tree, or None."""
-        if path in reach:
-            return reach[path]
-        if path in seen or path not in includes:
-            return None
-        found = direct_qt[path]
-        for _, _, target in includes[path]:
-            if found is None and target:
-                found = reaches_qt(target, seen + (path,))
-        reach[path] = found
-        return found
+    # The Qt header each source reaches through its includes in the tree (header cycles allowed).
+    reach = dict(direct_qt)
+    changed = True
+    while changed:
+        changed = False
+        for path, found in includes.items():
+            if reach[path] is None:
+                for _, _, target in found:
+                    if target and reach.get(target):
+                        reach[path] = reach[target]
+                        changed = True
+                        break
 
     for path in paths:
         if path.endswith('CMakeLists.txt'):
@@ -204,7 +202,7 @@ def check(root):
                 continue
             spelt = inc if inc == target else f'{inc} ({target})'
             if not in_qt_folder(path) and in_qt_folder(target):
-                qt = reaches_qt(target)
+                qt = reach.get(target)
                 if qt:
                     faults.append(f'{path}: includes {spelt}, which reaches Qt {qt}, outside '
                                   'platform/*/qt')

@@ -37,7 +37,8 @@ CLEAN = {
     # A qt/ header may be included from outside qt/ while it includes no Qt itself.
     'platform/wqc/qt/Host.h': '#include <vector>\n',
     'platform/wqc/Buffer.cpp': '#include "platform/wqc/Buffer.h"\n#include "qt/Host.h"\n',
-    'platform/win/user/qt/WinCore.h': '#include ' + QT_WIDGET + '\n',
+    # Two qt/ headers that include each other; Qt is reached through either.
+    'platform/win/user/qt/WinCore.h': '#include "WinWidget.h"\n#include ' + QT_WIDGET + '\n',
     'platform/win/user/qt/WinWidget.h': '#include "platform/win/user/qt/WinCore.h"\n',
     'core/text/Text.h': '#include "core/base/Base.h"\n#include "platform/wqc/Buffer.h"\n',
     'core/base/Base.h': '#include "core/text/Text.h"\n#include <vector>\n',
