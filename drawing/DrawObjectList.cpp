@@ -84,13 +84,6 @@ bool CDrawObjectList::Remove(CBoxTool* pObject)
     return pDetached != nullptr;
 }
 
-void CDrawObjectList::RemoveObjects()
-{
-    m_arrEntries.erase(std::remove_if(m_arrEntries.begin(), m_arrEntries.end(),
-                                      [](const Entry& entry) { return entry.pObject != nullptr; }),
-                       m_arrEntries.end());
-}
-
 void CDrawObjectList::RemoveKept()
 {
     m_arrEntries.erase(std::remove_if(m_arrEntries.begin(), m_arrEntries.end(),

@@ -37,8 +37,6 @@ public:
     CBoxTool* Detach(CBoxTool* pObject);
     // Deletes the object.
     bool Remove(CBoxTool* pObject);
-    // Deletes every object; the kept items stay.
-    void RemoveObjects();
     // Forgets the kept items; the objects stay.
     void RemoveKept();
     // Deletes every object and forgets the kept items.

@@ -9,7 +9,7 @@
 #include "shell/keyboard/InputResultListDlg.h"
 #include "shell/keyboard/KeyBoardData.h"
 #include "ui/dialogs/MessageBox.h"
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "ui/draw/MyMemDC.h"
 
 #include <cmath>
@@ -521,7 +521,7 @@ LRESULT CNewsScanWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_MOUSEMOVE:
         if (!m_bTracking)
-            m_bTracking = TrackMouse(m_hWnd, TME_HOVER | TME_LEAVE, 200);
+            m_bTracking = TrackMouse(TME_HOVER | TME_LEAVE, 200, m_hWnd);
         for (CButtonUI* pButton : {&m_btnSearch, &m_btnClose})
             if (!::PtInRect(&pButton->GetRect(), pt))
                 pButton->SetNormal();
@@ -763,7 +763,7 @@ LRESULT CNewsScanWnd_GG::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_MOUSEMOVE:
         if (!m_bTracking)
-            m_bTracking = TrackMouse(m_hWnd, TME_HOVER | TME_LEAVE, 1);
+            m_bTracking = TrackMouse(TME_HOVER | TME_LEAVE, 1, m_hWnd);
         if (!::PtInRect(&m_btnSearch.GetRect(), pt))
             m_btnSearch.SetNormal();
         m_btnSearch.OnMouseMove(static_cast<UINT>(wParam), pt);

@@ -4,7 +4,7 @@
 #include "core/base/User.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "shell/app/UAClient.h"
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "ui/draw/SkinImage.h"
 #include "webblocks/DataCustomNews.h"
 #include "webblocks/DlgWebUrlConfig.h"
@@ -119,14 +119,6 @@ void CWebTabListWnd::ShowList(WebUrlItem* pCurrent, int x, int y,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     UpdateWindow();
     SetFocus();
-}
-
-WebUrlItem* CWebTabListWnd::EntryOfRow(HWND hRow) const
-{
-    for (size_t i = 0; i < m_arrRows.size(); ++i)
-        if (m_arrRows[i]->m_hWnd == hRow)
-            return m_arrEntries[i];
-    return nullptr;
 }
 
 LRESULT CWebTabListWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -722,7 +714,7 @@ int CBlockBrowser::_TabIndexAt(CPoint pt) const
 
 void CBlockBrowser::MouseMove(UINT nFlags, CPoint pt)
 {
-    TrackMouse(m_hWnd, TME_LEAVE | TME_HOVER, 200);
+    TrackMouse(TME_LEAVE | TME_HOVER, 200, m_hWnd);
     const int nTab = _TabIndexAt(pt);
     if (nTab >= 0)
     {

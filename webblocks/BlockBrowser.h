@@ -49,7 +49,6 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void DestroyRows();
-    WebUrlItem* EntryOfRow(HWND hRow) const;
 
     CBlockBrowser* m_pOwner = nullptr;
     CImage* m_pRowImage = nullptr;

@@ -8,7 +8,7 @@
 #include "platform/win/gdi/Image.h"
 #include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "ui/xml/ButtonUI.h"
 
 #include <cmath>
@@ -316,7 +316,7 @@ LRESULT CValueWnd::OnNcHitTest(CPoint point)
 void CValueWnd::OnMouseMove(UINT nFlags, CPoint point)
 {
     m_pCloseButton->OnMouseMove(nFlags, point);
-    TrackMouse(m_hWnd, TME_LEAVE);
+    TrackMouse(TME_LEAVE, HOVER_DEFAULT, m_hWnd);
 }
 
 void CValueWnd::OnLButtonDown(UINT nFlags, CPoint point)

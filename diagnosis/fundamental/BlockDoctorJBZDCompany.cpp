@@ -1,7 +1,7 @@
 #include "diagnosis/fundamental/BlockDoctorJBZDCompany.h"
 
 #include "core/diagnosis/DoctorDocuments.h"
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -120,7 +120,7 @@ void CBlockDoctorJBZD_Company::DrawBody(CDC* pDC)
 
 void CBlockDoctorJBZD_Company::MouseMove(UINT nFlags, CPoint pt)
 {
-    TrackMouse(m_hWnd, TME_HOVER, 1000);
+    TrackMouse(TME_HOVER, 1000, m_hWnd);
     if (m_graph.m_rcPlot.PtInRect(pt))
     {
         m_graph.OnMouseMove(nFlags, pt);

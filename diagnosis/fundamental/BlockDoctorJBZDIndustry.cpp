@@ -4,7 +4,7 @@
 #include "core/base/ShellServices.h"
 #include "core/diagnosis/DoctorDocuments.h"
 #include "ui/dialogs/DlgNewsContent.h"
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 
 #include <new>
 
@@ -196,6 +196,6 @@ void CBlockDoctorJBZD_Industry::LButtonUp(UINT nFlags, CPoint pt)
 
 void CBlockDoctorJBZD_Industry::MouseMove(UINT nFlags, CPoint pt)
 {
-    TrackMouse(m_hWnd, TME_HOVER | TME_LEAVE, 200);
+    TrackMouse(TME_HOVER | TME_LEAVE, 200, m_hWnd);
     CBlockDoctorJBZD::MouseMove(nFlags, pt);
 }

@@ -7,7 +7,7 @@
 #include "core/goods/GoodsTable.h"
 #include "core/text/NumberFormat.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 
 #include <cstdlib>
 #include <new>
@@ -331,7 +331,7 @@ void CBlockDoctorJBZD_Major::DrawBody(CDC* pDC)
 
 void CBlockDoctorJBZD_Major::MouseMove(UINT nFlags, CPoint pt)
 {
-    TrackMouse(m_hWnd, TME_HOVER, 1000);
+    TrackMouse(TME_HOVER, 1000, m_hWnd);
     if (m_flowGraph.m_rcPlot.PtInRect(pt))
         m_flowGraph.OnMouseMove(nFlags, pt);
     else if (m_holdingsGraph.m_rcPlot.PtInRect(pt))

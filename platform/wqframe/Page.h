@@ -323,7 +323,6 @@ protected:
 private:
     BOOL LoadLayout(const CString& strPath);
     void BuildObjects(CItemSet* pSet, UINT& nNextID);
-    void CollectBlocks();
 
     std::unique_ptr<CItemSet> m_pRoot;
     std::vector<std::unique_ptr<CSplitterLine>> m_splitters;

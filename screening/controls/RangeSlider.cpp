@@ -3,7 +3,7 @@
 #include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "screening/controls/XGMessages.h"
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "ui/draw/MyMemDC.h"
 
 #include <algorithm>
@@ -344,7 +344,7 @@ void CRangeSlider::OnMove(CPoint pt)
 {
     if (!m_bDragging)
     {
-        TrackMouse(m_hWnd, TME_HOVER | TME_LEAVE, 30);
+        TrackMouse(TME_HOVER | TME_LEAVE, 30, m_hWnd);
         return;
     }
     CRect rc;

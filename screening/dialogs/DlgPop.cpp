@@ -6,7 +6,7 @@
 #include "screening/XGUserCondManager.h"
 #include "screening/controls/RangeSlider.h"
 #include "screening/controls/XGMessages.h"
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "ui/draw/MyMemDC.h"
 
 #include <algorithm>
@@ -590,7 +590,7 @@ LRESULT CDlgPop::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_MOUSEMOVE:
         if (!m_bTracking)
-            m_bTracking = TrackMouse(m_hWnd);
+            m_bTracking = TrackMouse(TME_LEAVE, HOVER_DEFAULT, m_hWnd);
         for (auto& pButton : m_buttons)
             if (pButton->IsVisible())
                 pButton->OnMouseMove(static_cast<UINT>(wParam), pt);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Keeps the tree's layers: reads the order from docs/architecture.md and every source's
-includes, and fails on an include that runs up the order, on Qt outside platform/*/qt, and on
-a CMakeLists.txt that compiles a source outside its own folder.
+includes, and fails on an include that runs up the order, on Qt outside platform/*/qt (directly
+or through a qt/ header), and on a CMakeLists.txt that compiles a source outside its own folder.
+Includes and listed sources are resolved and normalised first, whatever their spelling.
 
 Usage: check_layers.py <source root> [--report]
 """
@@ -13,7 +14,10 @@ SOURCE_EXT = ('.h', '.hpp', '.cpp', '.cxx', '.cc', '.c', '.inc')
 SKIP_DIRS = {'.git', '.ci', 'docs', 'data', 'scripts', 'cmake'}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r'^(Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/.*|qt[a-z0-9_]*\.h)$')
-CMAKE_SOURCE = re.compile(r'\$\{(?:PROJECT_SOURCE_DIR|CMAKE_SOURCE_DIR)\}/([^\s)"]+\.(?:cpp|cxx|cc|c))')
+CMAKE_SOURCE = re.compile(r'\.(?:cpp|cxx|cc|c)$')
+# Where a CMake path may start: the tree's root, or the listing file's own folder.
+CMAKE_ROOT_VARS = ('${PROJECT_SOURCE_DIR}/', '${CMAKE_SOURCE_DIR}/')
+CMAKE_HERE_VARS = ('${CMAKE_CURRENT_SOURCE_DIR}/', '${CMAKE_CURRENT_LIST_DIR}/')
 
 
 def read_order(root):
@@ -68,6 +72,70 @@ def sources(root):
                 yield path
 
 
+def in_tree(root, path):
+    """path (any spelling, on disk) relative to the root, or None when it lies outside."""
+    rel = os.path.relpath(os.path.realpath(path), os.path.realpath(root)).replace(os.sep, '/')
+    return None if rel == '..' or rel.startswith('../') else rel
+
+
+def resolve(root, path, kind, inc):
+    """Where the compiler finds an include of the tree, as a normalised path from the root:
+    a quoted one beside the including file first, then (both kinds) from the root, the one
+    include folder of the tree. '' for a file outside the tree; None when the tree has none."""
+    bases = [os.path.dirname(path)] if kind == '"' else []
+    for base in bases + ['']:
+        full = os.path.join(root, base, inc)
+        if os.path.isfile(full):
+            rel = in_tree(root, full)
+            return '' if rel is None else rel
+    return None
+
+
+def is_qt_header(inc):
+    """A Qt header in any spelling: the name, its module folder, a path ending in them."""
+    parts = os.path.normpath(inc).replace(os.sep, '/').split('/')
+    return any(QT_HEADER.match('/'.join(parts[i:])) for i in range(len(parts)))
+
+
+def in_qt_folder(path):
+    return re.match(r'platform/.*/qt/', path) is not None
+
+
+def cmake_sources(text):
+    """The sources a CMake file names (comments left out), each as written."""
+    for line in text.splitlines():
+        code, quoted = [], False
+        for ch in line:
+            if ch == '"':
+                quoted = not quoted
+            elif ch == '#' and not quoted:
+                break
+            code.append(ch)
+        for word in re.split(r'[\s()"]+', ''.join(code)):
+            if CMAKE_SOURCE.search(word):
+                yield word
+
+
+def cmake_source_path(here, word):
+    """A listed source as a normalised path from the root; None where a variable of the build
+    (a generated file) leads it."""
+    for var in CMAKE_ROOT_VARS:
+        if word.startswith(var):
+            return os.path.normpath(word[len(var):]).replace(os.sep, '/')
+    for var in CMAKE_HERE_VARS:
+        if word.startswith(var):
+            word = word[len(var):]
+            break
+    else:
+        if word.startswith('${') or word.startswith('$<'):
+            return None
+        if word.startswith('/'):
+            return os.path.normpath(word).replace(os.sep, '/')
+    # A variable inside the path stands for one name: '../${name}.cpp' still leaves the folder.
+    word = re.sub(r'\$\{[^}]*\}', 'x', word)
+    return os.path.normpath(os.path.join(here, word)).replace(os.sep, '/')
+
+
 def check(root):
     order, rules = read_order(root)
     rank = {}
@@ -78,34 +146,75 @@ def check(root):
     beside = list(rules)
     everything = program + beside
     faults = []
-    for path in sorted(sources(root)):
-        full = os.path.join(root, path)
-        text = read(full)
+    paths = sorted(sources(root))
+    # Each source's includes, resolved: (as written, path from the root or '' or None).
+    includes = {}
+    direct_qt = {}
+    for path in paths:
+        if path.endswith('CMakeLists.txt'):
+            continue
+        found = []
+        qt = None
+        for m in INCLUDE.finditer(read(os.path.join(root, path))):
+            kind, inc = m.group(1), m.group(2).strip()
+            target = resolve(root, path, kind, inc)
+            found.append((kind, inc, target))
+            if target is None and qt is None and is_qt_header(inc):
+                qt = f'<{inc}>'
+        includes[path] = found
+        direct_qt[path] = qt
+
+    # The Qt header each source reaches through its includes in the tree (header cycles allowed).
+    reach = dict(direct_qt)
+    changed = True
+    while changed:
+        changed = False
+        for path, found in includes.items():
+            if reach[path] is None:
+                for _, _, target in found:
+                    if target and reach.get(target):
+                        reach[path] = reach[target]
+                        changed = True
+                        break
+
+    for path in paths:
         if path.endswith('CMakeLists.txt'):
             here = os.path.dirname(path)
-            for m in CMAKE_SOURCE.finditer(text):
-                src = m.group(1)
-                if not (here == '' or src.startswith(here + '/')):
+            for word in cmake_sources(read(os.path.join(root, path))):
+                src = cmake_source_path(here, word)
+                if src is None:
+                    continue
+                inside = src != '..' and not src.startswith('../') and not src.startswith('/')
+                if not inside or not (here == '' or src.startswith(here + '/')):
                     faults.append(f'{path}: compiles {src}, a source outside its folder')
             continue
         mine = owner(path, everything)
         if mine is None:
             faults.append(f'{path}: in no folder of docs/architecture.md')
             continue
-        for m in INCLUDE.finditer(text):
-            kind, inc = m.group(1), m.group(2)
-            if kind == '<' or '/' not in inc or not os.path.exists(os.path.join(root, inc)):
-                if QT_HEADER.match(inc) and not re.match(r'platform/.*/qt/', path):
+        for kind, inc, target in includes[path]:
+            if target is None:
+                if is_qt_header(inc) and not in_qt_folder(path):
                     faults.append(f'{path}: includes Qt <{inc}> outside platform/*/qt')
                 continue
-            theirs = owner(inc, everything)
+            if target == '':
+                faults.append(f'{path}: includes {inc}, outside the tree')
+                continue
+            spelt = inc if inc == target else f'{inc} ({target})'
+            if not in_qt_folder(path) and in_qt_folder(target):
+                qt = reach.get(target)
+                if qt:
+                    faults.append(f'{path}: includes {spelt}, which reaches Qt {qt}, outside '
+                                  'platform/*/qt')
+                    continue
+            theirs = owner(target, everything)
             if theirs is None:
-                faults.append(f'{path}: includes {inc}, in no folder of docs/architecture.md')
+                faults.append(f'{path}: includes {spelt}, in no folder of docs/architecture.md')
             elif mine in rank:
                 if theirs not in rank:
-                    faults.append(f'{path}: includes {inc} of {theirs}, beside the program')
+                    faults.append(f'{path}: includes {spelt} of {theirs}, beside the program')
                 elif rank[theirs] > rank[mine]:
-                    faults.append(f'{path}: includes {inc}: {theirs} lies above {mine}')
+                    faults.append(f'{path}: includes {spelt}: {theirs} lies above {mine}')
             else:
                 allowed = rules[mine]
                 if theirs == mine:
@@ -113,9 +222,9 @@ def check(root):
                 if theirs in rank:
                     tops = [rank[a] for a in allowed if a in rank]
                     if not tops or rank[theirs] > max(tops):
-                        faults.append(f'{path}: includes {inc}: {mine} may not include {theirs}')
+                        faults.append(f'{path}: includes {spelt}: {mine} may not include {theirs}')
                 elif theirs not in allowed:
-                    faults.append(f'{path}: includes {inc}: {mine} may not include {theirs}')
+                    faults.append(f'{path}: includes {spelt}: {mine} may not include {theirs}')
     return faults
 
 

@@ -34,11 +34,20 @@ CLEAN = {
     'platform/win/base/String.h': '#pragma once\n',
     'platform/win/user/qt/Window.cpp': '#include ' + QT_WIDGET + '\n#include "platform/win/base/String.h"\n',
     'platform/wqc/Buffer.h': '#include "platform/win/base/String.h"\n',
+    # A qt/ header may be included from outside qt/ while it includes no Qt itself.
+    'platform/wqc/qt/Host.h': '#include <vector>\n',
+    'platform/wqc/Buffer.cpp': '#include "platform/wqc/Buffer.h"\n#include "qt/Host.h"\n',
+    # Two qt/ headers that include each other; Qt is reached through either.
+    'platform/win/user/qt/WinCore.h': '#include "WinWidget.h"\n#include ' + QT_WIDGET + '\n',
+    'platform/win/user/qt/WinWidget.h': '#include "platform/win/user/qt/WinCore.h"\n',
     'core/text/Text.h': '#include "core/base/Base.h"\n#include "platform/wqc/Buffer.h"\n',
     'core/base/Base.h': '#include "core/text/Text.h"\n#include <vector>\n',
     'shell/Frame.cpp': '#include "core/base/Base.h"\n#include "shell/Frame.h"\n',
     'shell/Frame.h': '#pragma once\n',
-    'shell/CMakeLists.txt': 'pelvar_library(pelvar_shell)\n',
+    'shell/CMakeLists.txt': 'pelvar_library(pelvar_shell)  # not ../app/main.cpp\n'
+                            'target_sources(pelvar_shell PRIVATE Frame.cpp\n'
+                            '  ${CMAKE_CURRENT_SOURCE_DIR}/./Frame.cpp ${PROJECT_SOURCE_DIR}/shell/Frame.cpp\n'
+                            '  ${CMAKE_CURRENT_BINARY_DIR}/moc.cpp)\n',
     'app/main.cpp': '#include "shell/Frame.h"\n',
     'testkit/Server.h': '#include "core/base/Base.h"\n',
     'tests/shell/FrameTest.cpp': '#include "app/main.cpp"\n#include "testkit/Server.h"\n',
@@ -58,6 +67,23 @@ PLANTED = [
     ('fuzz/CMakeLists.txt', 'target_sources(f PRIVATE ${PROJECT_SOURCE_DIR}/shell/Frame.cpp)\n',
      'compiles shell/Frame.cpp'),
     ('stray/Lost.cpp', '', 'in no folder'),
+    # The same faults in other spellings: every include and listed source is normalised first.
+    ('core/base/Base.h', '#include <shell/Frame.h>\n', 'shell lies above core/base'),
+    ('core/text/Text.h', '#include "../../shell/Frame.h"\n', 'shell lies above core/text'),
+    ('core/base/Base.h', '#include "core/text/../../shell/Frame.h"\n', 'shell lies above'),
+    ('core/base/Base.h', '#include "../../shell/Frame.h"\n', 'shell lies above core/base'),
+    ('platform/wqc/Buffer.h', '#include "../win/../wqc/../../shell/Frame.h"\n', 'shell lies above'),
+    ('shell/Frame.cpp', '#include "platform/win/user/qt/WinWidget.h"\n', 'reaches Qt ' + QT_WIDGET),
+    ('shell/Frame.h', '#include "../platform/win/user/qt/WinCore.h"\n', 'reaches Qt'),
+    ('shell/Frame.cpp', '#include <Qt' + 'Core/../Qt' + 'Core/' + 'Q' + 'String>\n', 'Qt <'),
+    ('shell/CMakeLists.txt', 'target_sources(pelvar_shell PRIVATE ../app/main.cpp)\n',
+     'compiles app/main.cpp'),
+    ('shell/CMakeLists.txt', 'set(S ${CMAKE_CURRENT_SOURCE_DIR}/../app/main.cpp)\n',
+     'compiles app/main.cpp'),
+    ('shell/CMakeLists.txt', 'set(S "${PROJECT_SOURCE_DIR}/shell/../app/main.cpp")\n',
+     'compiles app/main.cpp'),
+    ('shell/CMakeLists.txt', 'foreach(n a b)\n  list(APPEND S ../app/${n}.cpp)\nendforeach()\n',
+     'a source outside its folder'),
 ]
 
 

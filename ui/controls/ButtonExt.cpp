@@ -1,6 +1,6 @@
 #include "ui/controls/ButtonExt.h"
 
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "ui/draw/ParentBackground.h"
 #include "ui/draw/SkinImage.h"
 #include "ui/draw/WindowClass.h"
@@ -124,7 +124,7 @@ void CButtonExt::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (!m_bTracking)
     {
-        m_bTracking = TrackMouse(m_hWnd) ? 1 : 0;
+        m_bTracking = TrackMouse(TME_LEAVE, HOVER_DEFAULT, m_hWnd) ? 1 : 0;
     }
     CButton::OnMouseMove(nFlags, point);
     if (!m_bHover)

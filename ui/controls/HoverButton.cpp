@@ -3,7 +3,7 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CHoverButton, CBitmapButton)
@@ -181,7 +181,7 @@ void CHoverButton::OnMouseMove(UINT nFlags, CPoint point)
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     if (!m_bTracking)
     {
-        m_bTracking = TrackMouse(m_hWnd, TME_HOVER | TME_LEAVE, 1);
+        m_bTracking = TrackMouse(TME_HOVER | TME_LEAVE, 1, m_hWnd);
     }
     CBitmapButton::OnMouseMove(nFlags, point);
 }

@@ -1,6 +1,6 @@
 #include "ui/controls/MyStaticText.h"
 
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "ui/draw/WindowClass.h"
 
 IMPLEMENT_DYNAMIC(CMyStaticText, CStaticExt)
@@ -146,7 +146,7 @@ void CMyStaticText::OnMouseMove(UINT nFlags, CPoint point)
 {
     if ((m_nStyle & MST_TRACK_HOVER) && !m_bTracking)
     {
-        m_bTracking = TrackMouse(m_hWnd, TME_LEAVE, 0);
+        m_bTracking = TrackMouse(TME_LEAVE, 0, m_hWnd);
         m_bHovered = TRUE;
         RedrawWindow();
     }

@@ -1,6 +1,6 @@
 #include "ui/controls/WebButton.h"
 
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "platform/wqframe/ResourceManager.h"
 #include "ui/draw/ParentBackground.h"
 
@@ -100,7 +100,7 @@ void CWebButton::OnMouseMove(UINT, CPoint point)
 {
     if (!m_bTracking)
     {
-        m_bTracking = TrackMouse(m_hWnd);
+        m_bTracking = TrackMouse(TME_LEAVE, HOVER_DEFAULT, m_hWnd);
     }
     const int nInner = ::PtInRect(&m_rcInner, point) ? 1 : 0;
     if (nInner != m_nInnerState)

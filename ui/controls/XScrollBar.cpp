@@ -1,6 +1,6 @@
 #include "ui/controls/XScrollBar.h"
 
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "platform/win/gdi/Image.h"
 #include "platform/wqframe/DibMgr.h"
 #include "platform/wqframe/ResourceManager.h"
@@ -275,7 +275,7 @@ void CXScrollBar::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 void CXScrollBar::OnMouseMove(UINT, CPoint point)
 {
-    TrackMouse(m_hWnd, TME_HOVER | TME_LEAVE, 100);
+    TrackMouse(TME_HOVER | TME_LEAVE, 100, m_hWnd);
 
     if (m_bThumbDragging)
     {

@@ -33,11 +33,6 @@ void CDlgNewsContent::SetViewFactory(NewsReaderViewFactory pfnFactory)
     g_pfnNewsReaderViewFactory = pfnFactory;
 }
 
-NewsReaderViewFactory CDlgNewsContent::GetViewFactory()
-{
-    return g_pfnNewsReaderViewFactory;
-}
-
 INewsReaderView* CDlgNewsContent::GetView(int nStyle) const
 {
     switch (nStyle)

@@ -52,7 +52,6 @@ public:
 
     // The factory of the page views; without one (ui alone) the popup shows the item's texts.
     static void SetViewFactory(NewsReaderViewFactory pfnFactory);
-    static NewsReaderViewFactory GetViewFactory();
 
     // The popup, made on first use; its window is made again whenever it has none (parent: the
     // main window when there is one).

@@ -1,6 +1,6 @@
 #include "ui/popups/DlgFloat.h"
 
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "core/base/DrawRoutines.h"
 #include "platform/wqframe/XSystemTip.h"
 
@@ -622,7 +622,7 @@ void CDlgFloat::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (!m_bLeaveTracking)
     {
-        m_bLeaveTracking = TrackMouse(m_hWnd);
+        m_bLeaveTracking = TrackMouse(TME_LEAVE, HOVER_DEFAULT, m_hWnd);
     }
     if (m_bChildPending)
         m_dwChildDeadline = ::GetTickCount() + CHILD_POPUP_DELAY_MS;

@@ -1,6 +1,6 @@
 #include "ui/popups/FloatTipSet.h"
 
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "ui/popups/DlgFloatTip.h"
 #include "ui/popups/PromptEntry.h"
 
@@ -111,7 +111,7 @@ void CFloatTipSet::Relay(const MSG& msg, CWnd* pOwner)
         return;
     case WM_MOUSEMOVE:
     {
-        TrackMouse(pOwner->GetSafeHwnd(), TME_HOVER | TME_LEAVE, REST_MS);
+        TrackMouse(TME_HOVER | TME_LEAVE, REST_MS, pOwner->GetSafeHwnd());
 
         // The words of lParam as unsigned numbers: a point left of or above the owner is far
         // off and hits nothing.

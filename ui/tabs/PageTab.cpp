@@ -1,6 +1,6 @@
 #include "ui/tabs/PageTab.h"
 
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -853,7 +853,7 @@ void CPageTab::UpdateHotItem(CPoint point)
         if (m_pToolTip != nullptr && m_pToolTip->m_hWnd != nullptr)
             m_pToolTip->Pop();
     }
-    TrackMouse(m_hWnd);
+    TrackMouse(TME_LEAVE, HOVER_DEFAULT, m_hWnd);
 }
 
 void CPageTab::OnMouseMove(UINT, CPoint point)

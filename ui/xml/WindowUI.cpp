@@ -1,6 +1,6 @@
 #include "ui/xml/WindowUI.h"
 
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "core/text/CodePage.h"
 #include "platform/win/kernel/Path.h"
 #include "platform/win/base/TextCodec.h"
@@ -206,7 +206,7 @@ BOOL CWindowUI::OnMouseMove(UINT nFlags, int x, int y)
 {
     if (m_pHost != nullptr && ::IsWindow(m_pHost->GetSafeHwnd()))
     {
-        TrackMouse(m_pHost->GetSafeHwnd(), TME_HOVER | TME_LEAVE, 200);
+        TrackMouse(TME_HOVER | TME_LEAVE, 200, m_pHost->GetSafeHwnd());
     }
     return TrackHot(nFlags, POINT{x, y}, true, &CControlUI::OnMouseMove);
 }

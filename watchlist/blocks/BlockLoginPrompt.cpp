@@ -3,7 +3,7 @@
 #include "core/base/User.h"
 #include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 #include "watchlist/pages/PageZXG.h"
 
 #include <new>
@@ -76,7 +76,7 @@ void CBlockLoginPrompt::SetRect(const CRect& rc)
 
 void CBlockLoginPrompt::MouseMove(UINT nFlags, CPoint pt)
 {
-    TrackMouse(m_hWnd, TME_LEAVE | TME_HOVER, 50);
+    TrackMouse(TME_LEAVE | TME_HOVER, 50, m_hWnd);
     m_button.OnMouseMove(nFlags, pt);
 }
 

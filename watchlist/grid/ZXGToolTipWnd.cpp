@@ -2,7 +2,7 @@
 
 #include "platform/win/gdi/Image.h"
 #include "platform/wqframe/ResourceManager.h"
-#include "ui/draw/MouseTracking.h"
+#include "core/base/TrackMouse.h"
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CZXGToolTipWnd, CWnd)
@@ -261,7 +261,7 @@ BOOL CZXGToolTipWnd::UpdateHover(CPoint point)
 
 void CZXGToolTipWnd::OnMouseMove(UINT nFlags, CPoint point)
 {
-    TrackMouse(m_hWnd, TME_LEAVE | TME_HOVER, 50);
+    TrackMouse(TME_LEAVE | TME_HOVER, 50, m_hWnd);
     CWnd::OnMouseMove(nFlags, point);
     if (m_bShown && UpdateHover(point))
     {
