@@ -202,8 +202,9 @@ void PushGeometry(WindowRec* w);
 BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags,
                           bool fromQt);
 HWND SetActiveWindowInternal(HWND h);
-// The window the mouse messages are reported to while a manual move/resize runs.
-void StartManualMoveSize(HWND top, int hitTest, const QPoint& globalStart);
+// Starts a move or resize of a top-level window. byMouse: a press on its caption or a border
+// asked for it, and the window manager is handed it only once the pointer is dragged.
+void StartManualMoveSize(HWND top, int hitTest, const QPoint& globalStart, bool byMouse);
 WindowRec* Win(HWND h); // UI thread; nullptr when not a live window
 // The same for a caller known to run on the UI thread (the paint walks over every window).
 WindowRec* WinOnUiThread(HWND h);
