@@ -94,6 +94,8 @@ struct WindowRec
     // Windows of other processes placed in this one, as foreign handles (dead ones are dropped
     // when met).
     std::vector<HWND> foreignChildren;
+    // Those of them hidden here while this window was off the screen, to be shown again.
+    std::vector<HWND> foreignHidden;
     std::vector<HWND> children; // z-order, topmost first
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
