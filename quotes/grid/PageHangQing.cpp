@@ -266,11 +266,20 @@ int CPageHangQing::OnInputHotKey(const CString& strCode)
         // The stock tab is the current one from here: its grid shows the board.
         m_nCurGroup = 101;
         SetGroupActive(101);
+        GridTakesKeys();
         group.m_dwMask = GetSystemBlockMask(group.m_strName);
         group.LoadGoods();
         pGrid->SetGroup(group, FALSE);
     }
     return 1;
+}
+
+void CPageHangQing::GridTakesKeys()
+{
+    // The page is reached from the caption or by a head tab, not by a click on a row: the keys
+    // (Page Down, End, the arrows) go to the list shown rather than to the tab strip.
+    if (CBlockGrid* pGrid = QuoteGrid(m_nCurGroup + 100); pGrid && pGrid->IsVisible())
+        SetActiveBlock(pGrid);
 }
 
 void CPageHangQing::OnHeadTabChanged(WPARAM wParam, int nTabID)
@@ -281,6 +290,7 @@ void CPageHangQing::OnHeadTabChanged(WPARAM wParam, int nTabID)
         m_strHeadTabSel = SelectedName(pTab);
     m_nCurGroup = nTabID;
     SetGroupActive(nTabID);
+    GridTakesKeys();
     if (nTabID >= 101 && nTabID <= 104)
         CountUserAction(nTabID + kUsageHeadTabBase, 0);
 }
@@ -488,6 +498,10 @@ LRESULT CPageHangQing::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
+    case WM_SHOWWINDOW:
+        if (wParam)
+            GridTakesKeys();
+        break;
     case WM_HQ_HEADTAB_CHANGED:
         OnHeadTabChanged(wParam, static_cast<int>(lParam));
         return 0;

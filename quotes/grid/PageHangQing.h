@@ -73,6 +73,8 @@ private:
     CTabUI* KnownTabControl(WPARAM wParam) const;
     CBlockTab* TabBlock(const char* pszName) const;
     CBlockGrid* QuoteGrid(int nType) const;
+    // The quote grid of the current group tab becomes the block the keys go to.
+    void GridTakesKeys();
 };
 
 CPage* NewPageHangQing();

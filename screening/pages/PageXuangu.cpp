@@ -366,6 +366,8 @@ void CPageXuangu::OnSaveCondition()
     if (::IsWindow(m_flyTip.GetSafeHwnd()))
     {
         m_flyTip.SetText(SavedTipText(pSet->m_strName));
+        // A notice that goes by itself: it stands over the grid and the tabs otherwise.
+        m_flyTip.m_bAutoHide = TRUE;
         CRect rc;
         GetWindowRect(&rc);
         m_flyTip.ShowAt(rc.left + 350, rc.top + 40);

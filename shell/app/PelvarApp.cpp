@@ -211,6 +211,8 @@ int CPelvarApp::ExitInstance()
         RemoveStandardSkins();
         CDebugger::GetInstance().Log(CDebugger::LEVEL_INFO, "CPelvarApp::ExitInstance\r\n");
         CDebugger::GetInstance().StopAndWait();
+        // This run counts among today's: the next start today shows no first-day opening page.
+        ++CSystemInfo::GetInstance().m_nLoginTimesOneDay;
         CSystemInfo::GetInstance().Save();
         CUserHomeTipManager::SaveProcessTips();
         RunSeamStep(seams.news.stopPrefetcher);

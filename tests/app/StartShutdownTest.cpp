@@ -2,6 +2,7 @@
 #include "core/base/AppPath.h"
 #include "core/base/ShellServices.h"
 #include "core/base/SkinPack.h"
+#include "core/base/SystemInfo.h"
 #include "core/groups/GroupFile.h"
 #include "core/net/DlgDownload.h"
 #include "core/net/StaticData.h"
@@ -66,6 +67,7 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
 
         // The main window's creation points the standard skins at the template's theme file.
         EXPECT_TRUE(GetSkinThemePath().Right(9) == "theme.ini");
+        const int nRunsToday = CSystemInfo::GetInstance().m_nLoginTimesOneDay;
 
         app.m_pMainWnd->DestroyWindow();
         app.m_pMainWnd = nullptr;
@@ -87,6 +89,10 @@ TEST(StartShutdownTest, StartShowsTheWindowAndShutDownSavesInOrder)
         CDlgDownload::GetInstance()->AddRequest(pWaiting);
         app.ExitInstance();
         EXPECT_EQ(CDlgNewsContent::FindInstance(), nullptr);
+        // This run is counted among today's: the next start today shows no opening page.
+        EXPECT_EQ(static_cast<int>(::GetPrivateProfileInt("Opening", "LoginTimesOneDay", -1,
+                                                          GetConfigFilePath())),
+                  nRunsToday + 1);
         if (pWaiting->Release() != 0)
         {
             ADD_FAILURE() << "the download queue outlived the exit";

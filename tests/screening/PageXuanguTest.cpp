@@ -224,6 +224,12 @@ TEST_F(PageXuanguTest, ASavedSetShowsUnderMyConditionsAfterARestartAndRunsFromTh
     Tab(CPageXuangu::kGroupSmart);
     Choose(Item(0, "股价", "10-30元", "10000", "30000", 2, 15));
     SaveAs("十到三十元");
+    // The notice of where the set went goes by itself, untouched: its hiding timer runs.
+    CDlgFlyTip& tip = m_pPage->GetFlyTip();
+    EXPECT_TRUE(tip.IsWindowVisible());
+    EXPECT_TRUE(tip.m_bAutoHide);
+    tip.SendMessage(WM_TIMER, CDlgFlyTip::kHideTimer, 0);
+    EXPECT_FALSE(tip.IsWindowVisible());
     CXGCondSet saved;
     ASSERT_TRUE(CXGUserCondManager::GetInstance().FindSet("十到三十元", saved));
     EXPECT_EQ(saved.m_cType, 2);

@@ -105,6 +105,10 @@ HWND TransientOwner(HWND hwnd);
 // mk gives the buttons and keys held (MK_*) besides the one the message implies.
 void SimulateMouse(HWND hwnd, UINT msg, POINT clientPt, UINT mk = 0);
 void SimulateWheel(HWND hwnd, POINT clientPt, int delta, UINT mk = 0);
+// Stands in for the window manager's own move and resize of a top-level window (tests): called
+// with the window and the hit-test code (HTCAPTION, HTLEFT, ...) when a drag of its caption or
+// border is handed over; true when it took it. An empty function gives the platform's back.
+void SetSystemMoveSizeStarter(std::function<bool(HWND, int)> starter);
 // A key press or release to the focus window. text is what the key types (GBK), if anything.
 // mods: MK_SHIFT, MK_CONTROL, and MK_ALT below.
 constexpr UINT MK_ALT = 0x1000;

@@ -360,6 +360,119 @@ TEST_F(InputTest, DraggingTheCaptionMovesAFramelessWindow)
     EXPECT_EQ(r.right - r.left, 200);
 }
 
+// Under a window manager a caption drag is handed to it. It must be asked only once the pointer
+// is dragged with the button down: asked at the press, a release that comes before it takes the
+// pointer leaves it moving the window until the next click.
+class WindowManagerMoveTest : public InputTest
+{
+protected:
+    std::vector<std::pair<HWND, int>> handed;
+    bool takes = true;
+    HWND top = nullptr;
+
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        pelvar::SetSystemMoveSizeStarter(
+            [this](HWND h, int ht)
+            {
+                handed.emplace_back(h, ht);
+                return takes;
+            });
+        top = Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr,
+                                     [this](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT& r)
+                                     {
+                                         if (m == WM_ENTERSIZEMOVE || m == WM_EXITSIZEMOVE ||
+                                             m == WM_LBUTTONDOWN || m == WM_LBUTTONUP)
+                                             log.push_back({h, m, w, l});
+                                         if (m != WM_NCHITTEST)
+                                             return false;
+                                         POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+                                         ScreenToClient(h, &p);
+                                         r = p.y < 20 ? HTCAPTION : HTCLIENT;
+                                         return true;
+                                     }));
+        pelvar::ProcessPendingEvents();
+    }
+    void TearDown() override
+    {
+        pelvar::SetSystemMoveSizeStarter(nullptr);
+        InputTest::TearDown();
+    }
+    RECT Place()
+    {
+        RECT r;
+        GetWindowRect(top, &r);
+        return r;
+    }
+};
+
+TEST_F(WindowManagerMoveTest, AClickOnTheCaptionLeavesNoMoveRunning)
+{
+    pelvar::SimulateMouse(top, WM_LBUTTONDOWN, POINT{50, 10});
+    pelvar::SimulateMouse(top, WM_MOUSEMOVE, POINT{52, 11}, MK_LBUTTON); // a hand's tremble
+    pelvar::SimulateMouse(top, WM_LBUTTONUP, POINT{52, 11});
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(Of(WM_ENTERSIZEMOVE).size(), Of(WM_EXITSIZEMOVE).size());
+
+    // The pointer goes on without a button: the window stays, the client gets its clicks.
+    pelvar::SimulateMouse(top, WM_MOUSEMOVE, POINT{150, 100});
+    EXPECT_EQ(Place().left, 100);
+    EXPECT_EQ(Place().top, 100);
+    log.clear();
+    pelvar::SimulateMouse(top, WM_LBUTTONDOWN, POINT{150, 100});
+    pelvar::SimulateMouse(top, WM_LBUTTONUP, POINT{150, 100});
+    EXPECT_EQ(Of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(Of(WM_LBUTTONUP).size(), 1u);
+    EXPECT_TRUE(handed.empty());
+}
+
+TEST_F(WindowManagerMoveTest, ADragIsHandedOverOnceWhenItPassesTheDragDistance)
+{
+    pelvar::SimulateMouse(top, WM_LBUTTONDOWN, POINT{50, 10});
+    pelvar::SimulateMouse(top, WM_MOUSEMOVE, POINT{51, 10}, MK_LBUTTON);
+    EXPECT_TRUE(handed.empty());
+    pelvar::SimulateMouse(top, WM_MOUSEMOVE, POINT{80, 30}, MK_LBUTTON);
+    pelvar::SimulateMouse(top, WM_MOUSEMOVE, POINT{90, 40}, MK_LBUTTON);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first, top);
+    EXPECT_EQ(handed[0].second, HTCAPTION);
+    // The window manager moves it now; nothing here does.
+    EXPECT_EQ(Place().left, 100);
+    EXPECT_EQ(Of(WM_ENTERSIZEMOVE).size(), 1u);
+    EXPECT_EQ(Of(WM_EXITSIZEMOVE).size(), 1u);
+}
+
+TEST_F(WindowManagerMoveTest, WhereTheWindowManagerRefusesTheDragGoesOnByHand)
+{
+    takes = false;
+    pelvar::SimulateMouse(top, WM_LBUTTONDOWN, POINT{50, 10});
+    // The move that passes the drag distance already moves the window.
+    pelvar::SimulateMouse(top, WM_MOUSEMOVE, POINT{80, 30}, MK_LBUTTON);
+    EXPECT_EQ(Place().left, 130);
+    EXPECT_EQ(Place().top, 120);
+    // Client points follow the window: (50, 10) of it is where the press was.
+    pelvar::SimulateMouse(top, WM_MOUSEMOVE, POINT{60, 15}, MK_LBUTTON);
+    pelvar::SimulateMouse(top, WM_LBUTTONUP, POINT{60, 15});
+    EXPECT_EQ(handed.size(), 1u);
+    EXPECT_EQ(Place().left, 140);
+    EXPECT_EQ(Place().top, 125);
+    EXPECT_EQ(Of(WM_EXITSIZEMOVE).size(), 1u);
+}
+
+TEST_F(WindowManagerMoveTest, ACaptionPressHandledAfterItsReleaseStartsNothing)
+{
+    // A window that asks for the move from a posted message, which runs after the button is up.
+    pelvar::SimulateMouse(top, WM_LBUTTONDOWN, POINT{150, 100});
+    pelvar::SimulateMouse(top, WM_LBUTTONUP, POINT{150, 100});
+    PostMessage(top, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(250, 200));
+    pelvar::ProcessPendingEvents();
+    pelvar::SimulateMouse(top, WM_MOUSEMOVE, POINT{170, 120});
+    EXPECT_TRUE(handed.empty());
+    EXPECT_TRUE(Of(WM_ENTERSIZEMOVE).empty());
+    EXPECT_EQ(Place().left, 100);
+}
+
 TEST_F(InputTest, ClickingAnInactiveWindowActivatesIt)
 {
     HWND a = Track(CreateTestWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));

@@ -150,6 +150,7 @@ TEST_F(ForeignChildTest, ChildOfAnotherProcessIsFoundReadAndDriven)
     EXPECT_TRUE(SetWindowPos(child, m_local, 1, 2, 3, 4, 0));
     EXPECT_EQ(rect(), 11u | 12u << 16 | 3ull << 32 | 4ull << 48);
     EXPECT_FALSE(IsWindowVisible(child));
+    ShowWindow(m_top, SW_SHOWNOACTIVATE);
     ShowWindow(child, SW_SHOW);
     EXPECT_TRUE(IsWindowVisible(child));
 
@@ -160,6 +161,45 @@ TEST_F(ForeignChildTest, ChildOfAnotherProcessIsFoundReadAndDriven)
     EnumChildWindows(m_host, CollectForeignChild, reinterpret_cast<LPARAM>(&after));
     EXPECT_EQ(std::count(after.seen.begin(), after.seen.end(), child), 0);
     EXPECT_TRUE(IsWindow(child));
+}
+
+// Over there it is a top-level window, which does not vanish with our windows as a child does:
+// left mapped, it would stand alone on the desktop once the page holding it is left or the main
+// window is minimised.
+TEST_F(ForeignChildTest, ChildHidesWhileItsWindowIsOffTheScreenAndComesBack)
+{
+    ASSERT_TRUE(StartChild("SUB_PROCESS_DLG_peer"));
+    HWND child = FindWindowEx(m_host, nullptr, nullptr, "SUB_PROCESS_DLG_peer");
+    ASSERT_NE(child, nullptr);
+    ShowWindow(m_top, SW_SHOWNOACTIVATE);
+    ShowWindow(child, SW_SHOW);
+    ASSERT_TRUE(IsWindowVisible(child));
+
+    // The window it is placed in hidden and shown again, as a page left and come back to.
+    ShowWindow(m_host, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(child));
+    ShowWindow(m_host, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(child));
+
+    // The top-level window minimised and restored.
+    ShowWindow(m_top, SW_MINIMIZE);
+    EXPECT_FALSE(IsWindowVisible(child));
+    ShowWindow(m_top, SW_RESTORE);
+    EXPECT_TRUE(IsWindowVisible(child));
+
+    // Shown by the program while its window is hidden: it waits for the window.
+    ShowWindow(m_host, SW_HIDE);
+    ShowWindow(child, SW_HIDE);
+    ShowWindow(child, SW_SHOW);
+    EXPECT_FALSE(IsWindowVisible(child));
+    ShowWindow(m_host, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(child));
+
+    // Hidden by the program meanwhile: it stays hidden when its window comes back.
+    ShowWindow(m_host, SW_HIDE);
+    ShowWindow(child, SW_HIDE);
+    ShowWindow(m_host, SW_SHOW);
+    EXPECT_FALSE(IsWindowVisible(child));
 }
 
 TEST_F(ForeignChildTest, ChildOfADeadProcessIsForgottenAndRefusesEverything)

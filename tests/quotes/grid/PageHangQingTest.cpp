@@ -216,6 +216,31 @@ TEST_F(PageHangQingTest, HotKeysSelectTheSubTabAndShowTheBoardSorted)
     EXPECT_EQ(Grid(201)->m_group.m_strName, "创业板");
 }
 
+// Reached from the caption's button, a head tab or a hot-key code, the page hands its keys to the
+// list shown: Page Down and End page it without a click on a row first.
+TEST_F(PageHangQingTest, TheListShownTakesTheKeysWhenThePageShowsAndItsTabChanges)
+{
+    Open();
+    EXPECT_EQ(m_pPage->GetActiveBlock(), Grid(201));
+
+    // Another block clicked, the page left and shown again from the caption.
+    m_pPage->SetActiveBlock(m_pPage->GetBlockByName("mytab"));
+    m_pPage->ShowWindow(SW_HIDE);
+    m_pPage->ShowWindow(SW_SHOW);
+    EXPECT_EQ(m_pPage->GetActiveBlock(), Grid(201));
+
+    CTabUI* pHead = Tab("mytab", "gridtab");
+    ASSERT_NE(pHead, nullptr);
+    m_pPage->SetActiveBlock(m_pPage->GetBlockByName("mytab"));
+    pHead->SelectTab("zhishu", false);
+    Send(WM_HQ_HEADTAB_CHANGED, reinterpret_cast<WPARAM>(pHead), 104);
+    EXPECT_EQ(m_pPage->GetActiveBlock(), Grid(204));
+
+    m_pPage->SetActiveBlock(m_pPage->GetBlockByName("mytab"));
+    EXPECT_EQ(m_pPage->OnInputHotKey("61"), 1);
+    EXPECT_EQ(m_pPage->GetActiveBlock(), Grid(201));
+}
+
 TEST_F(PageHangQingTest, SubTabsSwitchBoardsAndHeadTabsSwitchGrids)
 {
     Open();

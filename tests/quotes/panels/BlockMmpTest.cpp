@@ -212,6 +212,28 @@ TEST_F(BlockMmpTest, ASuspendedGoodsShowsTheMarkAndNoPrice)
     EXPECT_GT(nPriceTexts, 0);
 }
 
+// The pictures behind the two halves sit on the third level of each side: a mark of a direction
+// there would read as that level's move, the same on every goods at every moment.
+TEST_F(BlockMmpTest, TheHalvesPicturesShowNoMarkOverTheThirdLevels)
+{
+    Book({100}, {100});
+    // Too narrow for texts and bars: what is left is the background and the halves' pictures.
+    m_pPanel = Place(new CBlockMmp_X2(&m_page), CRect(0, 0, 30, kHeight));
+    m_pPanel->SetGoods(kStock);
+    Paint(m_pPanel);
+    const HWND hWnd = m_pPanel->GetSafeHwnd();
+    int nMarked = 0;
+    for (int nCentre : {kHeight / 4, kHeight * 3 / 4})
+        for (int y = nCentre - 10; y <= nCentre + 10; ++y)
+        {
+            // Left of the body (3 pixels wide) only the background shows on the row.
+            const COLORREF clrBack = pelvar::GetWindowPixel(hWnd, 1, y);
+            for (int x = 3; x < 27; ++x)
+                nMarked += pelvar::GetWindowPixel(hWnd, x, y) != clrBack;
+        }
+    EXPECT_EQ(nMarked, 0);
+}
+
 TEST_F(BlockMmpTest, ANarrowBodyShowsTheBackgroundOnly)
 {
     Book({100}, {100});

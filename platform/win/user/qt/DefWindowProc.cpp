@@ -245,7 +245,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             }
             POINT pt;
             GetCursorPos(&pt);
-            StartManualMoveSize(TopLevelOf(hWnd), ht, QPoint(pt.x, pt.y));
+            // The low bits say a press on the caption or a border asked for it (a menu's move
+            // and size have none).
+            StartManualMoveSize(TopLevelOf(hWnd), ht, QPoint(pt.x, pt.y), (wParam & 0x0F) != 0);
             return 0;
         }
         }

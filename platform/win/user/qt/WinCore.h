@@ -94,6 +94,8 @@ struct WindowRec
     // Windows of other processes placed in this one, as foreign handles (dead ones are dropped
     // when met).
     std::vector<HWND> foreignChildren;
+    // Those of them hidden here while this window was off the screen, to be shown again.
+    std::vector<HWND> foreignHidden;
     std::vector<HWND> children; // z-order, topmost first
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
@@ -202,8 +204,9 @@ void PushGeometry(WindowRec* w);
 BOOL SetWindowPosInternal(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags,
                           bool fromQt);
 HWND SetActiveWindowInternal(HWND h);
-// The window the mouse messages are reported to while a manual move/resize runs.
-void StartManualMoveSize(HWND top, int hitTest, const QPoint& globalStart);
+// Starts a move or resize of a top-level window. byMouse: a press on its caption or a border
+// asked for it, and the window manager is handed it only once the pointer is dragged.
+void StartManualMoveSize(HWND top, int hitTest, const QPoint& globalStart, bool byMouse);
 WindowRec* Win(HWND h); // UI thread; nullptr when not a live window
 // The same for a caller known to run on the UI thread (the paint walks over every window).
 WindowRec* WinOnUiThread(HWND h);

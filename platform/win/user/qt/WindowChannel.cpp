@@ -726,6 +726,7 @@ LONG_PTR LocalCall(int op, HWND h, LONG_PTR arg, std::string* text, const Foreig
             return 0;
         HWND child = MakeForeign(senderPid, static_cast<uint32_t>(arg));
         std::erase(w->foreignChildren, child);
+        std::erase(w->foreignHidden, child);
         if (op == kCallAdoptChild)
             w->foreignChildren.insert(w->foreignChildren.begin(), child);
         return TRUE;

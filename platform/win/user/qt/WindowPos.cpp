@@ -33,6 +33,102 @@ void CollectVisibleDescendants(const WindowRec* w, std::vector<HWND>& out)
 }
 
 // A hidden window's descendants were told when it was hidden: only the visible ones hear it.
+// Windows of other processes placed in ours stay top-level windows over there: they do not
+// vanish with a window of ours as its children do. So they are hidden while their window here is
+// off the screen (hidden, inside a hidden window, or in a minimised one) and shown again when it
+// comes back, unless the program hid them itself meanwhile.
+bool OnScreen(const WindowRec* w)
+{
+    if (!IsVisibleChain(w))
+        return false;
+    while (w && (w->style & WS_CHILD))
+        w = Win(w->parent);
+    return w && !(w->style & WS_MINIMIZE);
+}
+
+HWND ForeignHostOf(HWND foreign)
+{
+    for (HWND h : AllWindows())
+        if (const WindowRec* w = Win(h);
+            w && std::find(w->foreignChildren.begin(), w->foreignChildren.end(), foreign) !=
+                     w->foreignChildren.end())
+            return h;
+    return nullptr;
+}
+
+void SyncForeignChildren()
+{
+    // The calls to the other process may run requests that show or hide windows of ours: those
+    // ask for another round instead of starting one inside this.
+    static bool running = false;
+    static bool again = false;
+    if (running)
+    {
+        again = true;
+        return;
+    }
+    running = true;
+    do
+    {
+        again = false;
+        std::vector<std::pair<HWND, bool>> hosts;
+        for (HWND h : AllWindows())
+            if (const WindowRec* w = Win(h);
+                w && (!w->foreignChildren.empty() || !w->foreignHidden.empty()))
+                hosts.emplace_back(h, OnScreen(w));
+        for (const auto& [h, shown] : hosts)
+        {
+            WindowRec* w = Win(h);
+            if (!w)
+                continue;
+            if (!shown)
+            {
+                const std::vector<HWND> children = w->foreignChildren;
+                for (HWND c : children)
+                {
+                    if (!ForeignCall(kCallIsVisible, c, 0, nullptr))
+                        continue;
+                    ForeignCall(kCallShowWindow, c, SW_HIDE, nullptr);
+                    if (!(w = Win(h)))
+                        break;
+                    if (std::find(w->foreignHidden.begin(), w->foreignHidden.end(), c) ==
+                        w->foreignHidden.end())
+                        w->foreignHidden.push_back(c);
+                }
+                continue;
+            }
+            std::vector<HWND> hidden;
+            hidden.swap(w->foreignHidden);
+            for (HWND c : hidden)
+            {
+                if (!(w = Win(h)))
+                    break;
+                if (std::find(w->foreignChildren.begin(), w->foreignChildren.end(), c) !=
+                    w->foreignChildren.end())
+                    ForeignCall(kCallShowWindow, c, SW_SHOWNA, nullptr);
+            }
+        }
+    } while (again);
+    running = false;
+}
+
+// A foreign window placed in one of ours is shown or hidden by the program: while our window is
+// off the screen a show is only noted, for when it comes back.
+bool ShowForeignChild(HWND hForeign, int nCmdShow)
+{
+    HWND host = ForeignHostOf(hForeign);
+    WindowRec* w = Win(host);
+    if (!w)
+        return ForeignCall(kCallShowWindow, hForeign, nCmdShow, nullptr) != 0;
+    std::erase(w->foreignHidden, hForeign);
+    if (nCmdShow != SW_HIDE && !OnScreen(w))
+    {
+        w->foreignHidden.push_back(hForeign);
+        return false;
+    }
+    return ForeignCall(kCallShowWindow, hForeign, nCmdShow, nullptr) != 0;
+}
+
 void TellDescendantsHidden(HWND h)
 {
     const WindowRec* w = Win(h);
@@ -44,6 +140,7 @@ void TellDescendantsHidden(HWND h)
     for (HWND c : below)
         if (Win(c))
             SendMessage(c, WM_ANCESTORHIDDEN, reinterpret_cast<WPARAM>(h), 0);
+    SyncForeignChildren();
 }
 
 } // namespace
@@ -369,7 +466,7 @@ void Minimize(HWND h)
 BOOL ShowWindow(HWND hWnd, int nCmdShow)
 {
     if (IsForeignWindow(hWnd))
-        return ForeignCall(kCallShowWindow, hWnd, nCmdShow, nullptr) ? TRUE : FALSE;
+        return ShowForeignChild(hWnd, nCmdShow) ? TRUE : FALSE;
     WindowRec* w = Win(hWnd);
     if (!w)
         return FALSE;
@@ -481,6 +578,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         PlaceInZOrder(w, HWND_TOP);
         SetActiveWindowInternal(hWnd);
     }
+    SyncForeignChildren();
     return wasVisible;
 }
 
