@@ -940,10 +940,22 @@ void CScenarioRunner::LoginStep()
         return;
     case 1: // a guest: "游客登录", a button of the frame
     {
-        HWND button = ::GetDlgItem(frame, 1360);
-        if (!shown || !button || !::IsWindowVisible(button))
+        // After an earlier click the frame may be closing (slowly on a busy machine): the
+        // next stage sees it go. A frame that shows no button is waited for until the time
+        // is up.
+        if (!shown)
         {
-            Fail("the login frame has no guest button");
+            if (m_loginClicks > 0)
+                m_loginStage = 5;
+            else
+                Fail("the login frame has no guest button");
+            return;
+        }
+        HWND button = ::GetDlgItem(frame, 1360);
+        if (!button || !::IsWindowVisible(button))
+        {
+            if (timeUp)
+                Fail("the login frame has no guest button");
             return;
         }
         // A person clicks the button when they see it: while another window covers the frame
