@@ -2,14 +2,10 @@
 // lists point to, asked of the service as scripts/run puts it together.
 #include "testkit/HttpService.h"
 #include "testkit/LoginPages.h"
-#include "testkit/LoopbackClient.h"
 #include "testkit/NewsPages.h"
+#include "tests/testkit/HttpGetSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -20,41 +16,12 @@
 namespace
 {
 
-struct Reply
-{
-    int status = 0;
-    std::string body;
-};
+using Reply = testsupport::HttpGetReply;
 
 // A GET on the service at 127.0.0.1:port; status 0 when no answer could be read.
 Reply Get(uint16_t port, const std::string& target)
 {
-    Reply reply;
-    const int s = testkit::ConnectLoopback(port);
-    if (s < 0)
-        return reply;
-    // A server that never closes fails the case rather than hanging it.
-    timeval wait{10, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
-    const std::string request =
-        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    if (send(s, request.data(), request.size(), MSG_NOSIGNAL) !=
-        static_cast<ssize_t>(request.size()))
-    {
-        close(s);
-        return reply;
-    }
-    std::string all;
-    char buf[4096];
-    for (ssize_t n; (n = recv(s, buf, sizeof(buf), 0)) > 0;)
-        all.append(buf, static_cast<size_t>(n));
-    close(s);
-    const size_t at = all.find("\r\n\r\n");
-    if (all.compare(0, 9, "HTTP/1.1 ") != 0 || at == std::string::npos)
-        return reply;
-    reply.status = std::stoi(all.substr(9, 3));
-    reply.body = all.substr(at + 4);
-    return reply;
+    return testsupport::HttpGet(port, target);
 }
 
 std::string FormEncode(const std::string& text)

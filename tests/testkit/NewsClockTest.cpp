@@ -1,18 +1,14 @@
 // The test kit's news lists never date an item later than the market clock: a list seen at
 // 09:31 holds no item of 15:00 today. Each list stays newest first and keeps its length.
 #include "testkit/IndexReportPages.h"
-#include "testkit/LoopbackClient.h"
 #include "testkit/Market.h"
 #include "testkit/MarketClock.h"
 #include "testkit/NewsPages.h"
 #include "testkit/NewsService.h"
 #include "testkit/QuoteServer.h"
+#include "tests/testkit/HttpGetSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <ostream>
@@ -32,27 +28,7 @@ int64_t NewsClockStamp(uint32_t date, uint32_t hhmm)
 // The body of a GET on the service at 127.0.0.1:port (empty when it could not be read).
 std::string NewsClockGet(uint16_t port, const std::string& target)
 {
-    const int s = testkit::ConnectLoopback(port);
-    if (s < 0)
-        return {};
-    // A server that never closes fails the case rather than hanging it.
-    timeval wait{10, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
-    const std::string request =
-        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    if (send(s, request.data(), request.size(), MSG_NOSIGNAL) !=
-        static_cast<ssize_t>(request.size()))
-    {
-        close(s);
-        return {};
-    }
-    std::string reply;
-    char buf[4096];
-    for (ssize_t n; (n = recv(s, buf, sizeof(buf), 0)) > 0;)
-        reply.append(buf, static_cast<size_t>(n));
-    close(s);
-    const size_t at = reply.find("\r\n\r\n");
-    return at == std::string::npos ? std::string() : reply.substr(at + 4);
+    return testsupport::HttpGet(port, target).body;
 }
 
 // The date-times of a list's body in their order, "yyyy-mm-dd hh:mm[:ss]" or this year's

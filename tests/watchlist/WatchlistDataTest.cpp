@@ -398,7 +398,8 @@ TEST_F(WatchlistDataTest, AFailedAlarmDownloadKeepsTheRecord)
     EXPECT_FLOAT_EQ(12.0f, kept.m_fPriceUp);
 }
 
-TEST_F(WatchlistDataTest, ACutAlarmFileKeepsTheRecordsBeforeTheCut)
+// Three goods' alarms on a 2.5 % change, the records of an alarm file.
+CSortArray<CZXGAlarm> ThreeChangeAlarms()
 {
     CSortArray<CZXGAlarm> arrAlarms;
     for (DWORD id : {600000u, 600036u, 1000001u})
@@ -409,6 +410,12 @@ TEST_F(WatchlistDataTest, ACutAlarmFileKeepsTheRecordsBeforeTheCut)
         a.m_fChange = 2.5f;
         arrAlarms.Add(a);
     }
+    return arrAlarms;
+}
+
+TEST_F(WatchlistDataTest, ACutAlarmFileKeepsTheRecordsBeforeTheCut)
+{
+    const CSortArray<CZXGAlarm> arrAlarms = ThreeChangeAlarms();
     const CString strPath = Root() + "ZXG\\ZXGAlarm.dat";
     std::filesystem::create_directories(RootPath() / "ZXG");
     ASSERT_TRUE(WriteZXGAlarmFile(strPath, arrAlarms));
@@ -425,15 +432,7 @@ TEST_F(WatchlistDataTest, ACutAlarmFileKeepsTheRecordsBeforeTheCut)
 // moved aside whole as it is read, once per damage, and written again from what could be read.
 TEST_F(WatchlistDataTest, DamagedWatchlistFilesAreKeptAsideAndWrittenAgain)
 {
-    CSortArray<CZXGAlarm> arrAlarms;
-    for (DWORD id : {600000u, 600036u, 1000001u})
-    {
-        CZXGAlarm a;
-        a.m_dwGoodsID = id;
-        a.m_bChange = 1;
-        a.m_fChange = 2.5f;
-        arrAlarms.Add(a);
-    }
+    const CSortArray<CZXGAlarm> arrAlarms = ThreeChangeAlarms();
     std::filesystem::create_directories(RootPath() / "ZXG");
     ASSERT_TRUE(WriteZXGAlarmFile(Root() + "ZXG\\ZXGAlarm.dat", arrAlarms));
     const std::string alarms = ReadLocal("ZXG/ZXGAlarm.dat");
