@@ -17,6 +17,7 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/ViewCaption.h"
 #include "shell/login/LoginDlg.h"
+#include "shell/usercenter/DlgOpening.h"
 #include "shell/pages/XContext.h"
 #include "shell/pages/XPageController.h"
 #include "ui/xml/ControlUI.h"
@@ -189,6 +190,30 @@ public:
     {
         CLoginDlg* pFrame = ScenarioLoginFrame();
         return pFrame ? pFrame->GetWebDialog().GetSafeHwnd() : nullptr;
+    }
+
+    HWND OpeningWindow() override
+    {
+        CWnd* pOpening = CDlgOpening::GetMainOpening();
+        return pOpening ? pOpening->GetSafeHwnd() : nullptr;
+    }
+
+    Opening OpeningState() override
+    {
+        const CDlgOpening* pOpening = CDlgOpening::GetMainOpening();
+        if (pOpening == nullptr)
+            return Opening::None;
+        switch (pOpening->GetState())
+        {
+        case CDlgOpening::STATE_LOADING:
+            return Opening::Loading;
+        case CDlgOpening::STATE_SHOWN:
+            return Opening::Shown;
+        case CDlgOpening::STATE_CLOSED:
+            return Opening::Closed;
+        default:
+            return Opening::None;
+        }
     }
 
     bool LoginPageLoaded() override

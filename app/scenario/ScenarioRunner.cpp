@@ -314,6 +314,9 @@ void CScenarioRunner::Tick()
     case Phase::Login:
         LoginStep();
         break;
+    case Phase::Opening:
+        OpeningStep();
+        break;
     }
     m_inTick = false;
     // One input a turn, at a person's pace. Input delivered in place (offscreen) may run a
@@ -476,6 +479,12 @@ void CScenarioRunner::BeginStep()
         m_loginAnswered = false;
         m_deadline = m_stepStart + Bound(30);
         m_phase = Phase::Login;
+        return;
+    case StepKind::CloseOpening:
+        m_openingClicked = false;
+        m_openingClicks = 0;
+        m_deadline = m_stepStart + Bound(step.seconds > 0 ? step.seconds : 30);
+        m_phase = Phase::Opening;
         return;
     case StepKind::Shot:
     {
@@ -1046,6 +1055,76 @@ void CScenarioRunner::LoginStep()
         }
         return;
     default:
+        return;
+    }
+}
+
+// ---- the opening page ----
+
+// A person closes the opening page with its close button once it shows. The terminal gives a
+// page that has not loaded in its time up without showing it (on a busy machine it may not
+// load in time): then there is nothing to close, as when no page was chosen for this start.
+void CScenarioRunner::OpeningStep()
+{
+    const bool timeUp = std::chrono::steady_clock::now() >= m_deadline;
+    HWND opening = m_host.OpeningWindow();
+    const bool visible = opening && ::IsWindowVisible(opening);
+    if (m_openingClicked)
+    {
+        if (!visible)
+        {
+            Print("  the opening page closed after " + RunnerMs(ElapsedMs(m_inputSent)));
+            NextStep();
+        }
+        else if (timeUp)
+            Fail("the opening page stayed after " + std::to_string(m_openingClicks) +
+                 " click(s) on its close button");
+        else if (m_inputStarted && m_openingClicks < kLoginClicks &&
+                 ElapsedMs(m_inputSent) > 3000 * m_options.boundScale)
+        {
+            // The button is part of the page, which may paint late: a person clicks again.
+            Print("  the opening page stayed after the click: clicking again");
+            m_openingClicked = false;
+        }
+        return;
+    }
+    switch (m_host.OpeningState())
+    {
+    case IScenarioHost::Opening::Loading:
+        if (timeUp)
+            Fail("the opening page was still loading");
+        return;
+    case IScenarioHost::Opening::Shown:
+    {
+        if (!visible)
+        {
+            if (timeUp)
+                Fail("the opening page counts as shown, but its window is hidden");
+            return;
+        }
+        RECT rc{};
+        ::GetWindowRect(opening, &rc);
+        const POINT pt{rc.right - 46, rc.top + 25};
+        Print("  the opening page showed; its close button at (" + std::to_string(pt.x) + ", " +
+              std::to_string(pt.y) + ")");
+        m_openingClicked = true;
+        ++m_openingClicks;
+        m_inputStarted = false;
+        QueueInput(kTypeGapMs, [this, pt] { SendPointer(StepKind::Click, pt, 0); });
+        return;
+    }
+    case IScenarioHost::Opening::None:
+    case IScenarioHost::Opening::Closed:
+        if (visible)
+        {
+            if (timeUp)
+                Fail("the opening page is over, but its window stays on the screen");
+            return;
+        }
+        Print(m_host.OpeningState() == IScenarioHost::Opening::Closed
+                  ? "  the terminal closed its opening page itself: nothing to close"
+                  : "  no opening page on this start: nothing to close");
+        NextStep();
         return;
     }
 }

@@ -52,6 +52,17 @@ public:
     // called later, on the user-interface thread, with false when the page could not tell.
     virtual bool RequestLoginElements(const std::vector<std::string>& ids,
                                       std::function<void(bool, std::vector<RECT>)> done) = 0;
+    // The opening page shown over the main window after a login: its window (null when there
+    // is none) and where it stands.
+    enum class Opening
+    {
+        None,    // no page was chosen for this start, or there is no window
+        Loading, // its page loads; it shows once loaded, or is given up after its time
+        Shown,
+        Closed, // closed by the user, by its own time, or given up before it showed
+    };
+    virtual HWND OpeningWindow() { return nullptr; }
+    virtual Opening OpeningState() { return Opening::None; }
     // The name of the user logged in (a guest's too); empty before any login.
     virtual std::string UserName() = 0;
     // The log files the program writes to.
@@ -124,11 +135,13 @@ private:
         Poll,    // a check or a wait polls until it holds or its time is up
         Measure, // after input, the response on screen is measured
         Login,   // a login step's own sequence
+        Opening, // closing the opening page: a click on its close button when it shows
     };
     using TimePoint = std::chrono::steady_clock::time_point;
 
     void BeginStep();
     void PollStep();
+    void OpeningStep();
     void MeasureStep();
     void LoginStep();
     void NextStep();
@@ -212,6 +225,8 @@ private:
     std::map<UINT, uint64_t> m_sentAtInput;
     // login steps.
     int m_loginStage = 0;
+    bool m_openingClicked = false;
+    int m_openingClicks = 0;
     int m_loginClicks = 0;
     TimePoint m_loginClickAt;
     bool m_loginAnswered = false;

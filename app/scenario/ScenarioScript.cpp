@@ -480,6 +480,19 @@ bool ParseStep(const std::vector<std::string>& words, Step& step, std::string& e
         error = "login guest, or login user NAME";
         return false;
     }
+    if (verb == "close")
+    {
+        std::vector<std::string> rest(words.begin(), words.end());
+        if (!TakeWithin(rest, step, error))
+            return false;
+        if (rest.size() == 2 && LowerScriptWord(rest[1]) == "opening")
+        {
+            step.kind = StepKind::CloseOpening;
+            return true;
+        }
+        error = "close opening [within N]";
+        return false;
+    }
     if (verb == "shot")
     {
         step.kind = StepKind::Shot;

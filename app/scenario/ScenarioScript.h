@@ -24,6 +24,7 @@ enum class StepKind
     Command,         // command MESSAGE [WPARAM [LPARAM]]
     LoginGuest,      // login guest
     LoginUser,       // login user NAME
+    CloseOpening,    // close opening [within SECONDS]
     Shot,            // shot NAME
     Restart,         // restart
     Texts,           // texts TARGET: prints the texts it draws (for writing scenarios)

@@ -241,8 +241,10 @@ TEST_F(SubObjectProcessTest, StartedPageIsDrivenAndEndsWithItsHandle)
     EXPECT_STREQ(title, CSubObjectManager::GetSubProcessTitle(first->GetProcessId()));
 
     EXPECT_TRUE(first->MoveTo(RECT{0, 0, 600, 400}, TRUE));
+    // A page shows only inside a block on the screen.
+    ShowWindow(m_parent, SW_SHOWNOACTIVATE);
     first->Show(SW_SHOW);
-    EXPECT_TRUE(IsWindowVisible(first->GetWindow()));
+    EXPECT_TRUE(pelvar::PumpUntil([&] { return IsWindowVisible(first->GetWindow()) != FALSE; }));
     EXPECT_TRUE(first->Navigate(webblockstest::Url("/webblock/info.html").c_str()));
 
     // Removing one ends its process; unknown ids change nothing.
