@@ -308,7 +308,11 @@ void CDlgTriggerTip::OnTimer(UINT_PTR nIDEvent)
             pTip == nullptr)
             return; // stays to show another time
         ::AnimateWindow(m_hWnd, FADE_MS, AW_BLEND);
-        ::SetFocus(hMain);
+        // The keyboard stays with the main window; a control of it that has the keyboard (the
+        // code box a trader types in as the tip comes) keeps it.
+        const HWND hFocus = ::GetFocus();
+        if (hFocus != hMain && !::IsChild(hMain, hFocus))
+            ::SetFocus(hMain);
         pTip->nShow = 0;
         m_nHideTimer = SetTimer(TIMER_HIDE, HIDE_DELAY_MS, nullptr);
         return;

@@ -196,6 +196,22 @@ TEST_F(DlgTriggerTipTest, ChartTipFadesInAtTheLowerRightIsWrittenBackShownAndClo
     EXPECT_FALSE(CDlgTriggerTip::GetInstance()->HasTip("page_chart", 0));
 }
 
+// A trader typing a code in a box of the main window as the tip fades in keeps typing there.
+TEST_F(DlgTriggerTipTest, TheTipLeavesTheKeyboardWithTheControlThatHasIt)
+{
+    CWnd box;
+    ASSERT_TRUE(
+        box.CreateEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 30), &m_main, 1001));
+    m_main.SetActiveWindow();
+    box.SetFocus();
+    ASSERT_EQ(::GetFocus(), box.GetSafeHwnd());
+    CDlgTriggerTip* pTip = CDlgTriggerTip::GetInstance();
+    ASSERT_TRUE(pTip->HasTip("page_chart", 0));
+    pTip->ShowTip("page_chart", 0);
+    ASSERT_TRUE(Wait([&] { return pTip->IsWindowVisible() != FALSE; }, 10000));
+    EXPECT_EQ(::GetFocus(), box.GetSafeHwnd());
+}
+
 TEST_F(DlgTriggerTipTest, TipOfAPageLeftWithinThreeSecondsNeverFadesIn)
 {
     CDlgTriggerTip* pTip = CDlgTriggerTip::GetInstance();
