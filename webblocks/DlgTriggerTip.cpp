@@ -86,7 +86,12 @@ BOOL CDlgTriggerTip::CreateTip(CWnd* pOwner)
 {
     if (::IsWindow(m_hWnd))
         return TRUE;
-    return Create(IDD, pOwner);
+    if (!Create(IDD, pOwner))
+        return FALSE;
+    // The tip never takes the keyboard (a window manager gives a new window the focus): a trader
+    // typing a code as it fades in keeps typing in the main window. Its link still takes clicks.
+    ModifyStyleEx(0, WS_EX_NOACTIVATE);
+    return TRUE;
 }
 
 CString CDlgTriggerTip::MakeKey(const CString& strPage, int nIndex)

@@ -247,6 +247,15 @@ void ApplyExStyleChange(WindowRec* w, DWORD oldEx)
         if (vis)
             w->widget->show();
     }
+    // A window that takes no activation says so to the window system too, as one created so.
+    if ((changed & WS_EX_NOACTIVATE) && !(w->style & WS_CHILD))
+    {
+        bool vis = w->widget->isVisible();
+        w->widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus,
+                                 (w->exStyle & WS_EX_NOACTIVATE) != 0);
+        if (vis)
+            w->widget->show();
+    }
 }
 
 } // namespace
