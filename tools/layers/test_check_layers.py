@@ -13,6 +13,7 @@ import check_layers  # noqa: E402
 QT_WIDGET = '<' + 'Q' + 'Widget>'
 QT_STRING = '<' + 'Q' + 'String>'
 QT_BYTES = '<' + 'Qt' + 'Core/' + 'Q' + 'ByteArray>'
+QT_STRING_ROUNDABOUT = '<' + 'Qt' + 'Core/../' + 'Qt' + 'Core/' + 'Q' + 'String>'
 
 ORDER = """# Layers
 ```layers
@@ -75,7 +76,7 @@ PLANTED = [
     ('platform/wqc/Buffer.h', '#include "../win/../wqc/../../shell/Frame.h"\n', 'shell lies above'),
     ('shell/Frame.cpp', '#include "platform/win/user/qt/WinWidget.h"\n', 'reaches Qt ' + QT_WIDGET),
     ('shell/Frame.h', '#include "../platform/win/user/qt/WinCore.h"\n', 'reaches Qt'),
-    ('shell/Frame.cpp', '#include <Qt' + 'Core/../Qt' + 'Core/' + 'Q' + 'String>\n', 'Qt <'),
+    ('shell/Frame.cpp', '#include ' + QT_STRING_ROUNDABOUT + '\n', 'Qt <'),
     ('shell/CMakeLists.txt', 'target_sources(pelvar_shell PRIVATE ../app/main.cpp)\n',
      'compiles app/main.cpp'),
     ('shell/CMakeLists.txt', 'set(S ${CMAKE_CURRENT_SOURCE_DIR}/../app/main.cpp)\n',
