@@ -239,20 +239,22 @@ void ApplyExStyleChange(WindowRec* w, DWORD oldEx)
         ResizeBacking(w);
         ApplyLayeredOpacity(w);
     }
-    if ((changed & WS_EX_TRANSPARENT) && !(w->style & WS_CHILD))
+    // The styles a top-level window gives the window system at its creation, given again when
+    // they change after it (a flag change hides the native window: shown again if it was).
+    const struct
     {
-        bool vis = w->widget->isVisible();
-        w->widget->setWindowFlag(Qt::WindowTransparentForInput,
-                                 (w->exStyle & WS_EX_TRANSPARENT) != 0);
-        if (vis)
-            w->widget->show();
-    }
-    // A window that takes no activation says so to the window system too, as one created so.
-    if ((changed & WS_EX_NOACTIVATE) && !(w->style & WS_CHILD))
+        DWORD exStyle;
+        Qt::WindowType flag;
+    } kSystemFlags[] = {
+        {WS_EX_TRANSPARENT, Qt::WindowTransparentForInput},
+        {WS_EX_NOACTIVATE, Qt::WindowDoesNotAcceptFocus},
+    };
+    for (const auto& f : kSystemFlags)
     {
-        bool vis = w->widget->isVisible();
-        w->widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus,
-                                 (w->exStyle & WS_EX_NOACTIVATE) != 0);
+        if (!(changed & f.exStyle) || (w->style & WS_CHILD))
+            continue;
+        const bool vis = w->widget->isVisible();
+        w->widget->setWindowFlag(f.flag, (w->exStyle & f.exStyle) != 0);
         if (vis)
             w->widget->show();
     }
